@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the example host and runs it: it
+# renders a scene off-screen and writes PNG files to the folder given
+# (default: out/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+BUILD_DIR="${VYX_BUILD_DIR:-build}"
+OUT_DIR="${1:-out}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target scene_to_png
+mkdir -p "$OUT_DIR"
+"$BUILD_DIR/bin/scene_to_png" "$OUT_DIR"
