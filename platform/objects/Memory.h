@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "platform/objects/ObjectsExport.h"
+
+namespace Vyx::Objects
+{
+// A source of raw memory. Allocate answers null when it cannot serve a request;
+// it never throws. Free accepts null.
+class VYX_OBJECTS_API IMemoryAllocator
+{
+public:
+    virtual ~IMemoryAllocator() = default;
+    virtual void* Allocate(size_t size) = 0;
+    virtual void Free(void* block) = 0;
+};
+
+// A pool of blocks of one size. Thread-safe: many threads take and give back
+// blocks at once. Allocate answers null when no memory is left.
+class VYX_OBJECTS_API IFixedBlockAllocator
+{
+public:
+    virtual ~IFixedBlockAllocator() = default;
+    virtual void* Allocate() = 0;
+    virtual void Free(void* block) = 0;
+    virtual size_t BlockSize() const = 0;
+};
+
+// Makes pools: (heap handle, block size, blocks per chunk, chunk limit; -1 = no
+// limit). Answers null when the pool cannot be made.
+class VYX_OBJECTS_API IFixedBlockAllocatorCreator
+{
+public:
+    virtual ~IFixedBlockAllocatorCreator() = default;
+    virtual IFixedBlockAllocator* Create(void* heapHandle, size_t blockSize, int blocksPerChunk,
+                                         int maxChunks) = 0;
+};
+
+class VYX_OBJECTS_API HeapManager
+{
+public:
+    // The handle pools are made from. Only passed through.
+    static void* mDefaultHeapHandle;
+};
+
+// Gives a block of the default allocator back. Accepts null.
+VYX_OBJECTS_API void VyxDelete(void* block);
+
+// Class allocation operators that route to the default allocator. They do not
+// throw: a failed allocation makes the new-expression answer null.
+class VYX_OBJECTS_API HeapOperators
+{
+public:
+    static void* operator new(size_t size) noexcept;
+    static void* operator new[](size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete[](void* block) noexcept;
+    static void* operator new(size_t size, const char* file, int line) noexcept;
+    static void operator delete(void* block, const char* file, int line) noexcept;
+    // Placement forms stay available to derived classes.
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void* operator new[](size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+    static void operator delete[](void*, void*) noexcept {}
+};
+} // namespace Vyx::Objects
+
+// Allocation from a given allocator. Null on failure (also for a null
+// allocator), never an exception. Arrays of classes with destructors get
+// their element count in front of the first element from the compiler, so
+// `delete[]` runs every destructor; a byte size that overflows reaches the
+// allocator as the largest size, which it refuses.
+VYX_OBJECTS_API void* operator new(size_t size, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
+VYX_OBJECTS_API void* operator new[](size_t size, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
+// Matching deletes, used when a constructor throws.
+VYX_OBJECTS_API void operator delete(void* block, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
+VYX_OBJECTS_API void operator delete[](void* block, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
+
+#include "platform/objects/ObjModel.h"

@@ -1,0 +1,68 @@
+#include "platform/objects/ObjectModel.h"
+
+#include "platform/objects/UString.h"
+
+namespace Vyx::Objects
+{
+void* IBaseInterface::GetInterface(UString*)
+{
+    return nullptr;
+}
+
+UString* IBaseInterface::ClassName()
+{
+    static UString* const name = Intern(u"IBaseInterface");
+    return name;
+}
+
+void IDelete::Delete()
+{
+    delete this;
+}
+
+UString* ARefCounted::InterfaceID()
+{
+    static UString* const id = Intern(u"Vyx.Objects.ARefCounted");
+    return id;
+}
+
+void* ARefCounted::GetInterface(UString* id)
+{
+    if (id && id == InterfaceID())
+        return this;
+    return IBaseInterface::GetInterface(id);
+}
+
+UString* ARefCounted::ClassName()
+{
+    return InterfaceID();
+}
+
+void ARefCounted::Delete()
+{
+    delete this;
+}
+
+int ARefCounted::AddRef()
+{
+    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int ARefCounted::ReleaseRef()
+{
+    int count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void ARefCounted::RefCount(int count)
+{
+    mRefCount.store(count, std::memory_order_release);
+}
+
+int ARefCounted::RefCount()
+{
+    return mRefCount.load(std::memory_order_acquire);
+}
+} // namespace Vyx::Objects

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+
+#include "platform/objects/Memory.h"
+#include "platform/objects/ObjectsExport.h"
+
+namespace Vyx::Objects
+{
+class UString;
+
+// Interface lookup by interned id. GetInterface answers the object seen as the
+// interface named by `id` (ids compared by pointer), or null.
+class VYX_OBJECTS_API IBaseInterface
+{
+public:
+    virtual ~IBaseInterface() = default;
+    virtual void* GetInterface(UString* id);
+    // The interned class name; the default is "IBaseInterface".
+    virtual UString* ClassName();
+};
+
+// An uncounted object that is given back through Delete, never destroyed
+// directly by its users.
+class VYX_OBJECTS_API IDelete : public HeapOperators
+{
+public:
+    virtual ~IDelete() = default;
+    // Destroys the object.
+    virtual void Delete();
+};
+
+// Makes a new, independent object (seen through its IClone part), or null
+// when memory is short.
+class VYX_OBJECTS_API IClone
+{
+public:
+    virtual ~IClone() = default;
+    virtual IClone* Clone() = 0;
+};
+
+template <class T> class IValueEquals
+{
+public:
+    virtual ~IValueEquals() = default;
+    virtual bool ValueEquals(const T& other) const = 0;
+};
+
+// A thread-safe reference count. New objects start at 0; the release that
+// takes the count to 0 destroys the object through its virtual destructor,
+// which gives the memory back through HeapOperators.
+class VYX_OBJECTS_API ARefCounted : public IBaseInterface, public HeapOperators
+{
+public:
+    ARefCounted() = default;
+    // A copy is a new object with its own count.
+    ARefCounted(const ARefCounted&) : IBaseInterface(), HeapOperators() {}
+    ARefCounted& operator=(const ARefCounted&) { return *this; }
+    ~ARefCounted() override = default;
+
+    void* GetInterface(UString* id) override;
+    UString* ClassName() override;
+    // Destroys the object whatever its count.
+    virtual void Delete();
+    // Both return the new count.
+    virtual int AddRef();
+    virtual int ReleaseRef();
+    // Sets the count without destroying anything.
+    virtual void RefCount(int count);
+    virtual int RefCount();
+
+    static UString* InterfaceID();
+
+private:
+    std::atomic<int> mRefCount{0};
+};
+} // namespace Vyx::Objects

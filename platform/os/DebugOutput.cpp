@@ -1,0 +1,67 @@
+#include "platform/os/DebugOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace Vyx::OS
+{
+namespace
+{
+std::mutex& SinkMutex()
+{
+    static std::mutex m;
+    return m;
+}
+DebugSink gSink = nullptr;
+void* gContext = nullptr;
+
+void DefaultSink(const wchar* text)
+{
+    static const bool enabled = std::getenv("VYX_DEBUG_OUTPUT") != nullptr;
+    if (!enabled)
+        return;
+    std::string narrow = Utf16ToUtf8(text);
+    std::fwrite(narrow.data(), 1, narrow.size(), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+DebugSink SetDebugSink(DebugSink sink, void* context)
+{
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    DebugSink previous = gSink;
+    gSink = sink;
+    gContext = context;
+    return previous;
+}
+} // namespace Vyx::OS
+
+void OutputDebugStringW(const Vyx::wchar* text)
+{
+    using namespace Vyx::OS;
+    if (!text)
+        return;
+    // One line at a time, so that lines from several threads do not mix.
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    try
+    {
+        if (gSink)
+            gSink(text, gContext);
+        else
+            DefaultSink(text);
+    }
+    catch (...)
+    {
+        // Debug output never fails its caller.
+    }
+}
+
+void OutputDebugStringA(const char* text)
+{
+    if (!text)
+        return;
+    std::u16string wide = Vyx::OS::Utf8ToUtf16(text);
+    OutputDebugStringW(wide.c_str());
+}

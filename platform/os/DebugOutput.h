@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/objects/ObjectsExport.h"
+#include "platform/os/OS.h"
+
+namespace Vyx::OS
+{
+// The debug output. By default a line goes to stderr (as UTF-8) when the
+// environment variable VYX_DEBUG_OUTPUT is set, else nowhere. Tests and hosts
+// may install a sink of their own.
+using DebugSink = void (*)(const wchar* text, void* context);
+// Returns the previous sink; null restores the default.
+VYX_OBJECTS_API DebugSink SetDebugSink(DebugSink sink, void* context);
+} // namespace Vyx::OS
+
+// The Windows name, kept because the library's dumps call it by that name.
+VYX_OBJECTS_API void OutputDebugStringW(const Vyx::wchar* text);
+VYX_OBJECTS_API void OutputDebugStringA(const char* text);

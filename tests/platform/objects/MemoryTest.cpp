@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/objects/Memory.h"
+#include "platform/objects/ObjectModel.h"
+
+using namespace Vyx::Objects;
+
+namespace
+{
+// Counts what goes through the default allocator and can be told to fail.
+class CountingAllocator : public IMemoryAllocator
+{
+public:
+    void* Allocate(size_t size) override
+    {
+        if (fail)
+            return nullptr;
+        ++allocations;
+        return std::malloc(size);
+    }
+    void Free(void* block) override
+    {
+        if (block)
+            ++frees;
+        std::free(block);
+    }
+    bool fail = false;
+    int allocations = 0;
+    int frees = 0;
+};
+
+// Installs a counting allocator as the default for one test.
+class DefaultAllocatorSwap : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = ObjModel::mDefaultAllocator;
+        ObjModel::mDefaultAllocator = &counting;
+    }
+    void TearDown() override { ObjModel::mDefaultAllocator = mPrevious; }
+    CountingAllocator counting;
+
+private:
+    IMemoryAllocator* mPrevious = nullptr;
+};
+
+struct Tracked
+{
+    static inline int alive = 0;
+    Tracked() { ++alive; }
+    ~Tracked() { --alive; }
+    double payload[3] = {};
+};
+
+struct Heaped : HeapOperators
+{
+    int value = 7;
+};
+
+class Counted : public ARefCounted
+{
+public:
+    static inline int destroyed = 0;
+    ~Counted() override { ++destroyed; }
+};
+} // namespace
+
+TEST(Memory, DefaultAllocatorIsMallocCompatible)
+{
+    void* a = ObjModel::mDefaultAllocator->Allocate(64);
+    ASSERT_NE(a, nullptr);
+    std::free(a); // allocated by the foundation, freed by the C runtime
+    void* b = std::malloc(32);
+    VyxDelete(b); // and the other way round
+    VyxDelete(nullptr);
+}
+
+TEST(Memory, FailureIsNullNeverAnException)
+{
+    EXPECT_EQ(::operator new(SIZE_MAX, ObjModel::mDefaultAllocator), nullptr);
+    EXPECT_EQ(::operator new(16, static_cast<IMemoryAllocator*>(nullptr)), nullptr);
+    // An element count whose byte size overflows reaches the allocator as the
+    // largest size and fails without constructing anything.
+    volatile size_t huge = SIZE_MAX / sizeof(Tracked);
+    Tracked::alive = 0;
+    Tracked* t = new (ObjModel::mDefaultAllocator) Tracked[huge];
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST_F(DefaultAllocatorSwap, ArrayFormRunsEveryDestructor)
+{
+    Tracked::alive = 0;
+    Tracked* t = new (ObjModel::mDefaultAllocator) Tracked[5];
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Tracked::alive, 5);
+    EXPECT_EQ(counting.allocations, 1);
+    delete[] t;
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST_F(DefaultAllocatorSwap, HeapOperatorsRouteToTheDefaultAllocatorAndFailWithNull)
+{
+    Heaped* h = new Heaped;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->value, 7);
+    delete h;
+    Heaped* arr = new Heaped[3];
+    delete[] arr;
+    EXPECT_EQ(counting.allocations, 2);
+    EXPECT_EQ(counting.frees, 2);
+
+    counting.fail = true;
+    EXPECT_EQ(new Heaped, nullptr);
+    EXPECT_EQ(new Counted, nullptr);
+}
+
+TEST_F(DefaultAllocatorSwap, LastReleaseDestroysAndGivesMemoryBack)
+{
+    Counted::destroyed = 0;
+    Counted* c = new Counted;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->RefCount(), 0);
+    EXPECT_EQ(c->AddRef(), 1);
+    EXPECT_EQ(c->AddRef(), 2);
+    EXPECT_EQ(c->ReleaseRef(), 1);
+    EXPECT_EQ(Counted::destroyed, 0);
+    EXPECT_EQ(c->ReleaseRef(), 0);
+    EXPECT_EQ(Counted::destroyed, 1);
+    EXPECT_EQ(counting.frees, counting.allocations);
+}
+
+TEST(RefCounted, CountsAreThreadSafe)
+{
+    Counted::destroyed = 0;
+    Counted* c = new Counted;
+    c->AddRef();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [c]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    c->AddRef();
+                    c->ReleaseRef();
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(c->RefCount(), 1);
+    EXPECT_EQ(Counted::destroyed, 0);
+    c->ReleaseRef();
+    EXPECT_EQ(Counted::destroyed, 1);
+}
+
+TEST(RefCounted, GetInterfaceAnswersOwnIdAndNullOtherwise)
+{
+    Counted* c = new Counted;
+    c->AddRef();
+    EXPECT_EQ(c->GetInterface(ARefCounted::InterfaceID()), static_cast<ARefCounted*>(c));
+    EXPECT_EQ(c->GetInterface(nullptr), nullptr);
+    c->ReleaseRef();
+}
+
+TEST(FixedBlockPool, ServesBlocksOfItsSizeFromManyThreads)
+{
+    IFixedBlockAllocator* pool =
+        ObjModel::mConcurrentFixedBlockAllocatorCreator->Create(HeapManager::mDefaultHeapHandle, 24, 32, -1);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GE(pool->BlockSize(), 24u);
+
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 500;
+    std::vector<std::vector<void*>> held(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 20; ++round)
+                {
+                    for (int i = 0; i < kBlocks; ++i)
+                    {
+                        void* b = pool->Allocate();
+                        // Write the whole block: overlapping blocks would show up
+                        // as corrupted tags below.
+                        std::memset(b, t, 24);
+                        held[t].push_back(b);
+                    }
+                    for (void* b : held[t])
+                        for (int k = 0; k < 24; ++k)
+                            ASSERT_EQ(static_cast<unsigned char*>(b)[k], t);
+                    if (round != 19)
+                    {
+                        for (void* b : held[t])
+                            pool->Free(b);
+                        held[t].clear();
+                    }
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    std::set<void*> distinct;
+    for (auto& h : held)
+        distinct.insert(h.begin(), h.end());
+    EXPECT_EQ(distinct.size(), size_t(kThreads * kBlocks));
+    for (auto& h : held)
+        for (void* b : h)
+            pool->Free(b);
+    delete pool;
+}
+
+TEST(FixedBlockPool, ChunkLimitMakesAllocationFailWithNull)
+{
+    IFixedBlockAllocator* pool =
+        ObjModel::mConcurrentFixedBlockAllocatorCreator->Create(HeapManager::mDefaultHeapHandle, 16, 4, 1);
+    ASSERT_NE(pool, nullptr);
+    void* blocks[4];
+    for (auto& b : blocks)
+        ASSERT_NE(b = pool->Allocate(), nullptr);
+    EXPECT_EQ(pool->Allocate(), nullptr);
+    pool->Free(blocks[2]);
+    EXPECT_EQ(pool->Allocate(), blocks[2]);
+    delete pool;
+}
