@@ -1,0 +1,1427 @@
+#include "primitives/contour/ContourFill.h"
+
+#include "primitives/contour/ContourGeometry.h"
+#include "primitives/contour/ContourNormalize.h"
+
+#include <cmath>
+#ifdef ZR_TRACE
+#include <cstdio>
+#endif
+#include <new>
+#include <utility>
+
+namespace Vyx::Tarvik
+{
+
+namespace
+{
+
+void FreeChain(ZR_Chain_Node* node)
+{
+    while (node)
+    {
+        ZR_Chain_Node* next = node->mNext;
+        delete node;
+        node = next;
+    }
+}
+
+void FreeEvents(ZR_Sweep_Event* event)
+{
+    while (event)
+    {
+        ZR_Sweep_Event* next = event->mNext;
+        delete event;
+        event = next;
+    }
+}
+
+bool IsClosed(const ZR_Boundary* b)
+{
+    return b->mUpper.mPoint == nullptr;
+}
+
+// One sweep fill of a set, over the set's processing record.
+class Sweep
+{
+public:
+    Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
+        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mAxisU(info->mAxisU),
+          mAxisV(info->mAxisV)
+    {
+    }
+
+    // Returns false when the sweep had to stop early.
+    bool Run();
+
+private:
+    double U(const ZR_Vertex_Ref& r) const { return ZR_Coord(*r.mPoint, mAxisU); }
+    double V(const ZR_Vertex_Ref& r) const { return ZR_Coord(*r.mPoint, mAxisV); }
+    double U(const ZR_Point& p) const { return ZR_Coord(p, mAxisU); }
+    double V(const ZR_Point& p) const { return ZR_Coord(p, mAxisV); }
+
+    void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
+    {
+#ifdef ZR_TRACE
+        fprintf(stderr, "   TRI %d %d %d\n", a.mIndex, b.mIndex, c.mIndex);
+#endif
+        mInfo->mOutput(&a.mPoint->x, &b.mPoint->x, &c.mPoint->x, &a.mIndex, &b.mIndex, &c.mIndex, mContext);
+    }
+
+    // Event building and ordering.
+    bool BuildEvents();
+    bool BuildContourEvents(const ZR_Point* points, int32_t count, int32_t base, ZR_Sweep_Event*& head,
+                            ZR_Sweep_Event*& tail);
+    void SortEvents();
+
+    // Chains.
+    void Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower);
+    void Pop(ZR_Boundary* b);
+    void SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v);
+    static bool HasTwo(const ZR_Boundary* b)
+    {
+        return b->mChain && b->mChain->mNext;
+    }
+    const ZR_Vertex_Ref& Top(const ZR_Boundary* b) const
+    {
+        return b->mChain ? b->mChain->mVertex : b->mLower;
+    }
+    void EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool fan);
+    void Emit(ZR_Boundary* b, const ZR_Vertex_Ref& p)
+    {
+        EmitChain(b, p, b->mSide == 1, true);
+    }
+
+    // Boundaries.
+    ZR_Boundary* NewBoundary(int32_t side);
+    ZR_Boundary* FindUpper(const ZR_Vertex_Ref& v) const;
+    void InsertBefore(ZR_Boundary* b, ZR_Boundary* before);
+    void Append(ZR_Boundary* b);
+    void Unlink(ZR_Boundary* b);
+    void Remove(ZR_Boundary* b);
+    static void Discard(ZR_Boundary* b);
+
+    // Predicates and crossings.
+    bool IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex, const ZR_Vertex_Ref& neighbour,
+                          bool inclusive) const;
+    ZR_Point BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* event) const;
+    void CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA = 1e-6, double lowB = 1e-6);
+    ZR_Sweep_Event* NewCrossingEvent(const ZR_Point& point);
+    ZR_Sweep_Event* SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event);
+
+    // Handling by kind.
+    void HandleTop(ZR_Sweep_Event* e);
+    void HandleRunLeftUp(ZR_Sweep_Event* e);
+    void HandleRunRightUp(ZR_Sweep_Event* e);
+    void HandleBottom(ZR_Sweep_Event* e);
+    void RunWalk(ZR_Boundary* c, ZR_Sweep_Event* e);
+    void HandlePassThrough(ZR_Sweep_Event* e);
+    void HandleCrossing(ZR_Sweep_Event* e);
+
+    ZR_Contour_Set_Data* mSet;
+    ZR_Contour_Processing_Info_S* mInfo;
+    void* mContext;
+    int32_t mIndexBase;
+    int32_t mAxisU;
+    int32_t mAxisV;
+    bool mFailed = false;
+};
+
+// ---------------------------------------------------------------------------
+// Events
+
+bool Sweep::BuildEvents()
+{
+    ZR_Sweep_Event* head = nullptr;
+    ZR_Sweep_Event* tail = nullptr;
+    int32_t base = 0;
+    for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
+    {
+        int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
+        if (base + count > mSet->mPointCount)
+            break;
+        if (count >= 3 && !BuildContourEvents(mSet->mPoints + base, count, base, head, tail))
+        {
+            FreeEvents(head);
+            return false;
+        }
+        base += count;
+    }
+    mInfo->mEvents = head;
+    return true;
+}
+
+bool Sweep::BuildContourEvents(const ZR_Point* pts, int32_t n, int32_t base, ZR_Sweep_Event*& head,
+                               ZR_Sweep_Event*& tail)
+{
+    auto ref = [&](int32_t i) {
+        return ZR_Vertex_Ref{const_cast<ZR_Point*>(pts + i), base + i + mIndexBase};
+    };
+    auto sameUV = [&](int32_t i, int32_t j) { return U(pts[i]) == U(pts[j]) && V(pts[i]) == V(pts[j]); };
+
+    // Runs of points at one level, in contour order.
+    ZR_Sweep_Event* first = nullptr;
+    ZR_Sweep_Event* last = nullptr;
+    int32_t runs = 0;
+    int32_t i = 0;
+    while (i < n)
+    {
+        int32_t runLast = i;
+        double v0 = V(pts[i]);
+        int32_t j = i + 1;
+        while (j < n)
+        {
+            if (std::fabs(V(pts[j]) - v0) < 1e-6)
+            {
+                runLast = j++;
+                continue;
+            }
+            // An out-and-back spike returns exactly to the run's last point.
+            int32_t k = (j + 1) % n;
+            for (int32_t guard = 0; guard < n && k != j && sameUV(k, j); ++guard)
+                k = (k + 1) % n;
+            if (k != j && sameUV(k, runLast))
+            {
+                ++j;
+                continue;
+            }
+            break;
+        }
+        ZR_Sweep_Event* e = new (std::nothrow) ZR_Sweep_Event();
+        if (!e)
+        {
+            FreeEvents(first);
+            return false;
+        }
+        e->mVertexA = ref(i);
+        e->mVertexB = ref(runLast);
+        if (last)
+            last->mNext = e;
+        else
+            first = e;
+        last = e;
+        ++runs;
+        i = j;
+    }
+
+    // The last run joins the first one when they are at one level.
+    if (runs > 1 && std::fabs(V(*last->mVertexB.mPoint) - V(*first->mVertexA.mPoint)) < 1e-6)
+    {
+        first->mVertexA = last->mVertexA;
+        ZR_Sweep_Event* before = first;
+        while (before->mNext != last)
+            before = before->mNext;
+        before->mNext = nullptr;
+        delete last;
+        last = before;
+        --runs;
+    }
+    if (runs < 2)
+    {
+        FreeEvents(first);
+        return true;
+    }
+
+    // Runs whose ends nearly coincide in u become single vertices.
+    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+        if (std::fabs(U(e->mVertexA) - U(e->mVertexB)) < 1e-6)
+            e->mVertexA = e->mVertexB;
+
+    // Neighbours, kinds and orientation.
+    ZR_Sweep_Event* prev = last;
+    for (ZR_Sweep_Event* e = first; e; prev = e, e = e->mNext)
+    {
+        ZR_Sweep_Event* next = e->mNext ? e->mNext : first;
+        e->mNeighbourA = prev->mVertexB;
+        e->mNeighbourB = next->mVertexA;
+        bool aboveA = V(e->mNeighbourA) > V(e->mVertexA);
+        bool aboveB = V(e->mNeighbourB) > V(e->mVertexB);
+        e->mKind = aboveA && aboveB ? 3 : (aboveA ? 1 : (aboveB ? 2 : 0));
+
+        auto exchange = [&]
+        {
+            std::swap(e->mVertexA, e->mVertexB);
+            std::swap(e->mNeighbourA, e->mNeighbourB);
+        };
+        const ZR_Vertex_Ref& pA = e->mVertexA;
+        const ZR_Vertex_Ref& pB = e->mVertexB;
+        const ZR_Vertex_Ref& nA = e->mNeighbourA;
+        const ZR_Vertex_Ref& nB = e->mNeighbourB;
+        if (U(pA) == U(pB))
+        {
+            if (e->mKind == 1 || e->mKind == 2)
+            {
+                e->mKind = 4;
+                if (V(nA) > V(nB))
+                    exchange();
+            }
+            else if (e->mKind == 0)
+            {
+                if ((U(nB) - U(pB)) * (V(nA) - V(pA)) > (U(nA) - U(pA)) * (V(nB) - V(pB)))
+                    exchange();
+            }
+            else if ((U(nA) - U(pA)) * (V(nB) - V(pB)) > (U(nB) - U(pB)) * (V(nA) - V(pA)))
+                exchange();
+        }
+        else if (U(pA) > U(pB))
+        {
+            exchange();
+            if (e->mKind == 1)
+                e->mKind = 2;
+            else if (e->mKind == 2)
+                e->mKind = 1;
+        }
+    }
+
+    if (tail)
+        tail->mNext = first;
+    else
+        head = first;
+    tail = last;
+    return true;
+}
+
+// Merge sort of the event list by the v of vertex A, then by kind.
+void Sweep::SortEvents()
+{
+    auto before = [this](const ZR_Sweep_Event* a, const ZR_Sweep_Event* b)
+    {
+        double va = V(a->mVertexA), vb = V(b->mVertexA);
+        return va < vb || (va == vb && a->mKind < b->mKind);
+    };
+    ZR_Sweep_Event* list = mInfo->mEvents;
+    for (int width = 1;; width *= 2)
+    {
+        ZR_Sweep_Event* result = nullptr;
+        ZR_Sweep_Event** tail = &result;
+        int merges = 0;
+        ZR_Sweep_Event* p = list;
+        while (p)
+        {
+            ++merges;
+            ZR_Sweep_Event* q = p;
+            int psize = 0;
+            for (; psize < width && q; ++psize)
+                q = q->mNext;
+            int qsize = width;
+            while (psize > 0 || (qsize > 0 && q))
+            {
+                ZR_Sweep_Event* take;
+                if (psize == 0)
+                {
+                    take = q, q = q->mNext, --qsize;
+                }
+                else if (qsize == 0 || !q || !before(q, p))
+                {
+                    take = p, p = p->mNext, --psize;
+                }
+                else
+                {
+                    take = q, q = q->mNext, --qsize;
+                }
+                *tail = take;
+                tail = &take->mNext;
+            }
+            p = q;
+        }
+        *tail = nullptr;
+        list = result;
+        if (merges <= 1)
+            break;
+    }
+    mInfo->mEvents = list;
+}
+
+// ---------------------------------------------------------------------------
+// Chains and boundaries
+
+void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
+{
+    ZR_Vertex_Ref copy = v;
+    if (!b->mChain || b->mChain->mVertex.mPoint != copy.mPoint)
+    {
+        ZR_Chain_Node* node = new (std::nothrow) ZR_Chain_Node();
+        if (!node)
+        {
+            mFailed = true;
+            return;
+        }
+        node->mVertex = copy;
+        node->mNext = b->mChain;
+        b->mChain = node;
+    }
+    if (setLower)
+        b->mLower = copy;
+}
+
+void Sweep::Pop(ZR_Boundary* b)
+{
+    ZR_Chain_Node* top = b->mChain;
+    b->mChain = top->mNext;
+    delete top;
+}
+
+void Sweep::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
+{
+    if (b->mChain)
+        b->mChain->mVertex = v;
+    else
+        Push(b, v, false);
+}
+
+void Sweep::EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool fan)
+{
+    for (;;)
+    {
+        // Cut the ears that p makes with this side's pending vertices.
+        while (HasTwo(b))
+        {
+            const ZR_Vertex_Ref& t = b->mChain->mVertex;
+            const ZR_Vertex_Ref& s = b->mChain->mNext->mVertex;
+            double a, c;
+            if (V(t) != V(s))
+            {
+                a = (U(p) - U(t)) * (V(t) - V(s));
+                c = (V(p) - V(t)) * (U(t) - U(s));
+            }
+            else
+            {
+                a = U(s);
+                c = U(t);
+            }
+            if (right ? a > c : c > a)
+                break;
+            Report(p, t, s);
+            Pop(b);
+        }
+        if (HasTwo(b))
+            return;
+
+        // Fan p over the partner side's pending vertices.
+        ZR_Boundary* o = right ? b->mPrev : b->mNext;
+        if (fan && o && HasTwo(o))
+        {
+            ZR_Vertex_Ref o0 = o->mChain->mVertex;
+            while (HasTwo(o))
+            {
+                Report(p, o->mChain->mVertex, o->mChain->mNext->mVertex);
+                Pop(o);
+            }
+            o->mChain->mVertex = o0;
+            SetTop(b, o0);
+        }
+
+        // A closed pair beside this side is dropped: this side takes over the
+        // chain of the boundary beyond it, and p is cut against that chain
+        // too, since its pending vertices may now be ears.
+        o = right ? b->mPrev : b->mNext;
+        if (!o || !IsClosed(o))
+            return;
+        ZR_Boundary* beyond = right ? o->mPrev : o->mNext;
+        if (!beyond)
+            return;
+        FreeChain(b->mChain);
+        b->mChain = beyond->mChain;
+        beyond->mChain = nullptr;
+        Remove(o);
+        Remove(beyond);
+    }
+}
+
+ZR_Boundary* Sweep::NewBoundary(int32_t side)
+{
+    ZR_Boundary* b = new (std::nothrow) ZR_Boundary();
+    if (!b)
+    {
+        mFailed = true;
+        return nullptr;
+    }
+    b->mSide = side;
+    return b;
+}
+
+ZR_Boundary* Sweep::FindUpper(const ZR_Vertex_Ref& v) const
+{
+    for (ZR_Boundary* b = mInfo->mBoundaries; b; b = b->mNext)
+        if (b->mUpper.mPoint == v.mPoint)
+            return b;
+    return nullptr;
+}
+
+void Sweep::InsertBefore(ZR_Boundary* b, ZR_Boundary* before)
+{
+    b->mNext = before;
+    b->mPrev = before->mPrev;
+    if (before->mPrev)
+        before->mPrev->mNext = b;
+    else
+        mInfo->mBoundaries = b;
+    before->mPrev = b;
+}
+
+void Sweep::Append(ZR_Boundary* b)
+{
+    b->mNext = nullptr;
+    b->mPrev = nullptr;
+    if (!mInfo->mBoundaries)
+    {
+        mInfo->mBoundaries = b;
+        return;
+    }
+    ZR_Boundary* last = mInfo->mBoundaries;
+    while (last->mNext)
+        last = last->mNext;
+    last->mNext = b;
+    b->mPrev = last;
+}
+
+void Sweep::Unlink(ZR_Boundary* b)
+{
+    if (b->mPrev)
+        b->mPrev->mNext = b->mNext;
+    else
+        mInfo->mBoundaries = b->mNext;
+    if (b->mNext)
+        b->mNext->mPrev = b->mPrev;
+    b->mNext = b->mPrev = nullptr;
+}
+
+void Sweep::Remove(ZR_Boundary* b)
+{
+    Unlink(b);
+    FreeChain(b->mChain);
+    delete b;
+}
+
+// Frees a boundary that was never put in the list.
+void Sweep::Discard(ZR_Boundary* b)
+{
+    FreeChain(b->mChain);
+    delete b;
+}
+
+// ---------------------------------------------------------------------------
+// Predicates
+
+bool Sweep::IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex,
+                             const ZR_Vertex_Ref& neighbour, bool inclusive) const
+{
+    if (IsClosed(b))
+        return false;
+    const ZR_Vertex_Ref& t = Top(b);
+    const ZR_Vertex_Ref& w = b->mUpper;
+    double vv = V(vertex), vu = U(vertex);
+    double tu = U(t), tv = V(t), wu = U(w), wv = V(w);
+    auto neighbourDecides = [&]
+    {
+        double lhs = (V(neighbour) - vv) * (wu - tu);
+        double rhs = (U(neighbour) - vu) * (wv - tv);
+        if (lhs > rhs)
+            return true;
+        return inclusive && lhs - rhs > -1e-6;
+    };
+    if (vv != tv && vv != wv)
+    {
+        double c = (vv - tv) * (wu - tu) - (vu - tu) * (wv - tv);
+        if (c > 1e-6)
+            return true;
+        if (c <= -1e-6)
+            return false;
+        return neighbourDecides();
+    }
+    double eu = vv == wv ? wu : tu;
+    if (eu > vu)
+        return true;
+    if (eu < vu)
+        return false;
+    return neighbourDecides();
+}
+
+ZR_Point Sweep::BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* event) const
+{
+    const ZR_Point& t = *Top(b).mPoint;
+    const ZR_Point& w = *b->mUpper.mPoint;
+    double tv = V(t), wv = V(w);
+    if (tv == wv)
+        return w;
+    double f = (V(event->mVertexA) - tv) / (wv - tv);
+    return ZR_Point{float(t.x + f * (double(w.x) - t.x)), float(t.y + f * (double(w.y) - t.y)),
+                    float(t.z + f * (double(w.z) - t.z))};
+}
+
+ZR_Sweep_Event* Sweep::NewCrossingEvent(const ZR_Point& point)
+{
+    ZR_Sweep_Event* e = new (std::nothrow) ZR_Sweep_Event();
+    if (!e)
+    {
+        mFailed = true;
+        return nullptr;
+    }
+    e->mKind = 5;
+    e->mOwnPoint = point;
+    e->mOwn.mPoint = &e->mOwnPoint;
+    e->mOwn.mIndex = --mInfo->mNextSyntheticIndex;
+    e->mVertexA = e->mOwn;
+    e->mVertexB = e->mOwn;
+    return e;
+}
+
+// A computed vertex where the current event's run passes boundary b; kept
+// on the spent list until the sweep ends.
+ZR_Sweep_Event* Sweep::SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event)
+{
+    if (IsClosed(b))
+    {
+        mFailed = true;
+        return nullptr;
+    }
+    ZR_Sweep_Event* x = NewCrossingEvent(BoundaryPointAt(b, event));
+    if (!x)
+        return nullptr;
+    x->mNext = mInfo->mSpentCrossings;
+    mInfo->mSpentCrossings = x;
+    return x;
+}
+
+void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lowB)
+{
+    if (!a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint || !b->mLower.mPoint)
+        return;
+    const ZR_Vertex_Ref& al = a->mLower;
+    const ZR_Vertex_Ref& au = a->mUpper;
+    const ZR_Vertex_Ref& bl = b->mLower;
+    const ZR_Vertex_Ref& bu = b->mUpper;
+    if (U(al) == U(bl) && V(al) == V(bl))
+        return;
+    if (U(au) == U(bu) && V(au) == V(bu))
+        return;
+    double dAu = U(au) - U(al), dAv = V(au) - V(al);
+    double dBu = U(bu) - U(bl), dBv = V(bu) - V(bl);
+    // b's upper end strictly right of a's line: no crossing below it.
+    if (dAu * (V(bu) - V(al)) - dAv * (U(bu) - U(al)) < 0.0)
+        return;
+    double det = dBu * dAv - dBv * dAu;
+    if (std::fabs(det) < 1e-5)
+        return;
+    double wu = U(bl) - U(al), wv = V(bl) - V(al);
+    double s = (wv * dBu - wu * dBv) / det;
+    double t = (wv * dAu - wu * dAv) / det;
+    if (s < lowA || t < lowB)
+        return;
+    if (au.mIndex >= 0 ? !(s < 0.999999) : !(s <= 1.0))
+        return;
+    if (bu.mIndex >= 0 ? !(t < 0.999999) : !(t <= 1.0))
+        return;
+    const ZR_Point& lp = *al.mPoint;
+    const ZR_Point& up = *au.mPoint;
+    ZR_Point x{float(lp.x + s * (double(up.x) - lp.x)), float(lp.y + s * (double(up.y) - lp.y)),
+               float(lp.z + s * (double(up.z) - lp.z))};
+    double xv = V(x);
+    if (xv < V(Top(a)) || xv < V(Top(b)))
+        return;
+
+    // Queue the crossing in sweep order: after the events below it and the
+    // crossings at its level, but before the crossing that ends either edge.
+    ZR_Sweep_Event** at = &mInfo->mEvents;
+    while (*at && V((*at)->mVertexA) + 1e-6 < xv)
+        at = &(*at)->mNext;
+    while (*at && (*at)->mKind == 5 && V((*at)->mVertexA) <= xv)
+    {
+        ZR_Sweep_Event* e = *at;
+        if (e->mOwn.mIndex == au.mIndex || e->mOwn.mIndex == bu.mIndex)
+            break;
+        if (e->mNeighbourA.mIndex == bu.mIndex && e->mNeighbourB.mIndex == au.mIndex &&
+            e->mOwnPoint.x == x.x && e->mOwnPoint.y == x.y && e->mOwnPoint.z == x.z)
+            return;
+        at = &e->mNext;
+    }
+    ZR_Sweep_Event* e = NewCrossingEvent(x);
+    if (!e)
+        return;
+    e->mNeighbourA = bu;
+    e->mNeighbourB = au;
+    e->mNext = *at;
+    *at = e;
+    a->mUpper = e->mOwn;
+    b->mUpper = e->mOwn;
+}
+
+// ---------------------------------------------------------------------------
+// Handling by kind
+
+void Sweep::HandlePassThrough(ZR_Sweep_Event* e)
+{
+    ZR_Boundary* b = FindUpper(e->mVertexA);
+    if (!b)
+    {
+        mFailed = true;
+        return;
+    }
+    Emit(b, e->mVertexA);
+    Push(b, e->mVertexB, true);
+    b->mUpper = e->mNeighbourB;
+
+    // Boundaries that meet at one point keep their edges ordered left to
+    // right.
+    auto leftOfOrder = [this](const ZR_Boundary* l, const ZR_Boundary* r)
+    {
+        // True when the edge of l leaves the common point right of r's.
+        const ZR_Vertex_Ref& t = Top(r);
+        return (V(l->mUpper) - V(t)) * (U(r->mUpper) - U(t)) < (V(r->mUpper) - V(t)) * (U(l->mUpper) - U(t));
+    };
+    auto sameTop = [this](const ZR_Boundary* l, const ZR_Boundary* r)
+    { return l->mChain && r->mChain && U(Top(l)) == U(Top(r)) && V(Top(l)) == V(Top(r)); };
+    bool moved = false;
+    for (ZR_Boundary* p = b->mPrev; p && !IsClosed(p) && sameTop(p, b) && leftOfOrder(p, b); p = b->mPrev)
+    {
+        std::swap(b->mUpper, p->mUpper);
+        std::swap(b->mLower, p->mLower);
+        CheckCrossing(b, b->mNext, 0.0, 1e-6);
+        b = p;
+        moved = true;
+    }
+    if (!moved)
+    {
+        for (ZR_Boundary* q = b->mNext; q && !IsClosed(q) && sameTop(b, q) && leftOfOrder(b, q); q = b->mNext)
+        {
+            std::swap(b->mUpper, q->mUpper);
+            std::swap(b->mLower, q->mLower);
+            CheckCrossing(b->mPrev, b, 1e-6, 0.0);
+            b = q;
+        }
+    }
+    CheckCrossing(b->mPrev, b, 1e-6, 0.0);
+    CheckCrossing(b, b->mNext, 0.0, 1e-6);
+}
+
+void Sweep::HandleRunRightUp(ZR_Sweep_Event* e)
+{
+    ZR_Boundary* b = FindUpper(e->mVertexA);
+    if (!b)
+    {
+        mFailed = true;
+        return;
+    }
+    const ZR_Vertex_Ref* cur = &e->mVertexA;
+    while (b->mNext && !mFailed)
+    {
+        Emit(b, *cur);
+        Push(b, *cur, true);
+        ZR_Boundary* n = b->mNext;
+        if (!n)
+            break;
+        if (IsClosed(n))
+        {
+            b = n;
+            continue;
+        }
+        if (IsLeftOfBoundary(n, e->mVertexB, e->mNeighbourB, true))
+        {
+            if (b->mSide == 0)
+                Emit(b, e->mVertexB);
+            Push(b, e->mVertexB, true);
+            b->mUpper = e->mNeighbourB;
+            CheckCrossing(b->mPrev, b, 1e-6, 0.0);
+            CheckCrossing(b, b->mNext, 0.0, 1e-6);
+            return;
+        }
+        ZR_Sweep_Event* x = SpentCrossingOn(n, e);
+        if (!x)
+            return;
+        if (b->mSide == 0)
+        {
+            Emit(b, x->mOwn);
+            EmitChain(n, x->mOwn, true, true);
+            SetTop(b, x->mOwn);
+            SetTop(n, x->mOwn);
+        }
+        else
+            Push(b, x->mOwn, false);
+        cur = &x->mOwn;
+        b->mUpper = n->mUpper;
+        b->mLower = n->mLower;
+        n->mUpper = e->mNeighbourB;
+        CheckCrossing(b->mPrev, b);
+        b = n;
+    }
+    if (mFailed)
+        return;
+    EmitChain(b, *cur, true, true);
+    Push(b, *cur, true);
+    Push(b, e->mVertexB, true);
+    b->mUpper = e->mNeighbourB;
+    CheckCrossing(b->mPrev, b);
+}
+
+void Sweep::HandleRunLeftUp(ZR_Sweep_Event* e)
+{
+    ZR_Boundary* b = FindUpper(e->mVertexB);
+    if (!b)
+    {
+        mFailed = true;
+        return;
+    }
+    const ZR_Vertex_Ref* cur = &e->mVertexB;
+    while (b->mPrev && !mFailed)
+    {
+        Emit(b, *cur);
+        Push(b, *cur, true);
+        ZR_Boundary* n = b->mPrev;
+        if (!n)
+            break;
+        if (IsClosed(n))
+        {
+            b = n;
+            continue;
+        }
+        if (!IsLeftOfBoundary(n, e->mVertexA, e->mNeighbourA, true))
+        {
+            if (b->mSide == 1)
+                Emit(b, e->mVertexA);
+            Push(b, e->mVertexA, true);
+            b->mUpper = e->mNeighbourA;
+            CheckCrossing(b->mPrev, b, 1e-6, 0.0);
+            CheckCrossing(b, b->mNext, 0.0, 1e-6);
+            return;
+        }
+        ZR_Sweep_Event* x = SpentCrossingOn(n, e);
+        if (!x)
+            return;
+        if (b->mSide == 1)
+        {
+            Emit(b, x->mOwn);
+            EmitChain(n, x->mOwn, false, true);
+            SetTop(b, x->mOwn);
+            SetTop(n, x->mOwn);
+        }
+        else
+            Push(b, x->mOwn, false);
+        cur = &x->mOwn;
+        b->mUpper = n->mUpper;
+        b->mLower = n->mLower;
+        n->mUpper = e->mNeighbourA;
+        CheckCrossing(b, b->mNext);
+        b = n;
+    }
+    if (mFailed)
+        return;
+    EmitChain(b, *cur, false, true);
+    Push(b, *cur, true);
+    Push(b, e->mVertexA, true);
+    b->mUpper = e->mNeighbourA;
+    CheckCrossing(b, b->mNext);
+}
+
+void Sweep::HandleBottom(ZR_Sweep_Event* e)
+{
+    const ZR_Vertex_Ref& A = e->mVertexA;
+    const ZR_Vertex_Ref& B = e->mVertexB;
+    ZR_Boundary* L = NewBoundary(0);
+    ZR_Boundary* R = L ? NewBoundary(1) : nullptr;
+    if (!R)
+    {
+        delete L;
+        return;
+    }
+    Push(L, A, true);
+    L->mUpper = e->mNeighbourA;
+    R->mUpper = e->mNeighbourB;
+
+    auto finishAlone = [&]
+    {
+        Push(R, A, true);
+        if (U(A) != U(B))
+            Push(R, B, true);
+        CheckCrossing(L, R);
+    };
+    if (!mInfo->mBoundaries)
+    {
+        Append(L);
+        Append(R);
+        finishAlone();
+        return;
+    }
+    ZR_Boundary* b = mInfo->mBoundaries;
+    for (; b; b = b->mNext)
+        if (!IsClosed(b) && IsLeftOfBoundary(b, A, e->mNeighbourA, false))
+            break;
+    if (!b)
+    {
+        Append(L);
+        Append(R);
+        CheckCrossing(L->mPrev, L);
+        finishAlone();
+        return;
+    }
+    CheckCrossing(b->mPrev, L);
+    ZR_Boundary* start = R;
+    if (b->mSide == 0)
+    {
+        // Outside every region: a new region opens.
+        InsertBefore(L, b);
+        InsertBefore(R, b);
+    }
+    else
+    {
+        // Inside the region of a and b: the region splits.
+        ZR_Boundary* a = b->mPrev;
+        if (!a)
+        {
+            Discard(L);
+            Discard(R);
+            mFailed = true;
+            return;
+        }
+        if (!IsClosed(a))
+        {
+            L->mSide = 1;
+            R->mSide = 0;
+            ZR_Vertex_Ref ta = Top(a);
+            ZR_Vertex_Ref tb = Top(b);
+            EmitChain(a, A, false, false);
+            EmitChain(b, A, true, false);
+            if (!HasTwo(a))
+            {
+                SetTop(a, ta);
+                a->mLower = ta;
+                Push(R, tb, true);
+            }
+            else
+            {
+                R->mChain = a->mChain;
+                a->mChain = nullptr;
+                Push(a, ta, true);
+            }
+            if (!HasTwo(b))
+            {
+                SetTop(L, ta);
+                L->mLower = ta;
+            }
+            else
+                std::swap(L->mChain, b->mChain);
+            SetTop(b, tb);
+            b->mLower = tb;
+            InsertBefore(L, b);
+            InsertBefore(R, b);
+            Push(L, A, true);
+        }
+        else
+        {
+            // The bottom reopens the closed pair left of b.
+            ZR_Boundary* a2 = a->mPrev;
+            Discard(L);
+            Discard(R);
+            if (!a2)
+            {
+                mFailed = true;
+                return;
+            }
+            Emit(a2, A);
+            Push(a2, A, true);
+            a2->mUpper = e->mNeighbourA;
+            Emit(a, A);
+            a->mUpper = e->mNeighbourB;
+            CheckCrossing(a2->mPrev, a2);
+            start = a;
+        }
+    }
+    RunWalk(start, e);
+}
+
+// The bottom's run from vertex A to vertex B, passing the live boundaries it
+// crosses.
+void Sweep::RunWalk(ZR_Boundary* c, ZR_Sweep_Event* e)
+{
+    const ZR_Vertex_Ref& A = e->mVertexA;
+    const ZR_Vertex_Ref& B = e->mVertexB;
+    const ZR_Vertex_Ref* cur = &A;
+    bool first = true;
+    while (!mFailed)
+    {
+        if (!first)
+            Emit(c, *cur);
+        first = false;
+        ZR_Boundary* n = c->mNext;
+        if (!n)
+        {
+            Push(c, *cur, false);
+            Push(c, B, true);
+            c->mUpper = e->mNeighbourB;
+            CheckCrossing(c->mPrev, c);
+            return;
+        }
+        if (IsClosed(n))
+        {
+            c = n;
+            continue;
+        }
+        if (!IsLeftOfBoundary(n, B, e->mNeighbourB, true))
+        {
+            ZR_Sweep_Event* x = SpentCrossingOn(n, e);
+            if (!x)
+                return;
+            if (c->mSide == 0)
+            {
+                Report(Top(c), *cur, x->mOwn);
+                Emit(c, x->mOwn);
+                EmitChain(n, x->mOwn, true, true);
+                SetTop(c, x->mOwn);
+                SetTop(n, x->mOwn);
+            }
+            else
+            {
+                Push(c, *cur, true);
+                Push(c, x->mOwn, false);
+            }
+            cur = &x->mOwn;
+            c->mUpper = n->mUpper;
+            c->mLower = n->mLower;
+            n->mUpper = e->mNeighbourB;
+            CheckCrossing(c->mPrev, c);
+            c = n;
+            continue;
+        }
+        if (c->mSide == 0 && U(A) != U(B))
+        {
+            Report(Top(c), *cur, B);
+            Emit(c, B);
+        }
+        else
+            Push(c, *cur, true);
+        Push(c, B, true);
+        c->mUpper = e->mNeighbourB;
+        CheckCrossing(c->mPrev, c);
+        CheckCrossing(c, n);
+        return;
+    }
+}
+
+void Sweep::HandleTop(ZR_Sweep_Event* e)
+{
+    const ZR_Vertex_Ref& A = e->mVertexA;
+    const ZR_Vertex_Ref& B = e->mVertexB;
+    ZR_Boundary* b = FindUpper(A);
+    if (!b || !b->mNext)
+    {
+        mFailed = true;
+        return;
+    }
+    ZR_Boundary* c = b->mNext;
+    while (c && IsClosed(c))
+        c = c->mNext;
+    if (c && c->mUpper.mPoint == B.mPoint)
+    {
+        if (b->mSide == 0)
+        {
+            // The region ends.
+            Emit(b, A);
+            if (U(A) != U(B))
+                Report(Top(b), A, B);
+            Emit(c, B);
+            ZR_Boundary* before = b->mPrev;
+            ZR_Boundary* after = c->mNext;
+            while (b->mNext != c)
+                Remove(b->mNext);
+            Remove(b);
+            Remove(c);
+            CheckCrossing(before, after);
+        }
+        else
+        {
+            // Two regions merge; the closed pair stays until the merged
+            // region's next vertex.
+            Emit(b, A);
+            Push(b, A, true);
+            if (U(A) != U(B))
+                Push(b, B, true);
+            b->mUpper = ZR_Vertex_Ref{nullptr, -666};
+            ZR_Boundary* m = b->mNext;
+            if (!m)
+            {
+                mFailed = true;
+                return;
+            }
+            Emit(m, B);
+            Push(m, B, true);
+            m->mUpper = ZR_Vertex_Ref{nullptr, -666};
+            CheckCrossing(b->mPrev, m->mNext);
+        }
+        return;
+    }
+    if (!c || IsLeftOfBoundary(c, B, e->mNeighbourB, false))
+    {
+        mFailed = true;
+        return;
+    }
+
+    // The top's run passes live boundaries before it reaches the one that
+    // ends at vertex B.
+    const ZR_Vertex_Ref* cur = nullptr;
+    const ZR_Vertex_Ref* pending = nullptr;
+    ZR_Boundary* d = nullptr;
+    if (b->mSide == 0)
+    {
+        Emit(b, A);
+        ZR_Boundary* n = b->mNext;
+        if (!n)
+        {
+            mFailed = true;
+            return;
+        }
+        ZR_Sweep_Event* x1 = SpentCrossingOn(n, e);
+        if (!x1)
+            return;
+        Report(Top(b), A, x1->mOwn);
+        cur = &x1->mOwn;
+        d = b;
+    }
+    else
+    {
+        Emit(b, A);
+        Push(b, A, true);
+        ZR_Boundary* n = b->mNext;
+        if (!n)
+        {
+            mFailed = true;
+            return;
+        }
+        ZR_Sweep_Event* x1 = SpentCrossingOn(n, e);
+        if (!x1)
+            return;
+        cur = &x1->mOwn;
+        Push(b, x1->mOwn, false);
+        b->mUpper = n->mUpper;
+        b->mLower = n->mLower;
+        ZR_Boundary* m = n->mNext;
+        while (m && IsClosed(m))
+            m = m->mNext;
+        if (!m)
+        {
+            mFailed = true;
+            return;
+        }
+        if (m->mUpper.mPoint == B.mPoint)
+            pending = &B;
+        else
+        {
+            ZR_Sweep_Event* x2 = SpentCrossingOn(m, e);
+            if (!x2)
+                return;
+            pending = &x2->mOwn;
+        }
+        EmitChain(n, *cur, false, true);
+        Report(Top(n), *cur, *pending);
+        cur = pending;
+        pending = nullptr;
+        d = n;
+    }
+    ZR_Boundary* r = d->mNext;
+    if (!r)
+    {
+        mFailed = true;
+        return;
+    }
+    EmitChain(r, *cur, true, true);
+    ZR_Vertex_Ref carriedUpper = r->mUpper;
+    ZR_Vertex_Ref carriedLower = r->mLower;
+    ZR_Boundary* x = r->mNext;
+    Remove(d);
+    Remove(r);
+    if (cur->mPoint == B.mPoint)
+        return;
+    for (; x && !mFailed; x = x->mNext)
+    {
+        if (IsClosed(x))
+            continue;
+        if (x->mUpper.mPoint == B.mPoint)
+        {
+            if (x->mSide == 0)
+            {
+                Emit(x, B);
+                Push(x, B, true);
+                Push(x, *cur, false);
+                x->mUpper = carriedUpper;
+                x->mLower = carriedLower;
+            }
+            else
+            {
+                Emit(x, B);
+                Report(Top(x), *cur, B);
+                if (x->mPrev && Top(x).mPoint == Top(x->mPrev).mPoint)
+                    SetTop(x, *cur);
+                else
+                    Push(x, *cur, false);
+                x->mUpper = carriedUpper;
+                x->mLower = carriedLower;
+                if (pending && x->mPrev)
+                {
+                    SetTop(x->mPrev, *cur);
+                    Push(x->mPrev, *pending, false);
+                }
+            }
+            return;
+        }
+        ZR_Sweep_Event* cx = SpentCrossingOn(x, e);
+        if (!cx)
+            return;
+        if (x->mSide == 0)
+            Emit(x, cx->mOwn);
+        else
+        {
+            Emit(x, cx->mOwn);
+            Report(Top(x), *cur, cx->mOwn);
+            SetTop(x, *cur);
+            if (pending && x->mPrev)
+            {
+                SetTop(x->mPrev, *cur);
+                Push(x->mPrev, *pending, false);
+            }
+        }
+        std::swap(x->mUpper, carriedUpper);
+        std::swap(x->mLower, carriedLower);
+        pending = cur;
+        cur = &cx->mOwn;
+    }
+    mFailed = true;
+}
+
+void Sweep::HandleCrossing(ZR_Sweep_Event* e)
+{
+    ZR_Boundary* b = FindUpper(e->mVertexA);
+    ZR_Boundary* r = b ? b->mNext : nullptr;
+    while (r && IsClosed(r))
+        r = r->mNext;
+    if (!r)
+    {
+        mFailed = true;
+        return;
+    }
+    const ZR_Vertex_Ref& x = e->mOwn;
+    if (b->mSide == 0)
+    {
+        // The crossing pinches one region: it ends at x and a new one starts.
+        Emit(b, x);
+        EmitChain(r, x, true, true);
+        SetTop(b, x);
+        SetTop(r, x);
+        b->mUpper = e->mNeighbourA;
+        r->mUpper = e->mNeighbourB;
+    }
+    else
+    {
+        Emit(b, x);
+        Push(b, x, false);
+        b->mUpper = e->mNeighbourA;
+        Emit(r, x);
+        Push(r, x, false);
+        r->mUpper = e->mNeighbourB;
+    }
+    std::swap(b->mLower, r->mLower);
+    CheckCrossing(b->mPrev, b);
+    CheckCrossing(r, r->mNext);
+}
+
+bool Sweep::Run()
+{
+    if (!BuildEvents())
+        return false;
+    SortEvents();
+    while (mInfo->mEvents && !mFailed)
+    {
+        ZR_Sweep_Event* e = mInfo->mEvents;
+        mInfo->mEvents = e->mNext;
+        e->mNext = nullptr;
+        if (e->mKind == 5)
+        {
+            e->mNext = mInfo->mSpentCrossings;
+            mInfo->mSpentCrossings = e;
+        }
+#ifdef ZR_TRACE
+        fprintf(stderr, "EVENT kind %d A %d(%g,%g) nA %d B %d(%g,%g) nB %d\n", e->mKind, e->mVertexA.mIndex,
+                U(e->mVertexA), V(e->mVertexA), e->mNeighbourA.mIndex, e->mVertexB.mIndex, U(e->mVertexB),
+                V(e->mVertexB), e->mNeighbourB.mIndex);
+#endif
+        switch (e->mKind)
+        {
+        case 0:
+            HandleTop(e);
+            break;
+        case 1:
+            HandleRunLeftUp(e);
+            break;
+        case 2:
+            HandleRunRightUp(e);
+            break;
+        case 3:
+            HandleBottom(e);
+            break;
+        case 4:
+            HandlePassThrough(e);
+            break;
+        default:
+            HandleCrossing(e);
+            break;
+        }
+#ifdef ZR_TRACE
+        for (ZR_Boundary* b = mInfo->mBoundaries; b; b = b->mNext)
+        {
+            fprintf(stderr, "   %s up %d lo %d chain:", b->mSide ? "R" : "L",
+                    b->mUpper.mPoint ? b->mUpper.mIndex : 9999, b->mLower.mIndex);
+            for (ZR_Chain_Node* n = b->mChain; n; n = n->mNext)
+                fprintf(stderr, " %d", n->mVertex.mIndex);
+            fprintf(stderr, "\n");
+        }
+        if (mFailed)
+            fprintf(stderr, "FAILED\n");
+#endif
+        if (e->mKind != 5)
+            delete e;
+    }
+    // Boundaries still open at the end mean part of the set was not filled.
+    bool complete = !mFailed && !mInfo->mEvents && !mInfo->mBoundaries;
+    ZR_Free_Sweep_Lists(mInfo);
+    return complete;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+// Fills one set; indexBase is added to the vertex numbers of its points
+// (the per-contour fills report the numbers of the whole set). Returns
+// false when the fill stopped early.
+bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context, int32_t indexBase)
+{
+    if (!set || set->mContourCount < 1 || !set->mPoints || !set->mCounts)
+        return true;
+
+    if (set->mContourCount == 1 && set->mCounts[0] >= 3 && set->mCounts[0] <= set->mPointCount &&
+        ZR_Classify_Convexity(set->mCounts[0], set->mPoints) == 0)
+    {
+        // Strip fill of a convex contour, alternately from the front and the
+        // back, keeping the contour's winding.
+        ZR_Point* p = set->mPoints;
+        int32_t n = set->mCounts[0];
+        int32_t seq[3] = {0, 1, n - 1};
+        int32_t front = 2, back = n - 2;
+        for (int32_t i = 0; i < n - 2; ++i)
+        {
+            int32_t num[3] = {seq[0] + indexBase, seq[1] + indexBase, seq[2] + indexBase};
+            if (i % 2 == 0)
+                output(&p[seq[0]].x, &p[seq[1]].x, &p[seq[2]].x, &num[0], &num[1], &num[2], context);
+            else
+                output(&p[seq[0]].x, &p[seq[2]].x, &p[seq[1]].x, &num[0], &num[2], &num[1], context);
+            int32_t next = (i % 2 == 0) ? front++ : back--;
+            seq[0] = seq[1];
+            seq[1] = seq[2];
+            seq[2] = next;
+        }
+        return true;
+    }
+
+    if (set->mFillRule == 1)
+    {
+        if (!set->mNormalized)
+        {
+            ZR_Contour_Set_Data* normalized = ZR_Normalize_Contours(set, 1);
+            if (!normalized)
+                return false;
+            normalized->AddRef();
+            set->mNormalized = normalized;
+        }
+        return FillSet(set->mNormalized, output, context, 0);
+    }
+
+    if (set->mFillRule == 2)
+    {
+        int32_t base = 0;
+        int32_t firstContour = -1;
+        ZR_Point firstNormal{};
+        bool sameFacing = true;
+        for (int32_t ci = 0; ci < set->mContourCount; ++ci)
+        {
+            int32_t count = set->mCounts[ci] > 0 ? set->mCounts[ci] : 0;
+            if (base + count > set->mPointCount)
+                break;
+            if (count >= 3)
+            {
+                ZR_Point normal = ZR_Contour_Normal(count, set->mPoints + base);
+                if (firstContour < 0)
+                {
+                    firstContour = ci;
+                    firstNormal = normal;
+                }
+                else if (double(firstNormal.x) * normal.x + double(firstNormal.y) * normal.y +
+                             double(firstNormal.z) * normal.z <=
+                         0.0)
+                {
+                    sameFacing = false;
+                    break;
+                }
+            }
+            base += count;
+        }
+        if (firstContour < 0)
+            return true;
+        if (sameFacing)
+        {
+            bool complete = true;
+            base = 0;
+            for (int32_t ci = 0; ci < set->mContourCount; ++ci)
+            {
+                int32_t count = set->mCounts[ci] > 0 ? set->mCounts[ci] : 0;
+                if (base + count > set->mPointCount)
+                    break;
+                if (count >= 3)
+                {
+                    ZR_Contour_Set_Data single(count, set->mPoints + base, false);
+                    complete = FillSet(&single, output, context, indexBase + base) && complete;
+                }
+                base += count;
+            }
+            return complete;
+        }
+    }
+
+    // Sweep fill of the even-odd interior.
+    ZR_Contour_Processing_Info_S* info = set->ProcessingInfo();
+    if (!info)
+        return false;
+    if (info->mAxisU == -1)
+        ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
+    info->mFillRule = set->mFillRule;
+    info->mOutput = output;
+    info->mUserContext = context;
+    info->mNextSyntheticIndex = 0;
+    Sweep sweep(set, info, context, indexBase);
+    return sweep.Run();
+}
+
+} // namespace
+
+void ZR_Free_Sweep_Lists(ZR_Contour_Processing_Info_S* info)
+{
+    if (!info)
+        return;
+    FreeEvents(info->mEvents);
+    info->mEvents = nullptr;
+    FreeEvents(info->mSpentCrossings);
+    info->mSpentCrossings = nullptr;
+    ZR_Boundary* b = info->mBoundaries;
+    while (b)
+    {
+        ZR_Boundary* next = b->mNext;
+        FreeChain(b->mChain);
+        delete b;
+        b = next;
+    }
+    info->mBoundaries = nullptr;
+}
+
+void ZR_Process_Contours(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context, bool* complete)
+{
+    bool done = output ? FillSet(set, output, context, 0) : true;
+    if (complete)
+        *complete = done;
+}
+
+} // namespace Vyx::Tarvik

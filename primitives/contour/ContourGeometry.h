@@ -1,0 +1,34 @@
+#pragma once
+
+#include "primitives/contour/ContourSet.h"
+
+// Geometric operations shared by the fill and the normalization: the choice
+// of the two coordinates a set is processed in, the normal and convexity of
+// one contour, and a point-inside test for a whole set.
+
+namespace Vyx::Tarvik
+{
+
+// Coordinate of a point by axis number (0 = x, 1 = y, 2 = z).
+inline float ZR_Coord(const ZR_Point& p, int32_t axis)
+{
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+}
+
+// Chooses mAxisU and mAxisV from all points of a set taken as one closed
+// polygon: the dominant component of its normal is dropped.
+void ZR_Choose_Axes(ZR_Contour_Processing_Info* info, int32_t pointCount, const ZR_Point* points);
+
+// Four times the vector area of the closed contour; its direction follows
+// the contour's winding.
+ZR_Point ZR_Contour_Normal(int32_t pointCount, const ZR_Point* points);
+
+// 0 convex, 1 not convex (a turn reverses), 2 turns through more than one
+// revolution or zigzags.
+int32_t ZR_Classify_Convexity(int32_t pointCount, const ZR_Point* points);
+
+// Whether (px, py) lies inside the set, in x and y, by the set's fill rule
+// (0 even-odd, any other value nonzero winding).
+bool ZR_Point_In_Contours(const ZR_Contour_Set_Data* set, float px, float py);
+
+} // namespace Vyx::Tarvik
