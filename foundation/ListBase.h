@@ -212,10 +212,20 @@ public:
 
     bool Add(const T& value)
     {
-        if (mCount >= mCapacity) [[unlikely]]
-            return GrowAndAdd(value);
-        StoreNew(mCount, value);
-        ++mCount;
+        // The count is read once and written after the element, so that an
+        // element store (which may alias the count) does not force a reload.
+        const int n = mCount;
+        if (n >= mCapacity) [[unlikely]]
+        {
+            // Plain values travel by copy into the growth path, which keeps
+            // them out of memory on the fast path.
+            if constexpr (kKind <= 2 && sizeof(T) <= 2 * sizeof(void*))
+                return GrowAndAddCopy(value);
+            else
+                return GrowAndAdd(value);
+        }
+        StoreNew(n, value);
+        mCount = n + 1;
         return true;
     }
 
@@ -400,6 +410,15 @@ protected:
             const T copy(value);
             return GrowAndAdd(copy);
         }
+        if (!Grow())
+            return false;
+        StoreNew(mCount, value);
+        ++mCount;
+        return true;
+    }
+
+    [[gnu::noinline]] bool GrowAndAddCopy(T value)
+    {
         if (!Grow())
             return false;
         StoreNew(mCount, value);
