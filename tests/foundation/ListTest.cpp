@@ -1,5 +1,6 @@
 #include "foundation/AutoPtr.h"
 #include "foundation/ListBase.h"
+#include "platform/objects/SBox3.h"
 #include "tests/foundation/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,12 @@ TEST(List, SlotsBeyondTheCountFollowTheElementKind)
     EXPECT_EQ(boxes[0].lo, 1.0f);
     EXPECT_EQ(boxes.Data()[4], Box{}); // the vacated last slot is reset
 
+    // The foundation's boxes start empty.
+    _ArrayList<Box3> real(4);
+    real.SetCount(3);
+    EXPECT_TRUE(real[2].IsEmpty());
+    EXPECT_EQ(real[2].mMin.x, 2e30f);
+
     // Integer vectors start at zero; plain data is left as it was.
     _ArrayList<Vyx::vec3<int>> cells(4);
     cells.SetCount(2);
@@ -348,4 +355,32 @@ TEST(List, IteratorStartsBeforeTheFirstElement)
         seen.push_back(it.Current());
     EXPECT_EQ(seen, (std::vector<int>{3, 1, 2}));
     EXPECT_FALSE(IntList().GetIterator().MoveNext());
+}
+
+TEST(List, ListsOfListsCopyDeeply)
+{
+    // Plane sets as a clip polyline caches them: a list of plane lists.
+    using Planes = _ListBase<Vyx::vec4<float>>;
+    struct PlaneSets : _ArrayList<Planes>
+    {
+        void* locale = nullptr;
+    };
+    CountingAllocator alloc;
+    {
+        PlaneSets sets;
+        Planes p;
+        p.Add({0, 0, 1, 0});
+        p.Add({1, 0, 0, -2});
+        sets.Add(p);
+        sets.Add(p);
+        sets.Add(p); // grows: the element lists are assigned over
+        p.Add({0, 1, 0, 0});
+        EXPECT_EQ(sets.Count(), 3);
+        EXPECT_EQ(sets[2].Count(), 2);
+        EXPECT_EQ(sets[0][1].w, -2.0f);
+        EXPECT_EQ(sets.Data()[5].Count(), 0); // unused slots are empty lists
+        sets.RemoveAt(0);
+        EXPECT_EQ(sets[1].Count(), 2);
+    }
+    EXPECT_EQ(alloc.Allocations(), alloc.Frees());
 }
