@@ -1,0 +1,176 @@
+#include "platform/devices/DrawContext.h"
+
+#include <cmath>
+
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/Target.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+ADrawContext::ADrawContext(AVirtualDevice* device) : mDevice(device)
+{
+    UpdateDerived();
+}
+
+ADrawContext::ADrawContext(const ADrawContext& other)
+    : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), mDevice(nullptr)
+{
+    *this = other;
+}
+
+ADrawContext& ADrawContext::operator=(const ADrawContext& o)
+{
+    if (&o == this)
+        return *this;
+    mDevice = o.mDevice;
+    mWorld = o.mWorld;
+    mView = o.mView;
+    mProj = o.mProj;
+    mViewportW = o.mViewportW;
+    mViewportH = o.mViewportH;
+    OverrideEffectInstance(o.mOverride);
+    mActiveItem = o.mActiveItem;
+    mLineWeight = o.mLineWeight;
+    mDepthPriority = o.mDepthPriority;
+    mDrawOrderZ = o.mDrawOrderZ;
+    mExtraColor = o.mExtraColor;
+    mFrameTime = o.mFrameTime;
+    mDeferred = o.mDeferred;
+    mParallelPass = o.mParallelPass;
+    mMultiThreaded = o.mMultiThreaded;
+    mDrawing = o.mDrawing;
+    mAborted = o.mAborted;
+    mTransparentPass = o.mTransparentPass;
+    UpdateDerived();
+    return *this;
+}
+
+ADrawContext::~ADrawContext()
+{
+    if (mOverride)
+        mOverride->ReleaseRef();
+}
+
+Vyx::Objects::UString* ADrawContext::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.ADrawContext");
+    return id;
+}
+
+void* ADrawContext::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Vyx::Objects::UString* ADrawContext::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* ADrawContext::Clone()
+{
+    return new ADrawContext(*this);
+}
+
+void ADrawContext::VirtualDevice(AVirtualDevice* device)
+{
+    mDevice = device;
+}
+
+void ADrawContext::ViewMatrix(const DevMatrix4& view)
+{
+    mView = view;
+    UpdateDerived();
+}
+
+void ADrawContext::ProjMatrix(const DevMatrix4& projection)
+{
+    mProj = projection;
+    UpdateDerived();
+}
+
+bool ADrawContext::IsOrthographic() const
+{
+    return mProj(0, 3) == 0.0f && mProj(1, 3) == 0.0f && mProj(2, 3) == 0.0f;
+}
+
+void ADrawContext::UpdateDerived()
+{
+    mViewProj = mView * mProj;
+    mViewProj.Inverse(mViewProjInverse);
+    mView.Inverse(mViewInverse);
+    // Planes from the columns of the view-projection (clip volume -w <= x, y <= w,
+    // 0 <= z <= w): with row vectors, clip = p M, so each bound is a column sum.
+    const DevMatrix4& m = mViewProj;
+    auto column = [&](int c) { return vec4<float>{m(0, c), m(1, c), m(2, c), m(3, c)}; };
+    const vec4<float> cx = column(0), cy = column(1), cz = column(2), cw = column(3);
+    mPlanes[0] = cw + cx;
+    mPlanes[1] = cw - cx;
+    mPlanes[2] = cw + cy;
+    mPlanes[3] = cw - cy;
+    mPlanes[4] = cz;
+    mPlanes[5] = cw - cz;
+    for (vec4<float>& p : mPlanes)
+    {
+        const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (len > 0.0f)
+            p = p * (1.0f / len);
+    }
+}
+
+vec3<float> ADrawContext::ViewPosition() const
+{
+    return {mViewInverse(3, 0), mViewInverse(3, 1), mViewInverse(3, 2)};
+}
+
+vec3<float> ADrawContext::ViewDirection() const
+{
+    // The view looks down +z of view space (left-handed, as the projection expects).
+    return {mViewInverse(2, 0), mViewInverse(2, 1), mViewInverse(2, 2)};
+}
+
+vec3<float> ADrawContext::ViewUp() const
+{
+    return {mViewInverse(1, 0), mViewInverse(1, 1), mViewInverse(1, 2)};
+}
+
+vec3<float> ADrawContext::ViewRight() const
+{
+    return {mViewInverse(0, 0), mViewInverse(0, 1), mViewInverse(0, 2)};
+}
+
+vec2<int> ADrawContext::ViewportSize() const
+{
+    if (mViewportW >= 0)
+        return {mViewportW, mViewportH};
+    if (mDevice)
+    {
+        float r[4];
+        mDevice->GetViewport(r);
+        return {static_cast<int>(r[2] - r[0]), static_cast<int>(r[3] - r[1])};
+    }
+    return {0, 0};
+}
+
+void ADrawContext::ViewportSize(int width, int height)
+{
+    mViewportW = width;
+    mViewportH = height;
+}
+
+void ADrawContext::OverrideEffectInstance(EffectInstance* instance)
+{
+    if (instance)
+        instance->AddRef();
+    EffectInstance* old = mOverride;
+    mOverride = instance;
+    if (old)
+        old->ReleaseRef();
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "foundation/Vector.h"
+#include "platform/devices/DevMatrix4.h"
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class AVirtualDevice;
+class EffectInstance;
+class IRenderItem;
+
+// The state with which items are drawn on a device: world, view and projection,
+// the values effects read (draw-order depth, line weight, depth priority), the
+// override effect instance and the pass flags. A context without a device serves
+// traversals that only compute.
+class VYX_DEVICES_API ADrawContext : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+{
+public:
+    explicit ADrawContext(AVirtualDevice* device = nullptr);
+    ADrawContext(const ADrawContext& other);
+    ADrawContext& operator=(const ADrawContext& other);
+    ~ADrawContext() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    AVirtualDevice* VirtualDevice() const { return mDevice; }
+    void VirtualDevice(AVirtualDevice* device);
+    bool HasVirtualDevice() const { return mDevice != nullptr; }
+
+    // Matrices (row vectors: p' = p M).
+    const DevMatrix4& WorldMatrix() const { return mWorld; }
+    void WorldMatrix(const DevMatrix4& world) { mWorld = world; }
+    const DevMatrix4& ViewMatrix() const { return mView; }
+    void ViewMatrix(const DevMatrix4& view);
+    const DevMatrix4& ProjMatrix() const { return mProj; }
+    void ProjMatrix(const DevMatrix4& projection);
+    const DevMatrix4& ViewProjMatrix() const { return mViewProj; }
+    const DevMatrix4& ViewProjInverse() const { return mViewProjInverse; }
+    const DevMatrix4& ViewInverse() const { return mViewInverse; }
+    // Orthographic when the projection's last column is (0, 0, 0, 1).
+    bool IsOrthographic() const;
+
+    // The eye and its axes, in world space, from the view matrix.
+    vec3<float> ViewPosition() const;
+    vec3<float> ViewDirection() const;
+    vec3<float> ViewUp() const;
+    vec3<float> ViewRight() const;
+    // The six planes of the view volume (left, right, bottom, top, near, far), each
+    // (a, b, c, d) with a x + b y + c z + d >= 0 inside.
+    const vec4<float>* ViewPlanes() const { return mPlanes; }
+
+    // Width and height of the viewport in pixels; from the device unless set.
+    vec2<int> ViewportSize() const;
+    void ViewportSize(int width, int height);
+
+    EffectInstance* OverrideEffectInstance() const { return mOverride; }
+    void OverrideEffectInstance(EffectInstance* instance);
+
+    float LineWeight() const { return mLineWeight; }
+    void LineWeight(float weight) { mLineWeight = weight; }
+    float DepthPriority() const { return mDepthPriority; }
+    void DepthPriority(float priority) { mDepthPriority = priority; }
+    // The draw-order depth effects read as "DrawOrderZ".
+    float DrawOrderZ() const { return mDrawOrderZ; }
+    void DrawOrderZ(float z) { mDrawOrderZ = z; }
+    vec4<float> ExtraColorAndAlpha() const { return mExtraColor; }
+    void ExtraColorAndAlpha(const vec4<float>& c) { mExtraColor = c; }
+    double FrameTime() const { return mFrameTime; }
+    void FrameTime(double t) { mFrameTime = t; }
+
+    IRenderItem* ActiveItem() const { return mActiveItem; }
+    void ActiveItem(IRenderItem* item) { mActiveItem = item; }
+
+    // Flags of the pass.
+    bool IsDeferredDrawing() const { return mDeferred; }
+    void SetDeferredDrawing() { mDeferred = true; }
+    void ClearDeferredDrawing() { mDeferred = false; }
+    bool IsParallelPass() const { return mParallelPass; }
+    void IsParallelPass(bool b) { mParallelPass = b; }
+    bool IsMultiThreaded() const { return mMultiThreaded; }
+    void IsMultiThreaded(bool b) { mMultiThreaded = b; }
+    bool IsDrawing() const { return mDrawing; }
+    void IsDrawing(bool b) { mDrawing = b; }
+    bool GetIsAborted() const { return mAborted; }
+    void SetIsAborted(bool b) { mAborted = b; }
+    bool IsTransparentPass() const { return mTransparentPass; }
+    void IsTransparentPass(bool b) { mTransparentPass = b; }
+
+private:
+    void UpdateDerived();
+
+    AVirtualDevice* mDevice;
+    DevMatrix4 mWorld, mView, mProj, mViewProj, mViewProjInverse, mViewInverse;
+    vec4<float> mPlanes[6];
+    int mViewportW = -1, mViewportH = -1;
+    EffectInstance* mOverride = nullptr;
+    IRenderItem* mActiveItem = nullptr;
+    float mLineWeight = 1.0f;
+    float mDepthPriority = 0.0f;
+    float mDrawOrderZ = 1.0f;
+    vec4<float> mExtraColor{1.0f, 1.0f, 1.0f, 1.0f};
+    double mFrameTime = 0.0;
+    bool mDeferred = false, mParallelPass = false, mMultiThreaded = false, mDrawing = false, mAborted = false,
+         mTransparentPass = false;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,84 @@
+#include "platform/devices/DrawManager.h"
+
+#include "platform/devices/DevCacheManager.h"
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/FormatCache.h"
+#include "platform/devices/RenderItem.h"
+#include "platform/devices/SimpleMesh.h"
+#include "platform/devices/VertexBuffer.h"
+#include "platform/devices/VertexBufferBuilder.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool a, bool b, const float* rgba)
+{
+    AVirtualDevice* device = context.VirtualDevice();
+    if (!device || box.IsEmpty())
+        return;
+    ARenderEffect* solid = device->Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
+    if (!solid)
+        return;
+    EffectInstance* instance = solid->NewInstance();
+    if (!instance)
+        return;
+    instance->AddRef();
+    if (auto* s =
+            static_cast<SolidEffectInstance*>(instance->GetInterface(SolidEffectInstance::InterfaceID())))
+    {
+        s->Color(rgba ? vec3<float>{rgba[0], rgba[1], rgba[2]} : vec3<float>{1.0f, 1.0f, 1.0f});
+        s->Opacity(rgba ? rgba[3] : 1.0f);
+    }
+    DrawBox(context, box, a, b, instance);
+    instance->ReleaseRef();
+}
+
+void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool, bool, EffectInstance* instance)
+{
+    if (!context.VirtualDevice() || box.IsEmpty() || !instance)
+        return;
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
+    for (int i = 0; i < 8; ++i)
+        vb.AddPosition((i & 1) ? box.max[0] : box.min[0], (i & 2) ? box.max[1] : box.min[1],
+                       (i & 4) ? box.max[2] : box.min[2]);
+    IndexBufferBuilder ib(24);
+    ib.SetPrimitiveType(Vyx::Objects::EPRIMITIVE_LINELIST);
+    // Edges between corners that differ in one coordinate bit.
+    for (uint32_t i = 0; i < 8; ++i)
+        for (uint32_t bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit))
+            {
+                ib.AddIndex(i);
+                ib.AddIndex(i | bit);
+            }
+    AVertexBuffer* v = vb.ToVertexBuffer();
+    AIndexBuffer* x = ib.ToIndexBuffer();
+    SimpleMesh* mesh = new SimpleMesh(Vyx::Objects::EPRIMITIVE_LINELIST, v, x, &box);
+    if (!mesh)
+    {
+        delete v;
+        delete x;
+        return;
+    }
+    mesh->AddRef();
+    RenderItem item(instance, mesh);
+    item.AddRef();
+    const DevMatrix4 world = context.WorldMatrix();
+    item.WorldMatrix(&world);
+    EffectInstance* overrideInstance = context.OverrideEffectInstance();
+    if (overrideInstance)
+        overrideInstance->AddRef();
+    context.OverrideEffectInstance(nullptr);
+    item.Draw(context);
+    context.OverrideEffectInstance(overrideInstance);
+    if (overrideInstance)
+        overrideInstance->ReleaseRef();
+    item.RenderGeometry(nullptr);
+    mesh->ReleaseRef();
+    ++mBoxes;
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/EffectFile.h"
+#include "platform/devices/GpuHandle.h"
+#include "platform/devices/Parameter.h"
+#include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class UString;
+}
+
+namespace Vyx::Devices
+{
+class EffectInstance;
+class ADrawContext;
+
+// A narrow macro handed to the effect compiler.
+struct VYX_DEVICES_API ShaderMacro
+{
+    const char* name = nullptr;
+    const char* value = nullptr;
+};
+
+// The interface of effects.
+class VYX_DEVICES_API IRenderEffect : public Vyx::Objects::ARefCounted
+{
+public:
+    virtual Vyx::Objects::UString* Name() const = 0;
+    virtual EffectInstance* NewInstance() = 0;
+    virtual AParameterSet& Parameters() = 0;
+    // Number of passes of the active technique.
+    virtual int GetPassCount() const = 0;
+};
+
+// An effect read from effect text: its techniques and passes (GLSL), the parameters
+// its instances carry, and the programs devices made of it. The effect itself holds
+// only processor data; each device compiles its programs on its own thread.
+class VYX_DEVICES_API ARenderEffect : public IRenderEffect
+{
+public:
+    using InstanceFactory = EffectInstance* (*)(ARenderEffect* effect);
+
+    ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file,
+                  const std::string& technique = std::string(),
+                  const std::vector<EffectMacroText>& macros = {});
+    ~ARenderEffect() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+
+    Vyx::Objects::UString* Name() const override { return mName; }
+    EffectInstance* NewInstance() override;
+    AParameterSet& Parameters() override { return mParameters; }
+    int GetPassCount() const override;
+    // Ends the effect on the device that has it active.
+    void Terminate();
+
+    // The class of the instances NewInstance makes (EffectInstance unless set).
+    void SetInstanceFactory(InstanceFactory factory) { mFactory = factory; }
+
+    const EffectFile& Source() const { return mFile; }
+    const EffectFileTechnique* ActiveTechnique() const;
+    const std::vector<EffectMacroText>& Macros() const { return mMacros; }
+    const std::string& TechniqueName() const { return mTechnique; }
+    int InstanceCount() const { return mInstanceCount; }
+
+    // Programs of one device, one per pass (used by that device only, on its thread).
+    struct DevicePrograms
+    {
+        uint64_t owner = 0;
+        std::vector<GpuHandle> programs;
+        bool failed = false;
+        std::string error;
+    };
+    DevicePrograms& ProgramsFor(uint64_t deviceId);
+    // The device whose pass is active (set by the device between begin and end).
+    void* mActiveDevice = nullptr;
+
+private:
+    Vyx::Objects::UString* mName;
+    EffectFile mFile;
+    std::string mTechnique;
+    std::vector<EffectMacroText> mMacros;
+    AParameterSet mParameters;
+    InstanceFactory mFactory = nullptr;
+    int mInstanceCount = 0;
+    std::mutex mProgramsLock;
+    std::vector<DevicePrograms*> mPrograms;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,295 @@
+#include "platform/devices/EffectInstance.h"
+
+#include <cstring>
+
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/Effect.h"
+#include "platform/devices/FormatCache.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+Vyx::Objects::UString* ColorName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"Color");
+    return n;
+}
+Vyx::Objects::UString* ColorSourceName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"ColorSource");
+    return n;
+}
+Vyx::Objects::UString* VertexColorAlphaName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"VertexColorAlpha");
+    return n;
+}
+Vyx::Objects::UString* UseDrawOrderZName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"UseDrawOrderZ");
+    return n;
+}
+} // namespace
+
+EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
+{
+    if (mEffect)
+    {
+        mEffect->AddRef();
+        mParameters = mEffect->Parameters();
+        mName = mEffect->Name();
+    }
+}
+
+EffectInstance::EffectInstance(const EffectInstance& other)
+    : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), mEffect(other.mEffect), mName(other.mName),
+      mParameters(other.mParameters), mTransparent(other.mTransparent)
+{
+    if (mEffect)
+        mEffect->AddRef();
+}
+
+EffectInstance::~EffectInstance()
+{
+    if (mEffect)
+        mEffect->ReleaseRef();
+}
+
+Vyx::Objects::UString* EffectInstance::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.EffectInstance");
+    return id;
+}
+
+void* EffectInstance::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Vyx::Objects::UString* EffectInstance::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* EffectInstance::Clone()
+{
+    EffectInstance* c = new EffectInstance(*this);
+    return c;
+}
+
+bool EffectInstance::IsTransparent(const ADrawContext&, const vec4<float>* extra) const
+{
+    return mTransparent || (extra && extra->w < 1.0f);
+}
+
+AVertexFormat* EffectInstance::RequiredVertexFormat(const void*) const
+{
+    return FormatCache::Acquire(eVFPosition);
+}
+
+bool EffectInstance::SetFloat(Vyx::Objects::UString* name, float v)
+{
+    AParameter* p = mParameters[name];
+    if (!p)
+        return false;
+    p->AsFloat(v);
+    return true;
+}
+
+bool EffectInstance::SetFloat4(Vyx::Objects::UString* name, float x, float y, float z, float w)
+{
+    AParameter* p = mParameters[name];
+    if (!p)
+        return false;
+    p->AsFloat4(x, y, z, w);
+    return true;
+}
+
+bool EffectInstance::SetInt(Vyx::Objects::UString* name, int v)
+{
+    AParameter* p = mParameters[name];
+    if (!p)
+        return false;
+    p->AsInt(v);
+    return true;
+}
+
+bool EffectInstance::SetBool(Vyx::Objects::UString* name, bool v)
+{
+    AParameter* p = mParameters[name];
+    if (!p)
+        return false;
+    p->AsBool(v);
+    return true;
+}
+
+bool EffectInstance::SetMatrix(Vyx::Objects::UString* name, const float* rows16)
+{
+    AParameter* p = mParameters[name];
+    if (!p)
+        return false;
+    p->AsMatrix(rows16);
+    return true;
+}
+
+bool EffectInstance::ValueEquals(const EffectInstance& other) const
+{
+    if (mEffect != other.mEffect || mTransparent != other.mTransparent ||
+        mParameters.Count() != other.mParameters.Count())
+        return false;
+    for (int i = 0; i < mParameters.Count(); ++i)
+    {
+        const AParameter* a = mParameters[i];
+        const AParameter* b = other.mParameters[i];
+        if (a->Name() != b->Name() || a->Type() != b->Type() || a->ValueSize() != b->ValueSize() ||
+            a->AsCountedObject() != b->AsCountedObject())
+            return false;
+        if (a->ValueSize() && std::memcmp(a->Value(), b->Value(), a->ValueSize()) != 0)
+            return false;
+    }
+    return true;
+}
+
+SolidEffectInstance::SolidEffectInstance(ARenderEffect* effect) : EffectInstance(effect)
+{
+    // The solid instance always carries its values, whatever the effect declares.
+    if (!mParameters[ColorName()])
+    {
+        AParameter* p = new AParameter(ColorName(), AParameter::eFloat4);
+        if (p)
+        {
+            p->AsFloat4(1.0f, 1.0f, 1.0f, 1.0f);
+            p->Flags(0);
+            mParameters.Add(p);
+        }
+    }
+    if (!mParameters[ColorSourceName()])
+    {
+        AParameter* p = new AParameter(ColorSourceName(), AParameter::eInt);
+        if (p)
+        {
+            p->AsInt(1);
+            p->Flags(0);
+            mParameters.Add(p);
+        }
+    }
+    if (!mParameters[VertexColorAlphaName()])
+        mParameters.Add(new AParameter(VertexColorAlphaName(), AParameter::eBool));
+    if (!mParameters[UseDrawOrderZName()])
+        mParameters.Add(new AParameter(UseDrawOrderZName(), AParameter::eBool));
+}
+
+Vyx::Objects::UString* SolidEffectInstance::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.SolidEffectInstance");
+    return id;
+}
+
+void* SolidEffectInstance::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return EffectInstance::GetInterface(id);
+}
+
+Vyx::Objects::UString* SolidEffectInstance::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* SolidEffectInstance::Clone()
+{
+    return new SolidEffectInstance(*this);
+}
+
+EffectInstance* SolidEffectInstance::Create(ARenderEffect* effect)
+{
+    return new SolidEffectInstance(effect);
+}
+
+vec3<float> SolidEffectInstance::Color() const
+{
+    const AParameter* p = mParameters[ColorName()];
+    const vec4<float> c = p ? p->AsFloat4() : vec4<float>{1.0f, 1.0f, 1.0f, 1.0f};
+    return {c.x, c.y, c.z};
+}
+
+void SolidEffectInstance::Color(const vec3<float>& rgb)
+{
+    if (AParameter* p = mParameters[ColorName()])
+        p->AsFloat4(rgb.x, rgb.y, rgb.z, p->AsFloat4().w);
+}
+
+float SolidEffectInstance::Opacity() const
+{
+    const AParameter* p = mParameters[ColorName()];
+    return p ? p->AsFloat4().w : 1.0f;
+}
+
+void SolidEffectInstance::Opacity(float opacity)
+{
+    if (AParameter* p = mParameters[ColorName()])
+    {
+        const vec4<float> c = p->AsFloat4();
+        p->AsFloat4(c.x, c.y, c.z, opacity);
+    }
+}
+
+int SolidEffectInstance::ColorSource() const
+{
+    const AParameter* p = mParameters[ColorSourceName()];
+    return p ? p->AsInt() : 1;
+}
+
+void SolidEffectInstance::ColorSource(int source)
+{
+    if (AParameter* p = mParameters[ColorSourceName()])
+        p->AsInt(source);
+}
+
+bool SolidEffectInstance::VertexColorAlphaFlag() const
+{
+    const AParameter* p = mParameters[VertexColorAlphaName()];
+    return p && p->AsBool();
+}
+
+void SolidEffectInstance::VertexColorAlphaFlag(bool use)
+{
+    if (AParameter* p = mParameters[VertexColorAlphaName()])
+        p->AsBool(use);
+}
+
+bool SolidEffectInstance::UseDrawOrderZ() const
+{
+    const AParameter* p = mParameters[UseDrawOrderZName()];
+    return p && p->AsBool();
+}
+
+void SolidEffectInstance::UseDrawOrderZ(bool use)
+{
+    if (AParameter* p = mParameters[UseDrawOrderZName()])
+        p->AsBool(use);
+}
+
+bool SolidEffectInstance::IsTransparent(const ADrawContext& context, const vec4<float>* extra) const
+{
+    return EffectInstance::IsTransparent(context, extra) || Opacity() < 1.0f;
+}
+
+AVertexFormat* SolidEffectInstance::RequiredVertexFormat(const void*) const
+{
+    uint32_t bits = eVFPosition;
+    if (ColorSource() == 2)
+        bits |= eVFColor;
+    if (UseDrawOrderZ())
+        bits |= eVFDrawOrder;
+    return FormatCache::Acquire(bits);
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "foundation/Vector.h"
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/Parameter.h"
+#include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class UString;
+}
+
+namespace Vyx::Devices
+{
+class ARenderEffect;
+class ADrawContext;
+class AVertexFormat;
+class AVirtualDevice;
+
+// The values with which an effect draws one or more items: a copy of the effect's
+// parameters that the instance's owner sets.
+class VYX_DEVICES_API EffectInstance : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+{
+public:
+    explicit EffectInstance(ARenderEffect* effect);
+    EffectInstance(const EffectInstance& other);
+    EffectInstance& operator=(const EffectInstance&) = delete;
+    ~EffectInstance() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    ARenderEffect* Effect() const { return mEffect; }
+    Vyx::Objects::UString* Name() const { return mName; }
+    void Name(Vyx::Objects::UString* name) { mName = name; }
+
+    // Whether items drawn with the instance must be blended, for a context and an
+    // extra colour and alpha (may be null).
+    virtual bool IsTransparent(const ADrawContext& context,
+                               const vec4<float>* extraColorAndAlpha = nullptr) const;
+    void IsTransparent(bool transparent) { mTransparent = transparent; }
+    // The vertex format the instance draws from (canonical, from the format cache).
+    virtual AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const;
+
+    AParameterSet& Parameters() { return mParameters; }
+    const AParameterSet& Parameters() const { return mParameters; }
+    AParameter* Parameter(Vyx::Objects::UString* name) const { return mParameters[name]; }
+    // Setters by name; false when the effect declares no such parameter (nothing is reported).
+    bool SetFloat(Vyx::Objects::UString* name, float v);
+    bool SetFloat4(Vyx::Objects::UString* name, float x, float y, float z, float w);
+    bool SetInt(Vyx::Objects::UString* name, int v);
+    bool SetBool(Vyx::Objects::UString* name, bool v);
+    bool SetMatrix(Vyx::Objects::UString* name, const float* rows16);
+
+    bool ValueEquals(const EffectInstance& other) const;
+
+protected:
+    ARenderEffect* mEffect;
+    Vyx::Objects::UString* mName = nullptr;
+    AParameterSet mParameters;
+    bool mTransparent = false;
+};
+
+// The instance of "Stock_Solid": one colour with opacity, or the vertices' colours.
+class VYX_DEVICES_API SolidEffectInstance : public EffectInstance
+{
+public:
+    explicit SolidEffectInstance(ARenderEffect* effect);
+    SolidEffectInstance(const SolidEffectInstance& other) = default;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    vec3<float> Color() const;
+    void Color(const vec3<float>& rgb);
+    float Opacity() const;
+    void Opacity(float opacity);
+    // 1 the instance's colour, 2 the vertices' colours.
+    int ColorSource() const;
+    void ColorSource(int source);
+    bool VertexColorAlphaFlag() const;
+    void VertexColorAlphaFlag(bool use);
+    bool UseDrawOrderZ() const;
+    void UseDrawOrderZ(bool use);
+    bool OpacityOverrideable() const { return mOpacityOverrideable; }
+    void OpacityOverrideable(bool b) { mOpacityOverrideable = b; }
+    bool AntialiasEnabled() const { return mAntialias; }
+    void AntialiasEnabled(bool enabled) { mAntialias = enabled; }
+    bool LineLengthLODEnabled() const { return mLineLengthLOD; }
+    void LineLengthLODEnabled(bool enabled) { mLineLengthLOD = enabled; }
+
+    // Transparent when the opacity, or the extra alpha, is below 1 (or when set so).
+    bool IsTransparent(const ADrawContext& context,
+                       const vec4<float>* extraColorAndAlpha = nullptr) const override;
+    AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const override;
+
+    // Makes the instances of the solid effect.
+    static EffectInstance* Create(ARenderEffect* effect);
+
+private:
+    bool mOpacityOverrideable = true;
+    bool mAntialias = false;
+    bool mLineLengthLOD = false;
+};
+
+} // namespace Vyx::Devices

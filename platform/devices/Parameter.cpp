@@ -1,0 +1,491 @@
+#include "platform/devices/Parameter.h"
+
+#include <cstring>
+
+#include "platform/devices/StructWrapper.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+int AParameter::ElementSize(int type)
+{
+    switch (type)
+    {
+    case eBool:
+    case eBool2:
+        return 1;
+    case eInt:
+    case eUint:
+    case eIntCode:
+    case eFloat:
+        return 4;
+    case eInt64:
+    case eFloat2:
+    case eInt2:
+    case eDouble:
+        return 8;
+    case eFloat3:
+    case eFloat3b:
+    case eInt3:
+        return 12;
+    case eFloat4:
+    case eColor:
+    case eInt4:
+    case eBox2:
+    case eDouble2:
+        return 16;
+    case eDouble3:
+        return 24;
+    case eDouble4:
+        return 32;
+    case eBox3:
+        return 48;
+    case eMatrix:
+    case eMatrix2:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+AParameter::AParameter(Vyx::Objects::UString* name, int type, int arraySize, int subType)
+    : mName(name), mType(type), mArraySize(arraySize < 0 ? 0 : arraySize), mSubType(subType)
+{
+    const size_t n =
+        static_cast<size_t>(ElementSize(type)) * static_cast<size_t>(mArraySize > 0 ? mArraySize : 1);
+    try
+    {
+        mValue.assign(n, 0);
+    }
+    catch (...)
+    {
+        mValue.clear();
+    }
+    // A new matrix holds the identity.
+    if ((type == eMatrix || type == eMatrix2) && !mValue.empty())
+    {
+        float* m = reinterpret_cast<float*>(mValue.data());
+        for (int i = 0; i < (mArraySize > 0 ? mArraySize : 1); ++i)
+            for (int d = 0; d < 4; ++d)
+                m[i * 16 + d * 5] = 1.0f;
+    }
+}
+
+AParameter::AParameter(const AParameter& other)
+    : Vyx::Objects::ARefCounted(), mName(other.mName), mSemantic(other.mSemantic), mType(other.mType),
+      mArraySize(other.mArraySize), mSubType(other.mSubType), mFlags(other.mFlags), mPointer(other.mPointer)
+{
+    try
+    {
+        mValue = other.mValue;
+        mString = other.mString;
+        mStrings = other.mStrings;
+    }
+    catch (...)
+    {
+    }
+    mObject = other.mObject;
+    if (mObject)
+        mObject->AddRef();
+}
+
+AParameter::~AParameter()
+{
+    if (mObject)
+        mObject->ReleaseRef();
+}
+
+Vyx::Objects::UString* AParameter::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.AParameter");
+    return id;
+}
+
+void* AParameter::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Vyx::Objects::UString* AParameter::ClassName()
+{
+    return InterfaceID();
+}
+
+bool AParameter::AsBool() const
+{
+    return !mValue.empty() && mValue[0] != 0;
+}
+
+void AParameter::AsBool(bool value)
+{
+    if (mValue.empty())
+        return;
+    if (ElementSize(mType) == 1)
+        mValue[0] = value ? 1 : 0;
+    else
+    {
+        const int v = value ? 1 : 0;
+        std::memcpy(mValue.data(), &v, mValue.size() < 4 ? mValue.size() : 4);
+    }
+    MarkSet();
+}
+
+int AParameter::AsInt() const
+{
+    int v = 0;
+    if (mValue.size() >= 4)
+        std::memcpy(&v, mValue.data(), 4);
+    else if (!mValue.empty())
+        v = mValue[0];
+    return v;
+}
+
+void AParameter::AsInt(int value)
+{
+    if (mValue.size() >= 4)
+        std::memcpy(mValue.data(), &value, 4);
+    else if (!mValue.empty())
+        mValue[0] = value != 0;
+    else
+        return;
+    MarkSet();
+}
+
+unsigned AParameter::AsUint() const
+{
+    return static_cast<unsigned>(AsInt());
+}
+
+void AParameter::AsUint(unsigned value)
+{
+    AsInt(static_cast<int>(value));
+}
+
+float AParameter::AsFloat() const
+{
+    float v = 0.0f;
+    if (mValue.size() >= 4)
+        std::memcpy(&v, mValue.data(), 4);
+    return v;
+}
+
+void AParameter::AsFloat(float value)
+{
+    if (mValue.size() < 4)
+        return;
+    std::memcpy(mValue.data(), &value, 4);
+    MarkSet();
+}
+
+vec2<float> AParameter::AsFloat2() const
+{
+    vec2<float> v{0.0f, 0.0f};
+    if (mValue.size() >= sizeof(v))
+        std::memcpy(&v, mValue.data(), sizeof(v));
+    return v;
+}
+
+void AParameter::AsFloat2(float x, float y)
+{
+    const float v[2] = {x, y};
+    if (mValue.size() < sizeof(v))
+        return;
+    std::memcpy(mValue.data(), v, sizeof(v));
+    MarkSet();
+}
+
+vec3<float> AParameter::AsFloat3() const
+{
+    vec3<float> v{0.0f, 0.0f, 0.0f};
+    if (mValue.size() >= sizeof(v))
+        std::memcpy(&v, mValue.data(), sizeof(v));
+    return v;
+}
+
+void AParameter::AsFloat3(float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    if (mValue.size() < sizeof(v))
+        return;
+    std::memcpy(mValue.data(), v, sizeof(v));
+    MarkSet();
+}
+
+vec4<float> AParameter::AsFloat4() const
+{
+    vec4<float> v{0.0f, 0.0f, 0.0f, 0.0f};
+    if (mValue.size() >= sizeof(v))
+        std::memcpy(&v, mValue.data(), sizeof(v));
+    return v;
+}
+
+void AParameter::AsFloat4(float x, float y, float z, float w)
+{
+    const float v[4] = {x, y, z, w};
+    if (mValue.size() < sizeof(v))
+        return;
+    std::memcpy(mValue.data(), v, sizeof(v));
+    MarkSet();
+}
+
+vec4<int> AParameter::AsInt4() const
+{
+    vec4<int> v{0, 0, 0, 0};
+    if (mValue.size() >= sizeof(v))
+        std::memcpy(&v, mValue.data(), sizeof(v));
+    return v;
+}
+
+void AParameter::AsInt4(int x, int y, int z, int w)
+{
+    const int v[4] = {x, y, z, w};
+    if (mValue.size() < sizeof(v))
+        return;
+    std::memcpy(mValue.data(), v, sizeof(v));
+    MarkSet();
+}
+
+double AParameter::AsDouble() const
+{
+    double v = 0.0;
+    if (mValue.size() >= 8)
+        std::memcpy(&v, mValue.data(), 8);
+    return v;
+}
+
+void AParameter::AsDouble(double value)
+{
+    if (mValue.size() < 8)
+        return;
+    std::memcpy(mValue.data(), &value, 8);
+    MarkSet();
+}
+
+const float* AParameter::AsMatrix() const
+{
+    if ((mType != eMatrix && mType != eMatrix2) || mValue.size() < 64)
+        return nullptr;
+    return reinterpret_cast<const float*>(mValue.data());
+}
+
+void AParameter::AsMatrix(const float* rows16)
+{
+    if (!rows16 || (mType != eMatrix && mType != eMatrix2) || mValue.size() < 64)
+        return;
+    std::memcpy(mValue.data(), rows16, 64);
+    MarkSet();
+}
+
+bool AParameter::AsFloatArray(const float* values, int count)
+{
+    const size_t bytes = sizeof(float) * static_cast<size_t>(count < 0 ? 0 : count);
+    if (!values || bytes > mValue.size())
+        return false;
+    std::memcpy(mValue.data(), values, bytes);
+    MarkSet();
+    return true;
+}
+
+const float* AParameter::AsFloatArray() const
+{
+    return mValue.size() >= 4 ? reinterpret_cast<const float*>(mValue.data()) : nullptr;
+}
+
+const wchar* AParameter::AsString() const
+{
+    return mString.c_str();
+}
+
+void AParameter::AsString(const wchar* text)
+{
+    try
+    {
+        mString = text ? text : u"";
+    }
+    catch (...)
+    {
+        return;
+    }
+    MarkSet();
+}
+
+void AParameter::AsCountedObject(Vyx::Objects::ARefCounted* object)
+{
+    if (object)
+        object->AddRef();
+    Vyx::Objects::ARefCounted* old = mObject;
+    mObject = object;
+    if (old)
+        old->ReleaseRef();
+    MarkSet();
+}
+
+void AParameter::AsPointer(void* pointer)
+{
+    mPointer = pointer;
+    MarkSet();
+}
+
+AStructWrapper* AParameter::AsStruct() const
+{
+    return mObject ? static_cast<AStructWrapper*>(mObject->GetInterface(AStructWrapper::InterfaceID()))
+                   : nullptr;
+}
+
+void AParameter::AsStruct(AStructWrapper* wrapper)
+{
+    AsCountedObject(wrapper);
+}
+
+void AParameter::AsUStringArray(const std::vector<Vyx::Objects::UString*>& names)
+{
+    try
+    {
+        mStrings = names;
+    }
+    catch (...)
+    {
+        return;
+    }
+    MarkSet();
+}
+
+bool AParameter::CopyValue(const AParameter& other)
+{
+    if (other.mType != mType || &other == this)
+        return &other == this;
+    try
+    {
+        mValue = other.mValue;
+        mString = other.mString;
+        mStrings = other.mStrings;
+    }
+    catch (...)
+    {
+        return false;
+    }
+    mPointer = other.mPointer;
+    if (other.mObject)
+        other.mObject->AddRef();
+    if (mObject)
+        mObject->ReleaseRef();
+    mObject = other.mObject;
+    MarkSet();
+    return true;
+}
+
+AParameter* AParameter::Clone() const
+{
+    return new AParameter(*this);
+}
+
+AParameterSet::AParameterSet(const AParameterSet& other)
+{
+    *this = other;
+}
+
+AParameterSet& AParameterSet::operator=(const AParameterSet& other)
+{
+    if (&other == this)
+        return *this;
+    Clear();
+    for (AParameter* p : other.mItems)
+        if (AParameter* c = p->Clone())
+            Add(c);
+    return *this;
+}
+
+AParameterSet::~AParameterSet()
+{
+    Clear();
+}
+
+bool AParameterSet::Add(AParameter* parameter)
+{
+    if (!parameter)
+        return false;
+    try
+    {
+        mItems.push_back(parameter);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    parameter->AddRef();
+    return true;
+}
+
+bool AParameterSet::RemoveAt(int index)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    AParameter* p = mItems[static_cast<size_t>(index)];
+    mItems.erase(mItems.begin() + index);
+    p->ReleaseRef();
+    return true;
+}
+
+void AParameterSet::Clear()
+{
+    std::vector<AParameter*> items;
+    items.swap(mItems);
+    for (AParameter* p : items)
+        p->ReleaseRef();
+}
+
+AParameter* AParameterSet::operator[](int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return mItems[static_cast<size_t>(index)];
+}
+
+AParameter* AParameterSet::operator[](Vyx::Objects::UString* name) const
+{
+    return (*this)[IndexOfName(name)];
+}
+
+int AParameterSet::IndexOfName(const Vyx::Objects::UString* name) const
+{
+    if (!name)
+        return -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->Name() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int AParameterSet::IndexOfSemantic(const Vyx::Objects::UString* semantic) const
+{
+    if (!semantic)
+        return -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->Semantic() == semantic)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool AParameterSet::Contains(const AParameter* parameter) const
+{
+    for (AParameter* p : mItems)
+        if (p == parameter)
+            return true;
+    return false;
+}
+
+AParameterSet* AParameterSet::Clone() const
+{
+    return new (std::nothrow) AParameterSet(*this);
+}
+
+void AParameterSet::ClearDirtyFlags()
+{
+    for (AParameter* p : mItems)
+        p->IsDirty(false);
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/devices/VirtualDevice.h"
+
+namespace Vyx::Devices
+{
+
+// A device that draws nothing and logs every call it is asked, one line per call.
+// Its class name and its answer to "multi-threaded traversal supported" are chosen
+// at construction, so tests can take the paths of any device type.
+class VYX_DEVICES_API RecordingDevice : public AVirtualDevice
+{
+public:
+    explicit RecordingDevice(const wchar* className = u"RecordingDevice", bool multiThreadedTraversal = false,
+                             int width = 256, int height = 256);
+
+    Vyx::Objects::UString* ClassName() override { return mClassName; }
+    Vyx::Objects::UString* Name() override;
+
+    void BeginFrame(void* context = nullptr) override;
+    void EndFrame() override;
+    void BeginDraw() override;
+    void EndDraw(bool present = false) override;
+    bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
+    void Viewport(const float* ltrb) override;
+    void Scissor(const float* ltrb) override;
+    void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
+    void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
+                     int stencil) override;
+    void Submit(int argument) override;
+    void CommandMode(int mode) override;
+    void SetBlendState(const ABlendState& state) override;
+    void SetDepthStencilState(const ADepthStencilState& state) override;
+    void SetRasterizerState(const ARasterizerState& state) override;
+    int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
+    bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
+    void EndEffect() override;
+    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
+                  AIndexBuffer* indices) override;
+    bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
+                    size_t rowPitch) override;
+
+    // The calls logged so far, in order.
+    std::vector<std::string> Log() const;
+    void ClearLog();
+
+private:
+    void Record(const std::string& line);
+
+    Vyx::Objects::UString* mClassName;
+    mutable std::mutex mLogLock;
+    std::vector<std::string> mLog;
+};
+
+} // namespace Vyx::Devices

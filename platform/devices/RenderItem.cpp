@@ -1,0 +1,229 @@
+#include "platform/devices/RenderItem.h"
+
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/RenderGeom.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+Vyx::Objects::UString* IRenderItem::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IRenderItem");
+    return id;
+}
+
+void* IRenderItem::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+RenderItem::RenderItem() = default;
+
+RenderItem::RenderItem(EffectInstance* instance, IRenderGeom* geometry, DrawPassCallback callback)
+    : mDrawPass(callback)
+{
+    EffectInst(instance);
+    RenderGeometry(geometry);
+}
+
+RenderItem::RenderItem(const RenderItem& other) : IRenderItem()
+{
+    Copy(other);
+}
+
+RenderItem::~RenderItem()
+{
+    RenderGeometry(nullptr);
+    EffectInst(nullptr);
+}
+
+Vyx::Objects::UString* RenderItem::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.RenderItem");
+    return id;
+}
+
+void* RenderItem::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return IRenderItem::GetInterface(id);
+}
+
+Vyx::Objects::UString* RenderItem::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* RenderItem::Clone()
+{
+    return new RenderItem(*this);
+}
+
+void RenderItem::RenderGeometry(IRenderGeom* geometry)
+{
+    if (geometry)
+        geometry->AddRef();
+    IRenderGeom* old = mGeometry;
+    mGeometry = geometry;
+    if (old)
+        old->ReleaseRef();
+}
+
+void RenderItem::EffectInst(EffectInstance* instance)
+{
+    if (instance)
+        instance->AddRef();
+    EffectInstance* old = mEffect;
+    mEffect = instance;
+    if (old)
+        old->ReleaseRef();
+}
+
+void RenderItem::WorldMatrix(const DevMatrix4* world)
+{
+    mHasWorld = world != nullptr;
+    mWorld = world ? *world : DevMatrix4();
+}
+
+void RenderItem::Copy(const RenderItem& o)
+{
+    if (&o == this)
+        return;
+    RenderGeometry(o.mGeometry);
+    EffectInst(o.mEffect);
+    mWorld = o.mWorld;
+    mHasWorld = o.mHasWorld;
+    mPlanes = o.mPlanes;
+    mIgnoreDCPlanes = o.mIgnoreDCPlanes;
+    mIgnoreParent = o.mIgnoreParent;
+    mHidden = o.mHidden;
+    mUnselectable = o.mUnselectable;
+    mSubMaterial = o.mSubMaterial;
+    mSubRender = o.mSubRender;
+    mObjectId = o.mObjectId;
+    mStyle = o.mStyle;
+    mSortKey = o.mSortKey;
+    mDrawPass = o.mDrawPass;
+}
+
+void RenderItem::Reset()
+{
+    RenderItem blank;
+    Copy(blank);
+}
+
+void RenderItem::Draw(ADrawContext& context, bool)
+{
+    EffectInstance* instance = context.OverrideEffectInstance() ? context.OverrideEffectInstance() : mEffect;
+    if (mDrawPass)
+    {
+        if (instance)
+            mDrawPass(context, *instance);
+        return;
+    }
+    AVirtualDevice* device = context.VirtualDevice();
+    if (!device || !instance || !mGeometry)
+        return;
+    context.WorldMatrix(mHasWorld ? mWorld : DevMatrix4());
+    context.ActiveItem(this);
+    const int passes = device->BeginEffect(context, *instance);
+    for (int p = 0; p < passes; ++p)
+        if (device->BeginPass(context, *instance, p))
+            mGeometry->Draw(context, 0);
+    if (passes > 0)
+        device->EndEffect();
+    context.ActiveItem(nullptr);
+}
+
+ListOfRenderables::ListOfRenderables(int capacity)
+{
+    try
+    {
+        mItems.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
+    }
+    catch (...)
+    {
+    }
+}
+
+ListOfRenderables::ListOfRenderables(const ListOfRenderables& other)
+{
+    *this = other;
+}
+
+ListOfRenderables& ListOfRenderables::operator=(const ListOfRenderables& other)
+{
+    if (&other == this)
+        return *this;
+    Clear();
+    for (IRenderItem* i : other.mItems)
+        Add(i);
+    return *this;
+}
+
+ListOfRenderables::~ListOfRenderables()
+{
+    Clear();
+}
+
+bool ListOfRenderables::Add(IRenderItem* item)
+{
+    try
+    {
+        mItems.push_back(item);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (item)
+        item->AddRef();
+    return true;
+}
+
+void ListOfRenderables::SetAt(int index, IRenderItem* item)
+{
+    if (index < 0 || index >= Count())
+        return;
+    if (item)
+        item->AddRef();
+    IRenderItem* old = mItems[static_cast<size_t>(index)];
+    mItems[static_cast<size_t>(index)] = item;
+    if (old)
+        old->ReleaseRef();
+}
+
+bool ListOfRenderables::RemoveAt(int index)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    IRenderItem* old = mItems[static_cast<size_t>(index)];
+    mItems.erase(mItems.begin() + index);
+    if (old)
+        old->ReleaseRef();
+    return true;
+}
+
+void ListOfRenderables::Clear()
+{
+    std::vector<IRenderItem*> all;
+    all.swap(mItems);
+    for (IRenderItem* i : all)
+        if (i)
+            i->ReleaseRef();
+}
+
+IRenderItem* ListOfRenderables::operator[](int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return mItems[static_cast<size_t>(index)];
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/devices/DevMatrix4.h"
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class APlaneSetBase;
+}
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class EffectInstance;
+class IRenderGeom;
+
+// What the library draws: geometry, an effect instance, a world matrix and drawing
+// properties.
+class VYX_DEVICES_API IRenderItem : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+{
+public:
+    using DrawPassCallback = void (*)(ADrawContext& context, const EffectInstance& instance);
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+
+    virtual IRenderGeom* RenderGeometry() const = 0;
+    virtual void RenderGeometry(IRenderGeom* geometry) = 0;
+    virtual EffectInstance* EffectInst() const = 0;
+    virtual void EffectInst(EffectInstance* instance) = 0;
+    // Null means the identity.
+    virtual const DevMatrix4* WorldMatrix() const = 0;
+    virtual void WorldMatrix(const DevMatrix4* world) = 0;
+    virtual Vyx::Objects::APlaneSetBase* ClippingPlanes() const = 0;
+    virtual void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) = 0;
+    virtual bool IgnoreDCClippingPlanes() const = 0;
+    virtual void IgnoreDCClippingPlanes(bool ignore) = 0;
+    virtual bool IgnoreParentTransform() const = 0;
+    virtual void IgnoreParentTransform(bool ignore) = 0;
+    virtual uint16_t SubMaterialID() const = 0;
+    virtual void SubMaterialID(uint16_t id) = 0;
+    virtual int16_t SubRenderIndex() const = 0;
+    virtual void SubRenderIndex(int16_t index) = 0;
+    virtual int32_t ObjectID() const = 0;
+    virtual void ObjectID(int32_t id) = 0;
+    virtual uint8_t StyleID() const = 0;
+    virtual void StyleID(uint8_t id) = 0;
+    virtual DrawPassCallback DrawPassCB() const = 0;
+    virtual void DrawPassCB(DrawPassCallback callback) = 0;
+    // Draws the item on the context's device: with the draw-pass callback when one is
+    // set, else its geometry with the context's override instance or its own.
+    virtual void Draw(ADrawContext& context, bool flag = false) = 0;
+};
+
+// The default render item. Derivable: the slots a derived item does not need answer
+// 0, false or null.
+class VYX_DEVICES_API RenderItem : public IRenderItem
+{
+public:
+    RenderItem();
+    RenderItem(EffectInstance* instance, IRenderGeom* geometry, DrawPassCallback callback = nullptr);
+    RenderItem(const RenderItem& other);
+    RenderItem& operator=(const RenderItem&) = delete;
+    ~RenderItem() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    Vyx::Objects::IClone* Clone() override;
+
+    IRenderGeom* RenderGeometry() const override { return mGeometry; }
+    void RenderGeometry(IRenderGeom* geometry) override;
+    EffectInstance* EffectInst() const override { return mEffect; }
+    void EffectInst(EffectInstance* instance) override;
+    const DevMatrix4* WorldMatrix() const override { return mHasWorld ? &mWorld : nullptr; }
+    void WorldMatrix(const DevMatrix4* world) override;
+    Vyx::Objects::APlaneSetBase* ClippingPlanes() const override { return mPlanes; }
+    void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) override { mPlanes = planes; }
+    bool IgnoreDCClippingPlanes() const override { return mIgnoreDCPlanes; }
+    void IgnoreDCClippingPlanes(bool ignore) override { mIgnoreDCPlanes = ignore; }
+    bool IgnoreParentTransform() const override { return mIgnoreParent; }
+    void IgnoreParentTransform(bool ignore) override { mIgnoreParent = ignore; }
+    uint16_t SubMaterialID() const override { return mSubMaterial; }
+    void SubMaterialID(uint16_t id) override { mSubMaterial = id; }
+    int16_t SubRenderIndex() const override { return mSubRender; }
+    void SubRenderIndex(int16_t index) override { mSubRender = index; }
+    int32_t ObjectID() const override { return mObjectId; }
+    void ObjectID(int32_t id) override { mObjectId = id; }
+    uint8_t StyleID() const override { return mStyle; }
+    void StyleID(uint8_t id) override { mStyle = id; }
+    DrawPassCallback DrawPassCB() const override { return mDrawPass; }
+    void DrawPassCB(DrawPassCallback callback) override { mDrawPass = callback; }
+    bool RenderHidden() const { return mHidden; }
+    void RenderHidden(bool hidden) { mHidden = hidden; }
+    bool Unselectable() const { return mUnselectable; }
+    void Unselectable(bool b) { mUnselectable = b; }
+    uint64_t SortKey() const { return mSortKey; }
+    void SortKey(uint64_t key) { mSortKey = key; }
+
+    void Draw(ADrawContext& context, bool flag = false) override;
+    // Takes over the whole state of another item (geometry, effect, matrix, properties).
+    void Copy(const RenderItem& other);
+    // Back to a default item.
+    void Reset();
+
+private:
+    IRenderGeom* mGeometry = nullptr;
+    EffectInstance* mEffect = nullptr;
+    DevMatrix4 mWorld;
+    bool mHasWorld = false;
+    Vyx::Objects::APlaneSetBase* mPlanes = nullptr;
+    bool mIgnoreDCPlanes = false, mIgnoreParent = false, mHidden = false, mUnselectable = false;
+    uint16_t mSubMaterial = 0;
+    int16_t mSubRender = 0;
+    int32_t mObjectId = 0;
+    uint8_t mStyle = 0;
+    uint64_t mSortKey = 0;
+    DrawPassCallback mDrawPass = nullptr;
+};
+
+// The render items of a state, each held by one reference.
+class VYX_DEVICES_API ListOfRenderables
+{
+public:
+    ListOfRenderables() = default;
+    explicit ListOfRenderables(int capacity);
+    ListOfRenderables(const ListOfRenderables& other);
+    ListOfRenderables& operator=(const ListOfRenderables& other);
+    ~ListOfRenderables();
+
+    bool Add(IRenderItem* item);
+    void SetAt(int index, IRenderItem* item);
+    bool RemoveAt(int index);
+    void Clear();
+    int Count() const { return static_cast<int>(mItems.size()); }
+    IRenderItem* operator[](int index) const;
+
+private:
+    std::vector<IRenderItem*> mItems;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/DevicesExport.h"
+
+namespace Vyx::Devices
+{
+
+// Blending of up to eight targets.
+struct VYX_DEVICES_API ABlendState
+{
+    struct Target
+    {
+        bool enable = false;
+        int source = eBlendOne;
+        int destination = eBlendZero;
+        int operation = eBlendOpAdd;
+        int alphaSource = eBlendOne;
+        int alphaDestination = eBlendZero;
+        int alphaOperation = eBlendOpAdd;
+        int writeMask = 15;
+        bool operator==(const Target&) const = default;
+    };
+    Target targets[8];
+    float factor[4] = {1, 1, 1, 1};
+    bool operator==(const ABlendState&) const = default;
+};
+
+struct VYX_DEVICES_API ADepthStencilState
+{
+    bool depthEnable = true;
+    bool depthWrite = true;
+    int depthFunction = eCompareLess;
+    bool stencilEnable = false;
+    _SStencilOperation front;
+    _SStencilOperation back;
+    int reference = 0;
+    unsigned readMask = 0xFF;
+    unsigned writeMask = 0xFF;
+    bool operator==(const ADepthStencilState& o) const
+    {
+        auto same = [](const _SStencilOperation& a, const _SStencilOperation& b)
+        { return a.fail == b.fail && a.depthFail == b.depthFail && a.pass == b.pass && a.func == b.func; };
+        return depthEnable == o.depthEnable && depthWrite == o.depthWrite &&
+               depthFunction == o.depthFunction && stencilEnable == o.stencilEnable && same(front, o.front) &&
+               same(back, o.back) && reference == o.reference && readMask == o.readMask &&
+               writeMask == o.writeMask;
+    }
+};
+
+struct VYX_DEVICES_API ARasterizerState
+{
+    int cullMode = eCullNone;
+    int fillMode = eFillSolid;
+    bool scissorEnable = false;
+    float depthBias = 0.0f;
+    float slopeScaledDepthBias = 0.0f;
+    bool operator==(const ARasterizerState&) const = default;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/devices/RenderGeom.h"
+
+namespace Vyx::Devices
+{
+class AVertexBuffer;
+class AIndexBuffer;
+
+// Geometry of one primitive type over a vertex buffer and an optional index buffer.
+class VYX_DEVICES_API SimpleMesh : public IRenderGeom
+{
+public:
+    // Both buffers are referenced. Without a box the mesh computes its own from
+    // the positions.
+    SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
+               const GeomBox* box = nullptr);
+    ~SimpleMesh() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    const GeomBox& ModelBox() const override { return mBox; }
+    void ModelBox(const GeomBox& box) override { mBox = box; }
+    int VertexCount() const override;
+    AVertexFormat* VertexFormat() const override;
+    int PrimitiveType() const override { return mType; }
+    void PrimitiveType(int type) { mType = type; }
+    int PrimitiveCount() const override;
+    void Draw(ADrawContext& context, int drawArgument) override;
+
+    AVertexBuffer* VertexBuffer() const { return mVertices; }
+    AIndexBuffer* IndexBuffer() const { return mIndices; }
+    void VertexBuffer(AVertexBuffer* vertices);
+    void IndexBuffer(AIndexBuffer* indices);
+    AVertexBuffer* SafeVertexBuffer() const { return mVertices; }
+    AIndexBuffer* SafeIndexBuffer() const { return mIndices; }
+    // Recomputes the box from the positions.
+    void ComputeBox();
+
+private:
+    int mType;
+    AVertexBuffer* mVertices = nullptr;
+    AIndexBuffer* mIndices = nullptr;
+    GeomBox mBox;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,311 @@
+#include "platform/devices/VirtualDevice.h"
+
+#include <atomic>
+
+#include "platform/devices/DevCacheManager.h"
+#include "platform/devices/Effect.h"
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/GpuHandle.h"
+#include "platform/devices/Sys.h"
+#include "platform/devices/Target.h"
+#include "platform/objects/UString.h"
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+std::atomic<uint64_t> gNextDeviceId{1};
+}
+
+Vyx::Objects::EFormat ADeviceCaps::GetCompatibleFormat(Vyx::Objects::EFormat format, int usage, int,
+                                                       int) const
+{
+    if (usage == 2)
+        return ATarget::IsDepthFormat(format) ? format : Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT;
+    switch (format)
+    {
+    case Vyx::Objects::EFORMAT_R8G8B8A8_UNORM:
+    case Vyx::Objects::EFORMAT_B8G8R8A8_UNORM:
+    case Vyx::Objects::EFORMAT_R32_FLOAT:
+    case Vyx::Objects::EFORMAT_R32_UINT:
+    case Vyx::Objects::EFORMAT_R32G32_FLOAT:
+    case Vyx::Objects::EFORMAT_R32G32B32A32_FLOAT:
+    case Vyx::Objects::EFORMAT_R16G16B16A16_FLOAT:
+    case Vyx::Objects::EFORMAT_R8_UNORM:
+        return format;
+    default:
+        return Vyx::Objects::EFORMAT_B8G8R8A8_UNORM;
+    }
+}
+
+AVirtualDevice::AVirtualDevice(int width, int height)
+    : mCaches(new DevCacheManager(this)), mId(gNextDeviceId.fetch_add(1))
+{
+    mTarget0 = new ATarget(this, width, height, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    mDepth0 = new ATarget(this, width, height, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT);
+    if (mTarget0)
+    {
+        mTarget0->AddRef();
+        mTarget0->Kind(2);
+    }
+    if (mDepth0)
+        mDepth0->AddRef();
+    mBound[0] = mTarget0;
+    mBoundCount = 1;
+    mBoundDepth = mDepth0;
+    mViewport[2] = mScissor[2] = static_cast<float>(width);
+    mViewport[3] = mScissor[3] = static_cast<float>(height);
+    Sys::RegisterDevice(this);
+}
+
+AVirtualDevice::~AVirtualDevice()
+{
+    Sys::UnregisterDevice(this);
+    delete mCaches;
+    if (mTarget0)
+        mTarget0->ReleaseRef();
+    if (mDepth0)
+        mDepth0->ReleaseRef();
+    // Names queued for this device died with its context.
+    GpuReleaseQueue::Forget(mId);
+}
+
+Vyx::Objects::UString* AVirtualDevice::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.AVirtualDevice");
+    return id;
+}
+
+void* AVirtualDevice::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+void AVirtualDevice::BeginFrame(void*) {}
+
+void AVirtualDevice::EndFrame()
+{
+    ++mFrame;
+    Sys::NextFrameStamp();
+}
+
+void AVirtualDevice::BeginDraw() {}
+
+void AVirtualDevice::EndDraw(bool) {}
+
+ATarget* AVirtualDevice::RenderTarget(int index)
+{
+    return index == 0 ? mTarget0 : nullptr;
+}
+
+ATarget* AVirtualDevice::DepthStencilTarget()
+{
+    return mDepth0;
+}
+
+bool AVirtualDevice::BindTargets(int count, ATarget* const* targets, ATarget* depthStencil)
+{
+    if (count < 0 || count > 8)
+        return false;
+    for (ATarget*& t : mBound)
+        t = nullptr;
+    if (count == 0)
+    {
+        mBound[0] = mTarget0;
+        mBoundCount = 1;
+        mBoundDepth = mDepth0;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            mBound[i] = targets ? targets[i] : nullptr;
+        mBoundCount = count;
+        mBoundDepth = depthStencil;
+    }
+    Viewport(nullptr);
+    Scissor(nullptr);
+    return true;
+}
+
+ATarget* AVirtualDevice::BoundTarget(int i) const
+{
+    return i >= 0 && i < 8 ? mBound[i] : nullptr;
+}
+
+void AVirtualDevice::BoundSize(int& width, int& height) const
+{
+    const ATarget* t = mBound[0] ? mBound[0] : mBoundDepth;
+    width = t ? t->Width() : 0;
+    height = t ? t->Height() : 0;
+}
+
+void AVirtualDevice::Viewport(const float* ltrb)
+{
+    if (ltrb)
+    {
+        for (int i = 0; i < 4; ++i)
+            mViewport[i] = ltrb[i];
+        return;
+    }
+    int w, h;
+    BoundSize(w, h);
+    mViewport[0] = mViewport[1] = 0.0f;
+    mViewport[2] = static_cast<float>(w);
+    mViewport[3] = static_cast<float>(h);
+}
+
+void AVirtualDevice::GetViewport(float ltrb[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        ltrb[i] = mViewport[i];
+}
+
+void AVirtualDevice::Scissor(const float* ltrb)
+{
+    if (ltrb)
+    {
+        for (int i = 0; i < 4; ++i)
+            mScissor[i] = ltrb[i];
+        return;
+    }
+    int w, h;
+    BoundSize(w, h);
+    mScissor[0] = mScissor[1] = 0.0f;
+    mScissor[2] = static_cast<float>(w);
+    mScissor[3] = static_cast<float>(h);
+}
+
+void AVirtualDevice::GetScissor(float ltrb[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        ltrb[i] = mScissor[i];
+}
+
+void AVirtualDevice::Clear(unsigned, const float*, float, int) {}
+
+void AVirtualDevice::ClearRegion(int, int, int, int, unsigned, const float*, float, int) {}
+
+void AVirtualDevice::Submit(int) {}
+
+void AVirtualDevice::CommandMode(int) {}
+
+void AVirtualDevice::SetBlendState(const ABlendState& state)
+{
+    mBlend = state;
+}
+
+void AVirtualDevice::SetDepthStencilState(const ADepthStencilState& state)
+{
+    mDepth = state;
+}
+
+void AVirtualDevice::SetRasterizerState(const ARasterizerState& state)
+{
+    mRaster = state;
+}
+
+void AVirtualDevice::PushBlendState()
+{
+    try
+    {
+        mBlendStack.push_back(mBlend);
+    }
+    catch (...)
+    {
+    }
+}
+
+void AVirtualDevice::PopBlendState()
+{
+    if (mBlendStack.empty())
+        return;
+    const ABlendState s = mBlendStack.back();
+    mBlendStack.pop_back();
+    SetBlendState(s);
+}
+
+void AVirtualDevice::PushDepthStencilState()
+{
+    try
+    {
+        mDepthStack.push_back(mDepth);
+    }
+    catch (...)
+    {
+    }
+}
+
+void AVirtualDevice::PopDepthStencilState()
+{
+    if (mDepthStack.empty())
+        return;
+    const ADepthStencilState s = mDepthStack.back();
+    mDepthStack.pop_back();
+    SetDepthStencilState(s);
+}
+
+void AVirtualDevice::PushRasterizerState()
+{
+    try
+    {
+        mRasterStack.push_back(mRaster);
+    }
+    catch (...)
+    {
+    }
+}
+
+void AVirtualDevice::PopRasterizerState()
+{
+    if (mRasterStack.empty())
+        return;
+    const ARasterizerState s = mRasterStack.back();
+    mRasterStack.pop_back();
+    SetRasterizerState(s);
+}
+
+int AVirtualDevice::BeginEffect(ADrawContext&, const EffectInstance& instance)
+{
+    ARenderEffect* effect = instance.Effect();
+    if (!effect)
+        return 0;
+    mActiveEffect = effect;
+    effect->mActiveDevice = this;
+    return effect->GetPassCount();
+}
+
+bool AVirtualDevice::BeginPass(ADrawContext&, const EffectInstance& instance, int pass)
+{
+    return instance.Effect() == mActiveEffect && mActiveEffect && pass >= 0 &&
+           pass < mActiveEffect->GetPassCount();
+}
+
+void AVirtualDevice::EndEffect()
+{
+    if (mActiveEffect)
+        mActiveEffect->mActiveDevice = nullptr;
+    mActiveEffect = nullptr;
+}
+
+void AVirtualDevice::DrawMesh(ADrawContext&, int, AVertexBuffer*, AIndexBuffer*) {}
+
+bool AVirtualDevice::PrepareEffect(ARenderEffect&, std::string&)
+{
+    return true;
+}
+
+bool AVirtualDevice::ReadPixels(ATarget*, int, int, int, int, void*, size_t)
+{
+    return false;
+}
+
+bool AVirtualDevice::Reset()
+{
+    mCaches->Targets().FreeUnused();
+    return true;
+}
+
+} // namespace Vyx::Devices

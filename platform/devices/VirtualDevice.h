@@ -1,0 +1,168 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/RenderStates.h"
+#include "platform/objects/Formats.h"
+#include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class UString;
+}
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class ARenderEffect;
+class ATarget;
+class AVertexBuffer;
+class AIndexBuffer;
+class DevCacheManager;
+class EffectInstance;
+
+// What a device can do. Each answer only selects a branch of its callers.
+struct VYX_DEVICES_API ADeviceCaps
+{
+    bool multiThreadedTraversal = false;
+    bool occlusionQueries = false;
+    int simultaneousTargets = 1;
+    bool targetsDifferentFormat = false;
+    int clippingPlaneLimit = 0;
+    // Rendered images (and read-backs) have their first row at the top.
+    bool topOrigin = true;
+    // Texture coordinate v grows downward in images.
+    bool textureOriginTop = true;
+    float pixelCenter = 0.5f;
+    bool sixteenBitIndices = true;
+    int vertexLimit = 0x7FFFFFFF;
+    int maxPrimitiveCount = 0x7FFFFFFF;
+    int maxTextureSize = 16384;
+    int shaderLevel = 50;
+
+    // A format the device supports for a usage (1 colour target, 2 depth-stencil,
+    // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.
+    Vyx::Objects::EFormat GetCompatibleFormat(Vyx::Objects::EFormat format, int usage, int = 1,
+                                              int = 0) const;
+};
+
+// A device that draws. The library tells devices apart only by their interned class
+// names ("VirtualDeviceGLCore" for the OpenGL-core device). Pixel rectangles
+// (viewport, scissor, regions) are in pixels of the bound target, with the origin
+// at its top-left corner: (left, top, right, bottom).
+class VYX_DEVICES_API AVirtualDevice : public Vyx::Objects::ARefCounted
+{
+public:
+    AVirtualDevice(int width, int height);
+    ~AVirtualDevice() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    static Vyx::Objects::UString* InterfaceID();
+
+    // The device's own name (not its class name).
+    virtual Vyx::Objects::UString* Name() = 0;
+    virtual int FeatureLevel() const { return 45; }
+    const ADeviceCaps& Caps() const { return mCaps; }
+    DevCacheManager& Caches() { return *mCaches; }
+    // A process-unique id (GL objects are kept per device id).
+    uint64_t DeviceID() const { return mId; }
+    int FrameNumber() const { return mFrame; }
+
+    // Frames and scenes bracket drawing. EndFrame advances the frame stamp.
+    virtual void BeginFrame(void* context = nullptr);
+    virtual void EndFrame();
+    virtual void BeginDraw();
+    virtual void EndDraw(bool present = false);
+
+    // Render target i (0: the device's own colour target); null when none.
+    virtual ATarget* RenderTarget(int index = 0);
+    virtual ATarget* DepthStencilTarget();
+    // Binds colour targets (null entries allowed) and a depth-stencil target;
+    // count 0 binds the device's own targets again.
+    virtual bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil);
+    ATarget* BoundTarget(int i) const;
+    int BoundTargetCount() const { return mBoundCount; }
+    ATarget* BoundDepthStencil() const { return mBoundDepth; }
+
+    // Viewport (left, top, right, bottom), or null for the whole bound target.
+    virtual void Viewport(const float* ltrb);
+    void GetViewport(float ltrb[4]) const;
+    virtual void Scissor(const float* ltrb);
+    void GetScissor(float ltrb[4]) const;
+    bool ScissorEnabled() const { return mRaster.scissorEnable; }
+
+    // Clears the bound targets (flags 1 colour, 2 depth, 4 stencil).
+    virtual void Clear(unsigned flags, const float rgba[4], float depth, int stencil);
+    // Clears a rectangle between two corners (x0, y0) inclusive and (x1, y1) exclusive.
+    virtual void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
+                             int stencil);
+    // Hands the recorded commands to the rasterizer (GL: glFlush).
+    virtual void Submit(int argument);
+    virtual void CommandMode(int mode);
+
+    // Render states: set, read, push and pop (one stack per kind).
+    virtual void SetBlendState(const ABlendState& state);
+    virtual void SetDepthStencilState(const ADepthStencilState& state);
+    virtual void SetRasterizerState(const ARasterizerState& state);
+    const ABlendState& BlendState() const { return mBlend; }
+    const ADepthStencilState& DepthStencilState() const { return mDepth; }
+    const ARasterizerState& RasterizerState() const { return mRaster; }
+    void PushBlendState();
+    void PopBlendState();
+    void PushDepthStencilState();
+    void PopDepthStencilState();
+    void PushRasterizerState();
+    void PopRasterizerState();
+
+    // Drawing with an effect: BeginEffect answers the number of passes (0 when the
+    // effect cannot draw on this device), BeginPass applies pass p with the
+    // context's matrices and the instance's values, DrawMesh draws.
+    virtual int BeginEffect(ADrawContext& context, const EffectInstance& instance);
+    virtual bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass);
+    virtual void EndEffect();
+    virtual void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
+                          AIndexBuffer* indices);
+    ARenderEffect* ActiveEffect() const { return mActiveEffect; }
+
+    // Makes what an effect needs on this device (GL: compiles its programs when
+    // called on the owning thread). False with a message when the effect cannot draw.
+    virtual bool PrepareEffect(ARenderEffect& effect, std::string& error);
+
+    // Reads pixels of a target into dst, rows top first, each row rowPitch bytes:
+    // colour as the format's bytes, R32_UINT as 32-bit ids, depth as floats.
+    virtual bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst, size_t rowPitch);
+
+    // Frees what can be made again.
+    virtual bool Reset();
+
+protected:
+    ADeviceCaps mCaps;
+    ATarget* mTarget0 = nullptr;
+    ATarget* mDepth0 = nullptr;
+    ATarget* mBound[8] = {};
+    int mBoundCount = 1;
+    ATarget* mBoundDepth = nullptr;
+    float mViewport[4] = {0, 0, 0, 0};
+    float mScissor[4] = {0, 0, 0, 0};
+    ABlendState mBlend;
+    ADepthStencilState mDepth;
+    ARasterizerState mRaster;
+    ARenderEffect* mActiveEffect = nullptr;
+    int mFrame = 0;
+
+    // Size of the first bound target (or the device's own).
+    void BoundSize(int& width, int& height) const;
+
+private:
+    DevCacheManager* mCaches;
+    uint64_t mId;
+    std::vector<ABlendState> mBlendStack;
+    std::vector<ADepthStencilState> mDepthStack;
+    std::vector<ARasterizerState> mRasterStack;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/devices/GLContext.h"
+#include "platform/devices/VirtualDevice.h"
+
+namespace Vyx::Devices
+{
+
+// The OpenGL 4.5 core device. It renders headless (EGL without a window) into
+// off-screen targets and reads colour, depth and id pixels back. GL calls happen
+// only on the thread that created it; device objects made elsewhere get their GL
+// objects when first bound or drawn here. Its class name is "VirtualDeviceGLCore".
+class VYX_DEVICES_API VirtualDeviceGLCore : public AVirtualDevice
+{
+public:
+    // Makes the device and its context on the calling thread, with a render target 0
+    // of the size given; null (reported through Sys::Error) when no context can be made.
+    static VirtualDeviceGLCore* Create(int width = 256, int height = 256);
+    ~VirtualDeviceGLCore() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::UString* ClassName() override;
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* Name() override;
+    int FeatureLevel() const override { return 50; }
+
+    bool IsOwningThread() const { return mContext.IsOwningThread(); }
+    const std::string& Renderer() const { return mContext.Renderer(); }
+
+    bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
+    void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
+    void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
+                     int stencil) override;
+    void Submit(int argument) override;
+    void EndFrame() override;
+    int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
+    bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
+    void EndEffect() override;
+    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
+                  AIndexBuffer* indices) override;
+    bool PrepareEffect(ARenderEffect& effect, std::string& error) override;
+    bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
+                    size_t rowPitch) override;
+
+private:
+    VirtualDeviceGLCore(int width, int height);
+    bool Start(std::string& error);
+    // True when GL may be called now (owning thread, context current).
+    bool Ready();
+    void DrainReleases();
+    bool EnsureTarget(ATarget* target);
+    unsigned FramebufferFor(ATarget* const* colours, int count, ATarget* depth);
+    bool BindDrawFramebuffer();
+    void ApplyStates();
+    int UniformLocation(unsigned program, Vyx::Objects::UString* name);
+    bool CompilePrograms(ARenderEffect& effect, std::string& error);
+
+    struct Framebuffer
+    {
+        unsigned name = 0;
+        unsigned colours[8] = {};
+        unsigned depth = 0;
+    };
+
+    GLContext mContext;
+    unsigned mVao = 0;
+    std::vector<Framebuffer> mFramebuffers;
+    std::map<std::pair<unsigned, const void*>, int> mUniforms;
+    unsigned mProgram = 0;
+    bool mWarnedThread = false;
+};
+
+} // namespace Vyx::Devices

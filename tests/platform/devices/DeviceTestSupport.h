@@ -1,0 +1,146 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DevCacheManager.h"
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/FormatCache.h"
+#include "platform/devices/RenderItem.h"
+#include "platform/devices/SimpleMesh.h"
+#include "platform/devices/Sys.h"
+#include "platform/devices/Target.h"
+#include "platform/devices/VertexBuffer.h"
+#include "platform/devices/VertexBufferBuilder.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/VirtualDeviceGLCore.h"
+#include "platform/objects/UString.h"
+
+namespace DeviceTests
+{
+using namespace Vyx::Devices;
+
+// Collects the reports of Sys::Error and Sys::Warning while it lives.
+class ReportCapture
+{
+public:
+    ReportCapture() { mOld = Sys::SetReportSink(&Collect, this); }
+    ~ReportCapture() { Sys::SetReportSink(mOld, nullptr); }
+    std::vector<SysReport> reports;
+    std::string Joined() const
+    {
+        std::string all;
+        for (const SysReport& r : reports)
+            all += Vyx::OS::Utf16ToUtf8(r.message) + "\n";
+        return all;
+    }
+
+private:
+    static void Collect(const SysReport& r, void* self)
+    {
+        static_cast<ReportCapture*>(self)->reports.push_back(r);
+    }
+    Sys::ReportSink mOld;
+};
+
+struct Pixel
+{
+    int r, g, b, a;
+};
+
+// A solid-coloured mesh of positions in normalized device coordinates (the test
+// draws with identity matrices unless it sets others).
+inline IRenderGeom* MakeMesh(int type, const std::vector<float>& xyz,
+                             const std::vector<uint32_t>& indices = {}, uint32_t formatBits = eVFPosition)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(formatBits));
+    vb.AddPositions(static_cast<int>(xyz.size() / 3), xyz.data());
+    AIndexBuffer* ib = nullptr;
+    if (!indices.empty())
+    {
+        IndexBufferBuilder ibb;
+        ibb.AddIndices(static_cast<int>(indices.size()), indices.data(), 0);
+        ib = ibb.ToIndexBuffer();
+    }
+    return new SimpleMesh(type, vb.ToVertexBuffer(), ib);
+}
+
+inline SolidEffectInstance* Solid(AVirtualDevice& device, float r, float g, float b, float a = 1.0f)
+{
+    ARenderEffect* effect = device.Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
+    if (!effect)
+        return nullptr;
+    auto* s = static_cast<SolidEffectInstance*>(
+        effect->NewInstance()->GetInterface(SolidEffectInstance::InterfaceID()));
+    s->Color({r, g, b});
+    s->Opacity(a);
+    return s;
+}
+
+// One OpenGL-core device per test process, made headless on the main thread.
+class GLDeviceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Sys::Initialize();
+        sDevice = VirtualDeviceGLCore::Create(64, 64);
+        if (sDevice)
+            sDevice->AddRef();
+    }
+    static void TearDownTestSuite()
+    {
+        if (sDevice)
+            sDevice->ReleaseRef();
+        sDevice = nullptr;
+        Sys::Shutdown();
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(sDevice, nullptr) << "no headless OpenGL 4.5 core context";
+        sDevice->BindTargets(0, nullptr, nullptr);
+        sDevice->SetBlendState(ABlendState());
+        sDevice->SetDepthStencilState(ADepthStencilState());
+        sDevice->SetRasterizerState(ARasterizerState());
+        const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        sDevice->Clear(eClearAll, clear, 1.0f, 0);
+    }
+
+    VirtualDeviceGLCore& Device() { return *sDevice; }
+
+    void Draw(IRenderGeom* geometry, EffectInstance* instance, ADrawContext* context = nullptr)
+    {
+        ADrawContext local(sDevice);
+        ADrawContext& dc = context ? *context : local;
+        RenderItem* item = new RenderItem(instance, geometry);
+        item->AddRef();
+        item->Draw(dc);
+        item->ReleaseRef();
+    }
+
+    Pixel At(int x, int y, ATarget* target = nullptr)
+    {
+        uint8_t bgra[4] = {0, 0, 0, 0};
+        EXPECT_TRUE(sDevice->ReadPixels(target ? target : sDevice->RenderTarget(0), x, y, 1, 1, bgra, 4));
+        return {bgra[2], bgra[1], bgra[0], bgra[3]};
+    }
+
+    static VirtualDeviceGLCore* sDevice;
+};
+
+inline VirtualDeviceGLCore* GLDeviceTest::sDevice = nullptr;
+
+inline ::testing::AssertionResult IsColour(const Pixel& p, int r, int g, int b, int tolerance = 1)
+{
+    auto near = [&](int a, int e) { return a >= e - tolerance && a <= e + tolerance; };
+    if (near(p.r, r) && near(p.g, g) && near(p.b, b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") expected ("
+                                         << r << ", " << g << ", " << b << ")";
+}
+
+} // namespace DeviceTests
