@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 // Small vector value types and their free operations. Every operation is an
@@ -118,49 +119,52 @@ inline vec4<float> operator+(const vec4<float>& v, float s)
 }
 
 // ---- scalar helpers ----
+// They take float arguments only, so that an unqualified call with integers
+// or doubles anywhere in the library's namespaces fails to compile instead of
+// being narrowed to float silently.
 
 // a when a < b, else b (a NaN first operand gives b).
-inline float min(float a, float b)
+template <std::same_as<float> F> inline F min(F a, F b)
 {
     return a < b ? a : b;
 }
 // a when a > b, else b.
-inline float max(float a, float b)
+template <std::same_as<float> F> inline F max(F a, F b)
 {
     return a > b ? a : b;
 }
-inline float max3(float a, float b, float c)
+template <std::same_as<float> F> inline F max3(F a, F b, F c)
 {
     return a > b ? max(a, c) : max(b, c);
 }
-inline float min3(float a, float b, float c)
+template <std::same_as<float> F> inline F min3(F a, F b, F c)
 {
     return b > a ? min(a, c) : min(b, c);
 }
-inline float clamp(float x, float lo, float hi)
+template <std::same_as<float> F> inline F clamp(F x, F lo, F hi)
 {
     return min(max(x, lo), hi);
 }
-inline float saturate(float x)
+template <std::same_as<float> F> inline F saturate(F x)
 {
     return clamp(x, 0.0f, 1.0f);
 }
 // 1 for x > 0, -1 for x < 0, 0 for zero of either sign and NaN.
-inline float sign(float x)
+template <std::same_as<float> F> inline F sign(F x)
 {
     return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
 }
-inline float lerp(float a, float b, float t)
+template <std::same_as<float> F> inline F lerp(F a, F b, F t)
 {
     return (b - a) * t + a;
 }
-inline float smoothstep(float e0, float e1, float x)
+template <std::same_as<float> F> inline F smoothstep(F e0, F e1, F x)
 {
     float t = (x - e0) / (e1 - e0);
     t = min(max(t, 0.0f), 1.0f);
     return (3.0f - (t + t)) * (t * t);
 }
-inline float roundHalfUp(float x)
+template <std::same_as<float> F> inline F roundHalfUp(F x)
 {
     return float(std::floor(double(x + 0.5f)));
 }
@@ -168,7 +172,7 @@ inline vec2<float> roundHalfUp(const vec2<float>& v)
 {
     return {roundHalfUp(v.x), roundHalfUp(v.y)};
 }
-inline float log2(float x)
+template <std::same_as<float> F> inline F log2(F x)
 {
     return float(std::log(double(x))) * 1.44269502f;
 }
