@@ -42,6 +42,8 @@ public:
     {
         size_t mask;
         size_t count;
+        // The table this one replaced, kept for readers still walking it.
+        Table* previous;
         std::atomic<S*> slots[1];
 
         static Table* Make(size_t capacity)
@@ -53,6 +55,7 @@ public:
             Table* t = static_cast<Table*>(place);
             t->mask = capacity - 1;
             t->count = 0;
+            t->previous = nullptr;
             for (size_t i = 0; i < capacity; ++i)
                 new (&t->slots[i]) std::atomic<S*>(nullptr);
             return t;
@@ -142,6 +145,7 @@ public:
                 for (size_t i = 0; i <= t->mask; ++i)
                     if (S* s = t->slots[i].load(std::memory_order_relaxed))
                         Place(grown, s);
+            grown->previous = t;
             shard.table.store(grown, std::memory_order_release);
             t = grown;
         }
@@ -191,8 +195,15 @@ UString* Intern(const char* utf8)
 {
     if (!utf8)
         return nullptr;
-    std::u16string wide = OS::Utf8ToUtf16(utf8);
-    return Intern(wide.c_str(), wide.size());
+    try
+    {
+        std::u16string wide = OS::Utf8ToUtf16(utf8);
+        return Intern(wide.c_str(), wide.size());
+    }
+    catch (...)
+    {
+        return nullptr; // out of memory
+    }
 }
 
 UStringA* InternA(const char* text, size_t length)

@@ -748,7 +748,14 @@ int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args)
     std::string text;
     ArgList list;
     va_copy(list.ap, args);
-    FormatImpl(text, format, list, false);
+    try
+    {
+        FormatImpl(text, format, list, false);
+    }
+    catch (...)
+    {
+        // Out of memory: keep what was formatted.
+    }
     va_end(list.ap);
     return CopyBounded(buffer, capacity, text);
 }
@@ -774,7 +781,14 @@ int vswprintf_s(wchar* buffer, size_t capacity, const wchar* format, va_list arg
     std::u16string text;
     ArgList list;
     va_copy(list.ap, args);
-    FormatImpl(text, format, list, true);
+    try
+    {
+        FormatImpl(text, format, list, true);
+    }
+    catch (...)
+    {
+        // Out of memory: keep what was formatted.
+    }
     va_end(list.ap);
     return CopyBounded(buffer, capacity, text);
 }
