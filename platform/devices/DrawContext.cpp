@@ -5,6 +5,7 @@
 #include "platform/devices/EffectInstance.h"
 #include "platform/devices/Target.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 
 namespace Vyx::Devices
@@ -26,9 +27,9 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     if (&o == this)
         return *this;
     mDevice = o.mDevice;
-    mWorld = o.mWorld;
-    mView = o.mView;
-    mProj = o.mProj;
+    WorldMatrix(o.mWorldShared);
+    ViewMatrix(o.mViewShared);
+    ProjMatrix(o.mProjShared);
     mViewportW = o.mViewportW;
     mViewportH = o.mViewportH;
     OverrideEffectInstance(o.mOverride);
@@ -52,6 +53,30 @@ ADrawContext::~ADrawContext()
 {
     if (mOverride)
         mOverride->ReleaseRef();
+    for (Vyx::Objects::SharedMatrix* m : {mWorldShared, mViewShared, mProjShared})
+        if (m)
+            m->ReleaseRef();
+}
+
+namespace
+{
+// Takes a reference on the new matrix, then lets go of the old one.
+void Exchange(Vyx::Objects::SharedMatrix*& slot, Vyx::Objects::SharedMatrix* value,
+              Vyx::Objects::ADevMatrix& copy)
+{
+    if (value)
+        value->AddRef();
+    Vyx::Objects::SharedMatrix* old = slot;
+    slot = value;
+    copy = value ? value->Matrix() : Vyx::Objects::ADevMatrix();
+    if (old)
+        old->ReleaseRef();
+}
+} // namespace
+
+void ADrawContext::WorldMatrix(Vyx::Objects::SharedMatrix* world)
+{
+    Exchange(mWorldShared, world, mWorld);
 }
 
 Vyx::Objects::UString* ADrawContext::InterfaceID()
@@ -82,15 +107,15 @@ void ADrawContext::VirtualDevice(AVirtualDevice* device)
     mDevice = device;
 }
 
-void ADrawContext::ViewMatrix(const DevMatrix4& view)
+void ADrawContext::ViewMatrix(Vyx::Objects::SharedMatrix* view, const void*)
 {
-    mView = view;
+    Exchange(mViewShared, view, mView);
     UpdateDerived();
 }
 
-void ADrawContext::ProjMatrix(const DevMatrix4& projection)
+void ADrawContext::ProjMatrix(Vyx::Objects::SharedMatrix* projection, const void*)
 {
-    mProj = projection;
+    Exchange(mProjShared, projection, mProj);
     UpdateDerived();
 }
 
@@ -101,12 +126,12 @@ bool ADrawContext::IsOrthographic() const
 
 void ADrawContext::UpdateDerived()
 {
-    mViewProj = mView * mProj;
-    mViewProj.Inverse(mViewProjInverse);
-    mView.Inverse(mViewInverse);
+    mViewProj = Vyx::Objects::ADevMatrix::Multiply(mView, mProj);
+    mViewProjInverse = Vyx::Objects::ADevMatrix::Invert(mViewProj);
+    mViewInverse = Vyx::Objects::ADevMatrix::Invert(mView);
     // Planes from the columns of the view-projection (clip volume -w <= x, y <= w,
     // 0 <= z <= w): with row vectors, clip = p M, so each bound is a column sum.
-    const DevMatrix4& m = mViewProj;
+    const Vyx::Objects::ADevMatrix& m = mViewProj;
     auto column = [&](int c) { return vec4<float>{m(0, c), m(1, c), m(2, c), m(3, c)}; };
     const vec4<float> cx = column(0), cy = column(1), cz = column(2), cw = column(3);
     mPlanes[0] = cw + cx;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "foundation/Vector.h"
-#include "platform/devices/DevMatrix4.h"
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/ADevMatrix.h"
 #include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class SharedMatrix;
+}
 
 namespace Vyx::Devices
 {
@@ -32,16 +37,21 @@ public:
     void VirtualDevice(AVirtualDevice* device);
     bool HasVirtualDevice() const { return mDevice != nullptr; }
 
-    // Matrices (row vectors: p' = p M).
-    const DevMatrix4& WorldMatrix() const { return mWorld; }
-    void WorldMatrix(const DevMatrix4& world) { mWorld = world; }
-    const DevMatrix4& ViewMatrix() const { return mView; }
-    void ViewMatrix(const DevMatrix4& view);
-    const DevMatrix4& ProjMatrix() const { return mProj; }
-    void ProjMatrix(const DevMatrix4& projection);
-    const DevMatrix4& ViewProjMatrix() const { return mViewProj; }
-    const DevMatrix4& ViewProjInverse() const { return mViewProjInverse; }
-    const DevMatrix4& ViewInverse() const { return mViewInverse; }
+    // Matrices (row vectors: p' = p M). The shared matrices are held by one
+    // reference; null stands for the identity.
+    Vyx::Objects::SharedMatrix* WorldMatrix() const { return mWorldShared; }
+    void WorldMatrix(Vyx::Objects::SharedMatrix* world);
+    Vyx::Objects::SharedMatrix* ViewMatrix() const { return mViewShared; }
+    void ViewMatrix(Vyx::Objects::SharedMatrix* view, const void* locale = nullptr);
+    Vyx::Objects::SharedMatrix* ProjMatrix() const { return mProjShared; }
+    void ProjMatrix(Vyx::Objects::SharedMatrix* projection, const void* locale = nullptr);
+    // The values of the matrices above.
+    const Vyx::Objects::ADevMatrix& World() const { return mWorld; }
+    const Vyx::Objects::ADevMatrix& View() const { return mView; }
+    const Vyx::Objects::ADevMatrix& Projection() const { return mProj; }
+    const Vyx::Objects::ADevMatrix& ViewProjMatrix() const { return mViewProj; }
+    const Vyx::Objects::ADevMatrix& ViewProjInverse() const { return mViewProjInverse; }
+    const Vyx::Objects::ADevMatrix& ViewInverse() const { return mViewInverse; }
     // Orthographic when the projection's last column is (0, 0, 0, 1).
     bool IsOrthographic() const;
 
@@ -95,7 +105,10 @@ private:
     void UpdateDerived();
 
     AVirtualDevice* mDevice;
-    DevMatrix4 mWorld, mView, mProj, mViewProj, mViewProjInverse, mViewInverse;
+    Vyx::Objects::SharedMatrix* mWorldShared = nullptr;
+    Vyx::Objects::SharedMatrix* mViewShared = nullptr;
+    Vyx::Objects::SharedMatrix* mProjShared = nullptr;
+    Vyx::Objects::ADevMatrix mWorld, mView, mProj, mViewProj, mViewProjInverse, mViewInverse;
     vec4<float> mPlanes[6];
     int mViewportW = -1, mViewportH = -1;
     EffectInstance* mOverride = nullptr;

@@ -14,7 +14,8 @@
 namespace Vyx::Devices
 {
 
-void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool a, bool b, const float* rgba)
+void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool a, bool b,
+                          const float* rgba)
 {
     AVirtualDevice* device = context.VirtualDevice();
     if (!device || box.IsEmpty())
@@ -36,14 +37,15 @@ void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool a, boo
     instance->ReleaseRef();
 }
 
-void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool, bool, EffectInstance* instance)
+void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool, bool,
+                          EffectInstance* instance)
 {
     if (!context.VirtualDevice() || box.IsEmpty() || !instance)
         return;
     VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
     for (int i = 0; i < 8; ++i)
-        vb.AddPosition((i & 1) ? box.max[0] : box.min[0], (i & 2) ? box.max[1] : box.min[1],
-                       (i & 4) ? box.max[2] : box.min[2]);
+        vb.AddPosition((i & 1) ? box.mMax.x : box.mMin.x, (i & 2) ? box.mMax.y : box.mMin.y,
+                       (i & 4) ? box.mMax.z : box.mMin.z);
     IndexBufferBuilder ib(24);
     ib.SetPrimitiveType(Vyx::Objects::EPRIMITIVE_LINELIST);
     // Edges between corners that differ in one coordinate bit.
@@ -66,8 +68,7 @@ void DrawManager::DrawBox(ADrawContext& context, const GeomBox& box, bool, bool,
     mesh->AddRef();
     RenderItem item(instance, mesh);
     item.AddRef();
-    const DevMatrix4 world = context.WorldMatrix();
-    item.WorldMatrix(&world);
+    item.WorldMatrix(context.WorldMatrix());
     EffectInstance* overrideInstance = context.OverrideEffectInstance();
     if (overrideInstance)
         overrideInstance->AddRef();

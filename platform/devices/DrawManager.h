@@ -2,11 +2,15 @@
 
 #include "platform/devices/DevicesExport.h"
 
+namespace Vyx::Objects
+{
+struct Box3;
+}
+
 namespace Vyx::Devices
 {
 class ADrawContext;
 class EffectInstance;
-struct GeomBox;
 
 // Immediate drawing helpers of the device layer.
 class VYX_DEVICES_API DrawManager
@@ -17,9 +21,10 @@ public:
 
     // Draws the twelve edges of a box in a colour (rgba, may be null for white), or
     // with an effect instance, in the context's world space.
-    virtual void DrawBox(ADrawContext& context, const GeomBox& box, bool = false, bool = false,
+    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool = false, bool = false,
                          const float* rgba = nullptr);
-    virtual void DrawBox(ADrawContext& context, const GeomBox& box, bool, bool, EffectInstance* instance);
+    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool, bool,
+                         EffectInstance* instance);
     // The number of boxes drawn so far (for tests and statistics).
     int BoxCount() const { return mBoxes; }
 

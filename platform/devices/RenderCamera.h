@@ -1,9 +1,14 @@
 #pragma once
 
 #include "foundation/Vector.h"
-#include "platform/devices/DevMatrix4.h"
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/ADevMatrix.h"
 #include "platform/objects/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class SharedMatrix;
+}
 
 namespace Vyx::Devices
 {
@@ -19,12 +24,17 @@ public:
 };
 
 // A camera of a view matrix and a projection matrix (row vectors, left-handed view
-// space looking down +z, projected depth from 0 at the near plane to 1 at the far one).
+// space looking down +z, projected depth from 0 at the near plane to 1 at the far
+// one). Both are shared matrices held by one reference each; every matrix handed
+// to a camera should be a new shared matrix.
 class VYX_DEVICES_API ARenderCamera : public IRenderCamera, public Vyx::Objects::IClone
 {
 public:
-    ARenderCamera() = default;
-    ARenderCamera(const DevMatrix4& view, const DevMatrix4& projection) : mView(view), mProj(projection) {}
+    ARenderCamera();
+    ARenderCamera(Vyx::Objects::SharedMatrix* view, Vyx::Objects::SharedMatrix* projection);
+    ARenderCamera(const ARenderCamera& other);
+    ARenderCamera& operator=(const ARenderCamera&) = delete;
+    ~ARenderCamera() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
@@ -33,11 +43,11 @@ public:
 
     void Activate(ADrawContext& context) const override;
 
-    const DevMatrix4& ViewMatrix() const { return mView; }
-    void ViewMatrix(const DevMatrix4& view) { mView = view; }
-    const DevMatrix4& ProjectionMatrix() const { return mProj; }
-    void ProjectionMatrix(const DevMatrix4& projection) { mProj = projection; }
-    bool IsPerspective() const { return mProj(2, 3) != 0.0f; }
+    Vyx::Objects::SharedMatrix* ViewMatrix() const { return mView; }
+    void ViewMatrix(Vyx::Objects::SharedMatrix* view);
+    Vyx::Objects::SharedMatrix* ProjectionMatrix() const { return mProj; }
+    void ProjectionMatrix(Vyx::Objects::SharedMatrix* projection);
+    bool IsPerspective() const;
     bool IsLeftHanded() const { return true; }
     vec3<float> Position() const;
     vec3<float> Direction() const;
@@ -45,14 +55,12 @@ public:
     float NearClip() const;
     float FarClip() const;
 
-    // Matrix builders.
-    static DevMatrix4 LookAt(const vec3<float>& eye, const vec3<float>& target, const vec3<float>& up);
-    static DevMatrix4 Perspective(float fovY, float aspect, float nearClip, float farClip);
-    static DevMatrix4 Orthographic(float width, float height, float nearClip, float farClip);
-
 private:
-    DevMatrix4 mView;
-    DevMatrix4 mProj;
+    const Vyx::Objects::ADevMatrix& View() const;
+    const Vyx::Objects::ADevMatrix& Projection() const;
+
+    Vyx::Objects::SharedMatrix* mView = nullptr;
+    Vyx::Objects::SharedMatrix* mProj = nullptr;
 };
 
 } // namespace Vyx::Devices

@@ -4,7 +4,9 @@
 #include "platform/devices/EffectInstance.h"
 #include "platform/devices/RenderGeom.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
+#include "platform/objects/XPlane.h"
 
 namespace Vyx::Devices
 {
@@ -40,6 +42,8 @@ RenderItem::~RenderItem()
 {
     RenderGeometry(nullptr);
     EffectInst(nullptr);
+    WorldMatrix(nullptr);
+    ClippingPlanes(nullptr);
 }
 
 Vyx::Objects::UString* RenderItem::InterfaceID()
@@ -85,10 +89,24 @@ void RenderItem::EffectInst(EffectInstance* instance)
         old->ReleaseRef();
 }
 
-void RenderItem::WorldMatrix(const DevMatrix4* world)
+void RenderItem::WorldMatrix(Vyx::Objects::SharedMatrix* world)
 {
-    mHasWorld = world != nullptr;
-    mWorld = world ? *world : DevMatrix4();
+    if (world)
+        world->AddRef();
+    Vyx::Objects::SharedMatrix* old = mWorld;
+    mWorld = world;
+    if (old)
+        old->ReleaseRef();
+}
+
+void RenderItem::ClippingPlanes(Vyx::Objects::APlaneSetBase* planes)
+{
+    if (planes)
+        planes->AddRef();
+    Vyx::Objects::APlaneSetBase* old = mPlanes;
+    mPlanes = planes;
+    if (old)
+        old->ReleaseRef();
 }
 
 void RenderItem::Copy(const RenderItem& o)
@@ -97,9 +115,8 @@ void RenderItem::Copy(const RenderItem& o)
         return;
     RenderGeometry(o.mGeometry);
     EffectInst(o.mEffect);
-    mWorld = o.mWorld;
-    mHasWorld = o.mHasWorld;
-    mPlanes = o.mPlanes;
+    WorldMatrix(o.mWorld);
+    ClippingPlanes(o.mPlanes);
     mIgnoreDCPlanes = o.mIgnoreDCPlanes;
     mIgnoreParent = o.mIgnoreParent;
     mHidden = o.mHidden;
@@ -130,7 +147,7 @@ void RenderItem::Draw(ADrawContext& context, bool)
     AVirtualDevice* device = context.VirtualDevice();
     if (!device || !instance || !mGeometry)
         return;
-    context.WorldMatrix(mHasWorld ? mWorld : DevMatrix4());
+    context.WorldMatrix(mWorld);
     context.ActiveItem(this);
     const int passes = device->BeginEffect(context, *instance);
     for (int p = 0; p < passes; ++p)

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/devices/DevMatrix4.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/ObjectModel.h"
 
 namespace Vyx::Objects
 {
 class APlaneSetBase;
-}
+class SharedMatrix;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
@@ -32,9 +32,9 @@ public:
     virtual void RenderGeometry(IRenderGeom* geometry) = 0;
     virtual EffectInstance* EffectInst() const = 0;
     virtual void EffectInst(EffectInstance* instance) = 0;
-    // Null means the identity.
-    virtual const DevMatrix4* WorldMatrix() const = 0;
-    virtual void WorldMatrix(const DevMatrix4* world) = 0;
+    // Held by one reference; null means the identity.
+    virtual Vyx::Objects::SharedMatrix* WorldMatrix() const = 0;
+    virtual void WorldMatrix(Vyx::Objects::SharedMatrix* world) = 0;
     virtual Vyx::Objects::APlaneSetBase* ClippingPlanes() const = 0;
     virtual void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) = 0;
     virtual bool IgnoreDCClippingPlanes() const = 0;
@@ -76,10 +76,10 @@ public:
     void RenderGeometry(IRenderGeom* geometry) override;
     EffectInstance* EffectInst() const override { return mEffect; }
     void EffectInst(EffectInstance* instance) override;
-    const DevMatrix4* WorldMatrix() const override { return mHasWorld ? &mWorld : nullptr; }
-    void WorldMatrix(const DevMatrix4* world) override;
+    Vyx::Objects::SharedMatrix* WorldMatrix() const override { return mWorld; }
+    void WorldMatrix(Vyx::Objects::SharedMatrix* world) override;
     Vyx::Objects::APlaneSetBase* ClippingPlanes() const override { return mPlanes; }
-    void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) override { mPlanes = planes; }
+    void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) override;
     bool IgnoreDCClippingPlanes() const override { return mIgnoreDCPlanes; }
     void IgnoreDCClippingPlanes(bool ignore) override { mIgnoreDCPlanes = ignore; }
     bool IgnoreParentTransform() const override { return mIgnoreParent; }
@@ -110,8 +110,7 @@ public:
 private:
     IRenderGeom* mGeometry = nullptr;
     EffectInstance* mEffect = nullptr;
-    DevMatrix4 mWorld;
-    bool mHasWorld = false;
+    Vyx::Objects::SharedMatrix* mWorld = nullptr;
     Vyx::Objects::APlaneSetBase* mPlanes = nullptr;
     bool mIgnoreDCPlanes = false, mIgnoreParent = false, mHidden = false, mUnselectable = false;
     uint16_t mSubMaterial = 0;

@@ -11,17 +11,6 @@
 namespace Vyx::Devices
 {
 
-void GeomBox::Include(const float p[3])
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (p[i] < min[i])
-            min[i] = p[i];
-        if (p[i] > max[i])
-            max[i] = p[i];
-    }
-}
-
 Vyx::Objects::UString* IRenderGeom::InterfaceID()
 {
     static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IRenderGeom");
@@ -35,7 +24,8 @@ void* IRenderGeom::GetInterface(Vyx::Objects::UString* id)
     return ARefCounted::GetInterface(id);
 }
 
-SimpleMesh::SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices, const GeomBox* box)
+SimpleMesh::SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
+                       const Vyx::Objects::Box3* box)
     : mType(primitiveType)
 {
     VertexBuffer(vertices);
@@ -124,7 +114,7 @@ void SimpleMesh::IndexBuffer(AIndexBuffer* indices)
 
 void SimpleMesh::ComputeBox()
 {
-    mBox = GeomBox();
+    mBox = Vyx::Objects::Box3();
     if (!mVertices || !mVertices->VertexFormat())
         return;
     const AVertexFormat* f = mVertices->VertexFormat();
@@ -142,7 +132,7 @@ void SimpleMesh::ComputeBox()
         float p[3];
         std::memcpy(p, data + static_cast<size_t>(v) * stride + static_cast<size_t>(field.offset) * 4,
                     sizeof(p));
-        mBox.Include(p);
+        mBox.Include(vec3<float>{p[0], p[1], p[2]});
     }
 }
 

@@ -14,15 +14,15 @@ public:
     // Both buffers are referenced. Without a box the mesh computes its own from
     // the positions.
     SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
-               const GeomBox* box = nullptr);
+               const Vyx::Objects::Box3* box = nullptr);
     ~SimpleMesh() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    const GeomBox& ModelBox() const override { return mBox; }
-    void ModelBox(const GeomBox& box) override { mBox = box; }
+    const Vyx::Objects::Box3& ModelBox() const override { return mBox; }
+    void ModelBox(const Vyx::Objects::Box3& box) override { mBox = box; }
     int VertexCount() const override;
     AVertexFormat* VertexFormat() const override;
     int PrimitiveType() const override { return mType; }
@@ -43,7 +43,7 @@ private:
     int mType;
     AVertexBuffer* mVertices = nullptr;
     AIndexBuffer* mIndices = nullptr;
-    GeomBox mBox;
+    Vyx::Objects::Box3 mBox;
 };
 
 } // namespace Vyx::Devices

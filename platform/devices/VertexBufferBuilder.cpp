@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/devices/DevMatrix4.h"
 #include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VertexFormat.h"
+#include "platform/objects/ADevMatrix.h"
 
 namespace Vyx::Devices
 {
@@ -275,7 +275,7 @@ bool VertexBufferBuilder::DrawOrderZ(float z)
     return SetField(mCurrent, eUsageDrawOrder, 0, &z, 1);
 }
 
-int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const DevMatrix4* matrix)
+int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Objects::ADevMatrix* matrix)
 {
     if (!buffer || !mFormat || !buffer->VertexFormat() || !buffer->VertexFormat()->ValueEquals(*mFormat))
         return -1;
@@ -293,30 +293,26 @@ int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const DevMatr
     }
     if (matrix)
     {
-        DevMatrix4 normalMatrix;
-        DevMatrix4 inverse;
-        matrix->Inverse(inverse);
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                normalMatrix(r, c) = inverse(c, r);
+        // Normals go through the inverse transpose.
+        const Vyx::Objects::ADevMatrix inverse = Vyx::Objects::ADevMatrix::Invert(*matrix);
         for (int v = first; v < mCount; ++v)
         {
             int size = 0;
             if (float* p = FieldPointer(v, eUsagePosition, 0, size); p && size >= 3)
             {
-                float out[4];
-                matrix->TransformPoint(p, out);
-                const float w = out[3] != 0.0f ? out[3] : 1.0f;
-                p[0] = out[0] / w;
-                p[1] = out[1] / w;
-                p[2] = out[2] / w;
+                const float w = ((p[0] * (*matrix)(0, 3) + p[1] * (*matrix)(1, 3)) + p[2] * (*matrix)(2, 3)) +
+                                (*matrix)(3, 3);
+                const vec3<float> t = matrix->TransformPoint(vec3<float>{p[0], p[1], p[2]});
+                const float d = w != 0.0f ? w : 1.0f;
+                p[0] = t.x / d;
+                p[1] = t.y / d;
+                p[2] = t.z / d;
             }
             if (float* p = FieldPointer(v, eUsageNormal, 0, size); p && size >= 3)
             {
                 float out[3];
                 for (int c = 0; c < 3; ++c)
-                    out[c] =
-                        (p[0] * normalMatrix(0, c) + p[1] * normalMatrix(1, c)) + p[2] * normalMatrix(2, c);
+                    out[c] = (p[0] * inverse(c, 0) + p[1] * inverse(c, 1)) + p[2] * inverse(c, 2);
                 std::memcpy(p, out, sizeof(out));
             }
         }

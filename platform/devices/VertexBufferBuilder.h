@@ -6,13 +6,17 @@
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/BufferBuilders.h"
 
+namespace Vyx::Objects
+{
+class ADevMatrix;
+}
+
 namespace Vyx::Devices
 {
 class AVertexFormat;
 class AVertexBuffer;
 class AIndexBuffer;
 class AVirtualDevice;
-struct DevMatrix4;
 
 // Collects vertices of one vertex format (one array per stream) and makes vertex
 // buffers from them. Its operations are virtual so that counting builders can
@@ -72,7 +76,7 @@ public:
 
     // Appends the vertices of a buffer of the same format, positions (and normals)
     // transformed by the matrix when one is given. Returns the first new index, or -1.
-    virtual int AppendVertexBuffer(AVertexBuffer* buffer, const DevMatrix4* matrix = nullptr);
+    virtual int AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Objects::ADevMatrix* matrix = nullptr);
     virtual int AppendVertexBufferBuilder(const VertexBufferBuilder& other);
 
     // A vertex buffer holding the vertices (the builder keeps them); null when empty

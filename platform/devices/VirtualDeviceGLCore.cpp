@@ -738,17 +738,18 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
 
     // Matrices go up row after row; GLSL sees their transpose, so "M * v" there is
     // the row-vector product v M.
-    auto matrix = [&](Vyx::Objects::UString* name, const DevMatrix4& m)
+    auto matrix = [&](Vyx::Objects::UString* name, const Vyx::Objects::ADevMatrix& m)
     {
         const int loc = UniformLocation(program, name);
         if (loc >= 0)
-            glProgramUniformMatrix4fv(program, loc, 1, GL_FALSE, m.m);
+            glProgramUniformMatrix4fv(program, loc, 1, GL_FALSE, m.Data());
     };
-    const DevMatrix4 wvp = context.WorldMatrix() * context.ViewProjMatrix();
+    const Vyx::Objects::ADevMatrix wvp =
+        Vyx::Objects::ADevMatrix::Multiply(context.World(), context.ViewProjMatrix());
     matrix(kWVP, wvp);
-    matrix(kWorld, context.WorldMatrix());
-    matrix(kView, context.ViewMatrix());
-    matrix(kProj, context.ProjMatrix());
+    matrix(kWorld, context.World());
+    matrix(kView, context.View());
+    matrix(kProj, context.Projection());
     matrix(kViewProj, context.ViewProjMatrix());
     if (int loc = UniformLocation(program, kDrawOrderZ); loc >= 0)
         glProgramUniform1f(program, loc, context.DrawOrderZ());
