@@ -149,7 +149,6 @@ public:
     operator P*() const { return *mpSlot; }
     P* operator->() const { return *mpSlot; }
     P* Get() const { return *mpSlot; }
-    bool operator==(const P* other) const { return *mpSlot == other; }
 
 private:
     P** mpSlot;
