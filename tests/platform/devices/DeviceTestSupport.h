@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +15,14 @@
 #include "platform/devices/FormatCache.h"
 #include "platform/devices/RenderItem.h"
 #include "platform/devices/SimpleMesh.h"
+#include "platform/devices/StateSetter.h"
 #include "platform/devices/Sys.h"
 #include "platform/devices/Target.h"
 #include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VertexBufferBuilder.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/VirtualDeviceGLCore.h"
+#include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 
 namespace DeviceTests

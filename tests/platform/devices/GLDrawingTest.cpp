@@ -22,3 +22,248 @@ TEST_F(GLDeviceTest, TriangleShowsItsColourInsideAndTheClearColourOutside)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+struct PrimitiveCase
+{
+    const char* name;
+    int type;
+    std::vector<float> xyz;
+    int insideX, insideY;   // a pixel the primitive covers
+    int outsideX, outsideY; // a pixel it leaves alone
+};
+
+class GLPrimitiveTest : public GLDeviceTest, public ::testing::WithParamInterface<PrimitiveCase>
+{
+};
+
+TEST_P(GLPrimitiveTest, CoversItsPixelsAndLeavesTheRest)
+{
+    const PrimitiveCase& c = GetParam();
+    // Pixel centres of a 64 x 64 target: x = -1 + (i + 0.5) / 32.
+    Draw(MakeMesh(c.type, c.xyz), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(c.insideX, c.insideY), 0, 255, 0)) << c.name;
+    EXPECT_TRUE(IsColour(At(c.outsideX, c.outsideY), 0, 0, 255)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, GLPrimitiveTest,
+    ::testing::Values(
+        // A horizontal line through the centres of row 31 (NDC y = 1/64).
+        PrimitiveCase{"line list",
+                      Vyx::Objects::EPRIMITIVE_LINELIST,
+                      {-1, 1.0f / 64, 0, 1, 1.0f / 64, 0},
+                      10,
+                      31,
+                      10,
+                      40},
+        PrimitiveCase{"line strip",
+                      Vyx::Objects::EPRIMITIVE_LINESTRIP,
+                      {-1, 1.0f / 64, 0, 0, 1.0f / 64, 0, 0, -1, 0},
+                      10,
+                      31,
+                      50,
+                      10},
+        // A point at the centre of pixel (16, 16): x = -1 + 16.5 / 32, y = 1 - 16.5 / 32.
+        PrimitiveCase{"point list",
+                      Vyx::Objects::EPRIMITIVE_POINTLIST,
+                      {-1 + 16.5f / 32, 1 - 16.5f / 32, 0},
+                      16,
+                      16,
+                      17,
+                      16},
+        PrimitiveCase{"triangle strip",
+                      Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP,
+                      {-1, 0, 0, -1, -1, 0, 0, 0, 0, 0, -1, 0},
+                      8,
+                      56,
+                      40,
+                      8}),
+    [](const ::testing::TestParamInfo<PrimitiveCase>& info)
+    {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
+
+TEST_F(GLDeviceTest, NearerGeometryStaysInFrontWithTheDepthTestOn)
+{
+    const std::vector<float> near = {-1, -1, 0.2f, -1, 1, 0.2f, 1, 1, 0.2f, 1, -1, 0.2f};
+    const std::vector<float> far = {-1, -1, 0.8f, -1, 1, 0.8f, 1, 1, 0.8f, 1, -1, 0.8f};
+    const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
+    // Near first, far second: the far quad fails the depth test.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, near, quad), Solid(Device(), 1, 0, 0));
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, far, quad), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(32, 32), 255, 0, 0));
+
+    // With the depth test off the last one drawn wins.
+    ADepthStencilState off;
+    off.depthEnable = false;
+    Device().SetDepthStencilState(off);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, far, quad), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 255, 0));
+}
+
+TEST_F(GLDeviceTest, DepthBufferReadsBackTheProjectedDepth)
+{
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST,
+                  {-1, -1, 0.25f, -1, 1, 0.25f, 1, 1, 0.25f, 1, -1, 0.25f}, {0, 1, 2, 0, 2, 3}),
+         Solid(Device(), 1, 1, 1));
+    float depth[2] = {0, 0};
+    ASSERT_TRUE(Device().ReadPixels(Device().DepthStencilTarget(), 10, 10, 2, 1, depth, sizeof(depth)));
+    EXPECT_NEAR(depth[0], 0.25f, 1e-5f);
+    EXPECT_NEAR(depth[1], 0.25f, 1e-5f);
+}
+
+TEST_F(GLDeviceTest, BlendingFollowsTheStateSetterAndIsRestored)
+{
+    StateSetter setter(&Device());
+    EXPECT_FALSE(setter.CommitIfValid(false));
+    setter.SourceBlend(0, eBlendSrcAlpha);
+    setter.DestinationBlend(0, eBlendInvSrcAlpha);
+    setter.SetBlendEnable(0, true);
+    setter.DepthWriteEnable(false);
+    setter.CommitNewStates();
+    const std::vector<float> full = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, {0, 1, 2, 0, 2, 3}),
+         Solid(Device(), 1, 0, 0, 0.5f));
+    // Half red over the blue clear colour.
+    EXPECT_TRUE(IsColour(At(32, 32), 128, 0, 127, 2));
+    setter.RestorePreviousState();
+    EXPECT_FALSE(Device().BlendState().targets[0].enable);
+    EXPECT_TRUE(Device().DepthStencilState().depthWrite);
+    // Opaque again after the restore.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, {0, 1, 2, 0, 2, 3}),
+         Solid(Device(), 1, 0, 0, 0.5f));
+    EXPECT_TRUE(IsColour(At(32, 32), 255, 0, 0));
+}
+
+TEST_F(GLDeviceTest, RegionClearAndViewportAddressPixelsFromTheTopLeft)
+{
+    const float red[4] = {1, 0, 0, 1};
+    Device().ClearRegion(4, 8, 12, 16, eClearColor, red, 1.0f, 0);
+    EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(11, 15), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(12, 15), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(11, 16), 0, 0, 255));
+
+    // A full-screen triangle pair drawn into the viewport of the lower-right quarter.
+    const float viewport[4] = {32, 32, 64, 64};
+    Device().Viewport(viewport);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0},
+                  {0, 1, 2, 0, 2, 3}),
+         Solid(Device(), 0, 1, 0));
+    Device().Viewport(nullptr);
+    EXPECT_TRUE(IsColour(At(40, 40), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(20, 40), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(40, 20), 0, 0, 255));
+}
+
+TEST_F(GLDeviceTest, VertexColoursAndMatricesReachTheEffect)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFColor));
+    const float xyz[9] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
+    vb.AddPositions(3, xyz);
+    for (int v = 0; v < 3; ++v)
+        vb.SetColor(v, 0xFFFFFF00u); // yellow, ARGB
+    IRenderGeom* tri = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer());
+    SolidEffectInstance* yellow = Solid(Device(), 0, 0, 0);
+    yellow->ColorSource(2);
+
+    // Moved right by half the target with a world matrix.
+    ADrawContext dc(&Device());
+    RenderItem* item = new RenderItem(yellow, tri);
+    item->AddRef();
+    item->WorldMatrix(
+        new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::Translation({1.0f, 0.0f, 0.0f})));
+    item->Draw(dc);
+    item->ReleaseRef();
+    EXPECT_TRUE(IsColour(At(36, 4), 255, 255, 0));
+    EXPECT_TRUE(IsColour(At(4, 4), 0, 0, 255));
+}
+
+TEST_F(GLDeviceTest, IntegerIdTargetsReadBackExactIds)
+{
+    const char text[] = R"(@parameter uint Id 0
+@common
+uniform mat4 WorldViewProjection;
+uniform uint Id;
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }
+@fragment
+layout(location = 0) out uint OutId;
+void main() { OutId = Id; }
+)";
+    ARenderEffect* idEffect =
+        Device().Caches().Effects().Acquire(text, sizeof(text) - 1, nullptr, nullptr, 0);
+    ASSERT_NE(idEffect, nullptr);
+    idEffect->AddRef();
+    ATarget* ids = Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R32_UINT);
+    ASSERT_NE(ids, nullptr);
+    ATarget* targets[1] = {ids};
+    ASSERT_TRUE(Device().BindTargets(1, targets, Device().DepthStencilTarget()));
+    const float zero[4] = {0, 0, 0, 0};
+    Device().Clear(eClearAll, zero, 1.0f, 0);
+    EffectInstance* instance = idEffect->NewInstance();
+    instance->Parameter(Vyx::Objects::Intern(u"Id"))->AsUint(0xDEADBEEFu);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}), instance);
+    uint32_t row[2] = {1, 1};
+    ASSERT_TRUE(Device().ReadPixels(ids, 2, 4, 1, 1, &row[0], 4));
+    ASSERT_TRUE(Device().ReadPixels(ids, 62, 60, 1, 1, &row[1], 4));
+    EXPECT_EQ(row[0], 0xDEADBEEFu);
+    EXPECT_EQ(row[1], 0u);
+    ids->Release();
+    idEffect->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, BuffersMadeOnAnotherThreadUploadAtFirstDrawAndAfterAWrite)
+{
+    IRenderGeom* tri = nullptr;
+    std::thread worker(
+        [&] {
+            tri = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f});
+        });
+    worker.join();
+    tri->AddRef();
+    Draw(tri, Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+
+    // Move the triangle to the right half through a write map; the next draw uploads again.
+    AVertexBuffer* vb = static_cast<SimpleMesh*>(tri)->VertexBuffer();
+    float* p = static_cast<float*>(vb->Map(0, eMapWrite));
+    ASSERT_NE(p, nullptr);
+    for (int v = 0; v < 3; ++v)
+        p[v * 3] += 1.0f;
+    vb->UnMap(0);
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    Draw(tri, Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(36, 8), 255, 0, 0));
+    tri->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, DrawingOffTheOwningThreadIsReportedAndDrawsNothing)
+{
+    ReportCapture capture;
+    IRenderGeom* tri =
+        MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f});
+    tri->AddRef();
+    SolidEffectInstance* red = Solid(Device(), 1, 0, 0);
+    red->AddRef();
+    std::thread other([&] { Draw(tri, red); });
+    other.join();
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
+    EXPECT_NE(capture.Joined().find("off the thread"), std::string::npos) << capture.Joined();
+    red->ReleaseRef();
+    tri->ReleaseRef();
+}
+
+} // namespace DeviceTests
