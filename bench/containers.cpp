@@ -221,7 +221,10 @@ void WalkVyx(benchmark::State& state)
 // Pairs are registered under one workload name with a /std or /vyx suffix.
 void RegisterPairs()
 {
-    for (int n : {64, 4096, 65536})
+    // 65536 lies just past a growth point of the list (capacities 2, 6, 14,
+    // ..., 65534, 131070), so the list copies about twice what the vector
+    // copies; 50000 lies between growth points of both.
+    for (int n : {64, 4096, 50000, 65536})
     {
         const std::string size = "/" + std::to_string(n);
         benchmark::RegisterBenchmark(("Append" + size + "/std").c_str(), AppendStd)->Arg(n);
