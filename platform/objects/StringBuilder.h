@@ -16,7 +16,7 @@ namespace Vyx::Objects
 template <class C> class TStringBuilder
 {
 public:
-    explicit TStringBuilder(int capacity = 256) { Reserve(capacity > 0 ? capacity : 1); }
+    explicit TStringBuilder(int capacity = 256) { Reserve(capacity > 1 ? capacity - 1 : 1); }
     TStringBuilder(const TStringBuilder& other) { Append(other.Text(), other.Length()); }
     TStringBuilder& operator=(const TStringBuilder& other)
     {

@@ -113,6 +113,17 @@ TEST(ClassFactory, ReplaceDestroysTheOldPrototype)
     EXPECT_EQ(Plain::deleted, 2);
 }
 
+TEST(ClassFactory, PlugInsKeepTheirSuperClass)
+{
+    ClassFactory factory;
+    UString* name = Intern(u"Test.Factory.PlugIn");
+    UString* super = Intern(u"ScriptCallback");
+    EXPECT_TRUE(factory.AddObject(name, super, nullptr, new Agent(2)));
+    ASSERT_NE(factory.Find(name), nullptr);
+    EXPECT_EQ(factory.Find(name)->superClass, super);
+    EXPECT_EQ(factory.Count(), 1);
+}
+
 TEST(ClassFactory, AddUnderOwnClassName)
 {
     ClassFactory factory;
