@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+#include "core/ItemFlags.h"
+#include "core/RenderNodeList.h"
+#include "foundation/Export.h"
+
+#include <tbb/concurrent_hash_map.h>
+#include <tbb/concurrent_queue.h>
+#include <tbb/concurrent_vector.h>
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ARenderNode;
+class BaseGroupNode;
+class Billboard;
+class GeometryNode;
+
+// A deferred edit of one render node.
+class VYX_GRAPHICS_API IChangePacket : public Objects::ARefCounted,
+                                       public Objects::NetObjectCountImpl<IChangePacket>
+{
+public:
+    IChangePacket() = default;
+    IChangePacket(const IChangePacket&) = delete;
+    IChangePacket& operator=(const IChangePacket&) = delete;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    virtual int CurObjectCount();
+    virtual ARenderNode* Node() = 0;
+    virtual bool UpdateNode() = 0;
+    // Folds the later packet into this one; returns this packet.
+    virtual IChangePacket& MergeChanges(IChangePacket& later) = 0;
+    virtual Objects::Threads::SpinMutex& Mutex() { return mMutex; }
+
+    unsigned int ChangeType() const { return mChangeType; }
+    void ChangeType(unsigned int flags) { mChangeType = flags; }
+
+    static unsigned int AffectsInstancing(unsigned int flags) { return flags & ChangeFlag::InstancingMask; }
+    static unsigned int AffectsMultiDraw(unsigned int flags) { return flags & ChangeFlag::MultiDrawMask; }
+    static unsigned int AffectsConsolidation(unsigned int flags)
+    {
+        return flags & ChangeFlag::ConsolidationMask;
+    }
+    static unsigned int AffectsWorldBox(unsigned int flags) { return flags & ChangeFlag::WorldBoxMask; }
+
+protected:
+    ~IChangePacket() override = default;
+
+    unsigned int mChangeType = 0;
+    Objects::Threads::SpinMutex mMutex;
+
+    VYX_NET_OBJECT_COUNT(IChangePacket);
+};
+
+// The standard packet of any render node.
+class VYX_GRAPHICS_API ChangePacket : public IChangePacket
+{
+public:
+    explicit ChangePacket(ARenderNode* node);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    ARenderNode* Node() override;
+    bool UpdateNode() override;
+    IChangePacket& MergeChanges(IChangePacket& later) override;
+
+    void NewMatrix(Objects::SharedMatrix* matrix);
+    Objects::SharedMatrix* NewMatrix() const { return mNewMatrix.Get(); }
+    void NewDoubleMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy);
+    const mat4<double>* NewDoubleMatrix() const { return mNewDoubleMatrix; }
+    Objects::ALocaleStrategy* LocaleStrategy() const { return mLocaleStrategy; }
+    void NewBoundingBox(const Objects::SBox3& box) { mNewBoundingBox = box; }
+    const Objects::SBox3& NewBoundingBox() const { return mNewBoundingBox; }
+    void NewClipPlanes(Objects::XPlaneSet<float>* planes);
+    Objects::XPlaneSet<float>* NewClipPlanes() const { return mNewClipPlanes.Get(); }
+    void NewBillboard(Billboard* billboard);
+    Billboard* NewBillboard() const { return mNewBillboard.Get(); }
+    void DrawOrderNode(ARenderNode* node);
+    ARenderNode* DrawOrderNode() const { return mDrawOrderNode.Get(); }
+
+protected:
+    ~ChangePacket() override;
+
+    RefPtr<ARenderNode> mNode;
+    RefPtr<Objects::SharedMatrix> mNewMatrix;
+    mat4<double>* mNewDoubleMatrix = nullptr;
+    Objects::ALocaleStrategy* mLocaleStrategy = nullptr;
+    Objects::SBox3 mNewBoundingBox;
+    RefPtr<Objects::XPlaneSet<float>> mNewClipPlanes;
+    RefPtr<Billboard> mNewBillboard;
+    RefPtr<ARenderNode> mDrawOrderNode;
+};
+
+// The packet of a geometry node: also a new mesh and a new effect instance.
+class VYX_GRAPHICS_API ItemChangePacket : public ChangePacket
+{
+public:
+    explicit ItemChangePacket(GeometryNode* node);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    bool UpdateNode() override;
+    IChangePacket& MergeChanges(IChangePacket& later) override;
+
+    GeometryNode* Item() const;
+    void NewMesh(Devices::IRenderGeom* mesh);
+    Devices::IRenderGeom* NewMesh() const { return mNewMesh.Get(); }
+    void NewEffectInstance(Devices::EffectInstance* effect);
+    Devices::EffectInstance* NewEffectInstance() const { return mNewEffectInstance.Get(); }
+
+protected:
+    ~ItemChangePacket() override = default;
+
+private:
+    RefPtr<Devices::IRenderGeom> mNewMesh;
+    RefPtr<Devices::EffectInstance> mNewEffectInstance;
+};
+
+// The packet of a group node: children to add and to remove.
+class VYX_GRAPHICS_API GroupChangePacket : public ChangePacket
+{
+public:
+    explicit GroupChangePacket(BaseGroupNode* group);
+
+    bool UpdateNode() override;
+    IChangePacket& MergeChanges(IChangePacket& later) override;
+
+    void ChildToAdd(ARenderNode* child);
+    void ChildToRemove(ARenderNode* child);
+    const RenderNodeList& ChildrenToAdd() const { return mChildrenToAdd; }
+    const RenderNodeList& ChildrenToRemove() const { return mChildrenToRemove; }
+
+protected:
+    ~GroupChangePacket() override;
+    void UpdateChangeType();
+
+private:
+    BaseGroupNode* Group();
+    static void MoveInto(RenderNodeList& into, RenderNodeList& cancel, ARenderNode* child);
+
+    RenderNodeList mChildrenToAdd;
+    RenderNodeList mChildrenToRemove;
+};
+
+using ListOfPackets = Objects::_ListBase<IChangePacket*>;
+using ListOfChangePacket = tbb::concurrent_queue<RefPtr<IChangePacket>>;
+
+struct NodePointerHash
+{
+    static size_t hash(ARenderNode* node) { return reinterpret_cast<size_t>(node); }
+    static bool equal(ARenderNode* a, ARenderNode* b) { return a == b; }
+};
+
+// The object manager's per-node index of pending packets.
+class VYX_GRAPHICS_API ChangeListHashTable
+    : public tbb::concurrent_hash_map<ARenderNode*, tbb::concurrent_vector<RefPtr<IChangePacket>>,
+                                      NodePointerHash>
+{
+public:
+    ChangeListHashTable() = default;
+    ChangeListHashTable(const ChangeListHashTable& other) = default;
+    ChangeListHashTable& operator=(const ChangeListHashTable& other)
+    {
+        if (this != &other)
+            tbb::concurrent_hash_map<ARenderNode*, tbb::concurrent_vector<RefPtr<IChangePacket>>,
+                                     NodePointerHash>::operator=(other);
+        return *this;
+    }
+    ~ChangeListHashTable() { clear(); }
+};
+} // namespace Graphics
+} // namespace Vyx
