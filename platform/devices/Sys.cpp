@@ -10,6 +10,7 @@
 
 #include "platform/devices/DevCacheManager.h"
 #include "platform/devices/DrawManager.h"
+#include "platform/devices/ImageHandler.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/ObjModel.h"
 #include "platform/objects/ObjectModel.h"
@@ -332,6 +333,12 @@ IFileHandler* Sys::FileHandler()
     if (!s.files)
         s.files = new DefaultFileHandler();
     return s.files;
+}
+
+IImageHandler* Sys::ImageHandler()
+{
+    static Vyx::Devices::ImageHandler* handler = new Vyx::Devices::ImageHandler();
+    return handler;
 }
 
 std::string Sys::DataFolder()

@@ -17,6 +17,7 @@ namespace Vyx::Devices
 class AVirtualDevice;
 class DrawManager;
 class DevCacheManager;
+class IImageHandler;
 
 // Finds files for the library: a path and a set of flags (5 effects, 33 images,
 // 3 plain files and packages) give a new KString with the resolved path, or null.
@@ -85,6 +86,7 @@ public:
     static int NextFrameStamp();
 
     static IFileHandler* FileHandler();
+    static IImageHandler* ImageHandler();
     // The folder that holds the layer's data ("effects/VirtualDeviceGL4/" ...):
     // VYX_DATA_DIR from the environment, else the one the layer was built with.
     static std::string DataFolder();

@@ -1,0 +1,209 @@
+// scene_to_png: starts the layers, builds a few coloured meshes and a camera,
+// draws them through the OpenGL-core device into an off-screen target and writes
+// the image to <outdir>/scene.png.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DevCacheManager.h"
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/DrawManager.h"
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/FormatCache.h"
+#include "platform/devices/ImageHandler.h"
+#include "platform/devices/RenderCamera.h"
+#include "platform/devices/RenderItem.h"
+#include "platform/devices/SimpleMesh.h"
+#include "platform/devices/Sys.h"
+#include "platform/devices/Target.h"
+#include "platform/devices/VertexBufferBuilder.h"
+#include "platform/devices/VirtualDeviceGLCore.h"
+#include "platform/objects/SharedMatrix.h"
+#include "platform/objects/UString.h"
+
+using namespace Vyx;
+using namespace Vyx::Devices;
+
+namespace
+{
+
+uint32_t Argb(float r, float g, float b)
+{
+    auto c = [](float v) { return static_cast<uint32_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f); };
+    return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+// Triangles with one colour per face, shaded by a fixed light so faces differ.
+class MeshMaker
+{
+public:
+    MeshMaker() : mVertices(FormatCache::Acquire(eVFPosition | eVFColor)), mIndices(64) {}
+
+    void Triangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c, const vec3<float>& colour)
+    {
+        const vec3<float> u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+        vec3<float> n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        const vec3<float> light{-0.4f, 0.8f, -0.45f};
+        const float lambert = len > 0 ? std::fabs(n.x * light.x + n.y * light.y + n.z * light.z) / len : 1.0f;
+        const float shade = 0.35f + 0.65f * lambert;
+        const uint32_t argb = Argb(colour.x * shade, colour.y * shade, colour.z * shade);
+        for (const vec3<float>& p : {a, b, c})
+        {
+            const int i = mVertices.AddPosition(p.x, p.y, p.z);
+            mVertices.SetColor(i, argb);
+            mIndices.AddIndex(static_cast<uint32_t>(i));
+        }
+    }
+
+    void Quad(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c, const vec3<float>& d,
+              const vec3<float>& colour)
+    {
+        Triangle(a, b, c, colour);
+        Triangle(a, c, d, colour);
+    }
+
+    SimpleMesh* Make(AVirtualDevice* device)
+    {
+        return new SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, mVertices.ToVertexBuffer(device),
+                              mIndices.ToIndexBuffer(device));
+    }
+
+private:
+    VertexBufferBuilder mVertices;
+    IndexBufferBuilder mIndices;
+};
+
+SimpleMesh* Box(AVirtualDevice* device, const vec3<float>& lo, const vec3<float>& hi,
+                const vec3<float>& colour)
+{
+    MeshMaker m;
+    auto P = [&](int i) {
+        return vec3<float>{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    };
+    m.Quad(P(0), P(1), P(3), P(2), colour); // front (z low)
+    m.Quad(P(4), P(6), P(7), P(5), colour); // back
+    m.Quad(P(0), P(4), P(5), P(1), colour); // bottom
+    m.Quad(P(2), P(3), P(7), P(6), colour); // top
+    m.Quad(P(0), P(2), P(6), P(4), colour); // left
+    m.Quad(P(1), P(5), P(7), P(3), colour); // right
+    return m.Make(device);
+}
+
+SimpleMesh* Pyramid(AVirtualDevice* device, const vec3<float>& centre, float half, float height,
+                    const vec3<float>& colour)
+{
+    MeshMaker m;
+    const vec3<float> apex{centre.x, centre.y + height, centre.z};
+    const vec3<float> c[4] = {{centre.x - half, centre.y, centre.z - half},
+                              {centre.x + half, centre.y, centre.z - half},
+                              {centre.x + half, centre.y, centre.z + half},
+                              {centre.x - half, centre.y, centre.z + half}};
+    for (int i = 0; i < 4; ++i)
+        m.Triangle(c[i], apex, c[(i + 1) % 4], colour);
+    m.Quad(c[0], c[1], c[2], c[3], colour);
+    return m.Make(device);
+}
+
+SimpleMesh* PointRing(AVirtualDevice* device, float radius, float y, int count)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+        vb.AddPosition(radius * std::cos(a), y, radius * std::sin(a));
+    }
+    return new SimpleMesh(Objects::EPRIMITIVE_POINTLIST, vb.ToVertexBuffer(device));
+}
+
+SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, int source)
+{
+    ARenderEffect* effect = device.Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    if (!effect)
+        return nullptr;
+    EffectInstance* instance = effect->NewInstance();
+    auto* solid =
+        static_cast<SolidEffectInstance*>(instance->GetInterface(SolidEffectInstance::InterfaceID()));
+    solid->Color(colour);
+    solid->ColorSource(source);
+    return solid;
+}
+
+void DrawItem(ADrawContext& dc, IRenderGeom* geometry, EffectInstance* instance)
+{
+    RenderItem* item = new RenderItem(instance, geometry);
+    item->AddRef();
+    item->Draw(dc);
+    item->ReleaseRef();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string outDir = argc > 1 ? argv[1] : "out";
+    if (!Sys::Initialize())
+    {
+        std::fprintf(stderr, "scene_to_png: the device layer does not start\n");
+        return 1;
+    }
+    const int width = 640, height = 480;
+    VirtualDeviceGLCore* device = VirtualDeviceGLCore::Create(width, height);
+    if (!device)
+    {
+        std::fprintf(stderr, "scene_to_png: no headless OpenGL 4.5 core context\n");
+        Sys::Shutdown();
+        return 1;
+    }
+    device->AddRef();
+    std::printf("scene_to_png: rendering on %s\n", device->Renderer().c_str());
+
+    // Camera above and in front of the scene, looking at its centre.
+    ARenderCamera* camera = new ARenderCamera(
+        new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix({4.0f, 3.5f, -6.0f}, {0.0f, 0.6f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(
+            0.7f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 100.0f, true)));
+    camera->AddRef();
+    ADrawContext dc(device);
+    camera->Activate(dc);
+
+    device->BeginFrame(nullptr);
+    device->BeginDraw();
+    const float sky[4] = {0.62f, 0.76f, 0.92f, 1.0f};
+    device->Clear(eClearAll, sky, 1.0f, 0);
+
+    // Ground, a red box, a green pyramid behind it, a ring of yellow points and a
+    // white outline around the box.
+    MeshMaker ground;
+    ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
+    DrawItem(dc, ground.Make(device), Solid(*device, {1, 1, 1}, 2));
+    DrawItem(dc, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
+             Solid(*device, {1, 1, 1}, 2));
+    DrawItem(dc, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
+             Solid(*device, {1, 1, 1}, 2));
+    DrawItem(dc, PointRing(device, 3.2f, 0.02f, 96), Solid(*device, {1.0f, 0.9f, 0.1f}, 1));
+    Objects::Box3 outline({-1.7f, 0.0f, -1.1f}, {0.0f, 1.6f, 0.6f});
+    const float white[4] = {1, 1, 1, 1};
+    if (Sys::mDrawManager)
+        Sys::mDrawManager->DrawBox(dc, outline, false, false, white);
+
+    device->Submit(0);
+    device->EndDraw(false);
+    device->EndFrame();
+
+    const std::string path = outDir + "/scene.png";
+    const bool saved =
+        Sys::ImageHandler()->SaveTarget(*device, device->RenderTarget(0), OS::Utf8ToUtf16(path).c_str());
+    if (saved)
+        std::printf("scene_to_png: wrote %s (%d x %d)\n", path.c_str(), width, height);
+    else
+        std::fprintf(stderr, "scene_to_png: could not write %s\n", path.c_str());
+
+    camera->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
+    return saved ? 0 : 1;
+}
