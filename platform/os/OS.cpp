@@ -802,6 +802,95 @@ int swprintf_s(wchar* buffer, size_t capacity, const wchar* format, ...)
     return n;
 }
 
+int wcsrtombs_s(size_t* converted, char* dst, size_t capacity, const wchar** src, size_t count)
+{
+    if (converted)
+        *converted = 0;
+    if (!src || !*src || (dst && capacity == 0))
+        return kInvalid;
+    size_t n = count == size_t(-1) ? wcslen(*src) : wcsnlen(*src, count);
+    std::string narrow;
+    try
+    {
+        narrow = Utf16ToUtf8(std::u16string_view(*src, n));
+    }
+    catch (...)
+    {
+        return kInvalid;
+    }
+    if (!dst)
+    {
+        if (converted)
+            *converted = narrow.size() + 1;
+        return kOk;
+    }
+    int written = CopyBounded(dst, capacity, narrow);
+    if (converted)
+        *converted = size_t(written) + 1;
+    if (size_t(written) < narrow.size())
+        return kTruncated;
+    if (n == wcslen(*src))
+        *src = nullptr;
+    return kOk;
+}
+
+FILE* ufopen(const wchar* path, const char* mode)
+{
+    if (!path || !mode)
+        return nullptr;
+    try
+    {
+        std::string narrow = Utf16ToUtf8(path);
+        // Paths written with backslashes name the same file here.
+        for (char& c : narrow)
+            if (c == '\\')
+                c = '/';
+        return std::fopen(narrow.c_str(), mode);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+int fprintf(FILE* file, const char* format, ...)
+{
+    if (!file || !format)
+        return -1;
+    std::string text;
+    ArgList list;
+    va_start(list.ap, format);
+    try
+    {
+        FormatImpl(text, format, list, false);
+    }
+    catch (...)
+    {
+    }
+    va_end(list.ap);
+    return int(std::fwrite(text.data(), 1, text.size(), file));
+}
+
+int fwprintf(FILE* file, const wchar* format, ...)
+{
+    if (!file || !format)
+        return -1;
+    std::string text;
+    ArgList list;
+    va_start(list.ap, format);
+    try
+    {
+        std::u16string wide;
+        FormatImpl(wide, format, list, true);
+        text = Utf16ToUtf8(wide);
+    }
+    catch (...)
+    {
+    }
+    va_end(list.ap);
+    return int(std::fwrite(text.data(), 1, text.size(), file));
+}
+
 std::u16string FormatW(const wchar* format, ...)
 {
     std::u16string text;
@@ -809,7 +898,13 @@ std::u16string FormatW(const wchar* format, ...)
         return text;
     ArgList list;
     va_start(list.ap, format);
-    FormatImpl(text, format, list, true);
+    try
+    {
+        FormatImpl(text, format, list, true);
+    }
+    catch (...)
+    {
+    }
     va_end(list.ap);
     return text;
 }
@@ -821,7 +916,13 @@ std::string Format(const char* format, ...)
         return text;
     ArgList list;
     va_start(list.ap, format);
-    FormatImpl(text, format, list, false);
+    try
+    {
+        FormatImpl(text, format, list, false);
+    }
+    catch (...)
+    {
+    }
     va_end(list.ap);
     return text;
 }

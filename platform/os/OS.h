@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,41 @@ VYX_OBJECTS_API int sprintf_s(char* buffer, size_t capacity, const char* format,
 VYX_OBJECTS_API int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args);
 VYX_OBJECTS_API int swprintf_s(wchar* buffer, size_t capacity, const wchar* format, ...);
 VYX_OBJECTS_API int vswprintf_s(wchar* buffer, size_t capacity, const wchar* format, va_list args);
+
+// The same with the capacity taken from an array.
+template <size_t N, class... Args> int sprintf_s(char (&buffer)[N], const char* format, Args... args)
+{
+    return sprintf_s(buffer, N, format, args...);
+}
+template <size_t N, class... Args> int swprintf_s(wchar (&buffer)[N], const wchar* format, Args... args)
+{
+    return swprintf_s(buffer, N, format, args...);
+}
+template <size_t N> int strcat_s(char (&buffer)[N], const char* src)
+{
+    return strcat_s(buffer, N, src);
+}
+template <size_t N> int wcscat_s(wchar (&buffer)[N], const wchar* src)
+{
+    return wcscat_s(buffer, N, src);
+}
+
+// Wide to multibyte (UTF-8) with an explicit bound, in the manner of the C
+// runtime's wcsrtombs_s: converts at most `count` code units of *src (all of
+// them for count = (size_t)-1) into dst (capacity bytes, always terminated
+// when capacity > 0), sets *converted to the bytes written including the
+// zero, and sets *src to null when the whole text was converted. Returns 0,
+// 80 when the output was cut, 22 for bad arguments.
+VYX_OBJECTS_API int wcsrtombs_s(size_t* converted, char* dst, size_t capacity, const wchar** src,
+                                size_t count);
+
+// Files by wide (UTF-16) path; the path is converted to UTF-8. Null when the
+// file cannot be opened.
+VYX_OBJECTS_API FILE* ufopen(const wchar* path, const char* mode);
+// printf-style output to a file with the rules of sprintf_s (%ls takes a
+// 16-bit string). Returns the bytes written, -1 for a null file or format.
+VYX_OBJECTS_API int fprintf(FILE* file, const char* format, ...);
+VYX_OBJECTS_API int fwprintf(FILE* file, const wchar* format, ...);
 
 // Formatting into a growing string, for text of unknown length.
 VYX_OBJECTS_API std::u16string FormatW(const wchar* format, ...);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -125,4 +126,53 @@ TEST(OSText, WideComparisons)
     EXPECT_GT(OS::wcscmp(u"\uFFFF", u"a"), 0); // code units compare unsigned
     EXPECT_EQ(OS::wcsicmp(u"Hello", u"hELLO"), 0);
     EXPECT_EQ(OS::wcsncmp(u"abcX", u"abcY", 3), 0);
+}
+
+TEST(OSFormat, ArrayFormsTakeTheirCapacity)
+{
+    char narrow[6];
+    EXPECT_EQ(OS::sprintf_s(narrow, "%s", "truncated"), 5);
+    EXPECT_STREQ(narrow, "trunc");
+    wchar wide[4];
+    EXPECT_EQ(OS::swprintf_s(wide, u"P::%d", 12), 3);
+    EXPECT_EQ(std::u16string(wide), u"P::");
+    char cat[5] = "ab";
+    OS::strcat_s(cat, "cdef");
+    EXPECT_STREQ(cat, "abcd");
+}
+
+TEST(OSText, WcsrtombsIsBounded)
+{
+    const wchar* src = u"d\u00e9j\u00e0";
+    char out[16];
+    size_t n = 0;
+    EXPECT_EQ(OS::wcsrtombs_s(&n, out, sizeof(out), &src, size_t(-1)), 0);
+    EXPECT_STREQ(out, "d\xc3\xa9j\xc3\xa0");
+    EXPECT_EQ(n, 7u); // six bytes and the zero
+    EXPECT_EQ(src, nullptr);
+    const wchar* again = u"abcdef";
+    char small[4];
+    EXPECT_EQ(OS::wcsrtombs_s(&n, small, sizeof(small), &again, size_t(-1)), 80);
+    EXPECT_STREQ(small, "abc");
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(OS::wcsrtombs_s(&n, nullptr, 0, &again, 2), 0);
+    EXPECT_EQ(n, 3u);
+}
+
+TEST(OSFiles, WidePathsAndFormattedOutput)
+{
+    std::u16string path = OS::Utf8ToUtf16(std::string(VYX_TEST_OUTPUT_DIR) + "/os_\xc3\xa4_out.txt");
+    FILE* f = OS::ufopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(OS::fprintf(f, "%s=%ls %d\n", "key", u"wert", 5), 11);
+    EXPECT_EQ(OS::fwprintf(f, u"%s\n", u"\u00e4"), 3);
+    std::fclose(f);
+    f = OS::ufopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[64] = {};
+    size_t n = std::fread(line, 1, sizeof(line) - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(line, n), "key=wert 5\n\xc3\xa4\n");
+    EXPECT_EQ(OS::ufopen(u"/nonexistent/dir/file", "r"), nullptr);
+    EXPECT_EQ(OS::fprintf(nullptr, "x"), -1);
 }
