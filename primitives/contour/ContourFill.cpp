@@ -46,8 +46,8 @@ class Sweep
 {
 public:
     Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
-        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mAxisU(info->mAxisU),
-          mAxisV(info->mAxisV)
+        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mU(Member(info->mAxisU)),
+          mV(Member(info->mAxisV))
     {
     }
 
@@ -55,10 +55,14 @@ public:
     bool Run();
 
 private:
-    double U(const ZR_Vertex_Ref& r) const { return ZR_Coord(*r.mPoint, mAxisU); }
-    double V(const ZR_Vertex_Ref& r) const { return ZR_Coord(*r.mPoint, mAxisV); }
-    double U(const ZR_Point& p) const { return ZR_Coord(p, mAxisU); }
-    double V(const ZR_Point& p) const { return ZR_Coord(p, mAxisV); }
+    static float ZR_Point::*Member(int32_t axis)
+    {
+        return axis == 0 ? &ZR_Point::x : (axis == 1 ? &ZR_Point::y : &ZR_Point::z);
+    }
+    double U(const ZR_Vertex_Ref& r) const { return r.mPoint->*mU; }
+    double V(const ZR_Vertex_Ref& r) const { return r.mPoint->*mV; }
+    double U(const ZR_Point& p) const { return p.*mU; }
+    double V(const ZR_Point& p) const { return p.*mV; }
 
     void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
     {
@@ -122,8 +126,8 @@ private:
     ZR_Contour_Processing_Info_S* mInfo;
     void* mContext;
     int32_t mIndexBase;
-    int32_t mAxisU;
-    int32_t mAxisV;
+    float ZR_Point::*mU; // the coordinates of the processing axes
+    float ZR_Point::*mV;
     bool mFailed = false;
 };
 
@@ -227,13 +231,14 @@ bool Sweep::BuildContourEvents(const ZR_Point* pts, int32_t n, int32_t base, ZR_
         if (std::fabs(U(e->mVertexA) - U(e->mVertexB)) < 1e-6)
             e->mVertexA = e->mVertexB;
 
-    // Neighbours, kinds and orientation.
+    // Neighbours in contour order, then kinds and orientation.
     ZR_Sweep_Event* prev = last;
     for (ZR_Sweep_Event* e = first; e; prev = e, e = e->mNext)
-    {
-        ZR_Sweep_Event* next = e->mNext ? e->mNext : first;
         e->mNeighbourA = prev->mVertexB;
-        e->mNeighbourB = next->mVertexA;
+    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+        e->mNeighbourB = (e->mNext ? e->mNext : first)->mVertexA;
+    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+    {
         bool aboveA = V(e->mNeighbourA) > V(e->mVertexA);
         bool aboveB = V(e->mNeighbourB) > V(e->mVertexB);
         e->mKind = aboveA && aboveB ? 3 : (aboveA ? 1 : (aboveB ? 2 : 0));
@@ -281,54 +286,54 @@ bool Sweep::BuildContourEvents(const ZR_Point* pts, int32_t n, int32_t base, ZR_
     return true;
 }
 
-// Merge sort of the event list by the v of vertex A, then by kind.
+// Merge sort of the event list by the v of vertex A, then by kind: runs of
+// events are merged into sorted lists of doubling length kept in a few
+// slots, so that the list is walked in order and merged close to where it
+// was last touched.
 void Sweep::SortEvents()
 {
-    auto before = [this](const ZR_Sweep_Event* a, const ZR_Sweep_Event* b)
+    auto merge = [this](ZR_Sweep_Event* a, ZR_Sweep_Event* b)
     {
-        double va = V(a->mVertexA), vb = V(b->mVertexA);
-        return va < vb || (va == vb && a->mKind < b->mKind);
-    };
-    ZR_Sweep_Event* list = mInfo->mEvents;
-    for (int width = 1;; width *= 2)
-    {
-        ZR_Sweep_Event* result = nullptr;
-        ZR_Sweep_Event** tail = &result;
-        int merges = 0;
-        ZR_Sweep_Event* p = list;
-        while (p)
+        ZR_Sweep_Event* head = nullptr;
+        ZR_Sweep_Event** tail = &head;
+        while (a && b)
         {
-            ++merges;
-            ZR_Sweep_Event* q = p;
-            int psize = 0;
-            for (; psize < width && q; ++psize)
-                q = q->mNext;
-            int qsize = width;
-            while (psize > 0 || (qsize > 0 && q))
+            double va = V(a->mVertexA), vb = V(b->mVertexA);
+            // Ties keep the earlier list first.
+            if (vb < va || (vb == va && b->mKind < a->mKind))
             {
-                ZR_Sweep_Event* take;
-                if (psize == 0)
-                {
-                    take = q, q = q->mNext, --qsize;
-                }
-                else if (qsize == 0 || !q || !before(q, p))
-                {
-                    take = p, p = p->mNext, --psize;
-                }
-                else
-                {
-                    take = q, q = q->mNext, --qsize;
-                }
-                *tail = take;
-                tail = &take->mNext;
+                *tail = b;
+                b = b->mNext;
             }
-            p = q;
+            else
+            {
+                *tail = a;
+                a = a->mNext;
+            }
+            tail = &(*tail)->mNext;
         }
-        *tail = nullptr;
-        list = result;
-        if (merges <= 1)
-            break;
+        *tail = a ? a : b;
+        return head;
+    };
+    ZR_Sweep_Event* slots[32] = {};
+    ZR_Sweep_Event* e = mInfo->mEvents;
+    while (e)
+    {
+        ZR_Sweep_Event* run = e;
+        e = e->mNext;
+        run->mNext = nullptr;
+        int k = 0;
+        for (; k < 31 && slots[k]; ++k)
+        {
+            run = merge(slots[k], run);
+            slots[k] = nullptr;
+        }
+        slots[k] = slots[k] ? merge(slots[k], run) : run;
     }
+    ZR_Sweep_Event* list = nullptr;
+    for (int k = 0; k < 32; ++k)
+        if (slots[k])
+            list = list ? merge(slots[k], list) : slots[k];
     mInfo->mEvents = list;
 }
 

@@ -142,6 +142,7 @@ int32_t ZR_Classify_Convexity(int32_t pointCount, const ZR_Point* points)
     Vec3 prevCross{0.0, 0.0, 0.0};
     int changes = 0;
     int32_t result = 0;
+    bool reversed = false, turned = false;
     // Go once around, ending with the first edge again, so that every turn
     // is seen (repeated points are skipped on the way).
     for (int32_t step = 1; step <= pointCount; ++step)
@@ -160,16 +161,23 @@ int32_t ZR_Classify_Convexity(int32_t pointCount, const ZR_Point* points)
         {
             if (Dot(prev, e) > 0.0)
                 continue;
+            // The contour turns back on itself. Alone this is a straight
+            // zigzag, but together with any real turn it makes the contour
+            // overlap itself, which a convex contour never does.
+            reversed = true;
             prev = e;
             signs[0] = s[0], signs[1] = s[1], signs[2] = s[2];
             continue;
         }
+        turned = true;
         if (Dot(c, prevCross) < 0.0)
             result = 1;
         prev = e;
         prevCross = c;
         signs[0] = s[0], signs[1] = s[1], signs[2] = s[2];
     }
+    if (result == 0 && reversed && turned)
+        result = 1;
     return result;
 }
 
