@@ -18,9 +18,10 @@ std::atomic<bool> gWarningLog{true};
 std::atomic<bool> gWarningDialog{true};
 std::atomic<unsigned int> gNextUID{0};
 
-std::mutex& SinkMutex()
+std::recursive_mutex& SinkMutex()
 {
-    static std::mutex m;
+    // Recursive: a sink may report or write debug output itself.
+    static std::recursive_mutex m;
     return m;
 }
 ObjModel::ReportSink gSink = nullptr;
@@ -51,7 +52,7 @@ void Deliver(ObjModelReport& report)
     line += u"\n";
     OutputDebugStringW(line.c_str());
 
-    std::lock_guard<std::mutex> lock(SinkMutex());
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
     if (gSink)
         gSink(report, gSinkContext);
 }
@@ -132,7 +133,7 @@ unsigned int ObjModel::NextUID()
 
 ObjModel::ReportSink ObjModel::SetReportSink(ReportSink sink, void* context)
 {
-    std::lock_guard<std::mutex> lock(SinkMutex());
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
     ReportSink previous = gSink;
     gSink = sink;
     gSinkContext = context;

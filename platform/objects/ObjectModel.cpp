@@ -50,10 +50,18 @@ int ARefCounted::AddRef()
 
 int ARefCounted::ReleaseRef()
 {
-    int count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count == 0)
+    // A release without a reference to give up (count already 0) changes
+    // nothing, so an unbalanced release can never destroy an object twice.
+    int current = mRefCount.load(std::memory_order_relaxed);
+    do
+    {
+        if (current <= 0)
+            return 0;
+    } while (!mRefCount.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed));
+    if (current == 1)
         delete this;
-    return count;
+    return current - 1;
 }
 
 void ARefCounted::RefCount(int count)

@@ -48,7 +48,8 @@ public:
 
 // A thread-safe reference count. New objects start at 0; the release that
 // takes the count to 0 destroys the object through its virtual destructor,
-// which gives the memory back through HeapOperators.
+// which gives the memory back through HeapOperators. A release at count 0
+// does nothing.
 class VYX_OBJECTS_API ARefCounted : public IBaseInterface, public HeapOperators
 {
 public:

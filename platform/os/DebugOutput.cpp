@@ -9,9 +9,10 @@ namespace Vyx::OS
 {
 namespace
 {
-std::mutex& SinkMutex()
+std::recursive_mutex& SinkMutex()
 {
-    static std::mutex m;
+    // Recursive: a sink may report or write debug output itself.
+    static std::recursive_mutex m;
     return m;
 }
 DebugSink gSink = nullptr;
@@ -30,7 +31,7 @@ void DefaultSink(const wchar* text)
 
 DebugSink SetDebugSink(DebugSink sink, void* context)
 {
-    std::lock_guard<std::mutex> lock(SinkMutex());
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
     DebugSink previous = gSink;
     gSink = sink;
     gContext = context;
@@ -44,7 +45,7 @@ void OutputDebugStringW(const Vyx::wchar* text)
     if (!text)
         return;
     // One line at a time, so that lines from several threads do not mix.
-    std::lock_guard<std::mutex> lock(SinkMutex());
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
     try
     {
         if (gSink)

@@ -205,6 +205,25 @@ TEST_F(Reports, ErrorsAndWarningsReachTheSink)
     EXPECT_EQ(log.reports.size(), 5u);
 }
 
+namespace
+{
+void ReportingSink(const ObjModelReport& r, void* count)
+{
+    // A sink that reports itself must not lock up the reporting.
+    if (++*static_cast<int*>(count) == 1)
+        ObjModel::Warning(u"from the sink", r.message.c_str());
+}
+} // namespace
+
+TEST(ObjModel, ASinkMayReportItself)
+{
+    int count = 0;
+    ObjModel::ReportSink previous = ObjModel::SetReportSink(&ReportingSink, &count);
+    ObjModel::Error(u"outer");
+    ObjModel::SetReportSink(previous, nullptr);
+    EXPECT_EQ(count, 2);
+}
+
 TEST(ObjModel, NextUIDIsFreshAcrossThreads)
 {
     std::vector<std::vector<unsigned>> ids(4);

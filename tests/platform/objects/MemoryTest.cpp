@@ -130,6 +130,8 @@ TEST_F(DefaultAllocatorSwap, LastReleaseDestroysAndGivesMemoryBack)
     Counted* c = new Counted;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->RefCount(), 0);
+    EXPECT_EQ(c->ReleaseRef(), 0); // an unbalanced release does nothing
+    EXPECT_EQ(Counted::destroyed, 0);
     EXPECT_EQ(c->AddRef(), 1);
     EXPECT_EQ(c->AddRef(), 2);
     EXPECT_EQ(c->ReleaseRef(), 1);
