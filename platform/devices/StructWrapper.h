@@ -32,9 +32,9 @@ public:
     void* Data() const { return mData; }
     bool Owns() const { return mOwn; }
 
-protected:
     ~AStructWrapper() override;
 
+protected:
     void* mData;
     bool mOwn;
     int mCount;
@@ -52,7 +52,6 @@ public:
     }
     T* Value() const { return static_cast<T*>(mData); }
 
-protected:
     ~StructWrapper() override
     {
         if (mOwn && mData)

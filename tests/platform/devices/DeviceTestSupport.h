@@ -13,6 +13,7 @@
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/EffectInstance.h"
 #include "platform/devices/FormatCache.h"
+#include "platform/devices/RenderCamera.h"
 #include "platform/devices/RenderItem.h"
 #include "platform/devices/SimpleMesh.h"
 #include "platform/devices/StateSetter.h"

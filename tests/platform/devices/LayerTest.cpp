@@ -1,0 +1,380 @@
+#include "platform/devices/RecordingDevice.h"
+#include "platform/devices/StructWrapper.h"
+#include "platform/devices/VertexFormat.h"
+#include "platform/objects/ObjModel.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+struct FormatCase
+{
+    uint32_t bits;
+    int stride; // in 4-byte words
+    int fields;
+};
+
+class VertexFormatCodeTest : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(VertexFormatCodeTest, LayoutMatchesTheCodeAndIsCanonical)
+{
+    const FormatCase& c = GetParam();
+    AVertexFormat* f = FormatCache::Acquire(c.bits);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Stride(0), c.stride);
+    EXPECT_EQ(f->FieldCount(), c.fields);
+    EXPECT_EQ(f->FormatBits(), c.bits);
+    EXPECT_EQ(FormatCache::Acquire(c.bits), f);
+    EXPECT_EQ(FormatCache::Acquire(AVertexFormat(c.bits)), f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, VertexFormatCodeTest,
+                         ::testing::Values(FormatCase{0x1, 3, 1}, FormatCase{0x3, 6, 2},
+                                           FormatCase{0x81, 4, 2}, FormatCase{0x101, 7, 2},
+                                           FormatCase{0x10001, 5, 2}, FormatCase{0x10003, 8, 3},
+                                           FormatCase{0x30001, 7, 3}, FormatCase{0xF0001, 11, 5},
+                                           FormatCase{0x5, 4, 2}));
+
+TEST(VertexFormatTest, EqualLayoutsShareOneObjectAndDifferentOnesDoNot)
+{
+    AVertexFormat custom;
+    custom.AddField(VertexField(eFieldFloat3, eUsagePosition));
+    custom.AddField(VertexField(eFieldFloat1, eUsageDrawOrder));
+    custom.AddField(VertexField(eFieldFloat2, eUsageTexCoord, -1, 0, 1)); // a second stream
+    AVertexFormat* canonical = FormatCache::Acquire(custom);
+    ASSERT_NE(canonical, nullptr);
+    EXPECT_NE(canonical, &custom);
+    EXPECT_EQ(FormatCache::Acquire(custom), canonical);
+    EXPECT_NE(canonical, FormatCache::Acquire(eVFPosition | eVFDrawOrder));
+    EXPECT_EQ(canonical->StreamCount(), 2);
+    EXPECT_EQ(canonical->StreamOfSemantic(eUsageDrawOrder), 0);
+    EXPECT_EQ(canonical->OffsetOfSemantic(eUsageDrawOrder), 3);
+    EXPECT_EQ(canonical->StreamOfSemantic(eUsageTexCoord), 1);
+    EXPECT_EQ(canonical->FormatBits(true) & 0x80000u, 0x80000u);
+    EXPECT_EQ(canonical->OffsetOfSemantic(eUsageNormal), -1);
+}
+
+TEST(VertexBufferBuilderTest, DrawOrderZWritesTheChannelOfTheCurrentVertex)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFDrawOrder));
+    vb.AddPosition(1.0f, 2.0f, 3.0f);
+    vb.AddPosition(4.0f, 5.0f, 6.0f);
+    EXPECT_TRUE(vb.DrawOrderZ(0.25f));
+    vb.CurrentVertex(0);
+    EXPECT_TRUE(vb.DrawOrderZ(0.75f));
+    const float* s = vb.Stream(0);
+    EXPECT_FLOAT_EQ(s[3], 0.75f);
+    EXPECT_FLOAT_EQ(s[7], 0.25f);
+    EXPECT_FLOAT_EQ(s[4], 4.0f);
+
+    VertexBufferBuilder plain(FormatCache::Acquire(eVFPosition));
+    plain.AddPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(plain.DrawOrderZ(0.5f));
+}
+
+TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
+{
+    VertexBufferBuilder source(FormatCache::Acquire(eVFPosition | eVFNormal));
+    const int v = source.AddPosition(1.0f, 0.0f, 0.0f);
+    source.SetNormal(v, 1.0f, 0.0f, 0.0f);
+    AVertexBuffer* buffer = source.ToVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+    buffer->AddRef();
+
+    VertexBufferBuilder target(FormatCache::Acquire(eVFPosition | eVFNormal));
+    // A quarter turn about z (x -> y) followed by a move of 10 along x.
+    Vyx::Objects::ADevMatrix m;
+    m(0, 0) = 0.0f, m(0, 1) = 1.0f, m(1, 0) = -1.0f, m(1, 1) = 0.0f;
+    m(3, 0) = 10.0f;
+    EXPECT_EQ(target.AppendVertexBuffer(buffer, &m), 0);
+    const float* p = target.Stream(0);
+    EXPECT_FLOAT_EQ(p[0], 10.0f);
+    EXPECT_FLOAT_EQ(p[1], 1.0f);
+    EXPECT_NEAR(p[3], 0.0f, 1e-6f); // the normal turns with the geometry, without the move
+    EXPECT_NEAR(p[4], 1.0f, 1e-6f);
+
+    VertexBufferBuilder other(FormatCache::Acquire(eVFPosition));
+    EXPECT_EQ(other.AppendVertexBuffer(buffer), -1);
+    EXPECT_EQ(other.VertexCount(), 0);
+    buffer->ReleaseRef();
+}
+
+TEST(IndexBufferBuilderTest, SixteenBitOnlyWhenAskedAndEveryIndexFits)
+{
+    IndexBufferBuilder small;
+    small.AddTriangle(0, 1, 65535);
+    IndexBufferBuilder large;
+    large.AddTriangle(0, 1, 65536);
+    struct
+    {
+        IndexBufferBuilder* builder;
+        bool sixteen;
+        int size;
+    } cases[] = {{&small, true, 2}, {&small, false, 4}, {&large, true, 4}};
+    for (auto& c : cases)
+    {
+        AIndexBuffer* ib = c.builder->ToIndexBuffer(nullptr, c.sixteen);
+        ASSERT_NE(ib, nullptr);
+        ib->AddRef();
+        EXPECT_EQ(ib->ElementSize(), c.size);
+        EXPECT_EQ(ib->ElementCount(), 3);
+        EXPECT_EQ(ib->Index(2), c.builder == &small ? 65535u : 65536u);
+        ib->ReleaseRef();
+    }
+    IndexBufferBuilder empty;
+    EXPECT_EQ(empty.ToIndexBuffer(), nullptr);
+}
+
+TEST(ParameterTest, SettersMarkTheValueSetAndChanged)
+{
+    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Visible"), AParameter::eBool, 0, 0);
+    p->AddRef();
+    EXPECT_EQ(p->Flags(), 0u);
+    EXPECT_FALSE(p->IsSet());
+    p->AsBool(true);
+    EXPECT_EQ(p->Flags() & 0x10000040u, 0x10000040u);
+    EXPECT_TRUE(p->AsBool());
+    p->IsDirty(false);
+    EXPECT_FALSE(p->IsDirty());
+    EXPECT_TRUE(p->IsSet());
+
+    // A direct write through the storage, then the caller marks it.
+    AParameter* f4 = new AParameter(Vyx::Objects::Intern(u"Tint"), AParameter::eFloat4);
+    f4->AddRef();
+    float* raw = static_cast<float*>(f4->Value());
+    raw[0] = 0.5f;
+    f4->MarkSet();
+    EXPECT_FLOAT_EQ(f4->AsFloat4().x, 0.5f);
+    EXPECT_TRUE(f4->IsDirty());
+    // Setters of another width leave a value alone.
+    p->AsFloat4(1, 2, 3, 4);
+    EXPECT_TRUE(p->AsBool());
+    f4->ReleaseRef();
+    p->ReleaseRef();
+}
+
+TEST(ParameterTest, SetsLookUpByInternedNameAndCopiesAreIndependent)
+{
+    AParameterSet set;
+    AParameter* a = new AParameter(Vyx::Objects::Intern(u"A"), AParameter::eInt);
+    AParameter* b = new AParameter(Vyx::Objects::Intern(u"B"), AParameter::eFloat);
+    ASSERT_TRUE(set.Add(a));
+    ASSERT_TRUE(set.Add(b));
+    EXPECT_EQ(set[Vyx::Objects::Intern(u"B")], b);
+    EXPECT_EQ(set.IndexOfName(Vyx::Objects::Intern(u"A")), 0);
+    EXPECT_EQ(set.IndexOfName(Vyx::Objects::Intern(u"Missing")), -1);
+    EXPECT_EQ(set[Vyx::Objects::Intern(u"Missing")], nullptr);
+    EXPECT_FALSE(set.Add(nullptr));
+
+    AParameterSet copy(set);
+    copy[Vyx::Objects::Intern(u"A")]->AsInt(7);
+    EXPECT_EQ(a->AsInt(), 0);
+    EXPECT_NE(copy[0], a);
+    EXPECT_TRUE(set.RemoveAt(0));
+    EXPECT_EQ(set.Count(), 1);
+    EXPECT_EQ(set[0], b);
+}
+
+TEST(ParameterTest, StructValuesAreHeldAndComparedByTheirBytes)
+{
+    auto* op = new _SStencilOperation();
+    op->pass = eStencilReplace;
+    auto* wrapper = new StructWrapper<_SStencilOperation>(op, true, 0);
+    const int live = wrapper->CurObjectCount();
+    EXPECT_EQ(wrapper->ByteSize(), sizeof(_SStencilOperation));
+    EXPECT_EQ(StructWrapper<_SStencilOperation>(nullptr, false, 3).ByteSize(),
+              3 * sizeof(_SStencilOperation));
+    _SStencilOperation same = *op;
+    StructWrapper<_SStencilOperation> view(&same, false, 0);
+    view.AddRef();
+    EXPECT_EQ(view.CurObjectCount(), live + 1);
+    EXPECT_TRUE(wrapper->ValueEquals(view));
+    same.func = eCompareLess;
+    EXPECT_FALSE(wrapper->ValueEquals(view));
+
+    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Stencil"), AParameter::eCountedObject);
+    p->AddRef();
+    p->AsStruct(wrapper);
+    EXPECT_EQ(p->AsStruct(), wrapper);
+    EXPECT_EQ(wrapper->RefCount(), 1);
+    p->ReleaseRef(); // frees the wrapper, which frees its record
+    EXPECT_EQ(view.CurObjectCount(), live);
+    view.RefCount(0);
+}
+
+TEST(SolidEffectInstanceTest, TransparencyAndRequiredFormatFollowTheValues)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    SolidEffectInstance* s = Solid(*device, 1, 0, 0);
+    ASSERT_NE(s, nullptr);
+    s->AddRef();
+    ADrawContext dc(device);
+    EXPECT_FALSE(s->IsTransparent(dc));
+    const Vyx::vec4<float> halfAlpha{1, 1, 1, 0.5f};
+    EXPECT_TRUE(s->IsTransparent(dc, &halfAlpha));
+    s->Opacity(0.5f);
+    EXPECT_TRUE(s->IsTransparent(dc));
+    EXPECT_EQ(s->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
+    s->ColorSource(2);
+    EXPECT_EQ(s->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFColor));
+    auto* clone = static_cast<SolidEffectInstance*>(
+        static_cast<EffectInstance*>(dynamic_cast<EffectInstance*>(s->Clone())));
+    clone->AddRef();
+    clone->Opacity(1.0f);
+    EXPECT_FLOAT_EQ(s->Opacity(), 0.5f);
+    EXPECT_TRUE(clone->ValueEquals(*clone));
+    EXPECT_FALSE(clone->ValueEquals(*s));
+    clone->ReleaseRef();
+    s->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+TEST(StateSetterTest, RecordsOnceCommitsAgainAndRestores)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    StateSetter setter(device);
+    EXPECT_FALSE(setter.CommitIfValid(false));
+    setter.DepthWriteEnable(false);
+    setter.DepthFunction(eCompareLessEqual);
+    setter.CommitNewStates();
+    EXPECT_FALSE(device->DepthStencilState().depthWrite);
+    EXPECT_EQ(device->DepthStencilState().depthFunction, eCompareLessEqual);
+    setter.RestorePreviousState();
+    EXPECT_TRUE(device->DepthStencilState().depthWrite);
+    EXPECT_EQ(device->DepthStencilState().depthFunction, eCompareLess);
+    // The recorded states are committed again without being given again.
+    EXPECT_TRUE(setter.CommitIfValid(false));
+    EXPECT_FALSE(device->DepthStencilState().depthWrite);
+    setter.RestorePreviousState();
+    // Only the kinds of state that were set are touched.
+    device->ClearLog();
+    setter.CommitIfValid(false);
+    setter.RestorePreviousState();
+    for (const std::string& line : device->Log())
+        EXPECT_EQ(line.rfind("SetDepthStencilState", 0), 0u) << line;
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+namespace
+{
+std::vector<int>* gOrder = nullptr;
+void Note(void* context)
+{
+    gOrder->push_back(static_cast<int>(reinterpret_cast<intptr_t>(context)));
+}
+int gDestroyed = 0;
+void DestroyEngine(Vyx::Objects::IBaseInterface* engine)
+{
+    ++gDestroyed;
+    delete engine;
+}
+} // namespace
+
+TEST(SysTest, StartAndStopAreCountedAndTheLastStopRunsCallbacksLastFirst)
+{
+    std::vector<int> order;
+    gOrder = &order;
+    ASSERT_TRUE(Sys::Initialize());
+    ASSERT_TRUE(Sys::Initialize());
+    Sys::AddShutdownCallback(&Note, reinterpret_cast<void*>(1));
+    Sys::AddShutdownCallback(&Note, reinterpret_cast<void*>(2));
+    Sys::StyleEngine(new Vyx::Objects::IBaseInterface(), &DestroyEngine);
+    EXPECT_TRUE(Sys::Reset());
+    Sys::Shutdown();
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(Sys::IsInitialized());
+    Sys::Shutdown();
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(gDestroyed, 1);
+    EXPECT_EQ(Sys::StyleEngine(), nullptr);
+    EXPECT_FALSE(Sys::IsInitialized());
+    EXPECT_FALSE(Sys::Reset());
+    Sys::Shutdown(); // unmatched: nothing happens
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_GE(Sys::MaxPipelineThreads(), 1);
+    gOrder = nullptr;
+}
+
+TEST(SysTest, FrameStampAdvancesAtEveryFrameEndAndWindingIsTheFoundations)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    const int before = Sys::FrameStamp();
+    device->BeginFrame(nullptr);
+    device->EndFrame();
+    EXPECT_NE(Sys::FrameStamp(), before);
+    const bool ccw = Vyx::Objects::ObjModel::mFrontIsCCW;
+    Vyx::Objects::ObjModel::mFrontIsCCW = !ccw;
+    EXPECT_EQ(Sys::FrontIsCounterClockwise(), !ccw);
+    Vyx::Objects::ObjModel::mFrontIsCCW = ccw;
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+TEST(TargetCacheTest, ReleasedTargetsAreReusedAndBadSizesReported)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    TargetCache& cache = device->Caches().Targets();
+    ATarget* a = cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ATarget* b = cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    a->Release();
+    EXPECT_EQ(cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM), a);
+    EXPECT_NE(cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_R32_UINT), a);
+    ReportCapture capture;
+    EXPECT_EQ(cache.AcquireTarget(0, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM), nullptr);
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(capture.reports[0].message, u"(AcquireTarget: Invalid size)");
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+TEST(DrawContextTest, CameraActivationGivesTheEyeAxesAndViewPlanes)
+{
+    ADrawContext dc;
+    ARenderCamera* camera =
+        new ARenderCamera(new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::LookAtMatrix(
+                              {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+                          new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::ComputeFOVProjection(
+                              1.0f, 1.0f, 1.0f, 100.0f, true)));
+    camera->AddRef();
+    camera->Activate(dc);
+    EXPECT_NEAR(dc.ViewPosition().z, -5.0f, 1e-5f);
+    EXPECT_NEAR(dc.ViewDirection().z, 1.0f, 1e-5f);
+    EXPECT_NEAR(dc.ViewUp().y, 1.0f, 1e-5f);
+    EXPECT_FALSE(dc.IsOrthographic());
+    EXPECT_NEAR(camera->NearClip(), 1.0f, 1e-4f);
+    EXPECT_NEAR(camera->FarClip(), 100.0f, 1e-2f);
+    auto inside = [&](float x, float y, float z)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            const Vyx::vec4<float>& p = dc.ViewPlanes()[i];
+            if (p.x * x + p.y * y + p.z * z + p.w < 0.0f)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(inside(0, 0, 0));
+    EXPECT_FALSE(inside(0, 0, -10)); // behind the eye
+    EXPECT_FALSE(inside(0, 0, 200)); // beyond the far plane
+    EXPECT_FALSE(inside(50, 0, 0));  // far to the side
+    // A copy holds the same matrices.
+    ADrawContext copy(dc);
+    EXPECT_EQ(copy.ProjMatrix(), camera->ProjectionMatrix());
+    camera->ReleaseRef();
+}
+
+} // namespace DeviceTests
