@@ -59,6 +59,11 @@ public:
     static void operator delete[](void* block) noexcept;
     static void* operator new(size_t size, const char* file, int line) noexcept;
     static void operator delete(void* block, const char* file, int line) noexcept;
+    // The nothrow forms behave the same (these operators never throw).
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
+    static void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new[](size); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+    static void operator delete[](void* block, const std::nothrow_t&) noexcept { operator delete[](block); }
     // Placement forms stay available to derived classes.
     static void* operator new(size_t, void* place) noexcept { return place; }
     static void* operator new[](size_t, void* place) noexcept { return place; }

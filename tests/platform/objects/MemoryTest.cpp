@@ -119,8 +119,14 @@ TEST_F(DefaultAllocatorSwap, HeapOperatorsRouteToTheDefaultAllocatorAndFailWithN
     EXPECT_EQ(counting.allocations, 2);
     EXPECT_EQ(counting.frees, 2);
 
+    Heaped* nothrow = new (std::nothrow) Heaped;
+    ASSERT_NE(nothrow, nullptr);
+    delete nothrow;
+    EXPECT_EQ(counting.allocations, 3);
+
     counting.fail = true;
     EXPECT_EQ(new Heaped, nullptr);
+    EXPECT_EQ(new (std::nothrow) Heaped[2], nullptr);
     EXPECT_EQ(new Counted, nullptr);
 }
 
