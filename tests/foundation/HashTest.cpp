@@ -219,6 +219,20 @@ TEST(Hash, ExclusiveValuesMoveToTheClone)
     m.Add(3, AutoPtr<Owned>(new Owned(3, &log)));
     EXPECT_TRUE(m.SetCapacity(7)); // objects move to their new buckets
     EXPECT_TRUE(log.empty());
+    {
+        // Re-bucketing that runs out of memory half way leaves the table,
+        // and the objects it owns, as they were.
+        CountingAllocator alloc;
+        alloc.FailAfter(2); // the bucket array and one bucket's storage
+        const bool grown = m.SetCapacity(3);
+        alloc.FailAfter(-1);
+        EXPECT_FALSE(grown);
+    }
+    EXPECT_EQ(m.Capacity(), 7);
+    EXPECT_EQ(m.Count(), 3);
+    for (int k : {1, 42, 3})
+        EXPECT_FALSE(m.Find(k)->IsNull()) << k;
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ((*m.Find(42))->Id(), 2);
 
     IClone* c = m.Clone();

@@ -26,7 +26,7 @@ public:
 
     void* Allocate(size_t size) override
     {
-        if (mFail.load())
+        if (mFail.load() || (mBudget.load() >= 0 && mBudget.fetch_sub(1) <= 0))
         {
             mRefused.fetch_add(1);
             return nullptr;
@@ -45,6 +45,8 @@ public:
     int Frees() const { return mFrees.load(); }
     int Refused() const { return mRefused.load(); }
     void Fail(bool fail) { mFail.store(fail); }
+    // Serves n more allocations, then refuses; -1 serves all again.
+    void FailAfter(int n) { mBudget.store(n); }
 
 private:
     Vyx::Objects::IMemoryAllocator* mPrevious;
@@ -52,6 +54,7 @@ private:
     std::atomic<int> mFrees{0};
     std::atomic<int> mRefused{0};
     std::atomic<bool> mFail{false};
+    std::atomic<int> mBudget{-1};
 };
 
 // Refuses every allocation while it lives.
