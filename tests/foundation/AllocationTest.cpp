@@ -337,6 +337,7 @@ TEST(AllocationRouting, GlobalOperatorsUseTheDefaultAllocator)
 {
     int allocations, frees, refused;
     void* failed;
+    InternalRecord* newed;
     {
         CountingAllocator alloc;
         int* one = new int(3);
@@ -349,6 +350,9 @@ TEST(AllocationRouting, GlobalOperatorsUseTheDefaultAllocator)
             FailingScope fail(alloc);
             failed = ::operator new(64);
             Escape(failed);
+            // A new-expression answers null instead of constructing.
+            newed = new InternalRecord{1, 2};
+            Escape(newed);
         }
         ::operator delete(nullptr);
         allocations = alloc.Allocations();
@@ -357,6 +361,7 @@ TEST(AllocationRouting, GlobalOperatorsUseTheDefaultAllocator)
     }
     EXPECT_EQ(allocations, 2);
     EXPECT_EQ(frees, 2);
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refused, 2);
     EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(newed, nullptr);
 }
