@@ -21,8 +21,8 @@ std::atomic<unsigned int> gNextUID{0};
 std::recursive_mutex& SinkMutex()
 {
     // Recursive: a sink may report or write debug output itself.
-    static std::recursive_mutex m;
-    return m;
+    static std::recursive_mutex* const m = new std::recursive_mutex; // never destroyed
+    return *m;
 }
 ObjModel::ReportSink gSink = nullptr;
 void* gSinkContext = nullptr;

@@ -48,7 +48,8 @@ constexpr size_t kShards = 32;
 
 Shard& ShardOf(const UString* name, const void* scope)
 {
-    static Shard shards[kShards];
+    // Never destroyed: named locks may be taken during static destruction.
+    static Shard* const shards = new Shard[kShards];
     size_t h = size_t(name->Hash()) ^ (reinterpret_cast<uintptr_t>(scope) >> 4);
     return shards[h % kShards];
 }

@@ -73,9 +73,10 @@ public:
 
     template <class S, class C> static Shard<S, C>* Shards()
     {
-        // Function-local so that interning works during static initialization
-        // of any library.
-        static Shard<S, C> shards[kShards];
+        // Made on first use, so that interning works during the static
+        // initialization of any library, and never destroyed, so that it also
+        // works during static destruction.
+        static Shard<S, C>* const shards = new Shard<S, C>[kShards];
         return shards;
     }
 

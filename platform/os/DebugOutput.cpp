@@ -12,8 +12,8 @@ namespace
 std::recursive_mutex& SinkMutex()
 {
     // Recursive: a sink may report or write debug output itself.
-    static std::recursive_mutex m;
-    return m;
+    static std::recursive_mutex* const m = new std::recursive_mutex; // never destroyed
+    return *m;
 }
 DebugSink gSink = nullptr;
 void* gContext = nullptr;
