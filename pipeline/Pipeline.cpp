@@ -1,0 +1,649 @@
+#include "pipeline/Pipeline.h"
+
+#include <tbb/task_group.h>
+
+#include "core/ARenderNode.h"
+#include "pipeline/CellAccess.h"
+#include "pipeline/DrawAgent.h"
+#include "pipeline/DrawContextPool.h"
+#include "pipeline/PipelineTraversal.h"
+#include "pipeline/RunParallelTraversal.h"
+#include "pipeline/TraversalState.h"
+#include "pipeline/TraversalStateArray.h"
+#include "pipeline/TraversalStateList.h"
+#include "platform/devices/VirtualDevice.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+Objects::UString* GLCoreName()
+{
+    static Objects::UString* name = Objects::Intern(u"VirtualDeviceGLCore");
+    return name;
+}
+
+TraversalState* CloneState(TraversalState* state)
+{
+    return state ? static_cast<TraversalState*>(state->Clone()) : nullptr;
+}
+
+void GiveBack(TraversalState* state)
+{
+    if (state)
+        state->Delete();
+}
+} // namespace
+
+// --- IteratorStream --------------------------------------------------------
+
+IteratorStream::IteratorStream(Devices::ADrawContext& dc) : mPool(new DrawContextPool(dc)) {}
+
+IteratorStream::~IteratorStream()
+{
+    Clear();
+    delete mDeferred;
+    delete mPool;
+}
+
+bool IteratorStream::PopMain(IteratorItem& item)
+{
+    if (Count() == 0 || Aborted())
+        return false;
+    item = GetAt(Count() - 1);
+    SetAt(Count() - 1, IteratorItem());
+    SetCount(Count() - 1);
+    return true;
+}
+
+bool IteratorStream::PopDeferred(IteratorItem& item, bool force)
+{
+    if (!mDeferred)
+        return false;
+    Objects::Threads::SpinLock lock(mLock);
+    const int n = mDeferred->Count();
+    if (n == 0 || Aborted())
+        return false;
+    IteratorItem& last = (*mDeferred)[n - 1];
+    if (!force && last.iterator->IsNextDeferred())
+        return false;
+    item = last;
+    last = IteratorItem();
+    mDeferred->SetCount(n - 1);
+    return true;
+}
+
+bool IteratorStream::DeferredReady()
+{
+    if (!mDeferred)
+        return false;
+    Objects::Threads::SpinLock lock(mLock);
+    const int n = mDeferred->Count();
+    return n > 0 && !(*mDeferred)[n - 1].iterator->IsNextDeferred();
+}
+
+void IteratorStream::PushDeferred(const IteratorItem& item)
+{
+    Objects::Threads::SpinLock lock(mLock);
+    if (!mDeferred)
+        mDeferred = new Objects::_ArrayList<IteratorItem>();
+    if (!mDeferred || !mDeferred->Add(item))
+    {
+        // Without room the iterator cannot be kept: its work is dropped.
+        if (item.iterator)
+            item.iterator->Delete();
+        GiveBack(item.parent);
+    }
+}
+
+int IteratorStream::DeferredCount()
+{
+    Objects::Threads::SpinLock lock(mLock);
+    return mDeferred ? mDeferred->Count() : 0;
+}
+
+void IteratorStream::ClearList(Objects::_ArrayList<IteratorItem>& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+    {
+        IteratorItem& item = list[i];
+        GiveBack(item.parent);
+        if (item.iterator)
+            item.iterator->Delete();
+        item = IteratorItem();
+    }
+    list.SetCount(0);
+}
+
+void IteratorStream::Clear()
+{
+    ClearList(*this);
+    if (mDeferred)
+    {
+        Objects::Threads::SpinLock lock(mLock);
+        ClearList(*mDeferred);
+    }
+    mPool->Release(true);
+    mAborted.store(false);
+}
+
+// --- The traversal body -----------------------------------------------------
+
+ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
+{
+    if (node->SpatialCell())
+        return nullptr;
+    return static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+}
+
+void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
+                                 const vec3<float>& eyePosition, int cells, bool prepare)
+{
+    pipeline = p;
+    dc = context;
+    stream = s;
+    eye = eyePosition;
+    cellAgentCount = cells;
+    devicePreparation = prepare;
+    ListOfAgents* list = p->Agents();
+    agents = list ? list->Data() : nullptr;
+    agentCount = list ? list->Count() : 0;
+    drawAgent = nullptr;
+    for (int i = 0; i < agentCount; ++i)
+        if (agents[i] && agents[i]->GetInterface(DrawAgent::InterfaceID()))
+        {
+            drawAgent = static_cast<DrawAgent*>(agents[i]->GetInterface(DrawAgent::InterfaceID()));
+            break;
+        }
+}
+
+void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
+                                IteratorFeeder* feeder)
+{
+    TraversalState* parent = CloneState(S);
+    if (!parent)
+    {
+        it->Delete();
+        return;
+    }
+    // Nodes of a nested iterator keep the iterator's sync object alive,
+    // linked below the one they inherit.
+    if (Objects::ITraversalSyncObject* sync = item.iterator->SyncObject())
+    {
+        Objects::ITraversalSyncObject* previous = parent->SyncObject();
+        if (sync != previous)
+        {
+            if (sync->ParentSync() != previous)
+                sync->ParentSync(previous);
+            parent->SyncObject(sync);
+        }
+    }
+    IteratorItem next{it, parent, true, item.pool};
+    if (it->IsNextDeferred())
+        stream->PushDeferred(next);
+    else if (feeder)
+        feeder->add(next);
+    else if (!stream->Add(next))
+    {
+        it->Delete();
+        parent->Delete();
+    }
+}
+
+int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
+                                      const IteratorItem& item, IteratorFeeder* feeder, bool& children)
+{
+    int result = eContinue;
+    children = true;
+    for (int i = 0; i < count; ++i)
+    {
+        Objects::IWorldIterator* sub = nullptr;
+        result = agents[i]->Visit(tdc, S, &sub);
+        if (sub)
+            Push(sub, S, item, feeder);
+        if (result == eContinue)
+            continue;
+        if (result == eSkipAgents)
+            break;
+        if (result == eAbort)
+            stream->Abort();
+        children = false;
+        break;
+    }
+    if (children && !stream->Aborted())
+    {
+        if (Objects::IWorldIterator* ch = S->SpatialNode()->GetIterator(SceneFilterOf(tdc)))
+            Push(ch, S, item, feeder);
+    }
+    return result;
+}
+
+void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
+{
+    if (!tdc.IsDrawing() || !tdc.HasVirtualDevice())
+        return;
+    if (drawAgent && !drawAgent->EndOfItem(tdc))
+        return;
+    tdc.VirtualDevice()->CommandMode(0);
+}
+
+void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder)
+{
+    Devices::ADrawContext* tdcp = item.pool->Acquire();
+    if (!tdcp)
+        return;
+    Devices::ADrawContext& tdc = *tdcp;
+    Objects::IWorldIterator* it = item.iterator;
+    if (item.fresh)
+        it->MoveFirst(eye);
+    else
+        it->Synchronized(tdc, *pipeline, stream->Pool());
+
+    TraversalState* S = nullptr;
+    // States of nodes another thread was visiting, retried at the end.
+    std::vector<TraversalState*> busy;
+    bool parked = false;
+
+    for (;;)
+    {
+        if (tdc.GetIsAborted())
+            stream->Abort();
+        Objects::ISpatialNode* node = it->MoveNext();
+        if (!node || stream->Aborted())
+            break;
+        int count = agentCount;
+        if (Graphics::ISpatialCell* cell = node->SpatialCell())
+        {
+            if (IsEmptyLeafCell(cell))
+                continue;
+            count = cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
+        }
+        if (!S)
+        {
+            S = CloneState(item.parent);
+            if (!S)
+            {
+                stream->Abort();
+                break;
+            }
+        }
+        S->ResetState(item.parent);
+        S->ResetClient(item.parent);
+        S->SpatialNode(node);
+
+        ARenderNode* claimed = ClaimableNode(node);
+        if (claimed && !claimed->BeginTraversal())
+        {
+            if (TraversalState* copy = CloneState(S))
+                busy.push_back(copy);
+        }
+        else
+        {
+            bool children;
+            const int result = VisitAgents(tdc, S, count, item, feeder, children);
+            if (result == eRetainState)
+                S = nullptr;
+            if (claimed)
+                claimed->EndTraversal();
+        }
+
+        if (it->IsNextDeferred())
+        {
+            stream->PushDeferred(IteratorItem{it, item.parent, false, item.pool});
+            GiveBack(S);
+            S = nullptr;
+            parked = true;
+            break;
+        }
+    }
+
+    // Busy states: retried in turn, yielding after each full turn without
+    // progress.
+    size_t head = 0;
+    TraversalState* mark = busy.empty() ? nullptr : busy.back();
+    size_t markLength = busy.size();
+    while (head < busy.size())
+    {
+        if (stream->Aborted() || tdc.GetIsAborted())
+        {
+            for (size_t i = head; i < busy.size(); ++i)
+                GiveBack(busy[i]);
+            break;
+        }
+        TraversalState* B = busy[head++];
+        const bool atMark = B == mark;
+        ARenderNode* claimed = ClaimableNode(B->SpatialNode());
+        if (claimed && !claimed->BeginTraversal())
+            busy.push_back(B);
+        else
+        {
+            bool children;
+            const int result = VisitAgents(tdc, B, agentCount, item, feeder, children);
+            if (claimed)
+                claimed->EndTraversal();
+            if (result != eRetainState)
+                GiveBack(B);
+        }
+        if (atMark)
+        {
+            const size_t length = busy.size() - head;
+            if (length == markLength)
+                std::this_thread::yield();
+            else if (length > 0)
+            {
+                mark = busy.back();
+                markLength = length;
+            }
+        }
+    }
+
+    if (!parked)
+    {
+        GiveBack(S);
+        it->Delete();
+        GiveBack(item.parent);
+        EndOfItem(tdc);
+    }
+}
+
+void APipeline::Traversal::RunSerial()
+{
+    IteratorItem item;
+    for (;;)
+    {
+        if (stream->PopMain(item) || stream->PopDeferred(item, false))
+            Walk(item, nullptr);
+        else
+            break;
+    }
+}
+
+void APipeline::Traversal::RunParallel()
+{
+    std::vector<IteratorItem> items;
+    IteratorItem item;
+    while (stream->PopMain(item))
+        items.push_back(item);
+    while (stream->PopDeferred(item, false))
+        items.push_back(item);
+    if (items.empty())
+        return;
+    tbb::parallel_for_each(items.begin(), items.end(),
+                           [this](const IteratorItem& it, IteratorFeeder& feeder) { Walk(it, &feeder); });
+}
+
+void APipeline::Traversal::Flush()
+{
+    if (drawAgent)
+        drawAgent->EndOfTraversal(stream->Pool());
+}
+
+// --- APipeline --------------------------------------------------------------
+
+APipeline::APipeline() = default;
+
+APipeline::~APipeline()
+{
+    Agents(nullptr);
+    delete mStream;
+}
+
+void* APipeline::GetInterface(Objects::UString*)
+{
+    return nullptr;
+}
+
+void APipeline::Agents(ListOfAgents* agents)
+{
+    if (agents == mAgents)
+        return;
+    if (mAgents)
+    {
+        for (int i = 0; i < mAgents->Count(); ++i)
+            if (AAgent* a = mAgents->GetAt(i))
+                a->Delete();
+        delete mAgents;
+    }
+    mAgents = agents;
+}
+
+namespace
+{
+// The deferred traversal of one array handed out by agent k.
+struct DeferredTraversal
+{
+    IteratorStream* stream;
+    ListOfAgents* agents;
+    std::atomic<bool>* done;
+    int agent;
+    Objects::ESceneFilter filter;
+
+    void Run(TraversalStateArray& array) const
+    {
+        Devices::ADrawContext* dc = stream->Pool().Acquire();
+        if (!dc)
+            return;
+        const int n = agents->Count();
+        for (int s = 0; s < array.Count(); ++s)
+        {
+            if (stream->Aborted())
+                break;
+            TraversalState* D = array[s];
+            if (!D)
+                continue;
+            int result = eContinue;
+            bool children = true;
+            for (int i = agent + 1; i < n && !stream->Aborted(); ++i)
+            {
+                Objects::IWorldIterator* sub = nullptr;
+                result = agents->GetAt(i)->Visit(*dc, D, &sub);
+                if (sub)
+                    Defer(sub, D);
+                if (result == eContinue)
+                    continue;
+                if (result == eSkipAgents)
+                    break;
+                if (result == eAbort)
+                    stream->Abort();
+                children = false;
+                break;
+            }
+            if (children && !stream->Aborted() && D->SpatialNode())
+                if (Objects::IWorldIterator* ch = D->SpatialNode()->GetIterator(filter))
+                    Defer(ch, D);
+            array[s] = nullptr;
+            if (result != eRetainState)
+                D->Delete();
+        }
+    }
+
+    void Defer(Objects::IWorldIterator* it, TraversalState* D) const
+    {
+        TraversalState* parent = CloneState(D);
+        if (!parent)
+        {
+            it->Delete();
+            return;
+        }
+        stream->PushDeferred(IteratorItem{it, parent, true, &stream->Pool()});
+        done->store(true);
+    }
+};
+} // namespace
+
+void APipeline::DeferredCycle(Devices::ADrawContext& dc, bool parallel, Objects::ESceneFilter filter)
+{
+    std::atomic<bool> done{true};
+    do
+    {
+        done.store(true);
+        tbb::task_group* tasks = nullptr;
+        const int n = mAgents ? mAgents->Count() : 0;
+        for (int i = n - 1; i >= 0; --i)
+        {
+            AAgent* agent = mAgents->GetAt(i);
+            for (;;)
+            {
+                TraversalStateArray* array = agent->GetDeferred(dc, mStream->Pool());
+                if (mStream->Aborted())
+                {
+                    delete array;
+                    done.store(true);
+                    break;
+                }
+                if (!array || array->Count() == 0)
+                {
+                    delete array;
+                    break;
+                }
+                done.store(false);
+                DeferredTraversal traversal{mStream, mAgents, &done, i, filter};
+                if (parallel && array->Count() >= 2)
+                {
+                    if (!tasks)
+                        tasks = new tbb::task_group();
+                    tasks->run(
+                        [traversal, array]
+                        {
+                            traversal.Run(*array);
+                            delete array;
+                        });
+                }
+                else
+                {
+                    traversal.Run(*array);
+                    delete array;
+                }
+            }
+        }
+        if (tasks)
+        {
+            tasks->wait();
+            delete tasks;
+        }
+    } while (!done.load());
+}
+
+void APipeline::Run(Devices::ADrawContext& dc, TraversalState* root, Objects::IWorld* world)
+{
+    if (!world || !root)
+    {
+        // The pass owns the root state even when there is nothing to walk.
+        GiveBack(root);
+        return;
+    }
+
+    // 1. Parallel only when the device supports multi-threaded traversal.
+    bool parallel = mMultiThreaded;
+    Devices::AVirtualDevice* device = dc.VirtualDevice();
+    if (device)
+        parallel = device->Caps().multiThreadedTraversal && mMultiThreaded;
+    dc.IsMultiThreaded(parallel);
+    dc.IsDrawing(false);
+
+    // 2. Begin.
+    static Objects::UString* queueName = Objects::Intern(u"DrawQueue");
+    static Objects::UString* mutexName = Objects::Intern(u"DrawQueueMutex");
+    int cellAgentCount = -1;
+    TraversalStateList* drawQueue = nullptr;
+    Objects::Threads::SpinMutex* drawQueueMutex = nullptr;
+    const int agentCount = mAgents ? mAgents->Count() : 0;
+    for (int i = 0; i < agentCount; ++i)
+    {
+        AAgent* agent = mAgents->GetAt(i);
+        if (agent->BeginPass(dc, world, parallel))
+            cellAgentCount = i + 1;
+        Devices::AParameterSet& outputs = agent->Outputs();
+        if (Devices::AParameter* q = outputs[queueName])
+            if (Objects::ARefCounted* object = q->AsCountedObject())
+                drawQueue =
+                    static_cast<TraversalStateList*>(object->GetInterface(TraversalStateList::InterfaceID()));
+        if (Devices::AParameter* m = outputs[mutexName])
+            drawQueueMutex = static_cast<Objects::Threads::SpinMutex*>(m->AsPointer());
+    }
+
+    // 3. Stream.
+    if (mStream)
+    {
+        mStream->Clear();
+        mStream->Pool().SetDrawContext(dc);
+    }
+    else
+        mStream = new IteratorStream(dc);
+
+    // 4. The first item. A world without an iterator (for this scene filter)
+    // gives a pass without nodes.
+    const Objects::ESceneFilter filter = SceneFilterOf(dc);
+    if (Objects::IWorldIterator* first = world->GetIterator(filter))
+    {
+        if (!mStream->Add(IteratorItem{first, root, true, &mStream->Pool()}))
+        {
+            first->Delete();
+            root->Delete();
+        }
+    }
+    else
+        root->Delete();
+    const vec3<float> eye = dc.ViewPosition();
+
+    const bool glCore = parallel && device && device->ClassName() == GLCoreName();
+
+    // 5. Main loop.
+    for (;;)
+    {
+        if (mStream->Aborted())
+            break;
+        while (mStream->Count() > 0 || mStream->DeferredReady())
+        {
+            if (glCore && RunParallelTraversal::CanRun())
+                RunParallelTraversal::Run(*this, dc, *mStream, eye, cellAgentCount, drawQueue,
+                                          drawQueueMutex);
+            else
+            {
+                Traversal body;
+                body.Setup(this, &dc, mStream, eye, cellAgentCount, false);
+                if (parallel && !glCore)
+                    body.RunParallel();
+                else
+                {
+                    // An OpenGL-core pass without a traversal thread runs
+                    // here, on the thread that owns the context.
+                    body.RunSerial();
+                }
+                body.Flush();
+            }
+            DeferredCycle(dc, parallel, filter);
+            if (mStream->Aborted())
+                break;
+        }
+        if (mStream->Aborted())
+            break;
+        IteratorItem item;
+        if (!mStream->PopDeferred(item, true))
+            break;
+        if (!mStream->Add(item))
+        {
+            item.iterator->Delete();
+            GiveBack(item.parent);
+        }
+    }
+
+    // 7. End.
+    for (int i = 0; i < agentCount; ++i)
+        mAgents->GetAt(i)->EndPass(dc, world, mStream->Pool());
+    mStream->Clear();
+}
+
+void APipeline::Terminate()
+{
+    RunParallelTraversal::Terminate();
+}
+
+bool APipeline::TraversalThreadRunning()
+{
+    return RunParallelTraversal::ThreadExists();
+}
+} // namespace Graphics
+} // namespace Vyx

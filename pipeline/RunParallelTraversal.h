@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "core/CoreTypes.h"
+#include "foundation/Export.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class APipeline;
+class IteratorStream;
+class TraversalStateList;
+
+// The hand-over between the thread that owns an OpenGL-core context and the
+// process's one traversal thread. The traversal thread walks a pass with its
+// own task-scheduler workers while the calling thread draws what the draw
+// agent queues; between passes the calling thread holds the baton, so the
+// traversal thread sleeps.
+class VYX_GRAPHICS_API RunParallelTraversal
+{
+public:
+    // False when the scheduler has fewer than two threads: the traversal
+    // thread could not run, and the pass is then walked on the caller.
+    static bool CanRun();
+    // One traversal cycle of `pipeline`'s pass on the traversal thread, with
+    // the drawing of the queue on the calling thread. Passes of several host
+    // threads are run one at a time.
+    static void Run(APipeline& pipeline, Devices::ADrawContext& dc, IteratorStream& stream,
+                    const vec3<float>& eye, int cellAgentCount, TraversalStateList* drawQueue,
+                    Objects::Threads::SpinMutex* drawQueueMutex);
+    static void Terminate();
+    static bool ThreadExists();
+    // The number of traversal threads started so far in the process.
+    static int ThreadStarts();
+
+private:
+    RunParallelTraversal() = default;
+    static void ThreadMain(RunParallelTraversal* record);
+    void TakeContext(Devices::ADrawContext& dc);
+    void DropContext();
+
+    APipeline* mPipeline = nullptr;
+    Devices::ADrawContext* mContext = nullptr;
+    bool mContextCounted = false;
+    IteratorStream* mStream = nullptr;
+    vec3<float> mEye{0.0f, 0.0f, 0.0f};
+    int mCellAgentCount = -1;
+    TraversalStateList* mDrawQueue = nullptr;
+    Objects::Threads::SpinMutex* mDrawQueueMutex = nullptr;
+    std::atomic<bool> mDone{true};
+    std::atomic<bool> mRunning{false};
+    // The baton: not tied to the thread that took it, so the calling thread
+    // may hold it between passes and another host thread may give it back.
+    OS::Baton mSection{4000};
+    bool mHeld = false;
+    std::thread* mThread = nullptr;
+};
+} // namespace Graphics
+} // namespace Vyx
