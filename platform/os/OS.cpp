@@ -188,10 +188,10 @@ template <class Out> void Pad(Out& out, size_t count, bool zero)
 }
 
 // Runs a narrow snprintf for one numeric conversion and appends its text.
-template <class Out, class T> void AppendNumber(Out& out, const std::string& spec, T value)
+template <class Out, class T> void AppendNumber(Out& out, const std::string& directive, T value)
 {
     char small[128];
-    int n = std::snprintf(small, sizeof(small), spec.c_str(), value);
+    int n = std::snprintf(small, sizeof(small), directive.c_str(), value);
     if (n < 0)
         return;
     if (size_t(n) < sizeof(small))
@@ -200,7 +200,7 @@ template <class Out, class T> void AppendNumber(Out& out, const std::string& spe
         return;
     }
     std::string big(size_t(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
     AppendAscii(out, big.data(), size_t(n));
 }
 
@@ -233,7 +233,7 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
                 AppendWide(out, reinterpret_cast<const char16_t*>(start), size_t(p - start));
             continue;
         }
-        const In* specStart = p;
+        const In* directiveStart = p;
         ++p;
         if (*p == In('%'))
         {
@@ -353,7 +353,7 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
         if (!conv)
         {
             // A format that ends inside a conversion: keep the text as it is.
-            for (const In* q = specStart; q < p; ++q)
+            for (const In* q = directiveStart; q < p; ++q)
                 out.push_back(typename Out::value_type(*q));
             break;
         }
@@ -361,11 +361,11 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
         bool left = flags.find('-') != std::string::npos;
         bool zero = !left && flags.find('0') != std::string::npos;
 
-        std::string spec = "%" + flags;
+        std::string directive = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            directive += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            directive += "." + std::to_string(precision);
 
         switch (conv)
         {
@@ -383,36 +383,36 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
             case LL:
             case LD:
                 if (isSigned)
-                    AppendNumber(out, spec + "ll" + c, va_arg(args.ap, long long));
+                    AppendNumber(out, directive + "ll" + c, va_arg(args.ap, long long));
                 else
-                    AppendNumber(out, spec + "ll" + c, va_arg(args.ap, unsigned long long));
+                    AppendNumber(out, directive + "ll" + c, va_arg(args.ap, unsigned long long));
                 break;
             case L:
                 if (isSigned)
-                    AppendNumber(out, spec + "l" + c, va_arg(args.ap, long));
+                    AppendNumber(out, directive + "l" + c, va_arg(args.ap, long));
                 else
-                    AppendNumber(out, spec + "l" + c, va_arg(args.ap, unsigned long));
+                    AppendNumber(out, directive + "l" + c, va_arg(args.ap, unsigned long));
                 break;
             case J:
-                AppendNumber(out, spec + "j" + c, va_arg(args.ap, intmax_t));
+                AppendNumber(out, directive + "j" + c, va_arg(args.ap, intmax_t));
                 break;
             case Z:
-                AppendNumber(out, spec + "z" + c, va_arg(args.ap, size_t));
+                AppendNumber(out, directive + "z" + c, va_arg(args.ap, size_t));
                 break;
             case T:
-                AppendNumber(out, spec + "t" + c, va_arg(args.ap, ptrdiff_t));
+                AppendNumber(out, directive + "t" + c, va_arg(args.ap, ptrdiff_t));
                 break;
             case H:
-                AppendNumber(out, spec + "h" + c, va_arg(args.ap, int));
+                AppendNumber(out, directive + "h" + c, va_arg(args.ap, int));
                 break;
             case HH:
-                AppendNumber(out, spec + "hh" + c, va_arg(args.ap, int));
+                AppendNumber(out, directive + "hh" + c, va_arg(args.ap, int));
                 break;
             default:
                 if (isSigned)
-                    AppendNumber(out, spec + c, va_arg(args.ap, int));
+                    AppendNumber(out, directive + c, va_arg(args.ap, int));
                 else
-                    AppendNumber(out, spec + c, va_arg(args.ap, unsigned int));
+                    AppendNumber(out, directive + c, va_arg(args.ap, unsigned int));
                 break;
             }
             break;
@@ -426,9 +426,9 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
         case 'a':
         case 'A':
             if (len == LD)
-                AppendNumber(out, spec + "L" + char(conv), va_arg(args.ap, long double));
+                AppendNumber(out, directive + "L" + char(conv), va_arg(args.ap, long double));
             else
-                AppendNumber(out, spec + char(conv), va_arg(args.ap, double));
+                AppendNumber(out, directive + char(conv), va_arg(args.ap, double));
             break;
         case 'p':
         {
@@ -516,7 +516,7 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
         }
         default:
             // Unknown conversion: written out as it stands.
-            for (const In* q = specStart; q < p; ++q)
+            for (const In* q = directiveStart; q < p; ++q)
                 out.push_back(typename Out::value_type(*q));
             break;
         }
