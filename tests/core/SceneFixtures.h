@@ -22,6 +22,7 @@ class TestNode : public ARenderNode
 public:
     TestNode() = default;
     explicit TestNode(const Objects::SBox3& box) : mBox(box) {}
+    TestNode(const TestNode& other) : ARenderNode(other), mBox(other.mBox), mMatrix(other.mMatrix.Get()) {}
 
     Objects::SBox3 WorldBox() override { return mBox; }
     using ARenderNode::WorldBox;
