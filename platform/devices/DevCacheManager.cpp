@@ -413,7 +413,10 @@ int TargetCache::Count() const
     return static_cast<int>(mTargets.size());
 }
 
-DevCacheManager::DevCacheManager(AVirtualDevice* device) : mEffects(device), mTargets(device) {}
+DevCacheManager::DevCacheManager(AVirtualDevice* device)
+    : mEffects(device), mTargets(device), mQueries(device)
+{
+}
 
 AVertexFormat* DevCacheManager::Format(uint32_t bits)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/DeviceQuery.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Effect.h"
 #include "platform/objects/Formats.h"
@@ -118,6 +119,7 @@ public:
     EffectCache& Effects() { return mEffects; }
     BufferCache& Buffers() { return mBuffers; }
     TargetCache& Targets() { return mTargets; }
+    QueryCache& Queries() { return mQueries; }
     // Canonical vertex formats (shared by every cache of the process).
     static AVertexFormat* Format(uint32_t formatBits);
 
@@ -125,6 +127,7 @@ private:
     EffectCache mEffects;
     BufferCache mBuffers;
     TargetCache mTargets;
+    QueryCache mQueries;
 };
 
 } // namespace Vyx::Devices

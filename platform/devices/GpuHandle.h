@@ -31,6 +31,7 @@ public:
         eTexture = 2,
         eProgram = 3,
         eFramebuffer = 4,
+        eQuery = 5,
     };
     static void Push(uint64_t owner, int kind, unsigned name);
     // Takes the names queued for an owner; calls `release` for each.

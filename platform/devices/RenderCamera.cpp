@@ -1,6 +1,7 @@
 #include "platform/devices/RenderCamera.h"
 
 #include "platform/devices/DrawContext.h"
+#include "platform/devices/TransformHelper.h"
 #include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 
@@ -122,18 +123,12 @@ vec3<float> ARenderCamera::Direction() const
 
 float ARenderCamera::NearClip() const
 {
-    // Perspective and orthographic alike: projected z = z A + B is 0 at the near plane.
-    const float a = Projection()(2, 2), b = Projection()(3, 2);
-    return a != 0.0f ? -b / a : 0.0f;
+    return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).x;
 }
 
 float ARenderCamera::FarClip() const
 {
-    // Projected depth 1: z A + B = z (perspective, w = z) or = 1 (orthographic).
-    const float a = Projection()(2, 2), b = Projection()(3, 2);
-    if (IsPerspective())
-        return a != 1.0f ? b / (1.0f - a) : 0.0f;
-    return a != 0.0f ? (1.0f - b) / a : 0.0f;
+    return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).y;
 }
 
 } // namespace Vyx::Devices

@@ -9,6 +9,8 @@ namespace Vyx::Devices
 {
 class ADrawContext;
 class AVertexFormat;
+class AVertexBuffer;
+class AIndexBuffer;
 
 // Drawable geometry of a render item.
 class VYX_DEVICES_API IRenderGeom : public Vyx::Objects::ARefCounted
@@ -27,6 +29,19 @@ public:
     virtual int PrimitiveCount() const = 0;
     // Draws the geometry with the effect pass that the device has active.
     virtual void Draw(ADrawContext& context, int drawArgument) = 0;
+};
+
+// Geometry whose buffers consolidation may read and replace (found by its interface id).
+class VYX_DEVICES_API IConsolidateableGeom
+{
+public:
+    static Vyx::Objects::UString* InterfaceID();
+    virtual ~IConsolidateableGeom() = default;
+    virtual AVertexBuffer* SafeVertexBuffer() const = 0;
+    virtual AIndexBuffer* SafeIndexBuffer() const = 0;
+    virtual void VertexBuffer(AVertexBuffer* vertices) = 0;
+    virtual void IndexBuffer(AIndexBuffer* indices) = 0;
+    virtual AVertexFormat* VertexFormat() const = 0;
 };
 
 } // namespace Vyx::Devices

@@ -24,6 +24,12 @@ void* IRenderGeom::GetInterface(Vyx::Objects::UString* id)
     return ARefCounted::GetInterface(id);
 }
 
+Vyx::Objects::UString* IConsolidateableGeom::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IConsolidateableGeom");
+    return id;
+}
+
 SimpleMesh::SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
                        const Vyx::Objects::Box3* box)
     : mType(primitiveType)
@@ -54,6 +60,8 @@ void* SimpleMesh::GetInterface(Vyx::Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
+    if (id == IConsolidateableGeom::InterfaceID())
+        return static_cast<IConsolidateableGeom*>(this);
     return IRenderGeom::GetInterface(id);
 }
 

@@ -8,7 +8,7 @@ class AVertexBuffer;
 class AIndexBuffer;
 
 // Geometry of one primitive type over a vertex buffer and an optional index buffer.
-class VYX_DEVICES_API SimpleMesh : public IRenderGeom
+class VYX_DEVICES_API SimpleMesh : public IRenderGeom, public IConsolidateableGeom
 {
 public:
     // Both buffers are referenced. Without a box the mesh computes its own from
@@ -32,10 +32,10 @@ public:
 
     AVertexBuffer* VertexBuffer() const { return mVertices; }
     AIndexBuffer* IndexBuffer() const { return mIndices; }
-    void VertexBuffer(AVertexBuffer* vertices);
-    void IndexBuffer(AIndexBuffer* indices);
-    AVertexBuffer* SafeVertexBuffer() const { return mVertices; }
-    AIndexBuffer* SafeIndexBuffer() const { return mIndices; }
+    void VertexBuffer(AVertexBuffer* vertices) override;
+    void IndexBuffer(AIndexBuffer* indices) override;
+    AVertexBuffer* SafeVertexBuffer() const override { return mVertices; }
+    AIndexBuffer* SafeIndexBuffer() const override { return mIndices; }
     // Recomputes the box from the positions.
     void ComputeBox();
 

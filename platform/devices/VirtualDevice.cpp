@@ -302,6 +302,18 @@ bool AVirtualDevice::ReadPixels(ATarget*, int, int, int, int, void*, size_t)
     return false;
 }
 
+bool AVirtualDevice::BeginQuery(ADeviceQuery&)
+{
+    return false;
+}
+
+void AVirtualDevice::EndQuery(ADeviceQuery&) {}
+
+bool AVirtualDevice::QueryResult(ADeviceQuery&, uint64_t&, bool)
+{
+    return false;
+}
+
 bool AVirtualDevice::Reset()
 {
     mCaches->Targets().FreeUnused();

@@ -20,6 +20,7 @@ namespace Vyx::Devices
 class ADrawContext;
 class ARenderEffect;
 class ATarget;
+class ADeviceQuery;
 class AVertexBuffer;
 class AIndexBuffer;
 class DevCacheManager;
@@ -135,6 +136,11 @@ public:
     // Reads pixels of a target into dst, rows top first, each row rowPitch bytes:
     // colour as the format's bytes, R32_UINT as 32-bit ids, depth as floats.
     virtual bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst, size_t rowPitch);
+
+    // Occlusion queries (see ADeviceQuery); the base device cannot run them.
+    virtual bool BeginQuery(ADeviceQuery& query);
+    virtual void EndQuery(ADeviceQuery& query);
+    virtual bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush);
 
     // Frees what can be made again.
     virtual bool Reset();

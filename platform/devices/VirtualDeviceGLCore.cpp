@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/devices/DevCacheManager.h"
+#include "platform/devices/DeviceQuery.h"
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/Effect.h"
 #include "platform/devices/EffectInstance.h"
@@ -219,6 +220,9 @@ void ReleaseGL(int kind, unsigned name)
         break;
     case GpuReleaseQueue::eFramebuffer:
         glDeleteFramebuffers(1, &name);
+        break;
+    case GpuReleaseQueue::eQuery:
+        glDeleteQueries(1, &name);
         break;
     default:
         break;
@@ -997,6 +1001,55 @@ bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, i
                          static_cast<uint8_t*>(dst) + rowPitch * static_cast<size_t>(r));
     }
     return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+bool VirtualDeviceGLCore::BeginQuery(ADeviceQuery& query)
+{
+    // One sample query can be active at a time.
+    if (mQueryActive || !Ready())
+        return false;
+    GpuHandle& h = query.Gpu();
+    if (h.name && h.owner != DeviceID())
+        h.Release();
+    if (!h.name)
+    {
+        glCreateQueries(GL_SAMPLES_PASSED, 1, &h.name);
+        h.owner = DeviceID();
+        h.kind = GpuReleaseQueue::eQuery;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, h.name);
+    mQueryActive = true;
+    return true;
+}
+
+void VirtualDeviceGLCore::EndQuery(ADeviceQuery&)
+{
+    if (!mQueryActive || !Ready())
+        return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    mQueryActive = false;
+}
+
+bool VirtualDeviceGLCore::QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush)
+{
+    GpuHandle& h = query.Gpu();
+    if (!h.name || h.owner != DeviceID() || !Ready())
+        return false;
+    if (flush)
+        glFlush();
+    GLint available = 0;
+    glGetQueryObjectiv(h.name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available)
+        return false;
+    GLuint64 value = 0;
+    glGetQueryObjectui64v(h.name, GL_QUERY_RESULT, &value);
+    samples = value;
+    return true;
 }
 
 } // namespace Vyx::Devices

@@ -46,6 +46,10 @@ public:
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 
+    bool BeginQuery(ADeviceQuery& query) override;
+    void EndQuery(ADeviceQuery& query) override;
+    bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;
+
 private:
     VirtualDeviceGLCore(int width, int height);
     bool Start(std::string& error);
@@ -72,6 +76,7 @@ private:
     std::map<std::pair<unsigned, const void*>, int> mUniforms;
     unsigned mProgram = 0;
     bool mWarnedThread = false;
+    bool mQueryActive = false;
 };
 
 } // namespace Vyx::Devices
