@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "platform/devices/DeviceQuery.h"
 #include "platform/devices/Fragment.h"
 #include "platform/devices/RecordingDevice.h"
@@ -12,9 +14,9 @@ using Vyx::vec3;
 uint64_t Samples(ADeviceQuery& query)
 {
     uint64_t n = ~0ull;
-    for (int tries = 0; tries < 1000 && !query.GetData(&n, 8, true); ++tries)
-    {
-    }
+    // Results arrive when the rasterizer has done the work; reading does not wait.
+    for (int tries = 0; tries < 5000 && !query.GetData(&n, 8, true); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return n;
 }
 
