@@ -4,9 +4,6 @@
 #include "primitives/contour/ContourNormalize.h"
 
 #include <cmath>
-#ifdef ZR_TRACE
-#include <cstdio>
-#endif
 #include <new>
 #include <utility>
 
@@ -66,9 +63,6 @@ private:
 
     void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
     {
-#ifdef ZR_TRACE
-        fprintf(stderr, "   TRI %d %d %d\n", a.mIndex, b.mIndex, c.mIndex);
-#endif
         mInfo->mOutput(&a.mPoint->x, &b.mPoint->x, &c.mPoint->x, &a.mIndex, &b.mIndex, &c.mIndex, mContext);
     }
 
@@ -82,19 +76,13 @@ private:
     void Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower);
     void Pop(ZR_Boundary* b);
     void SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v);
-    static bool HasTwo(const ZR_Boundary* b)
-    {
-        return b->mChain && b->mChain->mNext;
-    }
+    static bool HasTwo(const ZR_Boundary* b) { return b->mChain && b->mChain->mNext; }
     const ZR_Vertex_Ref& Top(const ZR_Boundary* b) const
     {
         return b->mChain ? b->mChain->mVertex : b->mLower;
     }
     void EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool fan);
-    void Emit(ZR_Boundary* b, const ZR_Vertex_Ref& p)
-    {
-        EmitChain(b, p, b->mSide == 1, true);
-    }
+    void Emit(ZR_Boundary* b, const ZR_Vertex_Ref& p) { EmitChain(b, p, b->mSide == 1, true); }
 
     // Boundaries.
     ZR_Boundary* NewBoundary(int32_t side);
@@ -1222,8 +1210,8 @@ void Sweep::HandleCrossing(ZR_Sweep_Event* e)
         r->mUpper = e->mNeighbourB;
     }
     std::swap(b->mLower, r->mLower);
-    CheckCrossing(b->mPrev, b);
-    CheckCrossing(r, r->mNext);
+    CheckCrossing(b->mPrev, b, 0.0, 1e-6);
+    CheckCrossing(r, r->mNext, 1e-6, 0.0);
 }
 
 bool Sweep::Run()
@@ -1241,11 +1229,6 @@ bool Sweep::Run()
             e->mNext = mInfo->mSpentCrossings;
             mInfo->mSpentCrossings = e;
         }
-#ifdef ZR_TRACE
-        fprintf(stderr, "EVENT kind %d A %d(%g,%g) nA %d B %d(%g,%g) nB %d\n", e->mKind, e->mVertexA.mIndex,
-                U(e->mVertexA), V(e->mVertexA), e->mNeighbourA.mIndex, e->mVertexB.mIndex, U(e->mVertexB),
-                V(e->mVertexB), e->mNeighbourB.mIndex);
-#endif
         switch (e->mKind)
         {
         case 0:
@@ -1267,18 +1250,6 @@ bool Sweep::Run()
             HandleCrossing(e);
             break;
         }
-#ifdef ZR_TRACE
-        for (ZR_Boundary* b = mInfo->mBoundaries; b; b = b->mNext)
-        {
-            fprintf(stderr, "   %s up %d lo %d chain:", b->mSide ? "R" : "L",
-                    b->mUpper.mPoint ? b->mUpper.mIndex : 9999, b->mLower.mIndex);
-            for (ZR_Chain_Node* n = b->mChain; n; n = n->mNext)
-                fprintf(stderr, " %d", n->mVertex.mIndex);
-            fprintf(stderr, "\n");
-        }
-        if (mFailed)
-            fprintf(stderr, "FAILED\n");
-#endif
         if (e->mKind != 5)
             delete e;
     }

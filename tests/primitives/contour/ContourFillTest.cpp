@@ -1,42 +1,294 @@
+#include "primitives/contour/ContourFill.h"
 #include "tests/primitives/contour/ContourTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <random>
+#include <tuple>
 
 using namespace ContourTest;
 using namespace Vyx::Tarvik;
 
-TEST(ContourFill, RandomPolygonsCoverTheirEvenOddInterior)
+namespace
 {
-    std::mt19937 rng(7);
+
+struct FilledShape
+{
+    Contours shape;
+    std::vector<Triangle> triangles;
+    bool complete = false;
+    ZR_Contour_Set_Data* set = nullptr;
+
+    FilledShape(Contours s, int32_t rule = 0) : shape(std::move(s))
+    {
+        set = new ZR_Contour_Set_Data(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                      false);
+        set->mFillRule = rule;
+        triangles = Fill(*set, &complete);
+    }
+    ~FilledShape() { delete set; }
+    FilledShape(const FilledShape&) = delete;
+    FilledShape& operator=(const FilledShape&) = delete;
+};
+
+// Every reported vertex number belongs to its point: input numbers are
+// positions in the set's points, computed points share one negative number
+// per place.
+::testing::AssertionResult NumbersBelongToPoints(const FilledShape& f)
+{
+    std::map<int32_t, std::tuple<float, float, float>> computed;
+    for (const Triangle& t : f.triangles)
+        for (int i = 0; i < 3; ++i)
+        {
+            int32_t n = t.index[i];
+            if (n >= 0)
+            {
+                if (n >= int32_t(f.shape.points.size()) || t.source[i] != &f.shape.points[n].x)
+                    return ::testing::AssertionFailure() << "vertex number " << n << " names another point";
+                continue;
+            }
+            auto at = std::make_tuple(t.p[i].x, t.p[i].y, t.p[i].z);
+            auto [it, fresh] = computed.emplace(n, at);
+            if (!fresh && it->second != at)
+                return ::testing::AssertionFailure() << "computed number " << n << " names two points";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+bool OnAnEdge(const std::vector<ZR_Point>& contour, const ZR_Point& p)
+{
+    for (size_t i = 0; i < contour.size(); ++i)
+    {
+        const ZR_Point& a = contour[i];
+        const ZR_Point& b = contour[(i + 1) % contour.size()];
+        double len = std::hypot(b.x - a.x, b.y - a.y);
+        double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        double along = ((b.x - a.x) * (p.x - a.x) + (b.y - a.y) * (p.y - a.y)) / (len * len);
+        if (std::fabs(cross) / len < 1e-4 && along > -1e-6 && along < 1 + 1e-6)
+            return true;
+    }
+    return false;
+}
+
+std::vector<ZR_Point> Rect(float x0, float y0, float x1, float y1, bool ccw = true)
+{
+    std::vector<ZR_Point> r = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    if (!ccw)
+        std::reverse(r.begin(), r.end());
+    return r;
+}
+
+} // namespace
+
+TEST(ContourFill, TriangleAndSquareAreCutIntoAStrip)
+{
+    FilledShape triangle(Contours{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    ASSERT_EQ(triangle.triangles.size(), 1u);
+    const Triangle& t = triangle.triangles[0];
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(t.source[i], &triangle.shape.points[i].x);
+        EXPECT_EQ(t.index[i], i);
+    }
+    EXPECT_EQ(triangle.set->mProcessingInfo, nullptr); // the strip needs no processing record
+
+    FilledShape square(Contours{Rect(0, 0, 1, 1)});
+    ASSERT_EQ(square.triangles.size(), 2u);
+    const int expected[2][3] = {{0, 1, 3}, {1, 2, 3}};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(square.triangles[k].source[i], &square.shape.points[expected[k][i]].x);
+            EXPECT_EQ(square.triangles[k].index[i], expected[k][i]);
+        }
+}
+
+TEST(ContourFill, StripKeepsTheWindingAndNumbersOfAConvexPolygon)
+{
+    std::vector<ZR_Point> hexagon;
+    for (int k = 0; k < 7; ++k)
+        hexagon.push_back({float(std::cos(k * 2 * M_PI / 7)), float(std::sin(k * 2 * M_PI / 7)), 0});
+    FilledShape f(Contours{hexagon});
+    ASSERT_EQ(f.triangles.size(), 5u);
+    for (const Triangle& t : f.triangles)
+        EXPECT_GT(SignedArea(t), 0.0);
+    EXPECT_TRUE(NumbersBelongToPoints(f));
+    EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+}
+
+// Hand-made sets whose even-odd interior the sweep must cover exactly once.
+TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
+{
+    struct Case
+    {
+        const char* name;
+        Contours shape;
+    };
+    std::vector<Case> cases = {
+        {"L shape", Contours{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}}},
+        {"square with a hole winding the other way", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3, false)}},
+        {"square with a hole winding the same way", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}},
+        {"hole touching the outer square",
+         Contours{Rect(0, 0, 4, 4), {{0, 2, 0}, {2, 1, 0}, {3, 2, 0}, {2, 3, 0}}}},
+        {"comb: splits and merges", Contours{{{0, 0, 0},
+                                              {5, 0, 0},
+                                              {5, 3, 0},
+                                              {4, 3, 0},
+                                              {4, 1, 0},
+                                              {3, 1, 0},
+                                              {3, 3, 0},
+                                              {2, 3, 0},
+                                              {2, 1, 0},
+                                              {1, 1, 0},
+                                              {1, 3, 0},
+                                              {0, 3, 0}}}},
+        {"zigzag with horizontal runs",
+         Contours{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}}}},
+        {"repeated points and collinear points", Contours{{{0, 0, 0},
+                                                           {0, 0, 0},
+                                                           {1, 0, 0},
+                                                           {2, 0, 0},
+                                                           {2, 1, 0},
+                                                           {2, 1, 0},
+                                                           {2, 2, 0},
+                                                           {1, 1.5f, 0},
+                                                           {0, 2, 0}}}},
+        {"out-and-back spikes",
+         Contours{{{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0}, {2, 2, 0}, {0, 2, 0}}}},
+        {"self-touching contour: two lobes share a vertex",
+         Contours{{{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {4, 2, 0}, {2, 1, 0}, {0, 2, 0}}}},
+        {"contour touching itself from inside",
+         Contours{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {2, 2, 0}, {3, 3, 0}, {2, 4, 0}, {0, 4, 0}}}},
+        {"two overlapping squares", Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}},
+        {"figure eight", Contours{{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}}},
+        {"pentagram", Contours{{{0, 2, 0},
+                                {-1.17557f, -1.618034f, 0},
+                                {1.902113f, 0.618034f, 0},
+                                {-1.902113f, 0.618034f, 0},
+                                {1.17557f, -1.618034f, 0}}}},
+        {"shapes side by side at one level", Contours{Rect(0, 0, 1, 1), Rect(2, 0, 3, 1), Rect(4, 0, 5, 1)}},
+        {"flat contour beside a square", Contours{Rect(0, 0, 2, 2), {{3, 1, 0}, {4, 1, 0}, {5, 1, 0}}}},
+    };
+    for (const Case& c : cases)
+    {
+        FilledShape f(c.shape);
+        EXPECT_TRUE(f.complete) << c.name;
+        EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0) << c.name;
+        EXPECT_NEAR(TotalArea(f.triangles), FilledArea(f.shape, false), 1e-4) << c.name;
+        EXPECT_TRUE(NumbersBelongToPoints(f)) << c.name;
+    }
+}
+
+TEST(ContourFill, CrossingEdgesBecomeNumberedComputedVertices)
+{
+    // Two quadrilaterals in general position overlapping in a lens.
+    FilledShape f(Contours{{{0, 0.1f, 0}, {3, 0, 0}, {3.2f, 2.9f, 0}, {0.1f, 3, 0}},
+                           {{2, 1.2f, 0}, {5, 1, 0}, {5.1f, 4, 0}, {2.1f, 4.1f, 0}}});
+    EXPECT_TRUE(f.complete);
+    EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+    EXPECT_TRUE(NumbersBelongToPoints(f));
+    std::map<int32_t, ZR_Point> computed;
+    for (const Triangle& t : f.triangles)
+        for (int i = 0; i < 3; ++i)
+            if (t.index[i] < 0)
+                computed[t.index[i]] = t.p[i];
+    ASSERT_EQ(computed.size(), 2u);
+    EXPECT_EQ(computed.begin()->first, -2);
+    EXPECT_EQ(computed.rbegin()->first, -1);
+    for (const auto& [n, p] : computed)
+    {
+        // Each crossing lies on an edge of both quadrilaterals.
+        EXPECT_TRUE(OnAnEdge(f.shape.contours[0], p)) << n;
+        EXPECT_TRUE(OnAnEdge(f.shape.contours[1], p)) << n;
+    }
+}
+
+TEST(ContourFill, FourPointsInARowTakeTheStripAndCoverNothing)
+{
+    FilledShape f(Contours{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}});
+    EXPECT_EQ(f.triangles.size(), 2u);
+    EXPECT_EQ(TotalArea(f.triangles), 0.0);
+}
+
+TEST(ContourFill, ContoursOnOtherPlanesAreFilledInTheirPlane)
+{
+    // An L-shaped cap on the plane x = 1 (y-z) and one on y = 2 (x-z).
+    std::vector<ZR_Point> yz = {{1, 0, 0}, {1, 2, 0}, {1, 2, 1}, {1, 1, 1}, {1, 1, 2}, {1, 0, 2}};
+    std::vector<ZR_Point> xz = {{0, 2, 0}, {2, 2, 0}, {2, 2, 1}, {1, 2, 1}, {1, 2, 2}, {0, 2, 2}};
+    struct Case
+    {
+        std::vector<ZR_Point> points;
+        int u, v;
+    };
+    for (const Case& c : {Case{yz, 1, 2}, Case{xz, 0, 2}})
+    {
+        FilledShape f(Contours{c.points});
+        EXPECT_TRUE(f.complete);
+        ASSERT_NE(f.set->mProcessingInfo, nullptr);
+        EXPECT_EQ(f.set->mProcessingInfo->mAxisU, c.u);
+        EXPECT_EQ(f.set->mProcessingInfo->mAxisV, c.v);
+        EXPECT_NEAR(TotalArea(f.triangles, c.u, c.v), 3.0, 1e-6);
+        EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false, 32, c.u, c.v), 0);
+        for (const Triangle& t : f.triangles)
+            for (const ZR_Point& p : t.p)
+                EXPECT_EQ(Axis(p, 3 - c.u - c.v), Axis(c.points[0], 3 - c.u - c.v));
+    }
+}
+
+TEST(ContourFill, SameFacingContoursOfRuleTwoAreFilledEachByItself)
+{
+    // Nested, same winding: each is filled completely, so the inner square
+    // is covered twice; its vertex numbers are those of the whole set.
+    FilledShape nested(Contours{Rect(0, 0, 4, 4), {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3.5f, 0}, {1, 3, 0}}},
+                       2);
+    EXPECT_TRUE(nested.complete);
+    EXPECT_NEAR(TotalArea(nested.triangles), 16.0 + 4.5, 1e-5);
+    EXPECT_TRUE(NumbersBelongToPoints(nested));
+    EXPECT_EQ(nested.set->mProcessingInfo, nullptr); // the per-contour fills keep their own records
+
+    // Opposite winding: the whole set goes through the even-odd sweep.
+    FilledShape holed(Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3, false)}, 2);
+    EXPECT_EQ(CoverageErrors(holed.shape, holed.triangles, false), 0);
+    EXPECT_NEAR(TotalArea(holed.triangles), 12.0, 1e-5);
+}
+
+TEST(ContourFill, RandomSelfCrossingSetsCoverTheirEvenOddInterior)
+{
+    std::mt19937 rng(20261226);
     std::uniform_real_distribution<float> coord(0.0f, 10.0f);
-    int failures = 0, incomplete = 0;
     for (int round = 0; round < 300; ++round)
     {
-        int n = 4 + round % 9;
-        std::vector<ZR_Point> pts;
-        for (int i = 0; i < n; ++i)
-            pts.push_back({coord(rng), coord(rng), 0.0f});
-        Contours shape{pts};
-        ZR_Contour_Set_Data set(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
-                                false);
-        bool complete = false;
-        auto tris = Fill(set, &complete);
-        int errors = CoverageErrors(shape, tris, false, 40);
-        if (!complete)
-            ++incomplete;
-        if (errors > 2 || !complete)
-        {
-            ++failures;
-            if (failures < 4)
-            {
-                printf("round %d n %d complete %d errors %d tris %zu\n", round, n, complete, errors,
-                       tris.size());
-                for (auto& p : pts)
-                    printf("  {%.9g, %.9g, 0},\n", p.x, p.y);
-            }
-        }
+        std::vector<std::vector<ZR_Point>> contours(1 + round % 3);
+        for (auto& c : contours)
+            for (int i = 0, n = 3 + int(rng() % 9); i < n; ++i)
+                c.push_back({coord(rng), coord(rng), 0.0f});
+        FilledShape f{Contours(contours)};
+        ASSERT_TRUE(f.complete) << "round " << round;
+        // A sample can fall within rounding distance of a computed vertex.
+        EXPECT_LE(CoverageErrors(f.shape, f.triangles, false, 32), 1) << "round " << round;
+        EXPECT_TRUE(NumbersBelongToPoints(f)) << "round " << round;
     }
-    EXPECT_EQ(failures, 0) << "incomplete " << incomplete;
+}
+
+TEST(ContourFill, SweepThatCannotFollowTheSetSaysSo)
+{
+    // A self-crossing contour a few thousandths wide: its crossings fall
+    // below the crossing tolerance, and the sweep loses its boundaries.
+    std::vector<ZR_Point> tiny = {{0.00524799386f, 0.000193669592f, 0},
+                                  {0.000836230058f, 0.00678835483f, 0},
+                                  {0.0091686137f, 0.00211628107f, 0},
+                                  {0.00910448376f, 0.00265546655f, 0},
+                                  {0.00298930123f, 0.00491573149f, 0}};
+    FilledShape small(Contours{tiny});
+    EXPECT_FALSE(small.complete);
+    EXPECT_TRUE(NumbersBelongToPoints(small));
+
+    // The same contour at a thousand times the size fills completely.
+    for (ZR_Point& p : tiny)
+        p.x *= 1000, p.y *= 1000;
+    FilledShape large(Contours{tiny});
+    EXPECT_TRUE(large.complete);
+    EXPECT_EQ(CoverageErrors(large.shape, large.triangles, false), 0);
 }

@@ -174,14 +174,32 @@ inline int CoverageErrors(const Contours& shape, const std::vector<Triangle>& tr
     return errors;
 }
 
-// Even-odd or nonzero area by integrating the fill over thin horizontal
-// strips between all vertex levels (exact for polygons whose edges do not
-// cross inside a strip; the strips are subdivided to keep the error small).
-inline double FilledArea(const Contours& shape, bool nonzero, int sub = 64)
+// Even-odd or nonzero area, integrated over the horizontal strips between
+// the levels of all vertices and edge crossings (within a strip the filled
+// width changes linearly, so the midpoint of each strip gives it exactly).
+inline double FilledArea(const Contours& shape, bool nonzero, int sub = 4)
 {
+    // Strip levels: every vertex and every place where two edges cross.
     std::vector<double> levels;
     for (const ZR_Point& p : shape.points)
         levels.push_back(p.y);
+    std::vector<std::pair<ZR_Point, ZR_Point>> edges;
+    for (const auto& c : shape.contours)
+        for (size_t i = 0; i < c.size(); ++i)
+            edges.push_back({c[i], c[(i + 1) % c.size()]});
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = i + 1; j < edges.size(); ++j)
+        {
+            const ZR_Point &a = edges[i].first, &b = edges[i].second;
+            const ZR_Point &c = edges[j].first, &d = edges[j].second;
+            double det = double(b.x - a.x) * (d.y - c.y) - double(b.y - a.y) * (d.x - c.x);
+            if (det == 0.0)
+                continue;
+            double s = (double(c.x - a.x) * (d.y - c.y) - double(c.y - a.y) * (d.x - c.x)) / det;
+            double t = (double(c.x - a.x) * (b.y - a.y) - double(c.y - a.y) * (b.x - a.x)) / det;
+            if (s > 0 && s < 1 && t > 0 && t < 1)
+                levels.push_back(a.y + s * (b.y - a.y));
+        }
     std::sort(levels.begin(), levels.end());
     double area = 0.0;
     for (size_t k = 0; k + 1 < levels.size(); ++k)

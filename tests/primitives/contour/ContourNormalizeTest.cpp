@@ -1,0 +1,212 @@
+#include "primitives/contour/ContourNormalize.h"
+#include "tests/primitives/contour/ContourTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace ContourTest;
+using namespace Vyx::Tarvik;
+
+namespace
+{
+
+std::vector<ZR_Point> Rect(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+}
+
+// A set of the given rule over a shape, and its normalization.
+struct Normalized
+{
+    Contours shape;
+    ZR_Contour_Set_Data set;
+    ZR_Contour_Set_Data* result;
+
+    Normalized(Contours s, int32_t rule)
+        : shape(std::move(s)),
+          set(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(), false)
+    {
+        set.mFillRule = rule;
+        result = ZR_Normalize_Contours(&set, 1);
+    }
+    ~Normalized() { delete result; }
+    Normalized(const Normalized&) = delete;
+    Normalized& operator=(const Normalized&) = delete;
+
+    Contours ResultShape() const
+    {
+        std::vector<std::vector<ZR_Point>> contours;
+        for (int32_t c = 0, at = 0; c < result->mContourCount; at += result->mCounts[c++])
+            contours.emplace_back(result->mPoints + at, result->mPoints + at + result->mCounts[c]);
+        return Contours(contours);
+    }
+    bool SameAsInput() const
+    {
+        if (result->mContourCount != int32_t(shape.counts.size()) || result->mPointCount != set.mPointCount)
+            return false;
+        for (size_t c = 0; c < shape.counts.size(); ++c)
+            if (result->mCounts[c] != shape.counts[c])
+                return false;
+        for (int32_t i = 0; i < result->mPointCount; ++i)
+            if (result->mPoints[i].x != shape.points[i].x || result->mPoints[i].y != shape.points[i].y)
+                return false;
+        return true;
+    }
+};
+
+// Samples whose even-odd membership in the result differs from their
+// nonzero membership in the input.
+int Mismatches(const Contours& input, const Contours& result, int steps = 48)
+{
+    double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+    for (const ZR_Point& p : input.points)
+    {
+        lo[0] = std::fmin(lo[0], p.x), hi[0] = std::fmax(hi[0], p.x);
+        lo[1] = std::fmin(lo[1], p.y), hi[1] = std::fmax(hi[1], p.y);
+    }
+    int errors = 0;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < steps; ++j)
+        {
+            double px = lo[0] + (hi[0] - lo[0]) * (i + 0.41421356) / steps;
+            double py = lo[1] + (hi[1] - lo[1]) * (j + 0.73205081) / steps;
+            if (input.Inside(px, py, true) != result.Inside(px, py, false))
+                ++errors;
+        }
+    return errors;
+}
+
+} // namespace
+
+TEST(ContourNormalize, EvenOddSetGivesAnOwningCopy)
+{
+    Normalized n(Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}, 0);
+    ASSERT_NE(n.result, nullptr);
+    EXPECT_TRUE(n.result->mOwnsArrays);
+    EXPECT_NE(n.result->mPoints, n.shape.points.data());
+    EXPECT_EQ(n.result->mFillRule, 0);
+    EXPECT_TRUE(n.SameAsInput());
+    EXPECT_EQ(n.set.mProcessingInfo, nullptr);
+}
+
+TEST(ContourNormalize, SetsWithoutEdgesBetweenZeroAndNonzeroAreCopied)
+{
+    struct Case
+    {
+        const char* name;
+        Contours shape;
+        int32_t selfIntersection;
+    };
+    std::vector<Case> cases = {
+        {"simple contour", Contours{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}}, 0},
+        // Winding +1 in one lobe and -1 in the other.
+        {"figure eight", Contours{{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}}, 1},
+        {"disjoint squares", Contours{Rect(0, 0, 1, 1), Rect(2, 0, 3, 1)}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Normalized n(c.shape, 1);
+        ASSERT_NE(n.result, nullptr) << c.name;
+        EXPECT_EQ(n.result->mFillRule, 0) << c.name;
+        EXPECT_TRUE(n.SameAsInput()) << c.name;
+        ASSERT_NE(n.set.mProcessingInfo, nullptr) << c.name;
+        EXPECT_EQ(n.set.mProcessingInfo->mSelfIntersection, c.selfIntersection) << c.name;
+    }
+}
+
+TEST(ContourNormalize, OverlapsAreTracedIntoTheOutlineOfTheNonzeroArea)
+{
+    struct Case
+    {
+        const char* name;
+        Contours shape;
+        double area;
+        int contours; // of the traced result
+        int32_t selfIntersection;
+    };
+    std::vector<Case> cases = {
+        {"overlapping same-facing squares", Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}, 7.0, 1, 1},
+        {"nested same-facing squares", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}, 16.0, 1, 0},
+        {"squares sharing a stretch of an edge", Contours{Rect(0, 0, 2, 2), Rect(2, 1, 4, 3)}, 8.0, 1, 1},
+        {"squares sharing a whole edge", Contours{Rect(0, 0, 2, 2), Rect(2, 0, 4, 2)}, 8.0, 1, 1},
+        {"pentagram, center filled",
+         Contours{{{0, 2, 0},
+                   {-1.17557f, -1.618034f, 0},
+                   {1.902113f, 0.618034f, 0},
+                   {-1.902113f, 0.618034f, 0},
+                   {1.17557f, -1.618034f, 0}}},
+         -1.0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Normalized n(c.shape, 1);
+        ASSERT_NE(n.result, nullptr) << c.name;
+        EXPECT_EQ(n.result->mFillRule, 0) << c.name;
+        EXPECT_TRUE(n.result->mOwnsArrays) << c.name;
+        EXPECT_EQ(n.result->mContourCount, c.contours) << c.name;
+        Contours traced = n.ResultShape();
+        EXPECT_EQ(Mismatches(n.shape, traced), 0) << c.name;
+        double expected = c.area > 0 ? c.area : FilledArea(n.shape, true);
+        EXPECT_NEAR(FilledArea(traced, false), expected, 1e-4) << c.name;
+        EXPECT_EQ(n.set.mProcessingInfo->mSelfIntersection, c.selfIntersection) << c.name;
+    }
+}
+
+TEST(ContourNormalize, SharedStretchIsSplitAtItsEnds)
+{
+    // The second square's left edge covers only part of the first's right
+    // edge: the traced outline turns at both ends of the shared stretch.
+    Normalized n(Contours{Rect(0, 0, 2, 2), Rect(2, 1, 4, 3)}, 1);
+    ASSERT_NE(n.result, nullptr);
+    auto has = [&](float x, float y)
+    {
+        for (int32_t i = 0; i < n.result->mPointCount; ++i)
+            if (n.result->mPoints[i].x == x && n.result->mPoints[i].y == y)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(2, 1));
+    EXPECT_TRUE(has(2, 2));
+    EXPECT_EQ(n.result->mPointCount, 8);
+}
+
+TEST(ContourNormalize, NonzeroFillNormalizesOnceAndFillsTheNonzeroArea)
+{
+    Contours shape{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3), Rect(0.5f, 0.5f, 1.5f, 1.5f)};
+    ZR_Contour_Set_Data set(3, shape.counts.data(), shape.points.data(), false);
+    set.mFillRule = 1;
+    bool complete = false;
+    auto first = Fill(set, &complete);
+    EXPECT_TRUE(complete);
+    ZR_Contour_Set_Data* normalized = set.mNormalized;
+    ASSERT_NE(normalized, nullptr);
+    EXPECT_EQ(normalized->mRefCount, 1);
+    EXPECT_EQ(CoverageErrors(shape, first, true), 0);
+    EXPECT_NEAR(TotalArea(first), 7.0, 1e-5);
+
+    auto second = Fill(set);
+    EXPECT_EQ(set.mNormalized, normalized);
+    EXPECT_EQ(second.size(), first.size());
+}
+
+TEST(ContourNormalize, RandomSelfCrossingSetsKeepTheirNonzeroArea)
+{
+    std::mt19937 rng(1226);
+    std::uniform_real_distribution<float> coord(0.0f, 10.0f);
+    for (int round = 0; round < 150; ++round)
+    {
+        std::vector<std::vector<ZR_Point>> contours(1 + round % 3);
+        for (auto& c : contours)
+            for (int i = 0, n = 3 + int(rng() % 8); i < n; ++i)
+                c.push_back({coord(rng), coord(rng), 0.0f});
+        Contours shape(contours);
+        ZR_Contour_Set_Data set(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                false);
+        set.mFillRule = 1;
+        bool complete = false;
+        auto tris = Fill(set, &complete);
+        ASSERT_TRUE(complete) << "round " << round;
+        EXPECT_LE(CoverageErrors(shape, tris, true, 32), 1) << "round " << round;
+    }
+}
