@@ -1,0 +1,91 @@
+#include "core/GFXToolkit.h"
+#include "core/AttributeLODList.h"
+#include "platform/devices/Sys.h"
+#include "platform/objects/ClassFactory.h"
+#include "platform/objects/ObjModel.h"
+#include "platform/objects/UString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+namespace
+{
+int gLive = 0;
+
+class Prototype : public Objects::IClone
+{
+public:
+    Prototype() { ++gLive; }
+    ~Prototype() override { --gLive; }
+    Objects::IClone* Clone() override { return new Prototype(); }
+};
+
+std::vector<std::u16string> gErrors;
+void Collect(const Objects::ObjModelReport& report, void*)
+{
+    if (!report.isWarning)
+        gErrors.push_back(report.message);
+}
+} // namespace
+
+TEST(GFXToolkit, CountsCallersAndRegistersOnce)
+{
+    EXPECT_FALSE(GFXToolkit::Shutdown());
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    Objects::UString* name = Objects::Intern(u"Test.ToolkitPrototype");
+    GFXToolkit::RegisterPrototype(name, new Prototype());
+    int kept = GFXToolkit::KeptNameCount();
+    // A second registration under the same name is refused and not leaked.
+    GFXToolkit::RegisterPrototype(name, new Prototype());
+    EXPECT_EQ(gLive, 1);
+
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_EQ(GFXToolkit::UseCount(), 2);
+    EXPECT_EQ(GFXToolkit::KeptNameCount(), kept + 1);
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(name));
+    EXPECT_TRUE(Devices::Sys::IsInitialized());
+
+    AttributeCache* cache = AttributeCache::New(); // brings the cache registry up
+    AttributeCache::Destroy(cache);
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(name));
+    EXPECT_EQ(GFXToolkit::KeptNameCount(), 0);
+    EXPECT_EQ(gLive, 0);
+    EXPECT_FALSE(AttributeResourceManager::Exists());
+    EXPECT_FALSE(GFXToolkit::Shutdown());
+    EXPECT_EQ(GFXToolkit::UseCount(), 0);
+}
+
+TEST(GFXToolkit, AnIncompatibleFoundationStopsStartUp)
+{
+    gErrors.clear();
+    auto previous = Objects::ObjModel::SetReportSink(&Collect, nullptr);
+    Objects::Toolkit::OverrideVersionForTesting(13, 0, 0, 0);
+    EXPECT_FALSE(GFXToolkit::Initialize());
+    Objects::Toolkit::OverrideVersionForTesting(-1, 0, 0, 0);
+    Objects::ObjModel::SetReportSink(previous, nullptr);
+    EXPECT_EQ(GFXToolkit::UseCount(), 0);
+    ASSERT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gErrors[0], u"Dll version conflict!");
+    // Nothing was started: a later start-up does the whole work.
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+}
+
+TEST(GFXToolkit, ResetAnswersTheDeviceLibrary)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_EQ(GFXToolkit::Reset(), Devices::Sys::Reset());
+    EXPECT_TRUE(GFXToolkit::Reset());
+    EXPECT_EQ(GFXToolkit::UseCount(), 1);
+    EXPECT_FALSE(GFXToolkit::EnableMaximumThreadCount());
+    GFXToolkit::DisableMaximumThreadCount();
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_EQ(GFXToolkit::Reset(), Devices::Sys::Reset());
+}
