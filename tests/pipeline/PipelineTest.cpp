@@ -1,0 +1,334 @@
+#include "tests/pipeline/PipelineTestSupport.h"
+
+#include "pipeline/RunParallelTraversal.h"
+#include "platform/devices/Sys.h"
+
+namespace PipelineTests
+{
+enum class Mode
+{
+    Serial,
+    Scheduler,
+    TraversalThread,
+};
+
+// A context for each way a pass can run.
+struct ModeRig
+{
+    Devices::RecordingDevice* device = nullptr;
+    ADrawContext* dc = nullptr;
+
+    explicit ModeRig(Mode mode)
+    {
+        if (mode == Mode::TraversalThread)
+        {
+            device = new Devices::RecordingDevice(u"VirtualDeviceGLCore", true);
+            device->AddRef();
+        }
+        dc = NewContext(device);
+    }
+    ~ModeRig()
+    {
+        dc->ReleaseRef();
+        if (device)
+            device->ReleaseRef();
+    }
+};
+
+class PipelineModes : public ::testing::TestWithParam<Mode>
+{
+};
+
+TEST_P(PipelineModes, VisitsEveryNodeOnceWithEveryAgentAndBracketsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(3, 3, 4);
+    PipelineRig p(2);
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+
+    for (int pass = 1; pass <= 2; ++pass)
+    {
+        p.Run(*rig.dc, &world);
+        for (RecordingAgent* a : p.agents)
+        {
+            EXPECT_EQ(a->begins, pass);
+            EXPECT_EQ(a->ends, pass);
+            EXPECT_EQ(a->lastParallel, GetParam() != Mode::Serial);
+            ASSERT_EQ(int(a->visits.size()), world.NodeCount());
+            for (auto& [id, count] : a->visits)
+                EXPECT_EQ(count, pass) << "node " << id;
+        }
+    }
+    const auto self = std::this_thread::get_id();
+    const auto& threads = p.agents[0]->threads;
+    const bool allHere = std::all_of(threads.begin(), threads.end(), [&](auto t) { return t == self; });
+    const bool noneHere = std::none_of(threads.begin(), threads.end(), [&](auto t) { return t == self; });
+    if (GetParam() == Mode::Serial)
+    {
+        EXPECT_TRUE(allHere);
+    }
+    if (GetParam() == Mode::TraversalThread)
+    {
+        EXPECT_TRUE(noneHere) << "the traversal runs on the traversal thread's workers";
+    }
+}
+
+TEST_P(PipelineModes, WorldWithoutIteratorStillBeginsAndEndsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(2, 1, 1);
+    world.noIterator = true;
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(p.agents[0]->begins, 1);
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_TRUE(p.agents[0]->visits.empty());
+}
+
+TEST_P(PipelineModes, NodeYieldedByTwoIteratorsIsVisitedByOneThreadAtATime)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    TestNode* a = world.Make(0);
+    TestNode* b = world.Make(1);
+    for (int i = 0; i < 12; ++i)
+    {
+        TestNode* shared = world.Make(2 + i);
+        a->children.push_back(shared);
+        b->children.push_back(shared);
+    }
+    world.top = {a, b};
+    PipelineRig p(1);
+    p.agents[0]->slowVisit = true;
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_FALSE(p.agents[0]->overlapped.load());
+    for (int id = 2; id < 14; ++id)
+        EXPECT_EQ(p.agents[0]->VisitsOf(id), 2) << "node " << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PipelineModes,
+                         ::testing::Values(Mode::Serial, Mode::Scheduler, Mode::TraversalThread));
+
+TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
+{
+    struct Case
+    {
+        bool deviceThreads;
+        bool multiThreaded;
+        bool parallel;
+    } cases[] = {{true, false, false}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        auto* device = new Devices::RecordingDevice(u"RecordingDevice", c.deviceThreads);
+        device->AddRef();
+        ADrawContext* dc = NewContext(device);
+        TestWorld world;
+        world.MakeTree(1, 2, 1);
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(c.multiThreaded);
+        p.Run(*dc, &world);
+        EXPECT_EQ(p.agents[0]->lastParallel, c.parallel);
+        EXPECT_EQ(dc->IsMultiThreaded(), c.parallel);
+        EXPECT_EQ(p.agents[0]->visits.size(), 3u);
+        dc->ReleaseRef();
+        device->ReleaseRef();
+    }
+}
+
+// What one agent's result does to the later agent and to the node's child.
+TEST(Pipeline, VisitResultsControlLaterAgentsAndChildren)
+{
+    struct Case
+    {
+        int result;
+        bool laterAgentSees;
+        bool childVisited;
+    } cases[] = {{eContinue, true, true}, {ePrune, false, false},     {0, false, false},
+                 {7, false, false},       {eSkipAgents, false, true}, {eRetainState, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        ADrawContext* dc = NewContext(nullptr);
+        TestWorld world;
+        TestNode* n0 = world.Make(0);
+        TestNode* n1 = world.Make(1);
+        TestNode* child = world.Make(2);
+        TestNode* n3 = world.Make(3);
+        n1->children.push_back(child);
+        world.top = {n0, n1, n3};
+        PipelineRig p(2);
+        p.agents[0]->results[1] = c.result;
+        p.Run(*dc, &world);
+        EXPECT_EQ(p.agents[1]->VisitsOf(1), c.laterAgentSees ? 1 : 0);
+        EXPECT_EQ(p.agents[0]->VisitsOf(2), c.childVisited ? 1 : 0);
+        EXPECT_EQ(p.agents[0]->VisitsOf(3), 1);
+        if (c.result == eRetainState)
+        {
+            // The traversal neither reused nor gave back the kept state.
+            ASSERT_EQ(p.agents[0]->retained.size(), 1u);
+            EXPECT_EQ(p.agents[0]->retained[0]->SpatialNode(), n1);
+        }
+        dc->ReleaseRef();
+    }
+}
+
+TEST(Pipeline, AbortOnTheFirstNodeStopsThePassButEndsEveryAgent)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    world.MakeTree(4, 2, 2);
+    PipelineRig p(2);
+    p.agents[1]->results[0] = eAbort;
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, std::vector<int>{0});
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_EQ(p.agents[1]->ends, 1);
+    // The next pass starts afresh.
+    p.agents[1]->results.clear();
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->VisitsOf(world.NodeCount() - 1), 1);
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, DeferredIteratorsAreWalkedLastInFirstOut)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 7; ++i)
+        world.Make(i);
+    world.Node(0)->children = {world.Node(3), world.Node(4)};
+    world.Node(1)->children = {world.Node(5), world.Node(6)};
+    world.Node(0)->deferChildren = world.Node(1)->deferChildren = true;
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    PipelineRig p(1);
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 1, 2, 5, 6, 3, 4}));
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, ParkedIteratorIsResumedAfterTheWorkItLeftAndSynchronizedOnce)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 4; ++i)
+        world.Make(i);
+    world.Node(0)->children = {world.Node(3)};
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    world.parkAfter = 0;
+    PipelineRig p(1);
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 3, 1, 2}));
+    ASSERT_NE(world.lastIterator, nullptr);
+    EXPECT_EQ(world.iteratorDeletions.load(), 1);
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, DeferredStatesAreVisitedByTheLaterAgentsAndTheirChildrenWalked)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 4; ++i)
+        world.Make(i);
+    world.Node(1)->children = {world.Node(3)};
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    PipelineRig p(2);
+    p.agents[0]->results[1] = eRetainState;
+    p.agents[0]->deferRetained = true;
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(p.agents[1]->order, (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_TRUE(p.agents[0]->retained.empty());
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, AgentListIsReplacedAndDeletedByThePipeline)
+{
+    APipeline pipeline;
+    auto* first = new ListOfAgents();
+    first->Add(new RecordingAgent());
+    pipeline.Agents(first);
+    pipeline.Agents(first); // the same list again changes nothing
+    EXPECT_EQ(pipeline.Agents(), first);
+    auto* second = new ListOfAgents();
+    pipeline.Agents(second);
+    EXPECT_EQ(pipeline.Agents(), second);
+}
+
+// The traversal thread: passes of several host threads, a scheduler too
+// small for it, and its end.
+class TraversalThread : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Devices::Sys::MaxPipelineThreads(0);
+        APipeline::Terminate();
+    }
+};
+
+TEST_F(TraversalThread, TerminateEndsTheThreadAndTheNextPassStartsANewOne)
+{
+    APipeline::Terminate();
+    APipeline::Terminate(); // nothing to end
+    EXPECT_FALSE(APipeline::TraversalThreadRunning());
+    ModeRig rig(Mode::TraversalThread);
+    TestWorld world;
+    world.MakeTree(2, 2, 2);
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(true);
+    const int starts = RunParallelTraversal::ThreadStarts();
+    p.Run(*rig.dc, &world);
+    p.Run(*rig.dc, &world);
+    EXPECT_TRUE(APipeline::TraversalThreadRunning());
+    EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 1) << "passes share the thread";
+    APipeline::Terminate();
+    EXPECT_FALSE(APipeline::TraversalThreadRunning());
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 2);
+    EXPECT_EQ(p.agents[0]->VisitsOf(0), 3);
+}
+
+TEST_F(TraversalThread, WithOneSchedulerThreadThePassRunsOnTheCaller)
+{
+    APipeline::Terminate();
+    Devices::Sys::MaxPipelineThreads(1);
+    ModeRig rig(Mode::TraversalThread);
+    TestWorld world;
+    world.MakeTree(2, 2, 3);
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(true);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(int(p.agents[0]->visits.size()), world.NodeCount());
+    const auto self = std::this_thread::get_id();
+    for (auto t : p.agents[0]->threads)
+        EXPECT_EQ(t, self);
+}
+
+TEST_F(TraversalThread, PassesOfSeveralHostThreadsTakeTurns)
+{
+    constexpr int kPasses = 25;
+    auto host = [](int* visits)
+    {
+        ModeRig rig(Mode::TraversalThread);
+        TestWorld world;
+        world.MakeTree(2, 3, 2);
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(true);
+        for (int i = 0; i < kPasses; ++i)
+            p.Run(*rig.dc, &world);
+        for (auto& [id, count] : p.agents[0]->visits)
+            if (count == kPasses)
+                ++*visits;
+    };
+    int a = 0, b = 0;
+    std::thread t1(host, &a), t2(host, &b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, 26);
+    EXPECT_EQ(b, 26);
+}
+} // namespace PipelineTests

@@ -1,0 +1,305 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/ARenderNode.h"
+#include "core/AWorld.h"
+#include "pipeline/Agent.h"
+#include "pipeline/DrawContextPool.h"
+#include "pipeline/Pipeline.h"
+#include "pipeline/TraversalState.h"
+#include "pipeline/TraversalStateArray.h"
+#include "platform/devices/DrawContext.h"
+#include "platform/devices/RecordingDevice.h"
+#include "platform/objects/ClassFactory.h"
+#include "platform/objects/ObjModel.h"
+#include "platform/objects/UString.h"
+
+namespace PipelineTests
+{
+using namespace Vyx;
+using namespace Vyx::Graphics;
+using Vyx::Devices::ADrawContext;
+
+class TestNode;
+
+// Walks a list of nodes. It can ask to be set aside before it starts
+// (deferStart) or once right after the item at parkAfter.
+class TestIterator : public Objects::IWorldIterator
+{
+public:
+    explicit TestIterator(std::vector<TestNode*> nodes) : mNodes(std::move(nodes)) {}
+    void MoveFirst(vec3<float>) override
+    {
+        mStarted = true;
+        mIndex = 0;
+        ++moveFirsts;
+    }
+    Objects::ISpatialNode* MoveNext() override;
+    bool IsNextDeferred() override
+    {
+        if (deferStart && !mStarted)
+            return true;
+        if (parkAfter >= 0 && mIndex == size_t(parkAfter) + 1 && !mParked)
+        {
+            mParked = true;
+            return true;
+        }
+        return false;
+    }
+    void Synchronized(ADrawContext&, APipeline&, DrawContextPool&) override { ++synchronized; }
+    void Delete() override
+    {
+        if (deletions)
+            deletions->fetch_add(1);
+        delete this;
+    }
+
+    bool deferStart = false;
+    int parkAfter = -1;
+    int moveFirsts = 0;
+    int synchronized = 0;
+    std::atomic<int>* deletions = nullptr;
+
+private:
+    std::vector<TestNode*> mNodes;
+    size_t mIndex = 0;
+    bool mStarted = false;
+    bool mParked = false;
+};
+
+// A render node with an id and children; its children's iterator may ask to
+// be deferred before it starts.
+class TestNode : public ARenderNode
+{
+public:
+    explicit TestNode(int id) : mId(id) {}
+    int Id() const { return mId; }
+    std::vector<TestNode*> children;
+    bool deferChildren = false;
+
+    Objects::SBox3 WorldBox() override { return mBox; }
+    using ARenderNode::WorldBox;
+    Objects::SharedMatrix* WorldMatrix() override { return nullptr; }
+    using ARenderNode::WorldMatrix;
+    void RealizeNode(ADrawContext&, TraversalState&, Objects::IWorldIterator**) override {}
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter) override
+    {
+        if (children.empty())
+            return nullptr;
+        auto* it = new TestIterator(children);
+        it->deferStart = deferChildren;
+        return it;
+    }
+    using ARenderNode::GetIterator;
+    bool HasChildren() override { return !children.empty(); }
+    Objects::SBox3 mBox;
+
+protected:
+    ~TestNode() override = default;
+
+private:
+    int mId;
+};
+
+inline Objects::ISpatialNode* TestIterator::MoveNext()
+{
+    if (mIndex >= mNodes.size())
+        return nullptr;
+    return mNodes[mIndex++];
+}
+
+// Owns a set of test nodes (one reference each) and hands out an iterator
+// over its top nodes, or none.
+class TestWorld : public AWorld
+{
+public:
+    TestWorld() = default;
+    ~TestWorld() override
+    {
+        for (TestNode* n : mAll)
+            n->ReleaseRef();
+    }
+    TestNode* Make(int id)
+    {
+        auto* n = new TestNode(id);
+        n->AddRef();
+        mAll.push_back(n);
+        return n;
+    }
+    // A tree of `fanout` children per node, `depth` levels below each top
+    // node; ids are consecutive.
+    void MakeTree(int tops, int fanout, int depth)
+    {
+        int next = int(mAll.size());
+        std::function<TestNode*(int)> grow = [&](int level)
+        {
+            TestNode* n = Make(next++);
+            if (level < depth)
+                for (int i = 0; i < fanout; ++i)
+                    n->children.push_back(grow(level + 1));
+            return n;
+        };
+        for (int i = 0; i < tops; ++i)
+            top.push_back(grow(0));
+    }
+    int NodeCount() const { return int(mAll.size()); }
+    TestNode* Node(int id) const { return mAll[size_t(id)]; }
+
+    int Count() override { return int(top.size()); }
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter) override
+    {
+        if (noIterator)
+            return nullptr;
+        auto* it = new TestIterator(top);
+        it->parkAfter = parkAfter;
+        lastIterator = it;
+        it->deletions = &iteratorDeletions;
+        return it;
+    }
+    using AWorld::GetIterator;
+    void Clear() override {}
+
+    std::vector<TestNode*> top;
+    bool noIterator = false;
+    int parkAfter = -1;
+    TestIterator* lastIterator = nullptr;
+    std::atomic<int> iteratorDeletions{0};
+
+protected:
+    bool AddNode(ARenderNode*) override { return false; }
+    bool RemoveNode(ARenderNode*) override { return false; }
+
+private:
+    std::vector<TestNode*> mAll;
+};
+
+// Records what the pipeline asks of it. Results per node id may be set;
+// every other node gets eContinue.
+class RecordingAgent : public AAgent
+{
+public:
+    RecordingAgent() = default;
+    Objects::IClone* Clone() override { return new RecordingAgent(); }
+
+    bool BeginPass(ADrawContext&, Objects::IWorld*, bool parallel) override
+    {
+        ++begins;
+        lastParallel = parallel;
+        return beginResult;
+    }
+    EAgentControl Visit(ADrawContext&, TraversalState* state, Objects::IWorldIterator** sub) override
+    {
+        auto* node = static_cast<TestNode*>(state->RenderNode());
+        const int id = node ? node->Id() : -1;
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            order.push_back(id);
+            ++visits[id];
+            threads.push_back(std::this_thread::get_id());
+            if (inVisit[id]++ > 0)
+                overlapped = true;
+        }
+        if (slowVisit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            --inVisit[id];
+        }
+        if (subFor.count(id))
+            *sub = subFor.at(id)();
+        auto r = results.find(id);
+        if (r == results.end())
+            return eContinue;
+        if (r->second == eRetainState)
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            retained.push_back(state);
+        }
+        return EAgentControl(r->second);
+    }
+    void EndPass(ADrawContext&, Objects::IWorld*) override { ++ends; }
+    TraversalState* GetDeferred(ADrawContext&) override
+    {
+        if (!deferRetained || retained.empty())
+            return nullptr;
+        TraversalState* s = retained.back();
+        retained.pop_back();
+        return s;
+    }
+    void GiveBackRetained()
+    {
+        for (TraversalState* s : retained)
+            s->Delete();
+        retained.clear();
+    }
+    int VisitsOf(int id) const
+    {
+        auto v = visits.find(id);
+        return v == visits.end() ? 0 : v->second;
+    }
+
+    std::map<int, int> results;
+    std::map<int, std::function<Objects::IWorldIterator*()>> subFor;
+    bool beginResult = true;
+    bool deferRetained = false;
+    bool slowVisit = false;
+    int begins = 0, ends = 0;
+    bool lastParallel = false;
+    std::vector<int> order;
+    std::map<int, int> visits;
+    std::vector<std::thread::id> threads;
+    std::vector<TraversalState*> retained;
+    std::atomic<bool> overlapped{false};
+
+protected:
+    ~RecordingAgent() override { GiveBackRetained(); }
+
+private:
+    std::mutex mLock;
+    std::map<int, int> inVisit;
+};
+
+// A pipeline over recording agents, with a root state per pass.
+struct PipelineRig
+{
+    APipeline pipeline;
+    std::vector<RecordingAgent*> agents;
+
+    explicit PipelineRig(int agentCount)
+    {
+        auto* list = new ListOfAgents();
+        for (int i = 0; i < agentCount; ++i)
+        {
+            auto* a = new RecordingAgent();
+            agents.push_back(a);
+            list->Add(a);
+        }
+        pipeline.Agents(list);
+    }
+    void Run(ADrawContext& dc, Objects::IWorld* world)
+    {
+        pipeline.Run(
+            dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world);
+    }
+};
+
+// A heap context, counted by the test.
+inline ADrawContext* NewContext(Devices::AVirtualDevice* device)
+{
+    auto* dc = new ADrawContext(device);
+    dc->AddRef();
+    return dc;
+}
+} // namespace PipelineTests
