@@ -116,6 +116,7 @@ private:
     int32_t mIndexBase;
     float ZR_Point::*mU; // the coordinates of the processing axes
     float ZR_Point::*mV;
+    ZR_Chain_Node* mSpareNodes = nullptr; // popped chain nodes, reused by Push
     bool mFailed = false;
 };
 
@@ -333,8 +334,10 @@ void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
     ZR_Vertex_Ref copy = v;
     if (!b->mChain || b->mChain->mVertex.mPoint != copy.mPoint)
     {
-        ZR_Chain_Node* node = new (std::nothrow) ZR_Chain_Node();
-        if (!node)
+        ZR_Chain_Node* node = mSpareNodes;
+        if (node)
+            mSpareNodes = node->mNext;
+        else if (!(node = new (std::nothrow) ZR_Chain_Node()))
         {
             mFailed = true;
             return;
@@ -349,9 +352,11 @@ void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
 
 void Sweep::Pop(ZR_Boundary* b)
 {
+    // Popped nodes are kept for the next pushes of this sweep.
     ZR_Chain_Node* top = b->mChain;
     b->mChain = top->mNext;
-    delete top;
+    top->mNext = mSpareNodes;
+    mSpareNodes = top;
 }
 
 void Sweep::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
@@ -1256,6 +1261,8 @@ bool Sweep::Run()
     // Boundaries still open at the end mean part of the set was not filled.
     bool complete = !mFailed && !mInfo->mEvents && !mInfo->mBoundaries;
     ZR_Free_Sweep_Lists(mInfo);
+    FreeChain(mSpareNodes);
+    mSpareNodes = nullptr;
     return complete;
 }
 
