@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/GeometryNode.h"
+#include "core/ListWorld.h"
+#include "pipeline/DrawAgent.h"
+#include "pipeline/TraversalStateList.h"
+#include "tests/pipeline/PipelineTestSupport.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace PipelineTests
+{
+// Stands in for the realizing agents before the draw agent: hands the
+// geometry node's item and box to the state.
+class ItemAgent : public AAgent
+{
+public:
+    Objects::IClone* Clone() override { return new ItemAgent(); }
+    EAgentControl Visit(ADrawContext&, TraversalState* state, Objects::IWorldIterator**) override
+    {
+        ARenderNode* node = state->RenderNode();
+        auto* geometry =
+            node ? static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())) : nullptr;
+        if (geometry && geometry->RenderItem())
+        {
+            state->AddItem(geometry->RenderItem());
+            state->CurrentBox(geometry->WorldBox());
+        }
+        return eContinue;
+    }
+
+protected:
+    ~ItemAgent() override = default;
+};
+
+// Geometry nodes over meshes and instances, and a list world over them.
+struct NodeSet
+{
+    std::vector<ARenderNode*> nodes;
+
+    ~NodeSet()
+    {
+        for (ARenderNode* n : nodes)
+            n->ReleaseRef();
+    }
+    GeometryNode* Add(Devices::IRenderGeom* geometry, Devices::EffectInstance* instance,
+                      Devices::IRenderItem::DrawPassCallback callback = nullptr)
+    {
+        auto* node = new GeometryNode();
+        node->AddRef();
+        node->RenderItem(new Devices::RenderItem(instance, geometry, callback));
+        nodes.push_back(node);
+        return node;
+    }
+    ListWorld World() { return ListWorld(nodes.data(), 0, int(nodes.size())); }
+};
+
+// A pipeline of the item agent and a draw agent.
+struct DrawRig
+{
+    APipeline pipeline;
+    DrawAgent* draw = nullptr;
+
+    DrawRig()
+    {
+        auto* list = new ListOfAgents();
+        list->Add(new ItemAgent());
+        draw = new DrawAgent();
+        list->Add(draw);
+        pipeline.Agents(list);
+    }
+    void Run(ADrawContext& dc, Objects::IWorld* world)
+    {
+        pipeline.Run(
+            dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world);
+    }
+};
+
+// The DrawMesh lines of a recording device's log.
+inline std::vector<std::string> DrawLines(const Devices::RecordingDevice& device)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : device.Log())
+        if (line.rfind("DrawMesh", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+} // namespace PipelineTests
