@@ -1157,6 +1157,9 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
                     Push(x->mPrev, *pending, false);
                 }
             }
+            // x now follows the carried edge, which may cross its neighbours.
+            CheckCrossing(x->mPrev, x);
+            CheckCrossing(x, x->mNext);
             return;
         }
         ZR_Sweep_Event* cx = SpentCrossingOn(x, e);
