@@ -1,6 +1,7 @@
 #include "core/CoreTypes.h"
 
 #include "platform/devices/Target.h"
+#include "platform/devices/TransformHelper.h"
 #include "platform/devices/VirtualDevice.h"
 
 namespace Vyx
@@ -64,17 +65,7 @@ void ScreenWidenBox(const Devices::ADrawContext& dc, Objects::SBox3& box, double
 
 vec3<float> TargetToWorld(const Devices::ADrawContext& dc, const vec3<float>& p)
 {
-    vec2<int> size = dc.ViewportSize();
-    float w = size.x > 0 ? static_cast<float>(size.x) : 1.0f;
-    float h = size.y > 0 ? static_cast<float>(size.y) : 1.0f;
-    vec3<float> ndc{2.0f * p.x / w - 1.0f, 1.0f - 2.0f * p.y / h, p.z};
-    const ADevMatrix& inverse = dc.ViewProjInverse();
-    float out[4];
-    for (int c = 0; c < 4; ++c)
-        out[c] = ((ndc.x * inverse(0, c) + ndc.y * inverse(1, c)) + ndc.z * inverse(2, c)) + inverse(3, c);
-    if (out[3] != 0.0f && out[3] != 1.0f)
-        return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
-    return {out[0], out[1], out[2]};
+    return Utilities::TransformHelper::TargetToWorld(const_cast<Devices::ADrawContext&>(dc), p);
 }
 } // namespace Graphics
 } // namespace Vyx
