@@ -57,6 +57,7 @@ void DrawContextPool::TakeMain(Devices::ADrawContext& dc)
     mMain = main;
     mMainCounted = counted;
     mSupportsContexts = dc.IsMultiThreaded();
+    mDx12 = false;
 }
 
 void DrawContextPool::DropMain()
@@ -76,6 +77,7 @@ void DrawContextPool::PrepareDevice()
         return;
     }
     Objects::UString* name = device->ClassName();
+    mDx12 = name == Dx12Name();
     if (name == Dx11Name())
     {
         if (mMain->IsDrawing())
@@ -126,8 +128,7 @@ Devices::ADrawContext* DrawContextPool::Acquire()
 
 Devices::ADrawContext* DrawContextPool::Release(bool keep)
 {
-    const bool dx12 = mSupportsContexts && mMain && mMain->VirtualDevice() &&
-                      mMain->VirtualDevice()->ClassName() == Dx12Name();
+    const bool dx12 = mSupportsContexts && mDx12;
     if (mReleased)
         return mMain;
     if (mFlushed && keep && !dx12)

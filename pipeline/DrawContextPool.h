@@ -58,6 +58,7 @@ private:
     Devices::ADrawContext* mMain = nullptr;
     bool mMainCounted = false;
     bool mSupportsContexts = false;
+    bool mDx12 = false;
     bool mReleased = true;
     bool mFlushed = true;
     int mFlushCount = 0;

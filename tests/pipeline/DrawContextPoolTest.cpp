@@ -1,0 +1,82 @@
+#include "tests/pipeline/PipelineTestSupport.h"
+
+namespace PipelineTests
+{
+// Which devices and flags give per-thread contexts.
+TEST(DrawContextPool, OnlyMultiThreadedDirect3D11And12ContextsGetThreadContexts)
+{
+    struct Case
+    {
+        const Vyx::wchar* device;
+        bool multiThreaded;
+        bool perThread;
+    } cases[] = {{u"VirtualDeviceDx11", false, false}, {u"VirtualDeviceGLCore", true, false},
+                 {u"RecordingDevice", true, false},    {nullptr, true, false},
+                 {u"VirtualDeviceDx11", true, true},   {u"VirtualDeviceDx12", true, true}};
+    for (const Case& c : cases)
+    {
+        Devices::RecordingDevice* device = nullptr;
+        if (c.device)
+        {
+            device = new Devices::RecordingDevice(c.device, true);
+            device->AddRef();
+        }
+        ADrawContext* dc = NewContext(device);
+        dc->IsMultiThreaded(c.multiThreaded);
+        {
+            DrawContextPool pool(*dc);
+            EXPECT_EQ(pool.SupportsContexts(), c.perThread);
+            ADrawContext* here = pool.Acquire();
+            EXPECT_EQ(pool.Acquire(), here) << "one context per thread and pass";
+            ADrawContext* there = nullptr;
+            std::thread([&] { there = pool.Acquire(); }).join();
+            if (c.perThread)
+            {
+                EXPECT_NE(here, dc);
+                EXPECT_NE(there, here);
+                EXPECT_EQ(pool.ThreadContextCount(), 2);
+                EXPECT_EQ(here->VirtualDevice(), device);
+            }
+            else
+            {
+                EXPECT_EQ(here, pool.GetDrawContext());
+                EXPECT_EQ(there, here);
+                EXPECT_EQ(pool.ThreadContextCount(), 0);
+            }
+        }
+        dc->ReleaseRef();
+        if (device)
+            device->ReleaseRef();
+    }
+}
+
+TEST(DrawContextPool, ReleaseKeepsContextsForTheNextPassAndFlushesOnce)
+{
+    auto* device = new Devices::RecordingDevice(u"VirtualDeviceDx11", true);
+    device->AddRef();
+    ADrawContext* dc = NewContext(device);
+    dc->IsMultiThreaded(true);
+    {
+        DrawContextPool pool(*dc);
+        ADrawContext* first = pool.Acquire();
+        pool.Release(true);
+        pool.Release(true);
+        EXPECT_EQ(pool.FlushCount(), 1);
+        EXPECT_EQ(pool.Acquire(), first) << "kept and made valid again";
+        pool.Release(false);
+        EXPECT_EQ(pool.ThreadContextCount(), 0);
+    }
+    dc->ReleaseRef();
+    device->ReleaseRef();
+}
+
+TEST(DrawContextPool, ContextOnTheStackIsUsedWithoutBeingCounted)
+{
+    ADrawContext local(nullptr);
+    {
+        DrawContextPool pool(local);
+        EXPECT_EQ(pool.Acquire(), &local);
+    }
+    EXPECT_EQ(local.RefCount(), 0);
+}
+} // namespace PipelineTests
