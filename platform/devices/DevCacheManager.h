@@ -7,6 +7,8 @@
 #include "platform/devices/DeviceQuery.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Effect.h"
+#include "platform/devices/RenderState.h"
+#include "platform/devices/Texture.h"
 #include "platform/objects/Formats.h"
 #include "platform/os/OS.h"
 
@@ -120,6 +122,8 @@ public:
     BufferCache& Buffers() { return mBuffers; }
     TargetCache& Targets() { return mTargets; }
     QueryCache& Queries() { return mQueries; }
+    RenderStateCache& RenderStates() { return mRenderStates; }
+    SamplerStateCache& SamplerStates() { return mSamplers; }
     // Canonical vertex formats (shared by every cache of the process).
     static AVertexFormat* Format(uint32_t formatBits);
 
@@ -128,6 +132,8 @@ private:
     BufferCache mBuffers;
     TargetCache mTargets;
     QueryCache mQueries;
+    RenderStateCache mRenderStates;
+    SamplerStateCache mSamplers;
 };
 
 } // namespace Vyx::Devices

@@ -83,3 +83,43 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
 }
 
 } // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+void DrawManager::DrawScreenQuad(ADrawContext& context, EffectInstance* instance)
+{
+    if (!context.VirtualDevice() || !instance)
+        return;
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFTexCoord0));
+    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    for (const auto& c : corners)
+    {
+        const int v = vb.AddPosition(c[0], c[1], 0.0f);
+        vb.SetTexCoord2D(v, c[2], c[3]);
+    }
+    IndexBufferBuilder ib(6);
+    ib.AddTriangle(0, 1, 2);
+    ib.AddTriangle(0, 2, 3);
+    SimpleMesh* mesh =
+        new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
+    if (!mesh)
+        return;
+    mesh->AddRef();
+    // The quad is drawn in clip space, whatever the context's camera.
+    ADrawContext quad(context);
+    quad.WorldMatrix(nullptr);
+    quad.ViewMatrix(nullptr);
+    quad.ProjMatrix(nullptr);
+    quad.OverrideEffectInstance(nullptr);
+    RenderItem* item = new RenderItem(instance, mesh);
+    if (item)
+    {
+        item->AddRef();
+        item->Draw(quad);
+        item->ReleaseRef();
+    }
+    mesh->ReleaseRef();
+}
+
+} // namespace Vyx::Devices

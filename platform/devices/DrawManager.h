@@ -25,6 +25,9 @@ public:
                          const float* rgba = nullptr);
     virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool, bool,
                          EffectInstance* instance);
+    // Draws a quad over the whole viewport with an effect instance (identity matrices;
+    // texture coordinates (0, 0) at the top-left corner, (1, 1) at the bottom-right).
+    virtual void DrawScreenQuad(ADrawContext& context, EffectInstance* instance);
     // The number of boxes drawn so far (for tests and statistics).
     int BoxCount() const { return mBoxes; }
 

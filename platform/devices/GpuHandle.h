@@ -32,6 +32,7 @@ public:
         eProgram = 3,
         eFramebuffer = 4,
         eQuery = 5,
+        eSampler = 6,
     };
     static void Push(uint64_t owner, int kind, unsigned name);
     // Takes the names queued for an owner; calls `release` for each.

@@ -211,4 +211,22 @@ bool RecordingDevice::ReadPixels(ATarget* target, int x, int y, int width, int h
     return false;
 }
 
+bool RecordingDevice::CopyTarget(ATarget* source, ATarget* destination)
+{
+    Record(std::string("CopyTarget ") + (source ? "target" : "null") + " " +
+           (destination ? "target" : "null"));
+    return source && destination;
+}
+
+bool RecordingDevice::CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
+                                 const int destinationMin[2])
+{
+    if (!min || !max || !destinationMin)
+        return false;
+    Record("CopyRegion " + std::to_string(min[0]) + " " + std::to_string(min[1]) + " " +
+           std::to_string(max[0]) + " " + std::to_string(max[1]) + " to " +
+           std::to_string(destinationMin[0]) + " " + std::to_string(destinationMin[1]));
+    return source && destination;
+}
+
 } // namespace Vyx::Devices

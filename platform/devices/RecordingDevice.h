@@ -44,6 +44,10 @@ public:
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 
+    bool CopyTarget(ATarget* source, ATarget* destination) override;
+    bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
+                    const int destinationMin[2]) override;
+
     // The calls logged so far, in order.
     std::vector<std::string> Log() const;
     void ClearLog();

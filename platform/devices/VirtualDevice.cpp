@@ -302,6 +302,16 @@ bool AVirtualDevice::ReadPixels(ATarget*, int, int, int, int, void*, size_t)
     return false;
 }
 
+bool AVirtualDevice::CopyTarget(ATarget*, ATarget*)
+{
+    return false;
+}
+
+bool AVirtualDevice::CopyRegion(ATarget*, const int*, const int*, ATarget*, const int*)
+{
+    return false;
+}
+
 bool AVirtualDevice::BeginQuery(ADeviceQuery&)
 {
     return false;

@@ -137,6 +137,12 @@ public:
     // colour as the format's bytes, R32_UINT as 32-bit ids, depth as floats.
     virtual bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst, size_t rowPitch);
 
+    // Copies all of a target into another of the same size and format; a rectangle
+    // [min, max) of one into another at destinationMin. False when the copy fails.
+    virtual bool CopyTarget(ATarget* source, ATarget* destination);
+    virtual bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
+                            const int destinationMin[2]);
+
     // Occlusion queries (see ADeviceQuery); the base device cannot run them.
     virtual bool BeginQuery(ADeviceQuery& query);
     virtual void EndQuery(ADeviceQuery& query);

@@ -13,6 +13,7 @@
 #include "platform/devices/GLProgram.h"
 #include "platform/devices/Sys.h"
 #include "platform/devices/Target.h"
+#include "platform/devices/Texture.h"
 #include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VertexFormat.h"
 #include "platform/objects/UString.h"
@@ -223,6 +224,9 @@ void ReleaseGL(int kind, unsigned name)
         break;
     case GpuReleaseQueue::eQuery:
         glDeleteQueries(1, &name);
+        break;
+    case GpuReleaseQueue::eSampler:
+        glDeleteSamplers(1, &name);
         break;
     default:
         break;
@@ -765,6 +769,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
 
     const AParameterSet& values = instance.Parameters();
+    int unit = 0;
     for (int i = 0; i < values.Count(); ++i)
     {
         const AParameter* p = values[i];
@@ -809,6 +814,23 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         case AParameter::eMatrix2:
             glProgramUniformMatrix4fv(program, loc, n, GL_FALSE, f);
             break;
+        case AParameter::eTexture1D:
+        case AParameter::eTexture:
+        case AParameter::eTextureVolume:
+        case AParameter::eTextureCube:
+        {
+            // One texture unit per texture parameter, in parameter order.
+            auto* ti = p->AsCountedObject()
+                           ? static_cast<TextureInstance*>(
+                                 p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
+                           : nullptr;
+            const unsigned tex = ti ? TextureName(*ti) : 0;
+            glBindTextureUnit(static_cast<GLuint>(unit), tex);
+            glBindSampler(static_cast<GLuint>(unit), SamplerName(ti ? ti->SamplerState() : nullptr));
+            glProgramUniform1i(program, loc, unit);
+            ++unit;
+            break;
+        }
         default:
             break;
         }
@@ -1050,6 +1072,132 @@ bool VirtualDeviceGLCore::QueryResult(ADeviceQuery& query, uint64_t& samples, bo
     glGetQueryObjectui64v(h.name, GL_QUERY_RESULT, &value);
     samples = value;
     return true;
+}
+
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+bool UploadFormat(Vyx::Objects::EFormat f, GLenum& format, GLenum& type)
+{
+    using namespace Vyx::Objects;
+    switch (f)
+    {
+    case EFORMAT_B8G8R8A8_UNORM:
+    case EFORMAT_B8G8R8X8_UNORM:
+        format = GL_BGRA, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R8G8B8A8_UNORM:
+        format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R8_UNORM:
+    case EFORMAT_A8_UNORM:
+        format = GL_RED, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R32_FLOAT:
+        format = GL_RED, type = GL_FLOAT;
+        return true;
+    case EFORMAT_R32_UINT:
+        format = GL_RED_INTEGER, type = GL_UNSIGNED_INT;
+        return true;
+    case EFORMAT_R32G32_FLOAT:
+        format = GL_RG, type = GL_FLOAT;
+        return true;
+    case EFORMAT_R32G32B32A32_FLOAT:
+        format = GL_RGBA, type = GL_FLOAT;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance)
+{
+    if (ATarget* target = instance.Target())
+        return EnsureTarget(target) ? target->Gpu().name : 0;
+    ASimpleTexture* texture = instance.TheTexture();
+    if (!texture || !texture->IsValid())
+        return 0;
+    GpuHandle& h = texture->Gpu();
+    if (h.name && h.owner != DeviceID())
+        h.Release();
+    GLenum format, type;
+    const GLenum internal = InternalFormat(texture->Format());
+    if (!internal || !UploadFormat(texture->Format(), format, type))
+        return 0;
+    if (!h.name)
+    {
+        glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
+        glTextureStorage2D(h.name, 1, internal, texture->Width(), texture->Height());
+        h.owner = DeviceID();
+        h.kind = GpuReleaseQueue::eTexture;
+        h.revision = 0;
+    }
+    std::lock_guard<std::mutex> guard(texture->Lock());
+    if (h.revision != texture->Revision())
+    {
+        // Rows go up top first: row 0 of the texture is sampled at v = 0.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(h.name, 0, 0, 0, texture->Width(), texture->Height(), format, type,
+                            texture->Texels());
+        h.revision = texture->Revision();
+    }
+    return h.name;
+}
+
+unsigned VirtualDeviceGLCore::SamplerName(ASamplerState* sampler)
+{
+    GpuHandle& h = sampler ? sampler->Gpu() : mDefaultSampler;
+    if (h.name && h.owner == DeviceID())
+        return h.name;
+    if (h.name)
+        h.Release();
+    glCreateSamplers(1, &h.name);
+    h.owner = DeviceID();
+    h.kind = GpuReleaseQueue::eSampler;
+    const int filter = sampler ? sampler->Filter() : eFilterLinear;
+    const GLint glFilter = filter == eFilterPoint ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(h.name, GL_TEXTURE_MIN_FILTER, glFilter);
+    glSamplerParameteri(h.name, GL_TEXTURE_MAG_FILTER, glFilter);
+    auto wrap = [](int a)
+    { return a == eAddressWrap ? GL_REPEAT : (a == eAddressMirror ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE); };
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_S, wrap(sampler ? sampler->AddressU() : eAddressClamp));
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_T, wrap(sampler ? sampler->AddressV() : eAddressClamp));
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_R, wrap(sampler ? sampler->AddressW() : eAddressClamp));
+    return h.name;
+}
+
+bool VirtualDeviceGLCore::CopyTarget(ATarget* source, ATarget* destination)
+{
+    if (!source || !destination || source->Width() != destination->Width() ||
+        source->Height() != destination->Height())
+        return false;
+    const int min[2] = {0, 0};
+    const int max[2] = {source->Width(), source->Height()};
+    return CopyRegion(source, min, max, destination, min);
+}
+
+bool VirtualDeviceGLCore::CopyRegion(ATarget* source, const int min[2], const int max[2],
+                                     ATarget* destination, const int destinationMin[2])
+{
+    if (!source || !destination || source == destination || !min || !max || !destinationMin || !Ready())
+        return false;
+    const int w = max[0] - min[0], h = max[1] - min[1];
+    if (w <= 0 || h <= 0 || min[0] < 0 || min[1] < 0 || max[0] > source->Width() ||
+        max[1] > source->Height() || destinationMin[0] < 0 || destinationMin[1] < 0 ||
+        destinationMin[0] + w > destination->Width() || destinationMin[1] + h > destination->Height())
+        return false;
+    if (InternalFormat(source->Format()) != InternalFormat(destination->Format()))
+        return false;
+    if (!EnsureTarget(source) || !EnsureTarget(destination))
+        return false;
+    glCopyImageSubData(source->Gpu().name, GL_TEXTURE_2D, 0, min[0], min[1], 0, destination->Gpu().name,
+                       GL_TEXTURE_2D, 0, destinationMin[0], destinationMin[1], 0, w, h, 1);
+    return glGetError() == GL_NO_ERROR;
 }
 
 } // namespace Vyx::Devices

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "platform/devices/GLContext.h"
+#include "platform/devices/GpuHandle.h"
 #include "platform/devices/VirtualDevice.h"
 
 namespace Vyx::Devices
 {
+class TextureInstance;
+class ASamplerState;
 
 // The OpenGL 4.5 core device. It renders headless (EGL without a window) into
 // off-screen targets and reads colour, depth and id pixels back. GL calls happen
@@ -49,6 +52,9 @@ public:
     bool BeginQuery(ADeviceQuery& query) override;
     void EndQuery(ADeviceQuery& query) override;
     bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;
+    bool CopyTarget(ATarget* source, ATarget* destination) override;
+    bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
+                    const int destinationMin[2]) override;
 
 private:
     VirtualDeviceGLCore(int width, int height);
@@ -61,6 +67,8 @@ private:
     bool BindDrawFramebuffer();
     void ApplyStates();
     int UniformLocation(unsigned program, Vyx::Objects::UString* name);
+    unsigned TextureName(TextureInstance& instance);
+    unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);
 
     struct Framebuffer
@@ -77,6 +85,7 @@ private:
     unsigned mProgram = 0;
     bool mWarnedThread = false;
     bool mQueryActive = false;
+    GpuHandle mDefaultSampler;
 };
 
 } // namespace Vyx::Devices

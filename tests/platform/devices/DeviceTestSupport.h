@@ -130,9 +130,13 @@ protected:
 
     Pixel At(int x, int y, ATarget* target = nullptr)
     {
-        uint8_t bgra[4] = {0, 0, 0, 0};
-        EXPECT_TRUE(sDevice->ReadPixels(target ? target : sDevice->RenderTarget(0), x, y, 1, 1, bgra, 4));
-        return {bgra[2], bgra[1], bgra[0], bgra[3]};
+        ATarget* t = target ? target : sDevice->RenderTarget(0);
+        uint8_t bytes[4] = {0, 0, 0, 0};
+        EXPECT_TRUE(sDevice->ReadPixels(t, x, y, 1, 1, bytes, 4));
+        // Format 52 holds B, G, R, A bytes; format 46 R, G, B, A.
+        if (t->Format() == Vyx::Objects::EFORMAT_R8G8B8A8_UNORM)
+            return {bytes[0], bytes[1], bytes[2], bytes[3]};
+        return {bytes[2], bytes[1], bytes[0], bytes[3]};
     }
 
     static VirtualDeviceGLCore* sDevice;

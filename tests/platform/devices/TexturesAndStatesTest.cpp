@@ -1,0 +1,167 @@
+#include "platform/devices/DrawManager.h"
+#include "platform/devices/RecordingDevice.h"
+#include "platform/devices/RenderState.h"
+#include "platform/devices/Texture.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+EffectInstance* CopyOf(VirtualDeviceGLCore& device, TextureInstance* texture)
+{
+    ARenderEffect* copy = device.Caches().Effects().Acquire(Vyx::Objects::Intern(u"copy"));
+    if (!copy)
+        return nullptr;
+    EffectInstance* instance = copy->NewInstance();
+    instance->Parameter(Vyx::Objects::Intern(u"gTex"))->AsCountedObject(texture);
+    return instance;
+}
+
+TEST_F(GLDeviceTest, TexturesAreSampledWithTheirFirstRowAtTheTop)
+{
+    // 2 x 2 texels, B, G, R, A bytes: red, green / blue, white.
+    const uint8_t texels[16] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    ASimpleTexture* texture = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels);
+    ASamplerState* point = Device().Caches().SamplerStates().Acquire(Vyx::Objects::Intern(u"PointClamp"));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
+    TextureInstance* ti = new TextureInstance(texture, point);
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(8, 8), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(56, 8), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(8, 56), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(56, 56), 255, 255, 255));
+
+    // An update uploads again at the next draw.
+    uint8_t black[16] = {};
+    ASSERT_TRUE(texture->Update(black));
+    // Screen quads are drawn at depth 0: without a depth test the second one covers the first.
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(8, 8), 0, 0, 0));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
+{
+    ATarget* offscreen =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM);
+    ATarget* targets[1] = {offscreen};
+    ASSERT_TRUE(Device().BindTargets(1, targets, nullptr));
+    const float green[4] = {0, 1, 0, 1};
+    Device().Clear(eClearColor, green, 1.0f, 0);
+    const float red[4] = {1, 0, 0, 1};
+    Device().ClearRegion(0, 0, 16, 16, eClearColor, red, 1.0f, 0);
+    Device().BindTargets(0, nullptr, nullptr);
+    EXPECT_TRUE(IsColour(At(4, 4, offscreen), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(40, 40, offscreen), 0, 255, 0));
+
+    // Sampled through the copy effect into target 0 (formats 46 and 52 alike).
+    TextureInstance* ti =
+        new TextureInstance(offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(4, 4), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(40, 40), 0, 255, 0));
+
+    // A region copy places the red corner at (32, 32) of another target.
+    ATarget* other = Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM);
+    const int min[2] = {0, 0}, max[2] = {16, 16}, at[2] = {32, 32}, outside[2] = {60, 60};
+    EXPECT_TRUE(Device().CopyRegion(offscreen, min, max, other, at));
+    EXPECT_TRUE(IsColour(At(33, 33, other), 255, 0, 0));
+    EXPECT_FALSE(Device().CopyRegion(offscreen, min, max, other, outside)) << "a region must fit";
+    EXPECT_TRUE(Device().CopyTarget(offscreen, other));
+    EXPECT_TRUE(IsColour(At(33, 33, other), 0, 255, 0));
+    EXPECT_FALSE(Device().CopyTarget(offscreen, Device().DepthStencilTarget()));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+    offscreen->Release();
+    other->Release();
+}
+
+TEST_F(GLDeviceTest, NamedRenderStatesSetOnlyTheirKinds)
+{
+    ABaseRenderState* colourOff = AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ColorOff"));
+    ABaseRenderState* zLessNoW = AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZLessNoW"));
+    ASSERT_NE(colourOff, nullptr);
+    ASSERT_NE(zLessNoW, nullptr);
+    EXPECT_EQ(colourOff, AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ColorOff")));
+    EXPECT_EQ(colourOff->DeviceStateType(), eStateBlend);
+    Device().PushBlendState();
+    Device().PushDepthStencilState();
+    colourOff->Activate(Device());
+    zLessNoW->Activate(Device());
+    EXPECT_EQ(Device().DepthStencilState().depthFunction, eCompareLess);
+    EXPECT_FALSE(Device().DepthStencilState().depthWrite);
+    // Nothing reaches the colour target, and no depth is written.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
+    float depth = 0.0f;
+    ASSERT_TRUE(Device().ReadPixels(Device().DepthStencilTarget(), 4, 8, 1, 1, &depth, 4));
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+    Device().PopDepthStencilState();
+    Device().PopBlendState();
+    EXPECT_TRUE(Device().DepthStencilState().depthWrite);
+    EXPECT_EQ(Device().BlendState().targets[0].writeMask, 15);
+
+    ReportCapture capture;
+    EXPECT_EQ(AcquireRenderState(&Device(), Vyx::Objects::Intern(u"NoSuchState")), nullptr);
+    EXPECT_EQ(capture.reports.size(), 1u);
+}
+
+TEST(NamedRenderStateTest, EveryNamedStateExistsAndDefinesWhatItsNameSays)
+{
+    Sys::Initialize();
+    struct
+    {
+        const char16_t* name;
+        int kinds;
+    } cases[] = {{u"ZAlways", 2},
+                 {u"ZOff", 2},
+                 {u"ZLessNoW", 2},
+                 {u"ZLessEqualNoW", 2},
+                 {u"FillNoCull", 1},
+                 {u"FillNoCullScissor", 1},
+                 {u"FillCullCCW", 1},
+                 {u"FillCullFront", 1},
+                 {u"FillNoZNoBlendNoCull", 7},
+                 {u"FillZNoBlendCullCCW", 7},
+                 {u"FillZBlendOverCullCCW", 7},
+                 {u"FillZBlendOverCullCW", 7},
+                 {u"ColorOff", 4},
+                 {u"ColorOn", 4},
+                 {u"BlendOff", 4},
+                 {u"BlendOver", 4},
+                 {u"BlendAdd", 4},
+                 {u"BlendMultOver", 4}};
+    for (const auto& c : cases)
+    {
+        ABaseRenderState* s = AcquireRenderState(Vyx::Objects::Intern(c.name));
+        ASSERT_NE(s, nullptr) << Vyx::OS::Utf16ToUtf8(c.name);
+        EXPECT_EQ(s->DeviceStateType(), c.kinds) << Vyx::OS::Utf16ToUtf8(c.name);
+    }
+    EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
+    EXPECT_TRUE(AcquireRenderState(Vyx::Objects::Intern(u"BlendOver"))->BlendState().targets[0].enable);
+    EXPECT_TRUE(
+        AcquireRenderState(Vyx::Objects::Intern(u"FillNoCullScissor"))->RasterizerState().scissorEnable);
+    // A private copy can change without touching the shared state.
+    ABaseRenderState* copy = AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->Clone();
+    copy->AddRef();
+    copy->DepthStencilState().depthEnable = true;
+    EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
+    copy->ReleaseRef();
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
