@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "platform/devices/EffectInstance.h"
+#include "platform/devices/GraphicScheme.h"
 #include "platform/devices/Target.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
+#include "platform/objects/XPlane.h"
 
 namespace Vyx::Devices
 {
@@ -45,6 +47,25 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     mDrawing = o.mDrawing;
     mAborted = o.mAborted;
     mTransparentPass = o.mTransparentPass;
+    mActiveGeometry = o.mActiveGeometry;
+    mActiveInstance = o.mActiveInstance;
+    mDrawMethod = o.mDrawMethod;
+    mLODScale = o.mLODScale;
+    mViewportExtent = o.mViewportExtent;
+    mGeometryLOD = o.mGeometryLOD;
+    mTextureLOD = o.mTextureLOD;
+    mShaderLOD = o.mShaderLOD;
+    mCurrentLOD = o.mCurrentLOD;
+    mTessellation = o.mTessellation;
+    mSceneFilter = o.mSceneFilter;
+    GlobalGraphicScheme(o.mGlobalScheme);
+    LocalGraphicScheme(o.mLocalScheme);
+    LocalShaderStageSet(o.mStageSet);
+    ClippingPlanes(o.mClipPlanes, o.mClipMask);
+    mTileScale = o.mTileScale;
+    mTileOffset = o.mTileOffset;
+    mClaimExemption = o.mClaimExemption;
+    mValidForPass = o.mValidForPass;
     UpdateDerived();
     return *this;
 }
@@ -56,6 +77,44 @@ ADrawContext::~ADrawContext()
     for (Vyx::Objects::SharedMatrix* m : {mWorldShared, mViewShared, mProjShared})
         if (m)
             m->ReleaseRef();
+    GlobalGraphicScheme(nullptr);
+    LocalGraphicScheme(nullptr);
+    LocalShaderStageSet(nullptr);
+    ClippingPlanes(nullptr, 0);
+}
+
+namespace
+{
+template <class T> void Hold(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old)
+        old->ReleaseRef();
+}
+} // namespace
+
+void ADrawContext::GlobalGraphicScheme(GraphicScheme* scheme)
+{
+    Hold(mGlobalScheme, scheme);
+}
+
+void ADrawContext::LocalGraphicScheme(GraphicScheme* scheme)
+{
+    Hold(mLocalScheme, scheme);
+}
+
+void ADrawContext::LocalShaderStageSet(ShaderStageSet* stages)
+{
+    Hold(mStageSet, stages);
+}
+
+void ADrawContext::ClippingPlanes(Vyx::Objects::APlaneSetBase* planes, unsigned enabledMask)
+{
+    Hold(mClipPlanes, planes);
+    mClipMask = planes ? enabledMask : 0;
 }
 
 namespace

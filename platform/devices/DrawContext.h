@@ -8,13 +8,17 @@
 namespace Vyx::Objects
 {
 class SharedMatrix;
-}
+class APlaneSetBase;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
 class AVirtualDevice;
 class EffectInstance;
 class IRenderItem;
+class IRenderGeom;
+class GraphicScheme;
+class ShaderStageSet;
 
 // The state with which items are drawn on a device: world, view and projection,
 // the values effects read (draw-order depth, line weight, depth priority), the
@@ -85,6 +89,59 @@ public:
 
     IRenderItem* ActiveItem() const { return mActiveItem; }
     void ActiveItem(IRenderItem* item) { mActiveItem = item; }
+    IRenderGeom* ActiveGeometry() const { return mActiveGeometry; }
+    void ActiveGeometry(IRenderGeom* geometry) { mActiveGeometry = geometry; }
+    EffectInstance* ActiveEffectInstance() const { return mActiveInstance; }
+    void ActiveEffectInstance(EffectInstance* instance) { mActiveInstance = instance; }
+
+    // A draw method that replaces the items' own drawing while set (null: none).
+    using DrawMethod = void (*)(ADrawContext& context);
+    DrawMethod OverrideDrawMethod() const { return mDrawMethod; }
+    void OverrideDrawMethod(DrawMethod method) { mDrawMethod = method; }
+
+    // Per-pass level-of-detail figures: the LOD projection scale and the viewport
+    // extent (the larger of the viewport's width and height, in pixels), and the
+    // levels the LOD strategies chose.
+    float LODProjectionScale() const { return mLODScale; }
+    void LODProjectionScale(float scale) { mLODScale = scale; }
+    float ViewportExtent() const { return mViewportExtent; }
+    void ViewportExtent(float extent) { mViewportExtent = extent; }
+    float GeometryLOD() const { return mGeometryLOD; }
+    void GeometryLOD(float lod) { mGeometryLOD = lod; }
+    float TextureLOD() const { return mTextureLOD; }
+    void TextureLOD(float lod) { mTextureLOD = lod; }
+    float ShaderLOD() const { return mShaderLOD; }
+    void ShaderLOD(float lod) { mShaderLOD = lod; }
+    float CurrentLOD() const { return mCurrentLOD; }
+    void CurrentLOD(float lod) { mCurrentLOD = lod; }
+    int Tessellation() const { return mTessellation; }
+    void Tessellation(int setting) { mTessellation = setting; }
+
+    // The scene filter handed to every world iterator of the pass.
+    int SceneFilter() const { return mSceneFilter; }
+    void SceneFilter(int filter) { mSceneFilter = filter; }
+
+    // Graphic schemes and shader stage sets (held by one reference each).
+    GraphicScheme* GlobalGraphicScheme() const { return mGlobalScheme; }
+    void GlobalGraphicScheme(GraphicScheme* scheme);
+    GraphicScheme* LocalGraphicScheme() const { return mLocalScheme; }
+    void LocalGraphicScheme(GraphicScheme* scheme);
+    // The local scheme when there is one, else the global one.
+    GraphicScheme* ActiveGraphicScheme() const { return mLocalScheme ? mLocalScheme : mGlobalScheme; }
+    ShaderStageSet* LocalShaderStageSet() const { return mStageSet; }
+    void LocalShaderStageSet(ShaderStageSet* stages);
+
+    // Clipping planes of the pass (held by one reference), with the mask of the
+    // enabled planes.
+    Vyx::Objects::APlaneSetBase* ClippingPlanes() const { return mClipPlanes; }
+    void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes, unsigned enabledMask = 0xFFFFFFFFu);
+    unsigned ClippingPlaneMask() const { return mClipMask; }
+
+    // Tile placement of the pass.
+    vec2<float> TileScale() const { return mTileScale; }
+    void TileScale(const vec2<float>& scale) { mTileScale = scale; }
+    vec2<float> TileOffset() const { return mTileOffset; }
+    void TileOffset(const vec2<float>& offset) { mTileOffset = offset; }
 
     // Flags of the pass.
     bool IsDeferredDrawing() const { return mDeferred; }
@@ -100,6 +157,10 @@ public:
     void SetIsAborted(bool b) { mAborted = b; }
     bool IsTransparentPass() const { return mTransparentPass; }
     void IsTransparentPass(bool b) { mTransparentPass = b; }
+    bool ClaimExemption() const { return mClaimExemption; }
+    void ClaimExemption(bool b) { mClaimExemption = b; }
+    bool IsValidForPass() const { return mValidForPass; }
+    void IsValidForPass(bool b) { mValidForPass = b; }
 
 private:
     void UpdateDerived();
@@ -113,6 +174,21 @@ private:
     int mViewportW = -1, mViewportH = -1;
     EffectInstance* mOverride = nullptr;
     IRenderItem* mActiveItem = nullptr;
+    IRenderGeom* mActiveGeometry = nullptr;
+    EffectInstance* mActiveInstance = nullptr;
+    DrawMethod mDrawMethod = nullptr;
+    float mLODScale = 1.0f, mViewportExtent = 0.0f, mGeometryLOD = 1.0f, mTextureLOD = 1.0f,
+          mShaderLOD = 1.0f, mCurrentLOD = 1.0f;
+    int mTessellation = 0;
+    int mSceneFilter = 0;
+    GraphicScheme* mGlobalScheme = nullptr;
+    GraphicScheme* mLocalScheme = nullptr;
+    ShaderStageSet* mStageSet = nullptr;
+    Vyx::Objects::APlaneSetBase* mClipPlanes = nullptr;
+    unsigned mClipMask = 0;
+    vec2<float> mTileScale{1.0f, 1.0f};
+    vec2<float> mTileOffset{0.0f, 0.0f};
+    bool mClaimExemption = false, mValidForPass = true;
     float mLineWeight = 1.0f;
     float mDepthPriority = 0.0f;
     float mDrawOrderZ = 1.0f;

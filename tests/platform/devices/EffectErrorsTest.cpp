@@ -36,7 +36,9 @@ TEST_P(GLBadEffectTest, IsReportedAndDrawingGoesOn)
 
     // Asking again does not report again, and the stock effect still draws.
     if (!c.text)
+    {
         EXPECT_EQ(Device().Caches().Effects().Acquire(Vyx::Objects::Intern(c.name)), nullptr);
+    }
     Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
          Solid(Device(), 1, 0, 0));
     EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));

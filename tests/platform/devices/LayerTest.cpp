@@ -1,3 +1,4 @@
+#include "platform/devices/GraphicScheme.h"
 #include "platform/devices/RecordingDevice.h"
 #include "platform/devices/StructWrapper.h"
 #include "platform/devices/VertexFormat.h"
@@ -371,9 +372,23 @@ TEST(DrawContextTest, CameraActivationGivesTheEyeAxesAndViewPlanes)
     EXPECT_FALSE(inside(0, 0, -10)); // behind the eye
     EXPECT_FALSE(inside(0, 0, 200)); // beyond the far plane
     EXPECT_FALSE(inside(50, 0, 0));  // far to the side
-    // A copy holds the same matrices.
-    ADrawContext copy(dc);
-    EXPECT_EQ(copy.ProjMatrix(), camera->ProjectionMatrix());
+    // A copy holds the same matrices and schemes; the local scheme wins over the global one.
+    GraphicScheme* global = new GraphicScheme();
+    GraphicScheme* local = new GraphicScheme();
+    dc.GlobalGraphicScheme(global);
+    EXPECT_EQ(dc.ActiveGraphicScheme(), global);
+    dc.LocalGraphicScheme(local);
+    EXPECT_EQ(dc.ActiveGraphicScheme(), local);
+    EXPECT_EQ(local->RefCount(), 1);
+    {
+        ADrawContext copy(dc);
+        EXPECT_EQ(copy.ProjMatrix(), camera->ProjectionMatrix());
+        EXPECT_EQ(copy.ActiveGraphicScheme(), local);
+        EXPECT_EQ(local->RefCount(), 2);
+    }
+    EXPECT_EQ(local->RefCount(), 1);
+    dc.LocalGraphicScheme(nullptr);
+    EXPECT_EQ(dc.ActiveGraphicScheme(), global);
     camera->ReleaseRef();
 }
 
