@@ -3,6 +3,7 @@
 #include "primitives/contour/ContourGeometry.h"
 #include "primitives/contour/ContourNormalize.h"
 
+#include <climits>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -117,6 +118,7 @@ private:
     float ZR_Point::*mU; // the coordinates of the processing axes
     float ZR_Point::*mV;
     ZR_Chain_Node* mSpareNodes = nullptr; // popped chain nodes, reused by Push
+    int64_t mCrossingBudget = 0;          // crossing events the sweep may still queue
     bool mFailed = false;
 };
 
@@ -632,6 +634,13 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
             e->mOwnPoint.x == x.x && e->mOwnPoint.y == x.y && e->mOwnPoint.z == x.z)
             return;
         at = &e->mNext;
+    }
+    // Edges in exact arithmetic cross at most once per pair; more crossings
+    // than that mean rounding keeps reordering edges through one point.
+    if (--mCrossingBudget < 0)
+    {
+        mFailed = true;
+        return;
     }
     ZR_Sweep_Event* e = NewCrossingEvent(x);
     if (!e)
@@ -1224,6 +1233,10 @@ void Sweep::HandleCrossing(ZR_Sweep_Event* e)
 
 bool Sweep::Run()
 {
+    int64_t edges = mSet->mPointCount;
+    mCrossingBudget = edges * (edges - 1) / 2 + edges;
+    if (mCrossingBudget > INT32_MAX / 2)
+        mCrossingBudget = INT32_MAX / 2;
     if (!BuildEvents())
         return false;
     SortEvents();

@@ -296,3 +296,16 @@ TEST(ContourFill, SweepThatCannotFollowTheSetSaysSo)
     EXPECT_TRUE(large.complete);
     EXPECT_EQ(CoverageErrors(large.shape, large.triangles, false), 0);
 }
+
+TEST(ContourFill, EdgesMeetingInOnePointDoNotKeepTheSweepCrossing)
+{
+    // Four edges pass through (2.5, 2.5); rounded crossing points there would
+    // reorder the edges over and over. The fill returns, and only claims to
+    // be complete when it covers the set.
+    FilledShape f(Contours{
+        {{5, 3, 0}, {4, 0, 0}, {2, 1, 0}, {3, 4, 0}, {3, 3, 0}, {1, 1, 0}},
+        {{1, 1, 0}, {4, 5, 0}, {1, 1, 0}, {4, 0, 0}, {5, 1, 0}, {5, 0, 0}, {1, 4, 0}, {0, 2, 0}, {5, 3, 0}}});
+    EXPECT_TRUE(NumbersBelongToPoints(f));
+    if (f.complete)
+        EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+}
