@@ -307,5 +307,7 @@ TEST(ContourFill, EdgesMeetingInOnePointDoNotKeepTheSweepCrossing)
         {{1, 1, 0}, {4, 5, 0}, {1, 1, 0}, {4, 0, 0}, {5, 1, 0}, {5, 0, 0}, {1, 4, 0}, {0, 2, 0}, {5, 3, 0}}});
     EXPECT_TRUE(NumbersBelongToPoints(f));
     if (f.complete)
+    {
         EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+    }
 }
