@@ -57,6 +57,7 @@ void DrawContextPool::TakeMain(Devices::ADrawContext& dc)
     mMain = main;
     mMainCounted = counted;
     mSupportsContexts = dc.IsMultiThreaded();
+    mPerThread = dc.IsMultiThreaded();
     mDx12 = false;
 }
 
@@ -102,7 +103,7 @@ void DrawContextPool::SetDrawContext(Devices::ADrawContext& dc)
 
 Devices::ADrawContext* DrawContextPool::Acquire()
 {
-    if (!mSupportsContexts)
+    if (!mPerThread)
         return mMain;
     Slot& slot = mSlots.local();
     if (slot.context && slot.valid)
@@ -133,7 +134,7 @@ Devices::ADrawContext* DrawContextPool::Release(bool keep)
         return mMain;
     if (mFlushed && keep && !dx12)
         return mMain;
-    if (mSupportsContexts)
+    if (mPerThread)
     {
         if (dx12 || !mFlushed)
         {

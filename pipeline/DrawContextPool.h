@@ -10,9 +10,11 @@ namespace Vyx
 namespace Graphics
 {
 // One draw context per thread of a pass. Only Direct3D 11 and 12 devices get
-// per-thread contexts, and only when the context the pool is made from is
-// multi-threaded; on every other device each thread is handed the main
-// context.
+// per-thread device contexts (SupportsContexts), and only when the context the
+// pool is made from is multi-threaded. On every other device the threads of a
+// multi-threaded pass still get their own copy of the main context, on the
+// main device: a context is written by every draw (world matrix, active
+// item), so threads that shared one would draw with each other's values.
 //
 // Contexts are counted while somebody counts them: a context whose count is 0
 // belongs to its caller (often it lives on the caller's stack) and is used
@@ -38,7 +40,7 @@ public:
     Devices::ADrawContext* Release(bool keep);
 
     // The number of per-thread contexts made so far (0 when all threads share
-    // the main context).
+    // the main context, as in single-threaded passes).
     int ThreadContextCount() const;
     // The number of flushes Release has run.
     int FlushCount() const { return mFlushCount; }
@@ -58,6 +60,7 @@ private:
     Devices::ADrawContext* mMain = nullptr;
     bool mMainCounted = false;
     bool mSupportsContexts = false;
+    bool mPerThread = false;
     bool mDx12 = false;
     bool mReleased = true;
     bool mFlushed = true;

@@ -254,7 +254,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         if (!node || stream->Aborted())
             break;
         int count = agentCount;
-        if (Graphics::ISpatialCell* cell = node->SpatialCell())
+        Graphics::ISpatialCell* cell = node->SpatialCell();
+        if (cell)
         {
             if (IsEmptyLeafCell(cell))
                 continue;
@@ -273,7 +274,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         S->ResetClient(item.parent);
         S->SpatialNode(node);
 
-        ARenderNode* claimed = ClaimableNode(node);
+        ARenderNode* claimed =
+            cell ? nullptr : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
         if (claimed && !claimed->BeginTraversal())
         {
             if (TraversalState* copy = CloneState(S))

@@ -2,17 +2,19 @@
 
 namespace PipelineTests
 {
-// Which devices and flags give per-thread contexts.
-TEST(DrawContextPool, OnlyMultiThreadedDirect3D11And12ContextsGetThreadContexts)
+// Which devices and flags give per-thread device contexts, and which give
+// every thread a copy of the main context of its own.
+TEST(DrawContextPool, ThreadsOfMultiThreadedPassesGetContextsOfTheirOwn)
 {
     struct Case
     {
         const Vyx::wchar* device;
         bool multiThreaded;
+        bool supports;
         bool perThread;
-    } cases[] = {{u"VirtualDeviceDx11", false, false}, {u"VirtualDeviceGLCore", true, false},
-                 {u"RecordingDevice", true, false},    {nullptr, true, false},
-                 {u"VirtualDeviceDx11", true, true},   {u"VirtualDeviceDx12", true, true}};
+    } cases[] = {{u"VirtualDeviceDx11", false, false, false}, {u"VirtualDeviceGLCore", true, false, true},
+                 {u"RecordingDevice", true, false, true},     {nullptr, true, false, true},
+                 {u"VirtualDeviceDx11", true, true, true},    {u"VirtualDeviceDx12", true, true, true}};
     for (const Case& c : cases)
     {
         Devices::RecordingDevice* device = nullptr;
@@ -25,7 +27,7 @@ TEST(DrawContextPool, OnlyMultiThreadedDirect3D11And12ContextsGetThreadContexts)
         dc->IsMultiThreaded(c.multiThreaded);
         {
             DrawContextPool pool(*dc);
-            EXPECT_EQ(pool.SupportsContexts(), c.perThread);
+            EXPECT_EQ(pool.SupportsContexts(), c.supports);
             ADrawContext* here = pool.Acquire();
             EXPECT_EQ(pool.Acquire(), here) << "one context per thread and pass";
             ADrawContext* there = nullptr;

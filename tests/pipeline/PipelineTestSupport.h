@@ -102,7 +102,9 @@ public:
     }
     using ARenderNode::GetIterator;
     bool HasChildren() override { return !children.empty(); }
+    bool IsOriginal() override { return original; }
     Objects::SBox3 mBox;
+    bool original = true;
 
 protected:
     ~TestNode() override = default;
