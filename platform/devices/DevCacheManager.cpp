@@ -55,6 +55,8 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
 {
     if (name == u"Stock_Solid")
         return &SolidEffectInstance::Create;
+    if (name == u"Stock_BasicMaterial")
+        return &BasicMaterialEffectInstance::Create;
     return nullptr;
 }
 

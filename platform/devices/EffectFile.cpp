@@ -19,7 +19,8 @@
 // VYX_GEOMETRY_STAGE / VYX_FRAGMENT_STAGE, then the common block and the stage,
 // with #line directives so that compiler messages name lines of the file.
 // Uniforms named after the device's semantics (WorldViewProjection, World, View,
-// Projection, ViewProjection, DrawOrderZ, DepthPriority, LineWeight, ViewportSize)
+// Projection, ViewProjection, ViewPosition, DrawOrderZ, DepthPriority, LineWeight,
+// ViewportSize)
 // are filled by the device at every draw; declared parameters come from the instance.
 
 #include "platform/devices/EffectFile.h"

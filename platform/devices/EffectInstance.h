@@ -43,6 +43,14 @@ public:
     void IsTransparent(bool transparent) { mTransparent = transparent; }
     // The vertex format the instance draws from (canonical, from the format cache).
     virtual AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const;
+    // The primitive type the instance draws a geometry of the given type as.
+    virtual int RequiredPrimitiveType(int primitiveType, const void* stageSet = nullptr) const
+    {
+        (void)stageSet;
+        return primitiveType;
+    }
+    // Whether items drawn with it leave no trace (nothing to draw).
+    virtual bool IsInvisible() const { return false; }
 
     AParameterSet& Parameters() { return mParameters; }
     const AParameterSet& Parameters() const { return mParameters; }
@@ -105,6 +113,49 @@ private:
     bool mOpacityOverrideable = true;
     bool mAntialias = false;
     bool mLineLengthLOD = false;
+};
+
+// The instance of "Stock_BasicMaterial": ambient, diffuse and specular colours.
+class VYX_DEVICES_API BasicMaterialEffectInstance : public EffectInstance
+{
+public:
+    explicit BasicMaterialEffectInstance(ARenderEffect* effect);
+    BasicMaterialEffectInstance(const BasicMaterialEffectInstance& other) = default;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    vec3<float> AmbientColor() const;
+    void AmbientColor(const vec3<float>& rgb);
+    vec3<float> DiffuseColor() const;
+    void DiffuseColor(const vec3<float>& rgb);
+    vec3<float> SpecularColor() const;
+    void SpecularColor(const vec3<float>& rgb);
+    float Opacity() const;
+    void Opacity(float opacity);
+    bool InstancedFlag() const { return mInstanced; }
+    bool InstancedFlag(bool instanced)
+    {
+        mInstanced = instanced;
+        return true;
+    }
+    bool UseSimpleInstancedDraw() const { return mSimpleInstanced; }
+    void UseSimpleInstancedDraw(bool b) { mSimpleInstanced = b; }
+
+    bool IsTransparent(const ADrawContext& context,
+                       const vec4<float>* extraColorAndAlpha = nullptr) const override;
+    // Positions and normals.
+    AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const override;
+
+    static EffectInstance* Create(ARenderEffect* effect);
+
+private:
+    vec3<float> Get(Vyx::Objects::UString* name, const vec3<float>& fallback) const;
+    void Set(Vyx::Objects::UString* name, const vec3<float>& rgb);
+    bool mInstanced = false;
+    bool mSimpleInstanced = false;
 };
 
 } // namespace Vyx::Devices

@@ -29,6 +29,11 @@ public:
     virtual int PrimitiveCount() const = 0;
     // Draws the geometry with the effect pass that the device has active.
     virtual void Draw(ADrawContext& context, int drawArgument) = 0;
+    // Adds the channels of a format that the vertices lack (normals from the faces,
+    // white colours, draw order 1, zero texture coordinates); false when it cannot.
+    virtual bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f);
+    // Turns strips into lists; false when the conversion is not offered.
+    virtual bool ConvertPrimitiveType(int primitiveType);
 };
 
 // Geometry whose buffers consolidation may read and replace (found by its interface id).

@@ -127,6 +127,8 @@ void RenderItem::Copy(const RenderItem& o)
     mStyle = o.mStyle;
     mSortKey = o.mSortKey;
     mDrawPass = o.mDrawPass;
+    mDrawMethod = o.mDrawMethod;
+    mNeedsChannels = o.mNeedsChannels;
 }
 
 void RenderItem::Reset()

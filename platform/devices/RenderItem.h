@@ -17,6 +17,7 @@ namespace Vyx::Devices
 class ADrawContext;
 class EffectInstance;
 class IRenderGeom;
+class ShaderStageSet;
 
 // What the library draws: geometry, an effect instance, a world matrix and drawing
 // properties.
@@ -54,6 +55,19 @@ public:
     // Draws the item on the context's device: with the draw-pass callback when one is
     // set, else its geometry with the context's override instance or its own.
     virtual void Draw(ADrawContext& context, bool flag = false) = 0;
+
+    // Slots with defaults, for items that derive from the interface.
+    using DrawMethodCallback = void (*)(ADrawContext& context);
+    // Orders items of equal effect; 0 unless set.
+    virtual uint64_t SortKey() const { return 0; }
+    virtual DrawMethodCallback DrawMethodCB() const { return nullptr; }
+    // Whether the geometry may lack channels the effect needs (checked before drawing).
+    virtual bool NeedsMissingChannels() const { return false; }
+    // Called once the missing channels were asked for.
+    virtual void ValidateMissingChannels() {}
+    virtual ShaderStageSet* LocalShaderStageSet() const { return nullptr; }
+    virtual bool RenderHidden() const { return false; }
+    virtual bool Unselectable() const { return false; }
 };
 
 // The default render item. Derivable: the slots a derived item does not need answer
@@ -94,12 +108,18 @@ public:
     void StyleID(uint8_t id) override { mStyle = id; }
     DrawPassCallback DrawPassCB() const override { return mDrawPass; }
     void DrawPassCB(DrawPassCallback callback) override { mDrawPass = callback; }
-    bool RenderHidden() const { return mHidden; }
+    bool RenderHidden() const override { return mHidden; }
     void RenderHidden(bool hidden) { mHidden = hidden; }
-    bool Unselectable() const { return mUnselectable; }
+    bool Unselectable() const override { return mUnselectable; }
     void Unselectable(bool b) { mUnselectable = b; }
-    uint64_t SortKey() const { return mSortKey; }
+    uint64_t SortKey() const override { return mSortKey; }
     void SortKey(uint64_t key) { mSortKey = key; }
+    DrawMethodCallback DrawMethodCB() const override { return mDrawMethod; }
+    void DrawMethodCB(DrawMethodCallback callback) { mDrawMethod = callback; }
+    // New items check their geometry once against what their effect needs.
+    bool NeedsMissingChannels() const override { return mNeedsChannels; }
+    void ValidateMissingChannels() override { mNeedsChannels = false; }
+    void NeedsMissingChannels(bool needs) { mNeedsChannels = needs; }
 
     void Draw(ADrawContext& context, bool flag = false) override;
     // Takes over the whole state of another item (geometry, effect, matrix, properties).
@@ -119,6 +139,8 @@ private:
     uint8_t mStyle = 0;
     uint64_t mSortKey = 0;
     DrawPassCallback mDrawPass = nullptr;
+    DrawMethodCallback mDrawMethod = nullptr;
+    bool mNeedsChannels = true;
 };
 
 // The render items of a state, each held by one reference.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/devices/RenderGeom.h"
 
 namespace Vyx::Devices
@@ -29,6 +32,8 @@ public:
     void PrimitiveType(int type) { mType = type; }
     int PrimitiveCount() const override;
     void Draw(ADrawContext& context, int drawArgument) override;
+    bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f) override;
+    bool ConvertPrimitiveType(int primitiveType) override;
 
     AVertexBuffer* VertexBuffer() const { return mVertices; }
     AIndexBuffer* IndexBuffer() const { return mIndices; }
@@ -38,6 +43,8 @@ public:
     AIndexBuffer* SafeIndexBuffer() const override { return mIndices; }
     // Recomputes the box from the positions.
     void ComputeBox();
+    // The vertex indices in drawing order (the index buffer's, or 0 .. n - 1).
+    std::vector<uint32_t> DrawIndices() const;
 
 private:
     int mType;

@@ -743,6 +743,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     static Vyx::Objects::UString* const kDepthPriority = Vyx::Objects::Intern(u"DepthPriority");
     static Vyx::Objects::UString* const kLineWeight = Vyx::Objects::Intern(u"LineWeight");
     static Vyx::Objects::UString* const kViewportSize = Vyx::Objects::Intern(u"ViewportSize");
+    static Vyx::Objects::UString* const kViewPosition = Vyx::Objects::Intern(u"ViewPosition");
 
     // Matrices go up row after row; GLSL sees their transpose, so "M * v" there is
     // the row-vector product v M.
@@ -765,6 +766,11 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         glProgramUniform1f(program, loc, context.DepthPriority());
     if (int loc = UniformLocation(program, kLineWeight); loc >= 0)
         glProgramUniform1f(program, loc, context.LineWeight());
+    if (int loc = UniformLocation(program, kViewPosition); loc >= 0)
+    {
+        const vec3<float> eye = context.ViewPosition();
+        glProgramUniform3f(program, loc, eye.x, eye.y, eye.z);
+    }
     if (int loc = UniformLocation(program, kViewportSize); loc >= 0)
         glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
 

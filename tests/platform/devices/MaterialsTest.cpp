@@ -1,0 +1,81 @@
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, BasicMaterialIsLitThroughNormalsTheMeshComputes)
+{
+    ARenderEffect* effect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    auto* material = static_cast<BasicMaterialEffectInstance*>(
+        effect->NewInstance()->GetInterface(BasicMaterialEffectInstance::InterfaceID()));
+    ASSERT_NE(material, nullptr);
+    material->AddRef();
+    material->AmbientColor({0.0f, 0.0f, 0.2f});
+    material->DiffuseColor({0.8f, 0.0f, 0.0f});
+    EXPECT_EQ(material->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFNormal));
+
+    // Positions only: the normals (facing the viewer, -z) are made from the faces.
+    IRenderGeom* facing =
+        MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f});
+    facing->AddRef();
+    ASSERT_TRUE(facing->ComputeMissingVertexData(material->RequiredVertexFormat()));
+    EXPECT_EQ(facing->VertexFormat(), FormatCache::Acquire(eVFPosition | eVFNormal));
+    // The light shines along +z, straight onto the triangle: ambient + full diffuse.
+    Draw(facing, material);
+    EXPECT_TRUE(IsColour(At(4, 8), 204, 0, 51, 2));
+
+    // Turned away from the light, only the ambient colour is left.
+    material->Parameter(Vyx::Objects::Intern(u"LightDirection"))->AsFloat3(0.0f, 0.0f, -1.0f);
+    Device().Clear(eClearDepth, nullptr, 1.0f, 0);
+    Draw(facing, material);
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 51, 2));
+    facing->ReleaseRef();
+    material->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, StripsConvertToListsThatCoverTheSamePixels)
+{
+    IRenderGeom* strip = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP,
+                                  {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f});
+    strip->AddRef();
+    Draw(strip, Solid(Device(), 1, 1, 0));
+    std::vector<Pixel> before;
+    for (int y = 0; y < 64; y += 9)
+        for (int x = 0; x < 64; x += 9)
+            before.push_back(At(x, y));
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    ASSERT_TRUE(strip->ConvertPrimitiveType(Vyx::Objects::EPRIMITIVE_TRIANGLELIST));
+    EXPECT_EQ(strip->PrimitiveType(), Vyx::Objects::EPRIMITIVE_TRIANGLELIST);
+    EXPECT_EQ(strip->PrimitiveCount(), 2);
+    Draw(strip, Solid(Device(), 1, 1, 0));
+    size_t i = 0;
+    for (int y = 0; y < 64; y += 9)
+        for (int x = 0; x < 64; x += 9, ++i)
+            EXPECT_TRUE(IsColour(At(x, y), before[i].r, before[i].g, before[i].b)) << x << ", " << y;
+    EXPECT_FALSE(strip->ConvertPrimitiveType(Vyx::Objects::EPRIMITIVE_POINTLIST));
+    strip->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, DepthMapWritesDepthAndItsSquareIntoAFloatTarget)
+{
+    ARenderEffect* effect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_DepthMap"));
+    ASSERT_NE(effect, nullptr);
+    ATarget* map = Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R32G32_FLOAT);
+    ATarget* targets[1] = {map};
+    ASSERT_TRUE(Device().BindTargets(1, targets, Device().DepthStencilTarget()));
+    const float far[4] = {1, 1, 0, 0};
+    Device().Clear(eClearAll, far, 1.0f, 0);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         effect->NewInstance());
+    float texel[2] = {0, 0};
+    ASSERT_TRUE(Device().ReadPixels(map, 4, 8, 1, 1, texel, sizeof(texel)));
+    EXPECT_NEAR(texel[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(texel[1], 0.25f, 1e-5f);
+    ASSERT_TRUE(Device().ReadPixels(map, 60, 56, 1, 1, texel, sizeof(texel)));
+    EXPECT_FLOAT_EQ(texel[0], 1.0f);
+    map->Release();
+}
+
+} // namespace DeviceTests
