@@ -161,9 +161,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                mPerGlyph[run.run_name.function_name] = run.GetAdjustedRealTime() / double(Glyphs().size()) *
-                                                        1e3 /
-                                                        benchmark::GetTimeUnitMultiplier(run.time_unit) / 1e3;
+                mPerGlyph[run.run_name.function_name] = run.GetAdjustedRealTime() /
+                                                        benchmark::GetTimeUnitMultiplier(run.time_unit) /
+                                                        double(Glyphs().size());
     }
     void Finalize() override
     {
