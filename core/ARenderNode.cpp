@@ -348,6 +348,42 @@ void ARenderNode::Priority(int priority)
     SetFlags(ItemFlag::HasPriority, false);
 }
 
+Devices::GraphicScheme* ARenderNode::LocalGraphicScheme()
+{
+    if (!Test(ItemFlag::HasGraphicScheme))
+        return nullptr;
+    Objects::ARefCounted* data = GetAttachmentRefCountedData(Devices::GraphicScheme::InterfaceID());
+    return data ? static_cast<Devices::GraphicScheme*>(
+                      data->GetInterface(Devices::GraphicScheme::InterfaceID()))
+                : nullptr;
+}
+
+void ARenderNode::LocalGraphicScheme(Devices::GraphicScheme* scheme)
+{
+    if (scheme == LocalGraphicScheme())
+        return;
+    SetFlags(ItemFlag::HasGraphicScheme, scheme != nullptr);
+    SetAttachmentImp(Devices::GraphicScheme::InterfaceID(), static_cast<Objects::ARefCounted*>(scheme));
+}
+
+Devices::ShaderStageSet* ARenderNode::LocalShaderStageSet()
+{
+    if (!Test(ItemFlag::HasShaderStageSet))
+        return nullptr;
+    Objects::ARefCounted* data = GetAttachmentRefCountedData(Devices::ShaderStageSet::InterfaceID());
+    return data ? static_cast<Devices::ShaderStageSet*>(
+                      data->GetInterface(Devices::ShaderStageSet::InterfaceID()))
+                : nullptr;
+}
+
+void ARenderNode::LocalShaderStageSet(Devices::ShaderStageSet* set)
+{
+    if (set == LocalShaderStageSet())
+        return;
+    SetFlags(ItemFlag::HasShaderStageSet, set != nullptr);
+    SetAttachmentImp(Devices::ShaderStageSet::InterfaceID(), static_cast<Objects::ARefCounted*>(set));
+}
+
 void ARenderNode::ClippingPlanes(Objects::APlaneSetBase* planes)
 {
     if (planes)

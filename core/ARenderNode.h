@@ -126,6 +126,10 @@ public:
 
     int Priority();
     void Priority(int priority);
+    Devices::GraphicScheme* LocalGraphicScheme();
+    void LocalGraphicScheme(Devices::GraphicScheme* scheme);
+    Devices::ShaderStageSet* LocalShaderStageSet();
+    void LocalShaderStageSet(Devices::ShaderStageSet* set);
 
     // Static hooks; a null setter argument restores the default (except for
     // ApplyAttributesMethodCB, whose null means no hook).

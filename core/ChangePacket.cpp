@@ -158,6 +158,10 @@ bool ChangePacket::UpdateNode()
         }
     }
 
+    // 2. Local graphic scheme, only when it differs.
+    if (flags & ChangeFlag::NewGraphicScheme)
+        node->LocalGraphicScheme(mNewLocalGraphicScheme.Get());
+
     // 3-5, 8, 9. Node flags driven by pairs of packet bits.
     ApplyFlagPair(*node, flags, ChangeFlag::SetHostBit2, ChangeFlag::ClearHostBit2, ItemFlag::HostBit2, true);
     ApplyFlagPair(*node, flags, ChangeFlag::SetNotDrawn, ChangeFlag::ClearNotDrawn, ItemFlag::NotDrawn, true);
@@ -236,6 +240,8 @@ IChangePacket& ChangePacket::MergeChanges(IChangePacket& laterPacket)
     }
     if (later->mChangeType & ChangeFlag::NewClipPlanes)
         mNewClipPlanes = later->mNewClipPlanes.Get();
+    if (later->mChangeType & ChangeFlag::NewGraphicScheme)
+        mNewLocalGraphicScheme = later->mNewLocalGraphicScheme.Get();
     if (later->mChangeType & ChangeFlag::NewBillboard)
         mNewBillboard = later->mNewBillboard.Get();
     return *this;

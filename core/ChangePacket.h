@@ -81,6 +81,8 @@ public:
     const Objects::SBox3& NewBoundingBox() const { return mNewBoundingBox; }
     void NewClipPlanes(Objects::XPlaneSet<float>* planes);
     Objects::XPlaneSet<float>* NewClipPlanes() const { return mNewClipPlanes.Get(); }
+    void NewLocalGraphicScheme(Devices::GraphicScheme* scheme) { mNewLocalGraphicScheme = scheme; }
+    Devices::GraphicScheme* NewLocalGraphicScheme() const { return mNewLocalGraphicScheme.Get(); }
     void NewBillboard(Billboard* billboard);
     Billboard* NewBillboard() const { return mNewBillboard.Get(); }
     void DrawOrderNode(ARenderNode* node);
@@ -95,6 +97,7 @@ protected:
     Objects::ALocaleStrategy* mLocaleStrategy = nullptr;
     Objects::SBox3 mNewBoundingBox;
     RefPtr<Objects::XPlaneSet<float>> mNewClipPlanes;
+    RefPtr<Devices::GraphicScheme> mNewLocalGraphicScheme;
     RefPtr<Billboard> mNewBillboard;
     RefPtr<ARenderNode> mDrawOrderNode;
 };

@@ -12,6 +12,7 @@
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/EffectInstance.h"
+#include "platform/devices/GraphicScheme.h"
 #include "platform/devices/RenderGeom.h"
 #include "platform/devices/RenderItem.h"
 #include "platform/devices/Sys.h"

@@ -1,8 +1,15 @@
 #include "core/GFXToolkit.h"
 
 #include "core/AttributeLODList.h"
+#include "core/CellAgent.h"
 #include "foundation/ListBase.h"
+#include "pipeline/DrawAgent.h"
+#include "pipeline/FrustumAgent.h"
+#include "pipeline/LODAgent.h"
+#include "pipeline/Pipeline.h"
+#include "pipeline/RealizeBoxAgent.h"
 #include "pipeline/TraversalState.h"
+#include "pipeline/TraversalStateList.h"
 #include "platform/devices/Sys.h"
 #include "platform/objects/ClassFactory.h"
 #include "platform/objects/KString.h"
@@ -41,6 +48,12 @@ template <class T> IClone* MakePrototype()
 }
 
 const PrototypeEntry kPrototypes[] = {
+    {u"CellAgent", &MakePrototype<CellAgent>},
+    {u"DrawAgent", &MakePrototype<DrawAgent>},
+    {u"FrustumAgent", &MakePrototype<FrustumAgent>},
+    {u"LODAgent", &MakePrototype<LODAgent>},
+    {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},
+    {u"TraversalStateList", &MakePrototype<TraversalStateList>},
     {nullptr, nullptr}, // end of the list
 };
 
@@ -136,6 +149,7 @@ bool GFXToolkit::Shutdown()
     Devices::Sys::ClearStyleEngine();
     TraversalState::Release();
     AttributeResourceManager::Release();
+    APipeline::Terminate();
     delete gTaskScheduler;
     gTaskScheduler = nullptr;
     Devices::Sys::Shutdown();

@@ -45,6 +45,8 @@ TraversalState::~TraversalState()
 {
     delete mExtraColor;
     mExtraColor = nullptr;
+    mLocalShaderStageSet = nullptr;
+    mLocalGraphicScheme = nullptr;
     mClients = nullptr; // deletes the chain
     mRenderItems.Clear();
     mWorldMatrix = nullptr;
@@ -91,6 +93,8 @@ void TraversalState::Delete()
 {
     mRenderItems.Clear();
     mWorldMatrix = nullptr;
+    mLocalGraphicScheme = nullptr;
+    mLocalShaderStageSet = nullptr;
     SyncObject(nullptr);
     ClearStateObjects();
     if (TraversalStatePool::Exists())
@@ -214,7 +218,7 @@ void TraversalState::AddItem(Devices::IRenderItem* item)
 }
 
 TraversalState::TraversalState(const TraversalState& other)
-    : IClone(), IDelete(), mInputType(other.mInputType)
+    : IClone(), IDelete(), NetObjectCountImpl<TraversalState>(other), mInputType(other.mInputType)
 {
     *this = other;
 }
@@ -251,6 +255,8 @@ void TraversalState::ResetState(TraversalState* parent)
     mCurrentBox = parent->mCurrentBox;
     mCurrentLODRadius = parent->mCurrentLODRadius;
     mInputType = parent->mInputType;
+    mLocalGraphicScheme = parent->mLocalGraphicScheme.Get();
+    mLocalShaderStageSet = parent->mLocalShaderStageSet.Get();
     mReceiveShadow = parent->mReceiveShadow;
     mPreserveDrawOrder = parent->mPreserveDrawOrder;
     ExtraColorAndAlpha(parent->mExtraColor);
@@ -477,7 +483,15 @@ Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
 
 void TraversalState::Activate(Devices::ADrawContext& dc)
 {
+    dc.GeometryLOD(static_cast<float>(mGeomLOD));
+    dc.TextureLOD(static_cast<float>(mTextureLOD));
+    dc.ShaderLOD(static_cast<float>(mShaderLOD));
     dc.DepthPriority(static_cast<float>(mDepthPriority));
+    dc.LocalGraphicScheme(LocalGraphicScheme());
+    dc.LocalShaderStageSet(LocalShaderStageSet());
+    if (Devices::GraphicScheme* active = dc.ActiveGraphicScheme())
+        if (active->ReceiveShadow() != mReceiveShadow)
+            active->ReceiveShadow(mReceiveShadow);
     if (mExtraColor)
         dc.ExtraColorAndAlpha(*mExtraColor);
     dc.LineWeight(mLineWeight);

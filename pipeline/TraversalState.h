@@ -14,7 +14,9 @@ class TraversalStatePool;
 // The per-node record of a traversal: node, matrix, locale, box, culling and
 // levels of detail, collected render items and attached client states.
 // States come from TraversalStatePool and are given back with Delete.
-class VYX_GRAPHICS_API TraversalState : public Objects::IClone, public Objects::IDelete
+class VYX_GRAPHICS_API TraversalState : public Objects::IClone,
+                                        public Objects::IDelete,
+                                        public Objects::NetObjectCountImpl<TraversalState>
 {
 public:
     using StateIndices = Objects::_ListBase<Objects::UString*>;
@@ -101,6 +103,10 @@ public:
     void CurrentLODRadius(float v) { mCurrentLODRadius = v; }
     Objects::UString* InputType() const { return mInputType; }
     void InputType(Objects::UString* type) { mInputType = type; }
+    virtual void LocalGraphicScheme(Devices::GraphicScheme* scheme) { mLocalGraphicScheme = scheme; }
+    virtual Devices::GraphicScheme* LocalGraphicScheme() { return mLocalGraphicScheme.Get(); }
+    virtual void LocalShaderStageSet(Devices::ShaderStageSet* set) { mLocalShaderStageSet = set; }
+    virtual Devices::ShaderStageSet* LocalShaderStageSet() { return mLocalShaderStageSet.Get(); }
     bool ReceiveShadow() const { return mReceiveShadow; }
     void ReceiveShadow(bool v) { mReceiveShadow = v; }
     bool PreserveDrawOrder() const { return mPreserveDrawOrder; }
@@ -174,11 +180,15 @@ private:
     float mCurrentLODRadius = -1.0f;
     ClientLink mClients;
     Objects::UString* mInputType;
+    Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;
+    Objects::AutoPtr<Devices::ShaderStageSet> mLocalShaderStageSet;
     bool mReceiveShadow = true;
     bool mPreserveDrawOrder = false;
     vec4<float>* mExtraColor = nullptr;
     float mLineWeight = 1.0f;
     bool mLargestPixelSizeReady = false;
+
+    VYX_NET_OBJECT_COUNT(TraversalState);
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -37,6 +37,14 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
 {
     EXPECT_FALSE(GFXToolkit::Shutdown());
     ASSERT_TRUE(GFXToolkit::Initialize());
+    // Prototypes of the classes created by name, under their registered names.
+    const char16_t* registered[] = {u"CellAgent", u"DrawAgent",       u"FrustumAgent",
+                                    u"LODAgent",  u"RealizeBoxAgent", u"TraversalStateList"};
+    for (const char16_t* text : registered)
+        EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
+    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"DrawAgent"));
+    ASSERT_NE(dynamic_cast<Objects::IDelete*>(made), nullptr);
+    dynamic_cast<Objects::IDelete*>(made)->Delete();
     Objects::UString* name = Objects::Intern(u"Test.ToolkitPrototype");
     GFXToolkit::RegisterPrototype(name, new Prototype());
     int kept = GFXToolkit::KeptNameCount();
@@ -55,6 +63,8 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
     AttributeCache::Destroy(cache);
     EXPECT_TRUE(GFXToolkit::Shutdown());
     EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(name));
+    for (const char16_t* text : registered)
+        EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
     EXPECT_EQ(GFXToolkit::KeptNameCount(), 0);
     EXPECT_EQ(gLive, 0);
     EXPECT_FALSE(AttributeResourceManager::Exists());

@@ -190,3 +190,31 @@ TEST(RenderNodeList, SoftRemovalAndCompression)
     EXPECT_EQ(list.LiveCount(), 0);
     EXPECT_EQ(d->RefCount(), 1);
 }
+
+TEST(ARenderNode, LocalSchemesFollowTheirFlags)
+{
+    Ref<TestNode> node;
+    EXPECT_EQ(node->LocalGraphicScheme(), nullptr);
+    EXPECT_EQ(node->LocalShaderStageSet(), nullptr);
+    Objects::AutoPtr<Devices::GraphicScheme> scheme(new Devices::GraphicScheme());
+    Objects::AutoPtr<Devices::ShaderStageSet> stages(new Devices::ShaderStageSet());
+    node->LocalShaderStageSet(stages.Get());
+    EXPECT_TRUE(node->Test(ItemFlag::HasShaderStageSet));
+    EXPECT_EQ(node->LocalShaderStageSet(), stages.Get());
+
+    // Through a packet, merged with a later one that names another scheme.
+    Objects::AutoPtr<Devices::GraphicScheme> later(new Devices::GraphicScheme());
+    Objects::AutoPtr<ChangePacket> a(new ChangePacket(node));
+    Objects::AutoPtr<ChangePacket> b(new ChangePacket(node));
+    a->ChangeType(ChangeFlag::NewGraphicScheme);
+    a->NewLocalGraphicScheme(scheme.Get());
+    b->ChangeType(ChangeFlag::NewGraphicScheme);
+    b->NewLocalGraphicScheme(later.Get());
+    a->MergeChanges(*b);
+    a->UpdateNode();
+    EXPECT_TRUE(node->Test(ItemFlag::HasGraphicScheme));
+    EXPECT_EQ(node->LocalGraphicScheme(), later.Get());
+    node->LocalGraphicScheme(nullptr);
+    EXPECT_FALSE(node->Test(ItemFlag::HasGraphicScheme));
+    EXPECT_FALSE(node->HasAttachment(Devices::GraphicScheme::InterfaceID()));
+}
