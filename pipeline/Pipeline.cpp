@@ -274,8 +274,12 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         S->ResetClient(item.parent);
         S->SpatialNode(node);
 
+        // Ordinary nodes are claimed, unless the context is exempt outside
+        // multi-threaded passes.
+        const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
         ARenderNode* claimed =
-            cell ? nullptr : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+            cell || exempt ? nullptr
+                           : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
         if (claimed && !claimed->BeginTraversal())
         {
             if (TraversalState* copy = CloneState(S))
@@ -316,7 +320,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         }
         TraversalState* B = busy[head++];
         const bool atMark = B == mark;
-        ARenderNode* claimed = ClaimableNode(B->SpatialNode());
+        ARenderNode* claimed =
+            tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : ClaimableNode(B->SpatialNode());
         if (claimed && !claimed->BeginTraversal())
             busy.push_back(B);
         else

@@ -5,6 +5,7 @@
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 #include "pipeline/Agent.h"
+#include "platform/devices/DrawContext.h"
 
 namespace Vyx
 {
@@ -17,11 +18,9 @@ class TraversalStateArray;
 class TraversalStateList;
 
 // The scene filter with which a pass asks worlds and nodes for iterators.
-// The device layer's draw context carries none yet: every pass walks the
-// scene as the host built it.
-inline Objects::ESceneFilter SceneFilterOf(const Devices::ADrawContext&)
+inline Objects::ESceneFilter SceneFilterOf(const Devices::ADrawContext& dc)
 {
-    return Objects::eSceneFilterOriginal;
+    return Objects::ESceneFilter(dc.SceneFilter());
 }
 
 // One iterator of a pass with the state its nodes start from. Fresh

@@ -1,5 +1,6 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
+#include "core/BSPWorld.h"
 #include "pipeline/RunParallelTraversal.h"
 #include "platform/devices/Sys.h"
 
@@ -108,6 +109,53 @@ TEST_P(PipelineModes, NodeYieldedByTwoIteratorsIsVisitedByOneThreadAtATime)
     EXPECT_FALSE(p.agents[0]->overlapped.load());
     for (int id = 2; id < 14; ++id)
         EXPECT_EQ(p.agents[0]->VisitsOf(id), 2) << "node " << id;
+}
+
+// A BSP world of nodes spread over a cube: its cells are visited by the
+// agents up to the last whose BeginPass answered true, its nodes by all.
+struct BSPRig
+{
+    TestWorld nodes;
+    BSPWorld* world = new BSPWorld();
+
+    explicit BSPRig(int count)
+    {
+        world->AddRef();
+        for (int i = 0; i < count; ++i)
+        {
+            TestNode* n = nodes.Make(i);
+            const double x = (i * 37) % 101, y = (i * 53) % 97, z = (i * 71) % 89;
+            n->mBox = Objects::SBox3(vec3<double>{x, y, z}, vec3<double>{x + 1, y + 1, z + 1});
+            world->Add(n);
+        }
+    }
+    ~BSPRig() { world->ReleaseRef(); }
+};
+
+TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
+{
+    ModeRig rig(GetParam());
+    BSPRig bsp(3000);
+    struct Case
+    {
+        bool begin0, begin1;
+        bool cells0, cells1;
+    } cases[] = {{true, false, true, false}, {false, true, true, true}, {false, false, false, false}};
+    for (const Case& c : cases)
+    {
+        PipelineRig p(2);
+        p.agents[0]->beginResult = c.begin0;
+        p.agents[1]->beginResult = c.begin1;
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, bsp.world);
+        for (int a = 0; a < 2; ++a)
+        {
+            RecordingAgent& agent = *p.agents[size_t(a)];
+            for (int id = 0; id < 3000; ++id)
+                ASSERT_EQ(agent.VisitsOf(id), 1) << "agent " << a << " node " << id;
+            EXPECT_EQ(agent.VisitsOf(-1) > 0, a == 0 ? c.cells0 : c.cells1) << "agent " << a;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PipelineModes,
