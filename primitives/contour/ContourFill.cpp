@@ -1227,8 +1227,8 @@ void Sweep::HandleCrossing(ZR_Sweep_Event* e)
         r->mUpper = e->mNeighbourB;
     }
     std::swap(b->mLower, r->mLower);
-    CheckCrossing(b->mPrev, b, 0.0, 1e-6);
-    CheckCrossing(r, r->mNext, 1e-6, 0.0);
+    CheckCrossing(b->mPrev, b, 0.0, 0.0);
+    CheckCrossing(r, r->mNext, 0.0, 0.0);
 }
 
 bool Sweep::Run()

@@ -165,6 +165,8 @@ TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
          Contours{{{1, 5, 0}, {5, 3, 0}, {4, 4, 0}, {0, 4, 0}, {2, 3, 0}}}},
         {"spike running back past its start",
          Contours{{{1, 5, 0}, {4, 1, 0}, {3, 2, 0}, {3, 0, 0}, {3, 3, 0}}}},
+        {"edges doubling back along one line",
+         Contours{{{1, 0, 0}, {1, 4, 0}, {1, 2, 0}, {1, 3, 0}, {0, 5, 0}}}},
         {"two overlapping squares", Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}},
         {"figure eight", Contours{{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}}},
         {"pentagram", Contours{{{0, 2, 0},
