@@ -123,3 +123,69 @@ void DrawManager::DrawScreenQuad(ADrawContext& context, EffectInstance* instance
 }
 
 } // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+DrawManager::~DrawManager()
+{
+    for (auto& m : mBoxMeshes)
+        m.second->ReleaseRef();
+}
+
+IRenderGeom* DrawManager::GetBoxData(AVirtualDevice* device, int)
+{
+    const uint64_t key = device ? device->DeviceID() : 0;
+    std::lock_guard<std::mutex> guard(mLock);
+    for (auto& m : mBoxMeshes)
+        if (m.first == key)
+            return m.second;
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFNormal));
+    IndexBufferBuilder ib(36);
+    // Six faces, counter-clockwise seen from outside: axis, side, and the two axes spanning it.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+        {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            float n[3] = {0, 0, 0};
+            n[axis] = side ? 1.0f : -1.0f;
+            const uint32_t first = static_cast<uint32_t>(vb.VertexCount());
+            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& c : corners)
+            {
+                float p[3];
+                p[axis] = static_cast<float>(side);
+                p[u] = c[0];
+                p[v] = c[1];
+                const int i = vb.AddPosition(p[0], p[1], p[2]);
+                vb.SetNormal(i, n[0], n[1], n[2]);
+            }
+            if (side)
+            {
+                ib.AddTriangle(first, first + 1, first + 2);
+                ib.AddTriangle(first, first + 2, first + 3);
+            }
+            else
+            {
+                ib.AddTriangle(first, first + 2, first + 1);
+                ib.AddTriangle(first, first + 3, first + 2);
+            }
+        }
+    SimpleMesh* mesh = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(device),
+                                      ib.ToIndexBuffer(device));
+    if (!mesh)
+        return nullptr;
+    try
+    {
+        mBoxMeshes.emplace_back(key, mesh);
+    }
+    catch (...)
+    {
+        delete mesh;
+        return nullptr;
+    }
+    mesh->AddRef();
+    return mesh;
+}
+
+} // namespace Vyx::Devices

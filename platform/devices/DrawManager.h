@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
 #include "platform/devices/DevicesExport.h"
 
 namespace Vyx::Objects
@@ -10,14 +14,15 @@ struct Box3;
 namespace Vyx::Devices
 {
 class ADrawContext;
+class AVirtualDevice;
 class EffectInstance;
+class IRenderGeom;
 
 // Immediate drawing helpers of the device layer.
 class VYX_DEVICES_API DrawManager
 {
 public:
     DrawManager() = default;
-    virtual ~DrawManager() = default;
 
     // Draws the twelve edges of a box in a colour (rgba, may be null for white), or
     // with an effect instance, in the context's world space.
@@ -28,11 +33,18 @@ public:
     // Draws a quad over the whole viewport with an effect instance (identity matrices;
     // texture coordinates (0, 0) at the top-left corner, (1, 1) at the bottom-right).
     virtual void DrawScreenQuad(ADrawContext& context, EffectInstance* instance);
+    // The unit box [0, 1]^3 of a device as triangles with face normals (kind 1), made
+    // once per device and kept by the manager.
+    virtual IRenderGeom* GetBoxData(AVirtualDevice* device, int kind = 1);
     // The number of boxes drawn so far (for tests and statistics).
     int BoxCount() const { return mBoxes; }
 
+    virtual ~DrawManager();
+
 private:
     int mBoxes = 0;
+    std::mutex mLock;
+    std::vector<std::pair<uint64_t, IRenderGeom*>> mBoxMeshes;
 };
 
 } // namespace Vyx::Devices

@@ -327,6 +327,20 @@ BasicMaterialEffectInstance::BasicMaterialEffectInstance(ARenderEffect* effect) 
     Ensure(mParameters, MaterialName(u"DiffuseColor"), AParameter::eFloat3, 0.8f, 0.8f, 0.8f);
     Ensure(mParameters, MaterialName(u"SpecularColor"), AParameter::eFloat3, 0.0f, 0.0f, 0.0f);
     Ensure(mParameters, MaterialName(u"Opacity"), AParameter::eFloat, 1.0f, 0.0f, 0.0f);
+    if (!mParameters[MaterialName(u"SimpleInstanced")])
+        mParameters.Add(new AParameter(MaterialName(u"SimpleInstanced"), AParameter::eBool));
+}
+
+bool BasicMaterialEffectInstance::UseSimpleInstancedDraw() const
+{
+    const AParameter* p = mParameters[MaterialName(u"SimpleInstanced")];
+    return p && p->AsBool();
+}
+
+void BasicMaterialEffectInstance::UseSimpleInstancedDraw(bool b)
+{
+    if (AParameter* p = mParameters[MaterialName(u"SimpleInstanced")])
+        p->AsBool(b);
 }
 
 Vyx::Objects::UString* BasicMaterialEffectInstance::InterfaceID()

@@ -141,8 +141,9 @@ public:
         mInstanced = instanced;
         return true;
     }
-    bool UseSimpleInstancedDraw() const { return mSimpleInstanced; }
-    void UseSimpleInstancedDraw(bool b) { mSimpleInstanced = b; }
+    // Simple instancing: the instances scale and offset the mesh.
+    bool UseSimpleInstancedDraw() const;
+    void UseSimpleInstancedDraw(bool b);
 
     bool IsTransparent(const ADrawContext& context,
                        const vec4<float>* extraColorAndAlpha = nullptr) const override;
@@ -155,7 +156,6 @@ private:
     vec3<float> Get(Vyx::Objects::UString* name, const vec3<float>& fallback) const;
     void Set(Vyx::Objects::UString* name, const vec3<float>& rgb);
     bool mInstanced = false;
-    bool mSimpleInstanced = false;
 };
 
 } // namespace Vyx::Devices

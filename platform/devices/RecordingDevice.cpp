@@ -196,11 +196,12 @@ void RecordingDevice::EndEffect()
 }
 
 void RecordingDevice::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
-                               AIndexBuffer* indices)
+                               AIndexBuffer* indices, AVertexBuffer* instances)
 {
     Record("DrawMesh " + std::to_string(primitiveType & Vyx::Objects::kPrimitiveTypeMask) + " " +
            std::to_string(vertices ? vertices->VertexCount() : 0) + " " +
-           std::to_string(indices ? indices->ElementCount() : 0));
+           std::to_string(indices ? indices->ElementCount() : 0) +
+           (instances ? " x" + std::to_string(instances->VertexCount()) : std::string()));
 }
 
 bool RecordingDevice::ReadPixels(ATarget* target, int x, int y, int width, int height, void*, size_t)

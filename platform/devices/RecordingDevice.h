@@ -39,8 +39,8 @@ public:
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;
-    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
-                  AIndexBuffer* indices) override;
+    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
+                  AVertexBuffer* instances = nullptr) override;
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 

@@ -290,7 +290,7 @@ void AVirtualDevice::EndEffect()
     mActiveEffect = nullptr;
 }
 
-void AVirtualDevice::DrawMesh(ADrawContext&, int, AVertexBuffer*, AIndexBuffer*) {}
+void AVirtualDevice::DrawMesh(ADrawContext&, int, AVertexBuffer*, AIndexBuffer*, AVertexBuffer*) {}
 
 bool AVirtualDevice::PrepareEffect(ARenderEffect&, std::string&)
 {
@@ -324,9 +324,23 @@ bool AVirtualDevice::QueryResult(ADeviceQuery&, uint64_t&, bool)
     return false;
 }
 
+void AVirtualDevice::RunCallbacks(_DelegateSet<DeviceCallback>& set)
+{
+    // Entries added by a callback wait for the next walk.
+    const int n = set.Count();
+    for (int i = 0; i < n && i < set.Count(); ++i)
+    {
+        const _Delegate<DeviceCallback> d = set[i];
+        if (d.mFunction)
+            d.mFunction(d.mContext, this);
+    }
+}
+
 bool AVirtualDevice::Reset()
 {
+    RunCallbacks(mLost);
     mCaches->Targets().FreeUnused();
+    RunCallbacks(mRestored);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DelegateSet.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/RenderStates.h"
 #include "platform/objects/Formats.h"
@@ -125,8 +126,10 @@ public:
     virtual int BeginEffect(ADrawContext& context, const EffectInstance& instance);
     virtual bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass);
     virtual void EndEffect();
+    // With an instance buffer the geometry is drawn once per instance vertex, the
+    // instance fields advancing per instance.
     virtual void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
-                          AIndexBuffer* indices);
+                          AIndexBuffer* indices, AVertexBuffer* instances = nullptr);
     ARenderEffect* ActiveEffect() const { return mActiveEffect; }
 
     // Makes what an effect needs on this device (GL: compiles its programs when
@@ -148,8 +151,14 @@ public:
     virtual void EndQuery(ADeviceQuery& query);
     virtual bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush);
 
-    // Frees what can be made again.
+    // Frees what can be made again: the device-lost callbacks run first, the targets
+    // nobody holds are dropped, then the device-restored callbacks run.
     virtual bool Reset();
+
+    // Callbacks told when the device loses and gets back what it made.
+    using DeviceCallback = void (*)(void* context, AVirtualDevice* device);
+    _DelegateSet<DeviceCallback>& DeviceLostCallbacks() { return mLost; }
+    _DelegateSet<DeviceCallback>& DeviceRestoredCallbacks() { return mRestored; }
 
 protected:
     ADeviceCaps mCaps;
@@ -170,6 +179,10 @@ protected:
     void BoundSize(int& width, int& height) const;
 
 private:
+    void RunCallbacks(_DelegateSet<DeviceCallback>& set);
+
+    _DelegateSet<DeviceCallback> mLost;
+    _DelegateSet<DeviceCallback> mRestored;
     DevCacheManager* mCaches;
     uint64_t mId;
     std::vector<ABlendState> mBlendStack;

@@ -852,7 +852,7 @@ void VirtualDeviceGLCore::EndEffect()
 }
 
 void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
-                                   AIndexBuffer* indices)
+                                   AIndexBuffer* indices, AVertexBuffer* instances)
 {
     if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
         return;
@@ -894,18 +894,6 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuff
         Sys::Error("Invalid primitive type", "VirtualDeviceGLCore");
         return;
     }
-    const AVertexFormat* format = vertices->VertexFormat();
-    {
-        std::lock_guard<std::mutex> guard(vertices->Lock());
-        for (int s = 0; s < vertices->StreamCount(); ++s)
-        {
-            GpuHandle& h = vertices->Gpu(s);
-            if (!UploadBuffer(h, DeviceID(), vertices->Revision(), vertices->StreamData(s),
-                              vertices->StreamSize(s)))
-                return;
-            glVertexArrayVertexBuffer(mVao, static_cast<GLuint>(s), h.name, 0, format->Stride(s) * 4);
-        }
-    }
     for (GLuint loc = 0; loc < 16; ++loc)
         glDisableVertexArrayAttrib(mVao, loc);
     // Values of the channels a buffer lacks: white, no draw-order offset, +z normal.
@@ -913,46 +901,72 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuff
     glVertexAttrib4f(14, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib1f(5, 1.0f);
     glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
-    for (const VertexField& f : format->Fields())
+    GLuint binding = 0;
+    // The vertices' streams, then the instances' streams (advanced once per instance).
+    for (AVertexBuffer* buffer : {vertices, instances})
     {
-        const int loc = AttributeLocation(f.usage, f.usageIndex);
-        if (loc < 0)
+        if (!buffer || !buffer->VertexFormat())
             continue;
-        const GLuint l = static_cast<GLuint>(loc);
-        const GLuint offset = static_cast<GLuint>(f.offset) * 4;
-        switch (f.type)
+        const AVertexFormat* format = buffer->VertexFormat();
+        const GLuint first = binding;
         {
-        case eFieldFloat1:
-        case eFieldFloat2:
-        case eFieldFloat3:
-        case eFieldFloat4:
-            glVertexArrayAttribFormat(mVao, l, f.type - eFieldFloat1 + 1, GL_FLOAT, GL_FALSE, offset);
-            break;
-        case eFieldUByte4Norm:
-            glVertexArrayAttribFormat(mVao, l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset);
-            break;
-        case eFieldUByte4:
-            glVertexArrayAttribFormat(mVao, l, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
-            break;
-        case eFieldShort2:
-            glVertexArrayAttribFormat(mVao, l, 2, GL_SHORT, GL_FALSE, offset);
-            break;
-        case eFieldShort4:
-            glVertexArrayAttribFormat(mVao, l, 4, GL_SHORT, GL_FALSE, offset);
-            break;
-        case eFieldInt1:
-        case eFieldInt2:
-        case eFieldInt3:
-        case eFieldInt4:
-            glVertexArrayAttribIFormat(mVao, l, f.type - eFieldInt1 + 1, GL_INT, offset);
-            break;
-        default:
-            continue;
+            std::lock_guard<std::mutex> guard(buffer->Lock());
+            for (int s = 0; s < buffer->StreamCount(); ++s)
+            {
+                GpuHandle& h = buffer->Gpu(s);
+                if (!UploadBuffer(h, DeviceID(), buffer->Revision(), buffer->StreamData(s),
+                                  buffer->StreamSize(s)))
+                    return;
+                glVertexArrayVertexBuffer(mVao, binding, h.name, 0, format->Stride(s) * 4);
+                glVertexArrayBindingDivisor(mVao, binding, buffer == instances ? 1 : 0);
+                ++binding;
+            }
         }
-        glVertexArrayAttribBinding(mVao, l, static_cast<GLuint>(f.stream));
-        glEnableVertexArrayAttrib(mVao, l);
+        for (const VertexField& f : format->Fields())
+        {
+            // Per-instance usage codes carry flags above the low byte.
+            const int loc = AttributeLocation(f.usage & 0xFF, f.usageIndex);
+            if (loc < 0)
+                continue;
+            const GLuint l = static_cast<GLuint>(loc);
+            const GLuint offset = static_cast<GLuint>(f.offset) * 4;
+            switch (f.type)
+            {
+            case eFieldFloat1:
+            case eFieldFloat2:
+            case eFieldFloat3:
+            case eFieldFloat4:
+                glVertexArrayAttribFormat(mVao, l, f.type - eFieldFloat1 + 1, GL_FLOAT, GL_FALSE, offset);
+                break;
+            case eFieldUByte4Norm:
+                glVertexArrayAttribFormat(mVao, l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset);
+                break;
+            case eFieldUByte4:
+                glVertexArrayAttribFormat(mVao, l, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
+                break;
+            case eFieldShort2:
+                glVertexArrayAttribFormat(mVao, l, 2, GL_SHORT, GL_FALSE, offset);
+                break;
+            case eFieldShort4:
+                glVertexArrayAttribFormat(mVao, l, 4, GL_SHORT, GL_FALSE, offset);
+                break;
+            case eFieldInt1:
+            case eFieldInt2:
+            case eFieldInt3:
+            case eFieldInt4:
+                glVertexArrayAttribIFormat(mVao, l, f.type - eFieldInt1 + 1, GL_INT, offset);
+                break;
+            default:
+                continue;
+            }
+            glVertexArrayAttribBinding(mVao, l, first + static_cast<GLuint>(f.stream));
+            glEnableVertexArrayAttrib(mVao, l);
+        }
     }
     glBindVertexArray(mVao);
+    const GLsizei instanceCount = instances ? instances->VertexCount() : 1;
+    if (instances && instanceCount <= 0)
+        return;
     if (indices && indices->ElementCount() > 0)
     {
         {
@@ -962,13 +976,14 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuff
                 return;
         }
         glVertexArrayElementBuffer(mVao, indices->Gpu().name);
-        glDrawElements(mode, indices->ElementCount(),
-                       indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+        glDrawElementsInstanced(mode, indices->ElementCount(),
+                                indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                                instanceCount);
     }
     else
     {
         glVertexArrayElementBuffer(mVao, 0);
-        glDrawArrays(mode, 0, vertices->VertexCount());
+        glDrawArraysInstanced(mode, 0, vertices->VertexCount(), instanceCount);
     }
 }
 

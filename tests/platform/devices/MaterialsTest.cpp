@@ -1,3 +1,7 @@
+#include "platform/devices/DrawManager.h"
+#include "platform/devices/InstancedMesh.h"
+#include "platform/devices/RecordingDevice.h"
+#include "platform/devices/VertexFormat.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -76,6 +80,103 @@ TEST_F(GLDeviceTest, DepthMapWritesDepthAndItsSquareIntoAFloatTarget)
     ASSERT_TRUE(Device().ReadPixels(map, 60, 56, 1, 1, texel, sizeof(texel)));
     EXPECT_FLOAT_EQ(texel[0], 1.0f);
     map->Release();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+// Two boxes drawn as instances of the unit box, each scaled and moved by its record.
+InstancedMesh* TwoBoxes(AVirtualDevice& device)
+{
+    AVertexFormat layout;
+    layout.AddField(VertexField(eFieldFloat4, 0x102, 0, 1));
+    layout.AddField(VertexField(eFieldFloat4, 0x202, 4, 2));
+    VertexBufferBuilder records(FormatCache::Acquire(layout));
+    const float data[16] = {0.5f, 0.5f, 0.5f, 1.0f, -0.9f, -0.9f, 0.2f, 0.0f,
+                            0.5f, 0.5f, 0.5f, 1.0f, 0.3f,  0.3f,  0.2f, 0.0f};
+    records.AddVertices(2, data);
+    auto* box = static_cast<SimpleMesh*>(Sys::mDrawManager->GetBoxData(&device, 1));
+    EXPECT_EQ(box, Sys::mDrawManager->GetBoxData(&device, 1));
+    return new InstancedMesh(
+        box->PrimitiveType(), box->VertexBuffer(), box->IndexBuffer(),
+        new ScaleAndOffsetInstanceBuffer(records.ToVertexBuffer(&device, 0, 0, 4, true)));
+}
+
+TEST_F(GLDeviceTest, InstancesScaleAndOffsetTheBoxInSimpleInstancedMode)
+{
+    ARenderEffect* effect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    auto* material = static_cast<BasicMaterialEffectInstance*>(
+        effect->NewInstance()->GetInterface(BasicMaterialEffectInstance::InterfaceID()));
+    material->AmbientColor({0.0f, 0.0f, 0.0f});
+    material->DiffuseColor({1.0f, 1.0f, 1.0f});
+    material->UseSimpleInstancedDraw(true);
+    EXPECT_TRUE(material->UseSimpleInstancedDraw());
+    InstancedMesh* boxes = TwoBoxes(Device());
+    EXPECT_EQ(boxes->InstanceCount(), 2);
+    Draw(boxes, material);
+    EXPECT_TRUE(IsColour(At(11, 52), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(49, 14), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 0, 255));
+}
+
+TEST(InstancedMeshTest, DrawsOncePerInstanceBufferAndNothingWithoutOne)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    InstancedMesh* boxes = TwoBoxes(*device);
+    boxes->AddRef();
+    ADrawContext dc(device);
+    RenderItem* item = new RenderItem(Solid(*device, 1, 1, 1), boxes);
+    item->AddRef();
+    item->Draw(dc);
+    boxes->InstanceBuffer(nullptr);
+    item->Draw(dc);
+    std::vector<std::string> draws;
+    for (const std::string& line : device->Log())
+        if (line.rfind("DrawMesh", 0) == 0)
+            draws.push_back(line);
+    EXPECT_EQ(draws, std::vector<std::string>{"DrawMesh 4 24 36 x2"});
+    item->ReleaseRef();
+    boxes->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+TEST(DeviceResetTest, LostAndRestoredCallbacksBracketTheDroppedTargets)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    struct Seen
+    {
+        std::vector<std::string> events;
+        TargetCache* cache;
+    } seen{{}, &device->Caches().Targets()};
+    auto lost = [](void* c, AVirtualDevice*)
+    {
+        auto* s = static_cast<Seen*>(c);
+        s->events.push_back("lost " + std::to_string(s->cache->Count()));
+    };
+    auto restored = [](void* c, AVirtualDevice*)
+    {
+        auto* s = static_cast<Seen*>(c);
+        s->events.push_back("restored " + std::to_string(s->cache->Count()));
+    };
+    device->DeviceLostCallbacks().Add(lost, &seen);
+    device->DeviceRestoredCallbacks().Add(restored, &seen);
+    ATarget* kept = device->Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ATarget* given = device->Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    given->Release();
+    EXPECT_TRUE(Sys::Reset());
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"lost 2", "restored 1"}));
+    EXPECT_EQ(device->Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM) == kept,
+              false);
+    device->ReleaseRef();
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests
