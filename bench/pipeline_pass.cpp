@@ -3,14 +3,15 @@
 // per node visited and the parallel speed-up measured in the same run.
 
 #include <benchmark/benchmark.h>
+#include <tbb/enumerable_thread_specific.h>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
+#include "core/BSPWorld.h"
 #include "core/GeometryNode.h"
-#include "core/ListWorld.h"
 #include "pipeline/DrawAgent.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TraversalState.h"
@@ -27,47 +28,16 @@ using namespace Vyx::Graphics;
 
 namespace
 {
-constexpr int kChunks = 1000;
-constexpr int kNodesPerChunk = 1000;
-constexpr int kNodes = kChunks * kNodesPerChunk;
-constexpr int kVisited = kNodes + kChunks;
+constexpr int kNodes = 1000000;
 
-// Walks one slice of the node array.
-class SliceIterator : public Objects::IWorldIterator
+// Items draw through this callback: the pass's own cost is measured, not the
+// recording device's log.
+thread_local long tDraws = 0;
+tbb::enumerable_thread_specific<long> gVisited(0);
+void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
 {
-public:
-    SliceIterator(ARenderNode* const* nodes, int count) : mNodes(nodes), mCount(count) {}
-    void MoveFirst(vec3<float>) override { mIndex = 0; }
-    Objects::ISpatialNode* MoveNext() override { return mIndex < mCount ? mNodes[mIndex++] : nullptr; }
-
-private:
-    ARenderNode* const* mNodes;
-    int mCount;
-    int mIndex = 0;
-};
-
-// A node whose children are one slice of geometry nodes, so that a parallel
-// pass has a thousand iterators to spread over its threads.
-class ChunkNode : public ARenderNode
-{
-public:
-    ChunkNode(ARenderNode* const* nodes, int count) : mNodes(nodes), mCount(count) {}
-    Objects::SBox3 WorldBox() override { return Objects::SBox3(); }
-    using ARenderNode::WorldBox;
-    Objects::SharedMatrix* WorldMatrix() override { return nullptr; }
-    using ARenderNode::WorldMatrix;
-    void RealizeNode(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**) override {}
-    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter) override
-    {
-        return new SliceIterator(mNodes, mCount);
-    }
-    using ARenderNode::GetIterator;
-    bool HasChildren() override { return true; }
-
-private:
-    ARenderNode* const* mNodes;
-    int mCount;
-};
+    ++tDraws;
+}
 
 // Hands a geometry node's item to the state, as the realizing agents do.
 class ItemAgent : public AAgent
@@ -80,51 +50,63 @@ public:
         if (!node)
             return eContinue;
         if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
+        {
             state->AddItem(g->RenderItem());
+            ++gVisited.local();
+        }
         return eContinue;
     }
 };
 
-// Items draw through this callback: the pass's own cost is measured, not the
-// recording device's log.
-thread_local long tDraws = 0;
-void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
+// The recording device, without logging the command-mode call that ends
+// every traversal item: the log would measure itself.
+class QuietRecordingDevice : public Devices::RecordingDevice
 {
-    ++tDraws;
-}
+public:
+    QuietRecordingDevice() : RecordingDevice(u"RecordingDevice", true) {}
+    void CommandMode(int) override {}
+};
 
+// A million geometry nodes on a 100 x 100 x 100 grid in a BSP world.
 struct Scene
 {
     Devices::RecordingDevice* device = nullptr;
     Devices::ADrawContext* dc = nullptr;
-    std::vector<ARenderNode*> nodes;
-    std::vector<ARenderNode*> chunks;
-    ListWorld* world = nullptr;
+    BSPWorld* world = nullptr;
 
     Scene()
     {
         Devices::Sys::Initialize();
-        device = new Devices::RecordingDevice(u"RecordingDevice", true);
+        device = new QuietRecordingDevice();
         device->AddRef();
         dc = new Devices::ADrawContext(device);
         dc->AddRef();
         Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
         Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
-        nodes.reserve(kNodes);
-        for (int i = 0; i < kNodes; ++i)
+        world = new BSPWorld();
+        world->AddRef();
+        for (int i = 0, made = 0; made < kNodes; ++i)
         {
+            // Nodes are made in Morton order over the grid, so that nodes
+            // near each other in space are near each other in memory, as
+            // the parts of one assembly usually are.
+            int x = 0, y = 0, z = 0;
+            for (int bit = 0; bit < 7; ++bit)
+            {
+                x |= ((i >> (3 * bit)) & 1) << bit;
+                y |= ((i >> (3 * bit + 1)) & 1) << bit;
+                z |= ((i >> (3 * bit + 2)) & 1) << bit;
+            }
+            if (x >= 100 || y >= 100 || z >= 100)
+                continue;
+            ++made;
             auto* node = new GeometryNode();
-            node->AddRef();
             node->RenderItem(new Devices::RenderItem(instance, nullptr, &CountDraw));
-            nodes.push_back(node);
+            Objects::SBox3 box(vec3<double>{double(x), double(y), double(z)},
+                               vec3<double>{x + 0.5, y + 0.5, z + 0.5});
+            node->WorldBox(box);
+            world->Add(node);
         }
-        for (int c = 0; c < kChunks; ++c)
-        {
-            auto* chunk = new ChunkNode(nodes.data() + size_t(c) * kNodesPerChunk, kNodesPerChunk);
-            chunk->AddRef();
-            chunks.push_back(chunk);
-        }
-        world = new ListWorld(chunks.data(), 0, kChunks);
     }
 };
 
@@ -153,7 +135,19 @@ void RunPasses(benchmark::State& state, bool parallel)
             TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
             scene.world);
     };
-    pass(); // warms the state pools and per-thread storage
+    // The first pass splits the tree's cells and warms the state pools; it
+    // also checks that every node is visited once.
+    for (long& v : gVisited)
+        v = 0;
+    pass();
+    long visited = 0;
+    for (long v : gVisited)
+        visited += v;
+    if (visited != kNodes)
+    {
+        state.SkipWithError("a pass did not visit every node once");
+        return;
+    }
     double best = 1e300;
     for (auto _ : state)
     {
@@ -164,7 +158,7 @@ void RunPasses(benchmark::State& state, bool parallel)
         best = std::min(best, ns);
         state.SetIterationTime(ns * 1e-9);
     }
-    const double perNode = best / kVisited;
+    const double perNode = best / kNodes;
     state.counters["ns_per_node"] = perNode;
     state.counters["threads"] = parallel ? Devices::Sys::MaxPipelineThreads() : 1;
     (parallel ? gParallelNs : gSerialNs) = perNode;
@@ -191,10 +185,9 @@ int main(int argc, char** argv)
     {
         const int threads = Devices::Sys::MaxPipelineThreads();
         const double speedup = gSerialNs / gParallelNs;
-        std::printf("pipeline pass over %d geometry nodes (list world of %d chunk nodes):\n", kNodes,
-                    kChunks);
-        std::printf("  serial   %.1f ns per node visited (target < 50)\n", gSerialNs);
-        std::printf("  parallel %.1f ns per node visited on %d threads\n", gParallelNs, threads);
+        std::printf("pipeline pass over %d geometry nodes of a BSP world:\n", kNodes);
+        std::printf("  serial   %.1f ns per geometry node visited (target < 50)\n", gSerialNs);
+        std::printf("  parallel %.1f ns per geometry node visited on %d threads\n", gParallelNs, threads);
         std::printf("  speed-up %.2f = %.2f x threads (target >= 0.6 x threads)\n", speedup,
                     speedup / threads);
     }
