@@ -14,11 +14,9 @@ Objects::IClone* DrawFilterAgent::Clone()
     return new (std::nothrow) DrawFilterAgent();
 }
 
-bool DrawFilterAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+bool DrawFilterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 {
-    // The pass would walk the drawing scene (filter 1); the device layer's
-    // context carries no scene filter yet, so the pipeline walks the scene as
-    // the host built it.
+    dc.SceneFilter(Objects::eSceneFilterDrawing);
     return false;
 }
 

@@ -53,11 +53,6 @@ Objects::IClone* FrustumAgent::Clone()
     return new (std::nothrow) FrustumAgent();
 }
 
-Objects::APlaneSetBase* FrustumAgent::ContextClippingPlanes(Devices::ADrawContext&)
-{
-    return nullptr;
-}
-
 EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (state->CullingState() & 0x80)
@@ -100,7 +95,7 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     {
         Objects::AutoPtr<Objects::APlaneSetBase> clip(render->ClippingPlanes());
         if ((incoming & 0x40) && !render->Test(ItemFlag::IgnoreDCClipping))
-            if (Objects::APlaneSetBase* dcPlanes = ContextClippingPlanes(dc))
+            if (Objects::APlaneSetBase* dcPlanes = dc.ClippingPlanes())
                 clip = Objects::APlaneSetBase::CombinePlanes(clip.Get(), dcPlanes);
         if (Objects::APlaneSetBase* set = clip.Get())
         {

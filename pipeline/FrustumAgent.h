@@ -27,9 +27,6 @@ public:
     // The cull code of the state's box (0x80 inside, 0x100 outside, else the
     // straddled view planes in bits 0 to 5 and 0x40 for clipping planes).
     static int CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node);
-    // The clipping planes of the draw context, which the device layer's
-    // context does not carry yet: none.
-    static Objects::APlaneSetBase* ContextClippingPlanes(Devices::ADrawContext& dc);
 
 protected:
     ~FrustumAgent() override = default;

@@ -14,15 +14,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-namespace
-{
-Objects::UString* BasicMaterialID()
-{
-    static Objects::UString* const id = Intern(u"BasicMaterialEffectInstance");
-    return id;
-}
-} // namespace
-
 Objects::UString* ImposterAgent::InterfaceID()
 {
     static Objects::UString* const id = Intern(u"ImposterAgent");
@@ -128,8 +119,13 @@ bool ImposterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
                                object->GetInterface(Devices::EffectInstance::InterfaceID()))
                          : nullptr;
         mEffectInput->IsDirty(false);
-        if (!mEffect || !mEffect->GetInterface(BasicMaterialID()))
+        auto* basic = mEffect ? static_cast<Devices::BasicMaterialEffectInstance*>(mEffect->GetInterface(
+                                    Devices::BasicMaterialEffectInstance::InterfaceID()))
+                              : nullptr;
+        if (!basic)
             return false;
+        basic->InstancedFlag(true);
+        basic->UseSimpleInstancedDraw(true);
     }
     else if (!mEffect && dc.VirtualDevice())
     {
@@ -137,12 +133,19 @@ bool ImposterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
             dc.VirtualDevice()->Caches().Effects().Acquire(Intern(u"Stock_BasicMaterial"));
         if (stock)
         {
-            mEffect = stock->NewInstance();
-            if (mEffect)
+            Devices::EffectInstance* instance = stock->NewInstance();
+            auto* basic =
+                instance ? static_cast<Devices::BasicMaterialEffectInstance*>(
+                               instance->GetInterface(Devices::BasicMaterialEffectInstance::InterfaceID()))
+                         : nullptr;
+            mEffect = instance;
+            if (basic)
             {
-                mEffect->SetFloat4(Intern(u"AmbientColor"), 0.3f, 0.3f, 0.3f, 1.0f);
-                mEffect->SetFloat4(Intern(u"DiffuseColor"), 0.7f, 0.7f, 0.7f, 1.0f);
-                mEffect->SetFloat4(Intern(u"SpecularColor"), 0.0f, 0.0f, 0.0f, 1.0f);
+                basic->AmbientColor({0.3f, 0.3f, 0.3f});
+                basic->DiffuseColor({0.7f, 0.7f, 0.7f});
+                basic->SpecularColor({0.0f, 0.0f, 0.0f});
+                basic->InstancedFlag(true);
+                basic->UseSimpleInstancedDraw(true);
                 if (mEffectInput)
                 {
                     mEffectInput->AsCountedObject(mEffect.Get());

@@ -1,9 +1,7 @@
 #include "pipeline/LODAgent.h"
 
 #include <cmath>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #include "core/ARenderNode.h"
 #include "pipeline/LODStrategy.h"
@@ -15,25 +13,6 @@ namespace Graphics
 {
 namespace
 {
-struct Figures
-{
-    const Devices::ADrawContext* dc;
-    float scale;
-    float extent;
-};
-
-std::mutex& FiguresLock()
-{
-    static std::mutex* lock = new std::mutex();
-    return *lock;
-}
-
-std::vector<Figures>& FiguresTable()
-{
-    static std::vector<Figures>* table = new std::vector<Figures>();
-    return *table;
-}
-
 bool IsPerspective(const Objects::ADevMatrix& p)
 {
     return !(p(0, 3) == 0.0f && p(1, 3) == 0.0f && p(2, 3) == 0.0f);
@@ -123,40 +102,11 @@ void LODAgent::ComputeFigures(const Devices::ADrawContext& dc, float& scale, flo
     }
 }
 
-void LODAgent::StoreContextFigures(const Devices::ADrawContext& dc, float scale, float extent)
-{
-    std::lock_guard<std::mutex> lock(FiguresLock());
-    std::vector<Figures>& table = FiguresTable();
-    for (Figures& f : table)
-        if (f.dc == &dc)
-        {
-            f.scale = scale;
-            f.extent = extent;
-            return;
-        }
-    // Contexts come and go; the table keeps the most recent ones.
-    if (table.size() >= 64)
-        table.erase(table.begin());
-    table.push_back({&dc, scale, extent});
-}
-
-bool LODAgent::ContextFigures(const Devices::ADrawContext& dc, float& scale, float& extent)
-{
-    std::lock_guard<std::mutex> lock(FiguresLock());
-    for (const Figures& f : FiguresTable())
-        if (f.dc == &dc)
-        {
-            scale = f.scale;
-            extent = f.extent;
-            return true;
-        }
-    return false;
-}
-
 bool LODAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 {
     ComputeFigures(dc, mScale, mExtent);
-    StoreContextFigures(dc, mScale, mExtent);
+    dc.LODProjectionScale(mScale);
+    dc.ViewportExtent(mExtent);
     const Objects::ADevMatrix& p = dc.Projection();
     mPerspective = IsPerspective(p);
     mNear = -p(3, 2) / p(2, 2);

@@ -35,11 +35,6 @@ public:
     ILODStrategy* PassStrategy() const { return mStrategy; }
     static Objects::UString* StrategyInputName();
 
-    // The two figures of a pass: the LOD projection scale and the viewport's
-    // larger extent in pixels. The draw context carries no fields for them, so
-    // they are kept per context here; false when no pass wrote them.
-    static void StoreContextFigures(const Devices::ADrawContext& dc, float scale, float extent);
-    static bool ContextFigures(const Devices::ADrawContext& dc, float& scale, float& extent);
     // The figures computed from a context's projection and viewport.
     static void ComputeFigures(const Devices::ADrawContext& dc, float& scale, float& extent);
 

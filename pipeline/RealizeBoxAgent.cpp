@@ -152,9 +152,8 @@ void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalS
     }
     else
     {
-        float P = 0.0f, V = 0.0f;
-        if (!LODAgent::ContextFigures(dc, P, V))
-            LODAgent::ComputeFigures(dc, P, V);
+        const float P = dc.LODProjectionScale();
+        const float V = dc.ViewportExtent();
         const float size = best * (P + P);
         state->ScreenSize(size);
         state->ScreenArea(size * 0.7853982f * size);

@@ -5,6 +5,8 @@
 #include "core/ARenderNode.h"
 #include "core/AttributeLODList.h"
 #include "pipeline/TraversalState.h"
+#include "platform/devices/GraphicScheme.h"
+#include "platform/devices/VertexFormat.h"
 
 namespace Vyx
 {
@@ -174,8 +176,18 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     const int lod = node->HasLODs() ? state->GeomLOD() : 15;
 
     const unsigned long flags = node->ItemFlags();
+    Devices::ShaderStageSet* nodeStages = nullptr;
     if (flags & ItemFlag::HasPriority)
         state->DepthPriority(node->Priority());
+    if (flags & ItemFlag::HasGraphicScheme)
+        if (Devices::GraphicScheme* scheme = node->LocalGraphicScheme())
+            state->LocalGraphicScheme(scheme);
+    if (flags & ItemFlag::HasShaderStageSet)
+    {
+        nodeStages = node->LocalShaderStageSet();
+        if (nodeStages)
+            state->LocalShaderStageSet(nodeStages);
+    }
     if (flags & ItemFlag::NoReceiveShadow)
         state->ReceiveShadow(false);
     state->PreserveDrawOrder((flags & ItemFlag::PreserveDrawOrder) != 0);
@@ -184,7 +196,11 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
 
     AttributeLODList* list = node->Attributes();
     if (!list)
+    {
+        if (mEnableComputeMissingChannel)
+            CompleteMissingChannels(dc, state, lod, nodeStages);
         return eContinue;
+    }
     node->ApplyAttributes(dc, *state);
 
     // The stylized swap (a style graph of the agent or of the node) runs the
@@ -202,7 +218,58 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
                     state->RenderItems().Add(item);
     }
     list->ClearTemporary();
+
+    // Items whose effect leaves no trace are not drawn.
+    if (dc.IsDrawing())
+    {
+        Devices::ListOfRenderables& items = state->RenderItems();
+        for (int i = 0; i < items.Count(); ++i)
+            if (Devices::IRenderItem* item = items[i])
+                if (Devices::EffectInstance* e = item->EffectInst())
+                    if (e->IsInvisible())
+                        items.SetAt(i, nullptr);
+    }
+    if (mEnableComputeMissingChannel)
+        CompleteMissingChannels(dc, state, lod, nodeStages);
     return eContinue;
+}
+
+void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
+                                        const void* nodeStages)
+{
+    Devices::EffectInstance* override = dc.OverrideEffectInstance();
+    Devices::AVertexFormat* overrideFormat = override ? override->RequiredVertexFormat(nodeStages) : nullptr;
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const int count = items.Count();
+    for (int i = 0; i < count; ++i)
+    {
+        Devices::IRenderItem* item = items[i];
+        if (!item)
+            continue;
+        if (!override && !item->NeedsMissingChannels())
+            continue;
+        const void* stages =
+            item->LocalShaderStageSet() ? static_cast<const void*>(item->LocalShaderStageSet()) : nodeStages;
+        Devices::EffectInstance* e = item->EffectInst();
+        Devices::AVertexFormat* format = overrideFormat;
+        if (!format)
+        {
+            if (e)
+                format = e->RequiredVertexFormat(stages);
+            item->ValidateMissingChannels();
+        }
+        Devices::IRenderGeom* g = item->RenderGeometry();
+        if (g && format)
+        {
+            g->ComputeMissingVertexData(format, static_cast<float>(lod));
+            if (e)
+            {
+                const int wanted = e->RequiredPrimitiveType(g->PrimitiveType(), stages);
+                if (wanted != g->PrimitiveType())
+                    g->ConvertPrimitiveType(wanted);
+            }
+        }
+    }
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -47,6 +47,8 @@ protected:
 
 private:
     void HoldGraph(Objects::ARefCounted* graph);
+    void CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
+                                 const void* nodeStages);
 
     bool mUseStyleGraph = true;
     bool mEnableComputeMissingChannel = true;
