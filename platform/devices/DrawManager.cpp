@@ -189,3 +189,45 @@ IRenderGeom* DrawManager::GetBoxData(AVirtualDevice* device, int)
 }
 
 } // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+void DrawManager::DrawGeometry(ADrawContext& context, const EffectInstance& instance, IRenderGeom& geometry)
+{
+    AVirtualDevice* device = context.VirtualDevice();
+    if (!device)
+        return;
+    const int passes = device->BeginEffect(context, instance);
+    for (int p = 0; p < passes; ++p)
+        if (device->BeginPass(context, instance, p))
+            geometry.Draw(context, 0);
+    if (passes > 0)
+        device->EndEffect();
+}
+
+void DrawManager::StdDrawPass(ADrawContext& context, const EffectInstance& instance)
+{
+    IRenderItem* item = context.ActiveItem();
+    IRenderGeom* geometry =
+        context.ActiveGeometry() ? context.ActiveGeometry() : (item ? item->RenderGeometry() : nullptr);
+    if (!geometry)
+        return;
+    if (item)
+        context.WorldMatrix(item->WorldMatrix());
+    DrawGeometry(context, instance, *geometry);
+}
+
+void DrawManager::StdDraw(ADrawContext& context)
+{
+    IRenderItem* item = context.ActiveItem();
+    const EffectInstance* instance = context.OverrideEffectInstance();
+    if (!instance)
+        instance = context.ActiveEffectInstance();
+    if (!instance && item)
+        instance = item->EffectInst();
+    if (instance)
+        StdDrawPass(context, *instance);
+}
+
+} // namespace Vyx::Devices

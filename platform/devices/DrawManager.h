@@ -36,6 +36,14 @@ public:
     // The unit box [0, 1]^3 of a device as triangles with face normals (kind 1), made
     // once per device and kept by the manager.
     virtual IRenderGeom* GetBoxData(AVirtualDevice* device, int kind = 1);
+    // Draws a geometry with an effect instance on the context's device (every pass
+    // of the instance's effect, with the context's matrices).
+    static void DrawGeometry(ADrawContext& context, const EffectInstance& instance, IRenderGeom& geometry);
+    // The standard draw of the context's active item: its active geometry (else the
+    // item's) with the override instance, else the active instance, else the item's.
+    static void StdDraw(ADrawContext& context);
+    // The same with a given instance (the draw-pass form of the callbacks).
+    static void StdDrawPass(ADrawContext& context, const EffectInstance& instance);
     // The number of boxes drawn so far (for tests and statistics).
     int BoxCount() const { return mBoxes; }
 

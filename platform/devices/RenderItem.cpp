@@ -1,6 +1,7 @@
 #include "platform/devices/RenderItem.h"
 
 #include "platform/devices/DrawContext.h"
+#include "platform/devices/DrawManager.h"
 #include "platform/devices/EffectInstance.h"
 #include "platform/devices/RenderGeom.h"
 #include "platform/devices/VirtualDevice.h"
@@ -150,14 +151,13 @@ void RenderItem::Draw(ADrawContext& context, bool)
     if (!device || !instance || !mGeometry)
         return;
     context.WorldMatrix(mWorld);
+    IRenderItem* previous = context.ActiveItem();
     context.ActiveItem(this);
-    const int passes = device->BeginEffect(context, *instance);
-    for (int p = 0; p < passes; ++p)
-        if (device->BeginPass(context, *instance, p))
-            mGeometry->Draw(context, 0);
-    if (passes > 0)
-        device->EndEffect();
-    context.ActiveItem(nullptr);
+    if (mDrawMethod)
+        mDrawMethod(context);
+    else
+        DrawManager::DrawGeometry(context, *instance, *mGeometry);
+    context.ActiveItem(previous);
 }
 
 ListOfRenderables::ListOfRenderables(int capacity)

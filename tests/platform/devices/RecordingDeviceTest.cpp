@@ -1,4 +1,5 @@
 #include "platform/devices/RecordingDevice.h"
+#include "platform/devices/DrawManager.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -106,6 +107,52 @@ TEST_F(RecordingDeviceTest, StockSolidIsInEveryCache)
         EXPECT_NE(instance->GetInterface(SolidEffectInstance::InterfaceID()), nullptr);
         instance->ReleaseRef();
     }
+    device->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(RecordingDeviceTest, StandardDrawUsesTheActiveGeometryAndTheOverrideFirst)
+{
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    ARenderEffect* error = device->Caches().Effects().ErrorEffect();
+    ASSERT_NE(error, nullptr);
+    EffectInstance* errorInstance = error->NewInstance();
+    errorInstance->AddRef();
+    SolidEffectInstance* solid = Solid(*device, 1, 0, 0);
+    solid->AddRef();
+    IRenderGeom* points = MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {0, 0, 0, 1, 1, 1});
+    points->AddRef();
+    IRenderGeom* lines = MakeMesh(Vyx::Objects::EPRIMITIVE_LINELIST, {0, 0, 0, 1, 1, 1});
+    RenderItem* item = new RenderItem(solid, lines);
+    item->AddRef();
+
+    ADrawContext dc(device);
+    dc.ActiveItem(item);
+    DrawManager::StdDraw(dc); // the item's own geometry and instance
+    dc.ActiveGeometry(points);
+    dc.ActiveEffectInstance(errorInstance);
+    DrawManager::StdDraw(dc); // the active geometry and instance
+    dc.OverrideEffectInstance(solid);
+    DrawManager::StdDraw(dc); // the override wins
+    std::vector<std::string> seen;
+    for (const std::string& line : device->Log())
+        if (line.rfind("BeginEffect", 0) == 0 || line.rfind("DrawMesh", 0) == 0)
+            seen.push_back(line);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BeginEffect Stock_Solid 1", "DrawMesh 2 2 0",
+                                              "BeginEffect ErrorEffect 1", "DrawMesh 1 2 0",
+                                              "BeginEffect Stock_Solid 1", "DrawMesh 1 2 0"}));
+    dc.OverrideEffectInstance(nullptr);
+    dc.ActiveItem(nullptr);
+    dc.ActiveGeometry(nullptr);
+    item->ReleaseRef();
+    points->ReleaseRef();
+    solid->ReleaseRef();
+    errorInstance->ReleaseRef();
     device->ReleaseRef();
 }
 
