@@ -146,6 +146,38 @@ void RecordingDevice::Submit(int argument)
     Record("Submit " + std::to_string(argument));
 }
 
+void RecordingDevice::PrepareThreadForDrawing()
+{
+    AVirtualDevice::PrepareThreadForDrawing();
+    Record("PrepareThreadForDrawing");
+}
+
+void RecordingDevice::ReleaseThread()
+{
+    AVirtualDevice::ReleaseThread();
+    Record("ReleaseThread");
+}
+
+void RecordingDevice::TraversalThreadEnded()
+{
+    Record("TraversalThreadEnded");
+}
+
+void RecordingDevice::BeginEvent(const wchar* name)
+{
+    Record("BeginEvent " + Vyx::OS::Utf16ToUtf8(name ? name : u""));
+}
+
+void RecordingDevice::EndEvent()
+{
+    Record("EndEvent");
+}
+
+void RecordingDevice::SetMarker(const wchar* name)
+{
+    Record("SetMarker " + Vyx::OS::Utf16ToUtf8(name ? name : u""));
+}
+
 void RecordingDevice::CommandMode(int mode)
 {
     Record("CommandMode " + std::to_string(mode));

@@ -32,6 +32,12 @@ public:
     void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
                      int stencil) override;
     void Submit(int argument) override;
+    void PrepareThreadForDrawing() override;
+    void ReleaseThread() override;
+    void TraversalThreadEnded() override;
+    void BeginEvent(const wchar* name) override;
+    void EndEvent() override;
+    void SetMarker(const wchar* name) override;
     void CommandMode(int mode) override;
     void SetBlendState(const ABlendState& state) override;
     void SetDepthStencilState(const ADepthStencilState& state) override;

@@ -11,6 +11,7 @@
 #include "platform/devices/DevCacheManager.h"
 #include "platform/devices/DrawManager.h"
 #include "platform/devices/ImageHandler.h"
+#include "platform/devices/Statistics.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/ObjModel.h"
 #include "platform/objects/ObjectModel.h"
@@ -24,6 +25,8 @@ namespace Vyx::Devices
 {
 
 DrawManager* Sys::mDrawManager = nullptr;
+IImmediateDrawHandler* Sys::mImmediateDrawHandler = nullptr;
+IMemoryQueryHandler* Sys::mMemoryQueryHandler = new SystemMemoryQueryHandler();
 bool Sys::mEnableStateSorting = false;
 
 namespace
@@ -37,6 +40,8 @@ struct SysState
     Sys::ReportSink sink = nullptr;
     void* sinkContext = nullptr;
     Vyx::Objects::IBaseInterface* styleEngine = nullptr;
+    Vyx::Objects::IBaseInterface* fragmentManager = nullptr;
+    Statistics stats;
     void (*destroyStyleEngine)(Vyx::Objects::IBaseInterface*) = nullptr;
     IFileHandler* files = nullptr;
     DevCacheManager* caches = nullptr;
@@ -333,6 +338,25 @@ IFileHandler* Sys::FileHandler()
     if (!s.files)
         s.files = new DefaultFileHandler();
     return s.files;
+}
+
+Statistics& Sys::Stats()
+{
+    return State().stats;
+}
+
+Vyx::Objects::IBaseInterface* Sys::DefaultFragmentManager()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.fragmentManager;
+}
+
+void Sys::DefaultFragmentManager(Vyx::Objects::IBaseInterface* manager)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.fragmentManager = manager;
 }
 
 IImageHandler* Sys::ImageHandler()

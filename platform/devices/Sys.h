@@ -18,6 +18,9 @@ class AVirtualDevice;
 class DrawManager;
 class DevCacheManager;
 class IImageHandler;
+class Statistics;
+class IImmediateDrawHandler;
+class IMemoryQueryHandler;
 
 // Finds files for the library: a path and a set of flags (5 effects, 33 images,
 // 3 plain files and packages) give a new KString with the resolved path, or null.
@@ -102,7 +105,17 @@ public:
     // Front faces are counter-clockwise (the foundation's winding setting).
     static bool FrontIsCounterClockwise();
 
+    // Timing of stages.
+    static Statistics& Stats();
+
+    // The fragment manager that start-up created (the library's; held, not owned).
+    static Vyx::Objects::IBaseInterface* DefaultFragmentManager();
+    static void DefaultFragmentManager(Vyx::Objects::IBaseInterface* manager);
+
     static DrawManager* mDrawManager;
+    // Optional; null unless a host installs one.
+    static IImmediateDrawHandler* mImmediateDrawHandler;
+    static IMemoryQueryHandler* mMemoryQueryHandler;
     static bool mEnableStateSorting;
 
 private:

@@ -188,6 +188,25 @@ void AVirtualDevice::Clear(unsigned, const float*, float, int) {}
 
 void AVirtualDevice::ClearRegion(int, int, int, int, unsigned, const float*, float, int) {}
 
+void AVirtualDevice::PrepareThreadForDrawing()
+{
+    ++mPreparedThreads;
+}
+
+void AVirtualDevice::ReleaseThread()
+{
+    if (mPreparedThreads.load() > 0)
+        --mPreparedThreads;
+}
+
+void AVirtualDevice::TraversalThreadEnded() {}
+
+void AVirtualDevice::BeginEvent(const wchar*) {}
+
+void AVirtualDevice::EndEvent() {}
+
+void AVirtualDevice::SetMarker(const wchar*) {}
+
 void AVirtualDevice::Submit(int) {}
 
 void AVirtualDevice::CommandMode(int) {}

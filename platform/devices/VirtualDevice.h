@@ -10,6 +10,7 @@
 #include "platform/devices/RenderStates.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/ObjectModel.h"
+#include "platform/os/OS.h"
 
 namespace Vyx::Objects
 {
@@ -102,6 +103,19 @@ public:
     // Clears a rectangle between two corners (x0, y0) inclusive and (x1, y1) exclusive.
     virtual void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
                              int stencil);
+    // Per-thread bookkeeping of parallel traversals: a thread about to draw, a thread
+    // leaving the task scheduler, the end of the traversal thread. Our devices draw
+    // through one context, so these only count.
+    virtual void PrepareThreadForDrawing();
+    virtual void ReleaseThread();
+    virtual void TraversalThreadEnded();
+    int PreparedThreadCount() const { return mPreparedThreads.load(); }
+
+    // Debugger events: a named event, its end, a marker.
+    virtual void BeginEvent(const wchar* name);
+    virtual void EndEvent();
+    virtual void SetMarker(const wchar* name);
+
     // Hands the recorded commands to the rasterizer (GL: glFlush).
     virtual void Submit(int argument);
     virtual void CommandMode(int mode);
@@ -174,6 +188,7 @@ protected:
     ARasterizerState mRaster;
     ARenderEffect* mActiveEffect = nullptr;
     int mFrame = 0;
+    std::atomic<int> mPreparedThreads{0};
 
     // Size of the first bound target (or the device's own).
     void BoundSize(int& width, int& height) const;

@@ -1,5 +1,9 @@
 #include "platform/devices/GraphicScheme.h"
+#include <chrono>
+#include <thread>
+
 #include "platform/devices/RecordingDevice.h"
+#include "platform/devices/Statistics.h"
 #include "platform/devices/StructWrapper.h"
 #include "platform/devices/VertexFormat.h"
 #include "platform/objects/ObjModel.h"
@@ -390,6 +394,47 @@ TEST(DrawContextTest, CameraActivationGivesTheEyeAxesAndViewPlanes)
     dc.LocalGraphicScheme(nullptr);
     EXPECT_EQ(dc.ActiveGraphicScheme(), global);
     camera->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(SysTest, StatisticsTimeAStageAndTheMemoryHandlerReportsTheMachine)
+{
+    Statistics& stats = Sys::Stats();
+    stats.StartTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stats.EndTime();
+    EXPECT_GE(stats.TicksToMSec(), 4.0);
+    EXPECT_LT(stats.TicksToMSec(), 5000.0);
+    ASSERT_NE(Sys::mMemoryQueryHandler, nullptr);
+    Sys::mMemoryQueryHandler->Prepare(0);
+    EXPECT_GT(Sys::mMemoryQueryHandler->Query(0), 64ull << 20);
+    EXPECT_EQ(Sys::mMemoryQueryHandler->Query(1), 0u);
+}
+
+TEST(RecordingEventsTest, ThreadBookkeepingAndDebuggerEventsAreLogged)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice(u"VirtualDeviceGLCore", true);
+    device->AddRef();
+    device->PrepareThreadForDrawing();
+    device->PrepareThreadForDrawing();
+    EXPECT_EQ(device->PreparedThreadCount(), 2);
+    device->ReleaseThread();
+    device->BeginEvent(u"Opaque");
+    device->SetMarker(u"half way");
+    device->EndEvent();
+    device->TraversalThreadEnded();
+    EXPECT_EQ(device->PreparedThreadCount(), 1);
+    EXPECT_EQ(device->Log(),
+              (std::vector<std::string>{"PrepareThreadForDrawing", "PrepareThreadForDrawing", "ReleaseThread",
+                                        "BeginEvent Opaque", "SetMarker half way", "EndEvent",
+                                        "TraversalThreadEnded"}));
+    device->ReleaseRef();
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests
