@@ -88,6 +88,7 @@ private:
     int32_t mAxisV;
     ZR_Graph_Contour* mContours = nullptr;
     int32_t mEdgeCount = 0;
+    int64_t mEdgeLimit = 0; // edges the splits may make at most
     bool mFailed = false;
 };
 
@@ -419,10 +420,16 @@ void Normalizer::FindOverlaps()
                         for (ZR_Graph_Vertex* ev : {es, ee})
                             if (ZR_Graph_Vertex* v = SplitRangeAt(fs, fe, ev->mPoint))
                                 ZR_Splice_Rings(v, ev);
-                        for (ZR_Graph_Vertex* pv = es; pv != ee && !mFailed; pv = pv->mOut->mEnd)
+                        // The pieces run from es to ee and from fs to fe; the
+                        // counters only guard against a broken chain.
+                        int32_t outer = 0;
+                        for (ZR_Graph_Vertex* pv = es; pv != ee && !mFailed && outer++ <= mEdgeCount;
+                             pv = pv->mOut->mEnd)
                         {
                             ZR_Graph_Edge* pe = pv->mOut;
-                            for (ZR_Graph_Vertex* qv = fs; qv != fe; qv = qv->mOut->mEnd)
+                            int32_t inner = 0;
+                            for (ZR_Graph_Vertex* qv = fs; qv != fe && inner++ <= mEdgeCount;
+                                 qv = qv->mOut->mEnd)
                             {
                                 ZR_Graph_Edge* pf = qv->mOut;
                                 if ((SamePlace(pe->mStart, pf->mStart) && SamePlace(pe->mEnd, pf->mEnd)) ||
@@ -456,8 +463,18 @@ void Normalizer::FindCrossings()
                      {
                          auto test = [&](ZR_Graph_Edge* f)
                          {
-                             if (f == e || Adjacent(e, f))
+                             // Edges that already meet at an end cross nowhere else
+                             // (collinear ones are the overlap search's business).
+                             if (f == e || Adjacent(e, f) || SamePlace(e->mStart, f->mStart) ||
+                                 SamePlace(e->mStart, f->mEnd) || SamePlace(e->mEnd, f->mStart) ||
+                                 SamePlace(e->mEnd, f->mEnd))
                                  return;
+                             if (mEdgeCount > mEdgeLimit)
+                             {
+                                 // Rounding keeps splitting nearly parallel edges.
+                                 mFailed = true;
+                                 return;
+                             }
                              double s, r;
                              ZR_Point x;
                              if (!CrossEdges(e, f, s, r, x))
@@ -647,6 +664,8 @@ ZR_Contour_Set_Data* Normalizer::Run()
 {
     if (!BuildGraph())
         return nullptr;
+    // Every pair of input edges crosses at most once, splitting both.
+    mEdgeLimit = int64_t(mEdgeCount) * mEdgeCount + 2 * int64_t(mEdgeCount);
     if (mInfo->mSelfIntersection != 0)
     {
         FindOverlaps();
