@@ -210,3 +210,39 @@ TEST(ContourNormalize, RandomSelfCrossingSetsKeepTheirNonzeroArea)
         EXPECT_LE(CoverageErrors(shape, tris, true, 32), 1) << "round " << round;
     }
 }
+
+TEST(ContourNormalize, NearlyParallelCrossingsAreSplitOnce)
+{
+    // Crossing points rounded off their edges used to be found again and
+    // again on the pieces of the split edges.
+    Contours shape{{{4.46311235f, 1.98426187f, 0},
+                    {4.96406412f, 1.39715672f, 0},
+                    {5.40963078f, 1.5829072f, 0},
+                    {5.8046217f, 7.83344078f, 0},
+                    {4.64661074f, 3.90858912f, 0},
+                    {7.98487186f, 2.26016402f, 0}},
+                   {{3.51292586f, 0.436320752f, 0},
+                    {4.81270599f, 8.33411884f, 0},
+                    {5.38960409f, 4.84791136f, 0},
+                    {8.17889977f, 4.78473854f, 0},
+                    {8.53120995f, 1.76834154f, 0},
+                    {9.56906605f, 4.43003368f, 0},
+                    {2.43554878f, 1.43471932f, 0},
+                    {7.36307812f, 0.412377983f, 0},
+                    {3.72685003f, 9.63162804f, 0},
+                    {6.65417242f, 2.61951303f, 0},
+                    {8.55406761f, 1.36098754f, 0}},
+                   {{6.88056421f, 7.23660564f, 0},
+                    {3.73931122f, 8.41939354f, 0},
+                    {6.23079967f, 8.11606598f, 0},
+                    {7.0644598f, 2.28580642f, 0},
+                    {6.62109375f, 8.60448265f, 0},
+                    {2.26913524f, 9.28154278f, 0},
+                    {7.83372974f, 4.90948153f, 0}}};
+    ZR_Contour_Set_Data set(3, shape.counts.data(), shape.points.data(), false);
+    set.mFillRule = 1;
+    bool complete = false;
+    auto tris = Fill(set, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_LE(CoverageErrors(shape, tris, true, 32), 1);
+}
