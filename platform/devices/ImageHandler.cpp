@@ -3,13 +3,111 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/devices/Sys.h"
 #include "platform/devices/Target.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/objects/UString.h"
 
 namespace Vyx::Devices
 {
+
+IImage::IImage(int width, int height, Vyx::Objects::EFormat format)
+    : mWidth(width), mHeight(height), mFormat(format), mBytesPerPixel(ATarget::BytesPerPixel(format))
+{
+    if (width <= 0 || height <= 0 || mBytesPerPixel == 0)
+    {
+        mWidth = mHeight = 0;
+        return;
+    }
+    try
+    {
+        mPixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                           static_cast<size_t>(mBytesPerPixel),
+                       0);
+    }
+    catch (...)
+    {
+        mWidth = mHeight = 0;
+    }
+}
+
+Vyx::Objects::UString* IImage::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IImage");
+    return id;
+}
+
+void* IImage::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Vyx::Objects::UString* IImage::ClassName()
+{
+    return InterfaceID();
+}
+
+bool IImage::CopyRect(const IImage& source, int sx, int sy, int w, int h, int dx, int dy)
+{
+    if (source.mFormat != mFormat || w < 0 || h < 0 || sx < 0 || sy < 0 || dx < 0 || dy < 0 ||
+        sx + w > source.mWidth || sy + h > source.mHeight || dx + w > mWidth || dy + h > mHeight)
+        return false;
+    const size_t row = static_cast<size_t>(w) * static_cast<size_t>(mBytesPerPixel);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(
+            mPixels.data() + (static_cast<size_t>(dy + y) * mWidth + dx) * mBytesPerPixel,
+            source.mPixels.data() + (static_cast<size_t>(sy + y) * source.mWidth + sx) * mBytesPerPixel, row);
+    return true;
+}
+
+IImage* ImageHandler::CreateImage(int width, int height, Vyx::Objects::EFormat format)
+{
+    IImage* image = new IImage(width, height, format);
+    if (image && !image->IsValid())
+    {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+IImage* ImageHandler::ReadTargetImage(AVirtualDevice& device, ATarget* target)
+{
+    if (!target)
+        return nullptr;
+    IImage* image = CreateImage(target->Width(), target->Height(), target->Format());
+    if (!image)
+        return nullptr;
+    if (!device.ReadPixels(target, 0, 0, target->Width(), target->Height(), image->Pixels(),
+                           static_cast<size_t>(target->Width()) *
+                               static_cast<size_t>(image->BytesPerPixel())))
+    {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+bool ImageHandler::SaveImage(const IImage& image, const wchar* path)
+{
+    if (image.Format() != Vyx::Objects::EFORMAT_R8G8B8A8_UNORM &&
+        image.Format() != Vyx::Objects::EFORMAT_B8G8R8A8_UNORM)
+    {
+        Sys::Error("Only four-byte colour images can be saved as PNG.",
+                   path ? Vyx::OS::Utf16ToUtf8(path).c_str() : nullptr);
+        return false;
+    }
+    std::vector<uint8_t> rgba(image.Pixels(),
+                              image.Pixels() + static_cast<size_t>(image.Width()) * image.Height() * 4);
+    if (image.Format() == Vyx::Objects::EFORMAT_B8G8R8A8_UNORM)
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+    return SavePNG(path, image.Width(), image.Height(), rgba.data());
+}
 
 bool ImageHandler::ReadTarget(AVirtualDevice& device, ATarget* target, std::vector<uint8_t>& rgba)
 {
