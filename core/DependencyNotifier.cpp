@@ -5,6 +5,7 @@
 
 #include "platform/objects/ObjModel.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -139,12 +140,10 @@ void DependencyNotifier::GroupAboutToChange(BaseGroupNode* group, unsigned int f
     NotifierList* list = NotifierList::GetFromNode(group, false);
     if (!list)
         return;
-    NotifierList::Iterator* it = list->GetIterator();
-    if (!it)
-        return;
-    while (it->MoveNext())
+    NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
+    while (it.MoveNext())
     {
-        DependencyNotifier* notifier = it->Current();
+        DependencyNotifier* notifier = it.Current();
         notifier->NodeAboutToChange(group, flags);
         if (notifier->mSourceKind == eGroupNode)
         {
@@ -153,7 +152,6 @@ void DependencyNotifier::GroupAboutToChange(BaseGroupNode* group, unsigned int f
                 GroupAboutToChange(parent, flags);
         }
     }
-    it->Delete();
 }
 
 bool DependencyNotifier::GroupChanged(BaseGroupNode* group, unsigned int flags, bool stopAtChild)
@@ -173,22 +171,22 @@ bool DependencyNotifier::GroupChanged(BaseGroupNode* group, unsigned int flags, 
         return true;
     }
     bool result = true;
-    NotifierList::Iterator* it = list->GetIterator();
-    while (it && it->MoveNext())
     {
-        DependencyNotifier* notifier = it->Current();
-        notifier->NodeChanged(group, flags);
-        if (notifier->mSourceKind == eGroupNode)
+        NotifierList::Iterator it(list);
+        while (it.MoveNext())
         {
-            BaseGroupNode* parent = notifier->Group();
-            if (parent && parent->Test(ItemFlag::GroupChanging))
-                result = GroupChanged(parent, flags, stopAtChild);
-            if (!result)
-                break;
+            DependencyNotifier* notifier = it.Current();
+            notifier->NodeChanged(group, flags);
+            if (notifier->mSourceKind == eGroupNode)
+            {
+                BaseGroupNode* parent = notifier->Group();
+                if (parent && parent->Test(ItemFlag::GroupChanging))
+                    result = GroupChanged(parent, flags, stopAtChild);
+                if (!result)
+                    break;
+            }
         }
     }
-    if (it)
-        it->Delete();
     group->SetFlags(ItemFlag::GroupChanging, false);
     return result;
 }
@@ -307,19 +305,16 @@ void NotifierList::CompleteForWorld(ARenderNode* node, Objects::IWorld* world)
     NotifierList* list = GetFromNode(node, false);
     if (!list)
         return;
-    Iterator* it = list->GetIterator();
-    if (!it)
-        return;
-    while (it->MoveNext())
+    Iterator it(list);
+    while (it.MoveNext())
     {
-        DependencyNotifier* notifier = it->Current();
+        DependencyNotifier* notifier = it.Current();
         if (notifier->World() == world)
         {
             notifier->RemoveNodeImp(node);
             notifier->SetNotificationComplete();
         }
     }
-    it->Delete();
 }
 
 // ---------------------------------------------------------------------------
@@ -331,21 +326,26 @@ namespace
 // release count has changed since it was made.
 Objects::IFixedBlockAllocator* IteratorPool()
 {
+    static std::atomic<Objects::IFixedBlockAllocator*> pool{nullptr};
+    static std::atomic<int> generation{0};
     static std::mutex mutex;
-    static Objects::IFixedBlockAllocator* pool = nullptr;
-    static int generation = 0;
+    int now = Objects::ObjModel::mReleaseCount.load(std::memory_order_relaxed);
+    Objects::IFixedBlockAllocator* current = pool.load(std::memory_order_acquire);
+    if (current && generation.load(std::memory_order_relaxed) == now)
+        return current;
     std::lock_guard<std::mutex> lock(mutex);
-    int now = Objects::ObjModel::mReleaseCount.load();
-    if (!pool || now != generation)
+    current = pool.load();
+    if (!current || generation.load() != now)
     {
         Objects::IFixedBlockAllocatorCreator* creator =
             Objects::ObjModel::mConcurrentFixedBlockAllocatorCreator;
-        pool = creator ? creator->Create(Objects::HeapManager::mDefaultHeapHandle,
-                                         sizeof(NotifierList::Iterator), 32, -1)
-                       : nullptr;
-        generation = now;
+        current = creator ? creator->Create(Objects::HeapManager::mDefaultHeapHandle,
+                                            sizeof(NotifierList::Iterator), 32, -1)
+                          : nullptr;
+        generation.store(now);
+        pool.store(current, std::memory_order_release);
     }
-    return pool;
+    return current;
 }
 } // namespace
 

@@ -21,12 +21,14 @@ bool IsGroup(ARenderNode* node)
 } // namespace
 
 StandardObjectManager::StandardObjectManager(Objects::IWorld* world)
-    : mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()), mWorld(world)
+    : mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()), mWorld(world)
 {
 }
 
 StandardObjectManager::StandardObjectManager(const StandardObjectManager& other)
     : IObjectManager(), mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()),
       mReplaceMode(other.mReplaceMode.load()), mWorld(other.mWorld.Get())
 {
     for (int i = 0; i < other.mCallbackCount; ++i)
@@ -49,6 +51,8 @@ StandardObjectManager::~StandardObjectManager()
 {
     delete mPacketQueue;
     delete mPacketIndex;
+    delete mTakenQueue;
+    delete mTakenIndex;
     delete[] mCallbacks;
 }
 
@@ -59,7 +63,8 @@ void StandardObjectManager::World(Objects::IWorld* world)
 
 int StandardObjectManager::ChangePacketCount() const
 {
-    auto size = mPacketQueue->unsafe_size();
+    tbb::spin_rw_mutex::scoped_lock lock(mSwapLock, false);
+    auto size = mPacketQueue->size();
     return size > 0 ? static_cast<int>(size) : 0;
 }
 
@@ -99,89 +104,105 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
     if (flags & ChangeFlag::DrawOrderInsert)
         mReplaceMode.store(1);
 
-    ChangeListHashTable::accessor entry;
-    if (mPacketIndex->insert(entry, node))
-    {
-        entry->second.push_back(RefPtr<IChangePacket>(packet));
-        mPacketQueue->push(RefPtr<IChangePacket>(packet));
-        return;
-    }
-    auto& packets = entry->second;
-    for (size_t i = 0; i < packets.size(); ++i)
-    {
-        IChangePacket* queued = packets[i].Get();
-        if (!queued || typeid(*queued) != typeid(*packet))
-            continue;
-        if (mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger))
-        {
-            packets[i] = packet;
-            mPacketQueue->push(RefPtr<IChangePacket>(packet));
-        }
-        else
-        {
-            queued->MergeChanges(*packet);
-        }
-        return;
-    }
-    packets.push_back(RefPtr<IChangePacket>(packet));
-    mPacketQueue->push(RefPtr<IChangePacket>(packet));
+    tbb::spin_rw_mutex::scoped_lock shared(mSwapLock, false);
+    mPacketIndex->WithEntry(node,
+                            [&](PendingPackets& packets, bool inserted)
+                            {
+                                if (!inserted)
+                                {
+                                    for (int i = 0; i < packets.Count(); ++i)
+                                    {
+                                        IChangePacket* queued = packets.At(i);
+                                        if (!queued || typeid(*queued) != typeid(*packet))
+                                            continue;
+                                        if (mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger))
+                                        {
+                                            packets.Set(i, packet);
+                                            mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                                        }
+                                        else
+                                        {
+                                            queued->MergeChanges(*packet);
+                                        }
+                                        return;
+                                    }
+                                }
+                                if (packets.Add(packet))
+                                    mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                            });
 }
 
 void StandardObjectManager::SyncChanges()
 {
-    RefPtr<IChangePacket> current;
-    if (!mPacketQueue->try_pop(current))
+    bool called = false;
+    for (;;)
     {
-        mReplaceMode.store(0);
-        return;
-    }
-    CallChangedCallbacks();
-    do
-    {
-        IChangePacket* packet = current.Get();
-        ARenderNode* node = packet ? packet->Node() : nullptr;
-        if (node)
         {
-            RefPtr<ARenderNode> holdNode(node);
-            mPacketIndex->erase(node);
-            unsigned int flags = packet->ChangeType();
-            bool group = IsGroup(node);
-            bool childrenOnly = (flags & ChangeFlag::NotChildrenMask) == 0;
-            bool groupChildren = group && childrenOnly;
-            node->SetFlags(groupChildren ? ItemFlag::GroupChanging : ItemFlag::InTransition, true);
-            if (flags & ChangeFlag::Remove)
+            // Take the pending packets over; producers go on with fresh containers.
+            tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
+            if (mPacketQueue->empty())
             {
-                RemoveFromWorld(node);
+                mReplaceMode.store(0);
+                return;
             }
-            else
-            {
-                if (!(flags & ChangeFlag::Add))
-                    WorldAboutToChange(packet);
-                if (groupChildren)
-                    node->SetFlags(ItemFlag::GroupChanging, false);
-                packet->UpdateNode();
-                if (groupChildren)
-                    node->SetFlags(ItemFlag::GroupChanging, true);
-                if (flags & ChangeFlag::Add)
-                {
-                    ChangePacket* standard =
-                        (flags & ChangeFlag::DrawOrderInsert) ? dynamic_cast<ChangePacket*>(packet) : nullptr;
-                    if (standard)
-                        AddToWorld(node, standard->DrawOrderNode(),
-                                   (flags & ChangeFlag::DrawOrderPlacement) != 0);
-                    else
-                        AddToWorld(node);
-                }
-                else
-                {
-                    WorldChanged(packet);
-                }
-            }
-            node->SetFlags(ItemFlag::ApplyingPacket, false);
+            std::swap(mPacketQueue, mTakenQueue);
+            std::swap(mPacketIndex, mTakenIndex);
         }
-        current = nullptr;
-    } while (mPacketQueue->try_pop(current));
-    mReplaceMode.store(0);
+        if (!called)
+        {
+            CallChangedCallbacks();
+            called = true;
+        }
+        // The taken index is no longer reachable by producers: nothing merges
+        // into the packets applied here. Packets queued meanwhile are taken by
+        // the next round of this loop.
+        mTakenIndex->Clear();
+        for (size_t i = 0; i < mTakenQueue->size(); ++i)
+        {
+            ApplyPacket((*mTakenQueue)[i].Get());
+            (*mTakenQueue)[i] = nullptr;
+        }
+        mTakenQueue->clear();
+    }
+}
+
+void StandardObjectManager::ApplyPacket(IChangePacket* packet)
+{
+    ARenderNode* node = packet ? packet->Node() : nullptr;
+    if (!node)
+        return;
+    // The packet holds the node for as long as it is applied.
+    unsigned int flags = packet->ChangeType();
+    bool groupChildren = (flags & ChangeFlag::NotChildrenMask) == 0 && IsGroup(node);
+    node->SetFlags(groupChildren ? ItemFlag::GroupChanging : ItemFlag::InTransition, true);
+    if (flags & ChangeFlag::Remove)
+    {
+        RemoveFromWorld(node);
+    }
+    else
+    {
+        if (!(flags & ChangeFlag::Add))
+            WorldAboutToChange(packet);
+        if (groupChildren)
+            node->SetFlags(ItemFlag::GroupChanging, false);
+        packet->UpdateNode();
+        if (groupChildren)
+            node->SetFlags(ItemFlag::GroupChanging, true);
+        if (flags & ChangeFlag::Add)
+        {
+            ChangePacket* standard =
+                (flags & ChangeFlag::DrawOrderInsert) ? dynamic_cast<ChangePacket*>(packet) : nullptr;
+            if (standard)
+                AddToWorld(node, standard->DrawOrderNode(), (flags & ChangeFlag::DrawOrderPlacement) != 0);
+            else
+                AddToWorld(node);
+        }
+        else
+        {
+            WorldChanged(packet);
+        }
+    }
+    node->SetFlags(ItemFlag::ApplyingPacket, false);
 }
 
 void StandardObjectManager::AddToWorld(ARenderNode* node, ARenderNode*, bool)
@@ -216,12 +237,10 @@ void StandardObjectManager::WorldAboutToChange(IChangePacket* packet)
     NotifierList* list = NotifierList::GetFromNode(node, false);
     if (!list)
         return;
-    NotifierList::Iterator* it = list->GetIterator();
-    if (!it)
-        return;
-    while (it->MoveNext())
+    NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
+    while (it.MoveNext())
     {
-        DependencyNotifier* notifier = it->Current();
+        DependencyNotifier* notifier = it.Current();
         notifier->NodeAboutToChange(node, flags);
         if (notifier->SourceKind() == DependencyNotifier::eGroupNode && flags != 0)
         {
@@ -230,7 +249,6 @@ void StandardObjectManager::WorldAboutToChange(IChangePacket* packet)
                 DependencyNotifier::GroupAboutToChange(group, flags);
         }
     }
-    it->Delete();
 }
 
 void StandardObjectManager::WorldChanged(IChangePacket* packet)
@@ -247,19 +265,16 @@ void StandardObjectManager::WorldChanged(IChangePacket* packet)
     NotifierList* list = NotifierList::GetFromNode(node, false);
     if (!list)
         return;
-    NotifierList::Iterator* it = list->GetIterator();
-    if (!it)
-        return;
-    while (it->MoveNext())
+    NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
+    while (it.MoveNext())
     {
-        DependencyNotifier* notifier = it->Current();
+        DependencyNotifier* notifier = it.Current();
         BaseGroupNode* group = notifier->Group();
         RefPtr<ARenderNode> holdGroup(group);
         notifier->NodeChanged(node, flags);
         if (group && flags != 0 && group->Test(ItemFlag::GroupChanging))
             DependencyNotifier::GroupChanged(group, flags, false);
     }
-    it->Delete();
 }
 
 bool StandardObjectManager::GrowCallbacks()

@@ -4,6 +4,8 @@
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 
+#include <tbb/spin_rw_mutex.h>
+
 #include <atomic>
 
 namespace Vyx
@@ -76,10 +78,17 @@ private:
     };
 
     void AddChangePacket(IChangePacket* packet);
+    void ApplyPacket(IChangePacket* packet);
     bool GrowCallbacks();
 
+    // Producers queue into the current queue and index under a shared lock;
+    // SyncChanges takes both over under the exclusive lock, leaving fresh ones
+    // in their place, so that no merge can reach a packet being applied.
     ListOfChangePacket* mPacketQueue;
     ChangeListHashTable* mPacketIndex;
+    ListOfChangePacket* mTakenQueue;
+    ChangeListHashTable* mTakenIndex;
+    mutable tbb::spin_rw_mutex mSwapLock;
     Callback* mCallbacks = nullptr;
     int mCallbackCount = 0;
     int mCallbackCapacity = 0;
