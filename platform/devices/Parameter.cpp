@@ -2,7 +2,14 @@
 
 #include <cstring>
 
+#include "platform/devices/EffectInstance.h"
+#include "platform/devices/GraphicScheme.h"
+#include "platform/devices/RenderCamera.h"
+#include "platform/devices/SimpleMesh.h"
 #include "platform/devices/StructWrapper.h"
+#include "platform/devices/Target.h"
+#include "platform/devices/Texture.h"
+#include "platform/objects/IWorld.h"
 #include "platform/objects/UString.h"
 
 namespace Vyx::Devices
@@ -88,12 +95,151 @@ AParameter::AParameter(const AParameter& other)
     mObject = other.mObject;
     if (mObject)
         mObject->AddRef();
+    try
+    {
+        mObjects = other.mObjects;
+    }
+    catch (...)
+    {
+    }
+    for (Vyx::Objects::ARefCounted* o : mObjects)
+        if (o)
+            o->AddRef();
 }
 
 AParameter::~AParameter()
 {
     if (mObject)
         mObject->ReleaseRef();
+    for (Vyx::Objects::ARefCounted* o : mObjects)
+        if (o)
+            o->ReleaseRef();
+}
+
+namespace
+{
+template <class T> T* View(Vyx::Objects::ARefCounted* object)
+{
+    return object ? static_cast<T*>(object->GetInterface(T::InterfaceID())) : nullptr;
+}
+} // namespace
+
+IRenderCamera* AParameter::AsCamera() const
+{
+    return View<IRenderCamera>(mObject);
+}
+
+void AParameter::AsCamera(IRenderCamera* camera)
+{
+    AsCountedObject(camera);
+}
+
+IRenderCamera* AParameter::AsCameraArray(int index) const
+{
+    if (index == 0)
+        return AsCamera();
+    if (index < 1 || static_cast<size_t>(index) > mObjects.size())
+        return nullptr;
+    return View<IRenderCamera>(mObjects[static_cast<size_t>(index) - 1]);
+}
+
+void AParameter::AsCameraArray(int index, IRenderCamera* camera)
+{
+    if (index == 0)
+    {
+        AsCamera(camera);
+        return;
+    }
+    const int size = mArraySize > 0 ? mArraySize : 1;
+    if (index < 1 || index >= size)
+        return;
+    try
+    {
+        if (mObjects.size() < static_cast<size_t>(index))
+            mObjects.resize(static_cast<size_t>(index), nullptr);
+    }
+    catch (...)
+    {
+        return;
+    }
+    if (camera)
+        camera->AddRef();
+    Vyx::Objects::ARefCounted*& slot = mObjects[static_cast<size_t>(index) - 1];
+    Vyx::Objects::ARefCounted* old = slot;
+    slot = camera;
+    if (old)
+        old->ReleaseRef();
+    MarkSet();
+}
+
+ATarget* AParameter::AsTarget() const
+{
+    return View<ATarget>(mObject);
+}
+
+void AParameter::AsTarget(ATarget* target)
+{
+    AsCountedObject(target);
+}
+
+EffectInstance* AParameter::AsEffectInstance() const
+{
+    return View<EffectInstance>(mObject);
+}
+
+void AParameter::AsEffectInstance(EffectInstance* instance)
+{
+    AsCountedObject(instance);
+}
+
+TextureInstance* AParameter::AsTexture() const
+{
+    return View<TextureInstance>(mObject);
+}
+
+void AParameter::AsTexture(TextureInstance* texture)
+{
+    AsCountedObject(texture);
+}
+
+ASamplerState* AParameter::AsSampler() const
+{
+    return View<ASamplerState>(mObject);
+}
+
+void AParameter::AsSampler(ASamplerState* sampler)
+{
+    AsCountedObject(sampler);
+}
+
+SimpleMesh* AParameter::AsSimpleMesh() const
+{
+    return View<SimpleMesh>(mObject);
+}
+
+void AParameter::AsSimpleMesh(SimpleMesh* mesh)
+{
+    AsCountedObject(mesh);
+}
+
+GraphicScheme* AParameter::AsLighting() const
+{
+    return View<GraphicScheme>(mObject);
+}
+
+void AParameter::AsLighting(GraphicScheme* scheme)
+{
+    AsCountedObject(scheme);
+}
+
+Vyx::Objects::IWorld* AParameter::AsWorld() const
+{
+    return View<Vyx::Objects::IWorld>(mObject);
+}
+
+void AParameter::AsWorld(Vyx::Objects::IWorld* world)
+{
+    AsCountedObject(world);
 }
 
 Vyx::Objects::UString* AParameter::InterfaceID()
@@ -373,6 +519,22 @@ bool AParameter::CopyValue(const AParameter& other)
     if (mObject)
         mObject->ReleaseRef();
     mObject = other.mObject;
+    std::vector<Vyx::Objects::ARefCounted*> objects;
+    try
+    {
+        objects = other.mObjects;
+    }
+    catch (...)
+    {
+        return false;
+    }
+    for (Vyx::Objects::ARefCounted* o : objects)
+        if (o)
+            o->AddRef();
+    objects.swap(mObjects);
+    for (Vyx::Objects::ARefCounted* o : objects)
+        if (o)
+            o->ReleaseRef();
     MarkSet();
     return true;
 }

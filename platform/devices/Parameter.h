@@ -12,11 +12,19 @@
 namespace Vyx::Objects
 {
 class UString;
-}
+class IWorld;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
 class AStructWrapper;
+class IRenderCamera;
+class ATarget;
+class EffectInstance;
+class TextureInstance;
+class ASamplerState;
+class SimpleMesh;
+class GraphicScheme;
 
 // A named, typed value: effect, fragment, stage and agent inputs. A writer that
 // stores a value sets the flag bits 0x10000040 (set and changed); the typed
@@ -147,6 +155,29 @@ public:
     void AsPointer(void* pointer);
     AStructWrapper* AsStruct() const;
     void AsStruct(AStructWrapper* wrapper);
+    // Typed views of the held object: null when it is not of that kind. The setters
+    // hold the object like AsCountedObject.
+    IRenderCamera* AsCamera() const;
+    void AsCamera(IRenderCamera* camera);
+    // Cameras of an array parameter (index below max(1, ArraySize)); element 0 is the
+    // single value of a parameter without an array.
+    IRenderCamera* AsCameraArray(int index) const;
+    void AsCameraArray(int index, IRenderCamera* camera);
+    ATarget* AsTarget() const;
+    void AsTarget(ATarget* target);
+    EffectInstance* AsEffectInstance() const;
+    void AsEffectInstance(EffectInstance* instance);
+    TextureInstance* AsTexture() const;
+    void AsTexture(TextureInstance* texture);
+    ASamplerState* AsSampler() const;
+    void AsSampler(ASamplerState* sampler);
+    SimpleMesh* AsSimpleMesh() const;
+    void AsSimpleMesh(SimpleMesh* mesh);
+    GraphicScheme* AsLighting() const;
+    void AsLighting(GraphicScheme* scheme);
+    Vyx::Objects::IWorld* AsWorld() const;
+    void AsWorld(Vyx::Objects::IWorld* world);
+
     const std::vector<Vyx::Objects::UString*>& AsUStringArray() const { return mStrings; }
     void AsUStringArray(const std::vector<Vyx::Objects::UString*>& names);
 
@@ -163,6 +194,7 @@ private:
     uint32_t mFlags = 0;
     std::vector<uint8_t> mValue;
     Vyx::Objects::ARefCounted* mObject = nullptr;
+    std::vector<Vyx::Objects::ARefCounted*> mObjects; // elements 1.. of object arrays
     void* mPointer = nullptr;
     std::u16string mString;
     std::vector<Vyx::Objects::UString*> mStrings;

@@ -438,3 +438,46 @@ TEST(RecordingEventsTest, ThreadBookkeepingAndDebuggerEventsAreLogged)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(ParameterTest, TypedObjectViewsAnswerOnlyForTheirKind)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Camera"), AParameter::eCamera, 2);
+    p->AddRef();
+    ARenderCamera* first = new ARenderCamera();
+    ARenderCamera* second = new ARenderCamera();
+    p->AsCameraArray(0, first);
+    p->AsCameraArray(1, second);
+    p->AsCameraArray(2, first); // beyond the array: ignored
+    EXPECT_EQ(p->AsCamera(), first);
+    EXPECT_EQ(p->AsCameraArray(0), first);
+    EXPECT_EQ(p->AsCameraArray(1), second);
+    EXPECT_EQ(p->AsCameraArray(2), nullptr);
+    EXPECT_EQ(second->RefCount(), 1);
+    EXPECT_EQ(p->AsTarget(), nullptr) << "a camera is no target";
+    AParameter* copy = p->Clone();
+    copy->AddRef();
+    EXPECT_EQ(copy->AsCameraArray(1), second);
+    EXPECT_EQ(second->RefCount(), 2);
+    copy->ReleaseRef();
+    EXPECT_EQ(second->RefCount(), 1);
+
+    ATarget* target = device->RenderTarget(0);
+    p->AsTarget(target);
+    EXPECT_EQ(p->AsTarget(), target);
+    EXPECT_EQ(p->AsCamera(), nullptr);
+    SolidEffectInstance* solid = Solid(*device, 1, 1, 1);
+    p->AsEffectInstance(solid);
+    EXPECT_EQ(p->AsEffectInstance(), solid);
+    EXPECT_EQ(p->AsTexture(), nullptr);
+    p->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
