@@ -86,6 +86,44 @@ TEST(ObjectManager, EditsFromEightThreadsAreAppliedOnceEach)
     EXPECT_EQ(world->Count(), kNodes);
 }
 
+TEST(ObjectManager, EditsFromEightThreadsReachASingleNodeWorld)
+{
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 2000;
+    Ref<SingleNodeWorld> world;
+    world->SupportsNotification(true);
+    StandardObjectManager manager(world);
+    Ref<TestNode> held, other;
+    manager.AddNode(held);
+    manager.SyncChanges();
+    unsigned int revision = world->WorldBoxInvalidateCount();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    manager.ChangeNode(
+                        Counting((i + t) % 3 ? held.get() : other.get(), ChangeFlag::NewMatrix));
+            });
+    std::thread host(
+        [&]
+        {
+            while (!done.load())
+                manager.SyncChanges();
+        });
+    for (auto& p : producers)
+        p.join();
+    done = true;
+    host.join();
+    manager.SyncChanges();
+    EXPECT_EQ(held->mApplied + other->mApplied, long(kThreads) * kPerThread);
+    // Every applied change of the held node revised the world once; the other node is not in it.
+    EXPECT_EQ(world->WorldBoxInvalidateCount() - revision, static_cast<unsigned int>(held->mUpdates - 1));
+    EXPECT_EQ(world->Node(), static_cast<ARenderNode*>(held.get()));
+}
+
 TEST(ObjectManager, PacketsOfOneClassForOneNodeMergeBeforeSync)
 {
     Ref<RecordingWorld> world;
