@@ -481,6 +481,18 @@ Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
     return NewSharedMatrix(MultiplyDev(own->Matrix(), state->Matrix()));
 }
 
+Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale)
+{
+    Objects::SharedMatrix* matrix = GetItemMatrix(item);
+    if (locale == mWorldLocale)
+        return matrix;
+    Objects::ADevMatrix base = matrix ? matrix->Matrix() : Objects::ADevMatrix();
+    Objects::ADevMatrix moved = Objects::ALocaleStrategy::CalculateTransform(base, mWorldLocale, locale);
+    // Shared matrices are never changed in place: the result is a new one.
+    DiscardShared(matrix);
+    return NewSharedMatrix(moved);
+}
+
 void TraversalState::Activate(Devices::ADrawContext& dc)
 {
     dc.GeometryLOD(static_cast<float>(mGeomLOD));

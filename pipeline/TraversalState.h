@@ -55,6 +55,9 @@ public:
     void Activate(Devices::ADrawContext& dc);
     void ActivateItem(Devices::ADrawContext& dc, int item);
     Objects::SharedMatrix* GetItemMatrix(Devices::IRenderItem& item);
+    // The item's matrix re-expressed in `locale`; a new matrix (without a
+    // reference) when it differs from the one of the state's locale.
+    Objects::SharedMatrix* GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale);
     ARenderNode* RenderNode() const;
 
     // Accessors.

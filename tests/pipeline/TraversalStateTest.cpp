@@ -319,3 +319,32 @@ TEST(TraversalState, GivenBackAfterThePoolIsGoneItIsDestroyed)
     state->Delete();
     EXPECT_FALSE(TraversalStatePool::Exists());
 }
+
+TEST(TraversalState, ItemMatricesComposeWithTheStateAndMoveBetweenLocales)
+{
+    StateHolder state(TraversalState::NewTraversalState(static_cast<Names*>(nullptr)));
+    Objects::AutoPtr<Devices::RenderItem> item(new Devices::RenderItem());
+    // No matrix of its own: the state's matrix applies.
+    Objects::AutoPtr<Objects::SharedMatrix> stateMatrix(
+        new Objects::SharedMatrix(Objects::ADevMatrix::Translation({0.0f, 5.0f, 0.0f})));
+    state->WorldMatrix(stateMatrix.Get());
+    EXPECT_EQ(state->GetItemMatrix(*item.Get()), stateMatrix.Get());
+    // An own matrix is applied first, then the state's.
+    item->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({1.0f, 0.0f, 0.0f})));
+    Objects::AutoPtr<Objects::SharedMatrix> combined(state->GetItemMatrix(*item.Get()));
+    EXPECT_EQ(combined->M41(), 1.0f);
+    EXPECT_EQ(combined->M42(), 5.0f);
+    // A matrix used unchanged.
+    item->IgnoreParentTransform(true);
+    EXPECT_EQ(state->GetItemMatrix(*item.Get()), item->WorldMatrix());
+    item->IgnoreParentTransform(false);
+
+    // Into another locale: the origin difference moves into the translation.
+    Objects::AutoPtr<Objects::ALocale> here(new Objects::ALocale(vec3<double>{1000.0, 0.0, 0.0}));
+    state->WorldLocale(here.Get());
+    Objects::AutoPtr<Objects::SharedMatrix> same(state->GetItemMatrix(*item.Get(), here.Get()));
+    EXPECT_EQ(same->M41(), 1.0f);
+    Objects::AutoPtr<Objects::SharedMatrix> world(state->GetItemMatrix(*item.Get(), nullptr));
+    EXPECT_NE(world.Get(), stateMatrix.Get());
+    EXPECT_EQ(world->M41(), 1001.0f);
+}
