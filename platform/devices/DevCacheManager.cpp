@@ -416,7 +416,7 @@ int TargetCache::Count() const
 }
 
 DevCacheManager::DevCacheManager(AVirtualDevice* device)
-    : mEffects(device), mTargets(device), mQueries(device)
+    : mEffects(device), mTargetCache(device), mQueries(device)
 {
 }
 

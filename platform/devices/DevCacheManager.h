@@ -9,6 +9,7 @@
 #include "platform/devices/Effect.h"
 #include "platform/devices/RenderState.h"
 #include "platform/devices/Texture.h"
+#include "platform/devices/TextureCache.h"
 #include "platform/objects/Formats.h"
 #include "platform/os/OS.h"
 
@@ -120,20 +121,22 @@ public:
     explicit DevCacheManager(AVirtualDevice* device);
     EffectCache& Effects() { return mEffects; }
     BufferCache& Buffers() { return mBuffers; }
-    TargetCache& Targets() { return mTargets; }
+    TargetCache& Targets() { return mTargetCache; }
     QueryCache& Queries() { return mQueries; }
     RenderStateCache& RenderStates() { return mRenderStates; }
     SamplerStateCache& SamplerStates() { return mSamplers; }
+    TextureCache& Textures() { return mTextures; }
     // Canonical vertex formats (shared by every cache of the process).
     static AVertexFormat* Format(uint32_t formatBits);
 
 private:
     EffectCache mEffects;
     BufferCache mBuffers;
-    TargetCache mTargets;
+    TargetCache mTargetCache;
     QueryCache mQueries;
     RenderStateCache mRenderStates;
     SamplerStateCache mSamplers;
+    TextureCache mTextures;
 };
 
 } // namespace Vyx::Devices

@@ -1,7 +1,11 @@
+#include <fstream>
+
 #include "platform/devices/DrawManager.h"
+#include "platform/devices/ImageHandler.h"
 #include "platform/devices/RecordingDevice.h"
 #include "platform/devices/RenderState.h"
 #include "platform/devices/Texture.h"
+#include "platform/devices/TextureCache.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -162,6 +166,53 @@ TEST(NamedRenderStateTest, EveryNamedStateExistsAndDefinesWhatItsNameSays)
     EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
     copy->ReleaseRef();
     Sys::Shutdown();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, ImageFilesBecomeTexturesAndMissingOnesAreReported)
+{
+    // A 2 x 1 PNG: red then blue.
+    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const std::string folder = VYX_TEST_OUTPUT_DIR;
+    ASSERT_TRUE(Sys::ImageHandler()->SavePNG(Vyx::OS::Utf8ToUtf16(folder + "/two.png").c_str(), 2, 1, rgba));
+    Sys::FileHandler()->AddSearchPath(Vyx::OS::Utf8ToUtf16(folder).c_str());
+    TextureCache& textures = Device().Caches().Textures();
+    ASimpleTexture* texture = textures.Acquire(Vyx::Objects::Intern(u"two.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->Height(), 1);
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"two.png")), texture);
+
+    TextureInstance* ti =
+        new TextureInstance(texture, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 255));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+
+    ReportCapture capture;
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"no-such-image.png")), nullptr);
+    {
+        std::ofstream junk(folder + "/junk.png");
+        junk << "not an image";
+    }
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"junk.png")), nullptr);
+    ASSERT_EQ(capture.reports.size(), 2u);
+    EXPECT_TRUE(capture.reports[0].isWarning);
+    EXPECT_EQ(capture.reports[0].message, u"Could not find specified image file.");
+    EXPECT_NE(Vyx::OS::Utf16ToUtf8(capture.reports[1].message).find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(textures.Remove(Vyx::Objects::Intern(u"two.png")));
+    EXPECT_EQ(textures.Find(Vyx::Objects::Intern(u"two.png")), nullptr);
 }
 
 } // namespace DeviceTests
