@@ -3,11 +3,19 @@
 #include "core/AttributeLODList.h"
 #include "core/CellAgent.h"
 #include "foundation/ListBase.h"
+#include "pipeline/DebugRangeAgent.h"
 #include "pipeline/DrawAgent.h"
+#include "pipeline/DrawFilterAgent.h"
 #include "pipeline/FrustumAgent.h"
+#include "pipeline/GatherAgent.h"
+#include "pipeline/ImposterAgent.h"
 #include "pipeline/LODAgent.h"
 #include "pipeline/Pipeline.h"
+#include "pipeline/QueryOcclusionAgent.h"
 #include "pipeline/RealizeBoxAgent.h"
+#include "pipeline/SwapAgent.h"
+#include "pipeline/TextAgent.h"
+#include "pipeline/TransparencyAgent.h"
 #include "pipeline/TraversalState.h"
 #include "pipeline/TraversalStateList.h"
 #include "platform/devices/Sys.h"
@@ -49,10 +57,21 @@ template <class T> IClone* MakePrototype()
 
 const PrototypeEntry kPrototypes[] = {
     {u"CellAgent", &MakePrototype<CellAgent>},
+    {u"DebugRangeAgent", &MakePrototype<DebugRangeAgent>},
     {u"DrawAgent", &MakePrototype<DrawAgent>},
+    {u"DrawFilterAgent", &MakePrototype<DrawFilterAgent>},
     {u"FrustumAgent", &MakePrototype<FrustumAgent>},
+    {u"GatherAgent", &MakePrototype<GatherAgent>},
+    {u"ImposterAgent", &MakePrototype<ImposterAgent>},
     {u"LODAgent", &MakePrototype<LODAgent>},
+    {u"OcclusionAgent", &MakePrototype<OcclusionAgent>},
+    {u"OutputAgent", &MakePrototype<OutputAgent>},
     {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},
+    {u"ShadowCastingFilterAgent", &MakePrototype<ShadowCastingFilterAgent>},
+    {u"SwapAgent", &MakePrototype<SwapAgent>},
+    {u"TextureAgent", &MakePrototype<TextureAgent>},
+    {u"TextAgent", &MakePrototype<TextAgent>},
+    {u"TransparencyAgent", &MakePrototype<TransparencyAgent>},
     {u"TraversalStateList", &MakePrototype<TraversalStateList>},
     {nullptr, nullptr}, // end of the list
 };
