@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ public:
     const EffectFileTechnique* ActiveTechnique() const;
     const std::vector<EffectMacroText>& Macros() const { return mMacros; }
     const std::string& TechniqueName() const { return mTechnique; }
-    int InstanceCount() const { return mInstanceCount; }
+    int InstanceCount() const { return mInstanceCount.load(); }
 
     // Programs of one device, one per pass (used by that device only, on its thread).
     struct DevicePrograms
@@ -90,7 +91,7 @@ private:
     std::vector<EffectMacroText> mMacros;
     AParameterSet mParameters;
     InstanceFactory mFactory = nullptr;
-    int mInstanceCount = 0;
+    std::atomic<int> mInstanceCount{0};
     std::mutex mProgramsLock;
     std::vector<DevicePrograms*> mPrograms;
 };
