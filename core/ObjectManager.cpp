@@ -100,6 +100,11 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
 {
     ARenderNode* node = packet->Node();
     RefPtr<IChangePacket> hold(packet);
+    if (!node)
+    {
+        Devices::Sys::Warning(u"A change packet without a node was not queued.");
+        return;
+    }
     unsigned int flags = packet->ChangeType();
     if (flags & ChangeFlag::DrawOrderInsert)
         mReplaceMode.store(1);
@@ -134,6 +139,14 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
 
 void StandardObjectManager::SyncChanges()
 {
+    bool expected = false;
+    if (!mSyncing.compare_exchange_strong(expected, true))
+        return;
+    struct EndOfSync
+    {
+        std::atomic<bool>& flag;
+        ~EndOfSync() { flag.store(false); }
+    } end{mSyncing};
     bool called = false;
     for (;;)
     {

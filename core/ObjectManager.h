@@ -93,6 +93,10 @@ private:
     int mCallbackCount = 0;
     int mCallbackCapacity = 0;
     std::atomic<unsigned char> mReplaceMode{0};
+    // Set while SyncChanges applies packets: a second call, from another thread
+    // or from inside an update, returns at once instead of taking over the
+    // containers being walked.
+    std::atomic<bool> mSyncing{false};
     RefPtr<Objects::IWorld> mWorld;
 };
 } // namespace Graphics

@@ -3,6 +3,7 @@
 #include "core/GroupNode.h"
 #include "core/ObjectManager.h"
 #include "core/SingleNodeWorld.h"
+#include "pipeline/TraversalState.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +158,27 @@ TEST(GroupNode, FilterTwoAsksTheWorldForTheSceneAsBuilt)
     it->MoveFirst({0, 0, 0});
     EXPECT_EQ(it->MoveNext(), static_cast<Objects::ISpatialNode*>(child.get()));
     it->Delete();
+}
+
+TEST(GroupNode, AnIncompleteChildBoxStillGetsTheGroupsMatrix)
+{
+    Ref<GroupNode> group;
+    Ref<RecordingWorld> own;
+    group->World(own);
+    Ref<TestNode> boxed(Box(0, 0, 0, 1, 1, 1));
+    Ref<TestNode> unbounded; // its box realization answers 1
+    group->AddChild(boxed, true);
+    group->AddChild(unbounded, true);
+    group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({10.0f, 0.0f, 0.0f})),
+                       false);
+
+    Devices::ADrawContext dc;
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    state->SpatialNode(group.get());
+    Objects::SBox3 box = group->WorldBox(dc, *state);
+    state->Delete();
+    EXPECT_EQ(box, Box(10, 0, 0, 11, 1, 1));
+    // Not cached: the next request walks again.
+    EXPECT_FALSE(group->Test(ItemFlag::WorldBoxValid));
 }

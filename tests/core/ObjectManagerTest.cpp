@@ -281,3 +281,30 @@ TEST(ObjectManager, AppliesPacketsToSingleNodeAndListWorlds)
     EXPECT_TRUE(second->Test(ItemFlag::NotDrawn));
     EXPECT_EQ(view.Count(), 2);
 }
+
+TEST(ObjectManager, RefusesPacketsWithoutANodeAndNestedSyncs)
+{
+    Ref<RecordingWorld> world;
+    StandardObjectManager manager(world);
+    manager.ChangeNode(new ChangePacket(nullptr));
+    EXPECT_EQ(manager.ChangePacketCount(), 0);
+
+    // A packet whose update asks for another sync does not disturb the running one.
+    struct NestedPacket : CountingPacket
+    {
+        NestedPacket(TestNode* node, StandardObjectManager& m) : CountingPacket(node), manager(m) {}
+        bool UpdateNode() override
+        {
+            manager.SyncChanges();
+            return CountingPacket::UpdateNode();
+        }
+        StandardObjectManager& manager;
+    };
+    Ref<TestNode> a, b;
+    manager.ChangeNode(new NestedPacket(a, manager));
+    manager.ChangeNode(Counting(b, ChangeFlag::SetNotDrawn));
+    manager.SyncChanges();
+    EXPECT_EQ(a->mApplied, 1);
+    EXPECT_EQ(b->mApplied, 1);
+    EXPECT_EQ(manager.ChangePacketCount(), 0);
+}
