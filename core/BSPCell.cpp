@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 namespace Vyx
 {
@@ -263,11 +267,11 @@ Objects::SBox3 BSPCell::WorldBox()
     ARenderNode* const* d = mMembers.Data();
     for (int i = 0, n = mMembers.Count(); i < n; ++i)
         if (d[i])
-            mBox.IncludeBox(d[i]->WorldBox());
+            Include(mBox, d[i]->WorldBox());
     if (mChild0)
-        mBox.IncludeBox(mChild0->WorldBox());
+        Include(mBox, mChild0->WorldBox());
     if (mChild1)
-        mBox.IncludeBox(mChild1->WorldBox());
+        Include(mBox, mChild1->WorldBox());
     mFlags |= eBoxValid;
     return mBox;
 }
@@ -297,11 +301,15 @@ bool BSPCell::AddMember(ARenderNode* node, bool splitNow)
 {
     if (!node)
         return false;
-    const Objects::SBox3 b = node->WorldBox();
+    return AddMemberWithBox(node, node->WorldBox(), splitNow);
+}
+
+bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool splitNow)
+{
     BSPCell* cell = this;
     for (;;)
     {
-        cell->mBox.IncludeBox(b);
+        Include(cell->mBox, b);
         if (cell->IsLeaf())
         {
             cell->mFlags |= eSplitPending;
@@ -346,7 +354,7 @@ void BSPCell::AddMembers(const ListOfNodes& nodes)
                 continue;
             const int before = mMembers.Count();
             AddToMemberList(node);
-            mBox.IncludeBox(node->WorldBox());
+            Include(mBox, node->WorldBox());
             if (mMembers.Count() != before)
                 MemberAdded(node);
         }
@@ -443,9 +451,15 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     int moved = 0;
     for (int i = n - 1; i >= 0; --i)
     {
+        // PushNode, reading the member's box once.
         ARenderNode* node = d[i];
-        if (!node || !PushNode(node, axis, false, tolerance))
+        if (!node)
             continue;
+        const Objects::SBox3 b = node->WorldBox();
+        const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance);
+        if (fit < 0)
+            continue;
+        (fit == 1 ? mChild1 : mChild0)->AddMemberWithBox(node, b, false);
         MemberRemoved(node);
         d[i] = nullptr;
         Counted(node)->ReleaseRef();
@@ -468,8 +482,42 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         else
             mMembers.SetCapacity(kept);
     }
+    // The new children's boxes were grown from exactly the members just
+    // pushed, which is what rebuilding them would give.
+    first->mFlags |= eBoxValid;
+    second->mFlags |= eBoxValid;
     PostSplit();
     return true;
+}
+
+void BSPCell::SplitChildren()
+{
+    BSPCell* first = mChild0;
+    BSPCell* second = mChild1;
+    // Large subtrees of plain cells are split on two threads: they share
+    // nothing but the centre toggle, which is atomic. The tasks are isolated
+    // so that a thread holding a cell's split mutex takes no outer work that
+    // could reach the same cell. Derived cells split in order, since their
+    // hooks may share state.
+    constexpr int kParallelMembers = 20000;
+    if (typeid(*first) == typeid(BSPCell) && typeid(*second) == typeid(BSPCell) &&
+        first->MemberCount() + second->MemberCount() >= kParallelMembers)
+    {
+        try
+        {
+            tbb::this_task_arena::isolate(
+                [&] {
+                    tbb::parallel_invoke([first] { first->SplitCell(); }, [second] { second->SplitCell(); });
+                });
+            return;
+        }
+        catch (...)
+        {
+            // No task could be made: split here, in order.
+        }
+    }
+    first->SplitCell();
+    second->SplitCell();
 }
 
 // ---------------------------------------------------------------------------
@@ -605,6 +653,14 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
     {
         Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
         SplitCell();
+    }
+    // The members are visited next, in an order unrelated to where they
+    // live in memory: their first cache lines are requested together.
+    ARenderNode* const* d = mMembers.Data();
+    for (int i = 0, n = mMembers.Count(); i < n; ++i)
+    {
+        __builtin_prefetch(d[i]);
+        __builtin_prefetch(reinterpret_cast<const char*>(d[i]) + 64);
     }
     return new BSPCellIterator(this);
 }

@@ -180,7 +180,30 @@ private:
     BSPCell* FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index);
     BSPCell* FindExhaustive(Objects::ISpatialNode* node, int& index);
     void SplitIfLarge();
+    // SplitCell on the first child, then the second.
+    void SplitChildren();
     int IndexOfMember(Objects::ISpatialNode* node) const;
+    bool AddMemberWithBox(ARenderNode* node, const Objects::SBox3& box, bool splitNow);
+    // SBox3::IncludeBox, inline for the insertion and split paths.
+    static void Include(Objects::SBox3& box, const Objects::SBox3& other)
+    {
+        if (other.IsEmpty())
+            return;
+        if (box.IsEmpty())
+        {
+            box.mMin = other.mMin;
+            box.mMax = other.mMax;
+        }
+        else
+            for (int a = 0; a < 3; ++a)
+            {
+                if (other.mMin[a] < box.mMin[a])
+                    box.mMin[a] = other.mMin[a];
+                if (other.mMax[a] > box.mMax[a])
+                    box.mMax[a] = other.mMax[a];
+            }
+        box.mRadius = -1.0;
+    }
 };
 
 // Walks a cell: its members first, then its children.

@@ -89,8 +89,7 @@ bool BSPCell::SplitCellBoundaries()
     }
     if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower))
         return false;
-    mChild0->SplitCell();
-    mChild1->SplitCell();
+    SplitChildren();
     return true;
 }
 
@@ -103,10 +102,14 @@ double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& pos
         return best;
     Scratch<__NodeBoundary> boundaries(2 * n);
     Scratch<double> extents(mStrategy == 4 ? 2 * n : 0);
-    if (!boundaries.Get() || (mStrategy == 4 && !extents.Get()))
+    Scratch<Objects::SBox3> boxes(n);
+    if (!boundaries.Get() || !boxes.Get() || (mStrategy == 4 && !extents.Get()))
         return best; // no memory: no split
     const Objects::SBox3 box = WorldBox();
     ARenderNode* const* members = mMembers.Data();
+    // Each member's box is read once for the three axes.
+    for (int i = 0; i < n; ++i)
+        boxes[i] = members[i]->WorldBox();
     for (int a = 0; a < 3; ++a)
     {
         const double len = box.LengthByAxis(a);
@@ -118,7 +121,7 @@ double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& pos
         for (int i = 0; i < n; ++i)
         {
             Objects::ISpatialNode* node = members[i];
-            const Objects::SBox3 mb = node->WorldBox();
+            const Objects::SBox3& mb = boxes[i];
             const double mlo = mb.mMin[a];
             const double mhi = mb.mMax[a];
             const double w = mhi - mlo;
@@ -275,12 +278,15 @@ double BSPCell::SplitCellBinnedBoundaries(float minRatio, int& axis, double& pos
     const int B = msMaxSortCount;
     if (B <= 0)
         return best;
+    const int n = MemberCount();
     Scratch<vec2<int>> bins(B);
-    if (!bins.Get())
+    Scratch<Objects::SBox3> boxes(n);
+    if (!bins.Get() || (n > 0 && !boxes.Get()))
         return best;
     const Objects::SBox3 box = WorldBox();
-    const int n = MemberCount();
     ARenderNode* const* members = mMembers.Data();
+    for (int i = 0; i < n; ++i)
+        boxes[i] = members[i]->WorldBox();
     for (int a = 0; a < 3; ++a)
     {
         for (int i = 0; i < B; ++i)
@@ -293,7 +299,7 @@ double BSPCell::SplitCellBinnedBoundaries(float minRatio, int& axis, double& pos
         const float scale = static_cast<float>(B) / static_cast<float>(len);
         for (int i = 0; i < n; ++i)
         {
-            const Objects::SBox3 mb = members[i]->WorldBox();
+            const Objects::SBox3& mb = boxes[i];
             const double mlo = mb.mMin[a];
             const double mhi = mb.mMax[a];
             const double w = mhi - mlo;
@@ -391,8 +397,7 @@ bool BSPCell::SplitCellMedian()
     {
         if (SplitCellSpatialMedian(axis))
         {
-            mChild0->SplitCell();
-            mChild1->SplitCell();
+            SplitChildren();
             return true;
         }
         axis = (axis + 1) % 3;
@@ -524,13 +529,15 @@ bool BSPCell::SplitCellTriCount()
     mChild0 = first;
     for (int i = 0; i < n; ++i)
         (i < lowerCount ? second : first)->AddMember(keyed[i].node, false);
+    // The children's boxes hold exactly their new members.
+    first->mFlags |= eBoxValid;
+    second->mFlags |= eBoxValid;
     RemoveAllMembers();
     ReleaseStorage();
     PostSplit();
     mSplit = (keyed[lowerCount - 1].key + keyed[lowerCount].key) * 0.25;
     SetAxisFlag(axis);
-    mChild0->SplitCell();
-    mChild1->SplitCell();
+    SplitChildren();
     return true;
 }
 } // namespace Graphics

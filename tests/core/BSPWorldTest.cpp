@@ -262,7 +262,8 @@ TEST(BSPWorld, ThreadsTraversingAtOnceEachSeeEveryNodeOnce)
     Nodes nodes;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> position(0.0, 1000.0);
-    for (int i = 0; i < 20000; ++i)
+    // Enough nodes for the first subtrees to split on worker threads too.
+    for (int i = 0; i < 60000; ++i)
     {
         const double x = position(random), y = position(random), z = position(random);
         world->Add(nodes.Add(Box(x, y, z, x + 1, y + 1, z + 1)));
