@@ -169,3 +169,27 @@ TEST(GeometryNode, RealizeNodeCallsTheHookOnlyForIncompleteItems)
     GeometryNode::RealizeMethodCB(nullptr);
     EXPECT_EQ(GeometryNode::RealizeMethodCB(), &GeometryNode::RealizeNodeImp);
 }
+
+TEST(GeometryNode, ALocaleStrategyKeepsFarBoxesExactInDouble)
+{
+    Objects::ALocaleStrategy strategy;
+    Ref<GeometryNodeDouble> node;
+    Objects::AutoPtr<BoxMesh> mesh(new BoxMesh(Objects::Box3({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
+    const double far = 1.0e9 + 0.25;
+    node->RenderGeometry(mesh.Get(), vec3<double>{far, 0.0, 0.0});
+    mat4<double> placement = {};
+    for (int i = 0; i < 4; ++i)
+        placement.at(i, i) = 1.0;
+    node->WorldMatrix(placement, &strategy);
+    ASSERT_NE(node->Locale(), nullptr);
+    // The float matrix only holds the short way from the locale's origin.
+    EXPECT_LT(std::fabs(node->WorldMatrix()->M41()), 65536.0f);
+    // The box in world space is exact, although no float could hold it.
+    EXPECT_EQ(node->WorldBox(), Box(far - 0.5, -0.5, -0.5, far + 0.5, 0.5, 0.5));
+
+    Traversal t;
+    EXPECT_EQ(node->RealizeWorldBox(t.dc, *t.state), 0);
+    EXPECT_EQ(t.state->CurrentBox(), Box(far - 0.5, -0.5, -0.5, far + 0.5, 0.5, 0.5));
+    EXPECT_EQ(t.state->WorldLocale(), node->Locale());
+    EXPECT_EQ(t.state->WorldMatrix(), node->WorldMatrix());
+}
