@@ -9,6 +9,7 @@
 #include "platform/devices/Target.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/KString.h"
+#include "platform/objects/ObjModel.h"
 #include "platform/objects/UString.h"
 
 namespace Vyx::Devices
@@ -83,6 +84,10 @@ EffectCache::~EffectCache()
 
 void EffectCache::Report(Vyx::Objects::UString* key, const std::string& message, const std::string& where)
 {
+    // Callers that switch the warning log off report failures their own way; the
+    // effect is tried again next time.
+    if (!Vyx::Objects::ObjModel::WarningLogEnabled())
+        return;
     for (Vyx::Objects::UString* f : mFailed)
         if (f == key)
             return;
@@ -413,6 +418,66 @@ int TargetCache::Count() const
 {
     std::lock_guard<std::mutex> guard(mLock);
     return static_cast<int>(mTargets.size());
+}
+
+namespace
+{
+DevCacheManager* CachesOf(AVirtualDevice* device)
+{
+    return device ? &device->Caches() : Sys::Caches();
+}
+} // namespace
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, Vyx::Objects::UString* name)
+{
+    DevCacheManager* caches = CachesOf(device);
+    return caches ? caches->Effects().Acquire(name, device) : nullptr;
+}
+
+ARenderEffect* AcquireEffect(Vyx::Objects::UString* name)
+{
+    return AcquireEffect(nullptr, name);
+}
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, const wchar* path, const ShaderMacro* macros,
+                             int macroCount, const char* technique, const wchar* folder)
+{
+    DevCacheManager* caches = CachesOf(device);
+    if (!caches || !path)
+        return nullptr;
+    if (folder && *folder)
+    {
+        std::u16string joined = folder;
+        if (joined.back() != u'/' && joined.back() != u'\\')
+            joined += u'/';
+        joined += path;
+        if (IFileHandler* files = Sys::FileHandler())
+        {
+            std::u16string probe = joined;
+            if (!EndsWithNoCase(probe, u".vyxfx"))
+                probe += u".vyxfx";
+            if (Vyx::Objects::KString* found = files->Find(Vyx::Objects::KString(probe.c_str()), 5))
+            {
+                delete found;
+                return caches->Effects().Acquire(joined.c_str(), technique, macros, macroCount, device);
+            }
+        }
+    }
+    return caches->Effects().Acquire(path, technique, macros, macroCount, device);
+}
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, const char* text, size_t length,
+                             Vyx::Objects::UString* name, const ShaderMacro* macros, int macroCount)
+{
+    DevCacheManager* caches = CachesOf(device);
+    return caches ? caches->Effects().Acquire(text, length, name, macros, macroCount, device) : nullptr;
+}
+
+ATarget* AcquireTarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EFormat format,
+                       int samples, int quality, int, bool, int, bool, bool, bool)
+{
+    return device ? device->Caches().Targets().AcquireTarget(width, height, format, samples, quality)
+                  : nullptr;
 }
 
 DevCacheManager::DevCacheManager(AVirtualDevice* device)

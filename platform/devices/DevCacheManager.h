@@ -139,4 +139,21 @@ private:
     TextureCache mTextures;
 };
 
+// Front doors of the caches: a device's caches, or the system's for no device.
+// Effects by name ("Stock_Solid"), by file (path without an extension gets ".vyxfx";
+// a folder, when given, is searched first) and from text.
+VYX_DEVICES_API ARenderEffect* AcquireEffect(AVirtualDevice* device, Vyx::Objects::UString* name);
+VYX_DEVICES_API ARenderEffect* AcquireEffect(Vyx::Objects::UString* name);
+VYX_DEVICES_API ARenderEffect* AcquireEffect(AVirtualDevice* device, const wchar* path,
+                                             const ShaderMacro* macros, int macroCount, const char* technique,
+                                             const wchar* folder);
+VYX_DEVICES_API ARenderEffect* AcquireEffect(AVirtualDevice* device, const char* text, size_t length,
+                                             Vyx::Objects::UString* name, const ShaderMacro* macros,
+                                             int macroCount);
+// A target of the device's target cache (null without a device).
+VYX_DEVICES_API ATarget* AcquireTarget(AVirtualDevice* device, int width, int height,
+                                       Vyx::Objects::EFormat format, int samples = 1, int quality = 0,
+                                       int = 1, bool = false, int = 0, bool = false, bool = false,
+                                       bool paging = false);
+
 } // namespace Vyx::Devices

@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <fstream>
+
+#include "platform/objects/ObjModel.h"
 
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -98,6 +101,38 @@ TEST_F(GLDeviceTest, EffectFilesAreFoundInTheDeviceFolderAndOnSearchPaths)
     Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
          tinted->NewInstance());
     EXPECT_TRUE(IsColour(At(4, 8), 0, 255, 255));
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, AcquireEffectLooksInTheFolderGivenAndStaysQuietWithTheWarningLogOff)
+{
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/shaders";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder + "/Flat.vyxfx");
+        out << "@common\nuniform mat4 WorldViewProjection;\n@technique Main\n@pass P0\n@vertex\n"
+               "layout(location = 0) in vec3 POSITION;\n"
+               "void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }\n"
+               "@fragment\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.0, 1.0); }\n";
+    }
+    ARenderEffect* flat =
+        AcquireEffect(&Device(), u"Flat", nullptr, 0, nullptr, Vyx::OS::Utf8ToUtf16(folder).c_str());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(AcquireEffect(&Device(), Vyx::Objects::Intern(u"Stock_Solid")),
+              Device().Caches().Effects().Find(Vyx::Objects::Intern(u"Stock_Solid")));
+
+    ReportCapture capture;
+    const bool log = Vyx::Objects::ObjModel::WarningLogEnabled(false);
+    EXPECT_EQ(AcquireEffect(&Device(), u"Absent", nullptr, 0, nullptr, nullptr), nullptr);
+    Vyx::Objects::ObjModel::WarningLogEnabled(log);
+    EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+    // With the log on again the same miss is reported.
+    EXPECT_EQ(AcquireEffect(&Device(), u"Absent", nullptr, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(capture.reports.size(), 1u);
 }
 
 } // namespace DeviceTests
