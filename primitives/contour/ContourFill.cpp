@@ -71,6 +71,10 @@ private:
     bool BuildEvents();
     bool BuildContourEvents(const ZR_Point* points, int32_t count, int32_t base, ZR_Sweep_Event*& head,
                             ZR_Sweep_Event*& tail);
+    bool HasTurnBack(const ZR_Point* points, int32_t count) const;
+    int32_t DropTurnBacks(const ZR_Point* points, int32_t count, int32_t* order) const;
+    bool BuildRuns(const ZR_Point* points, const int32_t* order, int32_t n, int32_t base,
+                   ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail);
     void SortEvents();
 
     // Chains.
@@ -146,13 +150,103 @@ bool Sweep::BuildEvents()
     return true;
 }
 
-bool Sweep::BuildContourEvents(const ZR_Point* pts, int32_t n, int32_t base, ZR_Sweep_Event*& head,
+// Drops the points where the contour turns back exactly along itself (the
+// tips of zero-width spikes, repeats included): the contour covers the same
+// area without them, and overlapping edges would leave the boundaries of the
+// sweep in no defined order. Writes the kept positions to order and returns
+// their number.
+int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) const
+{
+    for (int32_t i = 0; i < n; ++i)
+        order[i] = i;
+    int32_t m = n;
+    auto same = [&](int32_t i, int32_t j) { return U(pts[i]) == U(pts[j]) && V(pts[i]) == V(pts[j]); };
+    for (bool changed = true; changed && m >= 3;)
+    {
+        changed = false;
+        for (int32_t x = 0; x < m && m >= 3;)
+        {
+            int32_t b = order[x];
+            int32_t back = 1, ahead = 1;
+            while (back < m && same(order[(x - back + m) % m], b))
+                ++back;
+            while (ahead < m && same(order[(x + ahead) % m], b))
+                ++ahead;
+            if (back >= m || ahead >= m)
+                return m; // all points at one place
+            const ZR_Point& pa = pts[order[(x - back + m) % m]];
+            const ZR_Point& pb = pts[b];
+            const ZR_Point& pc = pts[order[(x + ahead) % m]];
+            double u1 = U(pb) - U(pa), v1 = V(pb) - V(pa), u2 = U(pc) - U(pb), v2 = V(pc) - V(pb);
+            if (u1 * v2 - v1 * u2 == 0.0 && u1 * u2 + v1 * v2 < 0.0)
+            {
+                for (int32_t y = x; y + 1 < m; ++y)
+                    order[y] = order[y + 1];
+                --m;
+                changed = true;
+                if (x > 0)
+                    --x;
+                continue;
+            }
+            ++x;
+        }
+    }
+    return m;
+}
+
+bool Sweep::BuildContourEvents(const ZR_Point* all, int32_t count, int32_t base, ZR_Sweep_Event*& head,
                                ZR_Sweep_Event*& tail)
 {
+    if (!HasTurnBack(all, count))
+        return BuildRuns(all, nullptr, count, base, head, tail);
+    int32_t* order = new (std::nothrow) int32_t[count];
+    if (!order)
+        return false;
+    int32_t n = DropTurnBacks(all, count, order);
+    bool built = BuildRuns(all, order, n, base, head, tail);
+    delete[] order;
+    return built;
+}
+
+// Whether the contour turns back exactly along itself anywhere (see
+// DropTurnBacks); most contours do not, and need no reordering.
+bool Sweep::HasTurnBack(const ZR_Point* pts, int32_t n) const
+{
+    // Direction of the last nonzero edge before point 0.
+    double pu = 0.0, pv = 0.0;
+    for (int32_t k = n - 1; k > 0 && pu == 0.0 && pv == 0.0; --k)
+    {
+        pu = U(pts[(k + 1) % n]) - U(pts[k]);
+        pv = V(pts[(k + 1) % n]) - V(pts[k]);
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ZR_Point& a = pts[i];
+        const ZR_Point& b = pts[i + 1 < n ? i + 1 : 0];
+        double u = U(b) - U(a), v = V(b) - V(a);
+        if (u == 0.0 && v == 0.0)
+            continue;
+        if (pu * v - pv * u == 0.0 && pu * u + pv * v < 0.0)
+            return true;
+        pu = u;
+        pv = v;
+    }
+    return false;
+}
+
+// Events of the contour's points all[order[0]] ... all[order[n - 1]], or of
+// all[0] ... all[n - 1] without an order.
+bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int32_t base,
+                      ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
+{
+    auto at = [order](int32_t i) { return order ? order[i] : i; };
+    auto pt = [&](int32_t i) -> const ZR_Point& { return all[at(i)]; };
     auto ref = [&](int32_t i) {
-        return ZR_Vertex_Ref{const_cast<ZR_Point*>(pts + i), base + i + mIndexBase};
+        return ZR_Vertex_Ref{const_cast<ZR_Point*>(all + at(i)), base + at(i) + mIndexBase};
     };
-    auto sameUV = [&](int32_t i, int32_t j) { return U(pts[i]) == U(pts[j]) && V(pts[i]) == V(pts[j]); };
+    auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
+    if (n < 3)
+        return true;
 
     // Runs of points at one level, in contour order.
     ZR_Sweep_Event* first = nullptr;
@@ -162,11 +256,11 @@ bool Sweep::BuildContourEvents(const ZR_Point* pts, int32_t n, int32_t base, ZR_
     while (i < n)
     {
         int32_t runLast = i;
-        double v0 = V(pts[i]);
+        double v0 = V(pt(i));
         int32_t j = i + 1;
         while (j < n)
         {
-            if (std::fabs(V(pts[j]) - v0) < 1e-6)
+            if (std::fabs(V(pt(j)) - v0) < 1e-6)
             {
                 runLast = j++;
                 continue;
