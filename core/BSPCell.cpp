@@ -483,9 +483,13 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
             mMembers.SetCapacity(kept);
     }
     // The new children's boxes were grown from exactly the members just
-    // pushed, which is what rebuilding them would give.
+    // pushed, which is what rebuilding them would give; this cell's box,
+    // refreshed above, still holds the same nodes. Keeping them valid also
+    // keeps a traversal that reads this cell's box on another thread from
+    // rebuilding it while the members move.
     first->mFlags |= eBoxValid;
     second->mFlags |= eBoxValid;
+    mFlags |= eBoxValid;
     PostSplit();
     return true;
 }

@@ -534,6 +534,7 @@ bool BSPCell::SplitCellTriCount()
     second->mFlags |= eBoxValid;
     RemoveAllMembers();
     ReleaseStorage();
+    mFlags |= eBoxValid; // refreshed above; the nodes only moved down
     PostSplit();
     mSplit = (keyed[lowerCount - 1].key + keyed[lowerCount].key) * 0.25;
     SetAxisFlag(axis);
