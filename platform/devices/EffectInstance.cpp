@@ -51,12 +51,26 @@ EffectInstance::EffectInstance(const EffectInstance& other)
 {
     if (mEffect)
         mEffect->AddRef();
+    InitNestedEffectData(other.mNestedLocal);
 }
 
 EffectInstance::~EffectInstance()
 {
+    InitNestedEffectData(nullptr);
     if (mEffect)
         mEffect->ReleaseRef();
+}
+
+void EffectInstance::InitNestedEffectData(EffectInstance* local)
+{
+    if (local == this)
+        return;
+    if (local)
+        local->AddRef();
+    EffectInstance* old = mNestedLocal;
+    mNestedLocal = local;
+    if (old)
+        old->ReleaseRef();
 }
 
 Vyx::Objects::UString* EffectInstance::InterfaceID()

@@ -64,11 +64,27 @@ public:
 
     bool ValueEquals(const EffectInstance& other) const;
 
+    // A local instance that stands in for this one when items are sorted and grouped
+    // (held by one reference; null for none).
+    void InitNestedEffectData(EffectInstance* local);
+    EffectInstance* NestedLocalInstance() const { return mNestedLocal; }
+
 protected:
+    EffectInstance* mNestedLocal = nullptr;
     ARenderEffect* mEffect;
     Vyx::Objects::UString* mName = nullptr;
     AParameterSet mParameters;
     bool mTransparent = false;
+};
+
+// The nested-effect view of an instance.
+class VYX_DEVICES_API NestedEffectData
+{
+public:
+    static EffectInstance* LocalInstance(const EffectInstance* instance)
+    {
+        return instance ? instance->NestedLocalInstance() : nullptr;
+    }
 };
 
 // The instance of "Stock_Solid": one colour with opacity, or the vertices' colours.

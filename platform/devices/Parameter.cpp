@@ -554,9 +554,14 @@ AParameterSet& AParameterSet::operator=(const AParameterSet& other)
     if (&other == this)
         return *this;
     Clear();
-    for (AParameter* p : other.mItems)
-        if (AParameter* c = p->Clone())
-            Add(c);
+    // Own entries are cloned; entries on loan stay shared with their owner.
+    for (size_t i = 0; i < other.mItems.size(); ++i)
+    {
+        if (other.mShared[i])
+            AddEntry(other.mItems[i], true);
+        else if (AParameter* c = other.mItems[i]->Clone())
+            AddEntry(c, false);
+    }
     return *this;
 }
 
@@ -567,18 +572,39 @@ AParameterSet::~AParameterSet()
 
 bool AParameterSet::Add(AParameter* parameter)
 {
+    return AddEntry(parameter, false);
+}
+
+bool AParameterSet::AddEntry(AParameter* parameter, bool shared)
+{
     if (!parameter)
         return false;
     try
     {
         mItems.push_back(parameter);
+        mShared.push_back(shared);
     }
     catch (...)
     {
+        if (mItems.size() > mShared.size())
+            mItems.pop_back();
         return false;
     }
     parameter->AddRef();
     return true;
+}
+
+bool AParameterSet::EntryShared(int index) const
+{
+    return index >= 0 && index < Count() && mShared[static_cast<size_t>(index)];
+}
+
+bool ASharedParameterSet::IsShared(const AParameter* parameter) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if ((*this)[i] == parameter)
+            return IsShared(i);
+    return false;
 }
 
 bool AParameterSet::RemoveAt(int index)
@@ -587,6 +613,7 @@ bool AParameterSet::RemoveAt(int index)
         return false;
     AParameter* p = mItems[static_cast<size_t>(index)];
     mItems.erase(mItems.begin() + index);
+    mShared.erase(mShared.begin() + index);
     p->ReleaseRef();
     return true;
 }
@@ -595,6 +622,7 @@ void AParameterSet::Clear()
 {
     std::vector<AParameter*> items;
     items.swap(mItems);
+    mShared.clear();
     for (AParameter* p : items)
         p->ReleaseRef();
 }

@@ -321,6 +321,11 @@ bool AVirtualDevice::ReadPixels(ATarget*, int, int, int, int, void*, size_t)
     return false;
 }
 
+ASamplerState* AVirtualDevice::StockSamplerState()
+{
+    return mCaches->SamplerStates().Acquire(Vyx::Objects::Intern(u"LinearClamp"));
+}
+
 bool AVirtualDevice::CopyTarget(ATarget*, ATarget*)
 {
     return false;

@@ -27,6 +27,7 @@ class AVertexBuffer;
 class AIndexBuffer;
 class DevCacheManager;
 class EffectInstance;
+class ASamplerState;
 
 // What a device can do. Each answer only selects a branch of its callers.
 struct VYX_DEVICES_API ADeviceCaps
@@ -164,6 +165,10 @@ public:
     virtual bool BeginQuery(ADeviceQuery& query);
     virtual void EndQuery(ADeviceQuery& query);
     virtual bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush);
+
+    // The sampler state the device hands out for textures without one of their own
+    // (linear filtering, clamped addresses).
+    virtual ASamplerState* StockSamplerState();
 
     // Frees what can be made again: the device-lost callbacks run first, the targets
     // nobody holds are dropped, then the device-restored callbacks run.

@@ -481,3 +481,60 @@ TEST(ParameterTest, TypedObjectViewsAnswerOnlyForTheirKind)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(ParameterTest, SharedEntriesStayOnLoanInCopies)
+{
+    AParameter* own = new AParameter(Vyx::Objects::Intern(u"Own"), AParameter::eInt);
+    AParameter* loan = new AParameter(Vyx::Objects::Intern(u"Loan"), AParameter::eInt);
+    ASharedParameterSet set;
+    set.Add(own);
+    ASSERT_TRUE(set.AddShared(loan));
+    EXPECT_FALSE(set.IsShared(0));
+    EXPECT_TRUE(set.IsShared(1));
+    EXPECT_TRUE(set.IsShared(loan));
+    ASharedParameterSet copy;
+    static_cast<AParameterSet&>(copy) = set;
+    EXPECT_NE(copy[0], own);
+    EXPECT_EQ(copy[1], loan) << "a shared entry is not cloned";
+    EXPECT_TRUE(copy.IsShared(1));
+    set.RemoveAt(0);
+    EXPECT_TRUE(set.IsShared(0));
+}
+
+TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    SolidEffectInstance* outer = Solid(*device, 1, 1, 1);
+    outer->AddRef();
+    EXPECT_EQ(NestedEffectData::LocalInstance(outer), nullptr);
+    SolidEffectInstance* inner = Solid(*device, 0, 0, 0);
+    outer->InitNestedEffectData(inner);
+    EXPECT_EQ(NestedEffectData::LocalInstance(outer), inner);
+    auto* clone = dynamic_cast<EffectInstance*>(outer->Clone());
+    clone->AddRef();
+    EXPECT_EQ(NestedEffectData::LocalInstance(clone), inner);
+    clone->ReleaseRef();
+    outer->ReleaseRef();
+
+    ASamplerState* stock = device->StockSamplerState();
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock, device->StockSamplerState());
+    EXPECT_EQ(stock->Filter(), eFilterLinear);
+    EXPECT_EQ(stock->AddressU(), eAddressClamp);
+
+    ASwapChain* chain = new ASwapChain(device, 8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    chain->AddRef();
+    EXPECT_TRUE(chain->StereoActiveBuffer(eStereoMono));
+    EXPECT_FALSE(chain->StereoActiveBuffer(eStereoLeft));
+    EXPECT_NE(chain->GetInterface(ATarget::InterfaceID()), nullptr);
+    chain->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
