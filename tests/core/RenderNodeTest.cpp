@@ -2,6 +2,7 @@
 
 #include "core/RenderNodeList.h"
 #include "pipeline/TraversalState.h"
+#include "platform/devices/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,31 @@ TEST(ARenderNode, ModelSpaceWideningGrowsTheBoxUnderAnyRotation)
     Objects::SBox3 plain = Box(0, 0, 0, 1, 1, 1);
     node->CalcStylizedBoundingBoxMS(plain, 1.0);
     EXPECT_EQ(plain, Box(-0.5, -0.5, -0.5, 1.5, 1.5, 1.5));
+}
+
+TEST(ARenderNode, ScreenSpaceWideningIsInPixelsOfTargetZero)
+{
+    struct Widening : TestNode
+    {
+        using ARenderNode::CalcStylizedBoundingBoxSS;
+    };
+    Ref<Widening> node;
+    Objects::AutoPtr<Devices::RecordingDevice> device(
+        new Devices::RecordingDevice(u"RecordingDevice", false, 200, 100));
+    Devices::ADrawContext dc(device.Get());
+    // Clip space equals world space here: identity view and projection.
+    Objects::SBox3 box = Box(0, 0, 0.5, 0.5, 0.5, 0.5);
+    node->CalcStylizedBoundingBoxSS(dc, box, 2.0);
+    EXPECT_DOUBLE_EQ(box.mMin.x, -0.01);
+    EXPECT_DOUBLE_EQ(box.mMax.x, 0.51);
+    EXPECT_DOUBLE_EQ(box.mMin.y, -0.02);
+    EXPECT_DOUBLE_EQ(box.mMax.y, 0.52);
+    EXPECT_EQ(box.mMin.z, 0.5);
+    // Without a device nothing changes.
+    Devices::ADrawContext bare;
+    Objects::SBox3 same = Box(0, 0, 0, 1, 1, 1);
+    node->CalcStylizedBoundingBoxSS(bare, same, 2.0);
+    EXPECT_EQ(same, Box(0, 0, 0, 1, 1, 1));
 }
 
 TEST(ARenderNode, OriginHelpers)
