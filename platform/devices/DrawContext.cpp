@@ -6,6 +6,7 @@
 #include "platform/devices/GraphicScheme.h"
 #include "platform/devices/Target.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/objects/ALocale.h"
 #include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 #include "platform/objects/XPlane.h"
@@ -62,6 +63,7 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     LocalGraphicScheme(o.mLocalScheme);
     LocalShaderStageSet(o.mStageSet);
     ClippingPlanes(o.mClipPlanes, o.mClipMask);
+    ViewLocale(o.mViewLocale);
     mTileScale = o.mTileScale;
     mTileOffset = o.mTileOffset;
     mClaimExemption = o.mClaimExemption;
@@ -81,6 +83,7 @@ ADrawContext::~ADrawContext()
     LocalGraphicScheme(nullptr);
     LocalShaderStageSet(nullptr);
     ClippingPlanes(nullptr, 0);
+    ViewLocale(nullptr);
 }
 
 namespace
@@ -109,6 +112,11 @@ void ADrawContext::LocalGraphicScheme(GraphicScheme* scheme)
 void ADrawContext::LocalShaderStageSet(ShaderStageSet* stages)
 {
     Hold(mStageSet, stages);
+}
+
+void ADrawContext::ViewLocale(Vyx::Objects::ALocale* locale)
+{
+    Hold(mViewLocale, locale);
 }
 
 void ADrawContext::ClippingPlanes(Vyx::Objects::APlaneSetBase* planes, unsigned enabledMask)

@@ -9,6 +9,7 @@ namespace Vyx::Objects
 {
 class SharedMatrix;
 class APlaneSetBase;
+class ALocale;
 } // namespace Vyx::Objects
 
 namespace Vyx::Devices
@@ -56,6 +57,15 @@ public:
     const Vyx::Objects::ADevMatrix& ViewProjMatrix() const { return mViewProj; }
     const Vyx::Objects::ADevMatrix& ViewProjInverse() const { return mViewProjInverse; }
     const Vyx::Objects::ADevMatrix& ViewInverse() const { return mViewInverse; }
+    // The locale of the view (held by one reference); null means world space. The
+    // view matrix maps that locale's coordinates to view space.
+    Vyx::Objects::ALocale* ViewLocale() const { return mViewLocale; }
+    void ViewLocale(Vyx::Objects::ALocale* locale);
+    // The view matrix in the view locale, and the view-projection in it.
+    const Vyx::Objects::ADevMatrix& ViewLocaleMatrix() const { return mView; }
+    const Vyx::Objects::ADevMatrix& ViewLocaleProjMatrix() const { return mViewProj; }
+    const Vyx::Objects::ADevMatrix& ViewLocaleProjInverse() const { return mViewProjInverse; }
+
     // Orthographic when the projection's last column is (0, 0, 0, 1).
     bool IsOrthographic() const;
 
@@ -185,6 +195,7 @@ private:
     GraphicScheme* mLocalScheme = nullptr;
     ShaderStageSet* mStageSet = nullptr;
     Vyx::Objects::APlaneSetBase* mClipPlanes = nullptr;
+    Vyx::Objects::ALocale* mViewLocale = nullptr;
     unsigned mClipMask = 0;
     vec2<float> mTileScale{1.0f, 1.0f};
     vec2<float> mTileOffset{0.0f, 0.0f};
