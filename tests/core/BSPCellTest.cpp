@@ -253,3 +253,25 @@ TEST(BSPCell, AMemberIteratorWalksItsWindowOfTheMembers)
         it->Delete();
     }
 }
+
+TEST(CellIterator, APlainCellIteratorYieldsMembersThenChildrenInIndexOrder)
+{
+    SplitAtZero t;
+    Nodes nodes;
+    BoxNode* straddler = nodes.Add(Box(-1, 0, 0, 1, 1, 1));
+    t.root.AddMember(straddler);
+    CellIterator* it = new CellIterator(&t.root);
+    it->MoveFirst({5, 0, 0}); // the eye does not matter here
+    EXPECT_EQ(it->MoveNext(), straddler);
+    EXPECT_EQ(it->MoveNext(), t.root.First());
+    EXPECT_EQ(it->MoveNext(), t.root.Second());
+    EXPECT_EQ(it->MoveNext(), nullptr);
+    it->Delete();
+
+    OpenCell leaf(0);
+    leaf.AddMember(straddler);
+    CellIterator* leafIt = new CellIterator(&leaf);
+    EXPECT_EQ(leafIt->MoveNext(), straddler);
+    EXPECT_EQ(leafIt->MoveNext(), nullptr);
+    leafIt->Delete();
+}
