@@ -4,7 +4,10 @@
 
 #include "pipeline/TraversalState.h"
 #include "platform/devices/DevCacheManager.h"
+#include "platform/devices/DrawManager.h"
+#include "platform/devices/Effect.h"
 #include "platform/devices/FormatCache.h"
+#include "platform/devices/InstancedMesh.h"
 #include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VertexBufferBuilder.h"
 #include "platform/devices/VertexFormat.h"
@@ -171,7 +174,24 @@ bool ImposterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
                                 object->GetInterface(Devices::IRenderGeom::InterfaceID()))
                           : nullptr;
         mMeshInput->IsDirty(false);
+        mInstanced = nullptr;
     }
+    else if (!mBoxMesh && Devices::Sys::mDrawManager && dc.VirtualDevice())
+    {
+        mBoxMesh = Devices::Sys::mDrawManager->GetBoxData(dc.VirtualDevice(), 1);
+        if (mMeshInput)
+        {
+            mMeshInput->AsCountedObject(mBoxMesh.Get());
+            mMeshInput->IsDirty(false);
+        }
+        mInstanced = nullptr;
+    }
+    // 5. The instanced mesh over the box mesh.
+    if (!mInstanced && mBoxMesh)
+        if (auto* simple =
+                static_cast<Devices::SimpleMesh*>(mBoxMesh->GetInterface(Devices::SimpleMesh::InterfaceID())))
+            mInstanced = new (std::nothrow) Devices::InstancedMesh(
+                simple->PrimitiveType(), simple->VertexBuffer(), simple->IndexBuffer());
     // 6.
     if (mCellInput)
         mDrawImposterForCell = mCellInput->AsBool();
@@ -211,18 +231,38 @@ TraversalState* ImposterAgent::GetDeferred(Devices::ADrawContext& dc)
         }
         Devices::AVertexBuffer* instances = mBuilder->ToVertexBuffer(dc.VirtualDevice(), 0, 0, 4, true);
         mLastInstances = instances;
-        if (instances && DrawInstances(dc, instances, n))
+        if (instances && DrawInstances(dc, instances))
             mDrawnBoxes += n;
     }
     mBoxes.clear();
     return nullptr;
 }
 
-bool ImposterAgent::DrawInstances(Devices::ADrawContext&, Devices::AVertexBuffer*, int)
+bool ImposterAgent::DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuffer* instances)
 {
-    // The instanced box draw needs the device layer's instanced mesh, its box
-    // mesh and the basic-material effect in its simple instanced mode.
-    return false;
+    if (!mInstanced || !mEffect)
+        return false;
+    Objects::AutoPtr<Devices::ScaleAndOffsetInstanceBuffer> buffer(
+        new (std::nothrow) Devices::ScaleAndOffsetInstanceBuffer(instances));
+    if (!buffer)
+        return false;
+    mInstanced->InstanceBuffer(buffer.Get());
+    dc.ActiveItem(nullptr);
+    Devices::EffectInstance* previousEffect = dc.ActiveEffectInstance();
+    Devices::IRenderGeom* previousGeometry = dc.ActiveGeometry();
+    // The instance records are in world space.
+    Objects::AutoPtr<Objects::SharedMatrix> previousWorld(dc.WorldMatrix());
+    dc.WorldMatrix(nullptr);
+    dc.ActiveEffectInstance(mEffect.Get());
+    dc.ActiveGeometry(mInstanced.Get());
+    Devices::DrawManager::StdDraw(dc);
+    dc.ActiveGeometry(previousGeometry);
+    dc.ActiveEffectInstance(previousEffect);
+    dc.WorldMatrix(previousWorld.Get());
+    if (dc.VirtualDevice() && dc.VirtualDevice()->ActiveEffect())
+        dc.VirtualDevice()->ActiveEffect()->Terminate();
+    mInstanced->InstanceBuffer(nullptr);
+    return true;
 }
 
 void ImposterAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)

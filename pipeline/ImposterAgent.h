@@ -10,6 +10,7 @@ namespace Devices
 {
 class AVertexBuffer;
 class AVertexFormat;
+class InstancedMesh;
 class VertexBufferBuilder;
 } // namespace Devices
 
@@ -58,13 +59,13 @@ protected:
     ~ImposterAgent() override;
 
 private:
-    // Draws the instance buffer over the box mesh with the imposter effect;
-    // false when the device layer cannot draw instanced meshes.
-    bool DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuffer* instances, int count);
+    // Draws the instance buffer over the box mesh with the imposter effect.
+    bool DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuffer* instances);
 
     tbb::concurrent_vector<Objects::SBox3> mBoxes;
     Objects::AutoPtr<Devices::EffectInstance> mEffect;
     Objects::AutoPtr<Devices::IRenderGeom> mBoxMesh;
+    Objects::AutoPtr<Devices::InstancedMesh> mInstanced;
     Objects::AutoPtr<Devices::AVertexFormat> mFormat;
     Objects::AutoPtr<Devices::AVertexBuffer> mLastInstances;
     Devices::VertexBufferBuilder* mBuilder = nullptr;
