@@ -348,3 +348,40 @@ TEST(TraversalState, ItemMatricesComposeWithTheStateAndMoveBetweenLocales)
     EXPECT_NE(world.Get(), stateMatrix.Get());
     EXPECT_EQ(world->M41(), 1001.0f);
 }
+
+TEST(TraversalState, ItemStatesAndMergesCarryTheClientStates)
+{
+    struct MergeClient : CountClient
+    {
+        using CountClient::CountClient;
+        ClientTraversalState* Acquire() override { return new MergeClient(mName); }
+        void Merge(Devices::ADrawContext&, TraversalState&, ClientTraversalState& source) override
+        {
+            mValue += static_cast<CountClient&>(source).mValue;
+        }
+    };
+    Registered reg;
+    UString* name = Objects::Intern(u"Test.MergeClient");
+    Objects::ObjModel::Factory()->RemoveObject(name);
+    MergeClient* prototype = new MergeClient(name);
+    prototype->mValue = 5;
+    Objects::ObjModel::Factory()->AddObject(name, prototype);
+    reg.names.push_back(name);
+
+    Names names;
+    names.Add(name);
+    StateHolder state(TraversalState::NewTraversalState(&names));
+    ASSERT_NE(state.s, nullptr);
+    Objects::AutoPtr<Devices::RenderItem> item(new Devices::RenderItem());
+    state->AddItem(item.Get());
+    // An item state copies the client states item-wise (by default, whole).
+    StateHolder itemState(state->CreateItemState(0));
+    ASSERT_NE(itemState.s, nullptr);
+    EXPECT_EQ(static_cast<CountClient*>(itemState->ClientState(name))->mValue, 105);
+
+    StateHolder other(TraversalState::NewTraversalState(&names));
+    Devices::ADrawContext dc;
+    other->Merge(dc, *state.s, *state->FirstClientState());
+    EXPECT_EQ(static_cast<CountClient*>(other->ClientState(name))->mValue, 10);
+    EXPECT_EQ(other->RenderItems().Count(), 0); // items are not merged
+}
