@@ -1,6 +1,7 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include "core/BSPWorld.h"
+#include "pipeline/ARenderList.h"
 #include "pipeline/RunParallelTraversal.h"
 #include "platform/devices/Sys.h"
 
@@ -155,6 +156,31 @@ TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
                 ASSERT_EQ(agent.VisitsOf(id), 1) << "agent " << a << " node " << id;
             EXPECT_EQ(agent.VisitsOf(-1) > 0, a == 0 ? c.cells0 : c.cells1) << "agent " << a;
         }
+    }
+}
+
+TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
+{
+    ModeRig rig(GetParam());
+    for (int acceleration : {0, 1})
+    {
+        TestWorld nodes;
+        auto* list = new ARenderList(nullptr, ARenderList::AccelerationType(acceleration));
+        list->AddRef();
+        for (int i = 0; i < 500; ++i)
+        {
+            TestNode* n = nodes.Make(i);
+            n->mBox = Objects::SBox3(vec3<double>{double(i % 17), double(i % 13), 0},
+                                     vec3<double>{i % 17 + 1.0, i % 13 + 1.0, 1});
+            n->SetFlags(0x4000, i % 50 == 0);
+            list->Add(n);
+        }
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, list);
+        for (int id = 0; id < 500; ++id)
+            ASSERT_EQ(p.agents[0]->VisitsOf(id), 1) << "acceleration " << acceleration << " node " << id;
+        list->ReleaseRef();
     }
 }
 
