@@ -19,7 +19,11 @@ __asm__(".hidden _Znwm\n"
         ".hidden _ZdlPv\n"
         ".hidden _ZdaPv\n"
         ".hidden _ZdlPvm\n"
-        ".hidden _ZdaPvm\n");
+        ".hidden _ZdaPvm\n"
+        ".hidden _ZnwmRKSt9nothrow_t\n"
+        ".hidden _ZnamRKSt9nothrow_t\n"
+        ".hidden _ZdlPvRKSt9nothrow_t\n"
+        ".hidden _ZdaPvRKSt9nothrow_t\n");
 
 void* operator new(size_t size)
 {
@@ -50,4 +54,26 @@ void operator delete(void* block, size_t) noexcept
 void operator delete[](void* block, size_t) noexcept
 {
     ::operator delete[](block);
+}
+
+// The nothrow forms take the same route, so that code asking for a null
+// result explicitly still allocates from the foundation.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return ::operator new(size, Vyx::Objects::ObjModel::mDefaultAllocator);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return ::operator new[](size, Vyx::Objects::ObjModel::mDefaultAllocator);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    Vyx::Objects::VyxDelete(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    Vyx::Objects::VyxDelete(block);
 }

@@ -365,3 +365,30 @@ TEST(AllocationRouting, GlobalOperatorsUseTheDefaultAllocator)
     EXPECT_EQ(failed, nullptr);
     EXPECT_EQ(newed, nullptr);
 }
+
+TEST(AllocationRouting, NothrowFormsUseTheDefaultAllocator)
+{
+    int allocations, frees, refused;
+    int* refusedBlock;
+    {
+        CountingAllocator alloc;
+        int* one = new (std::nothrow) int(7);
+        int* many = new (std::nothrow) int[4];
+        Escape(one);
+        Escape(many);
+        delete one;
+        delete[] many;
+        {
+            FailingScope fail(alloc);
+            refusedBlock = new (std::nothrow) int(1);
+            Escape(refusedBlock);
+        }
+        allocations = alloc.Allocations();
+        frees = alloc.Frees();
+        refused = alloc.Refused();
+    }
+    EXPECT_EQ(allocations, 2);
+    EXPECT_EQ(frees, 2);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(refusedBlock, nullptr);
+}
