@@ -1,5 +1,8 @@
 #include <set>
 
+#include "core/BSPWorld.h"
+#include "core/GFXToolkit.h"
+
 #include "pipeline/RunParallelTraversal.h"
 #include "tests/pipeline/DrawTestSupport.h"
 
@@ -229,5 +232,60 @@ TEST(DrawAgent, PublishesItsQueueAndLockAndIsFoundByItsName)
     EXPECT_EQ(agent->GetInterface(Objects::Intern(u"DrawAgent")), agent);
     EXPECT_EQ(agent->GetInterface(Objects::Intern(u"AAgent")), nullptr);
     agent->Delete();
+}
+} // namespace PipelineTests
+
+namespace PipelineTests
+{
+using DeviceTests::MakeMesh;
+using DeviceTests::Solid;
+
+// A pipeline of agents made from the prototypes that start-up registers,
+// over a BSP world of geometry nodes, in each way a pass can run.
+TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    struct Case
+    {
+        const Vyx::wchar* device;
+        bool multiThreaded;
+    } cases[] = {{u"RecordingDevice", false}, {u"RecordingDevice", true}, {u"VirtualDeviceGLCore", true}};
+    for (const Case& c : cases)
+    {
+        auto* device = new Devices::RecordingDevice(c.device, true);
+        device->AddRef();
+        ADrawContext* dc = NewContext(device);
+        Devices::IRenderGeom* mesh =
+            MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+        Devices::EffectInstance* red = Solid(*device, 1, 0, 0);
+        auto* world = new BSPWorld();
+        world->AddRef();
+        for (int i = 0; i < 300; ++i)
+        {
+            auto* node = new GeometryNode();
+            node->RenderItem(new Devices::RenderItem(red, mesh));
+            Objects::SBox3 box(vec3<double>{double(i % 10), double(i / 10), 0},
+                               vec3<double>{i % 10 + 0.5, i / 10 + 0.5, 1});
+            node->WorldBox(box);
+            world->Add(node);
+        }
+        APipeline pipeline;
+        auto* agents = new ListOfAgents();
+        ASSERT_TRUE(agents->AddAgent(Objects::Intern(u"CellAgent")));
+        agents->Add(new ItemAgent());
+        ASSERT_TRUE(agents->AddAgent(Objects::Intern(u"DrawAgent")));
+        pipeline.Agents(agents);
+        pipeline.MultiThreaded(c.multiThreaded);
+        pipeline.Run(
+            *dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world);
+        EXPECT_EQ(DrawLines(*device).size(), 300u) << Objects::Intern(c.device)->Length();
+        world->ReleaseRef();
+        dc->ReleaseRef();
+        device->ReleaseRef();
+        APipeline::Terminate();
+    }
+    GFXToolkit::Shutdown();
 }
 } // namespace PipelineTests
