@@ -1,12 +1,15 @@
-// scene_to_png: starts the layers, builds a few coloured meshes and a camera,
-// draws them through the OpenGL-core device into an off-screen target and writes
-// the image to <outdir>/scene.png.
+// scene_to_png: starts the library, builds a few coloured meshes into geometry
+// nodes and a camera, draws them through the OpenGL-core device into an off-screen
+// target and writes the image to <outdir>/scene.png.
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/GFXToolkit.h"
+#include "core/GeometryNode.h"
 #include "platform/devices/DevCacheManager.h"
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/DrawManager.h"
@@ -131,12 +134,16 @@ SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, in
     return solid;
 }
 
+// A geometry node carries the mesh and its effect in its render item.
 void DrawItem(ADrawContext& dc, IRenderGeom* geometry, EffectInstance* instance)
 {
-    RenderItem* item = new RenderItem(instance, geometry);
-    item->AddRef();
-    item->Draw(dc);
-    item->ReleaseRef();
+    auto* node = new Graphics::GeometryNode();
+    node->AddRef();
+    node->RenderGeometry(geometry);
+    node->EffectInst(instance);
+    if (IRenderItem* item = node->RenderItem())
+        item->Draw(dc);
+    node->ReleaseRef();
 }
 
 } // namespace
@@ -144,9 +151,11 @@ void DrawItem(ADrawContext& dc, IRenderGeom* geometry, EffectInstance* instance)
 int main(int argc, char** argv)
 {
     const std::string outDir = argc > 1 ? argv[1] : "out";
-    if (!Sys::Initialize())
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (!Graphics::GFXToolkit::Initialize())
     {
-        std::fprintf(stderr, "scene_to_png: the device layer does not start\n");
+        std::fprintf(stderr, "scene_to_png: the library does not start\n");
         return 1;
     }
     const int width = 640, height = 480;
@@ -154,7 +163,7 @@ int main(int argc, char** argv)
     if (!device)
     {
         std::fprintf(stderr, "scene_to_png: no headless OpenGL 4.5 core context\n");
-        Sys::Shutdown();
+        Graphics::GFXToolkit::Shutdown();
         return 1;
     }
     device->AddRef();
@@ -204,6 +213,6 @@ int main(int argc, char** argv)
 
     camera->ReleaseRef();
     device->ReleaseRef();
-    Sys::Shutdown();
+    Graphics::GFXToolkit::Shutdown();
     return saved ? 0 : 1;
 }
