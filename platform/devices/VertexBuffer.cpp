@@ -184,6 +184,23 @@ uint32_t AIndexBuffer::Index(int i) const
     return v;
 }
 
+uint32_t AIndexBuffer::MaxIndex() const
+{
+    if (mMaxRevision != mRevision)
+    {
+        uint32_t m = 0;
+        for (int i = 0; i < mCount; ++i)
+        {
+            const uint32_t v = Index(i);
+            if (v > m)
+                m = v;
+        }
+        mMax = m;
+        mMaxRevision = mRevision;
+    }
+    return mMax;
+}
+
 void* AIndexBuffer::Map(int access, int, int, int)
 {
     if (access & eMapWrite)

@@ -103,6 +103,8 @@ public:
     int ElementFormat() const { return mElementSize; }
     // The index at i, widened.
     uint32_t Index(int i) const;
+    // The largest index held (0 for none); kept per revision of the data.
+    uint32_t MaxIndex() const;
 
     void* Map(int access, int offset = 0, int size = 0, int state = 0);
     void UnMap(int = 0, int = 0);
@@ -129,6 +131,8 @@ private:
     uint64_t mRevision = 1;
     bool mMappedForWrite = false;
     bool mValid = true;
+    mutable uint64_t mMaxRevision = 0;
+    mutable uint32_t mMax = 0;
     mutable std::mutex mLock;
 };
 

@@ -971,6 +971,13 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuff
     {
         {
             std::lock_guard<std::mutex> guard(indices->Lock());
+            // An index past the vertices would make the rasterizer read outside the buffer.
+            if (indices->MaxIndex() >= static_cast<uint32_t>(vertices->VertexCount()))
+            {
+                Sys::Error("An index buffer names vertices the vertex buffer does not hold.",
+                           "VirtualDeviceGLCore");
+                return;
+            }
             if (!UploadBuffer(indices->Gpu(), DeviceID(), indices->Revision(), indices->Data(),
                               indices->SizeInMemory()))
                 return;

@@ -267,3 +267,22 @@ TEST_F(GLDeviceTest, DrawingOffTheOwningThreadIsReportedAndDrawsNothing)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, IndicesPastTheVerticesAreRefusedNotRead)
+{
+    ReportCapture capture;
+    IRenderGeom* bad = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST,
+                                {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}, {0, 1, 70000});
+    Draw(bad, Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_NE(capture.Joined().find("index buffer names vertices"), std::string::npos);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}, {0, 1, 2}),
+         Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+}
+
+} // namespace DeviceTests
