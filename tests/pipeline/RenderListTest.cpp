@@ -252,3 +252,25 @@ TEST(SkipSet, LevelsFollowTheLevelProbabilityAndStayWithinTheMaximum)
     EXPECT_TRUE(set.Contains(&values[1]));
 }
 } // namespace PipelineTests
+
+namespace PipelineTests
+{
+TEST(RenderList, PassWithSceneFilterTwoBeginsAndEndsWithoutNodes)
+{
+    Nodes nodes;
+    ARenderList* list = NewList<ARenderList>(0);
+    list->Add(nodes.Make(0));
+    ADrawContext* dc = NewContext(nullptr);
+    dc->SceneFilter(Objects::eSceneFilterNoSpatial);
+    PipelineRig p(1);
+    p.Run(*dc, list);
+    EXPECT_EQ(p.agents[0]->begins, 1);
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_TRUE(p.agents[0]->visits.empty());
+    dc->SceneFilter(Objects::eSceneFilterOriginal);
+    p.Run(*dc, list);
+    EXPECT_EQ(p.agents[0]->VisitsOf(0), 1);
+    dc->ReleaseRef();
+    list->ReleaseRef();
+}
+} // namespace PipelineTests
