@@ -3,6 +3,7 @@
 #include "core/AttributeLODList.h"
 #include "core/CellAgent.h"
 #include "foundation/ListBase.h"
+#include "pipeline/ARenderList.h"
 #include "pipeline/DebugRangeAgent.h"
 #include "pipeline/DrawAgent.h"
 #include "pipeline/DrawFilterAgent.h"
@@ -67,6 +68,7 @@ const PrototypeEntry kPrototypes[] = {
     {u"OcclusionAgent", &MakePrototype<OcclusionAgent>},
     {u"OutputAgent", &MakePrototype<OutputAgent>},
     {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},
+    {u"RenderList", &MakePrototype<ARenderList>}, // no owner, acceleration type 0
     {u"ShadowCastingFilterAgent", &MakePrototype<ShadowCastingFilterAgent>},
     {u"SwapAgent", &MakePrototype<SwapAgent>},
     {u"TextureAgent", &MakePrototype<TextureAgent>},
