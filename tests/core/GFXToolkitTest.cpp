@@ -38,8 +38,15 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
     EXPECT_FALSE(GFXToolkit::Shutdown());
     ASSERT_TRUE(GFXToolkit::Initialize());
     // Prototypes of the classes created by name, under their registered names.
-    const char16_t* registered[] = {u"CellAgent", u"DrawAgent",       u"FrustumAgent",
-                                    u"LODAgent",  u"RealizeBoxAgent", u"TraversalStateList"};
+    const char16_t* registered[] = {u"CellAgent",         u"DebugRangeAgent",
+                                    u"DrawAgent",         u"DrawFilterAgent",
+                                    u"FrustumAgent",      u"GatherAgent",
+                                    u"ImposterAgent",     u"LODAgent",
+                                    u"OcclusionAgent",    u"OutputAgent",
+                                    u"RealizeBoxAgent",   u"RenderList",
+                                    u"SwapAgent",         u"ShadowCastingFilterAgent",
+                                    u"TextureAgent",      u"TextAgent",
+                                    u"TransparencyAgent", u"TraversalStateList"};
     for (const char16_t* text : registered)
         EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
     Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"DrawAgent"));
