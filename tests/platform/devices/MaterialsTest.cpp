@@ -1,6 +1,7 @@
 #include "platform/devices/DrawManager.h"
 #include "platform/devices/InstancedMesh.h"
 #include "platform/devices/RecordingDevice.h"
+#include "platform/devices/SplitMesh.h"
 #include "platform/devices/VertexFormat.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -177,6 +178,71 @@ TEST(DeviceResetTest, LostAndRestoredCallbacksBracketTheDroppedTargets)
               false);
     device->ReleaseRef();
     Sys::Shutdown();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+// A strip of `n` quads across the target as an indexed triangle list sharing vertices.
+void QuadStrip(int n, VertexBufferBuilder& vb, IndexBufferBuilder& ib)
+{
+    for (int i = 0; i <= n; ++i)
+    {
+        const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
+        vb.AddPosition(x, 0.5f, 0.5f);
+        vb.AddPosition(x, -0.5f, 0.5f);
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
+    {
+        ib.AddTriangle(2 * i, 2 * i + 2, 2 * i + 1);
+        ib.AddTriangle(2 * i + 1, 2 * i + 2, 2 * i + 3);
+    }
+}
+
+TEST_F(GLDeviceTest, SplitMeshesDrawLikeTheWholeMesh)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
+    IndexBufferBuilder ib;
+    QuadStrip(8, vb, ib);
+    AVertexBuffer* vertices = vb.ToVertexBuffer();
+    AIndexBuffer* indices = ib.ToIndexBuffer();
+    vertices->AddRef();
+    indices->AddRef();
+    // At most 5 of the 18 vertices per part: parts share no vertex buffer, so the
+    // shared vertices at part borders are copied into both.
+    CoherentSplitMesh* split =
+        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 5);
+    split->AddRef();
+    EXPECT_GE(split->MeshCount(), 5);
+    EXPECT_EQ(split->PrimitiveCount(), 16);
+    for (int i = 0; i < split->MeshCount(); ++i)
+        EXPECT_LE((*split)[i]->VertexCount(), 5);
+    EXPECT_FLOAT_EQ(split->ModelBox().mMin.x, -1.0f);
+    EXPECT_FLOAT_EQ(split->ModelBox().mMax.x, 1.0f);
+
+    Draw(split, Solid(Device(), 0, 1, 0));
+    for (int x = 1; x < 64; x += 5)
+    {
+        EXPECT_TRUE(IsColour(At(x, 32), 0, 255, 0)) << x;
+        EXPECT_TRUE(IsColour(At(x, 8), 0, 0, 255)) << x;
+    }
+    // Under the limit the mesh stays one part; a strip is turned into a list first.
+    CoherentSplitMesh* one =
+        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 65536);
+    one->AddRef();
+    EXPECT_EQ(one->MeshCount(), 1);
+    one->ReleaseRef();
+    CoherentSplitMesh* strip =
+        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP, vertices, nullptr, 4);
+    strip->AddRef();
+    EXPECT_EQ(strip->PrimitiveType(), Vyx::Objects::EPRIMITIVE_TRIANGLELIST);
+    EXPECT_EQ(strip->PrimitiveCount(), 16);
+    strip->ReleaseRef();
+    split->ReleaseRef();
+    indices->ReleaseRef();
+    vertices->ReleaseRef();
 }
 
 } // namespace DeviceTests
