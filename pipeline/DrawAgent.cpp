@@ -5,6 +5,7 @@
 #include "pipeline/DrawContextPool.h"
 #include "pipeline/TraversalState.h"
 #include "pipeline/TraversalStateList.h"
+#include "platform/devices/Statistics.h"
 #include "platform/devices/Sys.h"
 #include "platform/devices/VirtualDevice.h"
 
@@ -233,7 +234,11 @@ void DrawAgent::DrainQueue()
         }
         local->Sort();
         if (mContext)
+        {
             local->Draw(*mContext);
+            if (Devices::Sys::mImmediateDrawHandler)
+                Devices::Sys::mImmediateDrawHandler->Flush(*mContext, 0);
+        }
         local->Clear();
     }
     mTaskSpawned.store(0);
@@ -258,6 +263,8 @@ void DrawAgent::FinishPendingDrawing(Devices::ADrawContext& dc)
             mDrawQueue->Clear();
         }
     }
+    if (Devices::Sys::mImmediateDrawHandler)
+        Devices::Sys::mImmediateDrawHandler->Flush(dc, 0);
 }
 
 TraversalState* DrawAgent::GetDeferred(Devices::ADrawContext& dc)

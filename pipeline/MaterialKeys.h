@@ -16,10 +16,14 @@ namespace Graphics
 // effect is keyed by its identity and an instance by its address: items of
 // one effect, and within it of one instance, end up next to each other.
 
-// The instance an item is drawn with, or null.
+// The instance an item is grouped by: its own, or the nested local instance
+// that stands in for it; null without one.
 inline Devices::EffectInstance* DrawInstanceOf(Devices::IRenderItem* item)
 {
-    return item ? item->EffectInst() : nullptr;
+    Devices::EffectInstance* instance = item ? item->EffectInst() : nullptr;
+    if (Devices::EffectInstance* local = Devices::NestedEffectData::LocalInstance(instance))
+        return local;
+    return instance;
 }
 
 inline uint64_t EffectKeyOf(const Devices::EffectInstance* instance)

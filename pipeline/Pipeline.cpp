@@ -231,6 +231,8 @@ void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
 
 void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder)
 {
+    if (devicePreparation && dc->HasVirtualDevice())
+        dc->VirtualDevice()->PrepareThreadForDrawing();
     Devices::ADrawContext* tdcp = item.pool->Acquire();
     if (!tdcp)
         return;

@@ -1,10 +1,12 @@
 #include "pipeline/RunParallelTraversal.h"
 
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include "pipeline/PipelineTraversal.h"
 #include "pipeline/TraversalStateList.h"
 #include "platform/devices/Sys.h"
+#include "platform/devices/VirtualDevice.h"
 
 namespace Vyx
 {
@@ -17,6 +19,33 @@ RunParallelTraversal* gRecord = nullptr;
 // describes one pass at a time.
 std::mutex gPassLock;
 std::atomic<int> gThreadStarts{0};
+
+// Tells the device when a worker of the traversal thread's arena leaves it.
+class PipelineObserver : public tbb::task_scheduler_observer
+{
+public:
+    PipelineObserver(tbb::task_arena& arena, Devices::AVirtualDevice* device)
+        : tbb::task_scheduler_observer(arena), mDevice(device)
+    {
+        if (mDevice)
+            mDevice->AddRef();
+    }
+    ~PipelineObserver() override
+    {
+        observe(false);
+        if (mDevice)
+            mDevice->ReleaseRef();
+    }
+    void on_scheduler_entry(bool) override {}
+    void on_scheduler_exit(bool worker) override
+    {
+        if (worker && mDevice)
+            mDevice->ReleaseThread();
+    }
+
+private:
+    Devices::AVirtualDevice* mDevice;
+};
 
 void SortDrawClear(TraversalStateList& list, Devices::ADrawContext& dc)
 {
@@ -91,6 +120,11 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
     else
     {
         r.mRunning.store(true);
+        // The thread's device hears of its workers' ends and of the thread's
+        // own end, so it is kept while the thread lives.
+        r.mDevice = dc.VirtualDevice();
+        if (r.mDevice)
+            r.mDevice->AddRef();
         r.mThread = new std::thread(&RunParallelTraversal::ThreadMain, &r);
         gThreadStarts.fetch_add(1);
     }
@@ -141,6 +175,9 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
     if (n < 1)
         return;
     tbb::task_arena arena(n);
+    arena.initialize();
+    PipelineObserver observer(arena, r.mDevice);
+    observer.observe(true);
     while (r.mRunning.load())
     {
         r.mSection.Enter();
@@ -175,6 +212,12 @@ void RunParallelTraversal::Terminate()
             r.mThread->join();
         delete r.mThread;
         r.mThread = nullptr;
+        if (r.mDevice)
+        {
+            r.mDevice->TraversalThreadEnded();
+            r.mDevice->ReleaseRef();
+            r.mDevice = nullptr;
+        }
     }
     if (r.mHeld)
     {

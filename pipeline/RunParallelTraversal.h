@@ -58,6 +58,7 @@ private:
     OS::Baton mSection{4000};
     bool mHeld = false;
     std::thread* mThread = nullptr;
+    Devices::AVirtualDevice* mDevice = nullptr;
 };
 } // namespace Graphics
 } // namespace Vyx

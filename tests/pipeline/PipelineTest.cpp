@@ -359,8 +359,16 @@ TEST_F(TraversalThread, TerminateEndsTheThreadAndTheNextPassStartsANewOne)
     p.Run(*rig.dc, &world);
     EXPECT_TRUE(APipeline::TraversalThreadRunning());
     EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 1) << "passes share the thread";
+    auto logged = [&](const char* line)
+    {
+        const std::vector<std::string> log = rig.device->Log();
+        return std::count(log.begin(), log.end(), std::string(line));
+    };
+    EXPECT_GT(logged("PrepareThreadForDrawing"), 0) << "the traversal thread's workers prepare the device";
+    EXPECT_EQ(logged("TraversalThreadEnded"), 0);
     APipeline::Terminate();
     EXPECT_FALSE(APipeline::TraversalThreadRunning());
+    EXPECT_EQ(logged("TraversalThreadEnded"), 1);
     p.Run(*rig.dc, &world);
     EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 2);
     EXPECT_EQ(p.agents[0]->VisitsOf(0), 3);
