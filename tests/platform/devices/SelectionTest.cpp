@@ -1,5 +1,7 @@
 #include <thread>
 
+#include "platform/devices/LODMesh.h"
+#include "platform/devices/RecordingDevice.h"
 #include "platform/devices/Selection.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -81,6 +83,55 @@ TEST(IntersectionListTest, RecordsHoldTheirItemAndAskTheHitCallback)
     sc.options = 1;
     EXPECT_TRUE(sc.ClosestHitOnly());
     r->ReleaseRef(); // releases the item too
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(LODMeshTest, LevelsAreOrderedAndTheContextsLevelChoosesTheMeshDrawn)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    LODMesh* lods = new LODMesh();
+    lods->AddRef();
+    IRenderGeom* fine = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST,
+                                 {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 2, 2, 3, 2, 2, 2, 3, 2});
+    IRenderGeom* coarse = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    ASSERT_TRUE(lods->AddMesh(2.0f, fine));
+    ASSERT_TRUE(lods->AddMesh(0.5f, coarse));
+    EXPECT_EQ(lods->MeshCount(), 2);
+    EXPECT_FLOAT_EQ(lods->IndexToLOD(0), 0.5f);
+    EXPECT_EQ(lods->BestMesh(), fine);
+    EXPECT_EQ(lods->MeshByLOD(1.0f), coarse);
+    EXPECT_EQ(lods->MeshByLOD(5.0f), fine);
+    EXPECT_EQ(lods->MeshByLOD(0.1f), coarse);
+    EXPECT_FLOAT_EQ(lods->ModelBox().mMax.x, 3.0f);
+
+    ADrawContext dc(device);
+    RenderItem* item = new RenderItem(Solid(*device, 1, 1, 1), lods);
+    item->AddRef();
+    dc.CurrentLOD(0.7f);
+    item->Draw(dc);
+    dc.CurrentLOD(3.0f);
+    item->Draw(dc);
+    std::vector<std::string> draws;
+    for (const std::string& line : device->Log())
+        if (line.rfind("DrawMesh", 0) == 0)
+            draws.push_back(line);
+    EXPECT_EQ(draws, (std::vector<std::string>{"DrawMesh 4 3 0", "DrawMesh 4 6 0"}));
+
+    LODMesh* copy = lods->Clone();
+    copy->AddRef();
+    EXPECT_TRUE(lods->RemoveMesh(2.0f));
+    EXPECT_EQ(copy->BestMesh(), fine) << "a clone keeps its own levels";
+    copy->ReleaseRef();
+    item->ReleaseRef();
+    lods->ReleaseRef();
+    device->ReleaseRef();
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests
