@@ -154,7 +154,7 @@ private:
     RenderNodeList mChildrenToRemove;
 };
 
-using ListOfPackets = Objects::_ListBase<IChangePacket*>;
+using ListOfPackets = Objects::_ArrayList<IChangePacket*>;
 // The pending packets in the order they arrived; many threads append at once.
 using ListOfChangePacket = tbb::concurrent_vector<RefPtr<IChangePacket>>;
 

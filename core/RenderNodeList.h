@@ -10,10 +10,10 @@ namespace Graphics
 {
 // An ordered list of render nodes holding one reference per entry.
 class VYX_GRAPHICS_API ListOfNodes
-    : public Objects::_ListBase<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>
+    : public Objects::_ArrayList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>
 {
 public:
-    using Base = Objects::_ListBase<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
+    using Base = Objects::_ArrayList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
     ListOfNodes() = default;
     explicit ListOfNodes(int capacity) : Base(capacity) {}
     ListOfNodes(const ListOfNodes& other) = default;

@@ -19,7 +19,7 @@ class VYX_GRAPHICS_API TraversalState : public Objects::IClone,
                                         public Objects::NetObjectCountImpl<TraversalState>
 {
 public:
-    using StateIndices = Objects::_ListBase<Objects::UString*>;
+    using StateIndices = Objects::_ArrayList<Objects::UString*>;
     using ClientLink = Objects::AutoPtr<ClientTraversalState>;
 
     // Creation.
