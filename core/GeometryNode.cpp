@@ -267,45 +267,52 @@ void GeometryNode::RealizeMethodCB(RealizeCB fn)
 
 void GeometryNode::RealizeNodeImp(ADrawContext&, TraversalState&, Objects::IWorldIterator**, GeometryNode*) {}
 
+// The item is missing only when memory ran out at construction: the forwarders
+// then answer defaults instead of failing.
 unsigned short GeometryNode::SubMaterialID() const
 {
-    return mRenderItem->SubMaterialID();
+    return mRenderItem.Get() ? mRenderItem->SubMaterialID() : 0;
 }
 void GeometryNode::SubMaterialID(unsigned short id)
 {
-    mRenderItem->SubMaterialID(id);
+    if (mRenderItem.Get())
+        mRenderItem->SubMaterialID(id);
 }
 short GeometryNode::SubRenderIndex() const
 {
-    return mRenderItem->SubRenderIndex();
+    return mRenderItem.Get() ? mRenderItem->SubRenderIndex() : 0;
 }
 void GeometryNode::SubRenderIndex(short index)
 {
-    mRenderItem->SubRenderIndex(index);
+    if (mRenderItem.Get())
+        mRenderItem->SubRenderIndex(index);
 }
 int GeometryNode::ObjectID() const
 {
-    return mRenderItem->ObjectID();
+    return mRenderItem.Get() ? mRenderItem->ObjectID() : 0;
 }
 void GeometryNode::ObjectID(int id)
 {
-    mRenderItem->ObjectID(id);
+    if (mRenderItem.Get())
+        mRenderItem->ObjectID(id);
 }
 unsigned char GeometryNode::StyleID() const
 {
-    return mRenderItem->StyleID();
+    return mRenderItem.Get() ? mRenderItem->StyleID() : 0;
 }
 void GeometryNode::StyleID(unsigned char id)
 {
-    mRenderItem->StyleID(id);
+    if (mRenderItem.Get())
+        mRenderItem->StyleID(id);
 }
 GeometryNode::DrawPassFn GeometryNode::DrawPassCB() const
 {
-    return mRenderItem->DrawPassCB();
+    return mRenderItem.Get() ? mRenderItem->DrawPassCB() : nullptr;
 }
 void GeometryNode::DrawPassCB(DrawPassFn fn)
 {
-    mRenderItem->DrawPassCB(fn);
+    if (mRenderItem.Get())
+        mRenderItem->DrawPassCB(fn);
 }
 
 // ---------------------------------------------------------------------------
