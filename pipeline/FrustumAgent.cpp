@@ -71,8 +71,15 @@ EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
 int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
 {
     const Objects::SBox3& box = state->CurrentBox();
-    // The device layer's context has no view locale: the view box is the box.
-    const Objects::SBox3& viewBox = box;
+    // The view planes are expressed in the context's view locale.
+    Objects::SBox3 moved;
+    Objects::ALocale* viewLocale = dc.ViewLocale();
+    if (viewLocale)
+    {
+        moved = box;
+        Objects::ALocaleStrategy::TransformBox(moved, nullptr, viewLocale);
+    }
+    const Objects::SBox3& viewBox = viewLocale ? moved : box;
     const vec4<float>* planes = dc.ViewPlanes();
     const unsigned int incoming = state->CullingState();
     const bool hasChildren = node->HasChildren();

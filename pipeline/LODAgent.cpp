@@ -136,7 +136,9 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
         const float r = state->CurrentLODRadius();
         if (!(r > 0.0f))
             return;
-        const vec3<double> c = state->CurrentBox().Center();
+        vec3<double> c = state->CurrentBox().Center();
+        if (Objects::ALocale* viewLocale = dc.ViewLocale())
+            c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, viewLocale);
         const vec4<float>& plane = dc.ViewPlanes()[kNearPlane];
         const float py = static_cast<float>(static_cast<double>(plane.y) * c.y);
         const float px = static_cast<float>(static_cast<double>(plane.x) * c.x);

@@ -119,7 +119,9 @@ void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalS
             continue;
         Objects::SBox3 b = member->WorldBox();
         b.TransformAndRebox(m);
-        const vec3<double> c = b.Center();
+        vec3<double> c = b.Center();
+        if (Objects::ALocale* viewLocale = dc.ViewLocale())
+            c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, viewLocale);
         const float d = PlaneDistance(plane, c) + k;
         const float r = static_cast<float>(b.Radius());
         float value;
@@ -170,7 +172,9 @@ bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, cons
     const float radius = static_cast<float>(box.Radius());
     if (!IsPerspective(p))
         return a * limit > radius;
-    const vec3<double> cd = box.Center();
+    vec3<double> cd = box.Center();
+    if (Objects::ALocale* viewLocale = dc.ViewLocale())
+        cd = Objects::ALocaleStrategy::TransformPoint(cd, nullptr, viewLocale);
     const vec3<float> c{static_cast<float>(cd.x), static_cast<float>(cd.y), static_cast<float>(cd.z)};
     const vec4<float>& plane = dc.ViewPlanes()[LODAgent::kNearPlane];
     const float nearDistance = Utilities::TransformHelper::GetNearFarFromProjection(p).x;

@@ -207,3 +207,39 @@ TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests
+
+namespace PipelineTests
+{
+TEST_F(QueryOcclusionGL, TraversalThreadPassesAnswerEveryQueryAndDrawHeldBackNodes)
+{
+    // The calling thread draws the queued states in material order, so which
+    // quad a query finds in front depends on that order; what must hold is
+    // that every query is answered and given back and that a node held back
+    // is drawn once its query sees samples.
+    DeviceTests::ReportCapture reports;
+    QuadScene scene;
+    scene.Add(-5, -5, 5, 5, 0, SolidOn(Device(), 1, 0, 0));
+    GeometryNode* back = scene.Add(-2, -2, 2, 2, 10, SolidOn(Device(), 0, 1, 0));
+    ListWorld both = scene.World();
+    ListWorld backOnly(scene.nodes.data(), 1, 1);
+    NamedPipeline p(kOcclusionList);
+    p.pipeline.MultiThreaded(true);
+    auto* agent = p.Find<OcclusionAgent>();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        Clear();
+        p.Run(*dc, &both);
+        EXPECT_EQ(agent->Outstanding(), 0);
+    }
+    ASSERT_NE(MonitorOf(back), nullptr);
+    // Hide it for certain: a held-back node at the next pass.
+    MonitorOf(back)->testInterval = 0;
+    Clear();
+    p.Run(*dc, &backOnly);
+    EXPECT_TRUE(DeviceTests::IsColour(At(32, 32), 0, 255, 0)) << "drawn late in the same frame";
+    EXPECT_EQ(agent->VisibleCount(), 1);
+    EXPECT_EQ(Device().Caches().Queries().Outstanding(), 0);
+    EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
+    APipeline::Terminate();
+}
+} // namespace PipelineTests
