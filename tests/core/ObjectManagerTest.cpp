@@ -69,6 +69,22 @@ TEST(ObjectManager, EditsFromEightThreadsAreAppliedOnceEach)
     manager.SyncChanges();
 
     EXPECT_EQ(manager.ChangePacketCount(), 0);
+
+    // Without a sync in between, the edits of all threads merge into one
+    // packet per node.
+    std::vector<std::thread> more;
+    for (int t = 0; t < kThreads; ++t)
+        more.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    manager.ChangeNode(Counting(nodes[(i * 7 + t) % kNodes], ChangeFlag::SetNotDrawn));
+            });
+    for (auto& p : more)
+        p.join();
+    EXPECT_EQ(manager.ChangePacketCount(), kNodes);
+    manager.SyncChanges();
+
     long total = 0;
     int updates = 0;
     for (auto& n : nodes)
@@ -77,7 +93,7 @@ TEST(ObjectManager, EditsFromEightThreadsAreAppliedOnceEach)
         updates += n->mUpdates;
         EXPECT_FALSE(n->Test(ItemFlag::InTransition | ItemFlag::GroupChanging));
     }
-    EXPECT_EQ(total, long(kThreads) * kPerThread);
+    EXPECT_EQ(total, 2L * kThreads * kPerThread);
     // Every applied packet is announced and reported once, in pairs.
     EXPECT_EQ(world->CountOf('a'), updates - addUpdates);
     EXPECT_EQ(world->CountOf('c'), updates - addUpdates);
