@@ -153,10 +153,29 @@ void RenderItem::Draw(ADrawContext& context, bool)
     context.WorldMatrix(mWorld);
     IRenderItem* previous = context.ActiveItem();
     context.ActiveItem(this);
+    // The item's own clipping planes join the context's, or replace them when the item
+    // ignores the context's.
+    Vyx::Objects::APlaneSetBase* contextPlanes = context.ClippingPlanes();
+    const unsigned contextMask = context.ClippingPlaneMask();
+    const bool ownPlanes = mPlanes || (mIgnoreDCPlanes && contextPlanes);
+    if (ownPlanes)
+    {
+        if (contextPlanes)
+            contextPlanes->AddRef();
+        Vyx::Objects::APlaneSetBase* planes =
+            mIgnoreDCPlanes ? mPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(mPlanes, contextPlanes);
+        context.ClippingPlanes(planes);
+    }
     if (mDrawMethod)
         mDrawMethod(context);
     else
         DrawManager::DrawGeometry(context, *instance, *mGeometry);
+    if (ownPlanes)
+    {
+        context.ClippingPlanes(contextPlanes, contextMask);
+        if (contextPlanes)
+            contextPlanes->ReleaseRef();
+    }
     context.ActiveItem(previous);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VertexFormat.h"
 #include "platform/objects/UString.h"
+#include "platform/objects/XPlane.h"
 
 namespace Vyx::Devices
 {
@@ -744,6 +745,8 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     static Vyx::Objects::UString* const kLineWeight = Vyx::Objects::Intern(u"LineWeight");
     static Vyx::Objects::UString* const kViewportSize = Vyx::Objects::Intern(u"ViewportSize");
     static Vyx::Objects::UString* const kViewPosition = Vyx::Objects::Intern(u"ViewPosition");
+    static Vyx::Objects::UString* const kClipPlanes = Vyx::Objects::Intern(u"ClippingPlanes");
+    static Vyx::Objects::UString* const kClipCount = Vyx::Objects::Intern(u"ClippingPlaneCount");
 
     // Matrices go up row after row; GLSL sees their transpose, so "M * v" there is
     // the row-vector product v M.
@@ -771,6 +774,32 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         const vec3<float> eye = context.ViewPosition();
         glProgramUniform3f(program, loc, eye.x, eye.y, eye.z);
     }
+    // The enabled clipping planes of the context, for effects that clip; distances are
+    // written by the effect for all eight planes, so all eight are switched on then.
+    int clipCount = 0;
+    if (int countLoc = UniformLocation(program, kClipCount); countLoc >= 0)
+    {
+        float planes[4 * 8] = {};
+        if (Vyx::Objects::APlaneSetBase* set = context.ClippingPlanes())
+            for (int i = 0; i < set->Count() && clipCount < 8; ++i)
+                if (set->IsEnabled(i) && ((context.ClippingPlaneMask() >> i) & 1u))
+                {
+                    const vec4<double> c = set->PlaneCoefficients(i);
+                    planes[clipCount * 4 + 0] = static_cast<float>(c.x);
+                    planes[clipCount * 4 + 1] = static_cast<float>(c.y);
+                    planes[clipCount * 4 + 2] = static_cast<float>(c.z);
+                    planes[clipCount * 4 + 3] = static_cast<float>(c.w);
+                    ++clipCount;
+                }
+        glProgramUniform1i(program, countLoc, clipCount);
+        if (int loc = UniformLocation(program, kClipPlanes); loc >= 0)
+            glProgramUniform4fv(program, loc, 8, planes);
+        for (GLenum i = 0; i < 8; ++i)
+            glEnable(GL_CLIP_DISTANCE0 + i);
+    }
+    else
+        for (GLenum i = 0; i < 8; ++i)
+            glDisable(GL_CLIP_DISTANCE0 + i);
     if (int loc = UniformLocation(program, kViewportSize); loc >= 0)
         glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
 

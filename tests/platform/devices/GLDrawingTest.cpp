@@ -1,3 +1,4 @@
+#include "platform/objects/XPlane.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -283,6 +284,49 @@ TEST_F(GLDeviceTest, IndicesPastTheVerticesAreRefusedNotRead)
     Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}, {0, 1, 2}),
          Solid(Device(), 1, 0, 0));
     EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, ClippingPlanesOfTheContextAndOfTheItemCutGeometry)
+{
+    using Plane = Vyx::Objects::XPlane<float>;
+    // Keep x >= 0 (the right half).
+    Plane right;
+    right.Set(Vyx::vec3<float>{1.0f, 0.0f, 0.0f}, 0.0f);
+    auto* rightHalf = new Vyx::Objects::XPlaneSet<float>(1, &right);
+    ADrawContext dc(&Device());
+    dc.ClippingPlanes(rightHalf);
+    const std::vector<float> full = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+    const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, quad), Solid(Device(), 1, 0, 0), &dc);
+    EXPECT_TRUE(IsColour(At(10, 32), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(54, 32), 255, 0, 0));
+
+    // An item with planes of its own that ignores the context's: keep y >= 0 only (top half).
+    Device().Clear(eClearAll, std::vector<float>{0, 0, 1, 1}.data(), 1.0f, 0);
+    Plane top;
+    top.Set(Vyx::vec3<float>{0.0f, 1.0f, 0.0f}, 0.0f);
+    RenderItem* item =
+        new RenderItem(Solid(Device(), 0, 1, 0), MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, quad));
+    item->AddRef();
+    item->ClippingPlanes(new Vyx::Objects::XPlaneSet<float>(1, &top));
+    item->IgnoreDCClippingPlanes(true);
+    item->Draw(dc);
+    EXPECT_TRUE(IsColour(At(10, 10), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(10, 54), 0, 0, 255));
+    // Both sets together keep the top-right quarter; the context keeps its own set afterwards.
+    Device().Clear(eClearAll, std::vector<float>{0, 0, 1, 1}.data(), 1.0f, 0);
+    item->IgnoreDCClippingPlanes(false);
+    item->Draw(dc);
+    EXPECT_TRUE(IsColour(At(54, 10), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(10, 10), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(54, 54), 0, 0, 255));
+    EXPECT_EQ(dc.ClippingPlanes(), rightHalf);
+    item->ReleaseRef();
 }
 
 } // namespace DeviceTests
