@@ -36,7 +36,7 @@ protected:
         return *mDevice;
     }
     // n nodes alternating a 3-vertex red and a 6-vertex green mesh.
-    void MakeAlternating(NodeSet& set, int n)
+    void MakeAlternating(NodeSet& set, int n, Devices::IRenderItem::DrawPassCallback callback = nullptr)
     {
         Devices::IRenderGeom* small =
             MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
@@ -45,7 +45,7 @@ protected:
         Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
         Devices::EffectInstance* green = Solid(*mDevice, 0, 1, 0);
         for (int i = 0; i < n; ++i)
-            set.Add(i % 2 ? large : small, i % 2 ? green : red);
+            set.Add(i % 2 ? large : small, i % 2 ? green : red, callback);
     }
 
     Devices::RecordingDevice* mDevice = nullptr;
@@ -88,20 +88,6 @@ TEST_F(DrawAgentTest, QueuedStatesAreDrawnOnceInMaterialOrder)
     EXPECT_EQ(rig.draw->DrawQueue()->Count(), 0);
 }
 
-namespace
-{
-std::mutex gDrawnLock;
-std::map<const void*, int> gDrawnItems;
-std::set<std::thread::id> gDrawThreads;
-
-void RecordDraw(ADrawContext& dc, const Devices::EffectInstance&)
-{
-    std::lock_guard<std::mutex> lock(gDrawnLock);
-    ++gDrawnItems[dc.ActiveItem()];
-    gDrawThreads.insert(std::this_thread::get_id());
-}
-} // namespace
-
 TEST_F(DrawAgentTest, TraversalThreadPassDrawsEveryItemOnceOnTheCallingThread)
 {
     Device(u"VirtualDeviceGLCore", true);
@@ -130,15 +116,18 @@ TEST_F(DrawAgentTest, TraversalThreadPassDrawsEveryItemOnceOnTheCallingThread)
 TEST_F(DrawAgentTest, StateSortingDrawsEveryItemOnceFromThePerThreadMaps)
 {
     Devices::Sys::mEnableStateSorting = true;
-    Devices::RecordingDevice& device = Device(u"VirtualDeviceDx11", true);
+    Device(u"VirtualDeviceDx11", true);
     NodeSet set;
-    MakeAlternating(set, 200);
+    MakeAlternating(set, 200, &RecordDraw);
     ListWorld world = set.World();
     DrawRig rig;
     rig.pipeline.MultiThreaded(true);
+    gDrawnItems.clear();
     rig.Run(*mDc, &world);
     EXPECT_EQ(rig.draw->DrawMode(), 3);
-    EXPECT_EQ(DrawLines(device).size(), 200u);
+    EXPECT_EQ(gDrawnItems.size(), 200u);
+    for (auto& [item, count] : gDrawnItems)
+        EXPECT_EQ(count, 1);
 }
 
 // Visits straight on a queuing draw agent.
@@ -263,7 +252,9 @@ TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
         for (int i = 0; i < 300; ++i)
         {
             auto* node = new GeometryNode();
-            node->RenderItem(new Devices::RenderItem(red, mesh));
+            // Drawn through a callback: the count is the pipeline's, whatever
+            // the device does with concurrent draws.
+            node->RenderItem(new Devices::RenderItem(red, mesh, &RecordDraw));
             Objects::SBox3 box(vec3<double>{double(i % 10), double(i / 10), 0},
                                vec3<double>{i % 10 + 0.5, i / 10 + 0.5, 1});
             node->WorldBox(box);
@@ -276,11 +267,15 @@ TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
         ASSERT_TRUE(agents->AddAgent(Objects::Intern(u"DrawAgent")));
         pipeline.Agents(agents);
         pipeline.MultiThreaded(c.multiThreaded);
+        gDrawnItems.clear();
         pipeline.Run(
             *dc,
             TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
             world);
-        EXPECT_EQ(DrawLines(*device).size(), 300u) << Objects::Intern(c.device)->Length();
+        EXPECT_EQ(gDrawnItems.size(), 300u)
+            << Vyx::OS::Utf16ToUtf8(c.device) << " multi-threaded " << c.multiThreaded;
+        for (auto& [item, count] : gDrawnItems)
+            EXPECT_EQ(count, 1);
         world->ReleaseRef();
         dc->ReleaseRef();
         device->ReleaseRef();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "core/GeometryNode.h"
 #include "core/ListWorld.h"
 #include "pipeline/DrawAgent.h"
@@ -76,6 +78,20 @@ struct DrawRig
             world);
     }
 };
+
+// Items whose draw-pass callback is RecordDraw count their draws here, and
+// the threads that drew them. Concurrent draws are counted by the pipeline's
+// own doing, whatever the device does with them.
+inline std::mutex gDrawnLock;
+inline std::map<const void*, int> gDrawnItems;
+inline std::set<std::thread::id> gDrawThreads;
+
+inline void RecordDraw(ADrawContext& dc, const Devices::EffectInstance&)
+{
+    std::lock_guard<std::mutex> lock(gDrawnLock);
+    ++gDrawnItems[dc.ActiveItem()];
+    gDrawThreads.insert(std::this_thread::get_id());
+}
 
 // The DrawMesh lines of a recording device's log.
 inline std::vector<std::string> DrawLines(const Devices::RecordingDevice& device)

@@ -172,14 +172,23 @@ TEST(TraversalStateList, DrawStopsOnAbortAndParallelDrawDrawsEveryItem)
     list->Draw(*dc);
     EXPECT_EQ(DrawLines(*device).size(), 8u);
 
-    device->ClearLog();
+    // Drawn in parallel: counted through the items' callback.
+    auto parallel = NewList();
+    for (int i = 0; i < 8; ++i)
+    {
+        TraversalState* s = NewState();
+        s->AddItem(new Devices::RenderItem(red, mesh, &RecordDraw));
+        parallel->Add(s);
+    }
+    gDrawnItems.clear();
     dc->IsMultiThreaded(true);
     {
         DrawContextPool pool(*dc);
         ASSERT_TRUE(pool.SupportsContexts());
-        list->ParallelDraw(pool);
-        EXPECT_EQ(DrawLines(*device).size(), 8u);
+        parallel->ParallelDraw(pool);
+        EXPECT_EQ(gDrawnItems.size(), 8u);
     }
+    parallel = nullptr;
     list = nullptr;
     dc->ReleaseRef();
     device->ReleaseRef();
