@@ -7,6 +7,7 @@
 #include "platform/devices/FormatCache.h"
 #include "platform/devices/Sys.h"
 #include "platform/devices/Target.h"
+#include "platform/devices/VertexBuffer.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/KString.h"
 #include "platform/objects/ObjModel.h"
@@ -339,6 +340,40 @@ void BufferCache::Clear()
     }
     for (auto& b : all)
         b.second->ReleaseRef();
+}
+
+AVertexBuffer* BufferCache::CreateVertexBuffer(AVertexFormat* format, int count, const void* data, int usage,
+                                               int access, int state, AVirtualDevice* device)
+{
+    if (!format || count <= 0)
+        return nullptr;
+    AVertexBuffer* vb = new AVertexBuffer(format, count, data, usage, access, state, device);
+    if (vb && !vb->IsValid())
+    {
+        delete vb;
+        return nullptr;
+    }
+    return vb;
+}
+
+AIndexBuffer* BufferCache::CreateIndexBuffer(int count, int elementFormat, const void* data, int usage,
+                                             int access, int state, AVirtualDevice* device)
+{
+    if (count <= 0)
+        return nullptr;
+    AIndexBuffer* ib =
+        new AIndexBuffer(count, elementFormat == 0 ? 2 : 4, data, usage, access, state, device);
+    if (ib && !ib->IsValid())
+    {
+        delete ib;
+        return nullptr;
+    }
+    return ib;
+}
+
+AVertexBuffer* BufferCache::CreatePositionBuffer(int count, const float* xyz, AVirtualDevice* device)
+{
+    return xyz ? CreateVertexBuffer(FormatCache::Acquire(eVFPosition), count, xyz, 0, 3, 2, device) : nullptr;
 }
 
 int BufferCache::Count() const

@@ -24,6 +24,8 @@ namespace Vyx::Devices
 class AVirtualDevice;
 class ATarget;
 class AVertexFormat;
+class AVertexBuffer;
+class AIndexBuffer;
 
 // Effects of one device by interned name. Effects come from ".vyxfx" files found
 // through the file handler (under "effects/VirtualDeviceGL4/" of the data folder),
@@ -83,6 +85,16 @@ public:
     bool Remove(Vyx::Objects::ARefCounted* buffer);
     void Clear();
     int Count() const;
+
+    // New buffers (count 0; not added): vertices of a format from data (count
+    // vertices, stream after stream; may be null), 16-bit (elementFormat 0) or 32-bit
+    // (1) indices, and a position-only buffer from a list of positions.
+    static AVertexBuffer* CreateVertexBuffer(AVertexFormat* format, int count, const void* data,
+                                             int usage = 0, int access = 3, int state = 2,
+                                             AVirtualDevice* device = nullptr);
+    static AIndexBuffer* CreateIndexBuffer(int count, int elementFormat, const void* data, int usage = 0,
+                                           int access = 3, int state = 2, AVirtualDevice* device = nullptr);
+    static AVertexBuffer* CreatePositionBuffer(int count, const float* xyz, AVirtualDevice* device = nullptr);
 
 private:
     mutable std::mutex mLock;
