@@ -319,6 +319,26 @@ TEST(Pipeline, DeferredStatesAreVisitedByTheLaterAgentsAndTheirChildrenWalked)
     dc->ReleaseRef();
 }
 
+TEST(Pipeline, AbortInTheDeferredCycleDropsTheArraysStillHandedOut)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    world.MakeTree(3, 0, 0);
+    PipelineRig p(2);
+    p.agents[0]->results[1] = eRetainState;
+    p.agents[0]->results[2] = eRetainState;
+    p.agents[0]->deferRetained = true;
+    p.agents[1]->results[2] = eAbort;
+    p.Run(*dc, &world);
+    // Node 2's state is handed out first and aborts the pass; node 1's is
+    // given back unvisited.
+    EXPECT_EQ(p.agents[1]->order, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(p.agents[0]->retained.empty());
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_EQ(p.agents[1]->ends, 1);
+    dc->ReleaseRef();
+}
+
 TEST(Pipeline, AgentListIsReplacedAndDeletedByThePipeline)
 {
     APipeline pipeline;
