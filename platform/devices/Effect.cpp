@@ -1,5 +1,6 @@
 #include "platform/devices/Effect.h"
 
+#include "platform/devices/DrawContext.h"
 #include "platform/devices/EffectInstance.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/UString.h"
@@ -113,10 +114,32 @@ int ARenderEffect::GetPassCount() const
     return t ? static_cast<int>(t->passes.size()) : 0;
 }
 
+void ARenderEffect::Update(ADrawContext&, const EffectInstance& instance)
+{
+    mUpdated = &instance;
+}
+
+bool ARenderEffect::Activate(ADrawContext& context, bool)
+{
+    AVirtualDevice* device = context.VirtualDevice();
+    if (!device)
+        return false;
+    if (!mUpdated || mUpdated->Effect() != this)
+        return false;
+    return device->BeginEffect(context, *mUpdated) > 0;
+}
+
+bool ARenderEffect::ActivatePass(ADrawContext& context, int pass)
+{
+    AVirtualDevice* device = context.VirtualDevice();
+    return device && mUpdated && mActiveDevice == device && device->BeginPass(context, *mUpdated, pass);
+}
+
 void ARenderEffect::Terminate()
 {
     if (AVirtualDevice* device = static_cast<AVirtualDevice*>(mActiveDevice))
         device->EndEffect();
+    mUpdated = nullptr;
 }
 
 ARenderEffect::DevicePrograms& ARenderEffect::ProgramsFor(uint64_t deviceId)

@@ -60,7 +60,15 @@ public:
     EffectInstance* NewInstance() override;
     AParameterSet& Parameters() override { return mParameters; }
     int GetPassCount() const override;
-    // Ends the effect on the device that has it active.
+    int GetPassCount(ADrawContext&) const { return GetPassCount(); }
+
+    // Effect-driven drawing on the context's device: Update chooses the instance whose
+    // values the passes use (it must outlive the drawing), Activate begins the effect
+    // (false without such an instance or when it cannot draw there), ActivatePass
+    // applies pass p, Terminate ends the effect.
+    void Update(ADrawContext& context, const EffectInstance& instance);
+    bool Activate(ADrawContext& context, bool = false);
+    bool ActivatePass(ADrawContext& context, int pass);
     void Terminate();
 
     // The class of the instances NewInstance makes (EffectInstance unless set).
@@ -85,6 +93,7 @@ public:
     void* mActiveDevice = nullptr;
 
 private:
+    const EffectInstance* mUpdated = nullptr;
     Vyx::Objects::UString* mName;
     EffectFile mFile;
     std::string mTechnique;

@@ -157,3 +157,30 @@ TEST_F(RecordingDeviceTest, StandardDrawUsesTheActiveGeometryAndTheOverrideFirst
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(RecordingDeviceTest, EffectsDriveTheirPassesOnTheContextsDevice)
+{
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    ADrawContext dc(device);
+    ARenderEffect* solid = device->Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_FALSE(solid->Activate(dc)) << "no instance chosen yet";
+    EffectInstance* instance = solid->NewInstance();
+    instance->AddRef();
+    solid->Update(dc, *instance);
+    ASSERT_TRUE(solid->Activate(dc));
+    EXPECT_EQ(device->ActiveEffect(), solid);
+    for (int p = 0; p < solid->GetPassCount(dc); ++p)
+        EXPECT_TRUE(solid->ActivatePass(dc, p));
+    solid->Terminate();
+    EXPECT_EQ(device->ActiveEffect(), nullptr);
+    EXPECT_FALSE(solid->ActivatePass(dc, 0));
+    instance->ReleaseRef();
+    device->ReleaseRef();
+}
+
+} // namespace DeviceTests
