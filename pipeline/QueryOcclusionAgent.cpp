@@ -199,6 +199,15 @@ void OcclusionAgent::QueryIssued(Devices::ADeviceQuery* query, TraversalState* s
     mOutstanding.fetch_add(1);
 }
 
+int OcclusionAgent::PendingCount()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    int n = 0;
+    for (OcclusionQueryRecord* r = mPendingHead; r; r = r->next)
+        ++n;
+    return n;
+}
+
 void OcclusionAgent::QueryAnswered(bool drawNow, OcclusionQueryRecord* record)
 {
     if (drawNow)

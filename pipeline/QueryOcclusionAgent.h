@@ -84,6 +84,8 @@ public:
     int VisibleCount() const { return mVisible.load(); }
     int Outstanding() const { return mOutstanding.load(); }
     bool Enabled() const { return mEnabled; }
+    // The queries waiting for their answer.
+    int PendingCount();
     static Objects::UString* ItemEffectName();
 
 protected:

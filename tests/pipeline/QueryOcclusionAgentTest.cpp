@@ -1,5 +1,6 @@
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pipeline/OcclusionItem.h"
@@ -241,5 +242,32 @@ TEST_F(QueryOcclusionGL, TraversalThreadPassesAnswerEveryQueryAndDrawHeldBackNod
     EXPECT_EQ(Device().Caches().Queries().Outstanding(), 0);
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
     APipeline::Terminate();
+}
+} // namespace PipelineTests
+
+namespace PipelineTests
+{
+TEST(QueryOcclusion, QueriesHandedInFromSeveralDrawingThreadsAreAllKept)
+{
+    Devices::Sys::Initialize();
+    auto* device = new Devices::RecordingDevice();
+    device->AddRef();
+    auto* agent = new OcclusionAgent();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 200; ++i)
+                    agent->QueryIssued(device->Caches().Queries().Acquire(), NewRootState());
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(agent->PendingCount(), 1600);
+    EXPECT_EQ(agent->Issued(), 1600);
+    EXPECT_EQ(agent->Outstanding(), 1600);
+    agent->Delete(); // gives the pending states back
+    device->ReleaseRef();
+    Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests
