@@ -134,7 +134,17 @@ bool DrawAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 
 void DrawAgent::DrawAtOnce(Devices::ADrawContext& dc, TraversalState* state)
 {
-    DrawStateItems(dc, state);
+    state->Activate(dc);
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const int count = items.Count();
+    for (int i = 0; i < count; ++i)
+    {
+        Devices::IRenderItem* item = items[i];
+        if (!item || item->RenderHidden())
+            continue;
+        state->ActivateItem(dc, i);
+        item->Draw(dc, false);
+    }
 }
 
 void DrawAgent::Queue(TraversalState* state)
@@ -183,7 +193,7 @@ void DrawAgent::Split(Devices::ADrawContext&, TraversalState* state)
         const int count = items.Count();
         for (int i = 0; i < count; ++i)
         {
-            if (!items[i])
+            if (!items[i] || items[i]->RenderHidden())
                 continue;
             if (TraversalState* itemState = state->CreateItemState(i))
                 Queue(itemState);

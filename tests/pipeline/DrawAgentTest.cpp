@@ -62,6 +62,12 @@ TEST_F(DrawAgentTest, SingleThreadedPassDrawsEveryStateDuringItsVisit)
     rig.Run(*mDc, &world);
     EXPECT_EQ(rig.draw->DrawMode(), 0);
     EXPECT_EQ(DrawLines(device).size(), 10u);
+    // Items that report themselves hidden are not drawn.
+    static_cast<Devices::RenderItem*>(static_cast<GeometryNode*>(set.nodes[0])->RenderItem())
+        ->RenderHidden(true);
+    device.ClearLog();
+    rig.Run(*mDc, &world);
+    EXPECT_EQ(DrawLines(device).size(), 9u);
     EXPECT_EQ(rig.draw->DrawQueue()->Count(), 0);
     EXPECT_TRUE(mDc->IsDrawing());
 }
