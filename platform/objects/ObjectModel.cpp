@@ -48,20 +48,28 @@ int ARefCounted::AddRef()
     return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int ARefCounted::ReleaseRef()
+int ARefCounted::DropRef()
 {
-    // A release without a reference to give up (count already 0) changes
-    // nothing, so an unbalanced release can never destroy an object twice.
     int current = mRefCount.load(std::memory_order_relaxed);
     do
     {
         if (current <= 0)
-            return 0;
+            return -1;
     } while (!mRefCount.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel,
                                               std::memory_order_relaxed));
-    if (current == 1)
-        delete this;
     return current - 1;
+}
+
+int ARefCounted::ReleaseRef()
+{
+    // A release without a reference to give up (count already 0) changes
+    // nothing, so an unbalanced release can never destroy an object twice.
+    const int count = DropRef();
+    if (count < 0)
+        return 0;
+    if (count == 0)
+        delete this;
+    return count;
 }
 
 void ARefCounted::RefCount(int count)

@@ -72,6 +72,12 @@ public:
 
     static UString* InterfaceID();
 
+protected:
+    // Takes one reference away atomically without destroying anything and
+    // returns the new count; a count already at 0 stays 0 (the result is
+    // then -1). For objects that must outlive their last release.
+    int DropRef();
+
 private:
     std::atomic<int> mRefCount{0};
 };

@@ -15,9 +15,9 @@ class IdentityMatrix final : public SharedMatrix
 public:
     int ReleaseRef() override
     {
-        // Counts are kept, but the last release does not destroy.
-        int count = RefCount() - 1;
-        RefCount(count > 0 ? count : 0);
+        // Counts are kept exactly (many threads hold the identity at once),
+        // but the last release does not destroy.
+        const int count = DropRef();
         return count > 0 ? count : 0;
     }
     void Delete() override {}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/objects/ADevMatrix.h"
 #include "platform/objects/ALocale.h"
@@ -150,6 +152,30 @@ TEST(SharedMatrix, IdentityObjectAndOrthogonality)
     delete copy;
     EXPECT_EQ(SharedMatrix(ADevMatrix::Scaling(1, 0, 1)).Inverse(), nullptr);
     m->ReleaseRef();
+}
+
+TEST(SharedMatrix, IdentityCountsStayExactUnderConcurrentUse)
+{
+    // Nodes on many threads hold and drop the shared identity at once; no
+    // reference may be lost or invented on the way.
+    SharedMatrix* id = SharedMatrix::Identity();
+    id->AddRef();
+    const int before = id->RefCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [id]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    id->AddRef();
+                    id->ReleaseRef();
+                }
+            });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(id->RefCount(), before);
+    id->ReleaseRef();
 }
 
 TEST(SBox3, EmptyBoxAndUnion)
