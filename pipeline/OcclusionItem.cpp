@@ -72,11 +72,13 @@ void OcclusionItem::Draw(Devices::ADrawContext& dc, bool activate)
     Devices::AVirtualDevice* device = dc.VirtualDevice();
     if (!mQuery || !device || !mQuery->Begin(dc))
         return;
+    static Objects::UString* const ZLessNoW = Intern(u"ZLessNoW");
+    static Objects::UString* const ColorOff = Intern(u"ColorOff");
     device->PushDepthStencilState();
     device->PushBlendState();
-    if (Devices::ABaseRenderState* z = Devices::AcquireRenderState(device, Intern(u"ZLessNoW")))
+    if (Devices::ABaseRenderState* z = Devices::AcquireRenderState(device, ZLessNoW))
         z->Activate(*device);
-    if (Devices::ABaseRenderState* c = Devices::AcquireRenderState(device, Intern(u"ColorOff")))
+    if (Devices::ABaseRenderState* c = Devices::AcquireRenderState(device, ColorOff))
         c->Activate(*device);
     if (activate)
         dc.ActiveItem(this);

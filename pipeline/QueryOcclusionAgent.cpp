@@ -19,6 +19,22 @@ namespace Graphics
 {
 namespace
 {
+Objects::UString* StockSolidName()
+{
+    static Objects::UString* const id = Intern(u"Stock_Solid");
+    return id;
+}
+Objects::UString* ZLessNoWName()
+{
+    static Objects::UString* const id = Intern(u"ZLessNoW");
+    return id;
+}
+Objects::UString* ColorOffName()
+{
+    static Objects::UString* const id = Intern(u"ColorOff");
+    return id;
+}
+
 OcclusionMonitor* MonitorOf(Objects::ISpatialNode* node)
 {
     if (!node)
@@ -160,15 +176,14 @@ void OcclusionAgent::IssueQuery(Devices::ADrawContext& dc, TraversalState* state
     Devices::EffectInstance* effect = mBoxEffect.Get();
     Objects::AutoPtr<Devices::EffectInstance> stock;
     if (!effect && dc.VirtualDevice())
-        if (Devices::ARenderEffect* solid =
-                dc.VirtualDevice()->Caches().Effects().Acquire(Intern(u"Stock_Solid")))
+        if (Devices::ARenderEffect* solid = dc.VirtualDevice()->Caches().Effects().Acquire(StockSolidName()))
         {
             stock = solid->NewInstance();
             effect = stock.Get();
         }
     item->EffectInst(effect);
-    item->DepthState(Devices::AcquireRenderState(dc.VirtualDevice(), Intern(u"ZLessNoW")));
-    item->BlendState(Devices::AcquireRenderState(dc.VirtualDevice(), Intern(u"ColorOff")));
+    item->DepthState(Devices::AcquireRenderState(dc.VirtualDevice(), ZLessNoWName()));
+    item->BlendState(Devices::AcquireRenderState(dc.VirtualDevice(), ColorOffName()));
     item->Agent(this);
     item->State(static_cast<TraversalState*>(state->Clone()));
     state->AddItem(item.Get());
