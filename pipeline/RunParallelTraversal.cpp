@@ -3,6 +3,7 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_scheduler_observer.h>
 
+#include "pipeline/CriticalSectionLock.h"
 #include "pipeline/PipelineTraversal.h"
 #include "pipeline/TraversalStateList.h"
 #include "platform/devices/Sys.h"
@@ -180,7 +181,7 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
     observer.observe(true);
     while (r.mRunning.load())
     {
-        r.mSection.Enter();
+        CriticalSectionLock hold(&r.mSection);
         if (!r.mDone.load())
         {
             APipeline::Traversal body;
@@ -189,7 +190,7 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
             body.Flush();
             r.mDone.store(true);
         }
-        r.mSection.Leave();
+        hold.Leave();
         std::this_thread::yield();
     }
 }

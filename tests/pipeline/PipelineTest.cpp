@@ -2,6 +2,7 @@
 
 #include "core/BSPWorld.h"
 #include "pipeline/ARenderList.h"
+#include "pipeline/CriticalSectionLock.h"
 #include "pipeline/RunParallelTraversal.h"
 #include "platform/devices/Sys.h"
 
@@ -432,5 +433,26 @@ TEST_F(TraversalThread, PassesOfSeveralHostThreadsTakeTurns)
     t2.join();
     EXPECT_EQ(a, 26);
     EXPECT_EQ(b, 26);
+}
+} // namespace PipelineTests
+
+namespace PipelineTests
+{
+TEST(CriticalSectionLock, LeavesOnlyWhatItStillHolds)
+{
+    OS::Baton baton;
+    {
+        CriticalSectionLock hold(&baton);
+        EXPECT_TRUE(baton.IsHeld());
+    }
+    EXPECT_FALSE(baton.IsHeld()) << "left when the scope ends";
+    {
+        CriticalSectionLock hold(&baton);
+        hold.Leave();
+        EXPECT_FALSE(baton.IsHeld());
+        baton.Enter(); // somebody else's hold now
+    }
+    EXPECT_TRUE(baton.IsHeld()) << "a lock that has left does not leave again";
+    baton.Leave();
 }
 } // namespace PipelineTests
