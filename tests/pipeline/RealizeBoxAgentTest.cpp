@@ -48,7 +48,9 @@ TEST(RealizeBoxAgent, BoxStatusesDecideTheControl)
         EXPECT_EQ(agent->Visit(dc, state, nullptr), c.result) << c.status;
         ASSERT_EQ(reports.reports.size(), c.reports) << c.status;
         if (c.reports)
+        {
             EXPECT_EQ(reports.reports[0].message, u"Error world box status.");
+        }
         node->ReleaseRef();
     }
     state->Delete();
