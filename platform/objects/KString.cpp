@@ -140,9 +140,8 @@ bool KString::Copy(const wchar* text, int count)
         *this = static_cast<KString&&>(copy);
         return mLength == count;
     }
-    mLength = 0;
-    if (mData)
-        mData[0] = 0;
+    // The storage comes first, so that a string that cannot get it keeps
+    // its text.
     if (!Reserve(count))
         return false;
     std::memcpy(mData, text, size_t(count) * sizeof(wchar));

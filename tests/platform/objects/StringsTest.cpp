@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/objects/KString.h"
+#include "platform/objects/Memory.h"
+#include "platform/objects/ObjModel.h"
 #include "platform/objects/StringBuilder.h"
 #include "platform/objects/UString.h"
 
@@ -62,6 +65,38 @@ TEST(KString, SuffixTestsAndNumbers)
     f += u"|";
     f += 0.1;
     EXPECT_EQ(f, u"0.100000001|0.10000000000000001"); // reads back to the same value
+}
+
+namespace
+{
+// Refuses every allocation while installed as the default allocator.
+class RefusingAllocator : public IMemoryAllocator
+{
+public:
+    RefusingAllocator() : mPrevious(ObjModel::mDefaultAllocator) { ObjModel::mDefaultAllocator = this; }
+    ~RefusingAllocator() override { ObjModel::mDefaultAllocator = mPrevious; }
+    void* Allocate(size_t) override { return nullptr; }
+    void Free(void* block) override { std::free(block); }
+
+private:
+    IMemoryAllocator* mPrevious;
+};
+} // namespace
+
+TEST(KString, OperationsThatCannotGetMemoryKeepTheText)
+{
+    KString text(u"kept");
+    const char16_t* longer = u"a text much longer than the sixteen units held so far";
+    RefusingAllocator refuse;
+    EXPECT_FALSE(text.Copy(longer, 40));
+    EXPECT_EQ(text, u"kept");
+    text = longer;
+    EXPECT_EQ(text, u"kept");
+    EXPECT_FALSE(text.Append(longer));
+    EXPECT_EQ(text, u"kept");
+    // What fits in the storage already held needs no memory.
+    EXPECT_TRUE(text.Copy(u"fits", 4));
+    EXPECT_EQ(text, u"fits");
 }
 
 TEST(StringBuilder, AppendsGrowFromCapacity256)
