@@ -152,6 +152,31 @@ bool EffectInstance::SetMatrix(Vyx::Objects::UString* name, const float* rows16)
     return true;
 }
 
+namespace
+{
+bool IsTextureType(int type)
+{
+    return type == AParameter::eTexture1D || type == AParameter::eTexture ||
+           type == AParameter::eTextureVolume || type == AParameter::eTextureCube;
+}
+} // namespace
+
+int EffectInstance::TextureCount() const
+{
+    int n = 0;
+    for (int i = 0; i < mParameters.Count(); ++i)
+        n += IsTextureType(mParameters[i]->Type()) ? 1 : 0;
+    return n;
+}
+
+TextureInstance* EffectInstance::Texture(int t) const
+{
+    for (int i = 0; i < mParameters.Count(); ++i)
+        if (IsTextureType(mParameters[i]->Type()) && t-- == 0)
+            return mParameters[i]->AsTexture();
+    return nullptr;
+}
+
 bool EffectInstance::ValueEquals(const EffectInstance& other) const
 {
     if (mEffect != other.mEffect || mTransparent != other.mTransparent ||

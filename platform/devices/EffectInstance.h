@@ -16,6 +16,7 @@ class ARenderEffect;
 class ADrawContext;
 class AVertexFormat;
 class AVirtualDevice;
+class TextureInstance;
 
 // The values with which an effect draws one or more items: a copy of the effect's
 // parameters that the instance's owner sets.
@@ -63,6 +64,11 @@ public:
     bool SetMatrix(Vyx::Objects::UString* name, const float* rows16);
 
     bool ValueEquals(const EffectInstance& other) const;
+
+    // The texture parameters, in parameter order.
+    int TextureCount() const;
+    // The texture instance of texture parameter t (null when unset or out of range).
+    TextureInstance* Texture(int t) const;
 
     // A local instance that stands in for this one when items are sorted and grouped
     // (held by one reference; null for none).

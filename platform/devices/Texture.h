@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
@@ -55,9 +56,31 @@ private:
     GpuHandle mGpu;
 };
 
+class LODTexture;
+
+// What a texture instance samples.
+class VYX_DEVICES_API ARenderTexture : public Vyx::Objects::ARefCounted
+{
+public:
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+
+    Vyx::Objects::UString* Name() const { return mName; }
+    void Name(Vyx::Objects::UString* name) { mName = name; }
+    // The level of detail this texture stands for (0 unless set).
+    int LODNumber() const { return mLOD; }
+    void LODNumber(int lod) { mLOD = lod; }
+    // The texture as a set of levels of detail, or null for a plain texture.
+    virtual LODTexture* AsLODTexture() { return nullptr; }
+
+private:
+    Vyx::Objects::UString* mName = nullptr;
+    int mLOD = 0;
+};
+
 // A two-dimensional texture of one level whose texels stay on the processor; a
 // device uploads them when it first samples the texture, and again after an update.
-class VYX_DEVICES_API ASimpleTexture : public Vyx::Objects::ARefCounted
+class VYX_DEVICES_API ASimpleTexture : public ARenderTexture
 {
 public:
     // Formats with 1 to 16 bytes per texel (see ATarget::BytesPerPixel); `texels` is
@@ -90,12 +113,51 @@ private:
     GpuHandle mGpu;
 };
 
+// A texture in several levels of detail (larger levels: more texels), each a simple
+// texture held by one reference and stamped with the frame it was last used in. A
+// file-backed texture loads its missing levels from its file.
+class VYX_DEVICES_API LODTexture : public ARenderTexture
+{
+public:
+    explicit LODTexture(const wchar* fileName = nullptr);
+    ~LODTexture() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    LODTexture* AsLODTexture() override { return this; }
+
+    const wchar* GetFileName() const { return mFile.c_str(); }
+    // Adds (or replaces) the level of a texture (its LODNumber).
+    bool AddLOD(ASimpleTexture* texture);
+    int LODCount() const;
+    ASimpleTexture* TextureByIndex(int index) const;
+    // The level held nearest to lod (the lower one on a tie); lod itself when held,
+    // and lod for an empty texture.
+    int ClosestLODValue(int lod) const;
+    ASimpleTexture* TextureForLOD(int lod) const;
+    void StampLOD(int lod, int stamp);
+    int LODStamp(int lod) const;
+    std::mutex& Lock() const { return mLock; }
+
+private:
+    struct Level
+    {
+        int lod;
+        ASimpleTexture* texture;
+        int stamp;
+    };
+    std::u16string mFile;
+    std::vector<Level> mLevels;
+    mutable std::mutex mLock;
+};
+
 // What an effect samples: a texture or a target's pixels, with a sampler state.
 // Both are held by one reference.
 class VYX_DEVICES_API TextureInstance : public Vyx::Objects::ARefCounted
 {
 public:
-    explicit TextureInstance(ASimpleTexture* texture = nullptr, ASamplerState* sampler = nullptr);
+    explicit TextureInstance(ARenderTexture* texture = nullptr, ASamplerState* sampler = nullptr);
     explicit TextureInstance(ATarget* target, ASamplerState* sampler = nullptr);
     ~TextureInstance() override;
 
@@ -103,15 +165,15 @@ public:
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    ASimpleTexture* TheTexture() const { return mTexture; }
-    void TheTexture(ASimpleTexture* texture);
+    ARenderTexture* TheTexture() const { return mTexture; }
+    void TheTexture(ARenderTexture* texture);
     ATarget* Target() const { return mTarget; }
     void Target(ATarget* target);
     ASamplerState* SamplerState() const { return mSampler; }
     void SamplerState(ASamplerState* sampler);
 
 private:
-    ASimpleTexture* mTexture = nullptr;
+    ARenderTexture* mTexture = nullptr;
     ATarget* mTarget = nullptr;
     ASamplerState* mSampler = nullptr;
 };

@@ -859,7 +859,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
                            ? static_cast<TextureInstance*>(
                                  p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
                            : nullptr;
-            const unsigned tex = ti ? TextureName(*ti) : 0;
+            const unsigned tex = ti ? TextureName(*ti, static_cast<int>(context.TextureLOD())) : 0;
             glBindTextureUnit(static_cast<GLuint>(unit), tex);
             glBindSampler(static_cast<GLuint>(unit), SamplerName(ti ? ti->SamplerState() : nullptr));
             glProgramUniform1i(program, loc, unit);
@@ -1172,11 +1172,18 @@ bool UploadFormat(Vyx::Objects::EFormat f, GLenum& format, GLenum& type)
 }
 } // namespace
 
-unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance)
+unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
 {
     if (ATarget* target = instance.Target())
         return EnsureTarget(target) ? target->Gpu().name : 0;
-    ASimpleTexture* texture = instance.TheTexture();
+    ARenderTexture* held = instance.TheTexture();
+    if (!held)
+        return 0;
+    // A texture of several levels is sampled at the level nearest the context's.
+    ASimpleTexture* texture =
+        held->AsLODTexture()
+            ? held->AsLODTexture()->TextureForLOD(lod)
+            : static_cast<ASimpleTexture*>(held->GetInterface(ASimpleTexture::InterfaceID()));
     if (!texture || !texture->IsValid())
         return 0;
     GpuHandle& h = texture->Gpu();

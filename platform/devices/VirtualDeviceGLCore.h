@@ -67,7 +67,7 @@ private:
     bool BindDrawFramebuffer();
     void ApplyStates();
     int UniformLocation(unsigned program, Vyx::Objects::UString* name);
-    unsigned TextureName(TextureInstance& instance);
+    unsigned TextureName(TextureInstance& instance, int lod);
     unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);
 

@@ -216,3 +216,52 @@ TEST_F(GLDeviceTest, ImageFilesBecomeTexturesAndMissingOnesAreReported)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
+{
+    const uint8_t red[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    auto* coarse = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, red);
+    coarse->LODNumber(1);
+    auto* fine = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, green);
+    fine->LODNumber(3);
+    LODTexture* lods = new LODTexture(u"bricks.png");
+    ASSERT_TRUE(lods->AddLOD(fine));
+    ASSERT_TRUE(lods->AddLOD(coarse));
+    EXPECT_EQ(lods->LODCount(), 2);
+    EXPECT_EQ(lods->TextureByIndex(0), coarse);
+    struct
+    {
+        int asked, closest;
+    } cases[] = {{1, 1}, {2, 1}, {3, 3}, {7, 3}, {-2, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lods->ClosestLODValue(c.asked), c.closest) << c.asked;
+    lods->StampLOD(3, 42);
+    EXPECT_EQ(lods->LODStamp(3), 42);
+    EXPECT_EQ(std::u16string(lods->GetFileName()), u"bricks.png");
+
+    TextureInstance* ti =
+        new TextureInstance(lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_EQ(copy->TextureCount(), 1);
+    EXPECT_EQ(copy->Texture(0), ti);
+    EXPECT_EQ(copy->Texture(1), nullptr);
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    ADrawContext dc(&Device());
+    dc.TextureLOD(3.0f);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 255, 0));
+    dc.TextureLOD(1.0f);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(32, 32), 255, 0, 0));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+} // namespace DeviceTests
