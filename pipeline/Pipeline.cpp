@@ -263,11 +263,23 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
                 continue;
             count = cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
         }
+        // Ordinary nodes are claimed, unless the context is exempt outside
+        // multi-threaded passes. The claim is taken before the state is
+        // written, so that the interlocked exchange finds few stores to wait
+        // for.
+        const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
+        ARenderNode* claimed =
+            cell || exempt ? nullptr
+                           : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        const bool busyNode = claimed && !claimed->BeginTraversal();
+
         if (!S)
         {
             S = CloneState(item.parent);
             if (!S)
             {
+                if (claimed && !busyNode)
+                    claimed->EndTraversal();
                 stream->Abort();
                 break;
             }
@@ -276,13 +288,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         S->ResetClient(item.parent);
         S->SpatialNode(node);
 
-        // Ordinary nodes are claimed, unless the context is exempt outside
-        // multi-threaded passes.
-        const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
-        ARenderNode* claimed =
-            cell || exempt ? nullptr
-                           : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
-        if (claimed && !claimed->BeginTraversal())
+        if (busyNode)
         {
             if (TraversalState* copy = CloneState(S))
                 busy.push_back(copy);
