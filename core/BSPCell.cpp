@@ -666,6 +666,13 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
         __builtin_prefetch(d[i]);
         __builtin_prefetch(reinterpret_cast<const char*>(d[i]) + 64);
     }
+    // Then the children, whose boxes are tested next.
+    for (BSPCell* child : {mChild0, mChild1})
+        if (child)
+        {
+            __builtin_prefetch(child);
+            __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+        }
     return new BSPCellIterator(this);
 }
 
