@@ -179,6 +179,18 @@ TEST_F(RefFixture, ElementsAreReleasedLastFirstAndAfterTheListLetsGo)
     ha = nullptr;
     hb = nullptr;
     hc = nullptr;
+    // Shrinking gives up the elements beyond the new capacity, the last first.
+    std::vector<std::string> cut;
+    RefList five;
+    for (const char* name : {"k0", "k1", "k2", "k3", "k4"})
+        five.Add(new Counted(name, &cut));
+    EXPECT_TRUE(five.SetCapacity(2));
+    EXPECT_EQ(cut, (std::vector<std::string>{"k4", "k3", "k2"}));
+    EXPECT_EQ(five.Count(), 2);
+    EXPECT_EQ(five[1]->Name(), "k1");
+    five.SetCount(1);
+    EXPECT_EQ(cut.back(), "k1");
+
     EXPECT_TRUE(l.SetCapacity(0));
     EXPECT_EQ(log, (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(l.Data(), nullptr);

@@ -66,6 +66,10 @@ TEST(Vector, MixedPrecisionRoundsToTheLeftOperand)
     const vec2<double> b{1.0 / 3.0, 1.0};
     EXPECT_EQ(cross2(a, b), float(3.0f * 1.0 - 1.0f * (1.0 / 3.0)));
     EXPECT_EQ(cross2(b, a), (1.0 / 3.0) * 1.0 - 1.0 * 3.0);
+    // dot of a float and a double vector rounds every product to float and
+    // sums in float: the small part of 1 + 2^-30 is lost before the sum.
+    const vec3<double> e{1.0 + std::ldexp(1.0, -30), -1.0, 0.0};
+    EXPECT_EQ(dot(vec3<float>{1.0f, 1.0f, 0.0f}, e), 0.0f);
 }
 
 TEST(Vector, SumAndDotFollowTheirOrder)
