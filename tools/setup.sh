@@ -11,6 +11,7 @@ PACKAGES=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev fonts-dejavu-core
   libzip-dev libpng-dev libstb-dev
+  graphviz
 )
 
 missing=()
