@@ -1,6 +1,7 @@
-// One pipeline pass over a million geometry nodes with the recording
-// device: serially and in parallel on the task scheduler. Reports the time
-// per node visited and the parallel speed-up measured in the same run.
+// One pipeline pass over a million geometry nodes of a BSP world with the
+// recording device: serially and in parallel on the task scheduler. Reports
+// the time per node visited and the parallel speed-up measured in the same
+// run, and the same for the nodes walked in the order they were made.
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -12,6 +13,7 @@
 
 #include "core/BSPWorld.h"
 #include "core/GeometryNode.h"
+#include "core/ListWorld.h"
 #include "pipeline/DrawAgent.h"
 #include "pipeline/Pipeline.h"
 #include "pipeline/TraversalState.h"
@@ -38,6 +40,43 @@ void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
 {
     ++tDraws;
 }
+
+// Walks one slice of a node array.
+class SliceIterator : public Objects::IWorldIterator
+{
+public:
+    SliceIterator(ARenderNode* const* nodes, int count) : mNodes(nodes), mCount(count) {}
+    void MoveFirst(vec3<float>) override { mIndex = 0; }
+    Objects::ISpatialNode* MoveNext() override { return mIndex < mCount ? mNodes[mIndex++] : nullptr; }
+
+private:
+    ARenderNode* const* mNodes;
+    int mCount;
+    int mIndex = 0;
+};
+
+// A node whose children are one slice of geometry nodes: a flat world of
+// these walks the nodes in the order they were made.
+class ChunkNode : public ARenderNode
+{
+public:
+    ChunkNode(ARenderNode* const* nodes, int count) : mNodes(nodes), mCount(count) {}
+    Objects::SBox3 WorldBox() override { return Objects::SBox3(); }
+    using ARenderNode::WorldBox;
+    Objects::SharedMatrix* WorldMatrix() override { return nullptr; }
+    using ARenderNode::WorldMatrix;
+    void RealizeNode(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**) override {}
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter) override
+    {
+        return new SliceIterator(mNodes, mCount);
+    }
+    using ARenderNode::GetIterator;
+    bool HasChildren() override { return true; }
+
+private:
+    ARenderNode* const* mNodes;
+    int mCount;
+};
 
 // Hands a geometry node's item to the state, as the realizing agents do.
 class ItemAgent : public AAgent
@@ -106,8 +145,16 @@ struct Scene
                                vec3<double>{x + 0.5, y + 0.5, z + 0.5});
             node->WorldBox(box);
             world->Add(node);
+            nodes.push_back(node);
         }
+        for (int c = 0; c < kNodes / 1000; ++c)
+            chunks.push_back(new ChunkNode(nodes.data() + size_t(c) * 1000, 1000));
+        flat = new ListWorld(chunks.data(), 0, int(chunks.size()));
     }
+
+    std::vector<ARenderNode*> nodes;
+    std::vector<ARenderNode*> chunks;
+    ListWorld* flat = nullptr;
 };
 
 Scene& TheScene()
@@ -118,8 +165,10 @@ Scene& TheScene()
 
 double gSerialNs = 0.0;
 double gParallelNs = 0.0;
+double gFlatSerialNs = 0.0;
+double gFlatParallelNs = 0.0;
 
-void RunPasses(benchmark::State& state, bool parallel)
+void RunPasses(benchmark::State& state, bool parallel, bool flat)
 {
     Scene& scene = TheScene();
     APipeline pipeline;
@@ -133,7 +182,7 @@ void RunPasses(benchmark::State& state, bool parallel)
         pipeline.Run(
             *scene.dc,
             TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-            scene.world);
+            flat ? static_cast<Objects::IWorld*>(scene.flat) : scene.world);
     };
     // The first pass splits the tree's cells and warms the state pools; it
     // also checks that every node is visited once.
@@ -161,20 +210,33 @@ void RunPasses(benchmark::State& state, bool parallel)
     const double perNode = best / kNodes;
     state.counters["ns_per_node"] = perNode;
     state.counters["threads"] = parallel ? Devices::Sys::MaxPipelineThreads() : 1;
-    (parallel ? gParallelNs : gSerialNs) = perNode;
+    if (flat)
+        (parallel ? gFlatParallelNs : gFlatSerialNs) = perNode;
+    else
+        (parallel ? gParallelNs : gSerialNs) = perNode;
 }
 
 void BM_PassSerial(benchmark::State& state)
 {
-    RunPasses(state, false);
+    RunPasses(state, false, false);
 }
 void BM_PassParallel(benchmark::State& state)
 {
-    RunPasses(state, true);
+    RunPasses(state, true, false);
+}
+void BM_FlatPassSerial(benchmark::State& state)
+{
+    RunPasses(state, false, true);
+}
+void BM_FlatPassParallel(benchmark::State& state)
+{
+    RunPasses(state, true, true);
 }
 
 BENCHMARK(BM_PassSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PassParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatPassSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatPassParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,6 +252,14 @@ int main(int argc, char** argv)
         std::printf("  parallel %.1f ns per geometry node visited on %d threads\n", gParallelNs, threads);
         std::printf("  speed-up %.2f = %.2f x threads (target >= 0.6 x threads)\n", speedup,
                     speedup / threads);
+    }
+    if (gFlatSerialNs > 0.0 && gFlatParallelNs > 0.0)
+    {
+        const int threads = Devices::Sys::MaxPipelineThreads();
+        const double speedup = gFlatSerialNs / gFlatParallelNs;
+        std::printf("the same nodes in the order they were made (flat world of 1000 chunk nodes):\n");
+        std::printf("  serial   %.1f ns, parallel %.1f ns per node, speed-up %.2f = %.2f x threads\n",
+                    gFlatSerialNs, gFlatParallelNs, speedup, speedup / threads);
     }
     benchmark::Shutdown();
     return 0;
