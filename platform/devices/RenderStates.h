@@ -23,6 +23,9 @@ struct VYX_DEVICES_API ABlendState
     };
     Target targets[8];
     float factor[4] = {1, 1, 1, 1};
+    bool alphaToCoverage = false;
+    bool independentBlend = false;
+    unsigned sampleMask = 0xFFFFFFFFu;
     bool operator==(const ABlendState&) const = default;
 };
 
@@ -55,6 +58,11 @@ struct VYX_DEVICES_API ARasterizerState
     bool scissorEnable = false;
     float depthBias = 0.0f;
     float slopeScaledDepthBias = 0.0f;
+    float depthBiasClamp = 0.0f;
+    bool depthClipEnable = true;
+    bool multisampleEnable = false;
+    bool antialiasedLineEnable = false;
+    float pointSize = 1.0f;
     bool operator==(const ARasterizerState&) const = default;
 };
 

@@ -125,6 +125,17 @@ public:
     virtual void SetBlendState(const ABlendState& state);
     virtual void SetDepthStencilState(const ADepthStencilState& state);
     virtual void SetRasterizerState(const ARasterizerState& state);
+    // The alpha test effects apply (as AlphaTestFunction and AlphaTestReference);
+    // the function is "always" while the test is off.
+    void AlphaTest(bool enabled, int function, float reference)
+    {
+        mAlphaTest = enabled;
+        mAlphaFunction = function;
+        mAlphaReference = reference;
+    }
+    bool AlphaTestEnabled() const { return mAlphaTest; }
+    int AlphaTestFunction() const { return mAlphaFunction; }
+    float AlphaTestReference() const { return mAlphaReference; }
     const ABlendState& BlendState() const { return mBlend; }
     const ADepthStencilState& DepthStencilState() const { return mDepth; }
     const ARasterizerState& RasterizerState() const { return mRaster; }
@@ -193,6 +204,9 @@ protected:
     ARasterizerState mRaster;
     ARenderEffect* mActiveEffect = nullptr;
     int mFrame = 0;
+    bool mAlphaTest = false;
+    int mAlphaFunction = eCompareAlways;
+    float mAlphaReference = 0.0f;
     std::atomic<int> mPreparedThreads{0};
 
     // Size of the first bound target (or the device's own).

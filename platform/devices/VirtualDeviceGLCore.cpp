@@ -511,6 +511,20 @@ void VirtualDeviceGLCore::ApplyStates()
                      (t.writeMask & 8) != 0);
     }
     glBlendColor(mBlend.factor[0], mBlend.factor[1], mBlend.factor[2], mBlend.factor[3]);
+    if (mBlend.alphaToCoverage)
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    else
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glSampleMaski(0, mBlend.sampleMask);
+    if (mRaster.depthClipEnable)
+        glDisable(GL_DEPTH_CLAMP);
+    else
+        glEnable(GL_DEPTH_CLAMP);
+    if (mRaster.multisampleEnable)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    glPointSize(mRaster.pointSize > 0.0f ? mRaster.pointSize : 1.0f);
     if (mDepth.depthEnable)
         glEnable(GL_DEPTH_TEST);
     else
@@ -747,6 +761,12 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     static Vyx::Objects::UString* const kViewPosition = Vyx::Objects::Intern(u"ViewPosition");
     static Vyx::Objects::UString* const kClipPlanes = Vyx::Objects::Intern(u"ClippingPlanes");
     static Vyx::Objects::UString* const kClipCount = Vyx::Objects::Intern(u"ClippingPlaneCount");
+    static Vyx::Objects::UString* const kAlphaFunction = Vyx::Objects::Intern(u"AlphaTestFunction");
+    static Vyx::Objects::UString* const kAlphaReference = Vyx::Objects::Intern(u"AlphaTestReference");
+    if (int loc = UniformLocation(program, kAlphaFunction); loc >= 0)
+        glProgramUniform1i(program, loc, mAlphaTest ? mAlphaFunction : eCompareAlways);
+    if (int loc = UniformLocation(program, kAlphaReference); loc >= 0)
+        glProgramUniform1f(program, loc, mAlphaReference);
 
     // Matrices go up row after row; GLSL sees their transpose, so "M * v" there is
     // the row-vector product v M.

@@ -330,3 +330,20 @@ TEST_F(GLDeviceTest, ClippingPlanesOfTheContextAndOfTheItemCutGeometry)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, PointSizeReachesTheRasterizer)
+{
+    StateSetter setter(&Device());
+    setter.PointSize(5.0f);
+    setter.CommitNewStates();
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {-1 + 16.5f / 32, 1 - 16.5f / 32, 0}),
+         Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(18, 18), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(20, 16), 0, 0, 255));
+    setter.RestorePreviousState();
+}
+
+} // namespace DeviceTests

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/devices/RecordingDevice.h"
+#include "platform/devices/StateSetter.h"
 #include "platform/devices/Statistics.h"
 #include "platform/devices/StructWrapper.h"
 #include "platform/devices/VertexFormat.h"
@@ -568,6 +569,68 @@ TEST(BufferCacheTest, NamedBuffersAreSharedReplacedAndRemoved)
     EXPECT_FALSE(cache.Remove(indices));
     EXPECT_EQ(cache.Count(), 0);
     points->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(StateChangeConverterTest, ScriptNamesGiveTheDeviceNumbers)
+{
+    struct
+    {
+        int (*convert)(const Vyx::wchar*);
+        const char16_t* text;
+        int value;
+    } cases[] = {
+        {&StateChangeConverter::StringToStateChangeOp, u"FillMode", 1},
+        {&StateChangeConverter::StringToStateChangeOp, u"depthfunction", 27},
+        {&StateChangeConverter::StringToStateChangeOp, u"ReferenceStencil", 31},
+        {&StateChangeConverter::StringToStateChangeOp, u"Bogus", 0},
+        {&StateChangeConverter::StringToFillMode, u"Solid", eFillSolid},
+        {&StateChangeConverter::StringToFillMode, u"WIREFRAME", eFillWireframe},
+        {&StateChangeConverter::StringToCullMode, u"Back", eCullBack},
+        {&StateChangeConverter::StringToColorWriteEnable, u"Red | Alpha", 9},
+        {&StateChangeConverter::StringToColorWriteEnable, u"All", 15},
+        {&StateChangeConverter::StringToBlend, u"InvSrcAlpha", eBlendInvSrcAlpha},
+        {&StateChangeConverter::StringToBlend, u"BlendFactor", eBlendFactor},
+        {&StateChangeConverter::StringToBlendOperation, u"Add", eBlendOpAdd},
+        {&StateChangeConverter::StringToCompare, u"LessEqual", eCompareLessEqual},
+        {&StateChangeConverter::StringToCompare, u"Always", eCompareAlways},
+        {&StateChangeConverter::StringToStencilOperation, u"Replace", eStencilReplace},
+        {&StateChangeConverter::StringToStencilOperation, nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.convert(c.text), c.value)
+            << (c.text ? Vyx::OS::Utf16ToUtf8(c.text) : std::string("(null)"));
+}
+
+TEST(StateSetterTest, TheExtendedSetterCarriesTheAlphaTestToTheDeviceAndBack)
+{
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    {
+        ExtendedStateSetter setter(device);
+        EXPECT_FALSE(setter.HoldsStates());
+        setter.AlphaTestEnabled(true);
+        setter.AlphaTestFunction(eCompareGreater);
+        setter.AlphaTestReference(0.5f);
+        setter.PointSize(4.0f);
+        EXPECT_TRUE(setter.HoldsStates());
+        setter.CommitNewStates();
+        EXPECT_TRUE(device->AlphaTestEnabled());
+        EXPECT_EQ(device->AlphaTestFunction(), eCompareGreater);
+        EXPECT_FLOAT_EQ(device->RasterizerState().pointSize, 4.0f);
+        setter.RestorePreviousState();
+        EXPECT_FALSE(device->AlphaTestEnabled());
+        EXPECT_FLOAT_EQ(device->RasterizerState().pointSize, 1.0f);
+        setter.CommitNewStates();
+    } // the setter restores what it applied when it goes
+    EXPECT_FALSE(device->AlphaTestEnabled());
+    device->ReleaseRef();
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests
