@@ -250,7 +250,9 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
 
     for (;;)
     {
-        if (tdc.GetIsAborted())
+        // A stage aborts the pass on the caller's context; in multi-threaded
+        // passes the threads draw on copies of it, so both are read.
+        if (tdc.GetIsAborted() || dc->GetIsAborted())
             stream->Abort();
         Objects::ISpatialNode* node = it->MoveNext();
         if (!node || stream->Aborted())
@@ -320,7 +322,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
     size_t markLength = busy.size();
     while (head < busy.size())
     {
-        if (stream->Aborted() || tdc.GetIsAborted())
+        if (stream->Aborted() || tdc.GetIsAborted() || dc->GetIsAborted())
         {
             for (size_t i = head; i < busy.size(); ++i)
                 GiveBack(busy[i]);

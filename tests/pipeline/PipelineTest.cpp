@@ -185,6 +185,21 @@ TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
     }
 }
 
+TEST_P(PipelineModes, AbortOnTheCallersContextStopsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(1, 100, 1);
+    PipelineRig p(1);
+    p.agents[0]->abortContext = rig.dc;
+    p.agents[0]->abortAt = 0;
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(p.agents[0]->order, std::vector<int>{0}) << "the children are never taken";
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    rig.dc->SetIsAborted(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, PipelineModes,
                          ::testing::Values(Mode::Serial, Mode::Scheduler, Mode::TraversalThread));
 

@@ -217,6 +217,8 @@ public:
             std::lock_guard<std::mutex> lock(mLock);
             --inVisit[id];
         }
+        if (abortContext && id == abortAt)
+            abortContext->SetIsAborted(true);
         if (subFor.count(id))
             *sub = subFor.at(id)();
         auto r = results.find(id);
@@ -253,6 +255,8 @@ public:
     std::map<int, int> results;
     std::map<int, std::function<Objects::IWorldIterator*()>> subFor;
     bool beginResult = true;
+    ADrawContext* abortContext = nullptr;
+    int abortAt = -1;
     bool deferRetained = false;
     bool slowVisit = false;
     int begins = 0, ends = 0;
