@@ -6,6 +6,7 @@
 #include "platform/devices/StateSetter.h"
 #include "platform/devices/Statistics.h"
 #include "platform/devices/StructWrapper.h"
+#include "platform/devices/VertexBufferSet.h"
 #include "platform/devices/VertexFormat.h"
 #include "platform/objects/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
@@ -631,6 +632,34 @@ TEST(StateSetterTest, TheExtendedSetterCarriesTheAlphaTestToTheDeviceAndBack)
     EXPECT_FALSE(device->AlphaTestEnabled());
     device->ReleaseRef();
     Sys::Shutdown();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(VertexBufferSetTest, ChannelsAreNamedReplacedAndHeld)
+{
+    VertexBufferSet* set = new VertexBufferSet(nullptr, FormatCache::Acquire(eVFPosition));
+    set->AddRef();
+    const float xyz[3] = {1, 2, 3};
+    AVertexBuffer* a = BufferCache::CreatePositionBuffer(1, xyz);
+    AVertexBuffer* b = BufferCache::CreatePositionBuffer(1, xyz);
+    a->Name(Vyx::Objects::Intern(u"Extra"));
+    EXPECT_EQ(set->Add(b, VertexBufferSet::StandardChannel()), 0);
+    EXPECT_EQ(set->Add(a), 1);
+    EXPECT_EQ(set->IndexOf(Vyx::Objects::Intern(u"Primitive.VB.Channel.Std")), 0);
+    EXPECT_EQ(set->IndexOf(Vyx::Objects::Intern(u"Extra")), 1);
+    EXPECT_EQ(set->IndexOf(Vyx::Objects::Intern(u"Missing")), -1);
+    b->AddRef();
+    EXPECT_EQ(set->Add(a, VertexBufferSet::StandardChannel()), 0) << "a name is held once";
+    EXPECT_EQ(b->RefCount(), 1);
+    EXPECT_EQ(set->SafeBuffer(0), a);
+    EXPECT_EQ(set->SafeBuffer(5), nullptr);
+    EXPECT_EQ(set->StreamCount(), 2);
+    b->ReleaseRef();
+    set->ReleaseRef();
 }
 
 } // namespace DeviceTests
