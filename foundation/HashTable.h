@@ -235,6 +235,9 @@ public:
         return true;
     }
 
+    // The same operation under its other name.
+    bool Rehash(int n) { return SetCapacity(n); }
+
     // Empties every bucket, keeping the buckets and their storage.
     void Clear()
     {

@@ -130,6 +130,12 @@ TEST(Hash, SetCapacityRebucketsAndKeepsRelativeOrder)
 
     EXPECT_FALSE(m.SetCapacity(-3));
     EXPECT_EQ(m.Capacity(), 199);
+
+    // Rehash is the same operation.
+    EXPECT_TRUE(m.Rehash(41));
+    EXPECT_EQ(m.Capacity(), 41);
+    EXPECT_EQ(*m.Find(398), 0);
+    EXPECT_FALSE(m.Rehash(-1));
 }
 
 TEST(Hash, FailedAllocationsStoreNothing)
