@@ -136,6 +136,34 @@ float* VertexBufferBuilder::FieldPointer(int vertex, int usage, int usageIndex, 
            f.offset;
 }
 
+vec4<float> VertexBufferBuilder::Read(int usage, int usageIndex) const
+{
+    vec4<float> out{0.0f, 0.0f, 0.0f, 0.0f};
+    int size = 0;
+    const float* p = const_cast<VertexBufferBuilder*>(this)->FieldPointer(mCurrent, usage, usageIndex, size);
+    if (p)
+        std::memcpy(&out, p, sizeof(float) * static_cast<size_t>(size < 4 ? size : 4));
+    return out;
+}
+
+vec3<float> VertexBufferBuilder::Position() const
+{
+    const vec4<float> v = Read(eUsagePosition, 0);
+    return {v.x, v.y, v.z};
+}
+
+vec3<float> VertexBufferBuilder::Normal() const
+{
+    const vec4<float> v = Read(eUsageNormal, 0);
+    return {v.x, v.y, v.z};
+}
+
+vec2<float> VertexBufferBuilder::TexCoord2D() const
+{
+    const vec4<float> v = Read(eUsageTexCoord, 0);
+    return {v.x, v.y};
+}
+
 bool VertexBufferBuilder::SetField(int vertex, int usage, int usageIndex, const float* values, int count)
 {
     int size = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Vector.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/BufferBuilders.h"
 
@@ -64,6 +65,10 @@ public:
     // The vertex that the per-vertex setters without an index address.
     virtual void CurrentVertex(int vertex) { mCurrent = vertex; }
     virtual int CurrentVertex() const { return mCurrent; }
+    // Channels of the current vertex (zeros when the format has no such channel).
+    virtual vec3<float> Position() const;
+    virtual vec3<float> Normal() const;
+    virtual vec2<float> TexCoord2D() const;
     // Sets the draw-order channel of the current vertex (the last added one unless
     // CurrentVertex chose another); false when the format has no such channel.
     virtual bool DrawOrderZ(float z);
@@ -87,6 +92,7 @@ public:
 private:
     bool Grow(int needed);
     float* FieldPointer(int vertex, int usage, int usageIndex, int& size);
+    vec4<float> Read(int usage, int usageIndex) const;
 
     AVertexFormat* mFormat = nullptr;
     std::vector<std::vector<float>> mStreams;
