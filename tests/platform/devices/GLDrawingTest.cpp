@@ -1,3 +1,4 @@
+#include "platform/objects/ObjModel.h"
 #include "platform/objects/XPlane.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -344,6 +345,49 @@ TEST_F(GLDeviceTest, PointSizeReachesTheRasterizer)
     EXPECT_TRUE(IsColour(At(18, 18), 0, 255, 0));
     EXPECT_TRUE(IsColour(At(20, 16), 0, 0, 255));
     setter.RestorePreviousState();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+// Winding as the image shows it: with front faces counter-clockwise, a triangle that
+// runs counter-clockwise on the picture is front-facing.
+TEST_F(GLDeviceTest, CullingFollowsTheWindingAsThePictureShowsIt)
+{
+    const std::vector<float> ccw = {-1,   -1, 0.5f, 1,   -1,
+                                    0.5f, -1, 1,    0.5f}; // bottom-left, bottom-right, top-left
+    const std::vector<float> cw = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f};
+    const bool saved = Vyx::Objects::ObjModel::mFrontIsCCW;
+    struct
+    {
+        bool frontIsCCW;
+        int cull;
+        bool ccwVisible, cwVisible;
+    } cases[] = {{true, eCullBack, true, false},
+                 {true, eCullFront, false, true},
+                 {false, eCullBack, false, true},
+                 {true, eCullNone, true, true}};
+    for (const auto& c : cases)
+    {
+        Vyx::Objects::ObjModel::mFrontIsCCW = c.frontIsCCW;
+        ARasterizerState raster;
+        raster.cullMode = c.cull;
+        Device().SetRasterizerState(raster);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const float blue[4] = {0, 0, 1, 1};
+            Device().Clear(eClearAll, blue, 1.0f, 0);
+            Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, pass == 0 ? ccw : cw),
+                 Solid(Device(), 1, 0, 0));
+            const bool visible = IsColour(At(8, 56), 255, 0, 0);
+            EXPECT_EQ(visible, pass == 0 ? c.ccwVisible : c.cwVisible)
+                << "front ccw " << c.frontIsCCW << " cull " << c.cull << (pass == 0 ? " ccw" : " cw");
+        }
+    }
+    Vyx::Objects::ObjModel::mFrontIsCCW = saved;
+    Device().SetRasterizerState(ARasterizerState());
 }
 
 } // namespace DeviceTests
