@@ -185,4 +185,16 @@ inline mat4<float> inverse(const mat4<float>& m)
     return inverseTranspose(transpose(m));
 }
 
+// The same cofactor routine over a plain array of 16 floats: writes (A^-1)^T.
+// Handed the transpose of a matrix, it writes the plain inverse. out may be a.
+inline void InverseMat4f(const float* a, float* out)
+{
+    mat4<float> m;
+    for (int i = 0; i < 16; ++i)
+        m.flat(i) = a[i];
+    const mat4<float> r = inverseTranspose(m);
+    for (int i = 0; i < 16; ++i)
+        out[i] = r.flat(i);
+}
+
 } // namespace Vyx

@@ -219,6 +219,22 @@ TEST(Matrix, InversesMatchCofactorsAndIdentity)
             EXPECT_NEAR(back[r], r == c ? 1.0f : 0.0f, 1e-6f);
     }
 
+    // The array form writes the same cofactor matrix, also in place, and
+    // gives the plain inverse of a transposed matrix.
+    float flat[16], back[16];
+    for (int i = 0; i < 16; ++i)
+        flat[i] = m.flat(i);
+    InverseMat4f(flat, flat);
+    const mat4<float> mt = transpose(m);
+    for (int i = 0; i < 16; ++i)
+        back[i] = mt.flat(i);
+    InverseMat4f(back, back);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(flat[i], it.flat(i)) << i;
+        EXPECT_NEAR(back[i], inv.flat(i), 1e-6f) << i;
+    }
+
     // Singular matrices are inverted without a report.
     mat4<float> zero{};
     const mat4<float> bad = inverse(zero);
