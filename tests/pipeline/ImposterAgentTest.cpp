@@ -130,3 +130,50 @@ TEST(ImposterAgent, ReplacedMeshIsDrawnAtTheNextPass)
     rig.agent->EndPass(*rig.dc, nullptr);
 }
 } // namespace PipelineTests
+
+#include "core/BSPWorld.h"
+
+namespace PipelineTests
+{
+TEST(ImposterAgent, FarCellsOfABSPWorldBecomeOneInstancedDraw)
+{
+    Devices::Sys::Initialize();
+    auto* device = new Devices::RecordingDevice();
+    device->AddRef();
+    ADrawContext* dc = NewContext(device);
+    LookAtOrigin(*dc);
+    dc->ViewportSize(256, 256);
+    // A cluster of small nodes far away: its cell projects to a few pixels,
+    // the imposter band, while each node alone would be invisible.
+    auto* world = new BSPWorld();
+    world->AddRef();
+    Devices::EffectInstance* red = SolidOn(*device, 1, 0, 0);
+    for (int cluster = 0; cluster < 1; ++cluster)
+        for (int i = 0; i < 27; ++i)
+        {
+            auto* node = new GeometryNode();
+            node->RenderItem(new Devices::RenderItem(red, nullptr));
+            const double x = 0.2 * (i % 3), y = 0.2 * ((i / 3) % 3), z = 30.0 + 0.2 * (i / 9);
+            Objects::SBox3 box(vec3<double>{x, y, z}, vec3<double>{x + 0.01, y + 0.01, z + 0.01});
+            node->WorldBox(box);
+            world->Add(node);
+        }
+    NamedPipeline p(kStandardList);
+    p.Run(*dc, world);
+    const auto lines = DrawLines(*device);
+    ASSERT_EQ(lines.size(), 1u) << "no node drawn on its own, one instanced draw";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " x1") << lines[0];
+    EXPECT_EQ(p.Find<ImposterAgent>()->DrawnBoxCount(), 1);
+    // Without imposters for cells the cell leaves the band and its nodes,
+    // each in the invisible band, are pruned one by one.
+    p.Find<LODAgent>()->PassStrategy()->DrawImpostorsForCells(false);
+    device->ClearLog();
+    p.Run(*dc, world);
+    EXPECT_TRUE(DrawLines(*device).empty());
+    EXPECT_EQ(p.Find<ImposterAgent>()->DrawnBoxCount(), 1);
+    world->ReleaseRef();
+    dc->ReleaseRef();
+    device->ReleaseRef();
+    Devices::Sys::Shutdown();
+}
+} // namespace PipelineTests
