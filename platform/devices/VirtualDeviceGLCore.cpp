@@ -422,10 +422,21 @@ bool VirtualDeviceGLCore::EnsureTarget(ATarget* target)
         Sys::Error("The OpenGL-core device cannot render into this target format.", "VirtualDeviceGLCore");
         return false;
     }
-    glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
-    glTextureStorage2D(h.name, 1, internal, target->Width(), target->Height());
-    glTextureParameteri(h.name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTextureParameteri(h.name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (target->SampleCount() > 1)
+    {
+        GLint maxSamples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const GLsizei samples = target->SampleCount() < maxSamples ? target->SampleCount() : maxSamples;
+        glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &h.name);
+        glTextureStorage2DMultisample(h.name, samples, internal, target->Width(), target->Height(), GL_TRUE);
+    }
+    else
+    {
+        glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
+        glTextureStorage2D(h.name, 1, internal, target->Width(), target->Height());
+        glTextureParameteri(h.name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(h.name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     h.owner = DeviceID();
     h.kind = GpuReleaseQueue::eTexture;
     return true;
@@ -520,10 +531,9 @@ void VirtualDeviceGLCore::ApplyStates()
         glDisable(GL_DEPTH_CLAMP);
     else
         glEnable(GL_DEPTH_CLAMP);
-    if (mRaster.multisampleEnable)
-        glEnable(GL_MULTISAMPLE);
-    else
-        glDisable(GL_MULTISAMPLE);
+    // Multisampled targets always rasterize every sample (as Direct3D does for
+    // triangles); the multisample flag only chooses how lines are drawn there.
+    glEnable(GL_MULTISAMPLE);
     glPointSize(mRaster.pointSize > 0.0f ? mRaster.pointSize : 1.0f);
     if (mDepth.depthEnable)
         glEnable(GL_DEPTH_TEST);
@@ -1082,6 +1092,18 @@ bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, i
         format = GL_DEPTH_COMPONENT, type = GL_FLOAT;
         break;
     }
+    if (target->SampleCount() > 1)
+    {
+        // Multisampled pixels are read through a resolved copy.
+        ATarget* resolved =
+            Caches().Targets().AcquireTarget(target->Width(), target->Height(), target->Format());
+        if (!resolved)
+            return false;
+        const bool ok =
+            CopyTarget(target, resolved) && ReadPixels(resolved, x, y, width, height, dst, rowPitch);
+        resolved->Release();
+        return ok;
+    }
     ATarget* colour = target->IsDepthStencil() ? nullptr : target;
     const unsigned fbo = FramebufferFor(&colour, colour ? 1 : 0, target->IsDepthStencil() ? target : nullptr);
     if (!fbo)
@@ -1257,9 +1279,29 @@ unsigned VirtualDeviceGLCore::SamplerName(ASamplerState* sampler)
 
 bool VirtualDeviceGLCore::CopyTarget(ATarget* source, ATarget* destination)
 {
-    if (!source || !destination || source->Width() != destination->Width() ||
+    if (!source || !destination || source == destination || source->Width() != destination->Width() ||
         source->Height() != destination->Height())
         return false;
+    if (source->SampleCount() > 1 || destination->SampleCount() > 1)
+    {
+        // A multisample resolve (or the way into a multisampled target): a framebuffer blit.
+        if (!Ready() || source->IsDepthStencil() != destination->IsDepthStencil() ||
+            destination->SampleCount() > 1 ||
+            InternalFormat(source->Format()) != InternalFormat(destination->Format()))
+            return false;
+        const bool depth = source->IsDepthStencil();
+        ATarget* s = depth ? nullptr : source;
+        ATarget* d = depth ? nullptr : destination;
+        const unsigned from = FramebufferFor(&s, depth ? 0 : 1, depth ? source : nullptr);
+        const unsigned to = FramebufferFor(&d, depth ? 0 : 1, depth ? destination : nullptr);
+        if (!from || !to)
+            return false;
+        glDisable(GL_SCISSOR_TEST);
+        glBlitNamedFramebuffer(from, to, 0, 0, source->Width(), source->Height(), 0, 0, destination->Width(),
+                               destination->Height(), depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        return glGetError() == GL_NO_ERROR;
+    }
     const int min[2] = {0, 0};
     const int max[2] = {source->Width(), source->Height()};
     return CopyRegion(source, min, max, destination, min);

@@ -265,3 +265,47 @@ TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, MultisampledTargetsResolveWithBlendedEdges)
+{
+    ATarget* colour =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, 4);
+    ATarget* depth =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT, 4);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->SampleCount(), 4);
+    ATarget* bound[1] = {colour};
+    ASSERT_TRUE(Device().BindTargets(1, bound, depth));
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    // The diagonal from the bottom-left to the top-right corner cuts pixels in two.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    Device().BindTargets(0, nullptr, nullptr);
+
+    ATarget* resolved =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ASSERT_TRUE(Device().CopyTarget(colour, resolved));
+    EXPECT_TRUE(IsColour(At(4, 40, resolved), 255, 0, 0) || IsColour(At(4, 8, resolved), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(8, 4, resolved), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(56, 60, resolved), 0, 0, 255));
+    int blended = 0;
+    for (int i = 0; i < 64; ++i)
+    {
+        const Pixel p = At(i, 63 - i, resolved);
+        blended += (p.r > 20 && p.r < 235) ? 1 : 0;
+    }
+    EXPECT_GT(blended, 32) << "edge pixels along the diagonal mix both colours";
+    // Reading the multisampled target directly gives the resolved pixels.
+    const Pixel direct = At(30, 33, colour);
+    const Pixel viaCopy = At(30, 33, resolved);
+    EXPECT_TRUE(IsColour(direct, viaCopy.r, viaCopy.g, viaCopy.b));
+    colour->Release();
+    depth->Release();
+    resolved->Release();
+}
+
+} // namespace DeviceTests
