@@ -26,6 +26,7 @@ public:
     void BeginDraw() override;
     void EndDraw(bool present = false) override;
     bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
+    using AVirtualDevice::BindTargets;
     void Viewport(const float* ltrb) override;
     void Scissor(const float* ltrb) override;
     void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;

@@ -88,6 +88,14 @@ public:
     // Binds colour targets (null entries allowed) and a depth-stencil target;
     // count 0 binds the device's own targets again.
     virtual bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil);
+    // The same, choosing whether colour writes convert linear values to sRGB (for
+    // sRGB target formats).
+    bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil, bool srgbWrite, bool)
+    {
+        mSRGBWrite = srgbWrite;
+        return BindTargets(count, targets, depthStencil);
+    }
+    bool SRGBWrite() const { return mSRGBWrite; }
     ATarget* BoundTarget(int i) const;
     int BoundTargetCount() const { return mBoundCount; }
     ATarget* BoundDepthStencil() const { return mBoundDepth; }
@@ -204,6 +212,7 @@ protected:
     ARasterizerState mRaster;
     ARenderEffect* mActiveEffect = nullptr;
     int mFrame = 0;
+    bool mSRGBWrite = false;
     bool mAlphaTest = false;
     int mAlphaFunction = eCompareAlways;
     float mAlphaReference = 0.0f;

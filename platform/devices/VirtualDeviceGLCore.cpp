@@ -207,6 +207,14 @@ bool HasStencil(Vyx::Objects::EFormat f)
     return f == Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT || f == Vyx::Objects::EFORMAT_D32_FLOAT_S8X24_UINT;
 }
 
+// Forgets errors of earlier calls (a bounded loop: a lost context keeps answering).
+void ClearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+}
+
 void ReleaseGL(int kind, unsigned name)
 {
     switch (kind)
@@ -534,6 +542,10 @@ void VirtualDeviceGLCore::ApplyStates()
     // Multisampled targets always rasterize every sample (as Direct3D does for
     // triangles); the multisample flag only chooses how lines are drawn there.
     glEnable(GL_MULTISAMPLE);
+    if (mSRGBWrite)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    else
+        glDisable(GL_FRAMEBUFFER_SRGB);
     glPointSize(mRaster.pointSize > 0.0f ? mRaster.pointSize : 1.0f);
     if (mDepth.depthEnable)
         glEnable(GL_DEPTH_TEST);
@@ -569,15 +581,15 @@ void VirtualDeviceGLCore::ApplyStates()
     }
     else
         glDisable(GL_POLYGON_OFFSET_FILL);
+    // Empty or inverted rectangles draw nothing rather than being refused by GL.
+    auto extent = [](float from, float to) { return static_cast<GLsizei>(to > from ? to - from : 0.0f); };
     glViewport(static_cast<GLint>(mViewport[0]), static_cast<GLint>(mViewport[1]),
-               static_cast<GLsizei>(mViewport[2] - mViewport[0]),
-               static_cast<GLsizei>(mViewport[3] - mViewport[1]));
+               extent(mViewport[0], mViewport[2]), extent(mViewport[1], mViewport[3]));
     if (mRaster.scissorEnable)
     {
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(mScissor[0]), static_cast<GLint>(mScissor[1]),
-                  static_cast<GLsizei>(mScissor[2] - mScissor[0]),
-                  static_cast<GLsizei>(mScissor[3] - mScissor[1]));
+                  extent(mScissor[0], mScissor[2]), extent(mScissor[1], mScissor[3]));
     }
     else
         glDisable(GL_SCISSOR_TEST);
@@ -1108,6 +1120,8 @@ bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, i
     const unsigned fbo = FramebufferFor(&colour, colour ? 1 : 0, target->IsDepthStencil() ? target : nullptr);
     if (!fbo)
         return false;
+    // Errors of earlier calls must not count against this read.
+    ClearGLErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glReadBuffer(colour ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1297,6 +1311,7 @@ bool VirtualDeviceGLCore::CopyTarget(ATarget* source, ATarget* destination)
         if (!from || !to)
             return false;
         glDisable(GL_SCISSOR_TEST);
+        ClearGLErrors();
         glBlitNamedFramebuffer(from, to, 0, 0, source->Width(), source->Height(), 0, 0, destination->Width(),
                                destination->Height(), depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                                GL_NEAREST);
@@ -1321,6 +1336,7 @@ bool VirtualDeviceGLCore::CopyRegion(ATarget* source, const int min[2], const in
         return false;
     if (!EnsureTarget(source) || !EnsureTarget(destination))
         return false;
+    ClearGLErrors();
     glCopyImageSubData(source->Gpu().name, GL_TEXTURE_2D, 0, min[0], min[1], 0, destination->Gpu().name,
                        GL_TEXTURE_2D, 0, destinationMin[0], destinationMin[1], 0, w, h, 1);
     return glGetError() == GL_NO_ERROR;

@@ -35,6 +35,7 @@ public:
     const std::string& Renderer() const { return mContext.Renderer(); }
 
     bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
+    using AVirtualDevice::BindTargets;
     void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
     void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
                      int stencil) override;

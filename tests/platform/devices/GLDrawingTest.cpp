@@ -1,3 +1,4 @@
+#include "platform/devices/RenderState.h"
 #include "platform/objects/ObjModel.h"
 #include "platform/objects/XPlane.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
@@ -388,6 +389,37 @@ TEST_F(GLDeviceTest, CullingFollowsTheWindingAsThePictureShowsIt)
     }
     Vyx::Objects::ObjModel::mFrontIsCCW = saved;
     Device().SetRasterizerState(ARasterizerState());
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, ScissorRectanglesLimitDrawingWhileScissoringIsOn)
+{
+    const float rect[4] = {8, 16, 24, 40};
+    Device().Scissor(rect);
+    const std::vector<float> full = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+    // Off: the rectangle is kept but not applied.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, {0, 1, 2, 0, 2, 3}), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(40, 50), 0, 255, 0));
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"FillNoCullScissor"))->Activate(Device());
+    EXPECT_TRUE(Device().ScissorEnabled());
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, {0, 1, 2, 0, 2, 3}), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(8, 16), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(23, 39), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(24, 39), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(40, 50), 0, 0, 255));
+    // An inverted rectangle draws nothing and raises no error.
+    const float inverted[4] = {30, 30, 10, 10};
+    Device().Scissor(inverted);
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, {0, 1, 2, 0, 2, 3}), Solid(Device(), 0, 1, 0));
+    EXPECT_TRUE(IsColour(At(20, 20), 0, 0, 255));
+    Device().Scissor(nullptr);
 }
 
 } // namespace DeviceTests
