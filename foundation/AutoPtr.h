@@ -169,14 +169,22 @@ public:
         return *this;
     }
 
+    // The source's reference (or object) moves in; the outgoing one is given
+    // up. Two shared holders of one object hold two references, so the
+    // outgoing reference goes even when it is the incoming object.
     AutoPtr& operator=(AutoPtr&& other) noexcept
     {
         if (&other == this)
             return *this;
         T* incoming = other.mSlot.Exchange(nullptr);
         T* outgoing = mSlot.Exchange(incoming);
-        if (outgoing && outgoing != incoming)
-            Drop(outgoing);
+        if constexpr (IsSharedHeld<T>())
+        {
+            if (outgoing)
+                HolderRelease(outgoing);
+        }
+        else if (outgoing && outgoing != incoming)
+            HolderDestroy(outgoing);
         return *this;
     }
 

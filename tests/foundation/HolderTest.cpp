@@ -86,6 +86,18 @@ TEST(AutoPtr, SharedHoldersCountReferences)
     EXPECT_EQ(log.size(), 2u);
     MakeCounted(&log); // dropped unclaimed
     EXPECT_EQ(log.size(), 3u);
+
+    // Moving a holder over another that shares the same object gives one of
+    // the two references back.
+    log.clear();
+    Counted* m = new Counted("m", &log);
+    {
+        AutoPtr<Counted> x(m), y(m);
+        x = static_cast<AutoPtr<Counted>&&>(y);
+        EXPECT_TRUE(y.IsNull());
+        EXPECT_EQ(m->Refs(), 1);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"m"}));
 }
 
 TEST(AutoPtr, ExclusiveHoldersMoveAndDestroy)
