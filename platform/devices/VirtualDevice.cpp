@@ -360,6 +360,11 @@ void AVirtualDevice::RunCallbacks(_DelegateSet<DeviceCallback>& set)
     }
 }
 
+bool AVirtualDevice::WritePixels(ATarget*, const void*, size_t)
+{
+    return false;
+}
+
 bool AVirtualDevice::Reset()
 {
     RunCallbacks(mLost);

@@ -173,6 +173,8 @@ public:
     // Reads pixels of a target into dst, rows top first, each row rowPitch bytes:
     // colour as the format's bytes, R32_UINT as 32-bit ids, depth as floats.
     virtual bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst, size_t rowPitch);
+    // Replaces all pixels of a target (rows top first, in the target's format).
+    virtual bool WritePixels(ATarget* target, const void* src, size_t rowPitch);
 
     // Copies all of a target into another of the same size and format; a rectangle
     // [min, max) of one into another at destinationMin. False when the copy fails.

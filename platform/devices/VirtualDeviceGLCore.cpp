@@ -1343,3 +1343,26 @@ bool VirtualDeviceGLCore::CopyRegion(ATarget* source, const int min[2], const in
 }
 
 } // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+bool VirtualDeviceGLCore::WritePixels(ATarget* target, const void* src, size_t rowPitch)
+{
+    if (!target || !src || target->IsDepthStencil() || target->SampleCount() > 1 || !Ready() ||
+        !EnsureTarget(target))
+        return false;
+    GLenum format, type;
+    const int bpp = ATarget::BytesPerPixel(target->Format());
+    if (!UploadFormat(target->Format(), format, type) || bpp == 0 ||
+        rowPitch < static_cast<size_t>(target->Width()) * static_cast<size_t>(bpp))
+        return false;
+    ClearGLErrors();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / static_cast<size_t>(bpp)));
+    glTextureSubImage2D(target->Gpu().name, 0, 0, 0, target->Width(), target->Height(), format, type, src);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Vyx::Devices

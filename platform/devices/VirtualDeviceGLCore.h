@@ -50,6 +50,7 @@ public:
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 
+    bool WritePixels(ATarget* target, const void* src, size_t rowPitch) override;
     bool BeginQuery(ADeviceQuery& query) override;
     void EndQuery(ADeviceQuery& query) override;
     bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;

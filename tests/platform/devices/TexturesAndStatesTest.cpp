@@ -2,6 +2,7 @@
 
 #include "platform/devices/DrawManager.h"
 #include "platform/devices/ImageHandler.h"
+#include "platform/devices/MappableRaster.h"
 #include "platform/devices/RecordingDevice.h"
 #include "platform/devices/RenderState.h"
 #include "platform/devices/Texture.h"
@@ -306,6 +307,38 @@ TEST_F(GLDeviceTest, MultisampledTargetsResolveWithBlendedEdges)
     colour->Release();
     depth->Release();
     resolved->Release();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, MappableViewsReadTargetsAndWriteThemBack)
+{
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    IMappableRaster* view = IMappableRaster::Create(Device(), Device().RenderTarget(0));
+    ASSERT_NE(view, nullptr);
+    view->AddRef();
+    void* data = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(view->Map(1, &data, &pitch));
+    EXPECT_EQ(pitch, 64 * 4);
+    const uint8_t* row8 = static_cast<const uint8_t*>(data) + 8 * pitch;
+    EXPECT_EQ(row8[4 * 4 + 2], 255) << "red, as B, G, R, A bytes";
+    EXPECT_EQ(row8[60 * 4 + 0], 255) << "blue outside";
+    EXPECT_TRUE(view->UnMap());
+
+    ASSERT_TRUE(view->Map(2, &data, &pitch));
+    uint8_t* first = static_cast<uint8_t*>(data);
+    first[0] = 0, first[1] = 255, first[2] = 0, first[3] = 255; // pixel (0, 0) green
+    EXPECT_TRUE(view->UnMap());
+    EXPECT_TRUE(IsColour(At(0, 0), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+    EXPECT_FALSE(view->Map(3, &data, &pitch));
+    view->ReleaseRef();
+    EXPECT_EQ(IMappableRaster::Create(Device(), nullptr), nullptr);
 }
 
 } // namespace DeviceTests
