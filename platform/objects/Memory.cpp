@@ -48,8 +48,14 @@ private:
 };
 
 // A fixed-block pool: blocks are carved from chunks of `blocksPerChunk`
-// blocks; free blocks form a singly linked list through their first word.
-// Chunks live until the pool is destroyed.
+// blocks; free blocks form singly linked lists through their first word.
+// The free blocks are spread over shards, one per thread (threads beyond the
+// shard count share), each with its own lock, so that threads which take and
+// give back blocks at the same time do not meet on one lock. A thread gives
+// blocks back to its own shard; when its shard is empty it takes over the
+// free list of another shard before it carves a new chunk, so blocks freed by
+// one thread serve another instead of the pool growing. Chunks live until
+// the pool is destroyed.
 class ConcurrentFixedBlockAllocator final : public IFixedBlockAllocator
 {
 public:
@@ -71,22 +77,30 @@ public:
 
     void* Allocate() override
     {
-        std::lock_guard<PoolLock> guard(mLock);
-        if (!mFree && !Grow())
-            return nullptr;
-        FreeBlock* b = mFree;
-        mFree = b->next;
-        return b;
+        const unsigned me = ThreadShard();
+        Shard& own = mShards[me];
+        for (;;)
+        {
+            if (FreeBlock* b = Pop(own))
+                return b;
+            if (FreeBlock* b = Steal(me))
+                return b;
+            if (!Grow(own))
+                // At the chunk limit: a block another thread gave back since
+                // the search above is still good.
+                return Steal(me);
+        }
     }
 
     void Free(void* block) override
     {
         if (!block)
             return;
-        std::lock_guard<PoolLock> guard(mLock);
+        Shard& own = mShards[ThreadShard()];
         FreeBlock* b = static_cast<FreeBlock*>(block);
-        b->next = mFree;
-        mFree = b;
+        std::lock_guard<PoolLock> guard(own.lock);
+        b->next = own.free.load(std::memory_order_relaxed);
+        own.free.store(b, std::memory_order_relaxed);
     }
 
     size_t BlockSize() const override { return mBlockSize; }
@@ -100,6 +114,25 @@ private:
     {
         Chunk* next;
     };
+    static constexpr unsigned kShards = 32;
+    // The list head is atomic only so that other threads may look whether a
+    // shard has blocks without taking its lock; it changes under the lock.
+    // Shards are a cache line long, so the hot words of two shards never
+    // share a line (the pool itself is not over-aligned: it is made with
+    // malloc).
+    struct Shard
+    {
+        PoolLock lock;
+        std::atomic<FreeBlock*> free{nullptr};
+        char pad[64 - sizeof(PoolLock) - sizeof(std::atomic<FreeBlock*>)];
+    };
+
+    static unsigned ThreadShard()
+    {
+        static std::atomic<unsigned> next{0};
+        thread_local unsigned shard = next.fetch_add(1, std::memory_order_relaxed) % kShards;
+        return shard;
+    }
 
     static size_t Round(size_t size)
     {
@@ -108,32 +141,88 @@ private:
         return (size + 15) & ~size_t(15);
     }
 
-    bool Grow()
+    static FreeBlock* Pop(Shard& s)
     {
-        if (mMaxChunks >= 0 && mChunkCount >= mMaxChunks)
-            return false;
-        size_t count = size_t(mBlocksPerChunk);
-        if (mBlockSize > (SIZE_MAX - sizeof(Chunk)) / count)
-            return false;
-        Chunk* c = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + mBlockSize * count));
-        if (!c)
-            return false;
-        c->next = mChunks;
-        mChunks = c;
-        ++mChunkCount;
-        char* first = reinterpret_cast<char*>(c + 1);
-        // Link the new blocks so that they are handed out in address order.
-        for (size_t i = count; i-- > 0;)
+        if (!s.free.load(std::memory_order_relaxed))
+            return nullptr;
+        std::lock_guard<PoolLock> guard(s.lock);
+        FreeBlock* b = s.free.load(std::memory_order_relaxed);
+        if (b)
+            s.free.store(b->next, std::memory_order_relaxed);
+        return b;
+    }
+
+    // Puts the list beginning at `first` in front of the shard's list.
+    static void Splice(Shard& s, FreeBlock* first)
+    {
+        if (!first)
+            return;
+        FreeBlock* last = first;
+        std::lock_guard<PoolLock> guard(s.lock);
+        if (FreeBlock* head = s.free.load(std::memory_order_relaxed))
         {
-            FreeBlock* b = reinterpret_cast<FreeBlock*>(first + i * mBlockSize);
-            b->next = mFree;
-            mFree = b;
+            while (last->next)
+                last = last->next;
+            last->next = head;
         }
+        s.free.store(first, std::memory_order_relaxed);
+    }
+
+    // Takes the whole free list of the first other shard that has one: the
+    // first block is the result, the rest goes to the caller's shard.
+    FreeBlock* Steal(unsigned me)
+    {
+        for (unsigned k = 1; k < kShards; ++k)
+        {
+            Shard& victim = mShards[(me + k) % kShards];
+            if (!victim.free.load(std::memory_order_relaxed))
+                continue;
+            FreeBlock* list;
+            {
+                std::lock_guard<PoolLock> guard(victim.lock);
+                list = victim.free.load(std::memory_order_relaxed);
+                victim.free.store(nullptr, std::memory_order_relaxed);
+            }
+            if (!list)
+                continue;
+            Splice(mShards[me], list->next);
+            return list;
+        }
+        return nullptr;
+    }
+
+    // Carves a new chunk into the shard's free list.
+    bool Grow(Shard& s)
+    {
+        FreeBlock* first = nullptr;
+        {
+            std::lock_guard<PoolLock> guard(mChunkLock);
+            if (mMaxChunks >= 0 && mChunkCount >= mMaxChunks)
+                return false;
+            size_t count = size_t(mBlocksPerChunk);
+            if (mBlockSize > (SIZE_MAX - sizeof(Chunk)) / count)
+                return false;
+            Chunk* c = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + mBlockSize * count));
+            if (!c)
+                return false;
+            c->next = mChunks;
+            mChunks = c;
+            ++mChunkCount;
+            char* blocks = reinterpret_cast<char*>(c + 1);
+            // Link the new blocks so that they are handed out in address order.
+            for (size_t i = count; i-- > 0;)
+            {
+                FreeBlock* b = reinterpret_cast<FreeBlock*>(blocks + i * mBlockSize);
+                b->next = first;
+                first = b;
+            }
+        }
+        Splice(s, first);
         return true;
     }
 
-    PoolLock mLock;
-    FreeBlock* mFree = nullptr;
+    Shard mShards[kShards];
+    PoolLock mChunkLock;
     Chunk* mChunks = nullptr;
     int mChunkCount = 0;
     const size_t mBlockSize;

@@ -228,6 +228,35 @@ TEST(FixedBlockPool, ServesBlocksOfItsSizeFromManyThreads)
     delete pool;
 }
 
+// Blocks given back on one thread serve allocations on another: a pool of one
+// chunk keeps serving a thread that only allocates while another only frees.
+TEST(FixedBlockPool, BlocksFreedOnOneThreadServeAnother)
+{
+    IFixedBlockAllocator* pool =
+        ObjModel::mConcurrentFixedBlockAllocatorCreator->Create(HeapManager::mDefaultHeapHandle, 32, 8, 1);
+    ASSERT_NE(pool, nullptr);
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 8; ++i)
+        {
+            void* b = pool->Allocate();
+            ASSERT_NE(b, nullptr) << "round " << round << ", block " << i;
+            blocks.push_back(b);
+        }
+        EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), 8u);
+        EXPECT_EQ(pool->Allocate(), nullptr);
+        std::thread(
+            [&]
+            {
+                for (void* b : blocks)
+                    pool->Free(b);
+            })
+            .join();
+    }
+    delete pool;
+}
+
 TEST(FixedBlockPool, ChunkLimitMakesAllocationFailWithNull)
 {
     IFixedBlockAllocator* pool =
