@@ -37,7 +37,7 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
     instance->ReleaseRef();
 }
 
-void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool, bool,
+void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool solid, bool,
                           EffectInstance* instance)
 {
     if (!context.VirtualDevice() || box.IsEmpty() || !instance)
@@ -46,19 +46,43 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
     for (int i = 0; i < 8; ++i)
         vb.AddPosition((i & 1) ? box.mMax.x : box.mMin.x, (i & 2) ? box.mMax.y : box.mMin.y,
                        (i & 4) ? box.mMax.z : box.mMin.z);
-    IndexBufferBuilder ib(24);
-    ib.SetPrimitiveType(Vyx::Objects::EPRIMITIVE_LINELIST);
-    // Edges between corners that differ in one coordinate bit.
-    for (uint32_t i = 0; i < 8; ++i)
-        for (uint32_t bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit))
+    IndexBufferBuilder ib(36);
+    const int type = solid ? Vyx::Objects::EPRIMITIVE_TRIANGLELIST : Vyx::Objects::EPRIMITIVE_LINELIST;
+    if (solid)
+    {
+        // Two triangles per face; faces of constant coordinate k at side 0 or 1.
+        for (uint32_t k = 0; k < 3; ++k)
+            for (uint32_t side = 0; side < 2; ++side)
             {
-                ib.AddIndex(i);
-                ib.AddIndex(i | bit);
+                const uint32_t bit = 1u << k, u = 1u << ((k + 1) % 3), w = 1u << ((k + 2) % 3);
+                const uint32_t base = side ? bit : 0u;
+                const uint32_t c0 = base, c1 = base | u, c2 = base | u | w, c3 = base | w;
+                if (side)
+                {
+                    ib.AddTriangle(c0, c1, c2);
+                    ib.AddTriangle(c0, c2, c3);
+                }
+                else
+                {
+                    ib.AddTriangle(c0, c2, c1);
+                    ib.AddTriangle(c0, c3, c2);
+                }
             }
+    }
+    else
+    {
+        // Edges between corners that differ in one coordinate bit.
+        for (uint32_t i = 0; i < 8; ++i)
+            for (uint32_t bit = 1; bit < 8; bit <<= 1)
+                if (!(i & bit))
+                {
+                    ib.AddIndex(i);
+                    ib.AddIndex(i | bit);
+                }
+    }
     AVertexBuffer* v = vb.ToVertexBuffer();
     AIndexBuffer* x = ib.ToIndexBuffer();
-    SimpleMesh* mesh = new SimpleMesh(Vyx::Objects::EPRIMITIVE_LINELIST, v, x, &box);
+    SimpleMesh* mesh = new SimpleMesh(type, v, x, &box);
     if (!mesh)
     {
         delete v;

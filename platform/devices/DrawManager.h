@@ -24,11 +24,12 @@ class VYX_DEVICES_API DrawManager
 public:
     DrawManager() = default;
 
-    // Draws the twelve edges of a box in a colour (rgba, may be null for white), or
-    // with an effect instance, in the context's world space.
-    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool = false, bool = false,
-                         const float* rgba = nullptr);
-    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool, bool,
+    // Draws a box in a colour (rgba, may be null for white), or with an effect
+    // instance, in the context's world space: its twelve edges, or with `solid` its
+    // six faces (as occlusion queries need).
+    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool solid = false,
+                         bool = false, const float* rgba = nullptr);
+    virtual void DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool solid, bool,
                          EffectInstance* instance);
     // Draws a quad over the whole viewport with an effect instance (identity matrices;
     // texture coordinates (0, 0) at the top-left corner, (1, 1) at the bottom-right).

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "platform/devices/DeviceQuery.h"
+#include "platform/devices/DrawManager.h"
 #include "platform/devices/Fragment.h"
 #include "platform/devices/RecordingDevice.h"
 #include "platform/devices/TransformHelper.h"
@@ -150,6 +151,36 @@ TEST(SimpleMeshTest, ComputesItsBoxAndOffersItsBuffersForConsolidation)
     consolidateable->VertexBuffer(nullptr);
     EXPECT_EQ(mesh->VertexCount(), 0);
     mesh->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, SolidBoxesCoverTheirAreaAndOutlinesOnlyTheirEdges)
+{
+    ADrawContext dc(&Device());
+    const Vyx::Objects::Box3 box({-0.5f, -0.5f, 0.2f}, {0.5f, 0.5f, 0.8f});
+    const float green[4] = {0, 1, 0, 1};
+    QueryCache& queries = Device().Caches().Queries();
+    uint64_t samples[2] = {0, 0};
+    for (int solid = 0; solid < 2; ++solid)
+    {
+        const float blue[4] = {0, 0, 1, 1};
+        Device().Clear(eClearAll, blue, 1.0f, 0);
+        ADeviceQuery* query = queries.Acquire();
+        ASSERT_TRUE(query->Begin(dc));
+        Sys::mDrawManager->DrawBox(dc, box, solid == 1, false, green);
+        query->End(dc);
+        samples[solid] = Samples(*query);
+        queries.Release(query);
+        EXPECT_EQ(IsColour(At(32, 32), 0, 255, 0), solid == 1) << "the middle of the box";
+    }
+    // The front face covers 32 x 32 pixels; the outline only the lines around it.
+    EXPECT_EQ(samples[1], 32u * 32u);
+    EXPECT_GT(samples[0], 0u);
+    EXPECT_LT(samples[0], 32u * 8u);
 }
 
 } // namespace DeviceTests
