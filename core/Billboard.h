@@ -15,7 +15,9 @@ class TraversalState;
 class VYX_GRAPHICS_API Billboard : public Objects::ARefCounted, public Objects::NetObjectCountImpl<Billboard>
 {
 public:
-    enum EAlignment
+    // A fixed underlying type: hosts may pass any number, and an unknown one
+    // is reported rather than undefined.
+    enum EAlignment : int
     {
         NotAligned = 0,
         ScreenAligned = 1,

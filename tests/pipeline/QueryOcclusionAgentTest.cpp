@@ -42,6 +42,13 @@ private:
 const std::string kOcclusionList = "DrawFilterAgent,RealizeBoxAgent,FrustumAgent,LODAgent,ImposterAgent,"
                                    "OcclusionAgent,SwapAgent,TextureAgent,TextAgent,OcclusionProbe,DrawAgent";
 
+// The probe agent is created by name inside the list above.
+void RegisterProbe()
+{
+    if (!Objects::ObjModel::Factory()->Find(Objects::Intern(u"OcclusionProbe")))
+        Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"OcclusionProbe"), new OcclusionProbe());
+}
+
 OcclusionMonitor* MonitorOf(ARenderNode* node)
 {
     return static_cast<OcclusionMonitor*>(node->GetAttachmentIDeleteData(OcclusionMonitor::AttachmentKey()));
@@ -53,8 +60,7 @@ protected:
     void SetUp() override
     {
         DeviceTests::GLDeviceTest::SetUp();
-        if (!Objects::ObjModel::Factory()->Find(Objects::Intern(u"OcclusionProbe")))
-            Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"OcclusionProbe"), new OcclusionProbe());
+        RegisterProbe();
         dc = NewContext(&Device());
         LookAtOrigin(*dc);
     }
@@ -168,6 +174,7 @@ TEST_F(QueryOcclusionGL, BudgetFollowsTheTestedCount)
 TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
 {
     Devices::Sys::Initialize();
+    RegisterProbe();
     auto* device = new Devices::RecordingDevice();
     device->AddRef();
     ADrawContext* dc = NewContext(device);
