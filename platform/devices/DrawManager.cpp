@@ -157,6 +157,17 @@ DrawManager::~DrawManager()
         m.second->ReleaseRef();
 }
 
+bool DrawManager::ReserveDynamicBufferPool(AVirtualDevice* device, size_t size, int count, int, bool)
+{
+    if (!device || count <= 0)
+        return false;
+    const size_t bytes = size * static_cast<size_t>(count);
+    std::lock_guard<std::mutex> guard(mLock);
+    if (bytes > mReservedBytes)
+        mReservedBytes = bytes;
+    return true;
+}
+
 IRenderGeom* DrawManager::GetBoxData(AVirtualDevice* device, int)
 {
     const uint64_t key = device ? device->DeviceID() : 0;

@@ -45,6 +45,12 @@ public:
     static void StdDraw(ADrawContext& context);
     // The same with a given instance (the draw-pass form of the callbacks).
     static void StdDrawPass(ADrawContext& context, const EffectInstance& instance);
+    // Reserves a pool of `count` dynamic buffers of `size` bytes for immediate drawing
+    // on a device. Our devices give every buffer its own GL buffer, so the reservation
+    // is only remembered (the largest asked for). False for a null device.
+    virtual bool ReserveDynamicBufferPool(AVirtualDevice* device, size_t size, int count, int = 2,
+                                          bool = true);
+    size_t ReservedPoolBytes() const { return mReservedBytes; }
     // The number of boxes drawn so far (for tests and statistics).
     int BoxCount() const { return mBoxes; }
 
@@ -52,6 +58,7 @@ public:
 
 private:
     int mBoxes = 0;
+    size_t mReservedBytes = 0;
     std::mutex mLock;
     std::vector<std::pair<uint64_t, IRenderGeom*>> mBoxMeshes;
 };

@@ -52,6 +52,8 @@ public:
     }
     // Whether items drawn with it leave no trace (nothing to draw).
     virtual bool IsInvisible() const { return false; }
+    // A value object by which equal instances group together (null: by identity).
+    virtual Vyx::Objects::ARefCounted* EffectValue() const { return nullptr; }
 
     AParameterSet& Parameters() { return mParameters; }
     const AParameterSet& Parameters() const { return mParameters; }

@@ -34,6 +34,9 @@ public:
     virtual bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f);
     // Turns strips into lists; false when the conversion is not offered.
     virtual bool ConvertPrimitiveType(int primitiveType);
+    // The object by which items of this geometry may be drawn together (compared by
+    // identity), or null.
+    virtual Vyx::Objects::ARefCounted* GroupingKey() const { return nullptr; }
 };
 
 // Geometry whose buffers consolidation may read and replace (found by its interface id).

@@ -73,6 +73,11 @@ Vyx::Objects::UString* SimpleMesh::ClassName()
     return InterfaceID();
 }
 
+Vyx::Objects::ARefCounted* SimpleMesh::GroupingKey() const
+{
+    return mVertices;
+}
+
 int SimpleMesh::VertexCount() const
 {
     return mVertices ? mVertices->VertexCount() : 0;

@@ -34,6 +34,8 @@ public:
     void Draw(ADrawContext& context, int drawArgument) override;
     bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f) override;
     bool ConvertPrimitiveType(int primitiveType) override;
+    // Meshes over one vertex buffer group together.
+    Vyx::Objects::ARefCounted* GroupingKey() const override;
 
     AVertexBuffer* VertexBuffer() const { return mVertices; }
     AIndexBuffer* IndexBuffer() const { return mIndices; }

@@ -8,6 +8,8 @@
 namespace Vyx::Devices
 {
 
+int AVertexBuffer::MinimumHardwareFloats = 16;
+
 AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void* data, int usage, int access,
                              int state, AVirtualDevice* device)
     : mFormat(format), mVertexCount(vertexCount < 0 ? 0 : vertexCount), mUsage(usage), mAccess(access),

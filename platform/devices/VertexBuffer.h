@@ -66,6 +66,10 @@ public:
     bool IsHwBuffer() const;
     uint64_t Revision() const { return mRevision; }
 
+    // Buffers below this many floats are not worth a hardware buffer of their own on
+    // devices that pool small ones (our devices give every buffer its own).
+    static int MinimumHardwareFloats;
+
     // The device's GL objects for each stream (touched only on the owning thread).
     GpuHandle& Gpu(int stream) { return mGpu[static_cast<size_t>(stream)]; }
 

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "platform/devices/DevCacheManager.h"
 #include "platform/devices/DeviceQuery.h"
 #include "platform/devices/DrawManager.h"
 #include "platform/devices/Fragment.h"
@@ -181,6 +182,38 @@ TEST_F(GLDeviceTest, SolidBoxesCoverTheirAreaAndOutlinesOnlyTheirEdges)
     EXPECT_EQ(samples[1], 32u * 32u);
     EXPECT_GT(samples[0], 0u);
     EXPECT_LT(samples[0], 32u * 8u);
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(DrawManagerTest, MeshesOverOneBufferGroupAndPoolReservationsAreKept)
+{
+    const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    AVertexBuffer* shared = BufferCache::CreatePositionBuffer(3, xyz);
+    shared->AddRef();
+    SimpleMesh* a = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, shared);
+    SimpleMesh* b = new SimpleMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, shared);
+    SimpleMesh* c =
+        new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, BufferCache::CreatePositionBuffer(3, xyz));
+    a->AddRef(), b->AddRef(), c->AddRef();
+    EXPECT_EQ(a->GroupingKey(), b->GroupingKey());
+    EXPECT_NE(a->GroupingKey(), c->GroupingKey());
+    a->ReleaseRef(), b->ReleaseRef(), c->ReleaseRef();
+    shared->ReleaseRef();
+
+    DrawManager manager;
+    EXPECT_FALSE(manager.ReserveDynamicBufferPool(nullptr, 1 << 20, 4));
+    Sys::Initialize();
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    EXPECT_TRUE(manager.ReserveDynamicBufferPool(device, 0x100000, 0x8000, 2, true));
+    EXPECT_TRUE(manager.ReserveDynamicBufferPool(device, 16, 2, 2, true));
+    EXPECT_EQ(manager.ReservedPoolBytes(), size_t(0x100000) * 0x8000);
+    device->ReleaseRef();
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests
