@@ -161,6 +161,21 @@ bool IsTextureType(int type)
 }
 } // namespace
 
+TextureInstance* ParameterValues::AsTexture(int index) const
+{
+    const AParameter* p = (*mSet)[index];
+    return p ? p->AsTexture() : nullptr;
+}
+
+bool ParameterValues::AsTexture(int index, TextureInstance* texture)
+{
+    AParameter* p = (*mSet)[index];
+    if (!p)
+        return false;
+    p->AsTexture(texture);
+    return true;
+}
+
 int EffectInstance::TextureCount() const
 {
     int n = 0;

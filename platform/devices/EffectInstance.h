@@ -18,6 +18,54 @@ class AVertexFormat;
 class AVirtualDevice;
 class TextureInstance;
 
+// Positional access to an instance's values: index i is the effect's parameter i
+// (the instance's parameters are a copy of the effect's, in the same order).
+class VYX_DEVICES_API ParameterValues
+{
+public:
+    explicit ParameterValues(AParameterSet& set) : mSet(&set) {}
+    int Count() const { return mSet->Count(); }
+    bool HasValue(int index) const { return (*mSet)[index] && (*mSet)[index]->IsSet(); }
+    AParameter* Parameter(int index) const { return (*mSet)[index]; }
+    bool AsBool(int index) const { return (*mSet)[index] && (*mSet)[index]->AsBool(); }
+    bool AsBool(int index, bool v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsBool(v); });
+    }
+    int AsInt(int index) const { return (*mSet)[index] ? (*mSet)[index]->AsInt() : 0; }
+    bool AsInt(int index, int v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsInt(v); });
+    }
+    float AsFloat(int index) const { return (*mSet)[index] ? (*mSet)[index]->AsFloat() : 0.0f; }
+    bool AsFloat(int index, float v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsFloat(v); });
+    }
+    bool AsFloat4(int index, float x, float y, float z, float w)
+    {
+        return Set(index, [&](AParameter& p) { p.AsFloat4(x, y, z, w); });
+    }
+    bool AsMatrix(int index, const float* rows16)
+    {
+        return Set(index, [&](AParameter& p) { p.AsMatrix(rows16); });
+    }
+    TextureInstance* AsTexture(int index) const;
+    // Binds a texture instance (null unbinds); false for an index out of range.
+    bool AsTexture(int index, TextureInstance* texture);
+
+private:
+    template <class F> bool Set(int index, F&& set)
+    {
+        AParameter* p = (*mSet)[index];
+        if (!p)
+            return false;
+        set(*p);
+        return true;
+    }
+    AParameterSet* mSet;
+};
+
 // The values with which an effect draws one or more items: a copy of the effect's
 // parameters that the instance's owner sets.
 class VYX_DEVICES_API EffectInstance : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
@@ -57,6 +105,7 @@ public:
 
     AParameterSet& Parameters() { return mParameters; }
     const AParameterSet& Parameters() const { return mParameters; }
+    ParameterValues Values() { return ParameterValues(mParameters); }
     AParameter* Parameter(Vyx::Objects::UString* name) const { return mParameters[name]; }
     // Setters by name; false when the effect declares no such parameter (nothing is reported).
     bool SetFloat(Vyx::Objects::UString* name, float v);

@@ -292,6 +292,8 @@ template <class T> void Exchange(T*& slot, T* value)
 void TextureInstance::TheTexture(ARenderTexture* texture)
 {
     Exchange(mTexture, texture);
+    if (texture)
+        Target(nullptr);
 }
 
 void TextureInstance::Target(ATarget* target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -167,6 +168,18 @@ public:
 
     ARenderTexture* TheTexture() const { return mTexture; }
     void TheTexture(ARenderTexture* texture);
+    // Samples a target's pixels instead (the texture is let go of).
+    void TheTexture(ATarget* target)
+    {
+        TheTexture(static_cast<ARenderTexture*>(nullptr));
+        Target(target);
+    }
+    // Samples nothing.
+    void TheTexture(std::nullptr_t)
+    {
+        TheTexture(static_cast<ARenderTexture*>(nullptr));
+        Target(nullptr);
+    }
     ATarget* Target() const { return mTarget; }
     void Target(ATarget* target);
     ASamplerState* SamplerState() const { return mSampler; }

@@ -342,3 +342,50 @@ TEST_F(GLDeviceTest, MappableViewsReadTargetsAndWriteThemBack)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, PositionalValuesBindTexturesAndInstancesSwitchToTargets)
+{
+    ARenderEffect* copyEffect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"copy"));
+    ASSERT_NE(copyEffect, nullptr);
+    const int index = copyEffect->Parameters().IndexOfName(Vyx::Objects::Intern(u"gTex"));
+    ASSERT_GE(index, 0);
+    EffectInstance* copy = copyEffect->NewInstance();
+    copy->AddRef();
+    ParameterValues values = copy->Values();
+    EXPECT_FALSE(values.HasValue(index));
+    EXPECT_FALSE(values.AsTexture(values.Count(), nullptr)) << "past the last parameter";
+
+    const uint8_t yellow[4] = {0, 255, 255, 255};
+    TextureInstance* ti =
+        new TextureInstance(new ASimpleTexture(1, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, yellow));
+    ti->AddRef();
+    ASSERT_TRUE(values.AsTexture(index, ti));
+    EXPECT_TRUE(values.HasValue(index));
+    EXPECT_EQ(values.AsTexture(index), ti);
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    ADrawContext dc(&Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(20, 20), 255, 255, 0));
+
+    // The same instance now samples a target (cleared magenta).
+    ATarget* target = Device().Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ATarget* bound[1] = {target};
+    Device().BindTargets(1, bound, nullptr);
+    const float magenta[4] = {1, 0, 1, 1};
+    Device().Clear(eClearColor, magenta, 1.0f, 0);
+    Device().BindTargets(0, nullptr, nullptr);
+    ti->TheTexture(target);
+    EXPECT_EQ(ti->TheTexture(), nullptr);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(20, 20), 255, 0, 255));
+    ti->TheTexture(nullptr);
+    EXPECT_EQ(ti->Target(), nullptr);
+    target->Release();
+    ti->ReleaseRef();
+    copy->ReleaseRef();
+}
+
+} // namespace DeviceTests
