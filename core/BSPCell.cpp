@@ -34,6 +34,19 @@ std::atomic<unsigned char> gCentreToggle{1};
     list.SetCapacity(n);
 }
 
+// How many members ahead of the one handed out a cell iterator requests
+// memory for, and the request itself: the first lines of a node, where the
+// traversal reads its identity, its traversal mark and, for geometry nodes,
+// the render item and box.
+constexpr int kMemberLookahead = 6;
+inline void PrefetchNode(const ARenderNode* node)
+{
+    const char* p = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
 inline bool BoxContains(const Objects::SBox3& outer, const Objects::SBox3& inner)
 {
     return inner.mMin.x >= outer.mMin.x && inner.mMin.y >= outer.mMin.y && inner.mMin.z >= outer.mMin.z &&
@@ -125,6 +138,7 @@ void BSPCell::CopyFrom(const BSPCell& other)
 {
     mLevel = other.mLevel;
     mFlags = other.mFlags;
+    mSplitSettled.store(false, std::memory_order_relaxed);
     mSplitAttempts = other.mSplitAttempts;
     mStrategy = other.mStrategy;
     mBox = other.mBox;
@@ -312,7 +326,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
         Include(cell->mBox, b);
         if (cell->IsLeaf())
         {
-            cell->mFlags |= eSplitPending;
+            cell->MarkSplitPending();
             break;
         }
         const int axis = cell->GetSplitAxis();
@@ -358,7 +372,7 @@ void BSPCell::AddMembers(const ListOfNodes& nodes)
             if (mMembers.Count() != before)
                 MemberAdded(node);
         }
-        mFlags |= eSplitPending;
+        MarkSplitPending();
         SplitCell();
         return;
     }
@@ -654,19 +668,18 @@ void BSPCell::RemoveAllMembers()
 
 Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
 {
+    if (!mSplitSettled.load(std::memory_order_acquire))
     {
         Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
         SplitCell();
+        mSplitSettled.store(true, std::memory_order_release);
     }
-    // The members are visited next, in an order unrelated to where they
-    // live in memory: their first cache lines are requested together.
+    // The first members and the children are visited soon, in an order
+    // unrelated to where they live in memory: their memory is requested now.
+    // The iterator requests the later members as it goes.
     ARenderNode* const* d = mMembers.Data();
-    for (int i = 0, n = mMembers.Count(); i < n; ++i)
-    {
-        __builtin_prefetch(d[i]);
-        __builtin_prefetch(reinterpret_cast<const char*>(d[i]) + 64);
-    }
-    // Then the children, whose boxes are tested next.
+    for (int i = 0, n = std::min(mMembers.Count(), kMemberLookahead); i < n; ++i)
+        PrefetchNode(d[i]);
     for (BSPCell* child : {mChild0, mChild1})
         if (child)
         {
@@ -703,6 +716,22 @@ ISpatialCell* CellIterator::GetNextChild(int index)
     if (index < mCell->ChildCount())
         return mCell->Child(index);
     return nullptr;
+}
+
+Objects::ISpatialNode* BSPCellIterator::MoveNext()
+{
+    ++mIndex;
+    const int n = mCell->MemberCount();
+    if (mIndex < n)
+    {
+        const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+        if (mIndex + kMemberLookahead < members.Count())
+            PrefetchNode(members.Data()[mIndex + kMemberLookahead]);
+        return mCell->Member(mIndex);
+    }
+    if (mCell->IsLeaf())
+        return nullptr;
+    return GetNextChild(mIndex - n);
 }
 
 ISpatialCell* BSPCellIterator::GetNextChild(int index)

@@ -7,6 +7,7 @@
 #include "foundation/ListBase.h"
 #include "foundation/PooledAllocation.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Vyx
@@ -105,7 +106,12 @@ public:
     int Strategy() const { return mStrategy; }
     void Strategy(int strategy) { mStrategy = static_cast<unsigned char>(strategy); }
     unsigned char GetFlags() const { return mFlags; }
-    void SetFlags(unsigned char flags) { mFlags |= flags; }
+    void SetFlags(unsigned char flags)
+    {
+        mFlags |= flags;
+        if (flags & eSplitPending)
+            mSplitSettled.store(false, std::memory_order_relaxed);
+    }
     void ClearFlags(unsigned char flags) { mFlags &= static_cast<unsigned char>(~flags); }
 
 protected:
@@ -169,8 +175,23 @@ protected:
     BSPCell* mChild1 = nullptr;
     double mSplit = 0.0;
 
+    // Sets the split-pending flag. Code that marks a cell for splitting goes
+    // through here (or SetFlags), so that the next GetIterator takes the
+    // split mutex again.
+    void MarkSplitPending()
+    {
+        mFlags |= eSplitPending;
+        mSplitSettled.store(false, std::memory_order_relaxed);
+    }
+
 private:
     friend class BSPWorld;
+
+    // True once GetIterator has run the lazy split under the split mutex and
+    // no split has been requested since; iterators then skip the mutex. Set
+    // with release order after the split, so a thread that reads it true also
+    // sees the children and members the split left.
+    std::atomic<bool> mSplitSettled{false};
 
     void CopyFrom(const BSPCell& other);
     void DeleteChildren();
@@ -235,6 +256,9 @@ class VYX_GRAPHICS_API BSPCellIterator : public CellIterator
 public:
     explicit BSPCellIterator(BSPCell* cell) : CellIterator(cell) {}
     ~BSPCellIterator() override = default;
+    // As CellIterator's, and requests the memory of a member a few places
+    // ahead, so that it arrives while the traversal handles the ones before.
+    Objects::ISpatialNode* MoveNext() override;
     ISpatialCell* GetNextChild(int index) override;
 };
 

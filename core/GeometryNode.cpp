@@ -24,8 +24,8 @@ GeometryNode::GeometryNode()
 }
 
 GeometryNode::GeometryNode(const GeometryNode& other)
-    : ARenderNode(other), NetObjectCountImpl<GeometryNode>(other), mWorldBox(other.mWorldBox),
-      mRenderItem(other.mRenderItem.Get())
+    : ARenderNode(other), NetObjectCountImpl<GeometryNode>(other), mRenderItem(other.mRenderItem.Get()),
+      mWorldBox(other.mWorldBox)
 {
 }
 

@@ -61,11 +61,16 @@ protected:
     ~GeometryNode() override;
 
     static RealizeCB mRealizationCB;
+
+private:
+    // The item comes before the box: a traversal reads it on every visit,
+    // and so it shares the node's first cache lines with the traversal mark.
+    RefPtr<Devices::IRenderItem> mRenderItem;
+
+protected:
     Objects::SBox3 mWorldBox;
 
 private:
-    RefPtr<Devices::IRenderItem> mRenderItem;
-
     VYX_NET_OBJECT_COUNT(GeometryNode);
 };
 

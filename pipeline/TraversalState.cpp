@@ -236,6 +236,18 @@ TraversalState& TraversalState::operator=(const TraversalState& other)
     return *this;
 }
 
+namespace
+{
+// A state passes from node to node holding the same matrix, scheme and stage
+// set as its parent most of the time: the holder is only exchanged (an
+// interlocked write and two reference-count changes) when the object differs.
+template <class T> inline void AssignIfChanged(Objects::AutoPtr<T>& holder, T* value)
+{
+    if (holder.Get() != value)
+        holder = value;
+}
+} // namespace
+
 void TraversalState::ResetState(TraversalState* parent)
 {
     mLOD = parent->mLOD;
@@ -255,13 +267,13 @@ void TraversalState::ResetState(TraversalState* parent)
     mCurrentBox = parent->mCurrentBox;
     mCurrentLODRadius = parent->mCurrentLODRadius;
     mInputType = parent->mInputType;
-    mLocalGraphicScheme = parent->mLocalGraphicScheme.Get();
-    mLocalShaderStageSet = parent->mLocalShaderStageSet.Get();
+    AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
+    AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
     mReceiveShadow = parent->mReceiveShadow;
     mPreserveDrawOrder = parent->mPreserveDrawOrder;
     ExtraColorAndAlpha(parent->mExtraColor);
     mLineWeight = parent->mLineWeight;
-    mWorldMatrix = parent->mWorldMatrix.Get();
+    AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
     mVisited = parent->mVisited;
     mLargestPixelSizeReady = parent->mLargestPixelSizeReady;
     mRenderItems.Clear();
