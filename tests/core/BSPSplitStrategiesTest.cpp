@@ -99,6 +99,39 @@ TEST(BSPSplitStrategies, ATraversalSplitsAPendingLeafAndAddingAListSplitsAtOnce)
     }
 }
 
+// A leaf that a traversal left unsplit (too few members) splits on a later
+// traversal once members have arrived, whether they come one by one or set
+// the pending flag directly.
+TEST(BSPSplitStrategies, ALeafTraversedBeforeSplitsOnTheNextTraversalAfterNewMembers)
+{
+    for (bool byFlag : {false, true})
+    {
+        OpenCell cell(0);
+        Nodes nodes;
+        Cluster(cell, nodes, 10, 0.0);
+        Cluster(cell, nodes, 9, 9.0);
+        std::vector<ISpatialNode*> seen;
+        Walk(&cell, seen);
+        EXPECT_TRUE(cell.IsLeaf());
+        Walk(&cell, seen);
+        EXPECT_TRUE(cell.IsLeaf());
+        if (byFlag)
+        {
+            // Members placed without the insertion path; the flag asks for
+            // the split.
+            cell.AddToMemberList(nodes.Add(Box(9, 0, 0, 10, 1, 1)));
+            cell.SetFlags(BSPCell::eSplitPending);
+        }
+        else
+            Cluster(cell, nodes, 1, 9.0);
+        seen.clear();
+        Walk(&cell, seen);
+        EXPECT_FALSE(cell.IsLeaf()) << byFlag;
+        EXPECT_EQ(seen.size(), 20u);
+        EXPECT_DOUBLE_EQ(cell.Split(), 5.0);
+    }
+}
+
 TEST(BSPSplitStrategies, WhereBoxesMeetTheEndingBoxesCountBeforeTheStartingOnes)
 {
     // x in [0, 3] and [3, 6]: at 3 the near boxes end before the far ones

@@ -73,6 +73,7 @@ class OpenCell : public BSPCell
 {
 public:
     using BSPCell::AddMember;
+    using BSPCell::AddToMemberList;
     using BSPCell::BSPCell;
     using BSPCell::CheckNodeFit;
     using BSPCell::msMaxCost;
