@@ -1,5 +1,7 @@
 #include "platform/devices/RenderCamera.h"
 
+#include <cmath>
+
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/TransformHelper.h"
 #include "platform/objects/SharedMatrix.h"
@@ -33,7 +35,8 @@ ARenderCamera::ARenderCamera(Vyx::Objects::SharedMatrix* view, Vyx::Objects::Sha
     ProjectionMatrix(projection);
 }
 
-ARenderCamera::ARenderCamera(const ARenderCamera& other) : IRenderCamera(), Vyx::Objects::IClone()
+ARenderCamera::ARenderCamera(const ARenderCamera& other)
+    : IRenderCamera(), Vyx::Objects::IClone(), mTargetDistance(other.mTargetDistance)
 {
     ViewMatrix(other.mView);
     ProjectionMatrix(other.mProj);
@@ -121,6 +124,57 @@ vec3<float> ARenderCamera::Direction() const
     return {inv(2, 0), inv(2, 1), inv(2, 2)};
 }
 
+vec3<float> ARenderCamera::Up() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(1, 0), inv(1, 1), inv(1, 2)};
+}
+
+vec3<float> ARenderCamera::Right() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(0, 0), inv(0, 1), inv(0, 2)};
+}
+
+float ARenderCamera::AspectRatio() const
+{
+    // x' = x P11, y' = y P22: the view volume is 1 / P11 wide for 1 / P22 high.
+    const float p11 = Projection()(0, 0), p22 = Projection()(1, 1);
+    return p11 != 0.0f ? p22 / p11 : 0.0f;
+}
+
+float ARenderCamera::VerticalFieldOfView() const
+{
+    const float p22 = Projection()(1, 1);
+    return IsPerspective() && p22 != 0.0f ? 2.0f * std::atan(1.0f / p22) : 0.0f;
+}
+
+float ARenderCamera::HorizontalFieldOfView() const
+{
+    const float p11 = Projection()(0, 0);
+    return IsPerspective() && p11 != 0.0f ? 2.0f * std::atan(1.0f / p11) : 0.0f;
+}
+
+float ARenderCamera::HorizontalExtent() const
+{
+    const float p11 = Projection()(0, 0);
+    return p11 != 0.0f ? 2.0f / p11 : 0.0f;
+}
+
+float ARenderCamera::VerticalExtent() const
+{
+    const float p22 = Projection()(1, 1);
+    return p22 != 0.0f ? 2.0f / p22 : 0.0f;
+}
+
+void ARenderCamera::CopyView(const ARenderCamera& other)
+{
+    if (&other == this)
+        return;
+    ViewMatrix(other.mView);
+    mTargetDistance = other.mTargetDistance;
+}
+
 float ARenderCamera::NearClip() const
 {
     return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).x;
@@ -129,6 +183,66 @@ float ARenderCamera::NearClip() const
 float ARenderCamera::FarClip() const
 {
     return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).y;
+}
+
+CameraList::CameraList(int capacity)
+{
+    try
+    {
+        mCameras.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
+    }
+    catch (...)
+    {
+    }
+}
+
+CameraList::CameraList(const CameraList& other)
+{
+    *this = other;
+}
+
+CameraList& CameraList::operator=(const CameraList& other)
+{
+    if (&other == this)
+        return *this;
+    Clear();
+    for (IRenderCamera* c : other.mCameras)
+        Add(c);
+    return *this;
+}
+
+CameraList::~CameraList()
+{
+    Clear();
+}
+
+bool CameraList::Add(IRenderCamera* camera)
+{
+    try
+    {
+        mCameras.push_back(camera);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (camera)
+        camera->AddRef();
+    return true;
+}
+
+IRenderCamera* CameraList::operator[](int index) const
+{
+    return index >= 0 && index < Count() ? mCameras[static_cast<size_t>(index)] : nullptr;
+}
+
+void CameraList::Clear()
+{
+    std::vector<IRenderCamera*> all;
+    all.swap(mCameras);
+    for (IRenderCamera* c : all)
+        if (c)
+            c->ReleaseRef();
 }
 
 } // namespace Vyx::Devices

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/Vector.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/ADevMatrix.h"
@@ -51,6 +53,21 @@ public:
     bool IsLeftHanded() const { return true; }
     vec3<float> Position() const;
     vec3<float> Direction() const;
+    vec3<float> Up() const;
+    vec3<float> Right() const;
+    // Width over height of the view volume, and its fields of view in radians
+    // (perspective; 0 for orthographic), and its extents (orthographic; at distance
+    // 1 for perspective).
+    float AspectRatio() const;
+    float VerticalFieldOfView() const;
+    float HorizontalFieldOfView() const;
+    float HorizontalExtent() const;
+    float VerticalExtent() const;
+    // The distance to the point the camera looks at (kept, not derived).
+    float TargetDistance() const { return mTargetDistance; }
+    void TargetDistance(float distance) { mTargetDistance = distance; }
+    // Takes over the view (matrix and target distance) of another camera.
+    void CopyView(const ARenderCamera& other);
     // Near and far clip distances recovered from the projection.
     float NearClip() const;
     float FarClip() const;
@@ -61,6 +78,24 @@ private:
 
     Vyx::Objects::SharedMatrix* mView = nullptr;
     Vyx::Objects::SharedMatrix* mProj = nullptr;
+    float mTargetDistance = 1.0f;
+};
+
+// A list of cameras, each held by one reference (entries may be null).
+class VYX_DEVICES_API CameraList
+{
+public:
+    explicit CameraList(int capacity = 0);
+    CameraList(const CameraList& other);
+    CameraList& operator=(const CameraList& other);
+    ~CameraList();
+    bool Add(IRenderCamera* camera);
+    int Count() const { return static_cast<int>(mCameras.size()); }
+    IRenderCamera* operator[](int index) const;
+    void Clear();
+
+private:
+    std::vector<IRenderCamera*> mCameras;
 };
 
 } // namespace Vyx::Devices
