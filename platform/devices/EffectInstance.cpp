@@ -331,6 +331,52 @@ void SolidEffectInstance::UseDrawOrderZ(bool use)
         p->AsBool(use);
 }
 
+namespace
+{
+Vyx::Objects::UString* SolidName(const char16_t* text)
+{
+    return Vyx::Objects::Intern(text);
+}
+} // namespace
+
+TextureInstance* SolidEffectInstance::Texture() const
+{
+    const AParameter* p = mParameters[SolidName(u"gTex")];
+    return p ? p->AsTexture() : nullptr;
+}
+
+void SolidEffectInstance::Texture(TextureInstance* texture)
+{
+    if (AParameter* p = mParameters[SolidName(u"gTex")])
+        p->AsTexture(texture);
+    if (AParameter* p = mParameters[SolidName(u"UseTexture")])
+        p->AsBool(texture != nullptr);
+}
+
+bool SolidEffectInstance::TextureAlphaFlag() const
+{
+    const AParameter* p = mParameters[SolidName(u"TextureAlpha")];
+    return p && p->AsBool();
+}
+
+void SolidEffectInstance::TextureAlphaFlag(bool use)
+{
+    if (AParameter* p = mParameters[SolidName(u"TextureAlpha")])
+        p->AsBool(use);
+}
+
+int SolidEffectInstance::TextureBlendMode() const
+{
+    const AParameter* p = mParameters[SolidName(u"TextureBlendMode")];
+    return p ? p->AsInt() : 0;
+}
+
+void SolidEffectInstance::TextureBlendMode(int mode)
+{
+    if (AParameter* p = mParameters[SolidName(u"TextureBlendMode")])
+        p->AsInt(mode);
+}
+
 bool SolidEffectInstance::IsTransparent(const ADrawContext& context, const vec4<float>* extra) const
 {
     return EffectInstance::IsTransparent(context, extra) || Opacity() < 1.0f;
@@ -343,6 +389,8 @@ AVertexFormat* SolidEffectInstance::RequiredVertexFormat(const void*) const
         bits |= eVFColor;
     if (UseDrawOrderZ())
         bits |= eVFDrawOrder;
+    if (Texture())
+        bits |= eVFTexCoord0;
     return FormatCache::Acquire(bits);
 }
 

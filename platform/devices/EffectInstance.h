@@ -167,6 +167,14 @@ public:
     void VertexColorAlphaFlag(bool use);
     bool UseDrawOrderZ() const;
     void UseDrawOrderZ(bool use);
+    // A texture over the colour (null for none), its alpha flag and blend mode
+    // (0 modulate, 1 replace).
+    TextureInstance* Texture() const;
+    void Texture(TextureInstance* texture);
+    bool TextureAlphaFlag() const;
+    void TextureAlphaFlag(bool use);
+    int TextureBlendMode() const;
+    void TextureBlendMode(int mode);
     bool OpacityOverrideable() const { return mOpacityOverrideable; }
     void OpacityOverrideable(bool b) { mOpacityOverrideable = b; }
     bool AntialiasEnabled() const { return mAntialias; }

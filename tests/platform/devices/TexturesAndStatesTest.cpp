@@ -389,3 +389,37 @@ TEST_F(GLDeviceTest, PositionalValuesBindTexturesAndInstancesSwitchToTargets)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
+{
+    // Left texel white, right texel green.
+    const uint8_t texels[8] = {255, 255, 255, 255, 0, 255, 0, 255};
+    TextureInstance* ti =
+        new TextureInstance(new ASimpleTexture(2, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels),
+                            Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    SolidEffectInstance* solid = Solid(Device(), 1.0f, 0.0f, 1.0f);
+    solid->AddRef();
+    EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
+    solid->Texture(ti);
+    EXPECT_EQ(solid->Texture(), ti);
+    EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFTexCoord0));
+    ADrawContext dc(&Device());
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 255)) << "magenta times white";
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 0)) << "magenta times green";
+    solid->TextureBlendMode(1);
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 255, 0)) << "replaced by the texel";
+    solid->Texture(nullptr);
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(50, 30), 255, 0, 255)) << "no texture: the colour again";
+    solid->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+} // namespace DeviceTests
