@@ -3,13 +3,15 @@
 #include <string>
 #include <thread>
 
+#include "platform/devices/DevicesExport.h"
+
 namespace Vyx::Devices
 {
 
 // A headless OpenGL 4.5 core context on EGL (Mesa's surfaceless platform first, then
 // an EGL device, then the default display with a small pbuffer). The thread that
 // creates it owns it: GL calls are made only there.
-class GLContext
+class VYX_DEVICES_INTERNAL GLContext
 {
 public:
     GLContext() = default;
