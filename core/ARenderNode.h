@@ -108,13 +108,17 @@ public:
     bool TestAll(unsigned long mask) const { return (mItemFlags & mask) == mask; }
     void HasLODs(bool on) { SetFlags(ItemFlag::HasLODs, on); }
 
-    // Traversal mark.
+    // Traversal mark: taken by one interlocked compare-exchange (acquire: the
+    // taker sees what the previous holder wrote to the node), given back by an
+    // atomic store with release order, which is all the next taker needs and
+    // spares the traversal a full fence per node.
     bool BeginTraversal()
     {
         int expected = 0;
-        return mTraversalMark.compare_exchange_strong(expected, 1);
+        return mTraversalMark.compare_exchange_strong(expected, 1, std::memory_order_acq_rel,
+                                                      std::memory_order_acquire);
     }
-    void EndTraversal() { mTraversalMark.store(0); }
+    void EndTraversal() { mTraversalMark.store(0, std::memory_order_release); }
 
     Objects::IBaseInterface* Entity() const { return mEntity; }
     void Entity(Objects::IBaseInterface* entity) { mEntity = entity; }

@@ -1,6 +1,7 @@
 #include "core/BSPCell.h"
 
 #include "core/ARenderNode.h"
+#include "core/GeometryNode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,23 @@ inline void PrefetchNode(const ARenderNode* node)
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
     __builtin_prefetch(p + 128);
+}
+
+// Halfway there, when a geometry node's lines have arrived, the memory of
+// its render item is requested: the agents take a reference to the item and
+// draw it, and items live apart from their nodes.
+constexpr int kItemLookahead = 3;
+inline void PrefetchItemOf(ARenderNode* node)
+{
+    if (!node)
+        return;
+    if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
+        if (Devices::IRenderItem* item = g->RenderItem())
+        {
+            const char* p = reinterpret_cast<const char*>(item);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+        }
 }
 
 inline bool BoxContains(const Objects::SBox3& outer, const Objects::SBox3& inner)
@@ -680,6 +698,8 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
     ARenderNode* const* d = mMembers.Data();
     for (int i = 0, n = std::min(mMembers.Count(), kMemberLookahead); i < n; ++i)
         PrefetchNode(d[i]);
+    for (int i = 0, n = std::min(mMembers.Count(), kItemLookahead); i < n; ++i)
+        PrefetchItemOf(d[i]);
     for (BSPCell* child : {mChild0, mChild1})
         if (child)
         {
@@ -725,8 +745,11 @@ Objects::ISpatialNode* BSPCellIterator::MoveNext()
     if (mIndex < n)
     {
         const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
-        if (mIndex + kMemberLookahead < members.Count())
+        const int count = members.Count();
+        if (mIndex + kMemberLookahead < count)
             PrefetchNode(members.Data()[mIndex + kMemberLookahead]);
+        if (mIndex + kItemLookahead < count)
+            PrefetchItemOf(members.Data()[mIndex + kItemLookahead]);
         return mCell->Member(mIndex);
     }
     if (mCell->IsLeaf())

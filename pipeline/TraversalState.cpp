@@ -39,6 +39,18 @@ ClientTraversalState* PrototypeOf(UString* name)
 // ---------------------------------------------------------------------------
 // Construction and pooling
 
+namespace
+{
+// Empties an item list but keeps its storage, so that a recycled state
+// collects the items of its next node without allocating. The list's Clear
+// gives its storage up; removing from the end keeps it.
+void EmptyItems(Devices::ListOfRenderables& items)
+{
+    for (int i = items.Count(); i-- > 0;)
+        items.RemoveAt(i);
+}
+} // namespace
+
 TraversalState::TraversalState() : mInputType(BaseDataName()) {}
 
 TraversalState::~TraversalState()
@@ -91,7 +103,7 @@ void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count
 
 void TraversalState::Delete()
 {
-    mRenderItems.Clear();
+    EmptyItems(mRenderItems);
     mWorldMatrix = nullptr;
     mLocalGraphicScheme = nullptr;
     mLocalShaderStageSet = nullptr;
@@ -276,7 +288,7 @@ void TraversalState::ResetState(TraversalState* parent)
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
     mVisited = parent->mVisited;
     mLargestPixelSizeReady = parent->mLargestPixelSizeReady;
-    mRenderItems.Clear();
+    EmptyItems(mRenderItems);
 }
 
 void TraversalState::ResetClient(TraversalState* parent)
