@@ -423,3 +423,40 @@ TEST_F(GLDeviceTest, ScissorRectanglesLimitDrawingWhileScissoringIsOn)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, JitteredCamerasShiftTheImageByTheirSampleOffset)
+{
+    JitteredCamera* camera = new JitteredCamera();
+    camera->AddRef();
+    EXPECT_EQ(camera->SampleCount(), 1);
+    EXPECT_TRUE(camera->SetJitterMode(eJitterGrid2x2, 0, nullptr));
+    EXPECT_EQ(camera->SampleCount(), 4);
+    EXPECT_FALSE(camera->SetJitterMode(eJitterCustom, 0, nullptr));
+    const Vyx::vec2<float> offsets[2] = {{0.0f, 0.0f}, {1.0f, 2.0f}};
+    ASSERT_TRUE(camera->SetJitterMode(eJitterCustom, 2, offsets));
+    const std::vector<float> left = {-1, -1, 0.5f, -1, 1, 0.5f, 0, 1, 0.5f, 0, -1, 0.5f};
+    for (int sample = 0; sample < 2; ++sample)
+    {
+        const float blue[4] = {0, 0, 1, 1};
+        Device().Clear(eClearAll, blue, 1.0f, 0);
+        camera->CurrentSample(sample);
+        ADrawContext dc(&Device());
+        camera->Activate(dc);
+        Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, left, {0, 1, 2, 0, 2, 3}),
+             Solid(Device(), 1, 0, 0), &dc);
+        // Sample 1 moves the edge one pixel right (and the picture two pixels down).
+        EXPECT_TRUE(IsColour(At(31 + sample, 32), 255, 0, 0)) << sample;
+        EXPECT_TRUE(IsColour(At(32 + sample, 32), 0, 0, 255)) << sample;
+    }
+    auto* clone = dynamic_cast<JitteredCamera*>(camera->Clone());
+    clone->AddRef();
+    EXPECT_EQ(clone->SampleCount(), 2);
+    EXPECT_FLOAT_EQ(clone->Offset(1).y, 2.0f);
+    clone->ReleaseRef();
+    camera->ReleaseRef();
+}
+
+} // namespace DeviceTests
