@@ -1,6 +1,7 @@
 // scene_to_png: starts the library, builds a few coloured meshes into geometry
-// nodes and a camera, draws them through the OpenGL-core device into an off-screen
-// target and writes the image to <outdir>/scene.png.
+// nodes of a BSP world, renders the world through a pipeline of the standard
+// agents on the OpenGL-core device into an off-screen target and writes the
+// image to <outdir>/scene.png.
 
 #include <cmath>
 #include <cstdio>
@@ -8,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/BSPWorld.h"
 #include "core/GFXToolkit.h"
 #include "core/GeometryNode.h"
+#include "pipeline/Agent.h"
+#include "pipeline/Pipeline.h"
+#include "pipeline/TraversalState.h"
 #include "platform/devices/DevCacheManager.h"
 #include "platform/devices/DrawContext.h"
 #include "platform/devices/DrawManager.h"
@@ -134,16 +139,40 @@ SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, in
     return solid;
 }
 
-// A geometry node carries the mesh and its effect in its render item.
-void DrawItem(ADrawContext& dc, IRenderGeom* geometry, EffectInstance* instance)
+// A geometry node carries the mesh and its effect in its render item; the
+// world holds the node from here on.
+bool AddToWorld(Graphics::BSPWorld& world, IRenderGeom* geometry, EffectInstance* instance)
 {
+    if (!geometry || !instance)
+        return false;
     auto* node = new Graphics::GeometryNode();
     node->AddRef();
-    node->RenderGeometry(geometry);
-    node->EffectInst(instance);
-    if (IRenderItem* item = node->RenderItem())
-        item->Draw(dc);
+    node->RenderItem(new RenderItem(instance, geometry));
+    const bool added = world.Add(node);
     node->ReleaseRef();
+    return added;
+}
+
+// The standard agent list, each agent made from its registered class name.
+Graphics::ListOfAgents* StandardAgents()
+{
+    static const Vyx::wchar* const names[] = {u"DrawFilterAgent", u"RealizeBoxAgent", u"FrustumAgent",
+                                              u"LODAgent",        u"ImposterAgent",   u"SwapAgent",
+                                              u"TextureAgent",    u"TextAgent",       u"DrawAgent"};
+    auto* list = new Graphics::ListOfAgents();
+    for (const Vyx::wchar* name : names)
+    {
+        Graphics::AAgent* agent = nullptr;
+        if (!list->AddAgent(Objects::Intern(name), &agent))
+        {
+            std::fprintf(stderr, "scene_to_png: no agent %s\n", OS::Utf16ToUtf8(name).c_str());
+            for (int i = 0; i < list->Count(); ++i)
+                list->GetAt(i)->Delete();
+            delete list;
+            return nullptr;
+        }
+    }
+    return list;
 }
 
 } // namespace
@@ -179,26 +208,45 @@ int main(int argc, char** argv)
     ADrawContext dc(device);
     camera->Activate(dc);
 
+    // Ground, a red box, a green pyramid behind it and a ring of yellow points,
+    // all in one BSP world.
+    auto* world = new Graphics::BSPWorld();
+    world->AddRef();
+    MeshMaker ground;
+    ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
+    bool built = AddToWorld(*world, ground.Make(device), Solid(*device, {1, 1, 1}, 2));
+    built &= AddToWorld(*world, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
+                        Solid(*device, {1, 1, 1}, 2));
+    built &= AddToWorld(*world, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
+                        Solid(*device, {1, 1, 1}, 2));
+    built &= AddToWorld(*world, PointRing(device, 3.2f, 0.02f, 96), Solid(*device, {1.0f, 0.9f, 0.1f}, 1));
+    Graphics::ListOfAgents* agents = built ? StandardAgents() : nullptr;
+    if (!agents)
+    {
+        std::fprintf(stderr, "scene_to_png: the scene could not be built\n");
+        world->ReleaseRef();
+        camera->ReleaseRef();
+        device->ReleaseRef();
+        Graphics::GFXToolkit::Shutdown();
+        return 1;
+    }
+    auto* pipeline = new Graphics::APipeline();
+    pipeline->Agents(agents);
+
     device->BeginFrame(nullptr);
     device->BeginDraw();
     const float sky[4] = {0.62f, 0.76f, 0.92f, 1.0f};
     device->Clear(eClearAll, sky, 1.0f, 0);
-
-    // Ground, a red box, a green pyramid behind it, a ring of yellow points and a
-    // white outline around the box.
-    MeshMaker ground;
-    ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
-    DrawItem(dc, ground.Make(device), Solid(*device, {1, 1, 1}, 2));
-    DrawItem(dc, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
-             Solid(*device, {1, 1, 1}, 2));
-    DrawItem(dc, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
-             Solid(*device, {1, 1, 1}, 2));
-    DrawItem(dc, PointRing(device, 3.2f, 0.02f, 96), Solid(*device, {1.0f, 0.9f, 0.1f}, 1));
+    // One pass of the pipeline over the world; it draws on this thread.
+    pipeline->Run(dc,
+                  Graphics::TraversalState::NewTraversalState(
+                      static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                  world);
+    // A white outline around the box, drawn straight by the draw manager.
     Objects::Box3 outline({-1.7f, 0.0f, -1.1f}, {0.0f, 1.6f, 0.6f});
     const float white[4] = {1, 1, 1, 1};
     if (Sys::mDrawManager)
         Sys::mDrawManager->DrawBox(dc, outline, false, false, white);
-
     device->Submit(0);
     device->EndDraw(false);
     device->EndFrame();
@@ -211,6 +259,9 @@ int main(int argc, char** argv)
     else
         std::fprintf(stderr, "scene_to_png: could not write %s\n", path.c_str());
 
+    delete pipeline;
+    Graphics::APipeline::Terminate();
+    world->ReleaseRef();
     camera->ReleaseRef();
     device->ReleaseRef();
     Graphics::GFXToolkit::Shutdown();
