@@ -37,15 +37,15 @@ std::atomic<unsigned char> gCentreToggle{1};
 
 // How many members ahead of the one handed out a cell iterator requests
 // memory for, and the request itself: the first lines of a node, where the
-// traversal reads its identity, its traversal mark and, for geometry nodes,
-// the render item and box.
+// traversal reads its identity and its traversal mark (the base's fields),
+// and the first word after the base (a geometry node's render item).
 constexpr int kMemberLookahead = 6;
 inline void PrefetchNode(const ARenderNode* node)
 {
     const char* p = reinterpret_cast<const char*>(node);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + sizeof(ARenderNode) + sizeof(void*) - 1);
 }
 
 // Halfway there, when a geometry node's lines have arrived, the memory of
@@ -692,14 +692,8 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
         SplitCell();
         mSplitSettled.store(true, std::memory_order_release);
     }
-    // The first members and the children are visited soon, in an order
-    // unrelated to where they live in memory: their memory is requested now.
-    // The iterator requests the later members as it goes.
-    ARenderNode* const* d = mMembers.Data();
-    for (int i = 0, n = std::min(mMembers.Count(), kMemberLookahead); i < n; ++i)
-        PrefetchNode(d[i]);
-    for (int i = 0, n = std::min(mMembers.Count(), kItemLookahead); i < n; ++i)
-        PrefetchItemOf(d[i]);
+    // The children are tested soon after the members: their memory is
+    // requested now. The iterator requests the members as it goes.
     for (BSPCell* child : {mChild0, mChild1})
         if (child)
         {
@@ -736,6 +730,17 @@ ISpatialCell* CellIterator::GetNextChild(int index)
     if (index < mCell->ChildCount())
         return mCell->Child(index);
     return nullptr;
+}
+
+void BSPCellIterator::MoveFirst(vec3<float> eye)
+{
+    CellIterator::MoveFirst(eye);
+    // The first members are handed out next, in an order unrelated to where
+    // they live in memory: their memory is requested together.
+    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+    ARenderNode* const* d = members.Data();
+    for (int i = 0, n = std::min(members.Count(), kMemberLookahead); i < n; ++i)
+        PrefetchNode(d[i]);
 }
 
 Objects::ISpatialNode* BSPCellIterator::MoveNext()

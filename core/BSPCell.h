@@ -256,8 +256,10 @@ class VYX_GRAPHICS_API BSPCellIterator : public CellIterator
 public:
     explicit BSPCellIterator(BSPCell* cell) : CellIterator(cell) {}
     ~BSPCellIterator() override = default;
-    // As CellIterator's, and requests the memory of a member a few places
-    // ahead, so that it arrives while the traversal handles the ones before.
+    // As CellIterator's; they also request the memory of the members a few
+    // places ahead, so that it arrives while the traversal handles the ones
+    // before.
+    void MoveFirst(vec3<float> eye) override;
     Objects::ISpatialNode* MoveNext() override;
     ISpatialCell* GetNextChild(int index) override;
 };

@@ -49,6 +49,14 @@ void EmptyItems(Devices::ListOfRenderables& items)
     for (int i = items.Count(); i-- > 0;)
         items.RemoveAt(i);
 }
+
+// Most states hold no matrix, scheme or stage set of their own when they are
+// given back: an empty holder is left as it is instead of being exchanged.
+template <class T> inline void DropHeld(Objects::AutoPtr<T>& holder)
+{
+    if (holder.Get())
+        holder = nullptr;
+}
 } // namespace
 
 TraversalState::TraversalState() : mInputType(BaseDataName()) {}
@@ -104,9 +112,9 @@ void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count
 void TraversalState::Delete()
 {
     EmptyItems(mRenderItems);
-    mWorldMatrix = nullptr;
-    mLocalGraphicScheme = nullptr;
-    mLocalShaderStageSet = nullptr;
+    DropHeld(mWorldMatrix);
+    DropHeld(mLocalGraphicScheme);
+    DropHeld(mLocalShaderStageSet);
     SyncObject(nullptr);
     ClearStateObjects();
     if (TraversalStatePool::Exists())
