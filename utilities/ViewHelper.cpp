@@ -51,8 +51,8 @@ SBox3 ViewHelper::GetWorldBox(double runValue, unsigned int mask, Objects::IWorl
     SBox3 box;
     if (!world)
         return box;
-    // A private context without a device; the run value has no field to go to.
-    (void)runValue;
+    // A private context without a device, carrying the run value as a stage
+    // run would.
     Objects::AutoPtr<ADrawContext> dc(new ADrawContext(nullptr));
     TraversalState* root = TraversalStatePool::Acquire();
     if (!dc.Get() || !root)
@@ -61,6 +61,7 @@ SBox3 ViewHelper::GetWorldBox(double runValue, unsigned int mask, Objects::IWorl
             root->Delete();
         return box;
     }
+    dc.Get()->FrameTime(runValue);
     root->ResetState(DefaultState());
     Objects::IWorldIterator* it = world->GetIterator(kSceneAsBuilt);
     GetBoxFromIterator(it, dc.Get(), root, &box, mask, select);
@@ -183,9 +184,9 @@ float ViewHelper::FloatStep(float x)
 
 namespace
 {
-// The camera as the fitting steps read and change it. The device camera keeps
-// its view and projection; the derived values are read from them. Its target
-// distance is kept here for the length of one call.
+// The camera as the fitting steps read and change it: its axes, fields of
+// view, extents, clip distances and target distance come from the device
+// camera; every change is a new shared matrix or a new target distance.
 class CameraView
 {
 public:
@@ -195,25 +196,23 @@ public:
     bool IsLeftHanded() const { return mCamera.IsLeftHanded(); }
     vec3<float> Position() const { return mCamera.Position(); }
     vec3<float> Direction() const { return mCamera.Direction(); }
-    vec3<float> Up() const
-    {
-        ADevMatrix w = WorldMatrix();
-        return {w(1, 0), w(1, 1), w(1, 2)};
-    }
+    vec3<float> Up() const { return mCamera.Up(); }
+    // View space to world space: the inverse of the view matrix.
     ADevMatrix WorldMatrix() const
     {
         SharedMatrix* view = mCamera.ViewMatrix();
         return view ? ADevMatrix::Invert(view->Matrix()) : ADevMatrix();
     }
-    float TargetDistance() const { return mTargetDistance; }
-    void TargetDistance(float distance) { mTargetDistance = distance; }
-    float HorizontalFieldOfView() const { return 2.0f * std::atan(1.0f / Projection().M11()); }
-    float VerticalFieldOfView() const { return 2.0f * std::atan(1.0f / Projection().M22()); }
-    float HorizontalExtent() const { return 2.0f / Projection().M11(); }
-    float VerticalExtent() const { return 2.0f / Projection().M22(); }
-    float AspectRatio() const { return Projection().M22() / Projection().M11(); }
+    float TargetDistance() const { return mCamera.TargetDistance(); }
+    void TargetDistance(float distance) { mCamera.TargetDistance(distance); }
+    float HorizontalFieldOfView() const { return mCamera.HorizontalFieldOfView(); }
+    float VerticalFieldOfView() const { return mCamera.VerticalFieldOfView(); }
+    float HorizontalExtent() const { return mCamera.HorizontalExtent(); }
+    float VerticalExtent() const { return mCamera.VerticalExtent(); }
+    float AspectRatio() const { return mCamera.AspectRatio(); }
     float NearClip() const { return mCamera.NearClip(); }
     float FarClip() const { return mCamera.FarClip(); }
+    // A copy of the current projection, to change some of its elements.
     ADevMatrix Projection() const
     {
         SharedMatrix* projection = mCamera.ProjectionMatrix();
@@ -227,7 +226,6 @@ public:
 
 private:
     Devices::ARenderCamera& mCamera;
-    float mTargetDistance = 0.0f;
 };
 
 void SetProjection(CameraView& camera, const ADevMatrix& matrix)

@@ -121,6 +121,29 @@ TEST(ViewHelper, WorldBoxesOfEmptyAndBillboardWorlds)
     EXPECT_TRUE(ViewHelper::GetWorldBox(0.0, 0, &world, false).IsEmpty());
 }
 
+// A leaf that notes the run value its box realization sees.
+class RunValueLeaf : public Leaf
+{
+public:
+    using Leaf::Leaf;
+    Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state) override
+    {
+        mSeen = dc.FrameTime();
+        return Leaf::RealizeWorldBox(dc, state);
+    }
+    double mSeen = -1.0;
+};
+
+TEST(ViewHelper, WorldBoxHandsTheRunValueToBoxRealization)
+{
+    Held<RunValueLeaf> a(Box(0, 0, 0, 1, 1, 1));
+    Held<Leaf> b(Box(-2, 3, 0, -1, 4, 9));
+    ARenderNode* nodes[] = {a, b};
+    ListWorld world(nodes, 0, 2);
+    EXPECT_EQ(ViewHelper::GetWorldBox(2.5, 0, &world, false), Box(-2, 0, 0, 1, 4, 9));
+    EXPECT_EQ(a->mSeen, 2.5);
+}
+
 TEST(ViewHelper, MaskZeroTakesCellsWholeAndAMaskDescendsToFilteredLeaves)
 {
     Held<Leaf> plain(Box(0, 0, 0, 1, 1, 1));
@@ -161,11 +184,27 @@ TEST(ViewHelper, BoxNearAndFarPlanes)
         ViewHelper::AdjustBoxNearAndFarClippingPlanes(*camera.c, {-1, -1, -5000}, {1, 1, -1}, 1.0f, 1000.0f));
     EXPECT_NEAR(camera.c->NearClip(), 5.0f, 1e-3);
 
-    // A flat box is widened before the depth factor applies.
+    // A depth factor of 1 keeps the range the box gives.
     ASSERT_TRUE(
-        ViewHelper::AdjustBoxNearAndFarClippingPlanes(*camera.c, {-1, -1, -10}, {1, 1, -10}, 1.0f, 1000.0f));
-    EXPECT_NEAR(camera.c->NearClip(), 9.0f, 1e-3);
-    EXPECT_NEAR(camera.c->FarClip(), 11.0f, 1e-3);
+        ViewHelper::AdjustBoxNearAndFarClippingPlanes(*camera.c, {-1, -1, -20}, {1, 1, -10}, 1.0f, 1000.0f));
+    EXPECT_NEAR(camera.c->NearClip(), 10.0f, 1e-3);
+    EXPECT_NEAR(camera.c->FarClip(), 20.0f, 1e-3);
+
+    // A flat box is widened by a tenth of the camera's target distance on each
+    // side before the depth factor applies; without a target distance by a
+    // tenth of the box's depth from the eye.
+    struct Flat
+    {
+        float targetDistance, nearClip, farClip;
+    } flats[] = {{20.0f, 8.0f, 12.0f}, {0.0f, 9.0f, 11.0f}};
+    for (const Flat& f : flats)
+    {
+        camera.c->TargetDistance(f.targetDistance);
+        ASSERT_TRUE(ViewHelper::AdjustBoxNearAndFarClippingPlanes(*camera.c, {-1, -1, -10}, {1, 1, -10}, 1.0f,
+                                                                  1000.0f));
+        EXPECT_NEAR(camera.c->NearClip(), f.nearClip, 1e-3) << f.targetDistance;
+        EXPECT_NEAR(camera.c->FarClip(), f.farClip, 1e-3) << f.targetDistance;
+    }
 
     // Refusals leave the camera alone.
     ADevMatrix before = camera.P();
@@ -192,7 +231,15 @@ TEST(ViewHelper, RangesAndFits)
     ASSERT_TRUE(ViewHelper::FitToBox(*ortho.c, Box(0, 0, 0, 10, 10, 4), true));
     EXPECT_FLOAT_EQ(ortho.P().M11(), 2.0f / 20.0f);
     EXPECT_FLOAT_EQ(ortho.P().M22(), 2.0f / 10.0f);
+    EXPECT_NEAR(ortho.c->NearClip(), 0.0f, 1e-5);
     EXPECT_NEAR(ortho.c->FarClip(), 4.0f, 1e-5);
+    // The eye moves to the centre of the box's near face, given in view space.
+    CameraHolder moved(false, {1, 2, 3}, {0, 0, 1});
+    ASSERT_TRUE(ViewHelper::FitToBox(*moved.c, Box(0, 0, 0, 10, 10, 4), false));
+    EXPECT_NEAR(moved.c->Position().x, 6.0f, 1e-5);
+    EXPECT_NEAR(moved.c->Position().y, 7.0f, 1e-5);
+    EXPECT_NEAR(moved.c->Position().z, 3.0f, 1e-5);
+    EXPECT_FLOAT_EQ(moved.P().M11(), 2.0f / 10.0f) << "without keeping the aspect the box's width is taken";
     EXPECT_FALSE(ViewHelper::FitToBox(*perspective.c, Box(0, 0, 0, 1, 1, 1), true));
     EXPECT_FALSE(ViewHelper::FitToBox(*ortho.c, SBox3(), true));
 
@@ -214,16 +261,39 @@ TEST(ViewHelper, CamerasMoveToSeeSpheres)
     EXPECT_FALSE(ViewHelper::AdjustLocationToSeeSphere(*camera.c, {0, 0, 50}, -1.0f, 1.0f, 1.0f, 1000.0f));
     ASSERT_TRUE(ViewHelper::AdjustLocationToSeeSphere(*camera.c, {0, 0, 50}, 5.0f, 1.0f, 1.0f, 1000.0f));
     float t = 5.0f / std::sin(0.5f);
+    EXPECT_NEAR(camera.c->TargetDistance(), t, 1e-4);
     EXPECT_NEAR(camera.c->Position().z, 50.0f - t, 1e-3);
     // The near and far planes enclose the sphere.
     EXPECT_NEAR(camera.c->NearClip(), t - 5.0f, 1e-2);
     EXPECT_NEAR(camera.c->FarClip(), t + 5.0f, 1e-2);
 
+    // A radius of 0 is a tenth of the target distance, else a tenth of the
+    // distance to the centre, else 0.1.
+    struct ZeroRadius
+    {
+        float targetDistance;
+        vec3<float> eye;
+        float radius;
+    } zeros[] = {{50.0f, {0, 0, 20}, 5.0f}, {0.0f, {0, 0, 20}, 3.0f}, {0.0f, {0, 0, 50}, 0.1f}};
+    for (const ZeroRadius& z : zeros)
+    {
+        CameraHolder c(true, z.eye, {0, 0, 1});
+        c.c->TargetDistance(z.targetDistance);
+        ASSERT_TRUE(ViewHelper::AdjustLocationToSeeSphere(*c.c, {0, 0, 50}, 0.0f, 2.0f, 1.0f, 1000.0f));
+        const float fitted = 2.0f * z.radius / std::sin(0.5f);
+        EXPECT_NEAR(c.c->TargetDistance(), fitted, 1e-4) << z.targetDistance;
+        EXPECT_NEAR(c.c->Position().z, 50.0f - fitted, 1e-3) << z.targetDistance;
+        EXPECT_NEAR(c.c->FarClip(), fitted + z.radius, 1e-2) << z.targetDistance;
+    }
+
     CameraHolder ortho(false, {0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(ViewHelper::AdjustLocationToSeeEnclosingSphere(*ortho.c, {-1, -1, -1}, {1, 1, 1}, 1.0f, 2.0f,
                                                                1000.0f));
     float r = std::sqrt(3.0f);
+    EXPECT_NEAR(ortho.c->TargetDistance(), 2.0f * r, 1e-5);
     EXPECT_NEAR(ortho.c->Position().z, -2.0f * r, 1e-4);
+    EXPECT_NEAR(ortho.c->NearClip(), 0.0f, 1e-5);
+    EXPECT_NEAR(ortho.c->FarClip(), 4.0f * r, 1e-4);
     // The smaller extent spans twice the depth factor times the radius; proportions are kept.
     EXPECT_NEAR(2.0f / ortho.P().M22(), 4.0f * r, 1e-4);
     EXPECT_NEAR(2.0f / ortho.P().M11(), 8.0f * r, 1e-4);
