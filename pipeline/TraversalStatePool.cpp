@@ -86,6 +86,23 @@ void TraversalStatePool::DestroyInstance(void*)
     delete pool;
 }
 
+namespace
+{
+std::atomic<unsigned> gPoolGenerations{0};
+
+// The calling thread's slot of the pool it last used, so that the slot is
+// looked up in the thread-specific container once per thread and pool.
+struct LocalCache
+{
+    const TraversalStatePool* pool = nullptr;
+    unsigned generation = 0;
+    TraversalStateThreadLocalPool* local = nullptr;
+};
+thread_local LocalCache tLocalCache;
+} // namespace
+
+TraversalStatePool::TraversalStatePool() : mGeneration(gPoolGenerations.fetch_add(1) + 1) {}
+
 TraversalStatePool::~TraversalStatePool()
 {
     for (int i = mSharedList.Count() - 1; i >= 0; --i)
@@ -117,6 +134,9 @@ TraversalStatePool::~TraversalStatePool()
 
 TraversalStateThreadLocalPool* TraversalStatePool::Local()
 {
+    LocalCache& cache = tLocalCache;
+    if (cache.pool == this && cache.generation == mGeneration && cache.local)
+        return cache.local;
     bool exists = false;
     TraversalStateThreadLocalPool*& slot = mLocals.local(exists);
     if (!exists || !slot)
@@ -128,6 +148,7 @@ TraversalStateThreadLocalPool* TraversalStatePool::Local()
             slot->threshold = mThreshold;
         }
     }
+    cache = LocalCache{this, mGeneration, slot};
     return slot;
 }
 

@@ -51,7 +51,7 @@ public:
     int FreeCountOfThisThread();
 
 private:
-    TraversalStatePool() = default;
+    TraversalStatePool();
     ~TraversalStatePool();
     static void DestroyInstance(void*);
     TraversalStateThreadLocalPool* Local();
@@ -63,6 +63,9 @@ private:
     int mThreshold = 64;
     Objects::_ListBase<TraversalState*> mSharedList;
     tbb::spin_mutex mSharedMutex;
+    // Tells this pool apart from an earlier one made at the same address, for
+    // the threads' caches of their slot.
+    unsigned mGeneration;
 };
 } // namespace Graphics
 } // namespace Vyx
