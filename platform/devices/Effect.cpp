@@ -132,12 +132,13 @@ bool ARenderEffect::Activate(ADrawContext& context, bool)
 bool ARenderEffect::ActivatePass(ADrawContext& context, int pass)
 {
     AVirtualDevice* device = context.VirtualDevice();
-    return device && mUpdated && mActiveDevice == device && device->BeginPass(context, *mUpdated, pass);
+    return device && mUpdated && device->ActiveEffect() == this &&
+           device->BeginPass(context, *mUpdated, pass);
 }
 
 void ARenderEffect::Terminate()
 {
-    if (AVirtualDevice* device = static_cast<AVirtualDevice*>(mActiveDevice))
+    if (AVirtualDevice* device = AVirtualDevice::DeviceDrawing(*this))
         device->EndEffect();
     mUpdated = nullptr;
 }

@@ -89,8 +89,6 @@ public:
         std::string error;
     };
     DevicePrograms& ProgramsFor(uint64_t deviceId);
-    // The device whose pass is active (set by the device between begin and end).
-    void* mActiveDevice = nullptr;
 
 private:
     const EffectInstance* mUpdated = nullptr;

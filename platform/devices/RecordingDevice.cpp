@@ -73,10 +73,17 @@ std::vector<std::string> RecordingDevice::Log() const
     return mLog;
 }
 
+std::vector<RecordingDevice::DrawRecord> RecordingDevice::Draws() const
+{
+    std::lock_guard<std::mutex> guard(mLogLock);
+    return mDraws;
+}
+
 void RecordingDevice::ClearLog()
 {
     std::lock_guard<std::mutex> guard(mLogLock);
     mLog.clear();
+    mDraws.clear();
 }
 
 void RecordingDevice::BeginFrame(void* context)
@@ -230,6 +237,23 @@ void RecordingDevice::EndEffect()
 void RecordingDevice::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
                                AIndexBuffer* indices, AVertexBuffer* instances)
 {
+    DrawRecord draw;
+    draw.thread = std::this_thread::get_id();
+    draw.effect = ActiveEffect();
+    draw.instance = ActiveInstance();
+    draw.primitiveType = primitiveType & Vyx::Objects::kPrimitiveTypeMask;
+    draw.vertexCount = vertices ? vertices->VertexCount() : 0;
+    draw.indexCount = indices ? indices->ElementCount() : 0;
+    {
+        std::lock_guard<std::mutex> guard(mLogLock);
+        try
+        {
+            mDraws.push_back(draw);
+        }
+        catch (...)
+        {
+        }
+    }
     Record("DrawMesh " + std::to_string(primitiveType & Vyx::Objects::kPrimitiveTypeMask) + " " +
            std::to_string(vertices ? vertices->VertexCount() : 0) + " " +
            std::to_string(indices ? indices->ElementCount() : 0) +

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/devices/VirtualDevice.h"
@@ -57,6 +58,19 @@ public:
 
     // The calls logged so far, in order.
     std::vector<std::string> Log() const;
+    // One mesh draw as logged, with the thread that drew it and the effect and
+    // instance that thread had begun for it.
+    struct DrawRecord
+    {
+        std::thread::id thread;
+        const ARenderEffect* effect = nullptr;
+        const EffectInstance* instance = nullptr;
+        int primitiveType = 0;
+        int vertexCount = 0;
+        int indexCount = 0;
+    };
+    std::vector<DrawRecord> Draws() const;
+    // Forgets the calls and the draws logged.
     void ClearLog();
 
 private:
@@ -65,6 +79,7 @@ private:
     Vyx::Objects::UString* mClassName;
     mutable std::mutex mLogLock;
     std::vector<std::string> mLog;
+    std::vector<DrawRecord> mDraws;
 };
 
 } // namespace Vyx::Devices

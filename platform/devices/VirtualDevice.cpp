@@ -16,7 +16,37 @@ namespace Vyx::Devices
 namespace
 {
 std::atomic<uint64_t> gNextDeviceId{1};
+
+// The effects the calling thread has begun: one slot per device it draws on,
+// keyed by the device's id so that a slot never outlives its device's identity.
+struct ActiveSlot
+{
+    uint64_t deviceId;
+    AVirtualDevice* device;
+    ARenderEffect* effect;
+    const EffectInstance* instance;
+};
+thread_local std::vector<ActiveSlot> tActive;
+
+ActiveSlot* FindSlot(uint64_t deviceId)
+{
+    for (ActiveSlot& slot : tActive)
+        if (slot.deviceId == deviceId)
+            return &slot;
+    return nullptr;
 }
+
+void DropSlot(uint64_t deviceId)
+{
+    for (size_t i = 0; i < tActive.size(); ++i)
+        if (tActive[i].deviceId == deviceId)
+        {
+            tActive[i] = tActive.back();
+            tActive.pop_back();
+            return;
+        }
+}
+} // namespace
 
 Vyx::Objects::EFormat ADeviceCaps::GetCompatibleFormat(Vyx::Objects::EFormat format, int usage, int,
                                                        int) const
@@ -61,6 +91,7 @@ AVirtualDevice::AVirtualDevice(int width, int height)
 
 AVirtualDevice::~AVirtualDevice()
 {
+    DropSlot(mId);
     Sys::UnregisterDevice(this);
     delete mCaches;
     if (mTarget0)
@@ -291,22 +322,54 @@ int AVirtualDevice::BeginEffect(ADrawContext&, const EffectInstance& instance)
     ARenderEffect* effect = instance.Effect();
     if (!effect)
         return 0;
-    mActiveEffect = effect;
-    effect->mActiveDevice = this;
+    if (ActiveSlot* slot = FindSlot(mId))
+    {
+        slot->effect = effect;
+        slot->instance = &instance;
+    }
+    else
+    {
+        try
+        {
+            tActive.push_back({mId, this, effect, &instance});
+        }
+        catch (...)
+        {
+            return 0;
+        }
+    }
     return effect->GetPassCount();
 }
 
 bool AVirtualDevice::BeginPass(ADrawContext&, const EffectInstance& instance, int pass)
 {
-    return instance.Effect() == mActiveEffect && mActiveEffect && pass >= 0 &&
-           pass < mActiveEffect->GetPassCount();
+    const ActiveSlot* slot = FindSlot(mId);
+    return slot && instance.Effect() == slot->effect && pass >= 0 && pass < slot->effect->GetPassCount();
 }
 
 void AVirtualDevice::EndEffect()
 {
-    if (mActiveEffect)
-        mActiveEffect->mActiveDevice = nullptr;
-    mActiveEffect = nullptr;
+    DropSlot(mId);
+}
+
+ARenderEffect* AVirtualDevice::ActiveEffect() const
+{
+    const ActiveSlot* slot = FindSlot(mId);
+    return slot ? slot->effect : nullptr;
+}
+
+const EffectInstance* AVirtualDevice::ActiveInstance() const
+{
+    const ActiveSlot* slot = FindSlot(mId);
+    return slot ? slot->instance : nullptr;
+}
+
+AVirtualDevice* AVirtualDevice::DeviceDrawing(const ARenderEffect& effect)
+{
+    for (const ActiveSlot& slot : tActive)
+        if (slot.effect == &effect)
+            return slot.device;
+    return nullptr;
 }
 
 void AVirtualDevice::DrawMesh(ADrawContext&, int, AVertexBuffer*, AIndexBuffer*, AVertexBuffer*) {}

@@ -156,7 +156,9 @@ public:
 
     // Drawing with an effect: BeginEffect answers the number of passes (0 when the
     // effect cannot draw on this device), BeginPass applies pass p with the
-    // context's matrices and the instance's values, DrawMesh draws.
+    // context's matrices and the instance's values, DrawMesh draws. The effect
+    // begun belongs to the calling thread, so draws on several threads at once
+    // each keep their own until they end it.
     virtual int BeginEffect(ADrawContext& context, const EffectInstance& instance);
     virtual bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass);
     virtual void EndEffect();
@@ -164,7 +166,12 @@ public:
     // instance fields advancing per instance.
     virtual void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
                           AIndexBuffer* indices, AVertexBuffer* instances = nullptr);
-    ARenderEffect* ActiveEffect() const { return mActiveEffect; }
+    // The effect begun on this device by the calling thread, and the instance it
+    // draws (null when none is).
+    ARenderEffect* ActiveEffect() const;
+    const EffectInstance* ActiveInstance() const;
+    // The device on which the calling thread has begun `effect`, or null.
+    static AVirtualDevice* DeviceDrawing(const ARenderEffect& effect);
 
     // Makes what an effect needs on this device (GL: compiles its programs when
     // called on the owning thread). False with a message when the effect cannot draw.
@@ -212,7 +219,6 @@ protected:
     ABlendState mBlend;
     ADepthStencilState mDepth;
     ARasterizerState mRaster;
-    ARenderEffect* mActiveEffect = nullptr;
     int mFrame = 0;
     bool mSRGBWrite = false;
     bool mAlphaTest = false;

@@ -764,7 +764,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
 {
     if (!AVirtualDevice::BeginPass(context, instance, pass) || !Ready())
         return false;
-    ARenderEffect::DevicePrograms& programs = mActiveEffect->ProgramsFor(DeviceID());
+    ARenderEffect::DevicePrograms& programs = ActiveEffect()->ProgramsFor(DeviceID());
     if (pass >= static_cast<int>(programs.programs.size()))
         return false;
     const unsigned program = programs.programs[static_cast<size_t>(pass)].name;

@@ -1,4 +1,9 @@
 #include "platform/devices/RecordingDevice.h"
+
+#include <atomic>
+#include <map>
+#include <thread>
+
 #include "platform/devices/DrawManager.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -180,6 +185,96 @@ TEST_F(RecordingDeviceTest, EffectsDriveTheirPassesOnTheContextsDevice)
     EXPECT_EQ(device->ActiveEffect(), nullptr);
     EXPECT_FALSE(solid->ActivatePass(dc, 0));
     instance->ReleaseRef();
+    device->ReleaseRef();
+}
+
+TEST_F(RecordingDeviceTest, AnEffectBegunOnOneThreadIsNotEndedOrReplacedByAnother)
+{
+    RecordingDevice* device = new RecordingDevice();
+    device->AddRef();
+    ADrawContext dc(device);
+    SolidEffectInstance* solid = Solid(*device, 1, 0, 0);
+    solid->AddRef();
+    EffectInstance* error = device->Caches().Effects().ErrorEffect()->NewInstance();
+    error->AddRef();
+    ASSERT_GT(device->BeginEffect(dc, *solid), 0);
+    std::thread other(
+        [&]
+        {
+            ADrawContext otherDc(device);
+            EXPECT_EQ(device->ActiveEffect(), nullptr) << "nothing is begun on this thread";
+            EXPECT_GT(device->BeginEffect(otherDc, *error), 0);
+            EXPECT_EQ(device->ActiveEffect(), error->Effect());
+            EXPECT_FALSE(device->BeginPass(otherDc, *solid, 0))
+                << "the other thread's effect is not active here";
+            error->Effect()->Terminate();
+            EXPECT_EQ(device->ActiveEffect(), nullptr);
+        });
+    other.join();
+    EXPECT_EQ(device->ActiveEffect(), solid->Effect());
+    EXPECT_EQ(device->ActiveInstance(), solid);
+    EXPECT_TRUE(device->BeginPass(dc, *solid, 0));
+    device->EndEffect();
+    EXPECT_EQ(device->ActiveEffect(), nullptr);
+    error->ReleaseRef();
+    solid->ReleaseRef();
+    device->ReleaseRef();
+}
+
+TEST_F(RecordingDeviceTest, ConcurrentDrawsFromEightThreadsAreEachLoggedWithTheirOwnEffect)
+{
+    RecordingDevice* device = new RecordingDevice(u"RecordingDevice", true);
+    device->AddRef();
+    constexpr int kThreads = 8, kDraws = 400;
+    // Thread t draws a point list of t + 1 points, with a solid instance of its
+    // own on even threads and an instance of the error effect on odd ones.
+    std::vector<RenderItem*> items;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EffectInstance* instance = t % 2 ? device->Caches().Effects().ErrorEffect()->NewInstance()
+                                         : Solid(*device, float(t) / kThreads, 0, 0);
+        ASSERT_NE(instance, nullptr);
+        RenderItem* item = new RenderItem(instance, MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST,
+                                                             std::vector<float>(size_t(3 * (t + 1)), 0.0f)));
+        item->AddRef();
+        items.push_back(item);
+    }
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ADrawContext dc(device);
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int i = 0; i < kDraws; ++i)
+                    items[size_t(t)]->Draw(dc);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const std::vector<RecordingDevice::DrawRecord> draws = device->Draws();
+    EXPECT_EQ(draws.size(), size_t(kThreads * kDraws)) << "no draw is dropped";
+    std::map<int, int> perThread;
+    std::map<int, std::thread::id> drawingThread;
+    for (const RecordingDevice::DrawRecord& d : draws)
+    {
+        const int t = d.vertexCount - 1;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << d.vertexCount;
+        ++perThread[t];
+        const EffectInstance* instance = items[size_t(t)]->EffectInst();
+        EXPECT_EQ(d.instance, instance) << "draw of thread " << t;
+        EXPECT_EQ(d.effect, instance->Effect()) << "draw of thread " << t;
+        auto [it, fresh] = drawingThread.emplace(t, d.thread);
+        EXPECT_EQ(it->second, d.thread) << "one thread draws each item";
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(perThread[t], kDraws) << "thread " << t;
+    EXPECT_EQ(device->ActiveEffect(), nullptr);
+    for (RenderItem* item : items)
+        item->ReleaseRef();
     device->ReleaseRef();
 }
 
