@@ -320,6 +320,27 @@ TEST(TraversalState, GivenBackAfterThePoolIsGoneItIsDestroyed)
     EXPECT_FALSE(TraversalStatePool::Exists());
 }
 
+// A thread that used a pool before shut-down starts from an empty slot of the
+// pool made after it (which may live at the same address as the old one).
+TEST(TraversalStatePool, APoolMadeAfterShutDownStartsEmptyForEveryThread)
+{
+    ASSERT_TRUE(Devices::Sys::Initialize());
+    TraversalState* old = TraversalStatePool::Acquire();
+    old->Delete();
+    EXPECT_GE(TraversalStatePool::Instance().FreeCountOfThisThread(), 1);
+    Devices::Sys::Shutdown();
+    ASSERT_FALSE(TraversalStatePool::Exists());
+
+    ASSERT_TRUE(Devices::Sys::Initialize());
+    TraversalStatePool& pool = TraversalStatePool::Instance();
+    EXPECT_EQ(pool.FreeCountOfThisThread(), 0);
+    TraversalState* fresh = TraversalStatePool::Acquire();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Delete();
+    EXPECT_EQ(pool.FreeCountOfThisThread(), 1);
+    Devices::Sys::Shutdown();
+}
+
 TEST(TraversalState, ItemMatricesComposeWithTheStateAndMoveBetweenLocales)
 {
     StateHolder state(TraversalState::NewTraversalState(static_cast<Names*>(nullptr)));
