@@ -91,7 +91,10 @@ public:
         if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
         {
             state->AddItem(g->RenderItem());
-            ++gVisited.local();
+            // The thread's counter is looked up once: the count is the
+            // bench's, not the pass's, cost. Slots of the container stay put.
+            thread_local long* visited = &gVisited.local();
+            ++*visited;
         }
         return eContinue;
     }
