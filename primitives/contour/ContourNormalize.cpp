@@ -684,6 +684,13 @@ ZR_Contour_Set_Data* Normalizer::Run()
                      Classify(e);
                      if (e->mClass0 == 4)
                          interior = true;
+                     // An even number of coincident edges cancels out under
+                     // the even-odd rule, so the set cannot be kept as it is.
+                     int32_t coincident = 1;
+                     for (ZR_Graph_Edge* g = e->mRingNext; g != e; g = g->mRingNext)
+                         ++coincident;
+                     if (coincident % 2 == 0)
+                         interior = true;
                  });
     if (!interior)
         return new (std::nothrow)

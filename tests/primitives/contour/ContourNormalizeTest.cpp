@@ -130,6 +130,8 @@ TEST(ContourNormalize, OverlapsAreTracedIntoTheOutlineOfTheNonzeroArea)
         {"nested same-facing squares", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}, 16.0, 1, 0},
         {"squares sharing a stretch of an edge", Contours{Rect(0, 0, 2, 2), Rect(2, 1, 4, 3)}, 8.0, 1, 1},
         {"squares sharing a whole edge", Contours{Rect(0, 0, 2, 2), Rect(2, 0, 4, 2)}, 8.0, 1, 1},
+        // Every edge doubled: even-odd would cancel each pair.
+        {"one square given twice", Contours{Rect(3, 3, 4, 4), Rect(3, 3, 4, 4)}, 1.0, 1, 1},
         {"pentagram, center filled",
          Contours{{{0, 2, 0},
                    {-1.17557f, -1.618034f, 0},
