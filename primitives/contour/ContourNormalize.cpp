@@ -54,6 +54,7 @@ private:
     bool BuildGraph();
     void FindOverlaps();
     void FindCrossings();
+    void UnifyRingPoints();
     void Classify(ZR_Graph_Edge* e);
     int32_t Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV) const;
     ZR_Contour_Set_Data* Trace();
@@ -502,6 +503,30 @@ void Normalizer::FindCrossings()
                      });
 }
 
+// The vertices joined at one place can hold points a rounding step apart
+// (each crossing point is interpolated along another edge); they all take one
+// point, an input vertex's when the ring has one, so that the traced contours
+// meet exactly where the edges do.
+void Normalizer::UnifyRingPoints()
+{
+    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+        ForEdges(c,
+                 [&](ZR_Graph_Edge* e)
+                 {
+                     ZR_Graph_Vertex* v = e->mStart;
+                     if (v->mRingNext == v)
+                         return;
+                     ZR_Graph_Vertex* keep = v;
+                     for (ZR_Graph_Vertex* w = v->mRingNext; w != v && keep->mInputFirst != keep;
+                          w = w->mRingNext)
+                         if (w->mInputFirst == w)
+                             keep = w;
+                     for (ZR_Graph_Vertex* w = v->mRingNext; w != v; w = w->mRingNext)
+                         w->mPoint = keep->mPoint;
+                     v->mPoint = keep->mPoint;
+                 });
+}
+
 // Contribution of edge g to the winding counter of a ray from (mu, mv),
 // running along -u, or along +v when alongV is set.
 int32_t Normalizer::Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV) const
@@ -671,6 +696,8 @@ ZR_Contour_Set_Data* Normalizer::Run()
         FindOverlaps();
         if (!mFailed)
             FindCrossings();
+        if (!mFailed)
+            UnifyRingPoints();
         if (mInfo->mSelfIntersection == -1)
             mInfo->mSelfIntersection = 0;
     }

@@ -248,3 +248,30 @@ TEST(ContourNormalize, NearlyParallelCrossingsAreSplitOnce)
     EXPECT_TRUE(complete);
     EXPECT_LE(CoverageErrors(shape, tris, true, 32), 1);
 }
+
+// Sets on an integer grid, where crossings fall on other edges' vertices and
+// several edges meet in one place.
+TEST(ContourNormalize, GridSetsWithEdgesMeetingAtVerticesFillTheirNonzeroArea)
+{
+    std::vector<Contours> cases = {
+        Contours{{{1, 1, 0}, {4, 3, 0}, {0, 0, 0}, {1, 2, 0}, {2, 1, 0}}, {{0, 1, 0}, {4, 2, 0}, {1, 2, 0}}},
+        Contours{{{2, 1, 0}, {4, 2, 0}, {4, 3, 0}},
+                 {{2, 0, 0}, {3, 3, 0}, {3, 1, 0}},
+                 {{1, 1, 0}, {4, 2, 0}, {2, 2, 0}}},
+        Contours{{{2, 4, 0}, {2, 3, 0}, {1, 3, 0}},
+                 {{0, 3, 0}, {2, 3, 0}, {0, 0, 0}, {3, 0, 0}},
+                 {{3, 3, 0}, {4, 1, 0}, {0, 1, 0}}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        Contours& shape = cases[k];
+        ZR_Contour_Set_Data set(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                false);
+        set.mFillRule = 1;
+        bool complete = false;
+        auto tris = Fill(set, &complete);
+        EXPECT_TRUE(complete) << "case " << k;
+        EXPECT_EQ(CoverageErrors(shape, tris, true, 32), 0) << "case " << k;
+        EXPECT_NEAR(TotalArea(tris), FilledArea(shape, true), 1e-5) << "case " << k;
+    }
+}
