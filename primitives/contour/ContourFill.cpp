@@ -772,27 +772,28 @@ void Sweep::HandlePassThrough(ZR_Sweep_Event* e)
     };
     auto sameTop = [this](const ZR_Boundary* l, const ZR_Boundary* r)
     { return l->mChain && r->mChain && U(Top(l)) == U(Top(r)) && V(Top(l)) == V(Top(r)); };
-    bool moved = false;
-    for (ZR_Boundary* p = b->mPrev; p && !IsClosed(p) && sameTop(p, b) && leftOfOrder(p, b); p = b->mPrev)
+    // The boundaries whose tops meet there form one group; an edge that
+    // reached the point earlier can leave it on the far side of edges that
+    // arrive later, so the whole group is put back in order.
+    ZR_Boundary* first = b;
+    while (first->mPrev && !IsClosed(first->mPrev) && sameTop(first->mPrev, b))
+        first = first->mPrev;
+    ZR_Boundary* last = b;
+    while (last->mNext && !IsClosed(last->mNext) && sameTop(b, last->mNext))
+        last = last->mNext;
+    for (bool swapped = first != last; swapped;)
     {
-        std::swap(b->mUpper, p->mUpper);
-        std::swap(b->mLower, p->mLower);
-        CheckCrossing(b, b->mNext, 0.0, 1e-6);
-        b = p;
-        moved = true;
+        swapped = false;
+        for (ZR_Boundary* p = first; p != last; p = p->mNext)
+            if (leftOfOrder(p, p->mNext))
+            {
+                std::swap(p->mUpper, p->mNext->mUpper);
+                std::swap(p->mLower, p->mNext->mLower);
+                swapped = true;
+            }
     }
-    if (!moved)
-    {
-        for (ZR_Boundary* q = b->mNext; q && !IsClosed(q) && sameTop(b, q) && leftOfOrder(b, q); q = b->mNext)
-        {
-            std::swap(b->mUpper, q->mUpper);
-            std::swap(b->mLower, q->mLower);
-            CheckCrossing(b->mPrev, b, 1e-6, 0.0);
-            b = q;
-        }
-    }
-    CheckCrossing(b->mPrev, b, 1e-6, 0.0);
-    CheckCrossing(b, b->mNext, 0.0, 1e-6);
+    CheckCrossing(first->mPrev, first, 1e-6, 0.0);
+    CheckCrossing(last, last->mNext, 0.0, 1e-6);
 }
 
 void Sweep::HandleRunRightUp(ZR_Sweep_Event* e)

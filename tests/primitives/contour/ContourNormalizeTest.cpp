@@ -261,6 +261,14 @@ TEST(ContourNormalize, GridSetsWithEdgesMeetingAtVerticesFillTheirNonzeroArea)
         Contours{{{2, 4, 0}, {2, 3, 0}, {1, 3, 0}},
                  {{0, 3, 0}, {2, 3, 0}, {0, 0, 0}, {3, 0, 0}},
                  {{3, 3, 0}, {4, 1, 0}, {0, 1, 0}}},
+        // Edges that reach a shared point early leave it past edges that
+        // arrive there later.
+        Contours{{{1, 3, 0}, {0, 0, 0}, {2, 3, 0}, {1, 1, 0}}, {{3, 4, 0}, {2, 1, 0}, {1, 3, 0}, {0, 0, 0}}},
+        Contours{{{1, 3, 0}, {4, 0, 0}, {4, 1, 0}},
+                 {{0, 3, 0}, {2, 0, 0}, {4, 4, 0}},
+                 {{3, 3, 0}, {4, 2, 0}, {0, 0, 0}}},
+        Contours{{{1, 1, 0}, {4, 0, 0}, {0, 4, 0}, {3, 0, 0}, {0, 3, 0}},
+                 {{4, 1, 0}, {1, 0, 0}, {4, 2, 0}, {0, 2, 0}}},
     };
     for (size_t k = 0; k < cases.size(); ++k)
     {
