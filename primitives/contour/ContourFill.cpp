@@ -1230,7 +1230,16 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
     Remove(d);
     Remove(r);
     if (cur->mPoint == B.mPoint)
+    {
+        // The run ended on the boundary right of the one it left; that
+        // boundary took over the passed edge, which now has new neighbours.
+        if (b != d)
+        {
+            CheckCrossing(b->mPrev, b);
+            CheckCrossing(b, b->mNext);
+        }
         return;
+    }
     for (; x && !mFailed; x = x->mNext)
     {
         if (IsClosed(x))

@@ -184,6 +184,8 @@ TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
                                 {1.17557f, -1.618034f, 0}}}},
         {"shapes side by side at one level", Contours{Rect(0, 0, 1, 1), Rect(2, 0, 3, 1), Rect(4, 0, 5, 1)}},
         {"flat contour beside a square", Contours{Rect(0, 0, 2, 2), {{3, 1, 0}, {4, 1, 0}, {5, 1, 0}}}},
+        {"top run whose passed edge goes on to cross another",
+         Contours{{{3, 3, 0}, {3, 0, 0}, {2, 3, 0}, {0, 1, 0}}, {{1, 2, 0}, {2, 2, 0}, {1, 0, 0}}}},
     };
     for (const Case& c : cases)
     {
