@@ -1240,6 +1240,7 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
         }
         return;
     }
+    ZR_Boundary* firstPassed = x;
     for (; x && !mFailed; x = x->mNext)
     {
         if (IsClosed(x))
@@ -1270,7 +1271,11 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
                     Push(x->mPrev, *pending, false);
                 }
             }
-            // x now follows the carried edge, which may cross its neighbours.
+            // x now follows the carried edge, and each boundary the run
+            // passed follows the edge of the one before it: any of them may
+            // cross its new neighbours.
+            for (ZR_Boundary* p = firstPassed; p && p != x; p = p->mNext)
+                CheckCrossing(p->mPrev, p);
             CheckCrossing(x->mPrev, x);
             CheckCrossing(x, x->mNext);
             return;

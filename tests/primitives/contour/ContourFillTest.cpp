@@ -186,6 +186,8 @@ TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
         {"flat contour beside a square", Contours{Rect(0, 0, 2, 2), {{3, 1, 0}, {4, 1, 0}, {5, 1, 0}}}},
         {"top run whose passed edge goes on to cross another",
          Contours{{{3, 3, 0}, {3, 0, 0}, {2, 3, 0}, {0, 1, 0}}, {{1, 2, 0}, {2, 2, 0}, {1, 0, 0}}}},
+        {"top run handing edges on past a boundary",
+         Contours{{{1, 0, 0}, {2, 1, 0}, {3, 1, 0}}, {{2, 0, 0}, {3, 3, 0}, {0, 0, 0}, {2, 3, 0}}}},
     };
     for (const Case& c : cases)
     {
