@@ -283,3 +283,38 @@ TEST(ContourNormalize, GridSetsWithEdgesMeetingAtVerticesFillTheirNonzeroArea)
         EXPECT_NEAR(TotalArea(tris), FilledArea(shape, true), 1e-5) << "case " << k;
     }
 }
+
+// Random rectangles and polygons on a small grid: edges overlap along shared
+// lines, cross at other edges' vertices and meet several at one point.
+TEST(ContourNormalize, RandomGridSetsFillTheirNonzeroArea)
+{
+    std::mt19937 rng(4242);
+    const int grid = 4;
+    for (int round = 0; round < 600; ++round)
+    {
+        std::vector<std::vector<ZR_Point>> contours(2 + rng() % 4);
+        for (auto& c : contours)
+        {
+            if (rng() % 2)
+            {
+                int x0 = rng() % grid, y0 = rng() % grid;
+                int x1 = x0 + 1 + rng() % (grid - x0), y1 = y0 + 1 + rng() % (grid - y0);
+                c = Rect(float(x0), float(y0), float(x1), float(y1));
+                if (rng() % 2)
+                    std::reverse(c.begin(), c.end());
+            }
+            else
+                for (int i = 0, n = 3 + rng() % 5; i < n; ++i)
+                    c.push_back({float(rng() % (grid + 1)), float(rng() % (grid + 1)), 0.0f});
+        }
+        Contours shape(contours);
+        ZR_Contour_Set_Data set(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                false);
+        set.mFillRule = 1;
+        bool complete = false;
+        auto tris = Fill(set, &complete);
+        ASSERT_TRUE(complete) << "round " << round;
+        EXPECT_EQ(CoverageErrors(shape, tris, true, 32), 0) << "round " << round;
+        EXPECT_NEAR(TotalArea(tris), FilledArea(shape, true), 1e-4) << "round " << round;
+    }
+}
