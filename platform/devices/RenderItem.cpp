@@ -250,11 +250,16 @@ bool ListOfRenderables::RemoveAt(int index)
 
 void ListOfRenderables::Clear()
 {
-    std::vector<IRenderItem*> all;
-    all.swap(mItems);
-    for (IRenderItem* i : all)
+    // Takes each item out before releasing it, so the list stays consistent
+    // if a release reaches back into it, and keeps its storage: states are
+    // recycled every traversal and refilled at once.
+    while (!mItems.empty())
+    {
+        IRenderItem* i = mItems.back();
+        mItems.pop_back();
         if (i)
             i->ReleaseRef();
+    }
 }
 
 IRenderItem* ListOfRenderables::operator[](int index) const
