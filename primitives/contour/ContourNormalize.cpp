@@ -390,10 +390,31 @@ bool Normalizer::CrossEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f, doub
     r = (wv * deu - wu * dev) / det;
     if (s < -1e-6 || s > 1.000001 || r < -1e-6 || r > 1.000001)
         return false;
-    const ZR_Point& a = f->mStart->mPoint;
-    const ZR_Point& b = f->mEnd->mPoint;
-    x = ZR_Point{float(a.x + r * (double(b.x) - a.x)), float(a.y + r * (double(b.y) - a.y)),
-                 float(a.z + r * (double(b.z) - a.z))};
+    // The point is interpolated along f's input edge, crossed with e's input
+    // edge: pieces of split edges end at rounded points, and crossings found
+    // on them would drift further off the edges with each split.
+    const ZR_Graph_Vertex* ea = e->mStart->mInputFirst;
+    const ZR_Graph_Vertex* eb = e->mStart->mInputLast;
+    const ZR_Graph_Vertex* fa = f->mStart->mInputFirst;
+    const ZR_Graph_Vertex* fb = f->mStart->mInputLast;
+    double along = r;
+    const ZR_Point* a = &f->mStart->mPoint;
+    const ZR_Point* b = &f->mEnd->mPoint;
+    if (ea && eb && fa && fb)
+    {
+        double ieu = U(eb) - U(ea), iev = V(eb) - V(ea);
+        double ifu = U(fb) - U(fa), ifv = V(fb) - V(fa);
+        double idet = ifu * iev - ifv * ieu;
+        if (std::fabs(idet) >= 1e-6)
+        {
+            double iwu = U(fa) - U(ea), iwv = V(fa) - V(ea);
+            along = (iwv * ieu - iwu * iev) / idet;
+            a = &fa->mPoint;
+            b = &fb->mPoint;
+        }
+    }
+    x = ZR_Point{float(a->x + along * (double(b->x) - a->x)), float(a->y + along * (double(b->y) - a->y)),
+                 float(a->z + along * (double(b->z) - a->z))};
     return true;
 }
 

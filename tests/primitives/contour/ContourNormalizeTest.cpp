@@ -269,6 +269,8 @@ TEST(ContourNormalize, GridSetsWithEdgesMeetingAtVerticesFillTheirNonzeroArea)
                  {{3, 3, 0}, {4, 2, 0}, {0, 0, 0}}},
         Contours{{{1, 1, 0}, {4, 0, 0}, {0, 4, 0}, {3, 0, 0}, {0, 3, 0}},
                  {{4, 1, 0}, {1, 0, 0}, {4, 2, 0}, {0, 2, 0}}},
+        // Edges split many times, crossing again on their pieces.
+        Contours{{{0, 2, 0}, {4, 1, 0}, {2, 3, 0}, {4, 0, 0}, {2, 4, 0}, {3, 1, 0}, {4, 2, 0}}},
     };
     for (size_t k = 0; k < cases.size(); ++k)
     {
