@@ -41,15 +41,6 @@ ClientTraversalState* PrototypeOf(UString* name)
 
 namespace
 {
-// Empties an item list but keeps its storage, so that a recycled state
-// collects the items of its next node without allocating. The list's Clear
-// gives its storage up; removing from the end keeps it.
-void EmptyItems(Devices::ListOfRenderables& items)
-{
-    for (int i = items.Count(); i-- > 0;)
-        items.RemoveAt(i);
-}
-
 // Most states hold no matrix, scheme or stage set of their own when they are
 // given back: an empty holder is left as it is instead of being exchanged.
 template <class T> inline void DropHeld(Objects::AutoPtr<T>& holder)
@@ -111,7 +102,7 @@ void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count
 
 void TraversalState::Delete()
 {
-    EmptyItems(mRenderItems);
+    mRenderItems.Clear(); // keeps its storage for the state's next node
     DropHeld(mWorldMatrix);
     DropHeld(mLocalGraphicScheme);
     DropHeld(mLocalShaderStageSet);
@@ -296,7 +287,7 @@ void TraversalState::ResetState(TraversalState* parent)
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
     mVisited = parent->mVisited;
     mLargestPixelSizeReady = parent->mLargestPixelSizeReady;
-    EmptyItems(mRenderItems);
+    mRenderItems.Clear(); // keeps its storage for the state's next node
 }
 
 void TraversalState::ResetClient(TraversalState* parent)
