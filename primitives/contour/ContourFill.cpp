@@ -1274,6 +1274,8 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
             // x now follows the carried edge, and each boundary the run
             // passed follows the edge of the one before it: any of them may
             // cross its new neighbours.
+            if (b != d)
+                CheckCrossing(b->mPrev, b);
             for (ZR_Boundary* p = firstPassed; p && p != x; p = p->mNext)
                 CheckCrossing(p->mPrev, p);
             CheckCrossing(x->mPrev, x);

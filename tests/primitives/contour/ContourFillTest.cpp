@@ -188,6 +188,10 @@ TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
          Contours{{{3, 3, 0}, {3, 0, 0}, {2, 3, 0}, {0, 1, 0}}, {{1, 2, 0}, {2, 2, 0}, {1, 0, 0}}}},
         {"top run handing edges on past a boundary",
          Contours{{{1, 0, 0}, {2, 1, 0}, {3, 1, 0}}, {{2, 0, 0}, {3, 3, 0}, {0, 0, 0}, {2, 3, 0}}}},
+        {"top run whose first boundary takes an edge crossing its left neighbour",
+         Contours{Rect(1, 0, 5, 3),
+                  {{0, 4, 0}, {5, 0, 0}, {0, 2, 0}, {2, 5, 0}},
+                  {{4, 2, 0}, {0, 0, 0}, {5, 6, 0}}}},
     };
     for (const Case& c : cases)
     {
