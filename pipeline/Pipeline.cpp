@@ -160,7 +160,7 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
 }
 
 void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
-                                IteratorFeeder* feeder)
+                                IteratorBuffer* buffer)
 {
     TraversalState* parent = CloneState(S);
     if (!parent)
@@ -183,8 +183,18 @@ void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, 
     IteratorItem next{it, parent, true, item.pool};
     if (it->IsNextDeferred())
         stream->PushDeferred(next);
-    else if (feeder)
-        feeder->add(next);
+    else if (buffer)
+    {
+        try
+        {
+            buffer->push_back(next);
+        }
+        catch (const std::bad_alloc&)
+        {
+            it->Delete();
+            parent->Delete();
+        }
+    }
     else if (!stream->Add(next))
     {
         it->Delete();
@@ -193,7 +203,7 @@ void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, 
 }
 
 int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
-                                      const IteratorItem& item, IteratorFeeder* feeder, bool& children)
+                                      const IteratorItem& item, IteratorBuffer* buffer, bool& children)
 {
     int result = eContinue;
     children = true;
@@ -202,7 +212,7 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
         Objects::IWorldIterator* sub = nullptr;
         result = agents[i]->Visit(tdc, S, &sub);
         if (sub)
-            Push(sub, S, item, feeder);
+            Push(sub, S, item, buffer);
         if (result == eContinue)
             continue;
         if (result == eSkipAgents)
@@ -215,7 +225,7 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
     if (children && !stream->Aborted())
     {
         if (Objects::IWorldIterator* ch = S->SpatialNode()->GetIterator(SceneFilterOf(tdc)))
-            Push(ch, S, item, feeder);
+            Push(ch, S, item, buffer);
     }
     return result;
 }
@@ -229,7 +239,7 @@ void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
     tdc.VirtualDevice()->CommandMode(0);
 }
 
-void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder)
+void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children)
 {
     if (devicePreparation && dc->HasVirtualDevice())
         dc->VirtualDevice()->PrepareThreadForDrawing();
@@ -297,8 +307,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
         }
         else
         {
-            bool children;
-            const int result = VisitAgents(tdc, S, count, item, feeder, children);
+            bool visitChildren;
+            const int result = VisitAgents(tdc, S, count, item, children, visitChildren);
             if (result == eRetainState)
                 S = nullptr;
             if (claimed)
@@ -336,8 +346,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorFeeder* feeder
             busy.push_back(B);
         else
         {
-            bool children;
-            const int result = VisitAgents(tdc, B, agentCount, item, feeder, children);
+            bool visitChildren;
+            const int result = VisitAgents(tdc, B, agentCount, item, children, visitChildren);
             if (claimed)
                 claimed->EndTraversal();
             if (result != eRetainState)
@@ -377,18 +387,57 @@ void APipeline::Traversal::RunSerial()
     }
 }
 
+namespace
+{
+// A task's stack at this length gives its oldest half away as a new task; so
+// does a shorter stack (of two or more) after this many walks without a split,
+// so that worlds whose stacks stay short still spread over the threads.
+constexpr size_t kSplitLength = 4;
+} // namespace
+
+void APipeline::Traversal::WalkBatch(const IteratorBatch& batch, IteratorFeeder& feeder)
+{
+    IteratorBuffer stack(batch.items);
+    IteratorBuffer found;
+    stack.reserve(2 * kSplitLength);
+    size_t walks = 0;
+    while (!stack.empty())
+    {
+        const IteratorItem item = stack.back();
+        stack.pop_back();
+        Walk(item, &found);
+        ++walks;
+        // The newest iterator is walked next, as in a serial pass.
+        for (const IteratorItem& child : found)
+            stack.push_back(child);
+        found.clear();
+        if (stack.size() >= kSplitLength || (stack.size() >= 2 && walks >= kSplitLength))
+        {
+            // The oldest iterators are nearest the root and carry the most
+            // work: they are the ones worth another thread.
+            const size_t half = stack.size() / 2;
+            IteratorBatch away;
+            away.items.assign(stack.begin(), stack.begin() + half);
+            stack.erase(stack.begin(), stack.begin() + half);
+            feeder.add(std::move(away));
+            walks = 0;
+        }
+    }
+}
+
 void APipeline::Traversal::RunParallel()
 {
-    std::vector<IteratorItem> items;
+    std::vector<IteratorBatch> batches;
     IteratorItem item;
     while (stream->PopMain(item))
-        items.push_back(item);
+        batches.push_back(IteratorBatch{{item}});
     while (stream->PopDeferred(item, false))
-        items.push_back(item);
-    if (items.empty())
+        batches.push_back(IteratorBatch{{item}});
+    if (batches.empty())
         return;
-    tbb::parallel_for_each(items.begin(), items.end(),
-                           [this](const IteratorItem& it, IteratorFeeder& feeder) { Walk(it, &feeder); });
+    tbb::parallel_for_each(batches.begin(), batches.end(),
+                           [this](const IteratorBatch& batch, IteratorFeeder& feeder)
+                           { WalkBatch(batch, feeder); });
 }
 
 void APipeline::Traversal::Flush()

@@ -12,7 +12,17 @@ namespace Vyx
 namespace Graphics
 {
 class ARenderNode;
-using IteratorFeeder = tbb::feeder<IteratorItem>;
+
+// Iterators handed to the task scheduler together: one task walks a batch
+// depth first and passes part of what it finds on as a new batch only when
+// its own stack grows long, so that most new iterators never become tasks.
+struct IteratorBatch
+{
+    std::vector<IteratorItem> items;
+};
+using IteratorFeeder = tbb::feeder<IteratorBatch>;
+// The new iterators one walk found, in the order they were pushed.
+using IteratorBuffer = std::vector<IteratorItem>;
 
 // The traversal body of one pass: what every thread that walks iterators of
 // the pass shares. It holds no per-node data.
@@ -31,12 +41,16 @@ struct APipeline::Traversal
     void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                const vec3<float>& eyePosition, int cells, bool prepare);
 
-    // Walks one item to its end (or until it is parked).
-    void Walk(const IteratorItem& item, IteratorFeeder* feeder);
+    // Walks one item to its end (or until it is parked). New iterators go to
+    // `children` when given, else to the stream's main list.
+    void Walk(const IteratorItem& item, IteratorBuffer* children);
     // Walks the stream on the calling thread until nothing can be taken.
     void RunSerial();
     // Walks the stream on the task scheduler (in the current arena).
     void RunParallel();
+    // Walks a batch and everything found from it on one task; a long stack
+    // gives its oldest half to the scheduler.
+    void WalkBatch(const IteratorBatch& batch, IteratorFeeder& feeder);
     // The draw agent's end-of-traversal flush.
     void Flush();
 
@@ -44,9 +58,9 @@ private:
     // Runs `count` agents on S; answers the last result and whether the
     // node's children are to be walked.
     int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count, const IteratorItem& item,
-                    IteratorFeeder* feeder, bool& children);
+                    IteratorBuffer* buffer, bool& children);
     void Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
-              IteratorFeeder* feeder);
+              IteratorBuffer* buffer);
     void EndOfItem(Devices::ADrawContext& tdc);
 };
 

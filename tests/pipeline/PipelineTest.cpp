@@ -77,6 +77,43 @@ TEST_P(PipelineModes, VisitsEveryNodeOnceWithEveryAgentAndBracketsThePass)
     }
 }
 
+// Chains keep a task's stack short, wide levels make it long enough to be
+// split, and deferred children mix parked iterators into the same pass.
+TEST_P(PipelineModes, VisitsEveryNodeOnceWhateverTheShapeOfTheTree)
+{
+    ModeRig rig(GetParam());
+    struct Case
+    {
+        const char* name;
+        int tops, fanout, depth;
+        int deferEvery;
+    } cases[] = {
+        {"chain", 1, 1, 300, 0},
+        {"wide", 40, 2, 6, 0},
+        {"bushy", 1, 5, 5, 0},
+        {"bushy with deferred children", 1, 5, 5, 7},
+    };
+    for (const Case& c : cases)
+    {
+        TestWorld world;
+        world.MakeTree(c.tops, c.fanout, c.depth);
+        if (c.deferEvery > 0)
+            for (int id = 0; id < world.NodeCount(); id += c.deferEvery)
+                world.Node(id)->deferChildren = true;
+        PipelineRig p(2);
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, &world);
+        for (RecordingAgent* a : p.agents)
+        {
+            ASSERT_EQ(int(a->visits.size()), world.NodeCount()) << c.name;
+            for (auto& [id, count] : a->visits)
+                ASSERT_EQ(count, 1) << c.name << " node " << id;
+            EXPECT_EQ(a->ends, 1) << c.name;
+        }
+        EXPECT_EQ(world.iteratorDeletions.load(), 1) << c.name;
+    }
+}
+
 TEST_P(PipelineModes, WorldWithoutIteratorStillBeginsAndEndsThePass)
 {
     ModeRig rig(GetParam());
