@@ -736,7 +736,12 @@ size_t wcstombs(char* dst, const wchar* src, size_t capacity)
     return size_t(CopyBounded(dst, capacity, narrow));
 }
 
-int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args)
+namespace
+{
+// The bounded formatting shared by the narrow and wide forms: formats into a
+// growing string, then copies what fits (always terminated).
+template <class Char>
+int FormatBounded(Char* buffer, size_t capacity, const Char* format, va_list args, bool wide)
 {
     if (!buffer || capacity == 0)
         return -1;
@@ -745,12 +750,12 @@ int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args)
         buffer[0] = 0;
         return -1;
     }
-    std::string text;
+    std::basic_string<Char> text;
     ArgList list;
     va_copy(list.ap, args);
     try
     {
-        FormatImpl(text, format, list, false);
+        FormatImpl(text, format, list, wide);
     }
     catch (...)
     {
@@ -758,6 +763,12 @@ int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args)
     }
     va_end(list.ap);
     return CopyBounded(buffer, capacity, text);
+}
+} // namespace
+
+int vsprintf_s(char* buffer, size_t capacity, const char* format, va_list args)
+{
+    return FormatBounded(buffer, capacity, format, args, false);
 }
 
 int sprintf_s(char* buffer, size_t capacity, const char* format, ...)
@@ -771,26 +782,7 @@ int sprintf_s(char* buffer, size_t capacity, const char* format, ...)
 
 int vswprintf_s(wchar* buffer, size_t capacity, const wchar* format, va_list args)
 {
-    if (!buffer || capacity == 0)
-        return -1;
-    if (!format)
-    {
-        buffer[0] = 0;
-        return -1;
-    }
-    std::u16string text;
-    ArgList list;
-    va_copy(list.ap, args);
-    try
-    {
-        FormatImpl(text, format, list, true);
-    }
-    catch (...)
-    {
-        // Out of memory: keep what was formatted.
-    }
-    va_end(list.ap);
-    return CopyBounded(buffer, capacity, text);
+    return FormatBounded(buffer, capacity, format, args, true);
 }
 
 int swprintf_s(wchar* buffer, size_t capacity, const wchar* format, ...)
