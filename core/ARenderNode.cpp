@@ -117,12 +117,6 @@ void ARenderNode::Attributes(AttributeCache* cache)
 // ---------------------------------------------------------------------------
 // Identity
 
-UString* ARenderNode::InterfaceID()
-{
-    static UString* id = Objects::Intern(u"Vyx.ARenderNode");
-    return id;
-}
-
 UString* ARenderNode::CLIPPING_PLANES_INTERFACE_ID()
 {
     static UString* id = Objects::Intern(u"Vyx.ClippingPlanes");

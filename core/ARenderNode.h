@@ -56,7 +56,12 @@ public:
     ARenderNode& operator=(const ARenderNode& other);
 
     // Identity.
-    static Objects::UString* InterfaceID();
+    // Asked of every node a traversal visits: inline, interned once.
+    static Objects::UString* InterfaceID()
+    {
+        static Objects::UString* const id = Objects::Intern(u"Vyx.ARenderNode");
+        return id;
+    }
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
 

@@ -745,21 +745,24 @@ void BSPCellIterator::MoveFirst(vec3<float> eye)
 
 Objects::ISpatialNode* BSPCellIterator::MoveNext()
 {
-    ++mIndex;
-    const int n = mCell->MemberCount();
-    if (mIndex < n)
+    // The cell is a BSP cell: its members are read directly, without the
+    // virtual accessors, since this runs once per node of every pass.
+    BSPCell* cell = static_cast<BSPCell*>(mCell);
+    const UnorderedListOfNodes& members = cell->Members();
+    const int n = members.Count();
+    const int index = ++mIndex;
+    if (index < n)
     {
-        const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
-        const int count = members.Count();
-        if (mIndex + kMemberLookahead < count)
-            PrefetchNode(members.Data()[mIndex + kMemberLookahead]);
-        if (mIndex + kItemLookahead < count)
-            PrefetchItemOf(members.Data()[mIndex + kItemLookahead]);
-        return mCell->Member(mIndex);
+        ARenderNode* const* d = members.Data();
+        if (index + kMemberLookahead < n)
+            PrefetchNode(d[index + kMemberLookahead]);
+        if (index + kItemLookahead < n)
+            PrefetchItemOf(d[index + kItemLookahead]);
+        return d[index];
     }
-    if (mCell->IsLeaf())
+    if (cell->BSPCell::IsLeaf())
         return nullptr;
-    return GetNextChild(mIndex - n);
+    return BSPCellIterator::GetNextChild(index - n);
 }
 
 ISpatialCell* BSPCellIterator::GetNextChild(int index)

@@ -44,14 +44,11 @@ GeometryNode::~GeometryNode()
     mRenderItem = nullptr;
 }
 
-UString* GeometryNode::InterfaceID()
-{
-    static UString* id = Objects::Intern(u"GeometryNode");
-    return id;
-}
-
 void* GeometryNode::GetInterface(UString* id)
 {
+    // Traversals ask every node for its render-node interface: answered first.
+    if (id == ARenderNode::InterfaceID())
+        return static_cast<ARenderNode*>(this);
     if (id == InterfaceID())
         return this;
     return ARenderNode::GetInterface(id);

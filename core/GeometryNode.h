@@ -18,7 +18,12 @@ public:
     GeometryNode(const GeometryNode& other);
     GeometryNode& operator=(const GeometryNode& other);
 
-    static Objects::UString* InterfaceID();
+    // Asked of every node a traversal visits: inline, interned once.
+    static Objects::UString* InterfaceID()
+    {
+        static Objects::UString* const id = Objects::Intern(u"GeometryNode");
+        return id;
+    }
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
 

@@ -11,6 +11,7 @@
 #include "pipeline/TraversalState.h"
 #include "pipeline/TraversalStateArray.h"
 #include "pipeline/TraversalStateList.h"
+#include "pipeline/TraversalStatePool.h"
 #include "platform/devices/VirtualDevice.h"
 
 namespace Vyx
@@ -168,6 +169,12 @@ void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, 
         it->Delete();
         return;
     }
+    PushOwned(it, parent, item, buffer);
+}
+
+void APipeline::Traversal::PushOwned(Objects::IWorldIterator* it, TraversalState* parent,
+                                     const IteratorItem& item, IteratorBuffer* buffer)
+{
     // Nodes of a nested iterator keep the iterator's sync object alive,
     // linked below the one they inherit.
     if (Objects::ITraversalSyncObject* sync = item.iterator->SyncObject())
@@ -203,7 +210,8 @@ void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, 
 }
 
 int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
-                                      const IteratorItem& item, IteratorBuffer* buffer, bool& children)
+                                      const IteratorItem& item, IteratorBuffer* buffer, bool& children,
+                                      bool* handOver)
 {
     int result = eContinue;
     children = true;
@@ -225,7 +233,18 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
     if (children && !stream->Aborted())
     {
         if (Objects::IWorldIterator* ch = S->SpatialNode()->GetIterator(SceneFilterOf(tdc)))
-            Push(ch, S, item, buffer);
+        {
+            // Nothing uses the node's state after its children are pushed,
+            // unless an agent kept it: it becomes their parent state as it
+            // is, instead of a copy.
+            if (result != eRetainState && handOver)
+            {
+                PushOwned(ch, S, item, buffer);
+                *handOver = true;
+            }
+            else
+                Push(ch, S, item, buffer);
+        }
     }
     return result;
 }
@@ -278,16 +297,19 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         // Ordinary nodes are claimed, unless the context is exempt outside
         // multi-threaded passes. The claim is taken before the state is
         // written, so that the interlocked exchange finds few stores to wait
-        // for.
+        // for. The node's render-node interface is looked up once and kept
+        // in the state for the agents.
         const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
-        ARenderNode* claimed =
-            cell || exempt ? nullptr
-                           : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        ARenderNode* renderNode =
+            cell ? nullptr : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
 
         if (!S)
         {
-            S = CloneState(item.parent);
+            // Every node resets the state from the item's parent, so a fresh
+            // state from the pool serves as well as a copy of the parent.
+            S = TraversalStatePool::Acquire();
             if (!S)
             {
                 if (claimed && !busyNode)
@@ -298,7 +320,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         }
         S->ResetState(item.parent);
         S->ResetClient(item.parent);
-        S->SpatialNode(node);
+        S->SpatialNode(node, renderNode);
 
         if (busyNode)
         {
@@ -308,8 +330,9 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         else
         {
             bool visitChildren;
-            const int result = VisitAgents(tdc, S, count, item, children, visitChildren);
-            if (result == eRetainState)
+            bool handedOver = false;
+            const int result = VisitAgents(tdc, S, count, item, children, visitChildren, &handedOver);
+            if (result == eRetainState || handedOver)
                 S = nullptr;
             if (claimed)
                 claimed->EndTraversal();

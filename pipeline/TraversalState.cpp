@@ -50,7 +50,10 @@ template <class T> inline void DropHeld(Objects::AutoPtr<T>& holder)
 }
 } // namespace
 
-TraversalState::TraversalState() : mInputType(BaseDataName()) {}
+TraversalState::TraversalState()
+{
+    mValues.mInputType = BaseDataName();
+}
 
 TraversalState::~TraversalState()
 {
@@ -229,8 +232,9 @@ void TraversalState::AddItem(Devices::IRenderItem* item)
 }
 
 TraversalState::TraversalState(const TraversalState& other)
-    : IClone(), IDelete(), NetObjectCountImpl<TraversalState>(other), mInputType(other.mInputType)
+    : IClone(), IDelete(), NetObjectCountImpl<TraversalState>(other)
 {
+    mValues.mInputType = other.mValues.mInputType;
     *this = other;
 }
 
@@ -261,44 +265,18 @@ template <class T> inline void AssignIfChanged(Objects::AutoPtr<T>& holder, T* v
 
 void TraversalState::ResetState(TraversalState* parent)
 {
-    mLOD = parent->mLOD;
-    mTextureLOD = parent->mTextureLOD;
-    mShaderLOD = parent->mShaderLOD;
-    mGeomLOD = parent->mGeomLOD;
-    mStyleLOD = parent->mStyleLOD;
-    mScreenDistance = parent->mScreenDistance;
-    mScreenSize = parent->mScreenSize;
-    mScreenArea = parent->mScreenArea;
-    mPixelSize = parent->mPixelSize;
-    mDepthPriority = parent->mDepthPriority;
-    mCullingState = parent->mCullingState;
-    mSpatialNode = parent->mSpatialNode;
-    mWorldLocale = parent->mWorldLocale;
+    mValues = parent->mValues;
     SyncObject(parent->mSyncObject);
-    mCurrentBox = parent->mCurrentBox;
-    mCurrentLODRadius = parent->mCurrentLODRadius;
-    mInputType = parent->mInputType;
     AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
     AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
-    mReceiveShadow = parent->mReceiveShadow;
-    mPreserveDrawOrder = parent->mPreserveDrawOrder;
     ExtraColorAndAlpha(parent->mExtraColor);
-    mLineWeight = parent->mLineWeight;
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
-    mVisited = parent->mVisited;
-    mLargestPixelSizeReady = parent->mLargestPixelSizeReady;
-    mRenderItems.Clear(); // keeps its storage for the state's next node
+    if (mRenderItems.Count())
+        mRenderItems.Clear(); // keeps its storage for the state's next node
 }
 
-void TraversalState::ResetClient(TraversalState* parent)
+void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)
 {
-    MirrorChain(parent->mClients.Get(), mClients, eReset, 0);
-}
-
-void TraversalState::SyncObject(Objects::ITraversalSyncObject* sync)
-{
-    if (sync == mSyncObject)
-        return;
     if (sync)
         SyncAcquire(sync);
     Objects::ITraversalSyncObject* old = mSyncObject;
@@ -307,7 +285,7 @@ void TraversalState::SyncObject(Objects::ITraversalSyncObject* sync)
         SyncRelease(old);
 }
 
-void TraversalState::ExtraColorAndAlpha(const vec4<float>* color)
+void TraversalState::SetExtraColor(const vec4<float>* color)
 {
     if (!color)
     {
@@ -480,11 +458,14 @@ void TraversalState::ClearStateObjects()
 // ---------------------------------------------------------------------------
 // Drawing support
 
-ARenderNode* TraversalState::RenderNode() const
+ARenderNode* TraversalState::LookUpRenderNode() const
 {
-    if (!mSpatialNode || mSpatialNode->SpatialCell())
-        return nullptr;
-    return static_cast<ARenderNode*>(mSpatialNode->GetInterface(ARenderNode::InterfaceID()));
+    ARenderNode* node = nullptr;
+    if (mValues.mSpatialNode && !mValues.mSpatialNode->SpatialCell())
+        node = static_cast<ARenderNode*>(mValues.mSpatialNode->GetInterface(ARenderNode::InterfaceID()));
+    mValues.mRenderNode = node;
+    mValues.mRenderNodeKnown = true;
+    return node;
 }
 
 Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
@@ -507,10 +488,11 @@ Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
 Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale)
 {
     Objects::SharedMatrix* matrix = GetItemMatrix(item);
-    if (locale == mWorldLocale)
+    if (locale == mValues.mWorldLocale)
         return matrix;
     Objects::ADevMatrix base = matrix ? matrix->Matrix() : Objects::ADevMatrix();
-    Objects::ADevMatrix moved = Objects::ALocaleStrategy::CalculateTransform(base, mWorldLocale, locale);
+    Objects::ADevMatrix moved =
+        Objects::ALocaleStrategy::CalculateTransform(base, mValues.mWorldLocale, locale);
     // Shared matrices are never changed in place: the result is a new one.
     DiscardShared(matrix);
     return NewSharedMatrix(moved);
@@ -518,18 +500,22 @@ Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item,
 
 void TraversalState::Activate(Devices::ADrawContext& dc)
 {
-    dc.GeometryLOD(static_cast<float>(mGeomLOD));
-    dc.TextureLOD(static_cast<float>(mTextureLOD));
-    dc.ShaderLOD(static_cast<float>(mShaderLOD));
-    dc.DepthPriority(static_cast<float>(mDepthPriority));
-    dc.LocalGraphicScheme(LocalGraphicScheme());
-    dc.LocalShaderStageSet(LocalShaderStageSet());
+    dc.GeometryLOD(static_cast<float>(mValues.mGeomLOD));
+    dc.TextureLOD(static_cast<float>(mValues.mTextureLOD));
+    dc.ShaderLOD(static_cast<float>(mValues.mShaderLOD));
+    dc.DepthPriority(static_cast<float>(mValues.mDepthPriority));
+    // The context holds its scheme and stage set by reference: they are only
+    // exchanged when they differ.
+    if (Devices::GraphicScheme* scheme = LocalGraphicScheme(); scheme != dc.LocalGraphicScheme())
+        dc.LocalGraphicScheme(scheme);
+    if (Devices::ShaderStageSet* stages = LocalShaderStageSet(); stages != dc.LocalShaderStageSet())
+        dc.LocalShaderStageSet(stages);
     if (Devices::GraphicScheme* active = dc.ActiveGraphicScheme())
-        if (active->ReceiveShadow() != mReceiveShadow)
-            active->ReceiveShadow(mReceiveShadow);
+        if (active->ReceiveShadow() != mValues.mReceiveShadow)
+            active->ReceiveShadow(mValues.mReceiveShadow);
     if (mExtraColor)
         dc.ExtraColorAndAlpha(*mExtraColor);
-    dc.LineWeight(mLineWeight);
+    dc.LineWeight(mValues.mLineWeight);
     for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
         if (client->IsActive())
             client->Activate(dc);

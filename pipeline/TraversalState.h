@@ -58,70 +58,93 @@ public:
     // The item's matrix re-expressed in `locale`; a new matrix (without a
     // reference) when it differs from the one of the state's locale.
     Objects::SharedMatrix* GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale);
-    ARenderNode* RenderNode() const;
+    // The state's node as a render node; null for cells and foreign nodes.
+    ARenderNode* RenderNode() const
+    {
+        return mValues.mRenderNodeKnown ? mValues.mRenderNode : LookUpRenderNode();
+    }
 
     // Accessors.
-    int LOD() const { return mLOD; }
-    void LOD(int v) { mLOD = v; }
-    int TextureLOD() const { return mTextureLOD; }
-    void TextureLOD(int v) { mTextureLOD = v; }
-    int ShaderLOD() const { return mShaderLOD; }
-    void ShaderLOD(int v) { mShaderLOD = v; }
-    int GeomLOD() const { return mGeomLOD; }
-    void GeomLOD(int v) { mGeomLOD = v; }
-    unsigned int StyleLOD() const { return mStyleLOD; }
-    void StyleLOD(unsigned int v) { mStyleLOD = v; }
-    float ScreenDistance() const { return mScreenDistance; }
-    void ScreenDistance(float v) { mScreenDistance = v; }
-    float ScreenSize() const { return mScreenSize; }
+    int LOD() const { return mValues.mLOD; }
+    void LOD(int v) { mValues.mLOD = v; }
+    int TextureLOD() const { return mValues.mTextureLOD; }
+    void TextureLOD(int v) { mValues.mTextureLOD = v; }
+    int ShaderLOD() const { return mValues.mShaderLOD; }
+    void ShaderLOD(int v) { mValues.mShaderLOD = v; }
+    int GeomLOD() const { return mValues.mGeomLOD; }
+    void GeomLOD(int v) { mValues.mGeomLOD = v; }
+    unsigned int StyleLOD() const { return mValues.mStyleLOD; }
+    void StyleLOD(unsigned int v) { mValues.mStyleLOD = v; }
+    float ScreenDistance() const { return mValues.mScreenDistance; }
+    void ScreenDistance(float v) { mValues.mScreenDistance = v; }
+    float ScreenSize() const { return mValues.mScreenSize; }
     void ScreenSize(float s)
     {
-        mScreenSize = s;
-        mScreenArea = 0.7853982f * s * s;
+        mValues.mScreenSize = s;
+        mValues.mScreenArea = 0.7853982f * s * s;
     }
-    float ScreenArea() const { return mScreenArea; }
-    void ScreenArea(float v) { mScreenArea = v; }
-    float PixelSize() const { return mPixelSize; }
-    void PixelSize(float v) { mPixelSize = v; }
+    float ScreenArea() const { return mValues.mScreenArea; }
+    void ScreenArea(float v) { mValues.mScreenArea = v; }
+    float PixelSize() const { return mValues.mPixelSize; }
+    void PixelSize(float v) { mValues.mPixelSize = v; }
     Objects::SharedMatrix* WorldMatrix() const { return mWorldMatrix.Get(); }
     void WorldMatrix(Objects::SharedMatrix* m) { mWorldMatrix = m; }
-    int DepthPriority() const { return mDepthPriority; }
-    void DepthPriority(int v) { mDepthPriority = v; }
-    unsigned int CullingState() const { return mCullingState; }
-    void CullingState(unsigned int v) { mCullingState = v; }
+    int DepthPriority() const { return mValues.mDepthPriority; }
+    void DepthPriority(int v) { mValues.mDepthPriority = v; }
+    unsigned int CullingState() const { return mValues.mCullingState; }
+    void CullingState(unsigned int v) { mValues.mCullingState = v; }
     Devices::ListOfRenderables& RenderItems() { return mRenderItems; }
-    Objects::ISpatialNode* SpatialNode() const { return mSpatialNode; }
+    Objects::ISpatialNode* SpatialNode() const { return mValues.mSpatialNode; }
     void SpatialNode(Objects::ISpatialNode* node)
     {
-        mSpatialNode = node;
-        mVisited = false;
+        mValues.mSpatialNode = node;
+        mValues.mRenderNodeKnown = node == nullptr;
+        mValues.mRenderNode = nullptr;
+        mValues.mVisited = false;
     }
-    Objects::ALocale* WorldLocale() const { return mWorldLocale; }
-    void WorldLocale(Objects::ALocale* locale) { mWorldLocale = locale; }
+    // The same, for a node whose render-node interface the caller already
+    // looked up (null when it has none).
+    void SpatialNode(Objects::ISpatialNode* node, ARenderNode* renderNode)
+    {
+        mValues.mSpatialNode = node;
+        mValues.mRenderNodeKnown = true;
+        mValues.mRenderNode = renderNode;
+        mValues.mVisited = false;
+    }
+    Objects::ALocale* WorldLocale() const { return mValues.mWorldLocale; }
+    void WorldLocale(Objects::ALocale* locale) { mValues.mWorldLocale = locale; }
     Objects::ITraversalSyncObject* SyncObject() const { return mSyncObject; }
-    void SyncObject(Objects::ITraversalSyncObject* sync);
-    Objects::SBox3& CurrentBox() { return mCurrentBox; }
-    void CurrentBox(const Objects::SBox3& box) { mCurrentBox = box; }
-    float CurrentLODRadius() const { return mCurrentLODRadius; }
-    void CurrentLODRadius(float v) { mCurrentLODRadius = v; }
-    Objects::UString* InputType() const { return mInputType; }
-    void InputType(Objects::UString* type) { mInputType = type; }
+    void SyncObject(Objects::ITraversalSyncObject* sync)
+    {
+        if (sync != mSyncObject)
+            ExchangeSyncObject(sync);
+    }
+    Objects::SBox3& CurrentBox() { return mValues.mCurrentBox; }
+    void CurrentBox(const Objects::SBox3& box) { mValues.mCurrentBox = box; }
+    float CurrentLODRadius() const { return mValues.mCurrentLODRadius; }
+    void CurrentLODRadius(float v) { mValues.mCurrentLODRadius = v; }
+    Objects::UString* InputType() const { return mValues.mInputType; }
+    void InputType(Objects::UString* type) { mValues.mInputType = type; }
     virtual void LocalGraphicScheme(Devices::GraphicScheme* scheme) { mLocalGraphicScheme = scheme; }
     virtual Devices::GraphicScheme* LocalGraphicScheme() { return mLocalGraphicScheme.Get(); }
     virtual void LocalShaderStageSet(Devices::ShaderStageSet* set) { mLocalShaderStageSet = set; }
     virtual Devices::ShaderStageSet* LocalShaderStageSet() { return mLocalShaderStageSet.Get(); }
-    bool ReceiveShadow() const { return mReceiveShadow; }
-    void ReceiveShadow(bool v) { mReceiveShadow = v; }
-    bool PreserveDrawOrder() const { return mPreserveDrawOrder; }
-    void PreserveDrawOrder(bool v) { mPreserveDrawOrder = v; }
+    bool ReceiveShadow() const { return mValues.mReceiveShadow; }
+    void ReceiveShadow(bool v) { mValues.mReceiveShadow = v; }
+    bool PreserveDrawOrder() const { return mValues.mPreserveDrawOrder; }
+    void PreserveDrawOrder(bool v) { mValues.mPreserveDrawOrder = v; }
     const vec4<float>* ExtraColorAndAlpha() const { return mExtraColor; }
-    void ExtraColorAndAlpha(const vec4<float>* color);
-    float LineWeight() const { return mLineWeight; }
-    void LineWeight(float v) { mLineWeight = v; }
-    bool LargestPixelSizeReady() const { return mLargestPixelSizeReady; }
-    void LargestPixelSizeReady(bool v) { mLargestPixelSizeReady = v; }
-    bool Visited() const { return mVisited; }
-    void Visited(bool v) { mVisited = v; }
+    void ExtraColorAndAlpha(const vec4<float>* color)
+    {
+        if (color || mExtraColor)
+            SetExtraColor(color);
+    }
+    float LineWeight() const { return mValues.mLineWeight; }
+    void LineWeight(float v) { mValues.mLineWeight = v; }
+    bool LargestPixelSizeReady() const { return mValues.mLargestPixelSizeReady; }
+    void LargestPixelSizeReady(bool v) { mValues.mLargestPixelSizeReady = v; }
+    bool Visited() const { return mValues.mVisited; }
+    void Visited(bool v) { mValues.mVisited = v; }
 
     // Pooling.
     static bool UseConcurrentTraversalStatePool();
@@ -138,7 +161,12 @@ public:
 
     // Used by the traversal body.
     void ResetState(TraversalState* parent);
-    void ResetClient(TraversalState* parent);
+    void ResetClient(TraversalState* parent)
+    {
+        // Most traversals carry no client states: nothing to mirror then.
+        if (parent->mClients.Get() || mClients.Get())
+            MirrorChain(parent->mClients.Get(), mClients, eReset, 0);
+    }
 
     // The state index of a client-state class name (registry position + 1).
     static unsigned short IndexOf(Objects::UString* className);
@@ -162,34 +190,47 @@ private:
 
     static TraversalState* msNewInstance;
 
-    int mLOD = 15;
-    int mTextureLOD = 15;
-    int mShaderLOD = 15;
-    int mGeomLOD = 15;
-    unsigned int mStyleLOD = 1;
-    float mScreenDistance = 0.0f;
-    float mScreenSize = 0.0f;
-    float mScreenArea = 0.0f;
-    float mPixelSize = 0.0f;
+    ARenderNode* LookUpRenderNode() const;
+    void ExchangeSyncObject(Objects::ITraversalSyncObject* sync);
+    void SetExtraColor(const vec4<float>* color);
+
+    // The plain values a node's state takes over from its parent's, kept
+    // together so that resetting a state copies them in one go.
+    struct Values
+    {
+        int mLOD = 15;
+        int mTextureLOD = 15;
+        int mShaderLOD = 15;
+        int mGeomLOD = 15;
+        unsigned int mStyleLOD = 1;
+        float mScreenDistance = 0.0f;
+        float mScreenSize = 0.0f;
+        float mScreenArea = 0.0f;
+        float mPixelSize = 0.0f;
+        int mDepthPriority = 0;
+        unsigned int mCullingState = 127;
+        float mCurrentLODRadius = -1.0f;
+        float mLineWeight = 1.0f;
+        bool mVisited = false;
+        bool mReceiveShadow = true;
+        bool mPreserveDrawOrder = false;
+        bool mLargestPixelSizeReady = false;
+        // Whether mRenderNode answers for mSpatialNode.
+        mutable bool mRenderNodeKnown = true;
+        Objects::ISpatialNode* mSpatialNode = nullptr;
+        // The render-node interface of mSpatialNode, looked up once per node.
+        mutable ARenderNode* mRenderNode = nullptr;
+        Objects::ALocale* mWorldLocale = nullptr;
+        Objects::UString* mInputType = nullptr;
+        Objects::SBox3 mCurrentBox;
+    } mValues;
     Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
-    int mDepthPriority = 0;
-    unsigned int mCullingState = 127;
-    bool mVisited = false;
     Devices::ListOfRenderables mRenderItems;
-    Objects::ISpatialNode* mSpatialNode = nullptr;
-    Objects::ALocale* mWorldLocale = nullptr;
     Objects::ITraversalSyncObject* mSyncObject = nullptr;
-    Objects::SBox3 mCurrentBox;
-    float mCurrentLODRadius = -1.0f;
     ClientLink mClients;
-    Objects::UString* mInputType;
     Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;
     Objects::AutoPtr<Devices::ShaderStageSet> mLocalShaderStageSet;
-    bool mReceiveShadow = true;
-    bool mPreserveDrawOrder = false;
     vec4<float>* mExtraColor = nullptr;
-    float mLineWeight = 1.0f;
-    bool mLargestPixelSizeReady = false;
 
     VYX_NET_OBJECT_COUNT(TraversalState);
 };

@@ -141,7 +141,7 @@ void Exchange(Vyx::Objects::SharedMatrix*& slot, Vyx::Objects::SharedMatrix* val
 }
 } // namespace
 
-void ADrawContext::WorldMatrix(Vyx::Objects::SharedMatrix* world)
+void ADrawContext::ExchangeWorldMatrix(Vyx::Objects::SharedMatrix* world)
 {
     Exchange(mWorldShared, world, mWorld);
 }

@@ -45,7 +45,13 @@ public:
     // Matrices (row vectors: p' = p M). The shared matrices are held by one
     // reference; null stands for the identity.
     Vyx::Objects::SharedMatrix* WorldMatrix() const { return mWorldShared; }
-    void WorldMatrix(Vyx::Objects::SharedMatrix* world);
+    // Setting the matrix already held changes nothing: skipped inline, as
+    // items of one node set it once each.
+    void WorldMatrix(Vyx::Objects::SharedMatrix* world)
+    {
+        if (world != mWorldShared)
+            ExchangeWorldMatrix(world);
+    }
     Vyx::Objects::SharedMatrix* ViewMatrix() const { return mViewShared; }
     void ViewMatrix(Vyx::Objects::SharedMatrix* view, const void* locale = nullptr);
     Vyx::Objects::SharedMatrix* ProjMatrix() const { return mProjShared; }
@@ -173,6 +179,7 @@ public:
     void IsValidForPass(bool b) { mValidForPass = b; }
 
 private:
+    void ExchangeWorldMatrix(Vyx::Objects::SharedMatrix* world);
     void UpdateDerived();
 
     AVirtualDevice* mDevice;

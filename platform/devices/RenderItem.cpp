@@ -210,21 +210,6 @@ ListOfRenderables::~ListOfRenderables()
     Clear();
 }
 
-bool ListOfRenderables::Add(IRenderItem* item)
-{
-    try
-    {
-        mItems.push_back(item);
-    }
-    catch (...)
-    {
-        return false;
-    }
-    if (item)
-        item->AddRef();
-    return true;
-}
-
 void ListOfRenderables::SetAt(int index, IRenderItem* item)
 {
     if (index < 0 || index >= Count())
@@ -246,27 +231,6 @@ bool ListOfRenderables::RemoveAt(int index)
     if (old)
         old->ReleaseRef();
     return true;
-}
-
-void ListOfRenderables::Clear()
-{
-    // Takes each item out before releasing it, so the list stays consistent
-    // if a release reaches back into it, and keeps its storage: states are
-    // recycled every traversal and refilled at once.
-    while (!mItems.empty())
-    {
-        IRenderItem* i = mItems.back();
-        mItems.pop_back();
-        if (i)
-            i->ReleaseRef();
-    }
-}
-
-IRenderItem* ListOfRenderables::operator[](int index) const
-{
-    if (index < 0 || index >= Count())
-        return nullptr;
-    return mItems[static_cast<size_t>(index)];
 }
 
 } // namespace Vyx::Devices
