@@ -276,33 +276,35 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     // States of nodes another thread was visiting, retried at the end.
     std::vector<TraversalState*> busy;
     bool parked = false;
+    TraversalState* const parent = item.parent;
+    const int cellCount =
+        cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
 
     for (;;)
     {
         // A stage aborts the pass on the caller's context; in multi-threaded
         // passes the threads draw on copies of it, so both are read.
-        if (tdc.GetIsAborted() || dc->GetIsAborted())
+        if (tdc.GetIsAborted() || dc->GetIsAborted()) [[unlikely]]
             stream->Abort();
         Objects::ISpatialNode* node = it->MoveNext();
         if (!node || stream->Aborted())
             break;
         int count = agentCount;
-        Graphics::ISpatialCell* cell = node->SpatialCell();
-        if (cell)
+        ARenderNode* renderNode = nullptr;
+        if (Graphics::ISpatialCell* cell = node->SpatialCell())
         {
             if (IsEmptyLeafCell(cell))
                 continue;
-            count = cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
+            count = cellCount;
         }
+        else
+            renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
         // Ordinary nodes are claimed, unless the context is exempt outside
         // multi-threaded passes. The claim is taken before the state is
         // written, so that the interlocked exchange finds few stores to wait
         // for. The node's render-node interface is looked up once and kept
         // in the state for the agents.
-        const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
-        ARenderNode* renderNode =
-            cell ? nullptr : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
-        ARenderNode* claimed = exempt ? nullptr : renderNode;
+        ARenderNode* claimed = tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
 
         if (!S)
@@ -310,7 +312,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
             // Every node resets the state from the item's parent, so a fresh
             // state from the pool serves as well as a copy of the parent.
             S = TraversalStatePool::Acquire();
-            if (!S)
+            if (!S) [[unlikely]]
             {
                 if (claimed && !busyNode)
                     claimed->EndTraversal();
@@ -318,15 +320,12 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
                 break;
             }
         }
-        S->ResetState(item.parent);
-        S->ResetClient(item.parent);
+        S->ResetState(parent);
+        S->ResetClient(parent);
         S->SpatialNode(node, renderNode);
 
-        if (busyNode)
-        {
-            if (TraversalState* copy = CloneState(S))
-                busy.push_back(copy);
-        }
+        if (busyNode) [[unlikely]]
+            KeepBusy(S, busy);
         else
         {
             bool visitChildren;
@@ -338,9 +337,9 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
                 claimed->EndTraversal();
         }
 
-        if (it->IsNextDeferred())
+        if (it->IsNextDeferred()) [[unlikely]]
         {
-            stream->PushDeferred(IteratorItem{it, item.parent, false, item.pool});
+            stream->PushDeferred(IteratorItem{it, parent, false, item.pool});
             GiveBack(S);
             S = nullptr;
             parked = true;
@@ -348,10 +347,39 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         }
     }
 
-    // Busy states: retried in turn, yielding after each full turn without
-    // progress.
+    if (!busy.empty()) [[unlikely]]
+        RetryBusy(tdc, item, children, busy);
+
+    if (!parked)
+    {
+        GiveBack(S);
+        it->Delete();
+        GiveBack(parent);
+        EndOfItem(tdc);
+    }
+}
+
+void APipeline::Traversal::KeepBusy(TraversalState* S, std::vector<TraversalState*>& busy)
+{
+    if (TraversalState* copy = CloneState(S))
+    {
+        try
+        {
+            busy.push_back(copy);
+        }
+        catch (const std::bad_alloc&)
+        {
+            copy->Delete();
+        }
+    }
+}
+
+void APipeline::Traversal::RetryBusy(Devices::ADrawContext& tdc, const IteratorItem& item,
+                                     IteratorBuffer* children, std::vector<TraversalState*>& busy)
+{
+    // Retried in turn, yielding after each full turn without progress.
     size_t head = 0;
-    TraversalState* mark = busy.empty() ? nullptr : busy.back();
+    TraversalState* mark = busy.back();
     size_t markLength = busy.size();
     while (head < busy.size())
     {
@@ -366,7 +394,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         ARenderNode* claimed =
             tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : ClaimableNode(B->SpatialNode());
         if (claimed && !claimed->BeginTraversal())
-            busy.push_back(B);
+            KeepRetrying(B, busy);
         else
         {
             bool visitChildren;
@@ -388,13 +416,18 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
             }
         }
     }
+}
 
-    if (!parked)
+void APipeline::Traversal::KeepRetrying(TraversalState* B, std::vector<TraversalState*>& busy)
+{
+    try
     {
-        GiveBack(S);
-        it->Delete();
-        GiveBack(item.parent);
-        EndOfItem(tdc);
+        busy.push_back(B);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room the node cannot be retried: its state is given back.
+        GiveBack(B);
     }
 }
 

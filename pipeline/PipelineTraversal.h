@@ -68,6 +68,12 @@ private:
     void PushOwned(Objects::IWorldIterator* it, TraversalState* parent, const IteratorItem& item,
                    IteratorBuffer* buffer);
     void EndOfItem(Devices::ADrawContext& tdc);
+    // The rare paths of a walk, kept out of its loop: a node another thread
+    // is visiting is kept for later, and kept nodes are retried at the end.
+    [[gnu::noinline]] void KeepBusy(TraversalState* S, std::vector<TraversalState*>& busy);
+    [[gnu::noinline]] void RetryBusy(Devices::ADrawContext& tdc, const IteratorItem& item,
+                                     IteratorBuffer* children, std::vector<TraversalState*>& busy);
+    [[gnu::noinline]] void KeepRetrying(TraversalState* B, std::vector<TraversalState*>& busy);
 };
 
 // Whether a node's claim is taken: ordinary nodes are claimed by their

@@ -226,11 +226,6 @@ TraversalState* TraversalState::ExtractItem(Devices::IRenderItem* item)
     return nullptr;
 }
 
-void TraversalState::AddItem(Devices::IRenderItem* item)
-{
-    mRenderItems.Add(item);
-}
-
 TraversalState::TraversalState(const TraversalState& other)
     : IClone(), IDelete(), NetObjectCountImpl<TraversalState>(other)
 {
@@ -473,6 +468,10 @@ Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
     Objects::SharedMatrix* own = item.WorldMatrix();
     if (item.IgnoreParentTransform())
         return own;
+    // An item without a matrix of its own draws with the state's, whatever
+    // the node's is.
+    if (!own)
+        return mWorldMatrix.Get();
     ARenderNode* node = RenderNode();
     Objects::SharedMatrix* nodeMatrix = node ? node->WorldMatrix() : nullptr;
     Objects::SharedMatrix* state = mWorldMatrix.Get();

@@ -32,7 +32,7 @@ public:
     void CopyItem(TraversalState* source, int item);
     TraversalState* ExtractItem(int item);
     TraversalState* ExtractItem(Devices::IRenderItem* item);
-    void AddItem(Devices::IRenderItem* item);
+    void AddItem(Devices::IRenderItem* item) { mRenderItems.Add(item); }
 
     TraversalState(const TraversalState& other);
     TraversalState& operator=(const TraversalState& other);
