@@ -293,18 +293,28 @@ float BSPCell::TotalProbabilityCost()
 
 Objects::SBox3 BSPCell::WorldBox()
 {
-    if (mFlags & eBoxValid)
+    // Several traversal threads may ask for a box that is not built yet: each
+    // builds it on its own, and the first one publishes it under the cell's
+    // split mutex, so that no thread reads a box another is filling in.
+    if (std::atomic_ref<unsigned char>(mFlags).load(std::memory_order_acquire) & eBoxValid)
         return mBox;
-    mBox.Clear();
+    Objects::SBox3 box;
+    box.Clear();
     ARenderNode* const* d = mMembers.Data();
     for (int i = 0, n = mMembers.Count(); i < n; ++i)
         if (d[i])
-            Include(mBox, d[i]->WorldBox());
+            Include(box, d[i]->WorldBox());
     if (mChild0)
-        Include(mBox, mChild0->WorldBox());
+        Include(box, mChild0->WorldBox());
     if (mChild1)
-        Include(mBox, mChild1->WorldBox());
-    mFlags |= eBoxValid;
+        Include(box, mChild1->WorldBox());
+    Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
+    std::atomic_ref<unsigned char> flags(mFlags);
+    if (!(flags.load(std::memory_order_relaxed) & eBoxValid))
+    {
+        mBox = box;
+        flags.fetch_or(static_cast<unsigned char>(eBoxValid), std::memory_order_release);
+    }
     return mBox;
 }
 

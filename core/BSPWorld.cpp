@@ -133,7 +133,13 @@ Objects::IWorldIterator* BSPWorld::GetIterator(Objects::ESceneFilter filter)
 {
     if (filter == Objects::eSceneFilterNoSpatial)
         return nullptr;
-    mNoCullingItems.Compress();
+    // Removals leave holes in the never-culled list; the first traversal to
+    // start after them closes the holes, once, while others wait for it.
+    {
+        Objects::Threads::SpinLock lock(mCompressLock);
+        if (!mNoCullingItems.IsCompressed())
+            mNoCullingItems.Compress();
+    }
     return new BSPWorldIterator(this);
 }
 

@@ -49,6 +49,9 @@ private:
     BSPCell* mRoot = nullptr;
     RenderNodeList mNoCullingItems;
     int mLiveNoCullingCount = 0;
+    // Serializes closing the never-culled list's holes between traversals
+    // that start at once.
+    Objects::Threads::SpinMutex mCompressLock;
     bool mWasNoCulling = false;
 
     VYX_NET_OBJECT_COUNT(BSPWorld);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -280,6 +281,85 @@ TEST(BSPWorld, ThreadsTraversingAtOnceEachSeeEveryNodeOnce)
     {
         std::sort(s.begin(), s.end());
         EXPECT_EQ(s, all);
+    }
+}
+
+TEST(BSPWorld, ThreadsAskingForAnUnbuiltBoxAllGetTheWholeBox)
+{
+    // A fresh tree builds its boxes on first demand; several threads asking
+    // at once must each get the finished box, never one being filled in.
+    for (int round = 0; round < 20; ++round)
+    {
+        World world;
+        Nodes nodes;
+        for (int i = 0; i < 4000; ++i)
+        {
+            const double x = i % 40, y = (i / 40) % 10, z = i / 400;
+            world->Add(nodes.Add(Box(x, y, z, x + 1, y + 1, z + 1)));
+        }
+        std::vector<SBox3> boxes(8);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (SBox3& b : boxes)
+            threads.emplace_back(
+                [&world, &b, &ready]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < 8)
+                        std::this_thread::yield();
+                    b = world->Root()->WorldBox();
+                });
+        for (std::thread& t : threads)
+            t.join();
+        for (const SBox3& b : boxes)
+        {
+            EXPECT_EQ(b.mMin.x, 0.0);
+            EXPECT_EQ(b.mMin.z, 0.0);
+            EXPECT_EQ(b.mMax.x, 40.0);
+            EXPECT_EQ(b.mMax.y, 10.0);
+            EXPECT_EQ(b.mMax.z, 10.0);
+        }
+    }
+}
+
+TEST(BSPWorld, TraversalsStartingAtOnceAfterRemovalsSeeEveryNeverCulledNodeOnce)
+{
+    World world;
+    Nodes nodes;
+    for (int i = 0; i < 400; ++i)
+    {
+        auto* n = nodes.Add(Box(i, 0, 0, i + 1, 1, 1));
+        n->ItemFlags(n->ItemFlags() | ItemFlag::NoCulling);
+        world->Add(n);
+    }
+    for (int i = 0; i < 400; i += 3)
+        world->Remove(nodes[i]);
+    std::vector<std::vector<ISpatialNode*>> seen(8);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (auto& s : seen)
+        threads.emplace_back(
+            [&world, &s, &ready]
+            {
+                ready.fetch_add(1);
+                while (ready.load() < 8)
+                    std::this_thread::yield();
+                s = TopLevel(world.w);
+            });
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<ISpatialNode*> left;
+    for (int i = 0; i < 400; ++i)
+        if (i % 3 != 0)
+            left.push_back(nodes[i]);
+    std::sort(left.begin(), left.end());
+    for (auto& s : seen)
+    {
+        s.erase(
+            std::remove_if(s.begin(), s.end(), [](ISpatialNode* n) { return n->SpatialCell() != nullptr; }),
+            s.end());
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(s, left);
     }
 }
 
