@@ -133,13 +133,20 @@ ListOfAgents* MakeList(const char16_t* names)
     return list;
 }
 
-void RunPasses(benchmark::State& state, const char16_t* names, bool parallel, Figures& out)
+// Runs serial and parallel passes of one agent list in turn, so that both
+// meet the same load from the rest of the machine, and keeps the best time of
+// each.
+void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Figures& parallel)
 {
     Scene& scene = TheScene();
-    APipeline pipeline;
-    pipeline.Agents(MakeList(names));
-    pipeline.MultiThreaded(parallel);
-    auto pass = [&]
+    APipeline pipelines[2];
+    Figures* out[2] = {&serial, &parallel};
+    for (int i = 0; i < 2; ++i)
+    {
+        pipelines[i].Agents(MakeList(names));
+        pipelines[i].MultiThreaded(i == 1);
+    }
+    auto pass = [&](APipeline& pipeline)
     {
         for (long& d : gDraws)
             d = 0;
@@ -152,49 +159,54 @@ void RunPasses(benchmark::State& state, const char16_t* names, bool parallel, Fi
             drawn += d;
         return drawn;
     };
-    // The first pass splits the tree's cells and warms the pools.
-    out.draws = pass();
-    double best = 1e300;
+    // The first passes split the tree's cells and warm the pools; both modes
+    // must draw the same items.
+    serial.draws = pass(pipelines[0]);
+    parallel.draws = pass(pipelines[1]);
+    if (serial.draws != parallel.draws)
+    {
+        state.SkipWithError("serial and parallel passes drew different numbers of items");
+        return;
+    }
+    double best[2] = {1e300, 1e300};
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const long draws = pass();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (draws != out.draws)
+        double total = 0.0;
+        for (int i = 0; i < 2; ++i)
         {
-            state.SkipWithError("passes drew different numbers of items");
-            return;
+            const auto start = std::chrono::steady_clock::now();
+            const long draws = pass(pipelines[i]);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (draws != out[i]->draws)
+            {
+                state.SkipWithError("passes drew different numbers of items");
+                return;
+            }
+            best[i] = std::min(best[i], ms);
+            total += ms;
         }
-        best = std::min(best, ms);
-        state.SetIterationTime(ms * 1e-3);
+        state.SetIterationTime(total * 1e-3);
     }
-    out.ms = best;
-    state.counters["items_drawn"] = double(out.draws);
-    state.counters["threads"] = parallel ? Devices::Sys::MaxPipelineThreads() : 1;
+    serial.ms = best[0];
+    parallel.ms = best[1];
+    state.counters["items_drawn"] = double(serial.draws);
+    state.counters["serial_ms"] = serial.ms;
+    state.counters["parallel_ms"] = parallel.ms;
+    state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
 }
 
-void BM_CulledSerial(benchmark::State& s)
+void BM_Culled(benchmark::State& s)
 {
-    RunPasses(s, kStandardList, false, gCulledSerial);
+    RunPair(s, kStandardList, gCulledSerial, gCulledParallel);
 }
-void BM_CulledParallel(benchmark::State& s)
+void BM_DrawAgentOnly(benchmark::State& s)
 {
-    RunPasses(s, kStandardList, true, gCulledParallel);
-}
-void BM_DrawAgentOnlySerial(benchmark::State& s)
-{
-    RunPasses(s, u"DrawAgent", false, gBaselineSerial);
-}
-void BM_DrawAgentOnlyParallel(benchmark::State& s)
-{
-    RunPasses(s, u"DrawAgent", true, gBaselineParallel);
+    RunPair(s, u"DrawAgent", gBaselineSerial, gBaselineParallel);
 }
 
-BENCHMARK(BM_CulledSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CulledParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_DrawAgentOnlySerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_DrawAgentOnlyParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Culled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DrawAgentOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv)

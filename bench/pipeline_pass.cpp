@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 
 #include <atomic>
 #include <cstdio>
@@ -36,6 +37,9 @@ constexpr int kNodes = 1000000;
 // recording device's log.
 thread_local long tDraws = 0;
 tbb::enumerable_thread_specific<long> gVisited(0);
+// The geometry nodes in the order a serial pass visits them, recorded once.
+std::vector<GeometryNode*> gOrder;
+bool gRecordOrder = false;
 void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
 {
     ++tDraws;
@@ -91,6 +95,8 @@ public:
         if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
         {
             state->AddItem(g->RenderItem());
+            if (gRecordOrder)
+                gOrder.push_back(g);
             // The thread's counter is looked up once: the count is the
             // bench's, not the pass's, cost. Slots of the container stay put.
             thread_local long* visited = &gVisited.local();
@@ -171,75 +177,157 @@ double gParallelNs = 0.0;
 double gFlatSerialNs = 0.0;
 double gFlatParallelNs = 0.0;
 
-void RunPasses(benchmark::State& state, bool parallel, bool flat)
+// Runs serial and parallel passes in turn, so that both meet the same load
+// from the rest of the machine, and keeps the best time of each.
+void RunPair(benchmark::State& state, bool flat)
 {
     Scene& scene = TheScene();
-    APipeline pipeline;
-    auto* agents = new ListOfAgents();
-    agents->Add(new ItemAgent());
-    agents->Add(new DrawAgent());
-    pipeline.Agents(agents);
-    pipeline.MultiThreaded(parallel);
-    auto pass = [&]
+    APipeline pipelines[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* agents = new ListOfAgents();
+        agents->Add(new ItemAgent());
+        agents->Add(new DrawAgent());
+        pipelines[i].Agents(agents);
+        pipelines[i].MultiThreaded(i == 1);
+    }
+    auto pass = [&](APipeline& pipeline)
     {
         pipeline.Run(
             *scene.dc,
             TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
             flat ? static_cast<Objects::IWorld*>(scene.flat) : scene.world);
     };
-    // The first pass splits the tree's cells and warms the state pools; it
-    // also checks that every node is visited once.
-    for (long& v : gVisited)
-        v = 0;
-    pass();
-    long visited = 0;
-    for (long v : gVisited)
-        visited += v;
-    if (visited != kNodes)
+    // The first passes split the tree's cells and warm the state pools; they
+    // also check that every node is visited once.
+    for (APipeline& pipeline : pipelines)
     {
-        state.SkipWithError("a pass did not visit every node once");
-        return;
+        for (long& v : gVisited)
+            v = 0;
+        pass(pipeline);
+        long visited = 0;
+        for (long v : gVisited)
+            visited += v;
+        if (visited != kNodes)
+        {
+            state.SkipWithError("a pass did not visit every node once");
+            return;
+        }
     }
-    double best = 1e300;
+    double best[2] = {1e300, 1e300};
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        const double ns =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, ns);
-        state.SetIterationTime(ns * 1e-9);
+        double total = 0.0;
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            pass(pipelines[i]);
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            best[i] = std::min(best[i], ns);
+            total += ns;
+        }
+        state.SetIterationTime(total * 1e-9);
     }
-    const double perNode = best / kNodes;
-    state.counters["ns_per_node"] = perNode;
-    state.counters["threads"] = parallel ? Devices::Sys::MaxPipelineThreads() : 1;
-    if (flat)
-        (parallel ? gFlatParallelNs : gFlatSerialNs) = perNode;
-    else
-        (parallel ? gParallelNs : gSerialNs) = perNode;
+    const double serial = best[0] / kNodes, parallel = best[1] / kNodes;
+    state.counters["serial_ns_per_node"] = serial;
+    state.counters["parallel_ns_per_node"] = parallel;
+    state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
+    (flat ? gFlatSerialNs : gSerialNs) = serial;
+    (flat ? gFlatParallelNs : gParallelNs) = parallel;
 }
 
-void BM_PassSerial(benchmark::State& state)
+double gFloorSerialNs = 0.0;
+double gFloorParallelNs = 0.0;
+
+// The memory floor of a pass: what it cannot avoid doing to every node, in
+// the order a serial pass visits them, without the traversal itself: claim
+// the node, read its item, take and drop a reference on the item. Serial and
+// parallel in turn, as the passes.
+void BM_MemoryFloor(benchmark::State& state)
 {
-    RunPasses(state, false, false);
-}
-void BM_PassParallel(benchmark::State& state)
-{
-    RunPasses(state, true, false);
-}
-void BM_FlatPassSerial(benchmark::State& state)
-{
-    RunPasses(state, false, true);
-}
-void BM_FlatPassParallel(benchmark::State& state)
-{
-    RunPasses(state, true, true);
+    Scene& scene = TheScene();
+    if (gOrder.empty())
+    {
+        APipeline pipeline;
+        auto* agents = new ListOfAgents();
+        agents->Add(new ItemAgent());
+        pipeline.Agents(agents);
+        gRecordOrder = true;
+        pipeline.Run(
+            *scene.dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            scene.world);
+        gRecordOrder = false;
+    }
+    if (gOrder.size() != size_t(kNodes))
+    {
+        state.SkipWithError("the recorded order does not hold every node once");
+        return;
+    }
+    auto touch = [](size_t first, size_t last)
+    {
+        for (size_t i = first; i < last; ++i)
+        {
+            GeometryNode* g = gOrder[i];
+            // The node's lines well ahead, its item's once the node is in.
+            if (i + 16 < last)
+            {
+                const char* n = reinterpret_cast<const char*>(gOrder[i + 16]);
+                __builtin_prefetch(n);
+                __builtin_prefetch(n + 64);
+                __builtin_prefetch(n + 128);
+            }
+            if (i + 8 < last)
+                if (Devices::IRenderItem* ahead = gOrder[i + 8]->RenderItem())
+                    __builtin_prefetch(ahead);
+            if (!g->BeginTraversal())
+                continue;
+            if (Devices::IRenderItem* item = g->RenderItem())
+            {
+                item->AddRef();
+                item->ReleaseRef();
+            }
+            g->EndTraversal();
+        }
+    };
+    double best[2] = {1e300, 1e300};
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if (i == 0)
+                touch(0, gOrder.size());
+            else
+                tbb::parallel_for(tbb::blocked_range<size_t>(0, gOrder.size(), 1024),
+                                  [&](const tbb::blocked_range<size_t>& r) { touch(r.begin(), r.end()); });
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            best[i] = std::min(best[i], ns);
+            total += ns;
+        }
+        state.SetIterationTime(total * 1e-9);
+    }
+    gFloorSerialNs = best[0] / kNodes;
+    gFloorParallelNs = best[1] / kNodes;
+    state.counters["serial_ns_per_node"] = gFloorSerialNs;
+    state.counters["parallel_ns_per_node"] = gFloorParallelNs;
 }
 
-BENCHMARK(BM_PassSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PassParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FlatPassSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FlatPassParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+void BM_BSPPass(benchmark::State& state)
+{
+    RunPair(state, false);
+}
+void BM_FlatPass(benchmark::State& state)
+{
+    RunPair(state, true);
+}
+
+BENCHMARK(BM_BSPPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FlatPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MemoryFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,6 +351,18 @@ int main(int argc, char** argv)
         std::printf("the same nodes in the order they were made (flat world of 1000 chunk nodes):\n");
         std::printf("  serial   %.1f ns, parallel %.1f ns per node, speed-up %.2f = %.2f x threads\n",
                     gFlatSerialNs, gFlatParallelNs, speedup, speedup / threads);
+    }
+    if (gFloorSerialNs > 0.0 && gFloorParallelNs > 0.0)
+    {
+        const int threads = Devices::Sys::MaxPipelineThreads();
+        const double speedup = gFloorSerialNs / gFloorParallelNs;
+        std::printf(
+            "memory floor (claim each node and reference its item, in the pass's order, no traversal):\n");
+        std::printf("  serial   %.1f ns, parallel %.1f ns per node, speed-up %.2f = %.2f x threads\n",
+                    gFloorSerialNs, gFloorParallelNs, speedup, speedup / threads);
+        if (gSerialNs > 0.0 && gParallelNs > 0.0)
+            std::printf("  the BSP pass's speed-up is %.2f of the floor's\n",
+                        (gSerialNs / gParallelNs) / speedup);
     }
     benchmark::Shutdown();
     return 0;
