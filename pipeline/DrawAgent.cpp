@@ -114,7 +114,11 @@ bool DrawAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
             {
                 mDrawMode = 3;
                 if (!mThreadMaps)
+                {
+                    static std::atomic<uint64_t> sets{0};
                     mThreadMaps = new tbb::enumerable_thread_specific<DrawArrayMap*>(nullptr);
+                    mThreadMapsId = sets.fetch_add(1) + 1;
+                }
             }
             else
                 mDrawMode = 2;
@@ -170,11 +174,27 @@ void DrawAgent::Queue(TraversalState* state)
     }
 }
 
+DrawArrayMap*& DrawAgent::ThreadSlot()
+{
+    // Asked for every node a thread queues: the thread remembers the slot it
+    // was given last, for the set of maps it was given it from. Sets are told
+    // apart by a number no other set ever had, not by their address.
+    struct Remembered
+    {
+        uint64_t maps = 0;
+        DrawArrayMap** slot = nullptr;
+    };
+    thread_local Remembered remembered;
+    if (remembered.maps != mThreadMapsId || !remembered.slot)
+        remembered = Remembered{mThreadMapsId, &mThreadMaps->local()};
+    return *remembered.slot;
+}
+
 DrawArrayMap* DrawAgent::ThreadMap()
 {
     if (!mThreadMaps)
         return nullptr;
-    DrawArrayMap*& map = mThreadMaps->local();
+    DrawArrayMap*& map = ThreadSlot();
     if (!map)
         map = new DrawArrayMap();
     return map;
@@ -332,7 +352,7 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
 {
     if (mDrawMode != 1 && mDrawMode != 3)
         return true;
-    DrawArrayMap* map = mDrawMode == 1 ? mSharedMap : (mThreadMaps ? mThreadMaps->local() : nullptr);
+    DrawArrayMap* map = mDrawMode == 1 ? mSharedMap : (mThreadMaps ? ThreadSlot() : nullptr);
     if (!map)
         return false;
     DrawArray* largest = map->Largest();

@@ -58,6 +58,8 @@ private:
     void SpawnDrawTask();
     void DrainQueue();
     DrawArrayMap* ThreadMap();
+    // The calling thread's slot in mThreadMaps (which must exist).
+    DrawArrayMap*& ThreadSlot();
 
     Objects::AutoPtr<TraversalStateList> mDrawQueue;
     Devices::ADrawContext* mContext = nullptr;
@@ -67,6 +69,8 @@ private:
     std::atomic<int> mTaskSpawned{0};
     Objects::Threads::SpinMutex mQueueLock;
     tbb::enumerable_thread_specific<DrawArrayMap*>* mThreadMaps = nullptr;
+    // A number that tells this set of maps from every other one made.
+    uint64_t mThreadMapsId = 0;
     DrawArrayMap* mSharedMap = nullptr;
 };
 } // namespace Graphics
