@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 #include "platform/devices/DevCacheManager.h"
@@ -250,6 +251,16 @@ int Sys::MaxPipelineThreads()
     SysState& s = State();
     if (s.maxThreads > 0)
         return s.maxThreads;
+    // The processors this process may run on, which a container or an
+    // affinity mask may hold below the machine's count.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0)
+            return allowed;
+    }
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/devices/RecordingDevice.h"
 #include "platform/devices/StateSetter.h"
 #include "platform/devices/Statistics.h"
@@ -309,6 +311,35 @@ TEST(SysTest, StartAndStopAreCountedAndTheLastStopRunsCallbacksLastFirst)
     EXPECT_EQ(order.size(), 2u);
     EXPECT_GE(Sys::MaxPipelineThreads(), 1);
     gOrder = nullptr;
+}
+
+TEST(SysTest, PipelineThreadsFollowTheProcessorsTheProcessMayRunOn)
+{
+    // A thread held to one processor is told one pipeline thread; a count set
+    // by the host wins over the mask.
+    int seen = 0, set = 0;
+    std::thread held(
+        [&]
+        {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
+                return;
+            int first = 0;
+            while (first < CPU_SETSIZE && !CPU_ISSET(first, &mask))
+                ++first;
+            CPU_ZERO(&mask);
+            CPU_SET(first, &mask);
+            if (sched_setaffinity(0, sizeof(mask), &mask) != 0)
+                return;
+            seen = Sys::MaxPipelineThreads();
+            Sys::MaxPipelineThreads(6);
+            set = Sys::MaxPipelineThreads();
+            Sys::MaxPipelineThreads(0);
+        });
+    held.join();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(set, 6);
 }
 
 TEST(SysTest, FrameStampAdvancesAtEveryFrameEndAndWindingIsTheFoundations)
