@@ -132,6 +132,30 @@ void IteratorStream::Clear()
 
 // --- The traversal body -----------------------------------------------------
 
+TraversalState* StateSpares::Take()
+{
+    return count > 0 ? states[--count] : TraversalStatePool::Acquire();
+}
+
+void StateSpares::Keep(TraversalState* state)
+{
+    if (!state)
+        return;
+    if (count < kCapacity)
+    {
+        state->Scrub();
+        states[count++] = state;
+    }
+    else
+        state->Delete();
+}
+
+StateSpares::~StateSpares()
+{
+    while (count > 0)
+        states[--count]->Delete();
+}
+
 ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
 {
     if (node->SpatialCell())
@@ -258,7 +282,7 @@ void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
     tdc.VirtualDevice()->CommandMode(0);
 }
 
-void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children)
+void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares)
 {
     if (devicePreparation && dc->HasVirtualDevice())
         dc->VirtualDevice()->PrepareThreadForDrawing();
@@ -311,7 +335,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         {
             // Every node resets the state from the item's parent, so a fresh
             // state from the pool serves as well as a copy of the parent.
-            S = TraversalStatePool::Acquire();
+            S = spares ? spares->Take() : TraversalStatePool::Acquire();
             if (!S) [[unlikely]]
             {
                 if (claimed && !busyNode)
@@ -352,9 +376,17 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 
     if (!parked)
     {
-        GiveBack(S);
         it->Delete();
-        GiveBack(parent);
+        if (spares)
+        {
+            spares->Keep(S);
+            spares->Keep(parent);
+        }
+        else
+        {
+            GiveBack(S);
+            GiveBack(parent);
+        }
         EndOfItem(tdc);
     }
 }
@@ -434,10 +466,11 @@ void APipeline::Traversal::KeepRetrying(TraversalState* B, std::vector<Traversal
 void APipeline::Traversal::RunSerial()
 {
     IteratorItem item;
+    StateSpares spares;
     for (;;)
     {
         if (stream->PopMain(item) || stream->PopDeferred(item, false))
-            Walk(item, nullptr);
+            Walk(item, nullptr, &spares);
         else
             break;
     }
@@ -457,11 +490,12 @@ void APipeline::Traversal::WalkBatch(const IteratorBatch& batch, IteratorFeeder&
     IteratorBuffer found;
     stack.reserve(2 * kSplitLength);
     size_t walks = 0;
+    StateSpares spares;
     while (!stack.empty())
     {
         const IteratorItem item = stack.back();
         stack.pop_back();
-        Walk(item, &found);
+        Walk(item, &found, &spares);
         ++walks;
         // The newest iterator is walked next, as in a serial pass.
         for (const IteratorItem& child : found)

@@ -24,6 +24,20 @@ using IteratorFeeder = tbb::feeder<IteratorBatch>;
 // The new iterators one walk found, in the order they were pushed.
 using IteratorBuffer = std::vector<IteratorItem>;
 
+// States a thread keeps between the items it walks, so that the next item
+// starts from one instead of asking the pool.
+struct StateSpares
+{
+    static constexpr int kCapacity = 2;
+    TraversalState* states[kCapacity] = {};
+    int count = 0;
+    TraversalState* Take();
+    // Keeps `state` (scrubbed) when there is room, else gives it back.
+    void Keep(TraversalState* state);
+    // Gives every kept state back.
+    ~StateSpares();
+};
+
 // The traversal body of one pass: what every thread that walks iterators of
 // the pass shares. It holds no per-node data.
 struct APipeline::Traversal
@@ -43,7 +57,7 @@ struct APipeline::Traversal
 
     // Walks one item to its end (or until it is parked). New iterators go to
     // `children` when given, else to the stream's main list.
-    void Walk(const IteratorItem& item, IteratorBuffer* children);
+    void Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares = nullptr);
     // Walks the stream on the calling thread until nothing can be taken.
     void RunSerial();
     // Walks the stream on the task scheduler (in the current arena).

@@ -103,7 +103,7 @@ void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count
     TraversalStatePool::Instance().Threshold(static_cast<int>(count / 2));
 }
 
-void TraversalState::Delete()
+void TraversalState::Scrub()
 {
     mRenderItems.Clear(); // keeps its storage for the state's next node
     DropHeld(mWorldMatrix);
@@ -111,6 +111,11 @@ void TraversalState::Delete()
     DropHeld(mLocalShaderStageSet);
     SyncObject(nullptr);
     ClearStateObjects();
+}
+
+void TraversalState::Delete()
+{
+    Scrub();
     if (TraversalStatePool::Exists())
         TraversalStatePool::Release(this);
     else

@@ -39,6 +39,9 @@ public:
 
     // Gives the state back to its pool (or destroys it when there is none).
     void Delete() override;
+    // Lets go of everything the state holds (items, matrix, scheme, stage
+    // set, sync object, client states) and keeps the state for reuse.
+    void Scrub();
 
     // Client states.
     ClientTraversalState* Attach(Objects::UString* className);
