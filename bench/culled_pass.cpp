@@ -31,6 +31,15 @@ using namespace Vyx::Graphics;
 
 namespace
 {
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
 constexpr int kNodes = 1000000;
 const char16_t* kStandardList = u"DrawFilterAgent,RealizeBoxAgent,FrustumAgent,LODAgent,ImposterAgent,"
                                 u"SwapAgent,TextureAgent,TextAgent,DrawAgent";
@@ -114,6 +123,9 @@ struct Figures
 {
     double ms = 0.0;
     long draws = 0;
+    // The median of the iterations' serial over parallel times (kept in the
+    // parallel figures).
+    double speedup = 0.0;
 };
 Figures gCulledSerial, gCulledParallel, gBaselineSerial, gBaselineParallel;
 
@@ -169,9 +181,13 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         return;
     }
     double best[2] = {1e300, 1e300};
+    // Each iteration's serial time over its parallel time: their median is
+    // the speed-up, robust to load that comes and goes over the run.
+    std::vector<double> ratios;
     for (auto _ : state)
     {
         double total = 0.0;
+        double pair[2] = {0.0, 0.0};
         for (int i = 0; i < 2; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -184,12 +200,16 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
                 return;
             }
             best[i] = std::min(best[i], ms);
+            pair[i] = ms;
             total += ms;
         }
+        ratios.push_back(pair[0] / pair[1]);
         state.SetIterationTime(total * 1e-3);
     }
     serial.ms = best[0];
     parallel.ms = best[1];
+    parallel.speedup = Median(ratios);
+    state.counters["speedup"] = parallel.speedup;
     state.counters["items_drawn"] = double(serial.draws);
     state.counters["serial_ms"] = serial.ms;
     state.counters["parallel_ms"] = parallel.ms;
@@ -216,12 +236,12 @@ int main(int argc, char** argv)
     if (gCulledSerial.ms > 0.0 && gCulledParallel.ms > 0.0 && gBaselineSerial.ms > 0.0)
     {
         const int threads = Devices::Sys::MaxPipelineThreads();
-        const double speedup = gCulledSerial.ms / gCulledParallel.ms;
+        const double speedup = gCulledParallel.speedup;
         std::printf("standard agent list over %d nodes, %ld in view:\n", kNodes, gCulledSerial.draws);
         std::printf("  culled pass, serial     %.1f ms (target < 70)\n", gCulledSerial.ms);
         std::printf("  culled pass, parallel   %.1f ms on %d threads\n", gCulledParallel.ms, threads);
-        std::printf("  speed-up %.2f = %.2f x threads (target >= 0.6 x threads)\n", speedup,
-                    speedup / threads);
+        std::printf("  speed-up %.2f = %.2f x threads, median of paired passes (target >= 0.6 x threads)\n",
+                    speedup, speedup / threads);
         std::printf("  draw agent alone over every node: serial %.1f ms, parallel %.1f ms\n",
                     gBaselineSerial.ms, gBaselineParallel.ms);
         std::printf("  culled serial / draw-agent-only serial = %.2f\n",

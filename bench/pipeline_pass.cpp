@@ -7,6 +7,7 @@
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -31,6 +32,15 @@ using namespace Vyx::Graphics;
 
 namespace
 {
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
 constexpr int kNodes = 1000000;
 
 // Items draw through this callback: the pass's own cost is measured, not the
@@ -176,6 +186,8 @@ double gSerialNs = 0.0;
 double gParallelNs = 0.0;
 double gFlatSerialNs = 0.0;
 double gFlatParallelNs = 0.0;
+double gSpeedup = 0.0;
+double gFlatSpeedup = 0.0;
 
 // Runs serial and parallel passes in turn, so that both meet the same load
 // from the rest of the machine, and keeps the best time of each.
@@ -215,9 +227,13 @@ void RunPair(benchmark::State& state, bool flat)
         }
     }
     double best[2] = {1e300, 1e300};
+    // Each iteration's serial time over its parallel time: their median is
+    // the speed-up, robust to load that comes and goes over the run.
+    std::vector<double> ratios;
     for (auto _ : state)
     {
         double total = 0.0;
+        double pair[2] = {0.0, 0.0};
         for (int i = 0; i < 2; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -225,20 +241,25 @@ void RunPair(benchmark::State& state, bool flat)
             const double ns =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             best[i] = std::min(best[i], ns);
+            pair[i] = ns;
             total += ns;
         }
+        ratios.push_back(pair[0] / pair[1]);
         state.SetIterationTime(total * 1e-9);
     }
     const double serial = best[0] / kNodes, parallel = best[1] / kNodes;
     state.counters["serial_ns_per_node"] = serial;
     state.counters["parallel_ns_per_node"] = parallel;
     state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
+    state.counters["speedup"] = Median(ratios);
     (flat ? gFlatSerialNs : gSerialNs) = serial;
     (flat ? gFlatParallelNs : gParallelNs) = parallel;
+    (flat ? gFlatSpeedup : gSpeedup) = Median(ratios);
 }
 
 double gFloorSerialNs = 0.0;
 double gFloorParallelNs = 0.0;
+double gFloorSpeedup = 0.0;
 
 // The memory floor of a pass: what it cannot avoid doing to every node, in
 // the order a serial pass visits them, without the traversal itself: claim
@@ -292,9 +313,13 @@ void BM_MemoryFloor(benchmark::State& state)
         }
     };
     double best[2] = {1e300, 1e300};
+    // Each iteration's serial time over its parallel time: their median is
+    // the speed-up, robust to load that comes and goes over the run.
+    std::vector<double> ratios;
     for (auto _ : state)
     {
         double total = 0.0;
+        double pair[2] = {0.0, 0.0};
         for (int i = 0; i < 2; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -306,14 +331,18 @@ void BM_MemoryFloor(benchmark::State& state)
             const double ns =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             best[i] = std::min(best[i], ns);
+            pair[i] = ns;
             total += ns;
         }
+        ratios.push_back(pair[0] / pair[1]);
         state.SetIterationTime(total * 1e-9);
     }
     gFloorSerialNs = best[0] / kNodes;
     gFloorParallelNs = best[1] / kNodes;
     state.counters["serial_ns_per_node"] = gFloorSerialNs;
     state.counters["parallel_ns_per_node"] = gFloorParallelNs;
+    gFloorSpeedup = Median(ratios);
+    state.counters["speedup"] = gFloorSpeedup;
 }
 
 void BM_BSPPass(benchmark::State& state)
@@ -337,17 +366,17 @@ int main(int argc, char** argv)
     if (gSerialNs > 0.0 && gParallelNs > 0.0)
     {
         const int threads = Devices::Sys::MaxPipelineThreads();
-        const double speedup = gSerialNs / gParallelNs;
+        const double speedup = gSpeedup;
         std::printf("pipeline pass over %d geometry nodes of a BSP world:\n", kNodes);
-        std::printf("  serial   %.1f ns per geometry node visited (target < 50)\n", gSerialNs);
+        std::printf("  serial   %.1f ns per geometry node visited, best pass (target < 50)\n", gSerialNs);
         std::printf("  parallel %.1f ns per geometry node visited on %d threads\n", gParallelNs, threads);
-        std::printf("  speed-up %.2f = %.2f x threads (target >= 0.6 x threads)\n", speedup,
-                    speedup / threads);
+        std::printf("  speed-up %.2f = %.2f x threads, median of paired passes (target >= 0.6 x threads)\n",
+                    speedup, speedup / threads);
     }
     if (gFlatSerialNs > 0.0 && gFlatParallelNs > 0.0)
     {
         const int threads = Devices::Sys::MaxPipelineThreads();
-        const double speedup = gFlatSerialNs / gFlatParallelNs;
+        const double speedup = gFlatSpeedup;
         std::printf("the same nodes in the order they were made (flat world of 1000 chunk nodes):\n");
         std::printf("  serial   %.1f ns, parallel %.1f ns per node, speed-up %.2f = %.2f x threads\n",
                     gFlatSerialNs, gFlatParallelNs, speedup, speedup / threads);
@@ -355,14 +384,13 @@ int main(int argc, char** argv)
     if (gFloorSerialNs > 0.0 && gFloorParallelNs > 0.0)
     {
         const int threads = Devices::Sys::MaxPipelineThreads();
-        const double speedup = gFloorSerialNs / gFloorParallelNs;
+        const double speedup = gFloorSpeedup;
         std::printf(
             "memory floor (claim each node and reference its item, in the pass's order, no traversal):\n");
         std::printf("  serial   %.1f ns, parallel %.1f ns per node, speed-up %.2f = %.2f x threads\n",
                     gFloorSerialNs, gFloorParallelNs, speedup, speedup / threads);
         if (gSerialNs > 0.0 && gParallelNs > 0.0)
-            std::printf("  the BSP pass's speed-up is %.2f of the floor's\n",
-                        (gSerialNs / gParallelNs) / speedup);
+            std::printf("  the BSP pass's speed-up is %.2f of the floor's\n", gSpeedup / speedup);
     }
     benchmark::Shutdown();
     return 0;
