@@ -119,6 +119,9 @@ Scene& TheScene()
     return *scene;
 }
 
+// Unmeasured serial and parallel passes before the measured ones.
+constexpr int kSettlingPairs = 20;
+
 struct Figures
 {
     double ms = 0.0;
@@ -180,6 +183,11 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         state.SkipWithError("serial and parallel passes drew different numbers of items");
         return;
     }
+    // Passes here run markedly slower for the first half second or so (the
+    // machine settling its memory); they are run, not measured.
+    for (int i = 0; i < kSettlingPairs; ++i)
+        for (APipeline& pipeline : pipelines)
+            pass(pipeline);
     double best[2] = {1e300, 1e300};
     // Each iteration's serial time over its parallel time: their median is
     // the speed-up, robust to load that comes and goes over the run.

@@ -182,6 +182,9 @@ Scene& TheScene()
     return *scene;
 }
 
+// Unmeasured serial and parallel passes before the measured ones.
+constexpr int kSettlingPairs = 10;
+
 double gSerialNs = 0.0;
 double gParallelNs = 0.0;
 double gFlatSerialNs = 0.0;
@@ -226,6 +229,11 @@ void RunPair(benchmark::State& state, bool flat)
             return;
         }
     }
+    // Passes here run markedly slower for the first half second or so (the
+    // machine settling its memory); they are run, not measured.
+    for (int i = 0; i < kSettlingPairs; ++i)
+        for (APipeline& pipeline : pipelines)
+            pass(pipeline);
     double best[2] = {1e300, 1e300};
     // Each iteration's serial time over its parallel time: their median is
     // the speed-up, robust to load that comes and goes over the run.
@@ -312,6 +320,19 @@ void BM_MemoryFloor(benchmark::State& state)
             g->EndTraversal();
         }
     };
+    auto touchAll = [&](bool parallel)
+    {
+        if (!parallel)
+            touch(0, gOrder.size());
+        else
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, gOrder.size(), 1024),
+                              [&](const tbb::blocked_range<size_t>& r) { touch(r.begin(), r.end()); });
+    };
+    for (int i = 0; i < kSettlingPairs; ++i)
+    {
+        touchAll(false);
+        touchAll(true);
+    }
     double best[2] = {1e300, 1e300};
     // Each iteration's serial time over its parallel time: their median is
     // the speed-up, robust to load that comes and goes over the run.
@@ -323,11 +344,7 @@ void BM_MemoryFloor(benchmark::State& state)
         for (int i = 0; i < 2; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
-            if (i == 0)
-                touch(0, gOrder.size());
-            else
-                tbb::parallel_for(tbb::blocked_range<size_t>(0, gOrder.size(), 1024),
-                                  [&](const tbb::blocked_range<size_t>& r) { touch(r.begin(), r.end()); });
+            touchAll(i == 1);
             const double ns =
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             best[i] = std::min(best[i], ns);
