@@ -150,8 +150,12 @@ void RenderItem::Draw(ADrawContext& context, bool)
     AVirtualDevice* device = context.VirtualDevice();
     if (!device || !instance || !mGeometry)
         return;
-    context.WorldMatrix(mWorld);
+    // An item activated by its traversal state draws with the matrix the
+    // state gave the context (its own combined with its parents'); an item
+    // drawn on its own draws with its own matrix.
     IRenderItem* previous = context.ActiveItem();
+    if (previous != this)
+        context.WorldMatrix(mWorld);
     context.ActiveItem(this);
     // The item's own clipping planes join the context's, or replace them when the item
     // ignores the context's.
