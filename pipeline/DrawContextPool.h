@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <tbb/enumerable_thread_specific.h>
 
 #include "core/CoreTypes.h"
@@ -62,8 +64,9 @@ private:
     bool mSupportsContexts = false;
     bool mPerThread = false;
     bool mDx12 = false;
-    bool mReleased = true;
-    bool mFlushed = true;
+    // Written by every thread's first Acquire of a pass, read by Release.
+    std::atomic<bool> mReleased{true};
+    std::atomic<bool> mFlushed{true};
     int mFlushCount = 0;
 };
 } // namespace Graphics
