@@ -710,6 +710,9 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
             __builtin_prefetch(child);
             __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
         }
+    // So is the list of members, which the iterator reads first.
+    if (ARenderNode* const* d = mMembers.Data())
+        __builtin_prefetch(d);
     return new BSPCellIterator(this);
 }
 
@@ -740,6 +743,15 @@ ISpatialCell* CellIterator::GetNextChild(int index)
     if (index < mCell->ChildCount())
         return mCell->Child(index);
     return nullptr;
+}
+
+void BSPCellIterator::Prefetch()
+{
+    // The member list was requested when the iterator was made.
+    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+    ARenderNode* const* d = members.Data();
+    for (int i = 0, n = std::min(members.Count(), kMemberLookahead); i < n; ++i)
+        PrefetchNode(d[i]);
 }
 
 void BSPCellIterator::MoveFirst(vec3<float> eye)

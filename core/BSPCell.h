@@ -262,6 +262,8 @@ public:
     void MoveFirst(vec3<float> eye) override;
     Objects::ISpatialNode* MoveNext() override;
     ISpatialCell* GetNextChild(int index) override;
+    // Requests the memory of the first members.
+    void Prefetch() override;
 };
 
 // Walks `count` members of a cell from `first` on.

@@ -282,7 +282,8 @@ void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
     tdc.VirtualDevice()->CommandMode(0);
 }
 
-void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares)
+void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares,
+                                const IteratorItem* next)
 {
     if (devicePreparation && dc->HasVirtualDevice())
         dc->VirtualDevice()->PrepareThreadForDrawing();
@@ -295,6 +296,9 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         it->MoveFirst(eye);
     else
         it->Synchronized(tdc, *pipeline, stream->Pool());
+    // While this item is walked, the memory of the next one arrives.
+    if (next && next->iterator && next->fresh)
+        next->iterator->Prefetch();
 
     TraversalState* S = nullptr;
     // States of nodes another thread was visiting, retried at the end.
@@ -470,7 +474,7 @@ void APipeline::Traversal::RunSerial()
     for (;;)
     {
         if (stream->PopMain(item) || stream->PopDeferred(item, false))
-            Walk(item, nullptr, &spares);
+            Walk(item, nullptr, &spares, stream->Count() > 0 ? &stream->GetAt(stream->Count() - 1) : nullptr);
         else
             break;
     }
@@ -495,7 +499,7 @@ void APipeline::Traversal::WalkBatch(const IteratorBatch& batch, IteratorFeeder&
     {
         const IteratorItem item = stack.back();
         stack.pop_back();
-        Walk(item, &found, &spares);
+        Walk(item, &found, &spares, stack.empty() ? nullptr : &stack.back());
         ++walks;
         // The newest iterator is walked next, as in a serial pass.
         for (const IteratorItem& child : found)

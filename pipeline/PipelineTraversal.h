@@ -57,7 +57,10 @@ struct APipeline::Traversal
 
     // Walks one item to its end (or until it is parked). New iterators go to
     // `children` when given, else to the stream's main list.
-    void Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares = nullptr);
+    // `next`, when known, is the item expected to be walked after this one:
+    // its iterator is asked to request its memory early.
+    void Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares = nullptr,
+              const IteratorItem* next = nullptr);
     // Walks the stream on the calling thread until nothing can be taken.
     void RunSerial();
     // Walks the stream on the task scheduler (in the current arena).

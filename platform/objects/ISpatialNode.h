@@ -89,6 +89,9 @@ public:
     // Destroys the iterator (default: through its deleting destructor).
     virtual void Delete();
     virtual ~IWorldIterator() = default;
+    // A hint that the iterator is walked soon: it may request the memory of
+    // its first nodes. Default: nothing.
+    virtual void Prefetch() {}
 };
 
 // An iterator with a sync object of its own, which lives while the iterator
