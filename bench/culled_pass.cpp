@@ -198,6 +198,10 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         double pair[2] = {0.0, 0.0};
         for (int i = 0; i < 2; ++i)
         {
+            // A pass first runs once unmeasured: a serial pass right after a
+            // parallel one finds much of the world in other processors'
+            // caches, which a host that keeps to one mode does not see.
+            pass(pipelines[i]);
             const auto start = std::chrono::steady_clock::now();
             const long draws = pass(pipelines[i]);
             const double ms =

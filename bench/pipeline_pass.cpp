@@ -244,6 +244,10 @@ void RunPair(benchmark::State& state, bool flat)
         double pair[2] = {0.0, 0.0};
         for (int i = 0; i < 2; ++i)
         {
+            // A pass first runs once unmeasured: a serial pass right after a
+            // parallel one finds much of the world in other processors'
+            // caches, which a host that keeps to one mode does not see.
+            pass(pipelines[i]);
             const auto start = std::chrono::steady_clock::now();
             pass(pipelines[i]);
             const double ns =
