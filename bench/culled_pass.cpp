@@ -254,6 +254,9 @@ int main(int argc, char** argv)
         std::printf("  culled pass, parallel   %.1f ms on %d threads\n", gCulledParallel.ms, threads);
         std::printf("  speed-up %.2f = %.2f x threads, median of paired passes (target >= 0.6 x threads)\n",
                     speedup, speedup / threads);
+        const double bestRatio = gCulledSerial.ms / gCulledParallel.ms;
+        std::printf("  best serial over best parallel %.2f = %.2f x threads\n", bestRatio,
+                    bestRatio / threads);
         std::printf("  draw agent alone over every node: serial %.1f ms, parallel %.1f ms\n",
                     gBaselineSerial.ms, gBaselineParallel.ms);
         std::printf("  culled serial / draw-agent-only serial = %.2f\n",

@@ -393,6 +393,9 @@ int main(int argc, char** argv)
         std::printf("  parallel %.1f ns per geometry node visited on %d threads\n", gParallelNs, threads);
         std::printf("  speed-up %.2f = %.2f x threads, median of paired passes (target >= 0.6 x threads)\n",
                     speedup, speedup / threads);
+        const double bestRatio = gSerialNs / gParallelNs;
+        std::printf("  best serial over best parallel %.2f = %.2f x threads\n", bestRatio,
+                    bestRatio / threads);
     }
     if (gFlatSerialNs > 0.0 && gFlatParallelNs > 0.0)
     {
