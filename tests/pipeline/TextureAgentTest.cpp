@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@ struct TextureRig
     TextureRig()
     {
         Devices::Sys::Initialize();
-        const std::string file = std::string(VYX_TEST_OUTPUT_DIR) + "/texture_agent_16.png";
+        // One file per test: tests run as processes side by side, and one
+        // must never read the file while another writes it.
+        const std::string file = std::string(VYX_TEST_OUTPUT_DIR) + "/texture_agent_16_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
         std::vector<uint8_t> rgba(16 * 16 * 4, 200);
         stbi_write_png(file.c_str(), 16, 16, 4, rgba.data(), 16 * 4);
         const std::u16string wide(file.begin(), file.end());
