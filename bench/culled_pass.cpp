@@ -26,20 +26,13 @@
 #include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 
+#include "PairedRuns.h"
+
 using namespace Vyx;
 using namespace Vyx::Graphics;
 
 namespace
 {
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 constexpr int kNodes = 1000000;
 const char16_t* kStandardList = u"DrawFilterAgent,RealizeBoxAgent,FrustumAgent,LODAgent,ImposterAgent,"
                                 u"SwapAgent,TextureAgent,TextAgent,DrawAgent";
@@ -183,44 +176,21 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         state.SkipWithError("serial and parallel passes drew different numbers of items");
         return;
     }
-    // Passes here run markedly slower for the first half second or so (the
-    // machine settling its memory); they are run, not measured.
-    for (int i = 0; i < kSettlingPairs; ++i)
-        for (APipeline& pipeline : pipelines)
-            pass(pipeline);
-    double best[2] = {1e300, 1e300};
-    // Each iteration's serial time over its parallel time: their median is
-    // the speed-up, robust to load that comes and goes over the run.
-    std::vector<double> ratios;
-    for (auto _ : state)
-    {
-        double total = 0.0;
-        double pair[2] = {0.0, 0.0};
-        for (int i = 0; i < 2; ++i)
-        {
-            // A pass first runs once unmeasured: a serial pass right after a
-            // parallel one finds much of the world in other processors'
-            // caches, which a host that keeps to one mode does not see.
-            pass(pipelines[i]);
-            const auto start = std::chrono::steady_clock::now();
-            const long draws = pass(pipelines[i]);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (draws != out[i]->draws)
+    BenchSupport::PairedTimes times;
+    if (!BenchSupport::MeasurePairs(
+            state, kSettlingPairs, true,
+            [&](int mode)
             {
+                if (pass(pipelines[mode]) == out[mode]->draws)
+                    return true;
                 state.SkipWithError("passes drew different numbers of items");
-                return;
-            }
-            best[i] = std::min(best[i], ms);
-            pair[i] = ms;
-            total += ms;
-        }
-        ratios.push_back(pair[0] / pair[1]);
-        state.SetIterationTime(total * 1e-3);
-    }
-    serial.ms = best[0];
-    parallel.ms = best[1];
-    parallel.speedup = Median(ratios);
+                return false;
+            },
+            times))
+        return;
+    serial.ms = times.best[0] * 1e3;
+    parallel.ms = times.best[1] * 1e3;
+    parallel.speedup = times.speedup;
     state.counters["speedup"] = parallel.speedup;
     state.counters["items_drawn"] = double(serial.draws);
     state.counters["serial_ms"] = serial.ms;

@@ -27,20 +27,13 @@
 #include "platform/devices/Sys.h"
 #include "platform/objects/UString.h"
 
+#include "PairedRuns.h"
+
 using namespace Vyx;
 using namespace Vyx::Graphics;
 
 namespace
 {
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 constexpr int kNodes = 1000000;
 
 // Items draw through this callback: the pass's own cost is measured, not the
@@ -229,44 +222,24 @@ void RunPair(benchmark::State& state, bool flat)
             return;
         }
     }
-    // Passes here run markedly slower for the first half second or so (the
-    // machine settling its memory); they are run, not measured.
-    for (int i = 0; i < kSettlingPairs; ++i)
-        for (APipeline& pipeline : pipelines)
-            pass(pipeline);
-    double best[2] = {1e300, 1e300};
-    // Each iteration's serial time over its parallel time: their median is
-    // the speed-up, robust to load that comes and goes over the run.
-    std::vector<double> ratios;
-    for (auto _ : state)
-    {
-        double total = 0.0;
-        double pair[2] = {0.0, 0.0};
-        for (int i = 0; i < 2; ++i)
-        {
-            // A pass first runs once unmeasured: a serial pass right after a
-            // parallel one finds much of the world in other processors'
-            // caches, which a host that keeps to one mode does not see.
-            pass(pipelines[i]);
-            const auto start = std::chrono::steady_clock::now();
-            pass(pipelines[i]);
-            const double ns =
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            best[i] = std::min(best[i], ns);
-            pair[i] = ns;
-            total += ns;
-        }
-        ratios.push_back(pair[0] / pair[1]);
-        state.SetIterationTime(total * 1e-9);
-    }
-    const double serial = best[0] / kNodes, parallel = best[1] / kNodes;
+    BenchSupport::PairedTimes times;
+    if (!BenchSupport::MeasurePairs(
+            state, kSettlingPairs, true,
+            [&](int mode)
+            {
+                pass(pipelines[mode]);
+                return true;
+            },
+            times))
+        return;
+    const double serial = times.best[0] * 1e9 / kNodes, parallel = times.best[1] * 1e9 / kNodes;
     state.counters["serial_ns_per_node"] = serial;
     state.counters["parallel_ns_per_node"] = parallel;
     state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
-    state.counters["speedup"] = Median(ratios);
+    state.counters["speedup"] = times.speedup;
     (flat ? gFlatSerialNs : gSerialNs) = serial;
     (flat ? gFlatParallelNs : gParallelNs) = parallel;
-    (flat ? gFlatSpeedup : gSpeedup) = Median(ratios);
+    (flat ? gFlatSpeedup : gSpeedup) = times.speedup;
 }
 
 double gFloorSerialNs = 0.0;
@@ -332,37 +305,21 @@ void BM_MemoryFloor(benchmark::State& state)
             tbb::parallel_for(tbb::blocked_range<size_t>(0, gOrder.size(), 1024),
                               [&](const tbb::blocked_range<size_t>& r) { touch(r.begin(), r.end()); });
     };
-    for (int i = 0; i < kSettlingPairs; ++i)
-    {
-        touchAll(false);
-        touchAll(true);
-    }
-    double best[2] = {1e300, 1e300};
-    // Each iteration's serial time over its parallel time: their median is
-    // the speed-up, robust to load that comes and goes over the run.
-    std::vector<double> ratios;
-    for (auto _ : state)
-    {
-        double total = 0.0;
-        double pair[2] = {0.0, 0.0};
-        for (int i = 0; i < 2; ++i)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            touchAll(i == 1);
-            const double ns =
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            best[i] = std::min(best[i], ns);
-            pair[i] = ns;
-            total += ns;
-        }
-        ratios.push_back(pair[0] / pair[1]);
-        state.SetIterationTime(total * 1e-9);
-    }
-    gFloorSerialNs = best[0] / kNodes;
-    gFloorParallelNs = best[1] / kNodes;
+    BenchSupport::PairedTimes times;
+    if (!BenchSupport::MeasurePairs(
+            state, kSettlingPairs, false,
+            [&](int mode)
+            {
+                touchAll(mode == 1);
+                return true;
+            },
+            times))
+        return;
+    gFloorSerialNs = times.best[0] * 1e9 / kNodes;
+    gFloorParallelNs = times.best[1] * 1e9 / kNodes;
+    gFloorSpeedup = times.speedup;
     state.counters["serial_ns_per_node"] = gFloorSerialNs;
     state.counters["parallel_ns_per_node"] = gFloorParallelNs;
-    gFloorSpeedup = Median(ratios);
     state.counters["speedup"] = gFloorSpeedup;
 }
 

@@ -759,10 +759,7 @@ void BSPCellIterator::MoveFirst(vec3<float> eye)
     CellIterator::MoveFirst(eye);
     // The first members are handed out next, in an order unrelated to where
     // they live in memory: their memory is requested together.
-    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
-    ARenderNode* const* d = members.Data();
-    for (int i = 0, n = std::min(members.Count(), kMemberLookahead); i < n; ++i)
-        PrefetchNode(d[i]);
+    BSPCellIterator::Prefetch();
 }
 
 Objects::ISpatialNode* BSPCellIterator::MoveNext()

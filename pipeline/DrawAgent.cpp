@@ -185,7 +185,7 @@ DrawArrayMap*& DrawAgent::ThreadSlot()
         DrawArrayMap** slot = nullptr;
     };
     thread_local Remembered remembered;
-    if (remembered.maps != mThreadMapsId || !remembered.slot)
+    if (remembered.maps != mThreadMapsId)
         remembered = Remembered{mThreadMapsId, &mThreadMaps->local()};
     return *remembered.slot;
 }

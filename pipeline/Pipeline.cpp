@@ -398,16 +398,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 void APipeline::Traversal::KeepBusy(TraversalState* S, std::vector<TraversalState*>& busy)
 {
     if (TraversalState* copy = CloneState(S))
-    {
-        try
-        {
-            busy.push_back(copy);
-        }
-        catch (const std::bad_alloc&)
-        {
-            copy->Delete();
-        }
-    }
+        KeepRetrying(copy, busy);
 }
 
 void APipeline::Traversal::RetryBusy(Devices::ADrawContext& tdc, const IteratorItem& item,

@@ -271,8 +271,7 @@ void TraversalState::ResetState(TraversalState* parent)
     AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
     ExtraColorAndAlpha(parent->mExtraColor);
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
-    if (mRenderItems.Count())
-        mRenderItems.Clear(); // keeps its storage for the state's next node
+    mRenderItems.Clear(); // keeps its storage for the state's next node
 }
 
 void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)
