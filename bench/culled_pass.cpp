@@ -5,10 +5,15 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "core/BSPWorld.h"
 #include "core/GFXToolkit.h"
@@ -124,6 +129,10 @@ struct Figures
     double speedup = 0.0;
 };
 Figures gCulledSerial, gCulledParallel, gBaselineSerial, gBaselineParallel;
+// The culled pass again, its parallel passes held to the processors of the
+// machines the target is stated for.
+constexpr int kTargetProcessors = 8;
+Figures gCulledSerial8, gCulledParallel8;
 
 ListOfAgents* MakeList(const char16_t* names)
 {
@@ -144,7 +153,9 @@ ListOfAgents* MakeList(const char16_t* names)
 // Runs serial and parallel passes of one agent list in turn, so that both
 // meet the same load from the rest of the machine, and keeps the best time of
 // each.
-void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Figures& parallel)
+// With `arenaThreads`, parallel passes run in an arena of that many threads.
+void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Figures& parallel,
+             int arenaThreads = 0)
 {
     Scene& scene = TheScene();
     APipeline pipelines[2];
@@ -154,14 +165,24 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         pipelines[i].Agents(MakeList(names));
         pipelines[i].MultiThreaded(i == 1);
     }
+    std::unique_ptr<tbb::task_arena> arena;
+    if (arenaThreads > 0)
+        arena = std::make_unique<tbb::task_arena>(arenaThreads);
     auto pass = [&](APipeline& pipeline)
     {
         for (long& d : gDraws)
             d = 0;
-        pipeline.Run(
-            *scene.dc,
-            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-            scene.world);
+        auto run = [&]
+        {
+            pipeline.Run(*scene.dc,
+                         TraversalState::NewTraversalState(
+                             static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                         scene.world);
+        };
+        if (arena && &pipeline == &pipelines[1])
+            arena->execute(run);
+        else
+            run();
         long drawn = 0;
         for (long d : gDraws)
             drawn += d;
@@ -195,7 +216,7 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
     state.counters["items_drawn"] = double(serial.draws);
     state.counters["serial_ms"] = serial.ms;
     state.counters["parallel_ms"] = parallel.ms;
-    state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
+    state.counters["threads"] = arenaThreads > 0 ? arenaThreads : Devices::Sys::MaxPipelineThreads();
 }
 
 void BM_Culled(benchmark::State& s)
@@ -207,8 +228,96 @@ void BM_DrawAgentOnly(benchmark::State& s)
     RunPair(s, u"DrawAgent", gBaselineSerial, gBaselineParallel);
 }
 
+void BM_CulledOnTargetProcessors(benchmark::State& s)
+{
+    if (Devices::Sys::MaxPipelineThreads() <= kTargetProcessors)
+    {
+        s.SkipWithError("no more processors than the target's: the culled pass above is the figure");
+        return;
+    }
+    RunPair(s, kStandardList, gCulledSerial8, gCulledParallel8, kTargetProcessors);
+}
+
+// What this machine's processors deliver together, as a reference for the
+// passes' speed-ups on shared or virtual machines: the same work done by one
+// thread, then spread over every thread in small shares, as a pass spreads.
+// The compute work keeps to registers; the memory work reads one word of
+// every cache line of a buffer far larger than the caches.
+double gComputeSpeedup = 0.0, gMemorySpeedup = 0.0;
+constexpr int kSharesPerThread = 16;
+
+uint64_t ComputeShare(uint64_t seed)
+{
+    uint64_t a = seed, b = seed * 3 + 1, c = 7;
+    for (int i = 0; i < 1500000; ++i)
+    {
+        a = a * 6364136223846793005ull + b;
+        b ^= a >> 13;
+        c += (a * b) >> 7;
+        c ^= c << 3;
+    }
+    return a ^ b ^ c;
+}
+
+// `share(k)` does share k of `shares` and answers a sum that keeps it from
+// being optimized away.
+template <class Share>
+void RunMachineReference(benchmark::State& state, int shares, Share share, double& speedup)
+{
+    std::vector<uint64_t> sums(size_t(shares), 0);
+    BenchSupport::PairedTimes times;
+    BenchSupport::MeasurePairs(
+        state, 1, false,
+        [&](int mode)
+        {
+            if (mode == 0)
+                for (int k = 0; k < shares; ++k)
+                    sums[size_t(k)] += share(k);
+            else
+                tbb::parallel_for(0, shares, [&](int k) { sums[size_t(k)] += share(k); });
+            return true;
+        },
+        times);
+    uint64_t all = 0;
+    for (uint64_t v : sums)
+        all += v;
+    benchmark::DoNotOptimize(all);
+    speedup = times.speedup;
+    state.counters["speedup"] = speedup;
+    state.counters["threads"] = Devices::Sys::MaxPipelineThreads();
+}
+
+void BM_MachineCompute(benchmark::State& state)
+{
+    const int shares = Devices::Sys::MaxPipelineThreads() * kSharesPerThread;
+    RunMachineReference(state, shares, [](int k) { return ComputeShare(uint64_t(k) + 1); }, gComputeSpeedup);
+}
+
+void BM_MachineMemory(benchmark::State& state)
+{
+    // 64 MB for every thread.
+    const int threads = Devices::Sys::MaxPipelineThreads();
+    const int shares = threads * kSharesPerThread;
+    const size_t perShare = (size_t(64) << 20) / kSharesPerThread / sizeof(uint64_t);
+    std::vector<uint64_t> buffer(perShare * size_t(shares), 1);
+    RunMachineReference(
+        state, shares,
+        [&](int k)
+        {
+            const uint64_t* b = buffer.data() + perShare * size_t(k);
+            uint64_t sum = 0;
+            for (size_t i = 0; i < perShare; i += 64 / sizeof(uint64_t))
+                sum += b[i];
+            return sum;
+        },
+        gMemorySpeedup);
+}
+
 BENCHMARK(BM_Culled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CulledOnTargetProcessors)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DrawAgentOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MachineCompute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MachineMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv)
@@ -231,6 +340,30 @@ int main(int argc, char** argv)
                     gBaselineSerial.ms, gBaselineParallel.ms);
         std::printf("  culled serial / draw-agent-only serial = %.2f\n",
                     gCulledSerial.ms / gBaselineSerial.ms);
+    }
+    if (gCulledSerial8.ms > 0.0 && gCulledParallel8.ms > 0.0)
+    {
+        const double bestRatio = gCulledSerial8.ms / gCulledParallel8.ms;
+        std::printf("culled pass with parallel passes on %d threads: serial %.1f ms, parallel %.1f ms\n",
+                    kTargetProcessors, gCulledSerial8.ms, gCulledParallel8.ms);
+        std::printf("  speed-up %.2f = %.2f x threads, median of paired passes; best over best %.2f = %.2f x "
+                    "threads\n",
+                    gCulledParallel8.speedup, gCulledParallel8.speedup / kTargetProcessors, bestRatio,
+                    bestRatio / kTargetProcessors);
+    }
+    if (gComputeSpeedup > 0.0 && gMemorySpeedup > 0.0)
+    {
+        const int threads = Devices::Sys::MaxPipelineThreads();
+        std::printf("this machine on %d threads: compute-bound work %.2f = %.2f x threads, memory-bound "
+                    "reading %.2f = %.2f x threads\n",
+                    threads, gComputeSpeedup, gComputeSpeedup / threads, gMemorySpeedup,
+                    gMemorySpeedup / threads);
+        // Above 1 x threads the single thread ran on a processor that the
+        // host slowed down, and every serial figure of the run with it.
+        if (gCulledParallel.speedup > 0.0)
+            std::printf("  the culled pass's speed-up (median) is %.2f of the compute-bound one and %.2f of "
+                        "the memory-bound one\n",
+                        gCulledParallel.speedup / gComputeSpeedup, gCulledParallel.speedup / gMemorySpeedup);
     }
     benchmark::Shutdown();
     return 0;
