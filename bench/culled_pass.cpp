@@ -31,6 +31,7 @@
 #include "platform/objects/SharedMatrix.h"
 #include "platform/objects/UString.h"
 
+#include "GridScenes.h"
 #include "PairedRuns.h"
 
 using namespace Vyx;
@@ -49,15 +50,6 @@ void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
     ++gDraws.local();
 }
 
-// The recording device without its log of the command-mode call that ends
-// every traversal item.
-class QuietRecordingDevice : public Devices::RecordingDevice
-{
-public:
-    QuietRecordingDevice() : RecordingDevice(u"RecordingDevice", true, 1000, 100) {}
-    void CommandMode(int) override {}
-};
-
 // A million nodes on a 100 x 100 x 100 grid (made in Morton order, as the
 // parts of an assembly usually lie), seen by an orthographic camera along z
 // that frames x 0 to 100 and y 0 to 10: a tenth of the grid.
@@ -70,7 +62,7 @@ struct Scene
     Scene()
     {
         GFXToolkit::Initialize();
-        device = new QuietRecordingDevice();
+        device = new BenchSupport::QuietRecordingDevice(1000, 100);
         device->AddRef();
         dc = new Devices::ADrawContext(device);
         dc->AddRef();
@@ -87,27 +79,19 @@ struct Scene
         Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
         world = new BSPWorld();
         world->AddRef();
-        for (int i = 0, made = 0; made < kNodes; ++i)
-        {
-            int x = 0, y = 0, z = 0;
-            for (int bit = 0; bit < 7; ++bit)
-            {
-                x |= ((i >> (3 * bit)) & 1) << bit;
-                y |= ((i >> (3 * bit + 1)) & 1) << bit;
-                z |= ((i >> (3 * bit + 2)) & 1) << bit;
-            }
-            if (x >= 100 || y >= 100 || z >= 100)
-                continue;
-            ++made;
-            auto* node = new GeometryNode();
-            node->RenderItem(new Devices::RenderItem(instance, nullptr, &CountDraw));
-            // Cells a little under one unit, so that the view's edge at
-            // y = 10 falls between them.
-            Objects::SBox3 box(vec3<double>{x + 0.1, y + 0.1, z + 0.1},
-                               vec3<double>{x + 0.6, y + 0.6, z + 0.6});
-            node->WorldBox(box);
-            world->Add(node);
-        }
+        BenchSupport::ForEachGridCell(100, kNodes,
+                                      [&](int x, int y, int z)
+                                      {
+                                          auto* node = new GeometryNode();
+                                          node->RenderItem(
+                                              new Devices::RenderItem(instance, nullptr, &CountDraw));
+                                          // Cells a little under one unit, so that the view's edge at
+                                          // y = 10 falls between them.
+                                          Objects::SBox3 box(vec3<double>{x + 0.1, y + 0.1, z + 0.1},
+                                                             vec3<double>{x + 0.6, y + 0.6, z + 0.6});
+                                          node->WorldBox(box);
+                                          world->Add(node);
+                                      });
     }
 };
 
@@ -290,7 +274,8 @@ void RunMachineReference(benchmark::State& state, int shares, Share share, doubl
 void BM_MachineCompute(benchmark::State& state)
 {
     const int shares = Devices::Sys::MaxPipelineThreads() * kSharesPerThread;
-    RunMachineReference(state, shares, [](int k) { return ComputeShare(uint64_t(k) + 1); }, gComputeSpeedup);
+    RunMachineReference(
+        state, shares, [](int k) { return ComputeShare(uint64_t(k) + 1); }, gComputeSpeedup);
 }
 
 void BM_MachineMemory(benchmark::State& state)

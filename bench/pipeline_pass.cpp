@@ -27,6 +27,7 @@
 #include "platform/devices/Sys.h"
 #include "platform/objects/UString.h"
 
+#include "GridScenes.h"
 #include "PairedRuns.h"
 
 using namespace Vyx;
@@ -109,15 +110,6 @@ public:
     }
 };
 
-// The recording device, without logging the command-mode call that ends
-// every traversal item: the log would measure itself.
-class QuietRecordingDevice : public Devices::RecordingDevice
-{
-public:
-    QuietRecordingDevice() : RecordingDevice(u"RecordingDevice", true) {}
-    void CommandMode(int) override {}
-};
-
 // A million geometry nodes on a 100 x 100 x 100 grid in a BSP world.
 struct Scene
 {
@@ -128,7 +120,7 @@ struct Scene
     Scene()
     {
         Devices::Sys::Initialize();
-        device = new QuietRecordingDevice();
+        device = new BenchSupport::QuietRecordingDevice();
         device->AddRef();
         dc = new Devices::ADrawContext(device);
         dc->AddRef();
@@ -136,29 +128,18 @@ struct Scene
         Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
         world = new BSPWorld();
         world->AddRef();
-        for (int i = 0, made = 0; made < kNodes; ++i)
-        {
-            // Nodes are made in Morton order over the grid, so that nodes
-            // near each other in space are near each other in memory, as
-            // the parts of one assembly usually are.
-            int x = 0, y = 0, z = 0;
-            for (int bit = 0; bit < 7; ++bit)
-            {
-                x |= ((i >> (3 * bit)) & 1) << bit;
-                y |= ((i >> (3 * bit + 1)) & 1) << bit;
-                z |= ((i >> (3 * bit + 2)) & 1) << bit;
-            }
-            if (x >= 100 || y >= 100 || z >= 100)
-                continue;
-            ++made;
-            auto* node = new GeometryNode();
-            node->RenderItem(new Devices::RenderItem(instance, nullptr, &CountDraw));
-            Objects::SBox3 box(vec3<double>{double(x), double(y), double(z)},
-                               vec3<double>{x + 0.5, y + 0.5, z + 0.5});
-            node->WorldBox(box);
-            world->Add(node);
-            nodes.push_back(node);
-        }
+        BenchSupport::ForEachGridCell(100, kNodes,
+                                      [&](int x, int y, int z)
+                                      {
+                                          auto* node = new GeometryNode();
+                                          node->RenderItem(
+                                              new Devices::RenderItem(instance, nullptr, &CountDraw));
+                                          Objects::SBox3 box(vec3<double>{double(x), double(y), double(z)},
+                                                             vec3<double>{x + 0.5, y + 0.5, z + 0.5});
+                                          node->WorldBox(box);
+                                          world->Add(node);
+                                          nodes.push_back(node);
+                                      });
         for (int c = 0; c < kNodes / 1000; ++c)
             chunks.push_back(new ChunkNode(nodes.data() + size_t(c) * 1000, 1000));
         flat = new ListWorld(chunks.data(), 0, int(chunks.size()));
