@@ -86,42 +86,29 @@ ADrawContext::~ADrawContext()
     ViewLocale(nullptr);
 }
 
-namespace
-{
-template <class T> void Hold(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old)
-        old->ReleaseRef();
-}
-} // namespace
-
 void ADrawContext::GlobalGraphicScheme(GraphicScheme* scheme)
 {
-    Hold(mGlobalScheme, scheme);
+    Objects::HoldIn(mGlobalScheme, scheme);
 }
 
 void ADrawContext::LocalGraphicScheme(GraphicScheme* scheme)
 {
-    Hold(mLocalScheme, scheme);
+    Objects::HoldIn(mLocalScheme, scheme);
 }
 
 void ADrawContext::LocalShaderStageSet(ShaderStageSet* stages)
 {
-    Hold(mStageSet, stages);
+    Objects::HoldIn(mStageSet, stages);
 }
 
 void ADrawContext::ViewLocale(Vyx::Objects::ALocale* locale)
 {
-    Hold(mViewLocale, locale);
+    Objects::HoldIn(mViewLocale, locale);
 }
 
 void ADrawContext::ClippingPlanes(Vyx::Objects::APlaneSetBase* planes, unsigned enabledMask)
 {
-    Hold(mClipPlanes, planes);
+    Objects::HoldIn(mClipPlanes, planes);
     mClipMask = planes ? enabledMask : 0;
 }
 

@@ -9,16 +9,6 @@ namespace Vyx::Devices
 
 namespace
 {
-template <class T> void Hold(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old)
-        old->ReleaseRef();
-}
-
 // The device's own record kinds.
 class DeviceIntersectionCreator : public IIntersectionCreator
 {
@@ -43,8 +33,8 @@ IIntersection& IIntersection::operator=(const IIntersection& o)
 {
     if (&o == this)
         return *this;
-    Hold(mItem, o.mItem);
-    Hold(mGeometry, o.mGeometry);
+    Objects::HoldIn(mItem, o.mItem);
+    Objects::HoldIn(mGeometry, o.mGeometry);
     mId = o.mId;
     mType = o.mType;
     mFacet = o.mFacet;
@@ -59,8 +49,8 @@ IIntersection& IIntersection::operator=(const IIntersection& o)
 
 IIntersection::~IIntersection()
 {
-    Hold(mItem, static_cast<IRenderItem*>(nullptr));
-    Hold(mGeometry, static_cast<IRenderGeom*>(nullptr));
+    Objects::HoldIn(mItem, static_cast<IRenderItem*>(nullptr));
+    Objects::HoldIn(mGeometry, static_cast<IRenderGeom*>(nullptr));
 }
 
 Vyx::Objects::UString* IIntersection::InterfaceID()
@@ -78,12 +68,12 @@ void* IIntersection::GetInterface(Vyx::Objects::UString* id)
 
 void IIntersection::HitItem(IRenderItem* item)
 {
-    Hold(mItem, item);
+    Objects::HoldIn(mItem, item);
 }
 
 void IIntersection::HitGeom(IRenderGeom* geometry)
 {
-    Hold(mGeometry, geometry);
+    Objects::HoldIn(mGeometry, geometry);
 }
 
 bool IIntersection::CheckOnHitCB(const SelectionContext& context)

@@ -276,34 +276,21 @@ Vyx::Objects::UString* TextureInstance::ClassName()
     return InterfaceID();
 }
 
-namespace
-{
-template <class T> void Exchange(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    T* old = slot;
-    slot = value;
-    if (old)
-        old->ReleaseRef();
-}
-} // namespace
-
 void TextureInstance::TheTexture(ARenderTexture* texture)
 {
-    Exchange(mTexture, texture);
+    Objects::HoldIn(mTexture, texture);
     if (texture)
         Target(nullptr);
 }
 
 void TextureInstance::Target(ATarget* target)
 {
-    Exchange(mTarget, target);
+    Objects::HoldIn(mTarget, target);
 }
 
 void TextureInstance::SamplerState(ASamplerState* sampler)
 {
-    Exchange(mSampler, sampler);
+    Objects::HoldIn(mSampler, sampler);
 }
 
 SamplerStateCache::~SamplerStateCache()

@@ -81,4 +81,16 @@ protected:
 private:
     std::atomic<int> mRefCount{0};
 };
+
+// Puts `value` in a slot that holds one reference: the new object is taken
+// before the old one is let go, so that putting the held object back keeps it.
+template <class T> inline void HoldIn(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old)
+        old->ReleaseRef();
+}
 } // namespace Vyx::Objects
