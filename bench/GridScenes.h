@@ -4,7 +4,7 @@
 // log of the call ending every traversal item, and the cells of a cubic grid
 // in Morton order.
 
-#include "platform/devices/RecordingDevice.h"
+#include "platform/devices/recording/RecordingDevice.h"
 
 namespace BenchSupport
 {

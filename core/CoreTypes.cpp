@@ -1,8 +1,8 @@
 #include "core/CoreTypes.h"
 
-#include "platform/devices/Target.h"
-#include "platform/devices/TransformHelper.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/textures/Target.h"
 
 namespace Vyx
 {

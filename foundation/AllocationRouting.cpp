@@ -9,7 +9,7 @@
 #include <new>
 
 #include "platform/objects/Memory.h"
-#include "platform/objects/ObjModel.h"
+#include "platform/objects/model/ObjModel.h"
 
 // The declarations in <new> carry default visibility and a visibility
 // attribute cannot override them, so the symbols are marked hidden for the

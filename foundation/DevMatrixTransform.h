@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Vector.h"
-#include "platform/objects/ADevMatrix.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "platform/objects/math/Vector.h"
 
 // A double vector transformed by the foundation's row-vector device matrix:
 // the float elements are widened to double and

@@ -5,7 +5,7 @@
 
 #include "foundation/Export.h"
 #include "platform/objects/Memory.h"
-#include "platform/objects/ObjModel.h"
+#include "platform/objects/model/ObjModel.h"
 
 // Per-type fixed-block pools for small, frequently made types. A pool is made
 // at the first allocation of its type and made again at the first allocation

@@ -2,7 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
-#include "platform/devices/RenderCamera.h"
+#include "platform/devices/drawing/RenderCamera.h"
 
 namespace Vyx
 {

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "platform/devices/EffectInstance.h"
-#include "platform/devices/GraphicScheme.h"
-#include "platform/devices/RenderCamera.h"
-#include "platform/devices/SimpleMesh.h"
 #include "platform/devices/StructWrapper.h"
-#include "platform/devices/Target.h"
-#include "platform/devices/Texture.h"
-#include "platform/objects/IWorld.h"
-#include "platform/objects/UString.h"
+#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/GraphicScheme.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/Texture.h"
+#include "platform/objects/spatial/IWorld.h"
+#include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {

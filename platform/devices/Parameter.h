@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Vector.h"
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/ObjectModel.h"
+#include "platform/objects/math/Vector.h"
+#include "platform/objects/model/ObjectModel.h"
 #include "platform/os/OS.h"
 
 namespace Vyx::Objects

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/objects/UString.h"
+#include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {

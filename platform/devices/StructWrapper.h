@@ -4,7 +4,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/Memory.h"
-#include "platform/objects/ObjectModel.h"
+#include "platform/objects/model/ObjectModel.h"
 
 namespace Vyx::Devices
 {

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
-#include "platform/devices/DevCacheManager.h"
-#include "platform/devices/Effect.h"
-#include "platform/devices/EffectInstance.h"
-#include "platform/devices/GpuHandle.h"
-#include "platform/devices/Sys.h"
-#include "platform/devices/Target.h"
-#include "platform/objects/UString.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/gl/GpuHandle.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DelegateSet.h"
 #include "platform/devices/DevicesExport.h"
-#include "platform/devices/RenderStates.h"
+#include "platform/devices/states/RenderStates.h"
 #include "platform/objects/Formats.h"
-#include "platform/objects/ObjectModel.h"
+#include "platform/objects/containers/DelegateSet.h"
+#include "platform/objects/model/ObjectModel.h"
 #include "platform/os/OS.h"
 
 namespace Vyx::Objects

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/objects/ObjModel.h"
+#include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Objects
 {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/objects/ObjectsExport.h"
+#include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects
 {
@@ -83,4 +83,4 @@ VYX_OBJECTS_API void* operator new[](size_t size, Vyx::Objects::IMemoryAllocator
 VYX_OBJECTS_API void operator delete(void* block, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
 VYX_OBJECTS_API void operator delete[](void* block, Vyx::Objects::IMemoryAllocator* allocator) noexcept;
 
-#include "platform/objects/ObjModel.h"
+#include "platform/objects/model/ObjModel.h"

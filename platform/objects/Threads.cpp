@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/objects/UString.h"
+#include "platform/objects/strings/UString.h"
 
 namespace Vyx::Objects::Threads
 {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/objects/ObjectsExport.h"
 #include "platform/os/CriticalSection.h"
+#include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects
 {

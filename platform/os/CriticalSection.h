@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/objects/ObjectsExport.h"
+#include "platform/os/ObjectsExport.h"
 
 namespace Vyx::OS
 {

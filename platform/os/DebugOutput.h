@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/objects/ObjectsExport.h"
 #include "platform/os/OS.h"
+#include "platform/os/ObjectsExport.h"
 
 namespace Vyx::OS
 {

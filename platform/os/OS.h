@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/objects/ObjectsExport.h"
+#include "platform/os/ObjectsExport.h"
 
 namespace Vyx
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ARenderNode.h"
-#include "core/AWorld.h"
-#include "core/ChangePacket.h"
-#include "core/DependencyNotifier.h"
+#include "core/changes/ChangePacket.h"
+#include "core/changes/DependencyNotifier.h"
+#include "core/nodes/ARenderNode.h"
+#include "core/worlds/AWorld.h"
 
 #include <atomic>
 #include <mutex>

@@ -2,8 +2,8 @@
 
 // Nodes and helpers shared by the tests of cells and spatial worlds.
 
-#include "core/ARenderNode.h"
-#include "core/BSPCell.h"
+#include "core/bsp/BSPCell.h"
+#include "core/nodes/ARenderNode.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/OS.h"
 

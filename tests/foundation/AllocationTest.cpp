@@ -1,6 +1,6 @@
 #include "foundation/NetObjectCount.h"
 #include "foundation/PooledAllocation.h"
-#include "tests/foundation/TestSupport.h"
+#include "tests/platform/objects/TestSupport.h"
 
 #include <gtest/gtest.h>
 

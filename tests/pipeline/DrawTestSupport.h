@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "core/GeometryNode.h"
-#include "core/ListWorld.h"
-#include "pipeline/DrawAgent.h"
-#include "pipeline/TraversalStateList.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/worlds/ListWorld.h"
+#include "pipeline/agents/DrawAgent.h"
+#include "pipeline/lists/TraversalStateList.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 

@@ -11,18 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "core/ARenderNode.h"
-#include "core/AWorld.h"
-#include "pipeline/Agent.h"
-#include "pipeline/DrawContextPool.h"
-#include "pipeline/Pipeline.h"
-#include "pipeline/TraversalState.h"
-#include "pipeline/TraversalStateArray.h"
-#include "platform/devices/DrawContext.h"
-#include "platform/devices/RecordingDevice.h"
-#include "platform/objects/ClassFactory.h"
-#include "platform/objects/ObjModel.h"
-#include "platform/objects/UString.h"
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+#include "core/worlds/AWorld.h"
+#include "pipeline/agents/Agent.h"
+#include "pipeline/lists/TraversalStateArray.h"
+#include "pipeline/traversal/DrawContextPool.h"
+#include "pipeline/traversal/Pipeline.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/strings/UString.h"
 
 namespace PipelineTests
 {

@@ -1,11 +1,11 @@
 #include "utilities/ViewHelper.h"
 
-#include "core/ARenderNode.h"
-#include "core/ListWorld.h"
-#include "pipeline/TraversalState.h"
-#include "pipeline/TraversalStatePool.h"
-#include "platform/devices/RecordingDevice.h"
-#include "platform/devices/RenderCamera.h"
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+#include "core/states/TraversalStatePool.h"
+#include "core/worlds/ListWorld.h"
+#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/recording/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 

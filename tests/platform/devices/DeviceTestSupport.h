@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/DevCacheManager.h"
-#include "platform/devices/DrawContext.h"
-#include "platform/devices/EffectInstance.h"
-#include "platform/devices/FormatCache.h"
-#include "platform/devices/RenderCamera.h"
-#include "platform/devices/RenderItem.h"
-#include "platform/devices/SimpleMesh.h"
-#include "platform/devices/StateSetter.h"
-#include "platform/devices/Sys.h"
-#include "platform/devices/Target.h"
-#include "platform/devices/VertexBuffer.h"
-#include "platform/devices/VertexBufferBuilder.h"
 #include "platform/devices/VirtualDevice.h"
-#include "platform/devices/VirtualDeviceGLCore.h"
-#include "platform/objects/SharedMatrix.h"
-#include "platform/objects/UString.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "platform/devices/meshes/FormatCache.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/meshes/VertexBuffer.h"
+#include "platform/devices/meshes/VertexBufferBuilder.h"
+#include "platform/devices/states/StateSetter.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/strings/UString.h"
 
 namespace DeviceTests
 {

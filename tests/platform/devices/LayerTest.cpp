@@ -1,17 +1,17 @@
-#include "platform/devices/GraphicScheme.h"
+#include "platform/devices/effects/GraphicScheme.h"
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include <sched.h>
 
-#include "platform/devices/RecordingDevice.h"
-#include "platform/devices/StateSetter.h"
-#include "platform/devices/Statistics.h"
 #include "platform/devices/StructWrapper.h"
-#include "platform/devices/VertexBufferSet.h"
-#include "platform/devices/VertexFormat.h"
-#include "platform/objects/ObjModel.h"
+#include "platform/devices/meshes/VertexBufferSet.h"
+#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/states/StateSetter.h"
+#include "platform/devices/system/Statistics.h"
+#include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests

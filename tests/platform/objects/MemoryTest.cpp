@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/objects/Memory.h"
-#include "platform/objects/ObjectModel.h"
+#include "platform/objects/model/ObjectModel.h"
 
 using namespace Vyx::Objects;
 

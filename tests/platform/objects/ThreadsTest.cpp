@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/objects/Threads.h"
-#include "platform/objects/UString.h"
+#include "platform/objects/strings/UString.h"
 
 using namespace Vyx::Objects;
 using namespace std::chrono_literals;

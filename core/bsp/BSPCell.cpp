@@ -1,0 +1,828 @@
+#include "core/bsp/BSPCell.h"
+
+#include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <typeinfo>
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+// Lazy splits of cells that several traversal threads may reach at once are
+// serialized per cell by a mutex of this pool, chosen by the cell's address.
+Objects::Threads::MutexPool<Objects::Threads::Mutex>& SplitMutexes()
+{
+    static Objects::Threads::MutexPool<Objects::Threads::Mutex> pool(3.468721f);
+    return pool;
+}
+
+// The tie-break of small nodes centred exactly on a split plane: read and
+// flipped on every such decision, so such nodes alternate between the sides.
+std::atomic<unsigned char> gCentreToggle{1};
+
+// Kept out of line: with a constant 0 inlined, the list's copy of the kept
+// entries (none) draws a null-argument warning.
+[[gnu::noipa]] void SetListCapacity(UnorderedListOfNodes& list, int n)
+{
+    list.SetCapacity(n);
+}
+
+// How many members ahead of the one handed out a cell iterator requests
+// memory for, and the request itself: the first lines of a node, where the
+// traversal reads its identity and its traversal mark (the base's fields),
+// and the first word after the base (a geometry node's render item).
+constexpr int kMemberLookahead = 6;
+inline void PrefetchNode(const ARenderNode* node)
+{
+    const char* p = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + sizeof(ARenderNode) + sizeof(void*) - 1);
+}
+
+// Halfway there, when a geometry node's lines have arrived, the memory of
+// its render item is requested: the agents take a reference to the item and
+// draw it, and items live apart from their nodes.
+constexpr int kItemLookahead = 3;
+inline void PrefetchItemOf(ARenderNode* node)
+{
+    if (!node)
+        return;
+    if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
+        if (Devices::IRenderItem* item = g->RenderItem())
+        {
+            const char* p = reinterpret_cast<const char*>(item);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+        }
+}
+
+inline bool BoxContains(const Objects::SBox3& outer, const Objects::SBox3& inner)
+{
+    return inner.mMin.x >= outer.mMin.x && inner.mMin.y >= outer.mMin.y && inner.mMin.z >= outer.mMin.z &&
+           outer.mMax.x >= inner.mMax.x && outer.mMax.y >= inner.mMax.y && outer.mMax.z >= inner.mMax.z;
+}
+
+inline Objects::ARefCounted* Counted(ARenderNode* node)
+{
+    return static_cast<Objects::ARefCounted*>(node);
+}
+
+// The routing rule of CheckNodeFit on an interval along the split axis.
+inline int FitOfInterval(double lo, double hi, double split, double tolerance)
+{
+    const double w = hi - lo;
+    if (w < 0.0)
+        return -1;
+    if (split > hi)
+        return 1;
+    if (lo > split)
+        return 0;
+    if (tolerance > 0.0 && tolerance > w)
+    {
+        const bool wasSet = (gCentreToggle.fetch_xor(1, std::memory_order_relaxed) & 1) != 0;
+        if (wasSet)
+            return 2.0 * split >= lo + hi ? 1 : 0;
+        return 2.0 * split > lo + hi ? 1 : 0;
+    }
+    return -1;
+}
+} // namespace
+
+float BSPCell::msMaxCost = 0.9f;
+int BSPCell::msMaxSortCount = 256;
+float BSPCell::msMinMemberRatio = 0.25f;
+float BSPCell::msMeanWidthMinCellCapacity = 20.0f;
+float BSPCell::msMedianSplitMinCellCapacity = 24.0f;
+
+// ---------------------------------------------------------------------------
+// Construction
+
+BSPCell::BSPCell(int level) : mLevel(static_cast<unsigned char>(level)) {}
+
+BSPCell::BSPCell(const Objects::SBox3& box, int level) : mLevel(static_cast<unsigned char>(level)), mBox(box)
+{
+}
+
+BSPCell::BSPCell(int level, int capacity) : mLevel(static_cast<unsigned char>(level))
+{
+    if (capacity >= 1)
+        mMembers.SetCapacity(capacity);
+}
+
+BSPCell::BSPCell(int level, int capacity, unsigned char strategy)
+    : mLevel(static_cast<unsigned char>(level)), mStrategy(strategy)
+{
+    if (capacity >= 1)
+        mMembers.SetCapacity(capacity);
+}
+
+BSPCell::BSPCell(BSPCell* parent, int level, int capacity, unsigned char strategy)
+    : mLevel(static_cast<unsigned char>(level)), mStrategy(strategy), mParent(parent)
+{
+    if (capacity >= 1)
+        mMembers.SetCapacity(capacity);
+}
+
+BSPCell::BSPCell(const BSPCell& other) : ISpatialCell(other)
+{
+    CopyFrom(other);
+}
+
+BSPCell& BSPCell::operator=(const BSPCell& other)
+{
+    if (&other == this)
+        return *this;
+    ISpatialCell::operator=(other);
+    DeleteChildren();
+    CopyFrom(other);
+    return *this;
+}
+
+BSPCell::~BSPCell()
+{
+    DeleteChildren();
+}
+
+void BSPCell::CopyFrom(const BSPCell& other)
+{
+    mLevel = other.mLevel;
+    mFlags = other.mFlags;
+    mSplitSettled.store(false, std::memory_order_relaxed);
+    mSplitAttempts = other.mSplitAttempts;
+    mStrategy = other.mStrategy;
+    mBox = other.mBox;
+    mMembers = other.mMembers;
+    mParent = other.mParent;
+    mSplit = other.mSplit;
+    if (other.mChild0 && other.mChild1)
+    {
+        BSPCell* first = new (std::nothrow) BSPCell(*other.mChild0);
+        BSPCell* second = new (std::nothrow) BSPCell(*other.mChild1);
+        if (first && second)
+        {
+            first->mParent = this;
+            second->mParent = this;
+            mChild0 = first;
+            mChild1 = second;
+        }
+        else
+        {
+            delete first;
+            delete second;
+        }
+    }
+}
+
+void BSPCell::DeleteChildren()
+{
+    delete mChild0;
+    delete mChild1;
+    mChild0 = nullptr;
+    mChild1 = nullptr;
+}
+
+void BSPCell::ReleaseStorage()
+{
+    SetListCapacity(mMembers, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+Objects::UString* BSPCell::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"BSPCell");
+    return id;
+}
+
+void* BSPCell::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ISpatialCell::GetInterface(id);
+}
+
+Objects::UString* BSPCell::ClassName()
+{
+    return InterfaceID();
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+void BSPCell::MemberAdded(ARenderNode*) {}
+void BSPCell::MemberRemoved(ARenderNode*) {}
+
+int BSPCell::MeanWidthMinCellCapacity()
+{
+    return static_cast<int>(msMeanWidthMinCellCapacity);
+}
+
+BSPCell* BSPCell::CreateBSPCell(BSPCell* parent, int level, int capacity, unsigned char strategy)
+{
+    return new (std::nothrow) BSPCell(parent, level, capacity, strategy);
+}
+
+void BSPCell::DumpImp() {}
+void BSPCell::PrintInfo() {}
+void BSPCell::PreSplit() {}
+void BSPCell::PostSplit() {}
+
+void BSPCell::AddToMemberList(ARenderNode* node)
+{
+    mMembers.Add(node);
+}
+
+// ---------------------------------------------------------------------------
+// Description
+
+Objects::XPlane<double> BSPCell::GetSplitPlane() const
+{
+    const int axis = GetSplitAxis();
+    vec4<double> v{axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0, -mSplit};
+    return Objects::XPlane<double>(v);
+}
+
+int BSPCell::TotalMemberCount()
+{
+    if (IsLeaf())
+        return MemberCount();
+    return MemberCount() + mChild0->TotalMemberCount() + mChild1->TotalMemberCount();
+}
+
+int BSPCell::TotalInteriorCellCount()
+{
+    if (IsLeaf())
+        return 0;
+    return 1 + mChild0->TotalInteriorCellCount() + mChild1->TotalInteriorCellCount();
+}
+
+int BSPCell::TotalLeafCellCount()
+{
+    if (IsLeaf())
+        return 1;
+    return mChild0->TotalLeafCellCount() + mChild1->TotalLeafCellCount();
+}
+
+float BSPCell::GeometricProbability()
+{
+    const double sum =
+        ((((mBox.mMax.x - mBox.mMin.x) + mBox.mMax.y) - mBox.mMin.y) + mBox.mMax.z) - mBox.mMin.z;
+    return static_cast<float>(sum);
+}
+
+float BSPCell::TotalProbabilityCost()
+{
+    if (IsLeaf())
+        return static_cast<float>(MemberCount()) * GeometricProbability();
+    const double cost =
+        (static_cast<double>(MemberCount()) + 2.0) * static_cast<double>(GeometricProbability()) +
+        static_cast<double>(mChild0->TotalProbabilityCost()) +
+        static_cast<double>(mChild1->TotalProbabilityCost());
+    return static_cast<float>(cost);
+}
+
+Objects::SBox3 BSPCell::WorldBox()
+{
+    // Several traversal threads may ask for a box that is not built yet: each
+    // builds it on its own, and the first one publishes it under the cell's
+    // split mutex, so that no thread reads a box another is filling in.
+    if (std::atomic_ref<unsigned char>(mFlags).load(std::memory_order_acquire) & eBoxValid)
+        return mBox;
+    Objects::SBox3 box;
+    box.Clear();
+    ARenderNode* const* d = mMembers.Data();
+    for (int i = 0, n = mMembers.Count(); i < n; ++i)
+        if (d[i])
+            Include(box, d[i]->WorldBox());
+    if (mChild0)
+        Include(box, mChild0->WorldBox());
+    if (mChild1)
+        Include(box, mChild1->WorldBox());
+    Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
+    std::atomic_ref<unsigned char> flags(mFlags);
+    if (!(flags.load(std::memory_order_relaxed) & eBoxValid))
+    {
+        mBox = box;
+        flags.fetch_or(static_cast<unsigned char>(eBoxValid), std::memory_order_release);
+    }
+    return mBox;
+}
+
+// ---------------------------------------------------------------------------
+// Insertion
+
+int BSPCell::CheckNodeFit(Objects::ISpatialNode* node, int axis, double split, double tolerance)
+{
+    const Objects::SBox3 b = node->WorldBox();
+    return FitOfInterval(b.mMin[axis], b.mMax[axis], split, tolerance);
+}
+
+bool BSPCell::PushNode(ARenderNode* node, int axis, bool splitNow, double tolerance)
+{
+    const int fit = CheckNodeFit(node, axis, mSplit, tolerance);
+    if (fit == 1)
+        mChild1->AddMember(node, splitNow);
+    else if (fit == 0)
+        mChild0->AddMember(node, splitNow);
+    else
+        return false;
+    return true;
+}
+
+bool BSPCell::AddMember(ARenderNode* node, bool splitNow)
+{
+    if (!node)
+        return false;
+    return AddMemberWithBox(node, node->WorldBox(), splitNow);
+}
+
+bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool splitNow)
+{
+    BSPCell* cell = this;
+    for (;;)
+    {
+        Include(cell->mBox, b);
+        if (cell->IsLeaf())
+        {
+            cell->MarkSplitPending();
+            break;
+        }
+        const int axis = cell->GetSplitAxis();
+        const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], cell->mSplit, 0.0);
+        if (fit == 1)
+            cell = cell->mChild1;
+        else if (fit == 0)
+            cell = cell->mChild0;
+        else
+            break;
+    }
+    const int count = cell->mMembers.Count();
+    if (count + 1 > cell->mMembers.Capacity())
+        cell->mMembers.SetCapacity(std::max(24, static_cast<int>((count + 1) * 1.5)));
+    cell->AddToMemberList(node);
+    if (cell->mMembers.Count() == count)
+        return false; // the list could not grow: the node is not kept
+    cell->MemberAdded(node);
+    if (splitNow)
+        cell->SplitCell();
+    return true;
+}
+
+void BSPCell::AddMembers(const ListOfNodes& nodes)
+{
+    const int n = nodes.Count();
+    if (n == 0)
+        return;
+    ARenderNode* const* src = nodes.Data();
+    if (IsLeaf())
+    {
+        const int want = MemberCount() + n;
+        if (want > mMembers.Capacity())
+            mMembers.SetCapacity(std::max(24, static_cast<int>(want * 1.5)));
+        for (int i = 0; i < n; ++i)
+        {
+            ARenderNode* node = src[i];
+            if (!node)
+                continue;
+            const int before = mMembers.Count();
+            AddToMemberList(node);
+            Include(mBox, node->WorldBox());
+            if (mMembers.Count() != before)
+                MemberAdded(node);
+        }
+        MarkSplitPending();
+        SplitCell();
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (src[i])
+            AddMember(src[i], true);
+}
+
+void BSPCell::ResizeMemberList(int count, bool exact)
+{
+    if (exact)
+    {
+        if (count < 1)
+        {
+            RemoveAllMembers();
+            ReleaseStorage();
+        }
+        else if (count != mMembers.Count())
+            mMembers.SetCapacity(count);
+        return;
+    }
+    if (count > mMembers.Capacity())
+        mMembers.SetCapacity(std::max(24, static_cast<int>(count * 1.5)));
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+
+void BSPCell::RaiseSplitAttempts()
+{
+    if (mSplitAttempts < 255)
+        ++mSplitAttempts;
+}
+
+bool BSPCell::SplitCell()
+{
+    if (!(mFlags & eSplitPending))
+        return false;
+    mFlags &= static_cast<unsigned char>(~eSplitPending);
+    if (!IsLeaf())
+        return false; // an interior cell keeps its children
+    if (mLevel == 255)
+    {
+        if (MemberCount() <= 0)
+        {
+            RemoveAllMembers();
+            ReleaseStorage();
+        }
+        return false;
+    }
+    switch (mStrategy)
+    {
+    case 3:
+    case 4:
+        return SplitCellBoundaries();
+    case 0:
+    case 1:
+        return SplitCellMedian();
+    case 2:
+        return SplitCellTriCount();
+    default:
+        return false;
+    }
+}
+
+bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity)
+{
+    const double oldSplit = mSplit;
+    const unsigned char oldFlags = mFlags;
+    mSplit = split;
+    SetAxisFlag(axis);
+    PreSplit();
+    BSPCell* second = CreateBSPCell(this, mLevel + 1, lowerCapacity, mStrategy);
+    BSPCell* first = second ? CreateBSPCell(this, mLevel + 1, upperCapacity, mStrategy) : nullptr;
+    if (!first || !second)
+    {
+        // Out of memory: the cell stays a leaf as it was.
+        delete second;
+        mSplit = oldSplit;
+        mFlags = oldFlags;
+        PostSplit();
+        return false;
+    }
+    mChild1 = second;
+    mChild0 = first;
+
+    const double tolerance = WorldBox().LengthByAxis(axis) * ratio;
+    const int n = mMembers.Count();
+    ARenderNode** d = mMembers.Data();
+    int moved = 0;
+    for (int i = n - 1; i >= 0; --i)
+    {
+        // PushNode, reading the member's box once.
+        ARenderNode* node = d[i];
+        if (!node)
+            continue;
+        const Objects::SBox3 b = node->WorldBox();
+        const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance);
+        if (fit < 0)
+            continue;
+        (fit == 1 ? mChild1 : mChild0)->AddMemberWithBox(node, b, false);
+        MemberRemoved(node);
+        d[i] = nullptr;
+        Counted(node)->ReleaseRef();
+        ++moved;
+    }
+    if (moved > 0)
+    {
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (d[i])
+                d[kept++] = d[i];
+        for (int i = kept; i < n; ++i)
+            d[i] = nullptr;
+        mMembers.SetCount(kept);
+        if (kept == 0)
+        {
+            RemoveAllMembers();
+            ReleaseStorage();
+        }
+        else
+            mMembers.SetCapacity(kept);
+    }
+    // The new children's boxes were grown from exactly the members just
+    // pushed, which is what rebuilding them would give; this cell's box,
+    // refreshed above, still holds the same nodes. Keeping them valid also
+    // keeps a traversal that reads this cell's box on another thread from
+    // rebuilding it while the members move.
+    first->mFlags |= eBoxValid;
+    second->mFlags |= eBoxValid;
+    mFlags |= eBoxValid;
+    PostSplit();
+    return true;
+}
+
+void BSPCell::SplitChildren()
+{
+    BSPCell* first = mChild0;
+    BSPCell* second = mChild1;
+    // Large subtrees of plain cells are split on two threads: they share
+    // nothing but the centre toggle, which is atomic. The tasks are isolated
+    // so that a thread holding a cell's split mutex takes no outer work that
+    // could reach the same cell. Derived cells split in order, since their
+    // hooks may share state.
+    constexpr int kParallelMembers = 20000;
+    if (typeid(*first) == typeid(BSPCell) && typeid(*second) == typeid(BSPCell) &&
+        first->MemberCount() + second->MemberCount() >= kParallelMembers)
+    {
+        try
+        {
+            tbb::this_task_arena::isolate(
+                [&] {
+                    tbb::parallel_invoke([first] { first->SplitCell(); }, [second] { second->SplitCell(); });
+                });
+            return;
+        }
+        catch (...)
+        {
+            // No task could be made: split here, in order.
+        }
+    }
+    first->SplitCell();
+    second->SplitCell();
+}
+
+// ---------------------------------------------------------------------------
+// Finding and removal
+
+int BSPCell::IndexOfMember(Objects::ISpatialNode* node) const
+{
+    ARenderNode* const* d = mMembers.Data();
+    for (int i = 0, n = mMembers.Count(); i < n; ++i)
+        if (d[i] && static_cast<Objects::ISpatialNode*>(d[i]) == node)
+            return i;
+    return -1;
+}
+
+void BSPCell::SplitIfLarge()
+{
+    if ((mFlags & eSplitPending) && MemberCount() >= 10000)
+    {
+        SplitCell();
+        if (mChild0 && mChild1)
+        {
+            mChild0->WorldBox();
+            mChild1->WorldBox();
+        }
+    }
+}
+
+BSPCell* BSPCell::FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index)
+{
+    SplitIfLarge();
+    BSPCell* children[2] = {mChild0, mChild1};
+    for (BSPCell* child : children)
+        if (child && BoxContains(child->mBox, box))
+            if (BSPCell* found = child->FindInContaining(node, box, index))
+                return found;
+    const int i = IndexOfMember(node);
+    if (i < 0)
+        return nullptr;
+    index = i;
+    return this;
+}
+
+BSPCell* BSPCell::FindExhaustive(Objects::ISpatialNode* node, int& index)
+{
+    SplitIfLarge();
+    const int i = IndexOfMember(node);
+    if (i >= 0)
+    {
+        index = i;
+        return this;
+    }
+    if (mChild0)
+        if (BSPCell* found = mChild0->FindExhaustive(node, index))
+            return found;
+    if (mChild1)
+        if (BSPCell* found = mChild1->FindExhaustive(node, index))
+            return found;
+    return nullptr;
+}
+
+BSPCell* BSPCell::InternalFindCellContainingNode(Objects::ISpatialNode* node, int& index)
+{
+    if (!node)
+        return nullptr;
+    return InternalFindCellContainingNode(node, node->WorldBox(), index);
+}
+
+BSPCell* BSPCell::InternalFindCellContainingNode(Objects::ISpatialNode* node, const Objects::SBox3& box,
+                                                 int& index)
+{
+    if (!node)
+        return nullptr;
+    if (BoxContains(mBox, box))
+        return FindInContaining(node, box, index);
+    if (box.IsEmpty())
+        return FindExhaustive(node, index);
+    return nullptr;
+}
+
+ISpatialCell* BSPCell::FindCellContainingNode(Objects::ISpatialNode* node)
+{
+    int index = -1;
+    return InternalFindCellContainingNode(node, index);
+}
+
+bool BSPCell::RemoveFromTree(Objects::ISpatialNode* node)
+{
+    int index = -1;
+    BSPCell* cell = InternalFindCellContainingNode(node, index);
+    if (!cell)
+        return false;
+    return cell->RemoveMember(index);
+}
+
+bool BSPCell::RemoveMember(int index)
+{
+    const int n = mMembers.Count();
+    if (index < 0 || index >= n)
+        return false;
+    ARenderNode** d = mMembers.Data();
+    ARenderNode* node = d[index];
+    d[index] = d[n - 1];
+    d[n - 1] = nullptr;
+    mMembers.SetCount(n - 1);
+    mFlags &= static_cast<unsigned char>(~eBoxValid);
+    MemberRemoved(node);
+    if (node)
+        Counted(node)->ReleaseRef();
+    return true;
+}
+
+bool BSPCell::RemoveMember(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    const int i = IndexOfMember(node);
+    if (i < 0)
+        return false;
+    return RemoveMember(i);
+}
+
+void BSPCell::RemoveAllMembers()
+{
+    mFlags &= static_cast<unsigned char>(~eBoxValid);
+    mMembers.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Iteration
+
+Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
+{
+    if (!mSplitSettled.load(std::memory_order_acquire))
+    {
+        Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
+        SplitCell();
+        mSplitSettled.store(true, std::memory_order_release);
+    }
+    // The children are tested soon after the members: their memory is
+    // requested now. The iterator requests the members as it goes.
+    for (BSPCell* child : {mChild0, mChild1})
+        if (child)
+        {
+            __builtin_prefetch(child);
+            __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+        }
+    // So is the list of members, which the iterator reads first.
+    if (ARenderNode* const* d = mMembers.Data())
+        __builtin_prefetch(d);
+    return new BSPCellIterator(this);
+}
+
+void CellIterator::MoveFirst(vec3<float> eye)
+{
+    mEye = eye;
+    mIndex = -1;
+}
+
+Objects::ISpatialNode* CellIterator::MoveNext()
+{
+    ++mIndex;
+    const int n = mCell->MemberCount();
+    if (mIndex < n)
+        return mCell->Member(mIndex);
+    if (mCell->IsLeaf())
+        return nullptr;
+    return GetNextChild(mIndex - n);
+}
+
+void CellIterator::Delete()
+{
+    delete this;
+}
+
+ISpatialCell* CellIterator::GetNextChild(int index)
+{
+    if (index < mCell->ChildCount())
+        return mCell->Child(index);
+    return nullptr;
+}
+
+void BSPCellIterator::Prefetch()
+{
+    // The member list was requested when the iterator was made.
+    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+    ARenderNode* const* d = members.Data();
+    for (int i = 0, n = std::min(members.Count(), kMemberLookahead); i < n; ++i)
+        PrefetchNode(d[i]);
+}
+
+void BSPCellIterator::MoveFirst(vec3<float> eye)
+{
+    CellIterator::MoveFirst(eye);
+    // The first members are handed out next, in an order unrelated to where
+    // they live in memory: their memory is requested together.
+    BSPCellIterator::Prefetch();
+}
+
+Objects::ISpatialNode* BSPCellIterator::MoveNext()
+{
+    // The cell is a BSP cell: its members are read directly, without the
+    // virtual accessors, since this runs once per node of every pass.
+    BSPCell* cell = static_cast<BSPCell*>(mCell);
+    const UnorderedListOfNodes& members = cell->Members();
+    const int n = members.Count();
+    const int index = ++mIndex;
+    if (index < n)
+    {
+        ARenderNode* const* d = members.Data();
+        if (index + kMemberLookahead < n)
+            PrefetchNode(d[index + kMemberLookahead]);
+        if (index + kItemLookahead < n)
+            PrefetchItemOf(d[index + kItemLookahead]);
+        return d[index];
+    }
+    if (cell->BSPCell::IsLeaf())
+        return nullptr;
+    return BSPCellIterator::GetNextChild(index - n);
+}
+
+ISpatialCell* BSPCellIterator::GetNextChild(int index)
+{
+    BSPCell* cell = static_cast<BSPCell*>(mCell);
+    if (index == 0)
+    {
+        const int axis = cell->GetSplitAxis();
+        const double eye = axis == 0 ? mEye.x : axis == 1 ? mEye.y : mEye.z;
+        const double d = eye - cell->Split();
+        if (d > 0.0)
+        {
+            mIndex = cell->MemberCount() + 19;
+            return cell->Child(1);
+        }
+        mIndex = cell->MemberCount() + 9;
+        return cell->Child(0);
+    }
+    if (index == 10)
+        return cell->Child(1);
+    if (index == 20)
+        return cell->Child(0);
+    return nullptr;
+}
+
+void CellMemberIterator::MoveFirst(vec3<float>)
+{
+    mIndex = mFirst - 1;
+}
+
+Objects::ISpatialNode* CellMemberIterator::MoveNext()
+{
+    ++mIndex;
+    if (mIndex >= mFirst + mCount || mIndex >= mCell->MemberCount())
+        return nullptr;
+    return mCell->Member(mIndex);
+}
+
+void CellMemberIterator::Delete()
+{
+    delete this;
+}
+} // namespace Graphics
+} // namespace Vyx

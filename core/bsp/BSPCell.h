@@ -1,0 +1,292 @@
+#pragma once
+
+#include "core/bsp/ISpatialCell.h"
+#include "core/nodes/LODgraphStatistics.h"
+#include "core/nodes/RenderNodeList.h"
+#include "foundation/Export.h"
+#include "foundation/PooledAllocation.h"
+#include "platform/objects/containers/ListBase.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The member list of a cell: unordered, one reference per node.
+using UnorderedListOfNodes = Objects::_UnorderedList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
+
+// One event of a sorted boundary sweep.
+struct __NodeBoundary
+{
+    enum EKind : int
+    {
+        eStart = 1,
+        eCentre = 2,
+        eEnd = 4
+    };
+    Objects::ISpatialNode* node;
+    double position;
+    int kind;
+};
+
+// A binary space partition cell. A leaf holds its nodes; an interior cell
+// holds the nodes that straddle its split plane and owns two children: the
+// first covers the side at and above the split coordinate, the second the
+// side below. Leaves that received nodes split lazily, the next time they are
+// iterated.
+class VYX_GRAPHICS_API BSPCell : public ISpatialCell
+{
+public:
+    enum EFlags : unsigned char
+    {
+        eSplitX = 0x01,
+        eSplitY = 0x02,
+        eSplitZ = 0x04,
+        eSplitPending = 0x08,
+        eBoxValid = 0x10
+    };
+
+    explicit BSPCell(int level);
+    BSPCell(const Objects::SBox3& box, int level);
+    BSPCell(int level, int capacity);
+    BSPCell(int level, int capacity, unsigned char strategy);
+    BSPCell(BSPCell* parent, int level, int capacity, unsigned char strategy);
+    // A copy of an interior cell copies its subtree: children belong to one
+    // cell only.
+    BSPCell(const BSPCell& other);
+    BSPCell& operator=(const BSPCell& other);
+    ~BSPCell() override;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    Objects::SBox3 WorldBox() override;
+    // Splits the cell first when it is pending, under the cell's mutex of the
+    // shared pool, then iterates members, far child, near child.
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using ISpatialCell::GetIterator;
+
+    int MemberCount() override { return mMembers.Count(); }
+    int TotalMemberCount() override;
+    void AddMember(ARenderNode* node) override { AddMember(node, false); }
+    void AddMembers(const ListOfNodes& nodes) override;
+    ISpatialCell* FindCellContainingNode(Objects::ISpatialNode* node) override;
+    bool RemoveFromTree(Objects::ISpatialNode* node) override;
+    bool RemoveMember(int index) override;
+    bool RemoveMember(ARenderNode* node) override;
+    void RemoveAllMembers() override;
+    int TotalInteriorCellCount() override;
+    int TotalLeafCellCount() override;
+    float GeometricProbability() override;
+    float TotalProbabilityCost() override;
+    ARenderNode* Member(int index) override { return mMembers.Data()[index]; }
+    bool IsLeaf() override { return mChild0 == nullptr; }
+    int ChildCount() override { return 2; }
+    ISpatialCell* Child(int index) override { return index == 0 ? mChild0 : mChild1; }
+    void Dump(bool recurse, bool verbose) override;
+
+    // Graphviz records of the cell (and its subtree with recurse): one record
+    // per cell into nodeText, one edge per cell with a parent into edgeText.
+    void DumpToArray(bool recurse, const BSPCell* parent, char* nodeText, char* edgeText, int bufferSize,
+                     LODgraphStatistics& statistics);
+
+    virtual void MemberAdded(ARenderNode* node);
+    virtual void MemberRemoved(ARenderNode* node);
+
+    const UnorderedListOfNodes& Members() const { return mMembers; }
+    BSPCell* Parent() const { return mParent; }
+    int Level() const { return mLevel; }
+    int SplitAttempts() const { return mSplitAttempts; }
+    double Split() const { return mSplit; }
+    int GetSplitAxis() const { return (mFlags & eSplitX) ? 0 : (mFlags & eSplitY) ? 1 : 2; }
+    Objects::XPlane<double> GetSplitPlane() const;
+    int Strategy() const { return mStrategy; }
+    void Strategy(int strategy) { mStrategy = static_cast<unsigned char>(strategy); }
+    unsigned char GetFlags() const { return mFlags; }
+    void SetFlags(unsigned char flags)
+    {
+        mFlags |= flags;
+        if (flags & eSplitPending)
+            mSplitSettled.store(false, std::memory_order_relaxed);
+    }
+    void ClearFlags(unsigned char flags) { mFlags &= static_cast<unsigned char>(~flags); }
+
+protected:
+    virtual int MeanWidthMinCellCapacity();
+    virtual BSPCell* CreateBSPCell(BSPCell* parent, int level, int capacity, unsigned char strategy);
+    virtual void DumpImp();
+    virtual void PrintInfo();
+    virtual void AddToMemberList(ARenderNode* node);
+    virtual float TestBinnedAxis(int axis, vec2<int>* bins, int binCount, double& position, int& upperCount,
+                                 int& lowerCount);
+    virtual void PreSplit();
+    virtual void PostSplit();
+
+    // Adds the node to the cell that holds it: this cell when it is a leaf or
+    // the node straddles the plane, else the child on the node's side. False
+    // when the holding cell's member list cannot grow.
+    bool AddMember(ARenderNode* node, bool splitNow);
+
+    bool SplitCell();
+    // Returns false (the cell stays a leaf) when the children cannot be made.
+    bool SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity);
+    // 1: the node lies below the split (second child), 0: above (first
+    // child), -1: it stays here.
+    int CheckNodeFit(Objects::ISpatialNode* node, int axis, double split, double tolerance);
+    bool PushNode(ARenderNode* node, int axis, bool splitNow, double tolerance);
+    void ResizeMemberList(int count, bool exact);
+    BSPCell* InternalFindCellContainingNode(Objects::ISpatialNode* node, int& index);
+    BSPCell* InternalFindCellContainingNode(Objects::ISpatialNode* node, const Objects::SBox3& box,
+                                            int& index);
+
+    // Split strategies.
+    bool SplitCellBoundaries();
+    double SplitCellSortedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
+                                     int& lowerCount);
+    double SplitCellBinnedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
+                                     int& lowerCount);
+    float TestSortedAxis(int axis, __NodeBoundary* boundaries, int count, double& position, int& upperCount,
+                         int& lowerCount);
+    float TestTightSortedAxis(int axis, __NodeBoundary* boundaries, double* extents, int count,
+                              double& position, int& upperCount, int& lowerCount);
+    bool SplitCellMedian();
+    bool SplitCellSpatialMedian(int axis);
+    bool SplitCellTriCount();
+    int GetVertexCount(Objects::ISpatialNode* node);
+
+    // Tuning of the split strategies, read at each use.
+    static float msMaxCost;
+    static int msMaxSortCount;
+    static float msMinMemberRatio;
+    static float msMeanWidthMinCellCapacity;
+    static float msMedianSplitMinCellCapacity;
+
+    unsigned char mLevel = 0;
+    unsigned char mFlags = eSplitX;
+    unsigned char mSplitAttempts = 1;
+    unsigned char mStrategy = 3;
+    Objects::SBox3 mBox;
+    UnorderedListOfNodes mMembers;
+    BSPCell* mParent = nullptr;
+    BSPCell* mChild0 = nullptr;
+    BSPCell* mChild1 = nullptr;
+    double mSplit = 0.0;
+
+    // Sets the split-pending flag. Code that marks a cell for splitting goes
+    // through here (or SetFlags), so that the next GetIterator takes the
+    // split mutex again.
+    void MarkSplitPending()
+    {
+        mFlags |= eSplitPending;
+        mSplitSettled.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    friend class BSPWorld;
+
+    // True once GetIterator has run the lazy split under the split mutex and
+    // no split has been requested since; iterators then skip the mutex. Set
+    // with release order after the split, so a thread that reads it true also
+    // sees the children and members the split left.
+    std::atomic<bool> mSplitSettled{false};
+
+    void CopyFrom(const BSPCell& other);
+    void DeleteChildren();
+    void ReleaseStorage();
+    void RaiseSplitAttempts();
+    void SetAxisFlag(int axis) { mFlags = static_cast<unsigned char>((mFlags & 0xF8) | (1 << axis)); }
+    BSPCell* FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index);
+    BSPCell* FindExhaustive(Objects::ISpatialNode* node, int& index);
+    void SplitIfLarge();
+    // SplitCell on the first child, then the second.
+    void SplitChildren();
+    int IndexOfMember(Objects::ISpatialNode* node) const;
+    bool AddMemberWithBox(ARenderNode* node, const Objects::SBox3& box, bool splitNow);
+    // SBox3::IncludeBox, inline for the insertion and split paths.
+    static void Include(Objects::SBox3& box, const Objects::SBox3& other)
+    {
+        if (other.IsEmpty())
+            return;
+        if (box.IsEmpty())
+        {
+            box.mMin = other.mMin;
+            box.mMax = other.mMax;
+        }
+        else
+            for (int a = 0; a < 3; ++a)
+            {
+                if (other.mMin[a] < box.mMin[a])
+                    box.mMin[a] = other.mMin[a];
+                if (other.mMax[a] > box.mMax[a])
+                    box.mMax[a] = other.mMax[a];
+            }
+        box.mRadius = -1.0;
+    }
+};
+
+// Walks a cell: its members first, then its children.
+class VYX_GRAPHICS_API CellIterator : public Objects::IWorldIterator
+{
+public:
+    explicit CellIterator(ISpatialCell* cell) : mCell(cell) {}
+    CellIterator(const CellIterator& other) = default;
+    CellIterator& operator=(const CellIterator& other) = default;
+    ~CellIterator() override = default;
+
+    void MoveFirst(vec3<float> eye) override;
+    Objects::ISpatialNode* MoveNext() override;
+    void Delete() override;
+    virtual ISpatialCell* GetNextChild(int index);
+
+protected:
+    int mIndex = -1;
+    ISpatialCell* mCell;
+    vec3<float> mEye{0.0f, 0.0f, 0.0f};
+};
+
+// The iterator of a BSP cell: the members, then the child on the far side of
+// the split plane from the eye, then the near child.
+class VYX_GRAPHICS_API BSPCellIterator : public CellIterator
+{
+    VYX_POOLED_ALLOCATION(BSPCellIterator, 20)
+
+public:
+    explicit BSPCellIterator(BSPCell* cell) : CellIterator(cell) {}
+    ~BSPCellIterator() override = default;
+    // As CellIterator's; they also request the memory of the members a few
+    // places ahead, so that it arrives while the traversal handles the ones
+    // before.
+    void MoveFirst(vec3<float> eye) override;
+    Objects::ISpatialNode* MoveNext() override;
+    ISpatialCell* GetNextChild(int index) override;
+    // Requests the memory of the first members.
+    void Prefetch() override;
+};
+
+// Walks `count` members of a cell from `first` on.
+class VYX_GRAPHICS_API CellMemberIterator : public Objects::IWorldIterator
+{
+    VYX_POOLED_ALLOCATION(CellMemberIterator, 20)
+
+public:
+    CellMemberIterator(ISpatialCell* cell, int first, int count)
+        : mIndex(first - 1), mFirst(first), mCount(count), mCell(cell)
+    {
+    }
+    ~CellMemberIterator() override = default;
+
+    void MoveFirst(vec3<float> eye) override;
+    Objects::ISpatialNode* MoveNext() override;
+    void Delete() override;
+
+private:
+    int mIndex;
+    int mFirst;
+    int mCount;
+    ISpatialCell* mCell;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,545 @@
+// How a pending BSP cell chooses its split: the boundary cost sweeps (sorted,
+// tight-sorted and binned), the spatial median and the vertex-count median.
+
+#include "core/bsp/BSPCell.h"
+#include "core/nodes/ARenderNode.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+// Scratch arrays of one split call, from the foundation's default allocator.
+template <class T> class Scratch
+{
+public:
+    explicit Scratch(int n)
+    {
+        if (n > 0)
+            mData =
+                static_cast<T*>(::operator new(sizeof(T) * size_t(n), Objects::ObjModel::mDefaultAllocator));
+    }
+    ~Scratch() { Objects::VyxDelete(mData); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T* Get() const { return mData; }
+    T& operator[](int i) const { return mData[i]; }
+
+private:
+    T* mData = nullptr;
+};
+
+inline double Extent(const Objects::SBox3& box, int axis)
+{
+    return box.mMax[axis] - box.mMin[axis];
+}
+
+// The sum of the box's extents along the two axes other than `axis`, in the
+// order (axis + 1) mod 3, then (axis + 2) mod 3.
+inline double OtherExtents(const Objects::SBox3& box, int axis)
+{
+    return Extent(box, (axis + 1) % 3) + Extent(box, (axis + 2) % 3);
+}
+
+// Ascending positions; at equal positions ends, then centres, then starts.
+inline bool BoundaryBefore(const __NodeBoundary& a, const __NodeBoundary& b)
+{
+    if (a.position != b.position)
+        return a.position < b.position;
+    return a.kind > b.kind;
+}
+
+// A bin index: truncated toward zero and clamped to 0 ... bins - 1.
+inline int BinOf(double v, int bins)
+{
+    if (!(v < double(bins)))
+        return bins - 1;
+    if (v < 1.0)
+        return 0;
+    return static_cast<int>(v);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Boundary cost sweeps
+
+bool BSPCell::SplitCellBoundaries()
+{
+    const int n = MemberCount();
+    if (n < MeanWidthMinCellCapacity() * int(mSplitAttempts))
+        return false;
+    RaiseSplitAttempts();
+    int axis = 0, upper = 0, lower = 0;
+    double position = 0.0;
+    const double cost = n > msMaxSortCount
+                            ? SplitCellBinnedBoundaries(msMinMemberRatio, axis, position, upper, lower)
+                            : SplitCellSortedBoundaries(msMinMemberRatio, axis, position, upper, lower);
+    if (cost > static_cast<double>(msMaxCost))
+    {
+        if (n <= 0)
+        {
+            RemoveAllMembers();
+            ReleaseStorage();
+        }
+        return false;
+    }
+    if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower))
+        return false;
+    SplitChildren();
+    return true;
+}
+
+double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
+                                          int& lowerCount)
+{
+    double best = 999999.0;
+    const int n = MemberCount();
+    if (n <= 0)
+        return best;
+    Scratch<__NodeBoundary> boundaries(2 * n);
+    Scratch<double> extents(mStrategy == 4 ? 2 * n : 0);
+    Scratch<Objects::SBox3> boxes(n);
+    if (!boundaries.Get() || !boxes.Get() || (mStrategy == 4 && !extents.Get()))
+        return best; // no memory: no split
+    const Objects::SBox3 box = WorldBox();
+    ARenderNode* const* members = mMembers.Data();
+    // Each member's box is read once for the three axes.
+    for (int i = 0; i < n; ++i)
+        boxes[i] = members[i]->WorldBox();
+    for (int a = 0; a < 3; ++a)
+    {
+        const double len = box.LengthByAxis(a);
+        if (len <= 0.0)
+            continue;
+        const double lo = box.mMin[a];
+        const double hi = box.mMax[a];
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            Objects::ISpatialNode* node = members[i];
+            const Objects::SBox3& mb = boxes[i];
+            const double mlo = mb.mMin[a];
+            const double mhi = mb.mMax[a];
+            const double w = mhi - mlo;
+            if (w < 0.0)
+            {
+                boundaries[count++] = {node, lo, __NodeBoundary::eStart};
+                boundaries[count++] = {node, hi, __NodeBoundary::eEnd};
+            }
+            else if (static_cast<double>(minRatio) * len >= w)
+                boundaries[count++] = {node, (mhi + mlo) * 0.5, __NodeBoundary::eCentre};
+            else
+            {
+                boundaries[count++] = {node, mlo, __NodeBoundary::eStart};
+                boundaries[count++] = {node, mhi, __NodeBoundary::eEnd};
+            }
+        }
+        std::sort(boundaries.Get(), boundaries.Get() + count, BoundaryBefore);
+        double p = 0.0;
+        int u = 0, l = 0;
+        const float cost = mStrategy == 4
+                               ? TestTightSortedAxis(a, boundaries.Get(), extents.Get(), count, p, u, l)
+                               : TestSortedAxis(a, boundaries.Get(), count, p, u, l);
+        if (best > static_cast<double>(cost))
+        {
+            best = cost;
+            axis = a;
+            position = p;
+            upperCount = u;
+            lowerCount = l;
+        }
+    }
+    return best;
+}
+
+float BSPCell::TestSortedAxis(int axis, __NodeBoundary* boundaries, int count, double& position,
+                              int& upperCount, int& lowerCount)
+{
+    const Objects::SBox3 box = WorldBox();
+    const double lo = box.mMin[axis];
+    const double hi = box.mMax[axis];
+    const double e = OtherExtents(box, axis);
+    const double inv = 1.0 / ((hi - lo) + e);
+    const int n = MemberCount();
+
+    double best = static_cast<double>(static_cast<float>(n));
+    position = lo;
+    upperCount = n;
+    lowerCount = 0;
+    int R = n, L = 0, S = 0;
+    double leftMax = lo;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const __NodeBoundary& cur = boundaries[i];
+        const __NodeBoundary& next = boundaries[i + 1];
+        if (cur.kind == __NodeBoundary::eStart)
+        {
+            ++S;
+            --R;
+        }
+        else if (cur.kind == __NodeBoundary::eCentre)
+        {
+            ++L;
+            --R;
+            leftMax = cur.position;
+        }
+        double p = cur.position;
+        if (next.kind == __NodeBoundary::eEnd)
+        {
+            leftMax = p = next.position;
+            ++L;
+            --S;
+        }
+        const double cost = ((e - lo + leftMax) * L + (e + hi - next.position) * R) * inv + S;
+        if (best > cost)
+        {
+            position = p == next.position ? next.position : (next.position + p) * 0.5;
+            best = cost;
+            upperCount = R;
+            lowerCount = L;
+        }
+    }
+    return static_cast<float>((best + 2.0) / n);
+}
+
+float BSPCell::TestTightSortedAxis(int axis, __NodeBoundary* boundaries, double* extents, int count,
+                                   double& position, int& upperCount, int& lowerCount)
+{
+    const Objects::SBox3 box = WorldBox();
+    const double lo = box.mMin[axis];
+    const double hi = box.mMax[axis];
+    const double e = OtherExtents(box, axis);
+    const double inv = 1.0 / ((hi - lo) + e);
+    const int n = MemberCount();
+
+    double best = static_cast<double>(static_cast<float>(n));
+    position = lo;
+    upperCount = n;
+    lowerCount = 0;
+    if (count <= 0)
+        return static_cast<float>((best + 2.0) / n);
+
+    // The other-axis extents of what lies from each boundary on.
+    Objects::SBox3 right = boundaries[count - 1].node->WorldBox();
+    for (int j = count - 1; j >= 0; --j)
+    {
+        right.IncludeBox(boundaries[j].node->WorldBox());
+        extents[j] = OtherExtents(right, axis);
+    }
+
+    Objects::SBox3 left = boundaries[0].node->WorldBox();
+    int R = n, L = 0, S = 0;
+    double leftMax = lo;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const __NodeBoundary& cur = boundaries[i];
+        const __NodeBoundary& next = boundaries[i + 1];
+        if (cur.kind == __NodeBoundary::eStart)
+        {
+            ++S;
+            --R;
+            left.IncludeBox(cur.node->WorldBox());
+        }
+        else if (cur.kind == __NodeBoundary::eCentre)
+        {
+            ++L;
+            --R;
+            left.IncludeBox(cur.node->WorldBox());
+        }
+        double p = cur.position;
+        if (next.kind == __NodeBoundary::eEnd)
+        {
+            leftMax = p = next.position;
+            ++L;
+            --S;
+        }
+        const double leftExtent = OtherExtents(left, axis);
+        const double cost =
+            ((hi - next.position + extents[i + 1]) * R + (leftMax - lo + leftExtent) * L) * inv + S;
+        if (best > cost)
+        {
+            position = p == next.position ? next.position : (next.position + p) * 0.5;
+            best = cost;
+            upperCount = R;
+            lowerCount = L;
+        }
+    }
+    return static_cast<float>((best + 2.0) / n);
+}
+
+double BSPCell::SplitCellBinnedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
+                                          int& lowerCount)
+{
+    double best = 999999.0;
+    const int B = msMaxSortCount;
+    if (B <= 0)
+        return best;
+    const int n = MemberCount();
+    Scratch<vec2<int>> bins(B);
+    Scratch<Objects::SBox3> boxes(n);
+    if (!bins.Get() || (n > 0 && !boxes.Get()))
+        return best;
+    const Objects::SBox3 box = WorldBox();
+    ARenderNode* const* members = mMembers.Data();
+    for (int i = 0; i < n; ++i)
+        boxes[i] = members[i]->WorldBox();
+    for (int a = 0; a < 3; ++a)
+    {
+        for (int i = 0; i < B; ++i)
+            bins[i] = vec2<int>{0, 0};
+        const double lo = box.mMin[a];
+        const double hi = box.mMax[a];
+        const double len = hi - lo;
+        if (len <= 0.0)
+            continue;
+        const float scale = static_cast<float>(B) / static_cast<float>(len);
+        for (int i = 0; i < n; ++i)
+        {
+            const Objects::SBox3& mb = boxes[i];
+            const double mlo = mb.mMin[a];
+            const double mhi = mb.mMax[a];
+            const double w = mhi - mlo;
+            if (w < 0.0)
+            {
+                ++bins[0].x;
+                ++bins[B - 1].y;
+            }
+            else if (static_cast<double>(minRatio) * len >= w)
+            {
+                const int b = BinOf(((mhi + mlo) * 0.5 - lo) * scale, B);
+                ++bins[b].x;
+                ++bins[b].y;
+            }
+            else
+            {
+                const int s = BinOf((mlo - lo) * scale, B);
+                const int t = std::max(s, BinOf((mhi - lo) * scale, B));
+                ++bins[s].x;
+                ++bins[t].y;
+            }
+        }
+        double p = 0.0;
+        int u = 0, l = 0;
+        const float cost = TestBinnedAxis(a, bins.Get(), B, p, u, l);
+        if (best > static_cast<double>(cost))
+        {
+            best = cost;
+            axis = a;
+            position = p;
+            upperCount = u;
+            lowerCount = l;
+        }
+    }
+    return best;
+}
+
+float BSPCell::TestBinnedAxis(int axis, vec2<int>* bins, int binCount, double& position, int& upperCount,
+                              int& lowerCount)
+{
+    const Objects::SBox3 box = WorldBox();
+    const double lo = box.mMin[axis];
+    const double hi = box.mMax[axis];
+    const double e = OtherExtents(box, axis);
+    const double inv = 1.0 / ((hi - lo) + e);
+    const int n = MemberCount();
+    const double width = (hi - lo) / static_cast<double>(msMaxSortCount);
+
+    double best = static_cast<double>(static_cast<float>(n));
+    position = lo;
+    upperCount = n;
+    lowerCount = 0;
+    int starts = 0, ends = 0;
+    double leftMax = lo;
+    for (int i = 0; i < binCount; ++i)
+    {
+        starts += bins[i].x;
+        ends += bins[i].y;
+        const int S = starts - ends;
+        const double plane = lo + static_cast<double>(static_cast<float>(i + 1)) * width;
+        if (bins[i].y > 0)
+            leftMax = plane;
+        const int R = n - starts;
+        const double cost = ((e + hi - plane) * R + (leftMax + e - lo) * ends) * inv + S;
+        if (best > cost)
+        {
+            best = cost;
+            position = plane;
+            upperCount = R;
+            lowerCount = ends;
+        }
+    }
+    return static_cast<float>((best + 2.0) / n);
+}
+
+// ---------------------------------------------------------------------------
+// Spatial median
+
+bool BSPCell::SplitCellMedian()
+{
+    const int n = MemberCount();
+    if (n < 24 * int(mSplitAttempts))
+        return false;
+    RaiseSplitAttempts();
+    int axis;
+    if (mStrategy != 0)
+    {
+        int axes[3];
+        WorldBox().AxisByLength(axes);
+        axis = axes[2];
+    }
+    else
+        axis = GetSplitAxis();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (SplitCellSpatialMedian(axis))
+        {
+            SplitChildren();
+            return true;
+        }
+        axis = (axis + 1) % 3;
+    }
+    if (n <= 0)
+    {
+        RemoveAllMembers();
+        ReleaseStorage();
+    }
+    return false;
+}
+
+bool BSPCell::SplitCellSpatialMedian(int axis)
+{
+    const Objects::SBox3 box = WorldBox();
+    const double len = box.LengthByAxis(axis);
+    if (len <= 0.0)
+        return false;
+    const double mid = box.mMin[axis] + len * 0.5;
+    const int n = MemberCount();
+    if (n < 1)
+        return false;
+    int below = 0, above = 0;
+    ARenderNode* const* members = mMembers.Data();
+    for (int i = 0; i < n; ++i)
+    {
+        const int fit = CheckNodeFit(members[i], axis, mid, 0.0);
+        if (fit == 1)
+            ++below;
+        else if (fit == 0)
+            ++above;
+    }
+    if (below + above < 3)
+        return false;
+    if (!SplitCellByPlane(axis, mid, 0.0, above, below))
+        return false;
+    const int next = (axis + 1) % 3;
+    mChild0->SetAxisFlag(next);
+    mChild1->SetAxisFlag(next);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex-count median
+
+int BSPCell::GetVertexCount(Objects::ISpatialNode* node)
+{
+    if (!node)
+        return 0;
+    ARenderNode* render = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+    if (!render)
+        return 0;
+    for (int lod = 15; lod >= 0; --lod)
+    {
+        const int v = render->VertexCountOfLOD(lod);
+        if (v > 0)
+            return v;
+    }
+    return render->VertexCountOfLOD(0);
+}
+
+bool BSPCell::SplitCellTriCount()
+{
+    const int n = MemberCount();
+    if (n < 24 * int(mSplitAttempts))
+        return false;
+    struct Keyed
+    {
+        ARenderNode* node;
+        double key;
+        int count;
+    };
+    Scratch<Keyed> keyed(n);
+    if (!keyed.Get())
+        return false;
+    ARenderNode* const* members = mMembers.Data();
+    long long total = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        keyed[i].node = members[i];
+        keyed[i].count = GetVertexCount(members[i]);
+        total += keyed[i].count;
+    }
+    if (total < 10000)
+        return false;
+    int axes[3];
+    WorldBox().AxisByLength(axes);
+    const int axis = axes[2];
+    for (int i = 0; i < n; ++i)
+    {
+        const Objects::SBox3 mb = keyed[i].node->WorldBox();
+        keyed[i].key = mb.mMin[axis] + mb.mMax[axis];
+    }
+    std::sort(keyed.Get(), keyed.Get() + n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+
+    const long long half = total / 2;
+    long long sum = 0;
+    int lowerCount = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const long long c = keyed[i].count;
+        sum += c;
+        if (sum > half)
+        {
+            if ((sum - half) * 2 >= c)
+            {
+                sum -= c;
+                lowerCount = i;
+            }
+            else
+                lowerCount = i + 1;
+            break;
+        }
+    }
+    const long long lowerTotal = sum;
+    if (lowerCount >= n || lowerCount < 1 || lowerTotal < 500 || total - lowerTotal < 500)
+        return false;
+
+    PreSplit();
+    BSPCell* second = CreateBSPCell(this, mLevel + 1, lowerCount, mStrategy);
+    BSPCell* first = second ? CreateBSPCell(this, mLevel + 1, n - lowerCount, mStrategy) : nullptr;
+    if (!first || !second)
+    {
+        delete second;
+        PostSplit();
+        return false;
+    }
+    mChild1 = second;
+    mChild0 = first;
+    for (int i = 0; i < n; ++i)
+        (i < lowerCount ? second : first)->AddMember(keyed[i].node, false);
+    // The children's boxes hold exactly their new members.
+    first->mFlags |= eBoxValid;
+    second->mFlags |= eBoxValid;
+    RemoveAllMembers();
+    ReleaseStorage();
+    mFlags |= eBoxValid; // refreshed above; the nodes only moved down
+    PostSplit();
+    mSplit = (keyed[lowerCount - 1].key + keyed[lowerCount].key) * 0.25;
+    SetAxisFlag(axis);
+    SplitChildren();
+    return true;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,228 @@
+#include "core/bsp/BSPWorld.h"
+
+#include "core/nodes/ARenderNode.h"
+#include "core/nodes/ItemFlags.h"
+
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
+{
+    return node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
+}
+
+inline bool IsNoCulling(const ARenderNode* node)
+{
+    return (node->ItemFlags() & ItemFlag::NeverCulled) != 0;
+}
+
+inline bool AffectsWorldBox(unsigned int flags)
+{
+    return (flags & ChangeFlag::WorldBoxMask) != 0;
+}
+} // namespace
+
+BSPWorld::BSPWorld() : mRoot(new (std::nothrow) BSPCell(0)) {}
+
+BSPWorld::BSPWorld(const BSPWorld& other)
+    : AWorld(other), NetObjectCountImpl<BSPWorld>(other), mNoCullingItems(other.mNoCullingItems),
+      mLiveNoCullingCount(other.mLiveNoCullingCount), mWasNoCulling(other.mWasNoCulling)
+{
+    mRoot = other.mRoot ? new (std::nothrow) BSPCell(*other.mRoot) : new (std::nothrow) BSPCell(0);
+}
+
+BSPWorld& BSPWorld::operator=(const BSPWorld& other)
+{
+    if (&other == this)
+        return *this;
+    AWorld::operator=(other);
+    BSPCell* root = other.mRoot ? new (std::nothrow) BSPCell(*other.mRoot) : new (std::nothrow) BSPCell(0);
+    if (root)
+    {
+        delete mRoot;
+        mRoot = root;
+    }
+    mNoCullingItems = other.mNoCullingItems;
+    mLiveNoCullingCount = other.mLiveNoCullingCount;
+    mWasNoCulling = other.mWasNoCulling;
+    return *this;
+}
+
+BSPWorld::~BSPWorld()
+{
+    delete mRoot;
+}
+
+Objects::UString* BSPWorld::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"BSPWorld");
+    return id;
+}
+
+void* BSPWorld::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return IWorld::GetInterface(id);
+}
+
+Objects::UString* BSPWorld::ClassName()
+{
+    return InterfaceID();
+}
+
+int BSPWorld::Count()
+{
+    return (mRoot ? mRoot->TotalMemberCount() : 0) + mLiveNoCullingCount;
+}
+
+bool BSPWorld::AddNode(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    if (!IsNoCulling(node))
+    {
+        if (!mRoot)
+            return false;
+        // No split now: the tree splits when it is traversed.
+        return mRoot->AddMember(node, false);
+    }
+    if (!mNoCullingItems.Add(node))
+        return false;
+    ++mLiveNoCullingCount;
+    return true;
+}
+
+bool BSPWorld::RemoveFromBSP(ARenderNode* node)
+{
+    if (!node || !mRoot || !mRoot->RemoveFromTree(node))
+        return false;
+    Invalidate();
+    return true;
+}
+
+bool BSPWorld::RemoveFromNoCullingItems(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    const int index = mNoCullingItems.IndexOf(node);
+    if (index < 0)
+        return false;
+    mNoCullingItems.SoftRemove(index);
+    --mLiveNoCullingCount;
+    return true;
+}
+
+bool BSPWorld::RemoveNode(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    // A node whose never-culled bits were changed without a notification is
+    // found where it was put.
+    if (!IsNoCulling(node))
+        return RemoveFromBSP(node) || RemoveFromNoCullingItems(node);
+    return RemoveFromNoCullingItems(node) || RemoveFromBSP(node);
+}
+
+Objects::IWorldIterator* BSPWorld::GetIterator(Objects::ESceneFilter filter)
+{
+    if (filter == Objects::eSceneFilterNoSpatial)
+        return nullptr;
+    // Removals leave holes in the never-culled list; the first traversal to
+    // start after them closes the holes, once, while others wait for it.
+    {
+        Objects::Threads::SpinLock lock(mCompressLock);
+        if (!mNoCullingItems.IsCompressed())
+            mNoCullingItems.Compress();
+    }
+    return new BSPWorldIterator(this);
+}
+
+void BSPWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    if (!node)
+        return;
+    if (IsNoCulling(node))
+    {
+        mWasNoCulling = true;
+        return;
+    }
+    mWasNoCulling = false;
+    if (AffectsWorldBox(flags))
+        RemoveFromBSP(node);
+}
+
+void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    if (!node)
+        return;
+    const bool noCulling = IsNoCulling(node);
+    if (noCulling && mWasNoCulling)
+        return;
+    if (noCulling)
+    {
+        if (!AffectsWorldBox(flags))
+            RemoveFromBSP(node);
+        AddNode(node);
+        return;
+    }
+    if (mWasNoCulling)
+    {
+        RemoveFromNoCullingItems(node);
+        AddNode(node);
+        return;
+    }
+    if (AffectsWorldBox(flags))
+        AddNode(node);
+}
+
+void BSPWorld::Clear()
+{
+    if (Count() < 1)
+        return;
+    BSPCell* root = new (std::nothrow) BSPCell(0);
+    if (root)
+    {
+        delete mRoot;
+        mRoot = root;
+    }
+    else if (mRoot)
+    {
+        // Out of memory for a new root: empty the old tree in place.
+        BSPCell* old = mRoot;
+        mRoot = nullptr;
+        delete old;
+    }
+    mNoCullingItems.Clear();
+    mLiveNoCullingCount = 0;
+    Invalidate();
+}
+
+void BSPWorldIterator::MoveFirst(vec3<float>)
+{
+    mIndex = -1;
+}
+
+Objects::ISpatialNode* BSPWorldIterator::MoveNext()
+{
+    ++mIndex;
+    if (mIndex == 0)
+        return mWorld->mRoot;
+    if (mIndex <= mWorld->mNoCullingItems.Count())
+        return mWorld->mNoCullingItems[mIndex - 1];
+    return nullptr;
+}
+
+void BSPWorldIterator::Delete()
+{
+    delete this;
+}
+} // namespace Graphics
+} // namespace Vyx

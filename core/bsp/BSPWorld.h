@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/bsp/BSPCell.h"
+#include "core/nodes/RenderNodeList.h"
+#include "core/worlds/AWorld.h"
+#include "foundation/Export.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The general-purpose spatial world: its nodes live in a lazily split tree of
+// BSP cells, except those that must never be culled, which it keeps apart in
+// a list and hands to the traversal after the tree.
+class VYX_GRAPHICS_API BSPWorld : public AWorld, public Objects::NetObjectCountImpl<BSPWorld>
+{
+public:
+    BSPWorld();
+    // A copy holds a copy of the source's tree.
+    BSPWorld(const BSPWorld& other);
+    BSPWorld& operator=(const BSPWorld& other);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    int Count() override;
+    // The root cell first, then the never-culled nodes in the order added;
+    // null for the scene filter 2.
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using AWorld::GetIterator;
+    void NodeAboutToChange(Objects::ISpatialNode* node, unsigned int flags) override;
+    void NodeChanged(Objects::ISpatialNode* node, unsigned int flags) override;
+    void Clear() override;
+
+    BSPCell* Root() const { return mRoot; }
+    const RenderNodeList& NoCullingItems() const { return mNoCullingItems; }
+
+protected:
+    ~BSPWorld() override;
+    bool AddNode(ARenderNode* node) override;
+    bool RemoveNode(ARenderNode* node) override;
+    bool RemoveFromBSP(ARenderNode* node);
+    bool RemoveFromNoCullingItems(ARenderNode* node);
+
+private:
+    friend class BSPWorldIterator;
+
+    BSPCell* mRoot = nullptr;
+    RenderNodeList mNoCullingItems;
+    int mLiveNoCullingCount = 0;
+    // Serializes closing the never-culled list's holes between traversals
+    // that start at once.
+    Objects::Threads::SpinMutex mCompressLock;
+    bool mWasNoCulling = false;
+
+    VYX_NET_OBJECT_COUNT(BSPWorld);
+};
+
+// Yields the world's root cell, then its never-culled nodes.
+class VYX_GRAPHICS_API BSPWorldIterator : public Objects::IWorldIterator
+{
+public:
+    explicit BSPWorldIterator(BSPWorld* world) : mWorld(world) {}
+    void MoveFirst(vec3<float> eye) override;
+    Objects::ISpatialNode* MoveNext() override;
+    void Delete() override;
+
+private:
+    BSPWorld* mWorld;
+    int mIndex = -1;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,338 @@
+#include "core/changes/ObjectManager.h"
+
+#include "core/changes/DependencyNotifier.h"
+#include "core/nodes/ARenderNode.h"
+#include "core/nodes/GroupNode.h"
+
+#include <cstring>
+#include <new>
+#include <typeinfo>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+bool IsGroup(ARenderNode* node)
+{
+    return node && node->GetInterface(BaseGroupNode::InterfaceID()) != nullptr;
+}
+} // namespace
+
+StandardObjectManager::StandardObjectManager(Objects::IWorld* world)
+    : mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()), mWorld(world)
+{
+}
+
+StandardObjectManager::StandardObjectManager(const StandardObjectManager& other)
+    : IObjectManager(), mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()),
+      mReplaceMode(other.mReplaceMode.load()), mWorld(other.mWorld.Get())
+{
+    for (int i = 0; i < other.mCallbackCount; ++i)
+        RegisterChangedCallback(other.mCallbacks[i].fn, other.mCallbacks[i].context);
+}
+
+StandardObjectManager& StandardObjectManager::operator=(const StandardObjectManager& other)
+{
+    if (this == &other)
+        return *this;
+    mCallbackCount = 0;
+    for (int i = 0; i < other.mCallbackCount; ++i)
+        RegisterChangedCallback(other.mCallbacks[i].fn, other.mCallbacks[i].context);
+    mReplaceMode.store(other.mReplaceMode.load());
+    mWorld = other.mWorld.Get();
+    return *this;
+}
+
+StandardObjectManager::~StandardObjectManager()
+{
+    delete mPacketQueue;
+    delete mPacketIndex;
+    delete mTakenQueue;
+    delete mTakenIndex;
+    delete[] mCallbacks;
+}
+
+void StandardObjectManager::World(Objects::IWorld* world)
+{
+    mWorld = world;
+}
+
+int StandardObjectManager::ChangePacketCount() const
+{
+    tbb::spin_rw_mutex::scoped_lock lock(mSwapLock, false);
+    auto size = mPacketQueue->size();
+    return size > 0 ? static_cast<int>(size) : 0;
+}
+
+void StandardObjectManager::AddNode(ARenderNode* node)
+{
+    if (!node)
+        return;
+    IChangePacket* packet = node->NewChangePacket();
+    if (!packet)
+        return;
+    packet->ChangeType(ChangeFlag::Add);
+    AddChangePacket(packet);
+}
+
+void StandardObjectManager::RemoveNode(ARenderNode* node)
+{
+    if (!node)
+        return;
+    IChangePacket* packet = node->NewChangePacket();
+    if (!packet)
+        return;
+    packet->ChangeType(ChangeFlag::Remove);
+    AddChangePacket(packet);
+}
+
+void StandardObjectManager::ChangeNode(IChangePacket* packet)
+{
+    if (packet)
+        AddChangePacket(packet);
+}
+
+void StandardObjectManager::AddChangePacket(IChangePacket* packet)
+{
+    ARenderNode* node = packet->Node();
+    RefPtr<IChangePacket> hold(packet);
+    if (!node)
+    {
+        Devices::Sys::Warning(u"A change packet without a node was not queued.");
+        return;
+    }
+    unsigned int flags = packet->ChangeType();
+    if (flags & ChangeFlag::DrawOrderInsert)
+        mReplaceMode.store(1);
+
+    tbb::spin_rw_mutex::scoped_lock shared(mSwapLock, false);
+    mPacketIndex->WithEntry(node,
+                            [&](PendingPackets& packets, bool inserted)
+                            {
+                                if (!inserted)
+                                {
+                                    for (int i = 0; i < packets.Count(); ++i)
+                                    {
+                                        IChangePacket* queued = packets.At(i);
+                                        if (!queued || typeid(*queued) != typeid(*packet))
+                                            continue;
+                                        if (mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger))
+                                        {
+                                            packets.Set(i, packet);
+                                            mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                                        }
+                                        else
+                                        {
+                                            queued->MergeChanges(*packet);
+                                        }
+                                        return;
+                                    }
+                                }
+                                if (packets.Add(packet))
+                                    mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                            });
+}
+
+void StandardObjectManager::SyncChanges()
+{
+    bool expected = false;
+    if (!mSyncing.compare_exchange_strong(expected, true))
+        return;
+    struct EndOfSync
+    {
+        std::atomic<bool>& flag;
+        ~EndOfSync() { flag.store(false); }
+    } end{mSyncing};
+    bool called = false;
+    for (;;)
+    {
+        {
+            // Take the pending packets over; producers go on with fresh containers.
+            tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
+            if (mPacketQueue->empty())
+            {
+                mReplaceMode.store(0);
+                return;
+            }
+            std::swap(mPacketQueue, mTakenQueue);
+            std::swap(mPacketIndex, mTakenIndex);
+        }
+        if (!called)
+        {
+            CallChangedCallbacks();
+            called = true;
+        }
+        // The taken index is no longer reachable by producers: nothing merges
+        // into the packets applied here. Packets queued meanwhile are taken by
+        // the next round of this loop.
+        mTakenIndex->Clear();
+        for (size_t i = 0; i < mTakenQueue->size(); ++i)
+        {
+            ApplyPacket((*mTakenQueue)[i].Get());
+            (*mTakenQueue)[i] = nullptr;
+        }
+        mTakenQueue->clear();
+    }
+}
+
+void StandardObjectManager::ApplyPacket(IChangePacket* packet)
+{
+    ARenderNode* node = packet ? packet->Node() : nullptr;
+    if (!node)
+        return;
+    // The packet holds the node for as long as it is applied.
+    unsigned int flags = packet->ChangeType();
+    bool groupChildren = (flags & ChangeFlag::NotChildrenMask) == 0 && IsGroup(node);
+    node->SetFlags(groupChildren ? ItemFlag::GroupChanging : ItemFlag::InTransition, true);
+    if (flags & ChangeFlag::Remove)
+    {
+        RemoveFromWorld(node);
+    }
+    else
+    {
+        if (!(flags & ChangeFlag::Add))
+            WorldAboutToChange(packet);
+        if (groupChildren)
+            node->SetFlags(ItemFlag::GroupChanging, false);
+        packet->UpdateNode();
+        if (groupChildren)
+            node->SetFlags(ItemFlag::GroupChanging, true);
+        if (flags & ChangeFlag::Add)
+        {
+            ChangePacket* standard =
+                (flags & ChangeFlag::DrawOrderInsert) ? dynamic_cast<ChangePacket*>(packet) : nullptr;
+            if (standard)
+                AddToWorld(node, standard->DrawOrderNode(), (flags & ChangeFlag::DrawOrderPlacement) != 0);
+            else
+                AddToWorld(node);
+        }
+        else
+        {
+            WorldChanged(packet);
+        }
+    }
+    node->SetFlags(ItemFlag::ApplyingPacket, false);
+}
+
+void StandardObjectManager::AddToWorld(ARenderNode* node, ARenderNode*, bool)
+{
+    if (Objects::IWorld* world = mWorld.Get())
+        world->Add(node);
+}
+
+void StandardObjectManager::AddToWorld(ARenderNode* node)
+{
+    if (Objects::IWorld* world = mWorld.Get())
+        world->Add(node);
+}
+
+void StandardObjectManager::RemoveFromWorld(ARenderNode* node)
+{
+    if (Objects::IWorld* world = mWorld.Get())
+        world->Remove(node);
+}
+
+void StandardObjectManager::WorldAboutToChange(IChangePacket* packet)
+{
+    ARenderNode* node = packet->Node();
+    unsigned int flags = packet->ChangeType();
+    Objects::IWorld* world = mWorld.Get();
+    if (world && !world->SupportsNotification())
+    {
+        if (!IsGroup(node))
+            world->NodeAboutToChange(node, flags);
+        return;
+    }
+    NotifierList* list = NotifierList::GetFromNode(node, false);
+    if (!list)
+        return;
+    NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
+    while (it.MoveNext())
+    {
+        DependencyNotifier* notifier = it.Current();
+        notifier->NodeAboutToChange(node, flags);
+        if (notifier->SourceKind() == DependencyNotifier::eGroupNode && flags != 0)
+        {
+            BaseGroupNode* group = notifier->Group();
+            if (group && !group->Test(ItemFlag::GroupChanging))
+                DependencyNotifier::GroupAboutToChange(group, flags);
+        }
+    }
+}
+
+void StandardObjectManager::WorldChanged(IChangePacket* packet)
+{
+    ARenderNode* node = packet->Node();
+    unsigned int flags = packet->ChangeType();
+    Objects::IWorld* world = mWorld.Get();
+    if (world && !world->SupportsNotification())
+    {
+        if (!IsGroup(node))
+            world->NodeChanged(node, flags);
+        return;
+    }
+    NotifierList* list = NotifierList::GetFromNode(node, false);
+    if (!list)
+        return;
+    NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
+    while (it.MoveNext())
+    {
+        DependencyNotifier* notifier = it.Current();
+        BaseGroupNode* group = notifier->Group();
+        RefPtr<ARenderNode> holdGroup(group);
+        notifier->NodeChanged(node, flags);
+        if (group && flags != 0 && group->Test(ItemFlag::GroupChanging))
+            DependencyNotifier::GroupChanged(group, flags, false);
+    }
+}
+
+bool StandardObjectManager::GrowCallbacks()
+{
+    int capacity = mCallbackCount * 2 + 2;
+    Callback* grown = new (std::nothrow) Callback[capacity];
+    if (!grown)
+        return false;
+    if (mCallbackCount > 0)
+        std::memcpy(grown, mCallbacks, sizeof(Callback) * mCallbackCount);
+    delete[] mCallbacks;
+    mCallbacks = grown;
+    mCallbackCapacity = capacity;
+    return true;
+}
+
+void StandardObjectManager::RegisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context)
+{
+    if (!fn)
+        return;
+    for (int i = 0; i < mCallbackCount; ++i)
+        if (mCallbacks[i].fn == fn && mCallbacks[i].context == context)
+            return;
+    if (mCallbackCount >= mCallbackCapacity && !GrowCallbacks())
+        return;
+    mCallbacks[mCallbackCount++] = {fn, context};
+}
+
+bool StandardObjectManager::UnregisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context)
+{
+    for (int i = 0; i < mCallbackCount; ++i)
+    {
+        if (mCallbacks[i].fn != fn || mCallbacks[i].context != context)
+            continue;
+        std::memmove(mCallbacks + i, mCallbacks + i + 1, sizeof(Callback) * (mCallbackCount - i - 1));
+        --mCallbackCount;
+        return true;
+    }
+    return false;
+}
+
+void StandardObjectManager::CallChangedCallbacks()
+{
+    for (int i = 0; i < mCallbackCount; ++i)
+        mCallbacks[i].fn(mCallbacks[i].context);
+}
+} // namespace Graphics
+} // namespace Vyx

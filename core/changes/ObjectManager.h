@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+#include "core/changes/ChangePacket.h"
+#include "foundation/Export.h"
+
+#include <tbb/spin_rw_mutex.h>
+
+#include <atomic>
+
+namespace Vyx
+{
+namespace Bexlar
+{
+class IBexlarObjectManager;
+}
+
+namespace Graphics
+{
+class ARenderNode;
+
+// Queues edits of a scene from any thread and applies them on SyncChanges.
+class VYX_GRAPHICS_API IObjectManager
+{
+public:
+    using ChangedCallback = void (*)(Objects::IBaseInterface*);
+
+    virtual ~IObjectManager() = default;
+    virtual void World(Objects::IWorld* world) = 0;
+    virtual Objects::IWorld* World() const = 0;
+    virtual int ChangePacketCount() const = 0;
+    virtual void SyncChanges() = 0;
+    virtual void AddNode(ARenderNode* node) = 0;
+    virtual void RemoveNode(ARenderNode* node) = 0;
+    virtual void ChangeNode(IChangePacket* packet) = 0;
+    virtual void RegisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context) = 0;
+    virtual bool UnregisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context) = 0;
+    virtual Bexlar::IBexlarObjectManager* IBexlarObjectManager() = 0;
+};
+
+// The object manager of one world.
+class VYX_GRAPHICS_API StandardObjectManager : public IObjectManager
+{
+public:
+    explicit StandardObjectManager(Objects::IWorld* world);
+    // A copy keeps the callbacks, the mode and the world, and starts with its
+    // own empty queue and index: two managers never share pending packets.
+    StandardObjectManager(const StandardObjectManager& other);
+    StandardObjectManager& operator=(const StandardObjectManager& other);
+    ~StandardObjectManager() override;
+
+    void World(Objects::IWorld* world) override;
+    Objects::IWorld* World() const override { return mWorld.Get(); }
+    int ChangePacketCount() const override;
+    void SyncChanges() override;
+    void AddNode(ARenderNode* node) override;
+    void RemoveNode(ARenderNode* node) override;
+    void ChangeNode(IChangePacket* packet) override;
+    void RegisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context) override;
+    bool UnregisterChangedCallback(ChangedCallback fn, Objects::IBaseInterface* context) override;
+    Bexlar::IBexlarObjectManager* IBexlarObjectManager() override { return nullptr; }
+
+    bool ReplaceMode() const { return mReplaceMode.load() != 0; }
+
+protected:
+    virtual void AddToWorld(ARenderNode* node, ARenderNode* drawOrderNode, bool placement);
+    virtual void AddToWorld(ARenderNode* node);
+    virtual void RemoveFromWorld(ARenderNode* node);
+    virtual void WorldAboutToChange(IChangePacket* packet);
+    virtual void WorldChanged(IChangePacket* packet);
+    void CallChangedCallbacks();
+
+private:
+    struct Callback
+    {
+        ChangedCallback fn;
+        Objects::IBaseInterface* context;
+    };
+
+    void AddChangePacket(IChangePacket* packet);
+    void ApplyPacket(IChangePacket* packet);
+    bool GrowCallbacks();
+
+    // Producers queue into the current queue and index under a shared lock;
+    // SyncChanges takes both over under the exclusive lock, leaving fresh ones
+    // in their place, so that no merge can reach a packet being applied.
+    ListOfChangePacket* mPacketQueue;
+    ChangeListHashTable* mPacketIndex;
+    ListOfChangePacket* mTakenQueue;
+    ChangeListHashTable* mTakenIndex;
+    mutable tbb::spin_rw_mutex mSwapLock;
+    Callback* mCallbacks = nullptr;
+    int mCallbackCount = 0;
+    int mCallbackCapacity = 0;
+    std::atomic<unsigned char> mReplaceMode{0};
+    // Set while SyncChanges applies packets: a second call, from another thread
+    // or from inside an update, returns at once instead of taking over the
+    // containers being walked.
+    std::atomic<bool> mSyncing{false};
+    RefPtr<Objects::IWorld> mWorld;
+};
+} // namespace Graphics
+} // namespace Vyx

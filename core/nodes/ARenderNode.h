@@ -1,0 +1,201 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+#include "core/nodes/AttributeLODList.h"
+#include "core/nodes/ItemFlags.h"
+#include "foundation/Export.h"
+
+#include <atomic>
+
+namespace Vyx
+{
+namespace Graphics
+{
+class AttributeCache;
+class IChangePacket;
+class TraversalState;
+
+// The priority a node hands to the traversal state, attached under
+// "Vyx.Graphics.DepthPriority".
+class VYX_GRAPHICS_API DepthPriority : public Objects::IDelete, public Objects::IBaseInterface
+{
+public:
+    DepthPriority() = default;
+    explicit DepthPriority(int priority) : mPriority(priority) {}
+    DepthPriority(const DepthPriority&) = default;
+    DepthPriority& operator=(const DepthPriority&) = default;
+    ~DepthPriority() override = default;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    void Delete() override;
+
+    int Priority() const { return mPriority; }
+    void Priority(int value) { mPriority = value; }
+
+private:
+    int mPriority = 0;
+};
+
+// Abstract base of every node of the scene graph.
+class VYX_GRAPHICS_API ARenderNode : public Objects::ISpatialNode,
+                                     public Objects::ARefCounted,
+                                     public Objects::NetObjectCountImpl<ARenderNode>
+{
+public:
+    using DestroyCB = void (*)(ARenderNode*);
+    using RealizeAttributesCB = void (*)(Devices::ADrawContext&, TraversalState&, ARenderNode*);
+    using RealizeBoxCB = Devices::EWorldBoxStatus (*)(Devices::ADrawContext&, TraversalState&, ARenderNode*);
+    using ApplyAttributesCB = void (*)(Devices::ADrawContext&, TraversalState&, ARenderNode*);
+    using AttachmentConsolidationFn = void (*)(Devices::AVirtualDevice&, Devices::IRenderGeom&,
+                                               Devices::ListOfRenderables&);
+
+    ARenderNode();
+    ARenderNode(const ARenderNode& other);
+    ARenderNode& operator=(const ARenderNode& other);
+
+    // Identity.
+    // Asked of every node a traversal visits: inline, interned once.
+    static Objects::UString* InterfaceID()
+    {
+        static Objects::UString* const id = Objects::Intern(u"Vyx.ARenderNode");
+        return id;
+    }
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    // Spatial-node slots.
+    bool IsCell() override;
+    Objects::SBox3 WorldBox() override = 0;
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using Objects::ISpatialNode::GetIterator;
+    bool HasChildren() override;
+
+    // Realization slots.
+    virtual Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state);
+    virtual void RealizeAttributes(Devices::ADrawContext& dc, TraversalState& state);
+    virtual void ApplyAttributes(Devices::ADrawContext& dc, TraversalState& state);
+    virtual void ClippingPlanes(Objects::APlaneSetBase* planes);
+    virtual Objects::APlaneSetBase* ClippingPlanes();
+    virtual Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc,
+                                                     const Devices::SelectionContext& context,
+                                                     TraversalState& state, Devices::IIntersectionList* list);
+    virtual IChangePacket* NewChangePacket();
+    virtual void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy);
+    virtual Objects::SharedMatrix* WorldMatrix(Devices::ADrawContext& dc, TraversalState& state);
+    virtual void WorldMatrix(Objects::SharedMatrix* matrix, bool flag);
+    virtual Objects::SharedMatrix* WorldMatrix() = 0;
+    virtual void WorldBox(Objects::SBox3& box);
+    virtual Objects::SBox3 WorldBox(Devices::ADrawContext& dc, TraversalState& state);
+    virtual bool HasWorldBox();
+    virtual const Objects::SBox3* LODBox();
+    virtual ILODMapSchema* LODMapSchema();
+    virtual Objects::ADevMatrix WorldMatrixWithoutOrigin();
+    virtual vec3<double> GeometryOrigin();
+    virtual void RealizeNode(Devices::ADrawContext& dc, TraversalState& state,
+                             Objects::IWorldIterator** it) = 0;
+    virtual bool HasLODs();
+    virtual int VertexCountOfLOD(int lod);
+
+    // Item flags.
+    unsigned long ItemFlags() const { return mItemFlags; }
+    void ItemFlags(unsigned long flags) { mItemFlags = static_cast<unsigned int>(flags); }
+    void SetFlags(unsigned long mask, bool on)
+    {
+        if (on)
+            mItemFlags |= static_cast<unsigned int>(mask);
+        else
+            mItemFlags &= ~static_cast<unsigned int>(mask);
+    }
+    bool Test(unsigned long mask) const { return (mItemFlags & mask) != 0; }
+    bool TestAny(unsigned long mask) const { return (mItemFlags & mask) != 0; }
+    bool TestAll(unsigned long mask) const { return (mItemFlags & mask) == mask; }
+    void HasLODs(bool on) { SetFlags(ItemFlag::HasLODs, on); }
+
+    // Traversal mark: taken by one interlocked compare-exchange (acquire: the
+    // taker sees what the previous holder wrote to the node), given back by an
+    // atomic store with release order, which is all the next taker needs and
+    // spares the traversal a full fence per node.
+    bool BeginTraversal()
+    {
+        int expected = 0;
+        return mTraversalMark.compare_exchange_strong(expected, 1, std::memory_order_acq_rel,
+                                                      std::memory_order_acquire);
+    }
+    void EndTraversal() { mTraversalMark.store(0, std::memory_order_release); }
+
+    Objects::IBaseInterface* Entity() const { return mEntity; }
+    void Entity(Objects::IBaseInterface* entity) { mEntity = entity; }
+    Objects::ALocale* Locale() const { return mLocale; }
+    void Locale(Objects::ALocale* locale) { mLocale = locale; }
+
+    AttributeCache* Attributes() const { return mAttributes.load(); }
+    void Attributes(AttributeCache* cache);
+
+    int Priority();
+    void Priority(int priority);
+    Devices::GraphicScheme* LocalGraphicScheme();
+    void LocalGraphicScheme(Devices::GraphicScheme* scheme);
+    Devices::ShaderStageSet* LocalShaderStageSet();
+    void LocalShaderStageSet(Devices::ShaderStageSet* set);
+
+    // Static hooks; a null setter argument restores the default (except for
+    // ApplyAttributesMethodCB, whose null means no hook).
+    static DestroyCB DestroyMethodCB();
+    static void DestroyMethodCB(DestroyCB fn);
+    static RealizeAttributesCB RealizeAttributesMethodCB();
+    static void RealizeAttributesMethodCB(RealizeAttributesCB fn);
+    static RealizeBoxCB RealizeBoxMethodCB();
+    static void RealizeBoxMethodCB(RealizeBoxCB fn);
+    static ApplyAttributesCB ApplyAttributesMethodCB();
+    static void ApplyAttributesMethodCB(ApplyAttributesCB fn);
+    static void DestroyImp(ARenderNode*);
+    static void RealizeAttributesImp(Devices::ADrawContext&, TraversalState&, ARenderNode*);
+    static Devices::EWorldBoxStatus RealizeWorldBoxImp(Devices::ADrawContext&, TraversalState&, ARenderNode*);
+
+    static void AddAttachmentConsolidationCallback(AttachmentConsolidationFn fn);
+    static void RemoveAttachmentConsolidationCallback(AttachmentConsolidationFn fn);
+    static void ClearAttachmentConsolidationCallback();
+    static AttachmentConsolidationCBSet& AttachmentConsolidationCallbackSet();
+
+protected:
+    ~ARenderNode() override;
+
+    static Objects::UString* CLIPPING_PLANES_INTERFACE_ID();
+    static Objects::UString* BILLBOARD_INTERFACE_ID();
+
+    void SetAttachmentImp(Objects::UString* key, void* value);
+    void SetAttachmentImp(Objects::UString* key, Objects::IDelete* value);
+    void SetAttachmentImp(Objects::UString* key, Objects::ARefCounted* value);
+
+    Objects::SharedMatrix* CombineOriginAndWorld(const mat4<double>& m, Objects::ALocaleStrategy* strategy);
+    Objects::SharedMatrix* CombineOriginAndWorld(Objects::SharedMatrix* m);
+    Objects::SharedMatrix* OffsetWorldMatrix(Objects::SharedMatrix* m, const vec3<double>& offset);
+    Objects::SharedMatrix* GeometryOriginChanged(Objects::SharedMatrix* m, const vec3<double>& previous);
+    void CalcStylizedBoundingBoxMS(Objects::SBox3& box, double modifier);
+    void CalcStylizedBoundingBoxSS(Devices::ADrawContext& dc, Objects::SBox3& box, double modifier);
+    int RealizedVertexCountOfLOD(int lod);
+    // The billboard's matrix for this view, or null when the node has no
+    // billboard attachment.
+    Objects::SharedMatrix* BillboardMatrix(Devices::ADrawContext& dc, TraversalState& state);
+
+    static DestroyCB mDestroyCB;
+    static RealizeAttributesCB mRealizeAttributesCB;
+    static RealizeBoxCB mRealizeBoxCB;
+    static ApplyAttributesCB mApplyAttributesCB;
+
+private:
+    void DropCache(AttributeCache* cache);
+
+    std::atomic<int> mTraversalMark{0};
+    unsigned int mItemFlags = 0;
+    Objects::IBaseInterface* mEntity = nullptr;
+    Objects::ALocale* mLocale = nullptr;
+    std::atomic<AttributeCache*> mAttributes{nullptr};
+    bool mTrailingFlag = false;
+
+    VYX_NET_OBJECT_COUNT(ARenderNode);
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,359 @@
+#include "core/nodes/GeometryNode.h"
+
+#include "core/changes/ChangePacket.h"
+#include "core/states/TraversalState.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Devices::ADrawContext;
+using Devices::EWorldBoxStatus;
+using Objects::SBox3;
+using Objects::SharedMatrix;
+using Objects::UString;
+
+GeometryNode::RealizeCB GeometryNode::mRealizationCB = nullptr;
+
+GeometryNode::GeometryNode()
+{
+    Attributes(AttributeCache::New());
+    Devices::IRenderItem* item = new Devices::RenderItem();
+    if (item)
+        RenderItem(item);
+}
+
+GeometryNode::GeometryNode(const GeometryNode& other)
+    : ARenderNode(other), NetObjectCountImpl<GeometryNode>(other), mRenderItem(other.mRenderItem.Get()),
+      mWorldBox(other.mWorldBox)
+{
+}
+
+GeometryNode& GeometryNode::operator=(const GeometryNode& other)
+{
+    if (this == &other)
+        return *this;
+    ARenderNode::operator=(other);
+    mRenderItem = other.mRenderItem.Get();
+    mWorldBox = other.mWorldBox;
+    return *this;
+}
+
+GeometryNode::~GeometryNode()
+{
+    mRenderItem = nullptr;
+}
+
+void* GeometryNode::GetInterface(UString* id)
+{
+    // Traversals ask every node for its render-node interface: answered first.
+    if (id == ARenderNode::InterfaceID())
+        return static_cast<ARenderNode*>(this);
+    if (id == InterfaceID())
+        return this;
+    return ARenderNode::GetInterface(id);
+}
+
+UString* GeometryNode::ClassName()
+{
+    return InterfaceID();
+}
+
+IChangePacket* GeometryNode::NewChangePacket()
+{
+    return new ItemChangePacket(this);
+}
+
+bool GeometryNode::RenderItem(Devices::IRenderItem* item)
+{
+    if (!item)
+        return false; // the node's item is never null
+    if (item != mRenderItem.Get())
+    {
+        if (AttributeCache* cache = Attributes())
+        {
+            cache->RemoveDataType(AttributeLODList::BaseDataID(), 1);
+            cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(),
+                            AsRefCounted(item), 15, false, 1);
+        }
+        SetFlags(ItemFlag::WorldBoxValid, false);
+    }
+    mRenderItem = item;
+    SetFlags(ItemFlag::GeometryRealized, item->RenderGeometry() != nullptr);
+    SetFlags(ItemFlag::EffectRealized, item->EffectInst() != nullptr);
+    return true;
+}
+
+Devices::IRenderGeom* GeometryNode::RenderGeometry() const
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    return item ? item->RenderGeometry() : nullptr;
+}
+
+void GeometryNode::RenderGeometry(Devices::IRenderGeom* geometry)
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    if (!item)
+        return;
+    if (item->RenderGeometry() != geometry)
+    {
+        item->RenderGeometry(geometry);
+        SetFlags(ItemFlag::WorldBoxValid, false);
+    }
+    SetFlags(ItemFlag::GeometryRealized, true);
+}
+
+void GeometryNode::EffectInst(Devices::EffectInstance* effect)
+{
+    if (Devices::IRenderItem* item = mRenderItem.Get())
+        item->EffectInst(effect);
+    SetFlags(ItemFlag::EffectRealized, true);
+}
+
+Devices::EffectInstance* GeometryNode::EffectInst()
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    return item ? item->EffectInst() : nullptr;
+}
+
+void GeometryNode::WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy)
+{
+    SharedMatrix* combined = CombineOriginAndWorld(matrix, strategy);
+    if (Devices::IRenderItem* item = mRenderItem.Get())
+        item->WorldMatrix(combined);
+    else
+        DiscardShared(combined);
+    SetFlags(ItemFlag::WorldBoxValid, false);
+}
+
+void GeometryNode::WorldMatrix(SharedMatrix* matrix, bool)
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    if (!item)
+        return;
+    if (item->WorldMatrix() == matrix && !Locale())
+        return;
+    item->WorldMatrix(matrix);
+    SetFlags(ItemFlag::WorldBoxValid, false);
+    Locale(nullptr);
+}
+
+SharedMatrix* GeometryNode::WorldMatrix()
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    return item ? item->WorldMatrix() : nullptr;
+}
+
+void GeometryNode::WorldBox(SBox3& box)
+{
+    mWorldBox = box;
+    SetFlags(ItemFlag::WorldBoxValid, true);
+}
+
+SBox3 GeometryNode::WorldBox()
+{
+    if (!Test(ItemFlag::WorldBoxValid))
+    {
+        Devices::IRenderGeom* geometry = RenderGeometry();
+        mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
+        SharedMatrix* matrix = WorldMatrix();
+        if (matrix && !IsInfiniteBox(mWorldBox))
+        {
+            TransformBox(mWorldBox, DeviceMatrixOf(*matrix));
+            TransformBoxToWorld(mWorldBox, Locale());
+        }
+        SetFlags(ItemFlag::WorldBoxValid, true);
+    }
+    return mWorldBox;
+}
+
+void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
+{
+    Devices::IRenderItem* item = mRenderItem.Get();
+    if (!item)
+        return;
+    if (Test(ItemFlag::IgnoreDCClipping))
+        item->IgnoreDCClippingPlanes(true);
+    item->ClippingPlanes(ClippingPlanes());
+    if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
+        mRealizationCB(dc, state, it, this);
+}
+
+EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& state)
+{
+    EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
+    if (hook != 0)
+        return hook;
+    SBox3 box = WorldBox();
+    int status = IsInfiniteBox(box) ? 1 : 0;
+    SBox3 lodBox;
+    bool hasLODBox = false;
+    if (const SBox3* lod = LODBox())
+    {
+        lodBox = *lod;
+        hasLODBox = true;
+    }
+    SharedMatrix* parent = state.WorldMatrix();
+    SharedMatrix* m = WorldMatrix();
+    RefPtr<SharedMatrix> holdM(m);
+
+    if (Test(ItemFlag::Billboard))
+    {
+        SharedMatrix* b = BillboardMatrix(dc, state);
+        if (b)
+        {
+            if (status == 0)
+            {
+                Objects::ADevMatrix t =
+                    m ? MultiplyDev(InverseOf(*m), DeviceMatrixOf(*b)) : DeviceMatrixOf(*b);
+                TransformBox(box, t);
+                if (hasLODBox)
+                    TransformBox(lodBox, t);
+            }
+            holdM = b;
+            m = b;
+        }
+        else
+        {
+            status = 1;
+        }
+    }
+
+    if (!parent)
+    {
+        if (status == 0)
+        {
+            state.CurrentBox(box);
+            state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
+        }
+        state.WorldMatrix(m);
+        state.WorldLocale(Locale());
+        return static_cast<EWorldBoxStatus>(status);
+    }
+    if (status == 0)
+    {
+        TransformBox(box, DeviceMatrixOf(*parent));
+        TransformBoxToWorld(box, state.WorldLocale());
+        if (hasLODBox)
+        {
+            TransformBox(lodBox, DeviceMatrixOf(*parent));
+            TransformBoxToWorld(lodBox, state.WorldLocale());
+        }
+        state.CurrentBox(box);
+        state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
+    }
+    Objects::ALocale* locale = nullptr;
+    RefPtr<SharedMatrix> holdParent(parent);
+    Objects::ADevMatrix combined =
+        m ? MultiplyInLocales(*m, Locale(), *parent, state.WorldLocale(), locale)
+          : MultiplyInLocales(Objects::ADevMatrix(), Locale(), *parent, state.WorldLocale(), locale);
+    state.WorldMatrix(NewSharedMatrix(combined));
+    state.WorldLocale(locale);
+    return static_cast<EWorldBoxStatus>(status);
+}
+
+GeometryNode::RealizeCB GeometryNode::RealizeMethodCB()
+{
+    return mRealizationCB;
+}
+
+void GeometryNode::RealizeMethodCB(RealizeCB fn)
+{
+    mRealizationCB = fn ? fn : &RealizeNodeImp;
+}
+
+void GeometryNode::RealizeNodeImp(ADrawContext&, TraversalState&, Objects::IWorldIterator**, GeometryNode*) {}
+
+// The item is missing only when memory ran out at construction: the forwarders
+// then answer defaults instead of failing.
+unsigned short GeometryNode::SubMaterialID() const
+{
+    return mRenderItem.Get() ? mRenderItem->SubMaterialID() : 0;
+}
+void GeometryNode::SubMaterialID(unsigned short id)
+{
+    if (mRenderItem.Get())
+        mRenderItem->SubMaterialID(id);
+}
+short GeometryNode::SubRenderIndex() const
+{
+    return mRenderItem.Get() ? mRenderItem->SubRenderIndex() : 0;
+}
+void GeometryNode::SubRenderIndex(short index)
+{
+    if (mRenderItem.Get())
+        mRenderItem->SubRenderIndex(index);
+}
+int GeometryNode::ObjectID() const
+{
+    return mRenderItem.Get() ? mRenderItem->ObjectID() : 0;
+}
+void GeometryNode::ObjectID(int id)
+{
+    if (mRenderItem.Get())
+        mRenderItem->ObjectID(id);
+}
+unsigned char GeometryNode::StyleID() const
+{
+    return mRenderItem.Get() ? mRenderItem->StyleID() : 0;
+}
+void GeometryNode::StyleID(unsigned char id)
+{
+    if (mRenderItem.Get())
+        mRenderItem->StyleID(id);
+}
+GeometryNode::DrawPassFn GeometryNode::DrawPassCB() const
+{
+    return mRenderItem.Get() ? mRenderItem->DrawPassCB() : nullptr;
+}
+void GeometryNode::DrawPassCB(DrawPassFn fn)
+{
+    if (mRenderItem.Get())
+        mRenderItem->DrawPassCB(fn);
+}
+
+// ---------------------------------------------------------------------------
+// GeometryNodeDouble
+
+UString* GeometryNodeDouble::InterfaceID()
+{
+    static UString* id = Objects::Intern(u"GeometryNodeDouble");
+    return id;
+}
+
+void* GeometryNodeDouble::GetInterface(UString* id)
+{
+    if (id == InterfaceID() || id == GeometryNode::InterfaceID())
+        return this;
+    return ARenderNode::GetInterface(id);
+}
+
+UString* GeometryNodeDouble::ClassName()
+{
+    return InterfaceID();
+}
+
+void GeometryNodeDouble::RenderGeometry(Devices::IRenderGeom* geometry, const vec3<double>& offset)
+{
+    GeometryNode::RenderGeometry(geometry);
+    GeometryOffset(offset);
+}
+
+void GeometryNodeDouble::GeometryOffset(const vec3<double>& offset)
+{
+    if (Test(ItemFlag::WorldBoxValid))
+    {
+        SBox3 box = WorldBox();
+        if (BoxContains(box, offset))
+            return; // the geometry keeps its current origin
+        vec3<double> old = mOffset;
+        mOffset = offset;
+        SharedMatrix* rebased = OffsetWorldMatrix(
+            WorldMatrix(), vec3<double>{offset.x - old.x, offset.y - old.y, offset.z - old.z});
+        GeometryNode::WorldMatrix(rebased, true);
+        return;
+    }
+    mOffset = offset;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/nodes/ARenderNode.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// A leaf node that carries one ready-made device render item.
+class VYX_GRAPHICS_API GeometryNode : public ARenderNode, public Objects::NetObjectCountImpl<GeometryNode>
+{
+public:
+    using RealizeCB = void (*)(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**,
+                               GeometryNode*);
+    using DrawPassFn = void (*)(Devices::ADrawContext&, const Devices::EffectInstance&);
+
+    GeometryNode();
+    GeometryNode(const GeometryNode& other);
+    GeometryNode& operator=(const GeometryNode& other);
+
+    // Asked of every node a traversal visits: inline, interned once.
+    static Objects::UString* InterfaceID()
+    {
+        static Objects::UString* const id = Objects::Intern(u"GeometryNode");
+        return id;
+    }
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    Objects::SBox3 WorldBox() override;
+    using ARenderNode::WorldBox;
+    Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state) override;
+    IChangePacket* NewChangePacket() override;
+    void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy) override;
+    void WorldMatrix(Objects::SharedMatrix* matrix, bool flag) override;
+    Objects::SharedMatrix* WorldMatrix() override;
+    using ARenderNode::WorldMatrix;
+    void WorldBox(Objects::SBox3& box) override;
+    void RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it) override;
+    virtual void EffectInst(Devices::EffectInstance* effect);
+    virtual Devices::EffectInstance* EffectInst();
+
+    Devices::IRenderItem* RenderItem() const { return mRenderItem.Get(); }
+    // Refused (false) for null: a geometry node always carries an item.
+    bool RenderItem(Devices::IRenderItem* item);
+    Devices::IRenderGeom* RenderGeometry() const;
+    void RenderGeometry(Devices::IRenderGeom* geometry);
+
+    unsigned short SubMaterialID() const;
+    void SubMaterialID(unsigned short id);
+    short SubRenderIndex() const;
+    void SubRenderIndex(short index);
+    int ObjectID() const;
+    void ObjectID(int id);
+    unsigned char StyleID() const;
+    void StyleID(unsigned char id);
+    DrawPassFn DrawPassCB() const;
+    void DrawPassCB(DrawPassFn fn);
+
+    static RealizeCB RealizeMethodCB();
+    static void RealizeMethodCB(RealizeCB fn);
+    static void RealizeNodeImp(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**,
+                               GeometryNode*);
+
+protected:
+    ~GeometryNode() override;
+
+    static RealizeCB mRealizationCB;
+
+private:
+    // The item comes before the box: a traversal reads it on every visit,
+    // and so it shares the node's first cache lines with the traversal mark.
+    RefPtr<Devices::IRenderItem> mRenderItem;
+
+protected:
+    Objects::SBox3 mWorldBox;
+
+private:
+    VYX_NET_OBJECT_COUNT(GeometryNode);
+};
+
+// A geometry node whose geometry is stored relative to a double-precision
+// offset, so that geometry far from the origin keeps its float precision.
+class VYX_GRAPHICS_API GeometryNodeDouble : public GeometryNode
+{
+public:
+    GeometryNodeDouble() = default;
+    GeometryNodeDouble(const GeometryNodeDouble& other) = default;
+    GeometryNodeDouble& operator=(const GeometryNodeDouble& other) = default;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    vec3<double> GeometryOrigin() override { return mOffset; }
+    void RenderGeometry(Devices::IRenderGeom* geometry, const vec3<double>& offset);
+    using GeometryNode::RenderGeometry;
+    void GeometryOffset(const vec3<double>& offset);
+
+protected:
+    ~GeometryNodeDouble() override = default;
+
+private:
+    vec3<double> mOffset{0.0, 0.0, 0.0};
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/nodes/ARenderNode.h"
+#include "foundation/Export.h"
+#include "platform/objects/containers/ListBase.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// An ordered list of render nodes holding one reference per entry.
+class VYX_GRAPHICS_API ListOfNodes
+    : public Objects::_ArrayList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>
+{
+public:
+    using Base = Objects::_ArrayList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
+    ListOfNodes() = default;
+    explicit ListOfNodes(int capacity) : Base(capacity) {}
+    ListOfNodes(const ListOfNodes& other) = default;
+    ListOfNodes& operator=(const ListOfNodes& other) = default;
+};
+
+// A node list whose entries can be nulled in place and squeezed out later.
+class VYX_GRAPHICS_API RenderNodeList : public ListOfNodes, public Objects::NetObjectCountImpl<RenderNodeList>
+{
+public:
+    RenderNodeList() = default;
+    explicit RenderNodeList(int capacity) : ListOfNodes(capacity) {}
+    RenderNodeList(const RenderNodeList& other);
+    RenderNodeList& operator=(const RenderNodeList& other);
+    ~RenderNodeList() override = default;
+
+    bool Add(ARenderNode* node);
+    bool Insert(int index, ARenderNode* node);
+    bool Remove(ARenderNode* node);
+    bool RemoveAt(int index);
+    bool SoftRemove(int index);
+    bool SoftRemove(ARenderNode* node);
+    void SetAt(int index, ARenderNode* node);
+    bool Contains(ARenderNode* node) const { return IndexOf(node) >= 0; }
+    int IndexOf(ARenderNode* node) const;
+    ARenderNode* operator[](int index) const { return Data()[index]; }
+    void SetCount(int n);
+    bool SetCapacity(int n) override;
+    void Clear();
+    bool IsCompressed() const { return mLiveCount == Count(); }
+    void Compress();
+    ListOfNodes& RenderNodes();
+    int LiveCount() const { return mLiveCount; }
+
+private:
+    bool Grow();
+
+    int mLiveCount = 0;
+
+    VYX_NET_OBJECT_COUNT(RenderNodeList);
+};
+} // namespace Graphics
+} // namespace Vyx

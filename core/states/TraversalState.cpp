@@ -1,0 +1,543 @@
+#include "core/states/TraversalState.h"
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalStatePool.h"
+#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Objects::UString;
+
+TraversalState* TraversalState::msNewInstance = nullptr;
+TraversalState::StateIndices TraversalState::mIndices;
+bool TraversalState::mUseConcurrentTraversalStatePool = true;
+
+namespace
+{
+UString* BaseDataName()
+{
+    static UString* id = Objects::Intern(u"BaseData");
+    return id;
+}
+
+ClientTraversalState* PrototypeOf(UString* name)
+{
+    if (!name)
+        return nullptr;
+    const Objects::ClassFactoryEntry* entry = Objects::ObjModel::Factory()->Find(name);
+    if (!entry || !entry->prototype)
+        return nullptr;
+    return dynamic_cast<ClientTraversalState*>(entry->prototype);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and pooling
+
+namespace
+{
+// Most states hold no matrix, scheme or stage set of their own when they are
+// given back: an empty holder is left as it is instead of being exchanged.
+template <class T> inline void DropHeld(Objects::AutoPtr<T>& holder)
+{
+    if (holder.Get())
+        holder = nullptr;
+}
+} // namespace
+
+TraversalState::TraversalState()
+{
+    mValues.mInputType = BaseDataName();
+}
+
+TraversalState::~TraversalState()
+{
+    delete mExtraColor;
+    mExtraColor = nullptr;
+    mLocalShaderStageSet = nullptr;
+    mLocalGraphicScheme = nullptr;
+    mClients = nullptr; // deletes the chain
+    mRenderItems.Clear();
+    mWorldMatrix = nullptr;
+    SyncObject(nullptr);
+}
+
+TraversalState* TraversalState::Construct()
+{
+    return new TraversalState();
+}
+
+void TraversalState::Destroy(TraversalState* state)
+{
+    delete state;
+}
+
+TraversalState* TraversalState::NewInstance()
+{
+    if (!msNewInstance)
+        msNewInstance = Construct();
+    return msNewInstance;
+}
+
+void TraversalState::Release()
+{
+    TraversalState* instance = msNewInstance;
+    msNewInstance = nullptr;
+    if (instance)
+        Destroy(instance);
+}
+
+bool TraversalState::UseConcurrentTraversalStatePool()
+{
+    return mUseConcurrentTraversalStatePool;
+}
+
+void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count)
+{
+    mUseConcurrentTraversalStatePool = on;
+    TraversalStatePool::Instance().Threshold(static_cast<int>(count / 2));
+}
+
+void TraversalState::Scrub()
+{
+    mRenderItems.Clear(); // keeps its storage for the state's next node
+    DropHeld(mWorldMatrix);
+    DropHeld(mLocalGraphicScheme);
+    DropHeld(mLocalShaderStageSet);
+    SyncObject(nullptr);
+    ClearStateObjects();
+}
+
+void TraversalState::Delete()
+{
+    Scrub();
+    if (TraversalStatePool::Exists())
+        TraversalStatePool::Release(this);
+    else
+        Destroy(this);
+}
+
+// ---------------------------------------------------------------------------
+// Creation and copying
+
+TraversalState* TraversalState::NewTraversalState(Objects::_ListBase<UString*>* clientStates)
+{
+    TraversalState* model = NewInstance();
+    TraversalState* state = TraversalStatePool::Acquire();
+    if (!model || !state)
+    {
+        if (state)
+            state->Delete();
+        return nullptr;
+    }
+    state->ResetState(model);
+    if (!clientStates)
+        return state;
+    for (int i = 0; i < clientStates->Count(); ++i)
+    {
+        ClientTraversalState* prototype = PrototypeOf((*clientStates)[i]);
+        if (!prototype)
+        {
+            state->Delete();
+            return nullptr;
+        }
+        prototype->AssignIndex();
+        ClientTraversalState* client = state->FindOrAddState(prototype);
+        if (!client)
+        {
+            state->Delete();
+            return nullptr;
+        }
+        if (!client->IsActive())
+        {
+            client->Reset(prototype);
+            client->IsActive(true);
+        }
+    }
+    return state;
+}
+
+TraversalState* TraversalState::NewTraversalState(TraversalState* parent)
+{
+    TraversalState* state = TraversalStatePool::Acquire();
+    if (!state)
+        return nullptr;
+    if (parent)
+        state->Reset(parent);
+    return state;
+}
+
+Objects::IClone* TraversalState::Clone()
+{
+    TraversalState* state = TraversalStatePool::Acquire();
+    if (state)
+        state->CopyFrom(this);
+    return state;
+}
+
+void TraversalState::CopyFrom(TraversalState* source)
+{
+    ResetState(source);
+    for (int i = 0; i < source->mRenderItems.Count(); ++i)
+        mRenderItems.Add(source->mRenderItems[i]);
+    source->CopyClientStates(mClients);
+}
+
+void TraversalState::Reset(TraversalState* parent)
+{
+    ResetState(parent);
+    ResetClient(parent);
+}
+
+TraversalState* TraversalState::CreateItemState(int item)
+{
+    if (item < 0 || item >= mRenderItems.Count())
+        return nullptr;
+    TraversalState* state = TraversalStatePool::Acquire();
+    if (state)
+        state->CopyItem(this, item);
+    return state;
+}
+
+void TraversalState::CopyItem(TraversalState* source, int item)
+{
+    ResetState(source);
+    mRenderItems.Add(source->mRenderItems[item]);
+    source->CopyItemStates(mClients, item);
+}
+
+TraversalState* TraversalState::ExtractItem(int item)
+{
+    TraversalState* state = CreateItemState(item);
+    if (!state)
+        return nullptr;
+    int last = mRenderItems.Count() - 1;
+    if (item != last)
+        mRenderItems.SetAt(item, mRenderItems[last]);
+    mRenderItems.RemoveAt(last);
+    return state;
+}
+
+TraversalState* TraversalState::ExtractItem(Devices::IRenderItem* item)
+{
+    for (int i = 0; item && i < mRenderItems.Count(); ++i)
+        if (mRenderItems[i] == item)
+            return ExtractItem(i);
+    return nullptr;
+}
+
+TraversalState::TraversalState(const TraversalState& other)
+    : IClone(), IDelete(), NetObjectCountImpl<TraversalState>(other)
+{
+    mValues.mInputType = other.mValues.mInputType;
+    *this = other;
+}
+
+TraversalState& TraversalState::operator=(const TraversalState& other)
+{
+    if (this == &other)
+        return *this;
+    ResetState(const_cast<TraversalState*>(&other));
+    for (int i = 0; i < other.mRenderItems.Count(); ++i)
+        mRenderItems.Add(other.mRenderItems[i]);
+    // The copy takes over the source's client states.
+    TraversalState& source = const_cast<TraversalState&>(other);
+    mClients = std::move(source.mClients);
+    return *this;
+}
+
+namespace
+{
+// A state passes from node to node holding the same matrix, scheme and stage
+// set as its parent most of the time: the holder is only exchanged (an
+// interlocked write and two reference-count changes) when the object differs.
+template <class T> inline void AssignIfChanged(Objects::AutoPtr<T>& holder, T* value)
+{
+    if (holder.Get() != value)
+        holder = value;
+}
+} // namespace
+
+void TraversalState::ResetState(TraversalState* parent)
+{
+    mValues = parent->mValues;
+    SyncObject(parent->mSyncObject);
+    AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
+    AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
+    ExtraColorAndAlpha(parent->mExtraColor);
+    AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
+    mRenderItems.Clear(); // keeps its storage for the state's next node
+}
+
+void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)
+{
+    if (sync)
+        SyncAcquire(sync);
+    Objects::ITraversalSyncObject* old = mSyncObject;
+    mSyncObject = sync;
+    if (old)
+        SyncRelease(old);
+}
+
+void TraversalState::SetExtraColor(const vec4<float>* color)
+{
+    if (!color)
+    {
+        delete mExtraColor;
+        mExtraColor = nullptr;
+        return;
+    }
+    if (!mExtraColor)
+        mExtraColor = new (std::nothrow) vec4<float>;
+    if (mExtraColor && mExtraColor != color)
+        *mExtraColor = *color;
+}
+
+// ---------------------------------------------------------------------------
+// Client states
+
+unsigned short TraversalState::IndexOf(UString* className)
+{
+    int at = mIndices.IndexOf(className);
+    if (at >= 0)
+        return static_cast<unsigned short>(at + 1);
+    if (!mIndices.Add(className))
+        return 0;
+    return static_cast<unsigned short>(mIndices.Count());
+}
+
+void TraversalState::MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item)
+{
+    ClientLink* cursor = &destination;
+    for (ClientTraversalState* parent = source; parent; parent = parent->Next())
+    {
+        if (!parent->IsActive())
+            continue;
+        while (cursor->Get() && cursor->Get()->StateIndex() < parent->StateIndex())
+        {
+            ClientTraversalState* passed = cursor->Get();
+            if (passed->IsActive())
+            {
+                passed->Clear();
+                passed->IsActive(false);
+            }
+            cursor = &passed->NextLink();
+        }
+        ClientTraversalState* match = cursor->Get();
+        if (!match || match->StateIndex() != parent->StateIndex())
+        {
+            match = parent->Acquire();
+            if (!match)
+                continue;
+            match->StateIndex(parent->StateIndex());
+            match->Link(*cursor, true);
+        }
+        switch (mode)
+        {
+        case eReset:
+            match->Reset(parent);
+            break;
+        case eCopy:
+            match->CopyFrom(parent);
+            break;
+        case eCopyItem:
+            match->CopyItemState(parent, item);
+            break;
+        }
+        match->IsActive(true);
+        cursor = &match->NextLink();
+    }
+    for (ClientTraversalState* rest = cursor->Get(); rest; rest = rest->Next())
+    {
+        if (rest->IsActive())
+        {
+            rest->Clear();
+            rest->IsActive(false);
+        }
+    }
+}
+
+ClientTraversalState* TraversalState::FindOrAddState(ClientTraversalState* prototype)
+{
+    ClientLink* link = &mClients;
+    while (link->Get() && link->Get()->StateIndex() < prototype->StateIndex())
+        link = &link->Get()->NextLink();
+    if (link->Get() && link->Get()->StateIndex() == prototype->StateIndex())
+        return link->Get();
+    ClientTraversalState* made = prototype->Acquire();
+    if (!made)
+        return nullptr;
+    made->StateIndex(prototype->StateIndex());
+    made->Link(*link, true);
+    return made;
+}
+
+ClientTraversalState* TraversalState::Attach(UString* className)
+{
+    ClientTraversalState* prototype = PrototypeOf(className);
+    if (!prototype)
+        return nullptr;
+    prototype->AssignIndex();
+    ClientTraversalState* client = FindOrAddState(prototype);
+    if (!client || client->IsActive())
+        return client;
+    client->Reset(prototype);
+    client->IsActive(true);
+    return client;
+}
+
+ClientTraversalState* TraversalState::Attach(ClientTraversalState* prototype)
+{
+    if (!prototype)
+        return nullptr;
+    prototype->AssignIndex();
+    ClientTraversalState* client = FindOrAddState(prototype);
+    if (!client)
+        return nullptr;
+    client->Reset(prototype);
+    client->IsActive(true);
+    return client;
+}
+
+ClientTraversalState* TraversalState::ClientState(UString* className) const
+{
+    for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
+        if (client->ClassName() == className)
+            return client->IsActive() ? client : nullptr;
+    return nullptr;
+}
+
+ClientStateIterator* TraversalState::GetClientStates()
+{
+    return new ClientStateIterator(mClients.Get());
+}
+
+void TraversalState::CopyClientStates(ClientLink& destination)
+{
+    MirrorChain(mClients.Get(), destination, eCopy, 0);
+}
+
+void TraversalState::CopyItemStates(ClientLink& destination, int item)
+{
+    MirrorChain(mClients.Get(), destination, eCopyItem, item);
+}
+
+void TraversalState::Merge(Devices::ADrawContext& dc, TraversalState& other, ClientTraversalState& first)
+{
+    for (ClientTraversalState* source = &first; source; source = source->Next())
+    {
+        if (!source->IsActive())
+            continue;
+        source->AssignIndex();
+        ClientTraversalState* client = FindOrAddState(source);
+        if (!client)
+            continue;
+        client->Merge(dc, other, *source);
+        client->IsActive(true);
+    }
+}
+
+void TraversalState::ClearStateObjects()
+{
+    for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
+    {
+        if (client->IsActive())
+        {
+            client->Clear();
+            client->IsActive(false);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing support
+
+ARenderNode* TraversalState::LookUpRenderNode() const
+{
+    ARenderNode* node = nullptr;
+    if (mValues.mSpatialNode && !mValues.mSpatialNode->SpatialCell())
+        node = static_cast<ARenderNode*>(mValues.mSpatialNode->GetInterface(ARenderNode::InterfaceID()));
+    mValues.mRenderNode = node;
+    mValues.mRenderNodeKnown = true;
+    return node;
+}
+
+Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item)
+{
+    Objects::SharedMatrix* own = item.WorldMatrix();
+    if (item.IgnoreParentTransform())
+        return own;
+    // An item without a matrix of its own draws with the state's, whatever
+    // the node's is.
+    if (!own)
+        return mWorldMatrix.Get();
+    ARenderNode* node = RenderNode();
+    Objects::SharedMatrix* nodeMatrix = node ? node->WorldMatrix() : nullptr;
+    Objects::SharedMatrix* state = mWorldMatrix.Get();
+    if (own == nodeMatrix)
+        return state;
+    if (!state)
+        return own;
+    if (!own)
+        return state;
+    return NewSharedMatrix(MultiplyDev(own->Matrix(), state->Matrix()));
+}
+
+Objects::SharedMatrix* TraversalState::GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale)
+{
+    Objects::SharedMatrix* matrix = GetItemMatrix(item);
+    if (locale == mValues.mWorldLocale)
+        return matrix;
+    Objects::ADevMatrix base = matrix ? matrix->Matrix() : Objects::ADevMatrix();
+    Objects::ADevMatrix moved =
+        Objects::ALocaleStrategy::CalculateTransform(base, mValues.mWorldLocale, locale);
+    // Shared matrices are never changed in place: the result is a new one.
+    DiscardShared(matrix);
+    return NewSharedMatrix(moved);
+}
+
+void TraversalState::Activate(Devices::ADrawContext& dc)
+{
+    dc.GeometryLOD(static_cast<float>(mValues.mGeomLOD));
+    dc.TextureLOD(static_cast<float>(mValues.mTextureLOD));
+    dc.ShaderLOD(static_cast<float>(mValues.mShaderLOD));
+    dc.DepthPriority(static_cast<float>(mValues.mDepthPriority));
+    // The context holds its scheme and stage set by reference: they are only
+    // exchanged when they differ.
+    if (Devices::GraphicScheme* scheme = LocalGraphicScheme(); scheme != dc.LocalGraphicScheme())
+        dc.LocalGraphicScheme(scheme);
+    if (Devices::ShaderStageSet* stages = LocalShaderStageSet(); stages != dc.LocalShaderStageSet())
+        dc.LocalShaderStageSet(stages);
+    if (Devices::GraphicScheme* active = dc.ActiveGraphicScheme())
+        if (active->ReceiveShadow() != mValues.mReceiveShadow)
+            active->ReceiveShadow(mValues.mReceiveShadow);
+    if (mExtraColor)
+        dc.ExtraColorAndAlpha(*mExtraColor);
+    dc.LineWeight(mValues.mLineWeight);
+    for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
+        if (client->IsActive())
+            client->Activate(dc);
+}
+
+void TraversalState::ActivateItem(Devices::ADrawContext& dc, int index)
+{
+    if (index < 0 || index >= mRenderItems.Count())
+        return;
+    Devices::IRenderItem* item = mRenderItems[index];
+    if (!item)
+        return;
+    dc.ActiveItem(item);
+    Objects::SharedMatrix* matrix = GetItemMatrix(*item);
+    dc.WorldMatrix(matrix);
+    DiscardShared(matrix);
+    for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
+        if (client->IsActive())
+            client->ActivateItem(dc, index);
+}
+} // namespace Graphics
+} // namespace Vyx

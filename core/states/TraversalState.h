@@ -1,0 +1,241 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+#include "core/states/ClientTraversalState.h"
+#include "foundation/Export.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ARenderNode;
+class TraversalStatePool;
+
+// The per-node record of a traversal: node, matrix, locale, box, culling and
+// levels of detail, collected render items and attached client states.
+// States come from TraversalStatePool and are given back with Delete.
+class VYX_GRAPHICS_API TraversalState : public Objects::IClone,
+                                        public Objects::IDelete,
+                                        public Objects::NetObjectCountImpl<TraversalState>
+{
+public:
+    using StateIndices = Objects::_ArrayList<Objects::UString*>;
+    using ClientLink = Objects::AutoPtr<ClientTraversalState>;
+
+    // Creation.
+    static TraversalState* NewTraversalState(Objects::_ListBase<Objects::UString*>* clientStates);
+    static TraversalState* NewTraversalState(TraversalState* parent);
+    Objects::IClone* Clone() override;
+    void CopyFrom(TraversalState* source);
+    void Reset(TraversalState* parent);
+    TraversalState* CreateItemState(int item);
+    void CopyItem(TraversalState* source, int item);
+    TraversalState* ExtractItem(int item);
+    TraversalState* ExtractItem(Devices::IRenderItem* item);
+    void AddItem(Devices::IRenderItem* item) { mRenderItems.Add(item); }
+
+    TraversalState(const TraversalState& other);
+    TraversalState& operator=(const TraversalState& other);
+
+    // Gives the state back to its pool (or destroys it when there is none).
+    void Delete() override;
+    // Lets go of everything the state holds (items, matrix, scheme, stage
+    // set, sync object, client states) and keeps the state for reuse.
+    void Scrub();
+
+    // Client states.
+    ClientTraversalState* Attach(Objects::UString* className);
+    ClientTraversalState* Attach(ClientTraversalState* prototype);
+    ClientTraversalState* ClientState(Objects::UString* className) const;
+    ClientStateIterator* GetClientStates();
+    ClientTraversalState* FirstClientState() const { return mClients.Get(); }
+    void CopyClientStates(ClientLink& destination);
+    void CopyItemStates(ClientLink& destination, int item);
+    void Merge(Devices::ADrawContext& dc, TraversalState& other, ClientTraversalState& first);
+    void ClearStateObjects();
+
+    // Drawing support.
+    void Activate(Devices::ADrawContext& dc);
+    void ActivateItem(Devices::ADrawContext& dc, int item);
+    Objects::SharedMatrix* GetItemMatrix(Devices::IRenderItem& item);
+    // The item's matrix re-expressed in `locale`; a new matrix (without a
+    // reference) when it differs from the one of the state's locale.
+    Objects::SharedMatrix* GetItemMatrix(Devices::IRenderItem& item, Objects::ALocale* locale);
+    // The state's node as a render node; null for cells and foreign nodes.
+    ARenderNode* RenderNode() const
+    {
+        return mValues.mRenderNodeKnown ? mValues.mRenderNode : LookUpRenderNode();
+    }
+
+    // Accessors.
+    int LOD() const { return mValues.mLOD; }
+    void LOD(int v) { mValues.mLOD = v; }
+    int TextureLOD() const { return mValues.mTextureLOD; }
+    void TextureLOD(int v) { mValues.mTextureLOD = v; }
+    int ShaderLOD() const { return mValues.mShaderLOD; }
+    void ShaderLOD(int v) { mValues.mShaderLOD = v; }
+    int GeomLOD() const { return mValues.mGeomLOD; }
+    void GeomLOD(int v) { mValues.mGeomLOD = v; }
+    unsigned int StyleLOD() const { return mValues.mStyleLOD; }
+    void StyleLOD(unsigned int v) { mValues.mStyleLOD = v; }
+    float ScreenDistance() const { return mValues.mScreenDistance; }
+    void ScreenDistance(float v) { mValues.mScreenDistance = v; }
+    float ScreenSize() const { return mValues.mScreenSize; }
+    void ScreenSize(float s)
+    {
+        mValues.mScreenSize = s;
+        mValues.mScreenArea = 0.7853982f * s * s;
+    }
+    float ScreenArea() const { return mValues.mScreenArea; }
+    void ScreenArea(float v) { mValues.mScreenArea = v; }
+    float PixelSize() const { return mValues.mPixelSize; }
+    void PixelSize(float v) { mValues.mPixelSize = v; }
+    Objects::SharedMatrix* WorldMatrix() const { return mWorldMatrix.Get(); }
+    void WorldMatrix(Objects::SharedMatrix* m) { mWorldMatrix = m; }
+    int DepthPriority() const { return mValues.mDepthPriority; }
+    void DepthPriority(int v) { mValues.mDepthPriority = v; }
+    unsigned int CullingState() const { return mValues.mCullingState; }
+    void CullingState(unsigned int v) { mValues.mCullingState = v; }
+    Devices::ListOfRenderables& RenderItems() { return mRenderItems; }
+    Objects::ISpatialNode* SpatialNode() const { return mValues.mSpatialNode; }
+    void SpatialNode(Objects::ISpatialNode* node)
+    {
+        mValues.mSpatialNode = node;
+        mValues.mRenderNodeKnown = node == nullptr;
+        mValues.mRenderNode = nullptr;
+        mValues.mVisited = false;
+    }
+    // The same, for a node whose render-node interface the caller already
+    // looked up (null when it has none).
+    void SpatialNode(Objects::ISpatialNode* node, ARenderNode* renderNode)
+    {
+        mValues.mSpatialNode = node;
+        mValues.mRenderNodeKnown = true;
+        mValues.mRenderNode = renderNode;
+        mValues.mVisited = false;
+    }
+    Objects::ALocale* WorldLocale() const { return mValues.mWorldLocale; }
+    void WorldLocale(Objects::ALocale* locale) { mValues.mWorldLocale = locale; }
+    Objects::ITraversalSyncObject* SyncObject() const { return mSyncObject; }
+    void SyncObject(Objects::ITraversalSyncObject* sync)
+    {
+        if (sync != mSyncObject)
+            ExchangeSyncObject(sync);
+    }
+    Objects::SBox3& CurrentBox() { return mValues.mCurrentBox; }
+    void CurrentBox(const Objects::SBox3& box) { mValues.mCurrentBox = box; }
+    float CurrentLODRadius() const { return mValues.mCurrentLODRadius; }
+    void CurrentLODRadius(float v) { mValues.mCurrentLODRadius = v; }
+    Objects::UString* InputType() const { return mValues.mInputType; }
+    void InputType(Objects::UString* type) { mValues.mInputType = type; }
+    virtual void LocalGraphicScheme(Devices::GraphicScheme* scheme) { mLocalGraphicScheme = scheme; }
+    virtual Devices::GraphicScheme* LocalGraphicScheme() { return mLocalGraphicScheme.Get(); }
+    virtual void LocalShaderStageSet(Devices::ShaderStageSet* set) { mLocalShaderStageSet = set; }
+    virtual Devices::ShaderStageSet* LocalShaderStageSet() { return mLocalShaderStageSet.Get(); }
+    bool ReceiveShadow() const { return mValues.mReceiveShadow; }
+    void ReceiveShadow(bool v) { mValues.mReceiveShadow = v; }
+    bool PreserveDrawOrder() const { return mValues.mPreserveDrawOrder; }
+    void PreserveDrawOrder(bool v) { mValues.mPreserveDrawOrder = v; }
+    const vec4<float>* ExtraColorAndAlpha() const { return mExtraColor; }
+    void ExtraColorAndAlpha(const vec4<float>* color)
+    {
+        if (color || mExtraColor)
+            SetExtraColor(color);
+    }
+    float LineWeight() const { return mValues.mLineWeight; }
+    void LineWeight(float v) { mValues.mLineWeight = v; }
+    bool LargestPixelSizeReady() const { return mValues.mLargestPixelSizeReady; }
+    void LargestPixelSizeReady(bool v) { mValues.mLargestPixelSizeReady = v; }
+    bool Visited() const { return mValues.mVisited; }
+    void Visited(bool v) { mValues.mVisited = v; }
+
+    // Pooling.
+    static bool UseConcurrentTraversalStatePool();
+    static void UseConcurrentTraversalStatePool(bool on, unsigned int count);
+    static void Release();
+    static TraversalState* NewInstance();
+
+    static StateIndices mIndices;
+    static bool mUseConcurrentTraversalStatePool;
+
+    // Made for the pool only.
+    static TraversalState* Construct();
+    static void Destroy(TraversalState* state);
+
+    // Used by the traversal body.
+    void ResetState(TraversalState* parent);
+    void ResetClient(TraversalState* parent)
+    {
+        // Most traversals carry no client states: nothing to mirror then.
+        if (parent->mClients.Get() || mClients.Get())
+            MirrorChain(parent->mClients.Get(), mClients, eReset, 0);
+    }
+
+    // The state index of a client-state class name (registry position + 1).
+    static unsigned short IndexOf(Objects::UString* className);
+
+protected:
+    TraversalState();
+    ~TraversalState() override;
+
+private:
+    friend class TraversalStatePool;
+    enum EMerge
+    {
+        eReset,
+        eCopy,
+        eCopyItem,
+    };
+    // The merge pass that makes `destination`'s active client states mirror the
+    // active ones of the chain beginning at `source`.
+    static void MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item);
+    ClientTraversalState* FindOrAddState(ClientTraversalState* prototype);
+
+    static TraversalState* msNewInstance;
+
+    ARenderNode* LookUpRenderNode() const;
+    void ExchangeSyncObject(Objects::ITraversalSyncObject* sync);
+    void SetExtraColor(const vec4<float>* color);
+
+    // The plain values a node's state takes over from its parent's, kept
+    // together so that resetting a state copies them in one go.
+    struct Values
+    {
+        int mLOD = 15;
+        int mTextureLOD = 15;
+        int mShaderLOD = 15;
+        int mGeomLOD = 15;
+        unsigned int mStyleLOD = 1;
+        float mScreenDistance = 0.0f;
+        float mScreenSize = 0.0f;
+        float mScreenArea = 0.0f;
+        float mPixelSize = 0.0f;
+        int mDepthPriority = 0;
+        unsigned int mCullingState = 127;
+        float mCurrentLODRadius = -1.0f;
+        float mLineWeight = 1.0f;
+        bool mVisited = false;
+        bool mReceiveShadow = true;
+        bool mPreserveDrawOrder = false;
+        bool mLargestPixelSizeReady = false;
+        // Whether mRenderNode answers for mSpatialNode.
+        mutable bool mRenderNodeKnown = true;
+        Objects::ISpatialNode* mSpatialNode = nullptr;
+        // The render-node interface of mSpatialNode, looked up once per node.
+        mutable ARenderNode* mRenderNode = nullptr;
+        Objects::ALocale* mWorldLocale = nullptr;
+        Objects::UString* mInputType = nullptr;
+        Objects::SBox3 mCurrentBox;
+    } mValues;
+    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
+    Devices::ListOfRenderables mRenderItems;
+    Objects::ITraversalSyncObject* mSyncObject = nullptr;
+    ClientLink mClients;
+    Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;
+    Objects::AutoPtr<Devices::ShaderStageSet> mLocalShaderStageSet;
+    vec4<float>* mExtraColor = nullptr;
+
+    VYX_NET_OBJECT_COUNT(TraversalState);
+};
+} // namespace Graphics
+} // namespace Vyx

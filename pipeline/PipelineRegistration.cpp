@@ -1,0 +1,60 @@
+#include "pipeline/PipelineRegistration.h"
+
+#include "pipeline/agents/CellAgent.h"
+#include "pipeline/agents/DebugRangeAgent.h"
+#include "pipeline/agents/DrawAgent.h"
+#include "pipeline/agents/GatherAgent.h"
+#include "pipeline/agents/SwapAgent.h"
+#include "pipeline/agents/TextAgent.h"
+#include "pipeline/agents/TransparencyAgent.h"
+#include "pipeline/culling/DrawFilterAgent.h"
+#include "pipeline/culling/FrustumAgent.h"
+#include "pipeline/culling/ImposterAgent.h"
+#include "pipeline/culling/LODAgent.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
+#include "pipeline/lists/ARenderList.h"
+#include "pipeline/lists/TraversalStateList.h"
+#include "pipeline/occlusion/QueryOcclusionAgent.h"
+#include "pipeline/traversal/Pipeline.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+const PrototypeEntry kPrototypes[] = {
+    {u"CellAgent", &MakePrototype<CellAgent>},
+    {u"DebugRangeAgent", &MakePrototype<DebugRangeAgent>},
+    {u"DrawAgent", &MakePrototype<DrawAgent>},
+    {u"DrawFilterAgent", &MakePrototype<DrawFilterAgent>},
+    {u"FrustumAgent", &MakePrototype<FrustumAgent>},
+    {u"GatherAgent", &MakePrototype<GatherAgent>},
+    {u"ImposterAgent", &MakePrototype<ImposterAgent>},
+    {u"LODAgent", &MakePrototype<LODAgent>},
+    {u"OcclusionAgent", &MakePrototype<OcclusionAgent>},
+    {u"OutputAgent", &MakePrototype<OutputAgent>},
+    {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},
+    {u"RenderList", &MakePrototype<ARenderList>}, // no owner, acceleration type 0
+    {u"ShadowCastingFilterAgent", &MakePrototype<ShadowCastingFilterAgent>},
+    {u"SwapAgent", &MakePrototype<SwapAgent>},
+    {u"TextureAgent", &MakePrototype<TextureAgent>},
+    {u"TextAgent", &MakePrototype<TextAgent>},
+    {u"TransparencyAgent", &MakePrototype<TransparencyAgent>},
+    {u"TraversalStateList", &MakePrototype<TraversalStateList>},
+    {nullptr, nullptr}, // end of the table
+};
+
+void Stop()
+{
+    APipeline::Terminate();
+}
+} // namespace
+
+const SubsystemRegistration& PipelineRegistration()
+{
+    static const SubsystemRegistration registration{kPrototypes, nullptr, &Stop};
+    return registration;
+}
+} // namespace Graphics
+} // namespace Vyx

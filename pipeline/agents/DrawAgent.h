@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/task_group.h>
+
+#include "pipeline/agents/Agent.h"
+#include "pipeline/lists/DrawArray.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class TraversalStateList;
+
+// Turns visited states into draws. Single-threaded passes draw each state at
+// once; multi-threaded passes draw at once (Direct3D 11/12), group per-item
+// states into per-thread draw-array maps (Direct3D 11/12 with state sorting),
+// or queue them: on OpenGL core for the calling thread to draw, on Direct3D 9
+// for one draw task.
+class VYX_GRAPHICS_API DrawAgent : public AAgent
+{
+public:
+    DrawAgent();
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool& pool) override;
+    void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
+    using AAgent::GetDeferred;
+    TraversalState* GetDeferred(Devices::ADrawContext& dc) override;
+
+    // Drawn at the end of the traversal with the stream's pool.
+    void EndOfTraversal(DrawContextPool& pool);
+    // At the end of each traversal item on the visiting thread: answers
+    // whether the device's command mode is to be reset.
+    bool EndOfItem(Devices::ADrawContext& dc);
+
+    int DrawMode() const { return mDrawMode; }
+    TraversalStateList* DrawQueue() const { return mDrawQueue; }
+    Objects::Threads::SpinMutex& QueueLock() { return mQueueLock; }
+
+protected:
+    ~DrawAgent() override;
+
+private:
+    void DrawAtOnce(Devices::ADrawContext& dc, TraversalState* state);
+    void Split(Devices::ADrawContext& dc, TraversalState* state);
+    void Queue(TraversalState* state);
+    void FinishPendingDrawing(Devices::ADrawContext& dc);
+    void SpawnDrawTask();
+    void DrainQueue();
+    DrawArrayMap* ThreadMap();
+    // The calling thread's slot in mThreadMaps (which must exist).
+    DrawArrayMap*& ThreadSlot();
+
+    Objects::AutoPtr<TraversalStateList> mDrawQueue;
+    Devices::ADrawContext* mContext = nullptr;
+    bool mContextCounted = false;
+    int mDrawMode = 0;
+    tbb::task_group* mDrawTasks = nullptr;
+    std::atomic<int> mTaskSpawned{0};
+    Objects::Threads::SpinMutex mQueueLock;
+    tbb::enumerable_thread_specific<DrawArrayMap*>* mThreadMaps = nullptr;
+    // A number that tells this set of maps from every other one made.
+    uint64_t mThreadMapsId = 0;
+    DrawArrayMap* mSharedMap = nullptr;
+};
+} // namespace Graphics
+} // namespace Vyx

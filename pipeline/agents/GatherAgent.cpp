@@ -1,0 +1,129 @@
+#include "pipeline/agents/GatherAgent.h"
+
+#include <new>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+#include "pipeline/agents/TransparencyAgent.h"
+#include "pipeline/lists/TraversalStateList.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+Objects::UString* DrawablesListName()
+{
+    static Objects::UString* const id = Intern(u"DrawablesList");
+    return id;
+}
+Objects::UString* BatchDrawablesName()
+{
+    static Objects::UString* const id = Intern(u"BatchDrawables");
+    return id;
+}
+Objects::UString* OutputName()
+{
+    static Objects::UString* const id = Intern(u"Output");
+    return id;
+}
+Objects::UString* ClearOutputsName()
+{
+    static Objects::UString* const id = Intern(u"ClearOutputs");
+    return id;
+}
+} // namespace
+
+GatherAgent::GatherAgent() : mList(new (std::nothrow) TraversalStateList())
+{
+    AgentLists::AddBoolInput(*this, BatchDrawablesName(), true);
+    AgentLists::AddListOutput(*this, DrawablesListName(), mList.Get());
+}
+
+GatherAgent::~GatherAgent() = default;
+
+Objects::UString* GatherAgent::InterfaceID()
+{
+    static Objects::UString* const id = Intern(u"GatherAgent");
+    return id;
+}
+
+void* GatherAgent::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : nullptr;
+}
+
+Objects::UString* GatherAgent::ClassName()
+{
+    return InterfaceID();
+}
+
+Objects::IClone* GatherAgent::Clone()
+{
+    return new (std::nothrow) GatherAgent();
+}
+
+bool GatherAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    AgentLists::AdoptOutputList(*this, DrawablesListName(), mList);
+    mBatchDrawables = AgentLists::BoolInput(*this, BatchDrawablesName(), true);
+    if (mList)
+        mList->Clear();
+    return false;
+}
+
+EAgentControl GatherAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
+{
+    if (!state->RenderNode() || !mBatchDrawables || state->RenderItems().Count() == 0 || !mList)
+        return eContinue;
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const int n = items.Count();
+    for (int i = 0; i < n; ++i)
+        if (items[i])
+            if (TraversalState* single = state->CreateItemState(i))
+                AgentLists::DeferInto(*mList, single);
+    items.Clear();
+    return eSkipAgents;
+}
+
+OutputAgent::OutputAgent() : mList(new (std::nothrow) TraversalStateList())
+{
+    AgentLists::AddBoolInput(*this, ClearOutputsName(), true);
+    AgentLists::AddListOutput(*this, OutputName(), mList.Get());
+}
+
+OutputAgent::~OutputAgent() = default;
+
+Objects::IClone* OutputAgent::Clone()
+{
+    return new (std::nothrow) OutputAgent();
+}
+
+bool OutputAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    Devices::AParameter* p = Outputs()[OutputName()];
+    Objects::ARefCounted* object = p ? p->AsCountedObject() : nullptr;
+    mList = object ? static_cast<TraversalStateList*>(object->GetInterface(TraversalStateList::InterfaceID()))
+                   : nullptr;
+    if (mList && AgentLists::BoolInput(*this, ClearOutputsName(), true))
+        mList->Clear();
+    return false;
+}
+
+EAgentControl OutputAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
+{
+    ARenderNode* node = state->RenderNode();
+    if (!node || !node->IsOriginal() || !mList)
+        return eContinue;
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const int n = items.Count();
+    for (int i = 0; i < n; ++i)
+        if (items[i])
+            if (TraversalState* single = state->CreateItemState(i))
+                mList->Add(single);
+    items.Clear();
+    return eContinue;
+}
+} // namespace Graphics
+} // namespace Vyx

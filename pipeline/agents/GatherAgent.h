@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class TraversalStateList;
+
+// Turns every render item it meets into a state of its own in the output
+// "DrawablesList", for passes that draw or sort the items later.
+class VYX_GRAPHICS_API GatherAgent : public AAgent
+{
+public:
+    GatherAgent();
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+    using AAgent::EndPass;
+
+    TraversalStateList* List() const { return mList.Get(); }
+
+protected:
+    ~GatherAgent() override;
+
+private:
+    Objects::AutoPtr<TraversalStateList> mList;
+    bool mBatchDrawables = true;
+};
+
+// Copies the render items of original nodes into the output "Output" and lets
+// the pass go on.
+class VYX_GRAPHICS_API OutputAgent : public AAgent
+{
+public:
+    OutputAgent();
+
+    Objects::IClone* Clone() override;
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+    using AAgent::EndPass;
+
+    TraversalStateList* List() const { return mList.Get(); }
+
+protected:
+    ~OutputAgent() override;
+
+private:
+    Objects::AutoPtr<TraversalStateList> mList;
+};
+} // namespace Graphics
+} // namespace Vyx

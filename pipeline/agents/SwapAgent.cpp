@@ -1,0 +1,275 @@
+#include "pipeline/agents/SwapAgent.h"
+
+#include <new>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/nodes/AttributeLODList.h"
+#include "core/states/TraversalState.h"
+#include "platform/devices/effects/GraphicScheme.h"
+#include "platform/devices/meshes/VertexFormat.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+Objects::UString* StyleGraphID()
+{
+    static Objects::UString* const id = Intern(u"StyleGraph");
+    return id;
+}
+} // namespace
+
+Objects::UString* SwapAgent::InterfaceID()
+{
+    static Objects::UString* const id = Intern(u"SwapAgent");
+    return id;
+}
+Objects::UString* SwapAgent::UseStyleGraphName()
+{
+    static Objects::UString* const id = Intern(u"UseStyleGraph");
+    return id;
+}
+Objects::UString* SwapAgent::StyleGraphName()
+{
+    static Objects::UString* const id = Intern(u"StyleGraph");
+    return id;
+}
+Objects::UString* SwapAgent::EnableComputeMissingChannelName()
+{
+    static Objects::UString* const id = Intern(u"EnableComputeMissingChannel");
+    return id;
+}
+
+SwapAgent::SwapAgent()
+{
+    Initialize();
+}
+
+SwapAgent::SwapAgent(SwapAgent& prototype) : AAgent()
+{
+    Devices::AParameterSet& in = prototype.Inputs();
+    if (in.Count() > 0 && in[0])
+        mUseStyleGraph = in[0]->AsBool();
+    if (in.Count() > 1 && in[1] && in[1]->AsCountedObject())
+    {
+        Objects::ARefCounted* object = in[1]->AsCountedObject();
+        if (object->GetInterface(StyleGraphID()))
+            HoldGraph(object);
+    }
+    if (in.Count() > 2 && in[2])
+        mEnableComputeMissingChannel = in[2]->AsBool();
+    Initialize();
+}
+
+SwapAgent::~SwapAgent()
+{
+    HoldGraph(nullptr);
+}
+
+SwapAgent& SwapAgent::operator=(const SwapAgent& other)
+{
+    AAgent::operator=(other);
+    mUseStyleGraph = other.mUseStyleGraph;
+    mEnableComputeMissingChannel = other.mEnableComputeMissingChannel;
+    HoldGraph(other.mStyleGraph.load());
+    return *this;
+}
+
+void SwapAgent::HoldGraph(Objects::ARefCounted* graph)
+{
+    if (graph)
+        graph->AddRef();
+    Objects::ARefCounted* previous = mStyleGraph.exchange(graph);
+    if (previous)
+        previous->ReleaseRef();
+}
+
+void SwapAgent::Initialize()
+{
+    auto add = [this](Objects::UString* name, int type, bool flags) -> Devices::AParameter*
+    {
+        auto* p = new (std::nothrow) Devices::AParameter(name, type, 0, 0);
+        if (!p)
+            return nullptr;
+        if (flags)
+            p->Flags(p->Flags() | Devices::AParameter::kFlagSetAndChanged);
+        if (!Inputs().Add(p))
+        {
+            p->Delete();
+            return nullptr;
+        }
+        return p;
+    };
+    if (Devices::AParameter* p = add(UseStyleGraphName(), Devices::AParameter::eBool, true))
+    {
+        p->AsBool(mUseStyleGraph);
+    }
+    if (Devices::AParameter* p = add(StyleGraphName(), Devices::AParameter::eCountedObject, false))
+    {
+        p->AsCountedObject(mStyleGraph.load());
+        p->Flags(0);
+    }
+    if (Devices::AParameter* p = add(EnableComputeMissingChannelName(), Devices::AParameter::eBool, true))
+    {
+        p->AsBool(mEnableComputeMissingChannel);
+    }
+}
+
+void* SwapAgent::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : nullptr;
+}
+
+Objects::UString* SwapAgent::ClassName()
+{
+    return InterfaceID();
+}
+
+Objects::IClone* SwapAgent::Clone()
+{
+    return new (std::nothrow) SwapAgent(*this);
+}
+
+bool SwapAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    if (Devices::AParameter* p = Inputs()[UseStyleGraphName()])
+        mUseStyleGraph = p->AsBool();
+    Objects::ARefCounted* graph = nullptr;
+    if (Devices::AParameter* p = Inputs()[StyleGraphName()])
+        if (Objects::ARefCounted* object = p->AsCountedObject())
+            if (object->GetInterface(StyleGraphID()))
+                graph = object;
+    if (graph != mStyleGraph.load())
+    {
+        // Dropping the stylized data of the previous graph needs the style
+        // graphs of the stylization subsystem.
+        HoldGraph(graph);
+    }
+    if (Devices::AParameter* p = Inputs()[EnableComputeMissingChannelName()])
+        mEnableComputeMissingChannel = p->AsBool();
+    return false;
+}
+
+void SwapAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)
+{
+    Objects::ARefCounted* previous = mStyleGraph.exchange(nullptr);
+    if (previous)
+        previous->ReleaseRef();
+}
+
+void SwapAgent::RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, TraversalState& state,
+                            Objects::IWorldIterator** iterator)
+{
+    node->RealizeNode(dc, state, iterator);
+}
+
+EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                               Objects::IWorldIterator** iterator)
+{
+    if (state->CullingState() & 0x200)
+        return eContinue;
+    ARenderNode* node = state->RenderNode();
+    if (!node)
+        return eContinue;
+    const int lod = node->HasLODs() ? state->GeomLOD() : 15;
+
+    const unsigned long flags = node->ItemFlags();
+    Devices::ShaderStageSet* nodeStages = nullptr;
+    if (flags & ItemFlag::HasPriority)
+        state->DepthPriority(node->Priority());
+    if (flags & ItemFlag::HasGraphicScheme)
+        if (Devices::GraphicScheme* scheme = node->LocalGraphicScheme())
+            state->LocalGraphicScheme(scheme);
+    if (flags & ItemFlag::HasShaderStageSet)
+    {
+        nodeStages = node->LocalShaderStageSet();
+        if (nodeStages)
+            state->LocalShaderStageSet(nodeStages);
+    }
+    if (flags & ItemFlag::NoReceiveShadow)
+        state->ReceiveShadow(false);
+    state->PreserveDrawOrder((flags & ItemFlag::PreserveDrawOrder) != 0);
+
+    RealizeNode(node, dc, *state, iterator);
+
+    AttributeLODList* list = node->Attributes();
+    if (!list)
+    {
+        if (mEnableComputeMissingChannel)
+            CompleteMissingChannels(dc, state, lod, nodeStages);
+        return eContinue;
+    }
+    node->ApplyAttributes(dc, *state);
+
+    // The stylized swap (a style graph of the agent or of the node) runs the
+    // graph's style fragments; until style graphs exist every node takes the
+    // unstylized path.
+    CacheContainer container;
+    if (list->GetClosestCacheContainer(container, state->InputType(), AttributeLODList::UnstylizedID(), lod,
+                                       0))
+    {
+        const int count = container.Count();
+        for (int i = 0; i < count; ++i)
+            if (Objects::ARefCounted* entry = container[i])
+                if (auto* item = static_cast<Devices::IRenderItem*>(
+                        entry->GetInterface(Devices::IRenderItem::InterfaceID())))
+                    state->RenderItems().Add(item);
+    }
+    list->ClearTemporary();
+
+    // Items whose effect leaves no trace are not drawn.
+    if (dc.IsDrawing())
+    {
+        Devices::ListOfRenderables& items = state->RenderItems();
+        for (int i = 0; i < items.Count(); ++i)
+            if (Devices::IRenderItem* item = items[i])
+                if (Devices::EffectInstance* e = item->EffectInst())
+                    if (e->IsInvisible())
+                        items.SetAt(i, nullptr);
+    }
+    if (mEnableComputeMissingChannel)
+        CompleteMissingChannels(dc, state, lod, nodeStages);
+    return eContinue;
+}
+
+void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
+                                        const void* nodeStages)
+{
+    Devices::EffectInstance* override = dc.OverrideEffectInstance();
+    Devices::AVertexFormat* overrideFormat = override ? override->RequiredVertexFormat(nodeStages) : nullptr;
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const int count = items.Count();
+    for (int i = 0; i < count; ++i)
+    {
+        Devices::IRenderItem* item = items[i];
+        if (!item)
+            continue;
+        if (!override && !item->NeedsMissingChannels())
+            continue;
+        const void* stages =
+            item->LocalShaderStageSet() ? static_cast<const void*>(item->LocalShaderStageSet()) : nodeStages;
+        Devices::EffectInstance* e = item->EffectInst();
+        Devices::AVertexFormat* format = overrideFormat;
+        if (!format)
+        {
+            if (e)
+                format = e->RequiredVertexFormat(stages);
+            item->ValidateMissingChannels();
+        }
+        Devices::IRenderGeom* g = item->RenderGeometry();
+        if (g && format)
+        {
+            g->ComputeMissingVertexData(format, static_cast<float>(lod));
+            if (e)
+            {
+                const int wanted = e->RequiredPrimitiveType(g->PrimitiveType(), stages);
+                if (wanted != g->PrimitiveType())
+                    g->ConvertPrimitiveType(wanted);
+            }
+        }
+    }
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ARenderNode;
+
+// Turns a visited render node into the render items that a later agent
+// draws: copies the node's drawing attributes into the state, realizes the
+// node and swaps in the cached items of the level of detail that the earlier
+// agents chose.
+class VYX_GRAPHICS_API SwapAgent : public AAgent
+{
+public:
+    SwapAgent();
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+    SwapAgent& operator=(const SwapAgent& other);
+
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
+    using AAgent::EndPass;
+    virtual void RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, TraversalState& state,
+                             Objects::IWorldIterator** iterator);
+
+    bool UseStyleGraph() const { return mUseStyleGraph; }
+    bool EnableComputeMissingChannel() const { return mEnableComputeMissingChannel; }
+    Objects::ARefCounted* HeldStyleGraph() const { return mStyleGraph.load(); }
+
+    static Objects::UString* UseStyleGraphName();
+    static Objects::UString* StyleGraphName();
+    static Objects::UString* EnableComputeMissingChannelName();
+
+protected:
+    // Made from a prototype: takes the prototype's current input values.
+    SwapAgent(SwapAgent& prototype);
+    ~SwapAgent() override;
+    void Initialize();
+
+private:
+    void HoldGraph(Objects::ARefCounted* graph);
+    void CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
+                                 const void* nodeStages);
+
+    bool mUseStyleGraph = true;
+    bool mEnableComputeMissingChannel = true;
+    std::atomic<Objects::ARefCounted*> mStyleGraph{nullptr};
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,182 @@
+#include "pipeline/agents/TransparencyAgent.h"
+
+#include <new>
+
+#include "core/states/TraversalState.h"
+#include "pipeline/lists/TraversalStateList.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace AgentLists
+{
+void AddListOutput(AAgent& agent, Objects::UString* name, TraversalStateList* list)
+{
+    auto* p = new (std::nothrow) Devices::AParameter(name, Devices::AParameter::eCountedObject, 0, 0);
+    if (!p)
+        return;
+    p->AsCountedObject(list);
+    p->Flags(0);
+    if (!agent.Outputs().Add(p))
+        p->Delete();
+}
+
+void AddBoolInput(AAgent& agent, Objects::UString* name, bool value)
+{
+    auto* p = new (std::nothrow) Devices::AParameter(name, Devices::AParameter::eBool, 0, 0);
+    if (!p)
+        return;
+    p->AsBool(value);
+    p->Flags(p->Flags() | Devices::AParameter::kFlagSetAndChanged);
+    if (!agent.Inputs().Add(p))
+        p->Delete();
+}
+
+bool BoolInput(AAgent& agent, Objects::UString* name, bool fallback)
+{
+    Devices::AParameter* p = agent.Inputs()[name];
+    return p ? p->AsBool() : fallback;
+}
+
+void AdoptOutputList(AAgent& agent, Objects::UString* name, Objects::AutoPtr<TraversalStateList>& held)
+{
+    Devices::AParameter* p = agent.Outputs()[name];
+    Objects::ARefCounted* object = p ? p->AsCountedObject() : nullptr;
+    auto* list =
+        object ? static_cast<TraversalStateList*>(object->GetInterface(TraversalStateList::InterfaceID()))
+               : nullptr;
+    if (list && list != held.Get())
+        held = list;
+}
+
+TraversalState* NewCollectingState(TraversalState* source)
+{
+    TraversalState* state = TraversalState::NewTraversalState(source);
+    return state;
+}
+
+void PlaceItem(TraversalState* collecting, int index, Devices::IRenderItem* item)
+{
+    Devices::ListOfRenderables& items = collecting->RenderItems();
+    while (items.Count() < index)
+        items.Add(nullptr);
+    items.Add(item);
+}
+
+void DeferInto(TraversalStateList& list, TraversalState* state)
+{
+    state->SyncObject(nullptr);
+    list.Add(state);
+}
+} // namespace AgentLists
+
+Objects::UString* TransparencyAgent::TransparencyListName()
+{
+    static Objects::UString* const id = Intern(u"TransparencyList");
+    return id;
+}
+
+TransparencyAgent::TransparencyAgent() : mList(new (std::nothrow) TraversalStateList())
+{
+    AgentLists::AddListOutput(*this, TransparencyListName(), mList.Get());
+    AgentLists::AddBoolInput(*this, Intern(u"TestTransparencyOfOriginalObject"), false);
+    AgentLists::AddBoolInput(*this, Intern(u"DiscardTransparentObjects"), false);
+    AgentLists::AddBoolInput(*this, Intern(u"KeepTextObjects"), false);
+}
+
+TransparencyAgent::~TransparencyAgent() = default;
+
+Objects::IClone* TransparencyAgent::Clone()
+{
+    return new (std::nothrow) TransparencyAgent();
+}
+
+bool TransparencyAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    AgentLists::AdoptOutputList(*this, TransparencyListName(), mList);
+    mTestTransparencyOfOriginalObject =
+        AgentLists::BoolInput(*this, Intern(u"TestTransparencyOfOriginalObject"), false);
+    mDiscardTransparentObjects = AgentLists::BoolInput(*this, Intern(u"DiscardTransparentObjects"), false);
+    mKeepTextObjects = AgentLists::BoolInput(*this, Intern(u"KeepTextObjects"), false);
+    if (mList)
+        mList->Clear();
+    return false;
+}
+
+void TransparencyAgent::Defer(TraversalState* state)
+{
+    if (mList)
+        AgentLists::DeferInto(*mList, state);
+    else
+        state->Delete();
+}
+
+EAgentControl TransparencyAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                       Objects::IWorldIterator**)
+{
+    Objects::ISpatialNode* node = state->SpatialNode();
+    if (!node || node->SpatialCell())
+        return eContinue;
+    Devices::ListOfRenderables& items = state->RenderItems();
+    const vec4<float>* extra = state->ExtraColorAndAlpha();
+
+    Devices::EffectInstance* override = dc.OverrideEffectInstance();
+    if (!mTestTransparencyOfOriginalObject && override)
+    {
+        if (!override->IsTransparent(dc, extra))
+            return eContinue;
+        if (mDiscardTransparentObjects)
+            return eSkipAgents;
+        const int n = items.Count();
+        for (int i = 0; i < n; ++i)
+            if (items[i])
+                if (TraversalState* single = state->CreateItemState(i))
+                    Defer(single);
+        items.Clear();
+        return eSkipAgents;
+    }
+
+    static Objects::UString* const textEffect = Intern(u"TextEffectInstance");
+    const int n = items.Count();
+    int remaining = n;
+    TraversalState* transparent = nullptr;
+    for (int i = 0; i < n; ++i)
+    {
+        Devices::IRenderItem* item = items[i];
+        if (!item)
+        {
+            --remaining;
+            continue;
+        }
+        Devices::EffectInstance* e = item->EffectInst();
+        if (!e)
+            continue;
+        if (!e->IsTransparent(dc, extra))
+            continue; // voxel-cone-tracing collection needs the active graphic scheme
+        if (!mDiscardTransparentObjects)
+        {
+            if (!transparent)
+                transparent = AgentLists::NewCollectingState(state);
+            if (transparent)
+                AgentLists::PlaceItem(transparent, i, item);
+        }
+        if (mKeepTextObjects && e->GetInterface(textEffect))
+        {
+            // An opaque text colour keeps the item in the state: its opacity
+            // and the alpha (of the state's extra colour, else the context's)
+            // are both at least 1.
+            const Devices::AParameter* opacity = e->Parameters().Count() > 1 ? e->Parameters()[1] : nullptr;
+            const float alpha = extra ? extra->w : dc.ExtraColorAndAlpha().w;
+            if ((!opacity || opacity->AsFloat() >= 1.0f) && alpha >= 1.0f)
+                continue;
+        }
+        items.SetAt(i, nullptr);
+        --remaining;
+    }
+    if (transparent)
+        Defer(transparent);
+    return remaining > 0 ? eContinue : eSkipAgents;
+}
+} // namespace Graphics
+} // namespace Vyx

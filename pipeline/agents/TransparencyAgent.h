@@ -1,0 +1,60 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class TraversalStateList;
+
+// Separates transparent render items from opaque ones in an opaque pass: the
+// transparent ones leave the state and are collected, as new states, into
+// the output "TransparencyList" for a later transparent pass; the opaque rest
+// is drawn now.
+class VYX_GRAPHICS_API TransparencyAgent : public AAgent
+{
+public:
+    TransparencyAgent();
+
+    Objects::IClone* Clone() override;
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+    using AAgent::EndPass;
+
+    TraversalStateList* List() const { return mList.Get(); }
+    static Objects::UString* TransparencyListName();
+
+protected:
+    ~TransparencyAgent() override;
+
+private:
+    void Defer(TraversalState* state);
+
+    Objects::AutoPtr<TraversalStateList> mList;
+    bool mTestTransparencyOfOriginalObject = false;
+    bool mDiscardTransparentObjects = false;
+    bool mKeepTextObjects = false;
+};
+
+// Helpers shared by the agents that collect states into lists.
+namespace AgentLists
+{
+// A new output parameter "name" of type counted object holding the list.
+void AddListOutput(AAgent& agent, Objects::UString* name, TraversalStateList* list);
+// A new boolean input with the flags 0x10000040.
+void AddBoolInput(AAgent& agent, Objects::UString* name, bool value);
+bool BoolInput(AAgent& agent, Objects::UString* name, bool fallback);
+// Takes the list that the output holds when it is another list than `held`.
+void AdoptOutputList(AAgent& agent, Objects::UString* name, Objects::AutoPtr<TraversalStateList>& held);
+// A pooled state reset from `source` without items.
+TraversalState* NewCollectingState(TraversalState* source);
+// Appends `item` at position `index`, padding with null entries.
+void PlaceItem(TraversalState* collecting, int index, Devices::IRenderItem* item);
+// Releases the state's sync object and appends it to the list.
+void DeferInto(TraversalStateList& list, TraversalState* state);
+} // namespace AgentLists
+} // namespace Graphics
+} // namespace Vyx

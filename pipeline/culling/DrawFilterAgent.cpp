@@ -1,0 +1,48 @@
+#include "pipeline/culling/DrawFilterAgent.h"
+
+#include <new>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+Objects::IClone* DrawFilterAgent::Clone()
+{
+    return new (std::nothrow) DrawFilterAgent();
+}
+
+bool DrawFilterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
+{
+    dc.SceneFilter(Objects::eSceneFilterDrawing);
+    return false;
+}
+
+EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                     Objects::IWorldIterator**)
+{
+    ARenderNode* node = state->RenderNode();
+    if (!node)
+        return eContinue;
+    node->RealizeAttributes(dc, *state);
+    return node->Test(ItemFlag::NotDrawn | ItemFlag::DrawnByMergedBuffer | ItemFlag::Hidden) ? ePrune
+                                                                                             : eContinue;
+}
+
+Objects::IClone* ShadowCastingFilterAgent::Clone()
+{
+    return new (std::nothrow) ShadowCastingFilterAgent();
+}
+
+EAgentControl ShadowCastingFilterAgent::Visit(Devices::ADrawContext&, TraversalState* state,
+                                              Objects::IWorldIterator**)
+{
+    ARenderNode* node = state->RenderNode();
+    if (!node)
+        return eContinue;
+    return node->Test(ItemFlag::NoCastShadow) ? ePrune : eContinue;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// Culls the traversal against the view planes and the clipping planes: a box
+// found fully inside ends the tests of its subtree, a child is tested only
+// against the planes its parent straddled, and an outside node is pruned.
+class VYX_GRAPHICS_API FrustumAgent : public AAgent
+{
+public:
+    FrustumAgent() = default;
+    FrustumAgent(const FrustumAgent&) : AAgent() {}
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+
+    // The cull code of the state's box (0x80 inside, 0x100 outside, else the
+    // straddled view planes in bits 0 to 5 and 0x40 for clipping planes).
+    static int CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node);
+
+protected:
+    ~FrustumAgent() override = default;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <tbb/concurrent_vector.h>
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Devices
+{
+class AVertexBuffer;
+class AVertexFormat;
+class InstancedMesh;
+class VertexBufferBuilder;
+} // namespace Devices
+
+namespace Graphics
+{
+// Replaces the nodes of the imposter band by plain boxes: collects their
+// boxes during the traversal (from any number of threads), prunes them, and
+// after the traversal draws every collected box in one instanced draw.
+class VYX_GRAPHICS_API ImposterAgent : public AAgent
+{
+public:
+    ImposterAgent();
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
+    using AAgent::EndPass;
+    using AAgent::GetDeferred;
+    // Draws the collected boxes; never hands out a state.
+    TraversalState* GetDeferred(Devices::ADrawContext& dc) override;
+
+    // The per-instance record of a box: size and 1, then minimum and 0.
+    static void InstanceRecord(const Objects::SBox3& box, float record[8]);
+    // The two four-float per-instance fields of a record.
+    static Devices::AVertexFormat* InstanceFormat();
+
+    int CollectedCount() const { return int(mBoxes.size()); }
+    bool DrawImposterForCell() const { return mDrawImposterForCell; }
+    Devices::EffectInstance* Effect() const { return mEffect.Get(); }
+    // The instance buffer of the last deferred draw (kept for inspection
+    // until the next one), and how many boxes were drawn in all.
+    Devices::AVertexBuffer* LastInstanceBuffer() const { return mLastInstances.Get(); }
+    int DrawnBoxCount() const { return mDrawnBoxes; }
+
+    static Objects::UString* ImposterEffectName();
+    static Objects::UString* ImposterMeshName();
+    static Objects::UString* DrawImposterForCellName();
+
+protected:
+    ~ImposterAgent() override;
+
+private:
+    // Draws the instance buffer over the box mesh with the imposter effect.
+    bool DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuffer* instances);
+
+    tbb::concurrent_vector<Objects::SBox3> mBoxes;
+    Objects::AutoPtr<Devices::EffectInstance> mEffect;
+    Objects::AutoPtr<Devices::IRenderGeom> mBoxMesh;
+    Objects::AutoPtr<Devices::InstancedMesh> mInstanced;
+    Objects::AutoPtr<Devices::AVertexFormat> mFormat;
+    Objects::AutoPtr<Devices::AVertexBuffer> mLastInstances;
+    Devices::VertexBufferBuilder* mBuilder = nullptr;
+    bool mUsable = false;
+    bool mDrawImposterForCell = true;
+    int mDrawnBoxes = 0;
+    Devices::AParameter* mEffectInput = nullptr;
+    Devices::AParameter* mMeshInput = nullptr;
+    Devices::AParameter* mCellInput = nullptr;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ILODStrategy;
+
+// Chooses the level of detail of every visited node: projects its bounding
+// sphere, stores the projected size in the state, lets the strategy of the
+// input "LOD Strategy" turn it into levels and prunes nodes whose level falls
+// into the invisible band.
+class VYX_GRAPHICS_API LODAgent : public AAgent
+{
+public:
+    LODAgent();
+    // A new agent with a clone of the source's strategy.
+    LODAgent(const LODAgent& other);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+
+    // The projected size of the node and its levels.
+    void ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node);
+
+    ILODStrategy* PassStrategy() const { return mStrategy; }
+    static Objects::UString* StrategyInputName();
+
+    // The figures computed from a context's projection and viewport.
+    static void ComputeFigures(const Devices::ADrawContext& dc, float& scale, float& extent);
+
+    // The device layer orders the view planes left, right, bottom, top, near,
+    // far; the depth measures are taken from the near plane.
+    static constexpr int kNearPlane = 4;
+
+protected:
+    ~LODAgent() override = default;
+
+private:
+    void Initialize(ILODStrategy* strategy);
+
+    ILODStrategy* mStrategy = nullptr;
+    // Copies of the pass figures, for the concurrent visits.
+    float mScale = 0.0f;
+    float mExtent = 0.0f;
+    float mNear = 0.0f;
+    bool mPerspective = false;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,189 @@
+#include "pipeline/culling/RealizeBoxAgent.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/bsp/ISpatialCell.h"
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+#include "pipeline/culling/LODAgent.h"
+#include "platform/devices/drawing/TransformHelper.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+bool IsPerspective(const Objects::ADevMatrix& p)
+{
+    return !(p(0, 3) == 0.0f && p(1, 3) == 0.0f && p(2, 3) == 0.0f);
+}
+
+// Depth-plane distance of a double point: each product in double, rounded to
+// float, summed in float in the order x, y, z, constant.
+float PlaneDistance(const vec4<float>& p, const vec3<double>& c)
+{
+    const float x = static_cast<float>(static_cast<double>(p.x) * c.x);
+    const float y = static_cast<float>(static_cast<double>(p.y) * c.y);
+    const float z = static_cast<float>(static_cast<double>(p.z) * c.z);
+    return ((x + y) + z) + p.w;
+}
+} // namespace
+
+Objects::UString* RealizeBoxAgent::InterfaceID()
+{
+    static Objects::UString* const id = Intern(u"RealizeBoxAgent");
+    return id;
+}
+
+void* RealizeBoxAgent::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : nullptr;
+}
+
+Objects::UString* RealizeBoxAgent::ClassName()
+{
+    return InterfaceID();
+}
+
+Objects::IClone* RealizeBoxAgent::Clone()
+{
+    return new (std::nothrow) RealizeBoxAgent();
+}
+
+bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode*)
+{
+    // Only the cells of LOD-consolidated worlds ask for it, and those worlds
+    // are not part of the library yet.
+    return false;
+}
+
+EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                     Objects::IWorldIterator**)
+{
+    Objects::ISpatialNode* node = state->SpatialNode();
+    if (!node || !node->IsCell())
+    {
+        if (!node || node->SpatialCell())
+            return eContinue;
+        ARenderNode* render = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        if (!render)
+            return eContinue;
+        const int status = render->RealizeWorldBox(dc, *state);
+        if (status == 0 || status == 2)
+            return eContinue;
+        if (status == 1)
+            return eSkipAgents;
+        Devices::Sys::Error(u"Error world box status.", nullptr);
+        return ePrune;
+    }
+
+    ISpatialCell* cell = node->SpatialCell();
+    if (cell && WantsLargestPixelSize(node) && cell->MemberCount() >= 1)
+    {
+        LargestProjectedSize(dc, state, cell);
+        return eContinue;
+    }
+    Objects::SBox3 box = node->WorldBox();
+    if (box.mMin.x == Objects::SBox3::mInfinity.x && box.mMax.x == -Objects::SBox3::mInfinity.x)
+        return eSkipAgents;
+    if (Objects::SharedMatrix* m = state->WorldMatrix())
+    {
+        box.TransformAndRebox(m);
+        if (state->WorldLocale())
+            Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), nullptr);
+    }
+    // The progressive voxel-cone-tracing cull reads the active graphic
+    // scheme of the context, which the device layer does not carry yet.
+    state->CurrentLODRadius(static_cast<float>(box.Radius()));
+    state->CurrentBox(box);
+    return eContinue;
+}
+
+void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalState* state,
+                                           ISpatialCell* cell)
+{
+    const Objects::ADevMatrix m =
+        state->WorldMatrix() ? state->WorldMatrix()->Matrix() : Objects::ADevMatrix();
+    const vec4<float>& plane = dc.ViewPlanes()[LODAgent::kNearPlane];
+    const Objects::ADevMatrix& p = dc.Projection();
+    const float k = -p(3, 2) / p(2, 2);
+    const bool perspective = IsPerspective(p);
+    float best = 0.0f, bestD = 0.0f, bestR = 0.0f;
+    const int count = cell->MemberCount();
+    for (int i = 0; i < count; ++i)
+    {
+        ARenderNode* member = cell->Member(i);
+        if (!member)
+            continue;
+        Objects::SBox3 b = member->WorldBox();
+        b.TransformAndRebox(m);
+        vec3<double> c = b.Center();
+        if (Objects::ALocale* viewLocale = dc.ViewLocale())
+            c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, viewLocale);
+        const float d = PlaneDistance(plane, c) + k;
+        const float r = static_cast<float>(b.Radius());
+        float value;
+        if (perspective)
+        {
+            if (!(d > 0.0f))
+            {
+                best = 32768.0f;
+                bestD = d;
+                bestR = r;
+                break;
+            }
+            value = r / d;
+        }
+        else
+            value = r;
+        if (value > best)
+        {
+            best = value;
+            bestD = d;
+            bestR = r;
+        }
+    }
+    state->ScreenDistance(bestD - bestR);
+    if (best == 32768.0f)
+    {
+        state->ScreenSize(1.0f);
+        state->ScreenArea(0.7853982f);
+        state->PixelSize(32768.0f);
+    }
+    else
+    {
+        const float P = dc.LODProjectionScale();
+        const float V = dc.ViewportExtent();
+        const float size = best * (P + P);
+        state->ScreenSize(size);
+        state->ScreenArea(size * 0.7853982f * size);
+        state->PixelSize(size * V);
+    }
+    state->LargestPixelSizeReady(true);
+}
+
+bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, const Objects::SBox3& box)
+{
+    const Objects::ADevMatrix& p = dc.Projection();
+    const vec2<int> size = dc.ViewportSize();
+    const float a = std::fabs(1.0f / (size.x < size.y ? p(1, 1) : p(0, 0)));
+    const float radius = static_cast<float>(box.Radius());
+    if (!IsPerspective(p))
+        return a * limit > radius;
+    vec3<double> cd = box.Center();
+    if (Objects::ALocale* viewLocale = dc.ViewLocale())
+        cd = Objects::ALocaleStrategy::TransformPoint(cd, nullptr, viewLocale);
+    const vec3<float> c{static_cast<float>(cd.x), static_cast<float>(cd.y), static_cast<float>(cd.z)};
+    const vec4<float>& plane = dc.ViewPlanes()[LODAgent::kNearPlane];
+    const float nearDistance = Utilities::TransformHelper::GetNearFarFromProjection(p).x;
+    const float d = ((c.y * plane.y + c.x * plane.x) + c.z * plane.z) + plane.w + nearDistance;
+    // A centre at or behind the eye has no meaningful projected size: such a
+    // box surrounds the eye or lies behind it and is never dropped here.
+    if (!(d > 0.0f))
+        return false;
+    return a * limit > radius / d;
+}
+} // namespace Graphics
+} // namespace Vyx

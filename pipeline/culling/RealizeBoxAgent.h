@@ -1,0 +1,45 @@
+#pragma once
+
+#include "pipeline/agents/Agent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ISpatialCell;
+
+// Gives every visited node its bounding box in the traversal state before the
+// frustum and LOD agents look at it: render nodes realize their world box,
+// spatial cells hand over their own box.
+class VYX_GRAPHICS_API RealizeBoxAgent : public AAgent
+{
+public:
+    RealizeBoxAgent() = default;
+    RealizeBoxAgent(const RealizeBoxAgent&) : AAgent() {}
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
+
+    // One projected size for a cell, taken from the largest of its members;
+    // sets the state's sizes and marks them ready for the LOD agent.
+    static void LargestProjectedSize(Devices::ADrawContext& dc, TraversalState* state, ISpatialCell* cell);
+    // Whether a box projects smaller than `limit` of the projection's scale.
+    // A box whose centre lies at or behind the eye is never too small.
+    static bool IsBoxTooSmall(Devices::ADrawContext& dc, float limit, const Objects::SBox3& box);
+
+protected:
+    ~RealizeBoxAgent() override = default;
+
+private:
+    // Whether a cell belongs to a LOD-consolidated world that asks for one
+    // projected size per cell.
+    static bool WantsLargestPixelSize(Objects::ISpatialNode* cell);
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include <tbb/parallel_for_each.h>
+
+#include "pipeline/traversal/Pipeline.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ARenderNode;
+
+// Iterators handed to the task scheduler together: one task walks a batch
+// depth first and passes part of what it finds on as a new batch only when
+// its own stack grows long, so that most new iterators never become tasks.
+struct IteratorBatch
+{
+    std::vector<IteratorItem> items;
+};
+using IteratorFeeder = tbb::feeder<IteratorBatch>;
+// The new iterators one walk found, in the order they were pushed.
+using IteratorBuffer = std::vector<IteratorItem>;
+
+// States a thread keeps between the items it walks, so that the next item
+// starts from one instead of asking the pool.
+struct StateSpares
+{
+    static constexpr int kCapacity = 2;
+    TraversalState* states[kCapacity] = {};
+    int count = 0;
+    TraversalState* Take();
+    // Keeps `state` (scrubbed) when there is room, else gives it back.
+    void Keep(TraversalState* state);
+    // Gives every kept state back.
+    ~StateSpares();
+};
+
+// The traversal body of one pass: what every thread that walks iterators of
+// the pass shares. It holds no per-node data.
+struct APipeline::Traversal
+{
+    APipeline* pipeline = nullptr;
+    Devices::ADrawContext* dc = nullptr;
+    IteratorStream* stream = nullptr;
+    vec3<float> eye{0.0f, 0.0f, 0.0f};
+    int cellAgentCount = -1;
+    DrawAgent* drawAgent = nullptr;
+    bool devicePreparation = false;
+    AAgent* const* agents = nullptr;
+    int agentCount = 0;
+
+    void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
+               const vec3<float>& eyePosition, int cells, bool prepare);
+
+    // Walks one item to its end (or until it is parked). New iterators go to
+    // `children` when given, else to the stream's main list.
+    // `next`, when known, is the item expected to be walked after this one:
+    // its iterator is asked to request its memory early.
+    void Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares = nullptr,
+              const IteratorItem* next = nullptr);
+    // Walks the stream on the calling thread until nothing can be taken.
+    void RunSerial();
+    // Walks the stream on the task scheduler (in the current arena).
+    void RunParallel();
+    // Walks a batch and everything found from it on one task; a long stack
+    // gives its oldest half to the scheduler.
+    void WalkBatch(const IteratorBatch& batch, IteratorFeeder& feeder);
+    // The draw agent's end-of-traversal flush.
+    void Flush();
+
+private:
+    // Runs `count` agents on S; answers the last result and whether the
+    // node's children are to be walked.
+    // When `handOver` is given, S itself may become the parent state of the
+    // node's children; *handOver then tells that it did.
+    int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count, const IteratorItem& item,
+                    IteratorBuffer* buffer, bool& children, bool* handOver = nullptr);
+    // Pushes an iterator with a copy of S as its parent state.
+    void Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
+              IteratorBuffer* buffer);
+    // Pushes an iterator with `parent` as its parent state, which it owns.
+    void PushOwned(Objects::IWorldIterator* it, TraversalState* parent, const IteratorItem& item,
+                   IteratorBuffer* buffer);
+    void EndOfItem(Devices::ADrawContext& tdc);
+    // The rare paths of a walk, kept out of its loop: a node another thread
+    // is visiting is kept for later, and kept nodes are retried at the end.
+    [[gnu::noinline]] void KeepBusy(TraversalState* S, std::vector<TraversalState*>& busy);
+    [[gnu::noinline]] void RetryBusy(Devices::ADrawContext& tdc, const IteratorItem& item,
+                                     IteratorBuffer* children, std::vector<TraversalState*>& busy);
+    [[gnu::noinline]] void KeepRetrying(TraversalState* B, std::vector<TraversalState*>& busy);
+};
+
+// Whether a node's claim is taken: ordinary nodes are claimed by their
+// traversal mark; cells never.
+ARenderNode* ClaimableNode(Objects::ISpatialNode* node);
+} // namespace Graphics
+} // namespace Vyx

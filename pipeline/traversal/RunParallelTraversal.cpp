@@ -1,0 +1,233 @@
+#include "pipeline/traversal/RunParallelTraversal.h"
+
+#include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
+
+#include "pipeline/lists/TraversalStateList.h"
+#include "pipeline/traversal/CriticalSectionLock.h"
+#include "pipeline/traversal/PipelineTraversal.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/system/Sys.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+RunParallelTraversal* gRecord = nullptr;
+// Serializes passes of several host threads (and Terminate): the record
+// describes one pass at a time.
+std::mutex gPassLock;
+std::atomic<int> gThreadStarts{0};
+
+// Tells the device when a worker of the traversal thread's arena leaves it.
+class PipelineObserver : public tbb::task_scheduler_observer
+{
+public:
+    PipelineObserver(tbb::task_arena& arena, Devices::AVirtualDevice* device)
+        : tbb::task_scheduler_observer(arena), mDevice(device)
+    {
+        if (mDevice)
+            mDevice->AddRef();
+    }
+    ~PipelineObserver() override
+    {
+        observe(false);
+        if (mDevice)
+            mDevice->ReleaseRef();
+    }
+    void on_scheduler_entry(bool) override {}
+    void on_scheduler_exit(bool worker) override
+    {
+        if (worker && mDevice)
+            mDevice->ReleaseThread();
+    }
+
+private:
+    Devices::AVirtualDevice* mDevice;
+};
+
+void SortDrawClear(TraversalStateList& list, Devices::ADrawContext& dc)
+{
+    list.SortType(eSortMaterial);
+    list.Sort();
+    list.Draw(dc);
+    list.Clear();
+}
+} // namespace
+
+bool RunParallelTraversal::CanRun()
+{
+    return Devices::Sys::MaxPipelineThreads() - 1 >= 1;
+}
+
+bool RunParallelTraversal::ThreadExists()
+{
+    std::lock_guard<std::mutex> lock(gPassLock);
+    return gRecord && gRecord->mThread;
+}
+
+int RunParallelTraversal::ThreadStarts()
+{
+    return gThreadStarts.load();
+}
+
+void RunParallelTraversal::TakeContext(Devices::ADrawContext& dc)
+{
+    if (&dc == mContext)
+        return;
+    const bool counted = dc.RefCount() > 0;
+    if (counted)
+        dc.AddRef();
+    DropContext();
+    mContext = &dc;
+    mContextCounted = counted;
+}
+
+void RunParallelTraversal::DropContext()
+{
+    if (mContext && mContextCounted)
+        mContext->ReleaseRef();
+    mContext = nullptr;
+    mContextCounted = false;
+}
+
+void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, IteratorStream& stream,
+                               const vec3<float>& eye, int cellAgentCount, TraversalStateList* drawQueue,
+                               Objects::Threads::SpinMutex* drawQueueMutex)
+{
+    std::lock_guard<std::mutex> passLock(gPassLock);
+    if (!gRecord)
+        gRecord = new RunParallelTraversal();
+    RunParallelTraversal& r = *gRecord;
+
+    // The record is filled while the caller holds the baton (or before the
+    // thread exists), so the traversal thread never sees half of it.
+    r.mPipeline = &pipeline;
+    r.TakeContext(dc);
+    r.mStream = &stream;
+    r.mEye = eye;
+    r.mCellAgentCount = cellAgentCount;
+    r.mDrawQueue = drawQueue;
+    r.mDrawQueueMutex = drawQueueMutex;
+    r.mDone.store(false);
+
+    if (r.mThread)
+    {
+        r.mHeld = false;
+        r.mSection.Leave();
+    }
+    else
+    {
+        r.mRunning.store(true);
+        // The thread's device hears of its workers' ends and of the thread's
+        // own end, so it is kept while the thread lives.
+        r.mDevice = dc.VirtualDevice();
+        if (r.mDevice)
+            r.mDevice->AddRef();
+        r.mThread = new std::thread(&RunParallelTraversal::ThreadMain, &r);
+        gThreadStarts.fetch_add(1);
+    }
+
+    if (dc.IsDrawing() && drawQueue && drawQueueMutex)
+    {
+        // Draw what the traversal queues while it runs, in batches swapped
+        // out under the queue lock.
+        Objects::AutoPtr<TraversalStateList> local(new TraversalStateList());
+        local->SortType(eSortMaterial);
+        while (!r.mDone.load())
+        {
+            drawQueueMutex->Acquire();
+            if (local.Get() != drawQueue)
+                local->SwapStates(*drawQueue);
+            drawQueueMutex->Release();
+            if (local->Count() == 0)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            local->Sort();
+            local->Draw(*r.mContext);
+            local->Clear();
+        }
+        if (drawQueue->Count() > 0)
+            SortDrawClear(*drawQueue, *r.mContext);
+    }
+    else
+    {
+        while (!r.mDone.load())
+        {
+            r.mSection.Enter();
+            const bool done = r.mDone.load();
+            r.mSection.Leave();
+            if (!done)
+                std::this_thread::yield();
+        }
+    }
+    r.mSection.Enter();
+    r.mHeld = true;
+}
+
+void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
+{
+    RunParallelTraversal& r = *record;
+    const int n = Devices::Sys::MaxPipelineThreads() - 1;
+    if (n < 1)
+        return;
+    tbb::task_arena arena(n);
+    arena.initialize();
+    PipelineObserver observer(arena, r.mDevice);
+    observer.observe(true);
+    while (r.mRunning.load())
+    {
+        CriticalSectionLock hold(&r.mSection);
+        if (!r.mDone.load())
+        {
+            APipeline::Traversal body;
+            body.Setup(r.mPipeline, r.mContext, r.mStream, r.mEye, r.mCellAgentCount, true);
+            arena.execute([&body] { body.RunParallel(); });
+            body.Flush();
+            r.mDone.store(true);
+        }
+        hold.Leave();
+        std::this_thread::yield();
+    }
+}
+
+void RunParallelTraversal::Terminate()
+{
+    std::lock_guard<std::mutex> passLock(gPassLock);
+    if (!gRecord)
+        return;
+    RunParallelTraversal& r = *gRecord;
+    if (r.mThread)
+    {
+        r.mRunning.store(false);
+        if (r.mHeld)
+        {
+            r.mHeld = false;
+            r.mSection.Leave();
+        }
+        if (r.mThread->joinable())
+            r.mThread->join();
+        delete r.mThread;
+        r.mThread = nullptr;
+        if (r.mDevice)
+        {
+            r.mDevice->TraversalThreadEnded();
+            r.mDevice->ReleaseRef();
+            r.mDevice = nullptr;
+        }
+    }
+    if (r.mHeld)
+    {
+        r.mHeld = false;
+        r.mSection.Leave();
+    }
+    r.DropContext();
+    delete gRecord;
+    gRecord = nullptr;
+}
+} // namespace Graphics
+} // namespace Vyx

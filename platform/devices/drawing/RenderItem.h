@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class APlaneSetBase;
+class SharedMatrix;
+} // namespace Vyx::Objects
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class EffectInstance;
+class IRenderGeom;
+class ShaderStageSet;
+
+// What the library draws: geometry, an effect instance, a world matrix and drawing
+// properties.
+class VYX_DEVICES_API IRenderItem : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+{
+public:
+    using DrawPassCallback = void (*)(ADrawContext& context, const EffectInstance& instance);
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+
+    virtual IRenderGeom* RenderGeometry() const = 0;
+    virtual void RenderGeometry(IRenderGeom* geometry) = 0;
+    virtual EffectInstance* EffectInst() const = 0;
+    virtual void EffectInst(EffectInstance* instance) = 0;
+    // Held by one reference; null means the identity.
+    virtual Vyx::Objects::SharedMatrix* WorldMatrix() const = 0;
+    virtual void WorldMatrix(Vyx::Objects::SharedMatrix* world) = 0;
+    virtual Vyx::Objects::APlaneSetBase* ClippingPlanes() const = 0;
+    virtual void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) = 0;
+    virtual bool IgnoreDCClippingPlanes() const = 0;
+    virtual void IgnoreDCClippingPlanes(bool ignore) = 0;
+    virtual bool IgnoreParentTransform() const = 0;
+    virtual void IgnoreParentTransform(bool ignore) = 0;
+    virtual uint16_t SubMaterialID() const = 0;
+    virtual void SubMaterialID(uint16_t id) = 0;
+    virtual int16_t SubRenderIndex() const = 0;
+    virtual void SubRenderIndex(int16_t index) = 0;
+    virtual int32_t ObjectID() const = 0;
+    virtual void ObjectID(int32_t id) = 0;
+    virtual uint8_t StyleID() const = 0;
+    virtual void StyleID(uint8_t id) = 0;
+    virtual DrawPassCallback DrawPassCB() const = 0;
+    virtual void DrawPassCB(DrawPassCallback callback) = 0;
+    // Draws the item on the context's device: with the draw-pass callback when one is
+    // set, else its geometry with the context's override instance or its own.
+    virtual void Draw(ADrawContext& context, bool flag = false) = 0;
+
+    // Slots with defaults, for items that derive from the interface.
+    using DrawMethodCallback = void (*)(ADrawContext& context);
+    // Orders items of equal effect; 0 unless set.
+    virtual uint64_t SortKey() const { return 0; }
+    virtual DrawMethodCallback DrawMethodCB() const { return nullptr; }
+    // Whether the geometry may lack channels the effect needs (checked before drawing).
+    virtual bool NeedsMissingChannels() const { return false; }
+    // Called once the missing channels were asked for.
+    virtual void ValidateMissingChannels() {}
+    virtual ShaderStageSet* LocalShaderStageSet() const { return nullptr; }
+    virtual bool RenderHidden() const { return false; }
+    virtual bool Unselectable() const { return false; }
+};
+
+// The default render item. Derivable: the slots a derived item does not need answer
+// 0, false or null.
+class VYX_DEVICES_API RenderItem : public IRenderItem
+{
+public:
+    RenderItem();
+    RenderItem(EffectInstance* instance, IRenderGeom* geometry, DrawPassCallback callback = nullptr);
+    RenderItem(const RenderItem& other);
+    RenderItem& operator=(const RenderItem&) = delete;
+    ~RenderItem() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    Vyx::Objects::IClone* Clone() override;
+
+    IRenderGeom* RenderGeometry() const override { return mGeometry; }
+    void RenderGeometry(IRenderGeom* geometry) override;
+    EffectInstance* EffectInst() const override { return mEffect; }
+    void EffectInst(EffectInstance* instance) override;
+    Vyx::Objects::SharedMatrix* WorldMatrix() const override { return mWorld; }
+    void WorldMatrix(Vyx::Objects::SharedMatrix* world) override;
+    Vyx::Objects::APlaneSetBase* ClippingPlanes() const override { return mPlanes; }
+    void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) override;
+    bool IgnoreDCClippingPlanes() const override { return mIgnoreDCPlanes; }
+    void IgnoreDCClippingPlanes(bool ignore) override { mIgnoreDCPlanes = ignore; }
+    bool IgnoreParentTransform() const override { return mIgnoreParent; }
+    void IgnoreParentTransform(bool ignore) override { mIgnoreParent = ignore; }
+    uint16_t SubMaterialID() const override { return mSubMaterial; }
+    void SubMaterialID(uint16_t id) override { mSubMaterial = id; }
+    int16_t SubRenderIndex() const override { return mSubRender; }
+    void SubRenderIndex(int16_t index) override { mSubRender = index; }
+    int32_t ObjectID() const override { return mObjectId; }
+    void ObjectID(int32_t id) override { mObjectId = id; }
+    uint8_t StyleID() const override { return mStyle; }
+    void StyleID(uint8_t id) override { mStyle = id; }
+    DrawPassCallback DrawPassCB() const override { return mDrawPass; }
+    void DrawPassCB(DrawPassCallback callback) override { mDrawPass = callback; }
+    bool RenderHidden() const override { return mHidden; }
+    void RenderHidden(bool hidden) { mHidden = hidden; }
+    bool Unselectable() const override { return mUnselectable; }
+    void Unselectable(bool b) { mUnselectable = b; }
+    uint64_t SortKey() const override { return mSortKey; }
+    void SortKey(uint64_t key) { mSortKey = key; }
+    DrawMethodCallback DrawMethodCB() const override { return mDrawMethod; }
+    void DrawMethodCB(DrawMethodCallback callback) { mDrawMethod = callback; }
+    // New items check their geometry once against what their effect needs.
+    bool NeedsMissingChannels() const override { return mNeedsChannels; }
+    void ValidateMissingChannels() override { mNeedsChannels = false; }
+    void NeedsMissingChannels(bool needs) { mNeedsChannels = needs; }
+
+    void Draw(ADrawContext& context, bool flag = false) override;
+    // Takes over the whole state of another item (geometry, effect, matrix, properties).
+    void Copy(const RenderItem& other);
+    // Back to a default item.
+    void Reset();
+
+private:
+    IRenderGeom* mGeometry = nullptr;
+    EffectInstance* mEffect = nullptr;
+    Vyx::Objects::SharedMatrix* mWorld = nullptr;
+    Vyx::Objects::APlaneSetBase* mPlanes = nullptr;
+    bool mIgnoreDCPlanes = false, mIgnoreParent = false, mHidden = false, mUnselectable = false;
+    uint16_t mSubMaterial = 0;
+    int16_t mSubRender = 0;
+    int32_t mObjectId = 0;
+    uint8_t mStyle = 0;
+    uint64_t mSortKey = 0;
+    DrawPassCallback mDrawPass = nullptr;
+    DrawMethodCallback mDrawMethod = nullptr;
+    bool mNeedsChannels = true;
+};
+
+// The render items of a state, each held by one reference.
+class VYX_DEVICES_API ListOfRenderables
+{
+public:
+    ListOfRenderables() = default;
+    explicit ListOfRenderables(int capacity);
+    ListOfRenderables(const ListOfRenderables& other);
+    ListOfRenderables& operator=(const ListOfRenderables& other);
+    ~ListOfRenderables();
+
+    // Add, Clear and indexing run for every node of a traversal: inline.
+    bool Add(IRenderItem* item)
+    {
+        try
+        {
+            mItems.push_back(item);
+        }
+        catch (...)
+        {
+            return false;
+        }
+        if (item)
+            item->AddRef();
+        return true;
+    }
+    void SetAt(int index, IRenderItem* item);
+    bool RemoveAt(int index);
+    // Takes each item out before releasing it, so the list stays consistent
+    // if a release reaches back into it, and keeps its storage: states are
+    // recycled every traversal and refilled at once.
+    void Clear()
+    {
+        while (!mItems.empty())
+        {
+            IRenderItem* i = mItems.back();
+            mItems.pop_back();
+            if (i)
+                i->ReleaseRef();
+        }
+    }
+    int Count() const { return static_cast<int>(mItems.size()); }
+    IRenderItem* operator[](int index) const
+    {
+        if (index < 0 || index >= Count())
+            return nullptr;
+        return mItems[static_cast<size_t>(index)];
+    }
+
+private:
+    std::vector<IRenderItem*> mItems;
+};
+
+} // namespace Vyx::Devices

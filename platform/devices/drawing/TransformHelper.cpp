@@ -1,0 +1,49 @@
+#include "platform/devices/drawing/TransformHelper.h"
+
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/objects/math/ADevMatrix.h"
+
+namespace Vyx::Utilities
+{
+
+vec3<float> TransformHelper::TargetToWorld(Vyx::Devices::ADrawContext& context, const vec3<float>& target)
+{
+    const vec2<int> size = context.ViewportSize();
+    const float w = size.x > 0 ? static_cast<float>(size.x) : 1.0f;
+    const float h = size.y > 0 ? static_cast<float>(size.y) : 1.0f;
+    const float x = 2.0f * target.x / w - 1.0f;
+    const float y = 1.0f - 2.0f * target.y / h;
+    const Vyx::Objects::ADevMatrix& inv = context.ViewProjInverse();
+    float out[4];
+    for (int c = 0; c < 4; ++c)
+        out[c] = ((x * inv(0, c) + y * inv(1, c)) + target.z * inv(2, c)) + inv(3, c);
+    const float d = out[3] != 0.0f ? out[3] : 1.0f;
+    return {out[0] / d, out[1] / d, out[2] / d};
+}
+
+vec2<float> TransformHelper::WorldToTarget(Vyx::Devices::ADrawContext& context, const vec3<float>& world)
+{
+    const vec2<int> size = context.ViewportSize();
+    const Vyx::Objects::ADevMatrix& m = context.ViewProjMatrix();
+    float clip[4];
+    for (int c = 0; c < 4; ++c)
+        clip[c] = ((world.x * m(0, c) + world.y * m(1, c)) + world.z * m(2, c)) + m(3, c);
+    const float d = clip[3] != 0.0f ? clip[3] : 1.0f;
+    const float x = clip[0] / d, y = clip[1] / d;
+    return {(x + 1.0f) * 0.5f * static_cast<float>(size.x), (1.0f - y) * 0.5f * static_cast<float>(size.y)};
+}
+
+vec2<float> TransformHelper::GetNearFarFromProjection(const Vyx::Objects::ADevMatrix& p)
+{
+    const float a = p(2, 2), b = p(3, 2);
+    const bool perspective = p(0, 3) != 0.0f || p(1, 3) != 0.0f || p(2, 3) != 0.0f;
+    const float n = a != 0.0f ? -b / a : 0.0f;
+    float f;
+    if (perspective)
+        f = a != 1.0f ? b / (1.0f - a) : n;
+    else
+        f = a != 0.0f ? (1.0f - b) / a : n;
+    return {n, f};
+}
+
+} // namespace Vyx::Utilities

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Objects
+{
+class ADevMatrix;
+}
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+}
+
+namespace Vyx::Utilities
+{
+
+// Conversions between world space and target pixels (x right, y down, origin at the
+// top-left corner of the viewport, which is ViewportSize() large), through the
+// draw context's view and projection.
+class VYX_DEVICES_API TransformHelper
+{
+public:
+    // A target position (pixels; z the projected depth, 0 near to 1 far) to world space.
+    static vec3<float> TargetToWorld(Vyx::Devices::ADrawContext& context, const vec3<float>& target);
+    // The pixel position of a world point.
+    static vec2<float> WorldToTarget(Vyx::Devices::ADrawContext& context, const vec3<float>& world);
+    // (near, far) distances of a projection that maps depth to [0, 1].
+    static vec2<float> GetNearFarFromProjection(const Vyx::Objects::ADevMatrix& projection);
+};
+
+} // namespace Vyx::Utilities

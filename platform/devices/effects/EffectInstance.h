@@ -1,0 +1,242 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/Parameter.h"
+#include "platform/objects/math/Vector.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Objects
+{
+class UString;
+}
+
+namespace Vyx::Devices
+{
+class ARenderEffect;
+class ADrawContext;
+class AVertexFormat;
+class AVirtualDevice;
+class TextureInstance;
+
+// Positional access to an instance's values: index i is the effect's parameter i
+// (the instance's parameters are a copy of the effect's, in the same order).
+class VYX_DEVICES_API ParameterValues
+{
+public:
+    explicit ParameterValues(AParameterSet& set) : mSet(&set) {}
+    int Count() const { return mSet->Count(); }
+    bool HasValue(int index) const { return (*mSet)[index] && (*mSet)[index]->IsSet(); }
+    AParameter* Parameter(int index) const { return (*mSet)[index]; }
+    bool AsBool(int index) const { return (*mSet)[index] && (*mSet)[index]->AsBool(); }
+    bool AsBool(int index, bool v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsBool(v); });
+    }
+    int AsInt(int index) const { return (*mSet)[index] ? (*mSet)[index]->AsInt() : 0; }
+    bool AsInt(int index, int v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsInt(v); });
+    }
+    float AsFloat(int index) const { return (*mSet)[index] ? (*mSet)[index]->AsFloat() : 0.0f; }
+    bool AsFloat(int index, float v)
+    {
+        return Set(index, [&](AParameter& p) { p.AsFloat(v); });
+    }
+    bool AsFloat4(int index, float x, float y, float z, float w)
+    {
+        return Set(index, [&](AParameter& p) { p.AsFloat4(x, y, z, w); });
+    }
+    bool AsMatrix(int index, const float* rows16)
+    {
+        return Set(index, [&](AParameter& p) { p.AsMatrix(rows16); });
+    }
+    TextureInstance* AsTexture(int index) const;
+    // Binds a texture instance (null unbinds); false for an index out of range.
+    bool AsTexture(int index, TextureInstance* texture);
+
+private:
+    template <class F> bool Set(int index, F&& set)
+    {
+        AParameter* p = (*mSet)[index];
+        if (!p)
+            return false;
+        set(*p);
+        return true;
+    }
+    AParameterSet* mSet;
+};
+
+// The values with which an effect draws one or more items: a copy of the effect's
+// parameters that the instance's owner sets.
+class VYX_DEVICES_API EffectInstance : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+{
+public:
+    explicit EffectInstance(ARenderEffect* effect);
+    EffectInstance(const EffectInstance& other);
+    EffectInstance& operator=(const EffectInstance&) = delete;
+    ~EffectInstance() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    ARenderEffect* Effect() const { return mEffect; }
+    Vyx::Objects::UString* Name() const { return mName; }
+    void Name(Vyx::Objects::UString* name) { mName = name; }
+
+    // Whether items drawn with the instance must be blended, for a context and an
+    // extra colour and alpha (may be null).
+    virtual bool IsTransparent(const ADrawContext& context,
+                               const vec4<float>* extraColorAndAlpha = nullptr) const;
+    void IsTransparent(bool transparent) { mTransparent = transparent; }
+    // The vertex format the instance draws from (canonical, from the format cache).
+    virtual AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const;
+    // The primitive type the instance draws a geometry of the given type as.
+    virtual int RequiredPrimitiveType(int primitiveType, const void* stageSet = nullptr) const
+    {
+        (void)stageSet;
+        return primitiveType;
+    }
+    // Whether items drawn with it leave no trace (nothing to draw).
+    virtual bool IsInvisible() const { return false; }
+    // A value object by which equal instances group together (null: by identity).
+    virtual Vyx::Objects::ARefCounted* EffectValue() const { return nullptr; }
+
+    AParameterSet& Parameters() { return mParameters; }
+    const AParameterSet& Parameters() const { return mParameters; }
+    ParameterValues Values() { return ParameterValues(mParameters); }
+    AParameter* Parameter(Vyx::Objects::UString* name) const { return mParameters[name]; }
+    // Setters by name; false when the effect declares no such parameter (nothing is reported).
+    bool SetFloat(Vyx::Objects::UString* name, float v);
+    bool SetFloat4(Vyx::Objects::UString* name, float x, float y, float z, float w);
+    bool SetInt(Vyx::Objects::UString* name, int v);
+    bool SetBool(Vyx::Objects::UString* name, bool v);
+    bool SetMatrix(Vyx::Objects::UString* name, const float* rows16);
+
+    bool ValueEquals(const EffectInstance& other) const;
+
+    // The texture parameters, in parameter order.
+    int TextureCount() const;
+    // The texture instance of texture parameter t (null when unset or out of range).
+    TextureInstance* Texture(int t) const;
+
+    // A local instance that stands in for this one when items are sorted and grouped
+    // (held by one reference; null for none).
+    void InitNestedEffectData(EffectInstance* local);
+    EffectInstance* NestedLocalInstance() const { return mNestedLocal; }
+
+protected:
+    EffectInstance* mNestedLocal = nullptr;
+    ARenderEffect* mEffect;
+    Vyx::Objects::UString* mName = nullptr;
+    AParameterSet mParameters;
+    bool mTransparent = false;
+};
+
+// The nested-effect view of an instance.
+class VYX_DEVICES_API NestedEffectData
+{
+public:
+    static EffectInstance* LocalInstance(const EffectInstance* instance)
+    {
+        return instance ? instance->NestedLocalInstance() : nullptr;
+    }
+};
+
+// The instance of "Stock_Solid": one colour with opacity, or the vertices' colours.
+class VYX_DEVICES_API SolidEffectInstance : public EffectInstance
+{
+public:
+    explicit SolidEffectInstance(ARenderEffect* effect);
+    SolidEffectInstance(const SolidEffectInstance& other) = default;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    vec3<float> Color() const;
+    void Color(const vec3<float>& rgb);
+    float Opacity() const;
+    void Opacity(float opacity);
+    // 1 the instance's colour, 2 the vertices' colours.
+    int ColorSource() const;
+    void ColorSource(int source);
+    bool VertexColorAlphaFlag() const;
+    void VertexColorAlphaFlag(bool use);
+    bool UseDrawOrderZ() const;
+    void UseDrawOrderZ(bool use);
+    // A texture over the colour (null for none), its alpha flag and blend mode
+    // (0 modulate, 1 replace).
+    TextureInstance* Texture() const;
+    void Texture(TextureInstance* texture);
+    bool TextureAlphaFlag() const;
+    void TextureAlphaFlag(bool use);
+    int TextureBlendMode() const;
+    void TextureBlendMode(int mode);
+    bool OpacityOverrideable() const { return mOpacityOverrideable; }
+    void OpacityOverrideable(bool b) { mOpacityOverrideable = b; }
+    bool AntialiasEnabled() const { return mAntialias; }
+    void AntialiasEnabled(bool enabled) { mAntialias = enabled; }
+    bool LineLengthLODEnabled() const { return mLineLengthLOD; }
+    void LineLengthLODEnabled(bool enabled) { mLineLengthLOD = enabled; }
+
+    // Transparent when the opacity, or the extra alpha, is below 1 (or when set so).
+    bool IsTransparent(const ADrawContext& context,
+                       const vec4<float>* extraColorAndAlpha = nullptr) const override;
+    AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const override;
+
+    // Makes the instances of the solid effect.
+    static EffectInstance* Create(ARenderEffect* effect);
+
+private:
+    bool mOpacityOverrideable = true;
+    bool mAntialias = false;
+    bool mLineLengthLOD = false;
+};
+
+// The instance of "Stock_BasicMaterial": ambient, diffuse and specular colours.
+class VYX_DEVICES_API BasicMaterialEffectInstance : public EffectInstance
+{
+public:
+    explicit BasicMaterialEffectInstance(ARenderEffect* effect);
+    BasicMaterialEffectInstance(const BasicMaterialEffectInstance& other) = default;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    vec3<float> AmbientColor() const;
+    void AmbientColor(const vec3<float>& rgb);
+    vec3<float> DiffuseColor() const;
+    void DiffuseColor(const vec3<float>& rgb);
+    vec3<float> SpecularColor() const;
+    void SpecularColor(const vec3<float>& rgb);
+    float Opacity() const;
+    void Opacity(float opacity);
+    bool InstancedFlag() const { return mInstanced; }
+    bool InstancedFlag(bool instanced)
+    {
+        mInstanced = instanced;
+        return true;
+    }
+    // Simple instancing: the instances scale and offset the mesh.
+    bool UseSimpleInstancedDraw() const;
+    void UseSimpleInstancedDraw(bool b);
+
+    bool IsTransparent(const ADrawContext& context,
+                       const vec4<float>* extraColorAndAlpha = nullptr) const override;
+    // Positions and normals.
+    AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const override;
+
+    static EffectInstance* Create(ARenderEffect* effect);
+
+private:
+    vec3<float> Get(Vyx::Objects::UString* name, const vec3<float>& fallback) const;
+    void Set(Vyx::Objects::UString* name, const vec3<float>& rgb);
+    bool mInstanced = false;
+};
+
+} // namespace Vyx::Devices

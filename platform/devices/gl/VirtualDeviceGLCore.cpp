@@ -1,0 +1,1368 @@
+#include "platform/devices/gl/VirtualDeviceGLCore.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstring>
+
+#include "platform/devices/drawing/DeviceQuery.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/gl/GLProgram.h"
+#include "platform/devices/meshes/VertexBuffer.h"
+#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/Texture.h"
+#include "platform/objects/math/XPlane.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+// Attribute locations by field usage: effects declare their inputs with these.
+int AttributeLocation(int usage, int index)
+{
+    switch (usage)
+    {
+    case eUsagePosition:
+        return index == 0 ? 0 : -1;
+    case eUsageNormal:
+        return index == 0 ? 1 : -1;
+    case eUsageColor:
+        return index == 0 ? 2 : (index == 1 ? 14 : -1);
+    case eUsageTangent:
+        return index == 0 ? 3 : -1;
+    case eUsageBitangent:
+        return index == 0 ? 4 : -1;
+    case eUsageDrawOrder:
+        return index == 0 ? 5 : -1;
+    case eUsageTexCoord:
+        return index >= 0 && index < 8 ? 6 + index : -1;
+    default:
+        return -1;
+    }
+}
+
+GLenum BlendFactor(int b)
+{
+    switch (b)
+    {
+    case eBlendZero:
+        return GL_ZERO;
+    case eBlendOne:
+        return GL_ONE;
+    case eBlendSrcColor:
+        return GL_SRC_COLOR;
+    case eBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case eBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case eBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case eBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case eBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case eBlendDestColor:
+        return GL_DST_COLOR;
+    case eBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case eBlendSrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    case eBlendFactor:
+        return GL_CONSTANT_COLOR;
+    case eBlendInvFactor:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    case eBlendSrc1Color:
+        return GL_SRC1_COLOR;
+    case eBlendInvSrc1Color:
+        return GL_ONE_MINUS_SRC1_COLOR;
+    case eBlendSrc1Alpha:
+        return GL_SRC1_ALPHA;
+    case eBlendInvSrc1Alpha:
+        return GL_ONE_MINUS_SRC1_ALPHA;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum BlendOp(int op)
+{
+    switch (op)
+    {
+    case eBlendOpSubtract:
+        return GL_FUNC_SUBTRACT;
+    case eBlendOpRevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case eBlendOpMin:
+        return GL_MIN;
+    case eBlendOpMax:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum CompareFunc(int c)
+{
+    switch (c)
+    {
+    case eCompareNever:
+        return GL_NEVER;
+    case eCompareLess:
+        return GL_LESS;
+    case eCompareEqual:
+        return GL_EQUAL;
+    case eCompareLessEqual:
+        return GL_LEQUAL;
+    case eCompareGreater:
+        return GL_GREATER;
+    case eCompareNotEqual:
+        return GL_NOTEQUAL;
+    case eCompareGreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+GLenum StencilOp(int op)
+{
+    switch (op)
+    {
+    case eStencilZero:
+        return GL_ZERO;
+    case eStencilReplace:
+        return GL_REPLACE;
+    case eStencilIncrSat:
+        return GL_INCR;
+    case eStencilDecrSat:
+        return GL_DECR;
+    case eStencilInvert:
+        return GL_INVERT;
+    case eStencilIncr:
+        return GL_INCR_WRAP;
+    case eStencilDecr:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
+    }
+}
+
+GLenum InternalFormat(Vyx::Objects::EFormat f)
+{
+    using namespace Vyx::Objects;
+    switch (f)
+    {
+    case EFORMAT_B8G8R8A8_UNORM:
+    case EFORMAT_R8G8B8A8_UNORM:
+    case EFORMAT_B8G8R8X8_UNORM:
+        return GL_RGBA8;
+    case EFORMAT_R8G8B8A8_UNORM_SRGB:
+    case EFORMAT_B8G8R8A8_UNORM_SRGB:
+        return GL_SRGB8_ALPHA8;
+    case EFORMAT_R8_UNORM:
+    case EFORMAT_A8_UNORM:
+        return GL_R8;
+    case EFORMAT_R8G8_UNORM:
+        return GL_RG8;
+    case EFORMAT_R16_FLOAT:
+        return GL_R16F;
+    case EFORMAT_R16G16_FLOAT:
+        return GL_RG16F;
+    case EFORMAT_R32_FLOAT:
+        return GL_R32F;
+    case EFORMAT_R32_UINT:
+        return GL_R32UI;
+    case EFORMAT_R32G32_FLOAT:
+        return GL_RG32F;
+    case EFORMAT_R16G16B16A16_FLOAT:
+        return GL_RGBA16F;
+    case EFORMAT_R32G32B32A32_FLOAT:
+        return GL_RGBA32F;
+    case EFORMAT_R10G10B10A2_UNORM:
+        return GL_RGB10_A2;
+    case EFORMAT_D24_UNORM_S8_UINT:
+        return GL_DEPTH24_STENCIL8;
+    case EFORMAT_D32_FLOAT_S8X24_UINT:
+        return GL_DEPTH32F_STENCIL8;
+    case EFORMAT_D32_FLOAT:
+        return GL_DEPTH_COMPONENT32F;
+    case EFORMAT_D16_UNORM:
+        return GL_DEPTH_COMPONENT16;
+    case EFORMAT_D24_UNORM_X8_UINT:
+        return GL_DEPTH_COMPONENT24;
+    default:
+        return 0;
+    }
+}
+
+bool HasStencil(Vyx::Objects::EFormat f)
+{
+    return f == Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT || f == Vyx::Objects::EFORMAT_D32_FLOAT_S8X24_UINT;
+}
+
+// Forgets errors of earlier calls (a bounded loop: a lost context keeps answering).
+void ClearGLErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+}
+
+void ReleaseGL(int kind, unsigned name)
+{
+    switch (kind)
+    {
+    case GpuReleaseQueue::eBuffer:
+        glDeleteBuffers(1, &name);
+        break;
+    case GpuReleaseQueue::eTexture:
+        glDeleteTextures(1, &name);
+        break;
+    case GpuReleaseQueue::eProgram:
+        DeleteGLProgram(name);
+        break;
+    case GpuReleaseQueue::eFramebuffer:
+        glDeleteFramebuffers(1, &name);
+        break;
+    case GpuReleaseQueue::eQuery:
+        glDeleteQueries(1, &name);
+        break;
+    case GpuReleaseQueue::eSampler:
+        glDeleteSamplers(1, &name);
+        break;
+    default:
+        break;
+    }
+}
+
+// Textures released in the current drain, so that framebuffers naming them go too.
+std::vector<unsigned>* gReleasedTextures = nullptr;
+
+void ReleaseAndNote(int kind, unsigned name)
+{
+    if (kind == GpuReleaseQueue::eTexture && gReleasedTextures)
+        gReleasedTextures->push_back(name);
+    ReleaseGL(kind, name);
+}
+
+bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* data, size_t bytes)
+{
+    if (h.name && h.owner != owner)
+        h.Release();
+    if (!h.name)
+    {
+        glCreateBuffers(1, &h.name);
+        h.owner = owner;
+        h.kind = GpuReleaseQueue::eBuffer;
+        h.revision = 0;
+    }
+    if (h.revision != revision)
+    {
+        glNamedBufferData(h.name, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        h.revision = revision;
+    }
+    return h.name != 0;
+}
+} // namespace
+
+VirtualDeviceGLCore::VirtualDeviceGLCore(int width, int height) : AVirtualDevice(width, height)
+{
+    mCaps.multiThreadedTraversal = true;
+    mCaps.occlusionQueries = true;
+    mCaps.simultaneousTargets = 8;
+    mCaps.targetsDifferentFormat = true;
+    mCaps.clippingPlaneLimit = 8;
+    mCaps.topOrigin = true;
+    mCaps.textureOriginTop = true;
+    mCaps.pixelCenter = 0.5f;
+}
+
+VirtualDeviceGLCore* VirtualDeviceGLCore::Create(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        Sys::Error("(AcquireTarget: Invalid size)", "VirtualDeviceGLCore");
+        return nullptr;
+    }
+    VirtualDeviceGLCore* device = new VirtualDeviceGLCore(width, height);
+    if (!device)
+        return nullptr;
+    std::string error;
+    if (!device->Start(error))
+    {
+        Sys::Error(("The OpenGL-core device cannot start: " + error).c_str(), "VirtualDeviceGLCore");
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+bool VirtualDeviceGLCore::Start(std::string& error)
+{
+    if (!mContext.Create(error))
+        return false;
+    // Direct3D conventions: depth from 0 to 1, and window row 0 at the top, so that
+    // read-backs and pixel rectangles have their origin at the top-left corner.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glCreateVertexArrays(1, &mVao);
+    glBindVertexArray(mVao);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!EnsureTarget(mTarget0) || !EnsureTarget(mDepth0) || !BindDrawFramebuffer())
+    {
+        error = "the render targets cannot be made";
+        return false;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    mCaps.maxTextureSize = maxSize;
+    Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
+    return true;
+}
+
+VirtualDeviceGLCore::~VirtualDeviceGLCore()
+{
+    if (mContext.IsValid() && mContext.IsOwningThread() && mContext.MakeCurrent())
+    {
+        DrainReleases();
+        for (Framebuffer& f : mFramebuffers)
+            glDeleteFramebuffers(1, &f.name);
+        if (mVao)
+            glDeleteVertexArrays(1, &mVao);
+    }
+    // GL objects still named by device objects die with the context.
+    mContext.Destroy();
+    GpuReleaseQueue::Forget(DeviceID());
+}
+
+Vyx::Objects::UString* VirtualDeviceGLCore::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"VirtualDeviceGLCore");
+    return id;
+}
+
+Vyx::Objects::UString* VirtualDeviceGLCore::ClassName()
+{
+    return InterfaceID();
+}
+
+void* VirtualDeviceGLCore::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return AVirtualDevice::GetInterface(id);
+}
+
+Vyx::Objects::UString* VirtualDeviceGLCore::Name()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"OpenGL");
+    return n;
+}
+
+bool VirtualDeviceGLCore::Ready()
+{
+    if (!mContext.IsValid())
+        return false;
+    if (!mContext.IsOwningThread())
+    {
+        if (!mWarnedThread)
+        {
+            mWarnedThread = true;
+            Sys::Error("The OpenGL-core device was asked to draw off the thread that owns its context.",
+                       "VirtualDeviceGLCore");
+        }
+        return false;
+    }
+    if (!mContext.MakeCurrent())
+        return false;
+    DrainReleases();
+    return true;
+}
+
+void VirtualDeviceGLCore::DrainReleases()
+{
+    std::vector<unsigned> released;
+    gReleasedTextures = &released;
+    GpuReleaseQueue::Drain(DeviceID(), &ReleaseAndNote);
+    gReleasedTextures = nullptr;
+    if (released.empty())
+        return;
+    for (size_t i = 0; i < mFramebuffers.size();)
+    {
+        bool stale = false;
+        for (unsigned t : released)
+        {
+            stale = stale || mFramebuffers[i].depth == t;
+            for (unsigned c : mFramebuffers[i].colours)
+                stale = stale || (c && c == t);
+        }
+        if (stale)
+        {
+            glDeleteFramebuffers(1, &mFramebuffers[i].name);
+            mFramebuffers[i] = mFramebuffers.back();
+            mFramebuffers.pop_back();
+        }
+        else
+            ++i;
+    }
+}
+
+bool VirtualDeviceGLCore::EnsureTarget(ATarget* target)
+{
+    if (!target)
+        return true;
+    GpuHandle& h = target->Gpu();
+    if (h.name && h.owner == DeviceID())
+        return true;
+    if (h.name)
+        h.Release();
+    const GLenum internal = InternalFormat(target->Format());
+    if (!internal || !target->IsValid())
+    {
+        Sys::Error("The OpenGL-core device cannot render into this target format.", "VirtualDeviceGLCore");
+        return false;
+    }
+    if (target->SampleCount() > 1)
+    {
+        GLint maxSamples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const GLsizei samples = target->SampleCount() < maxSamples ? target->SampleCount() : maxSamples;
+        glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &h.name);
+        glTextureStorage2DMultisample(h.name, samples, internal, target->Width(), target->Height(), GL_TRUE);
+    }
+    else
+    {
+        glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
+        glTextureStorage2D(h.name, 1, internal, target->Width(), target->Height());
+        glTextureParameteri(h.name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(h.name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    h.owner = DeviceID();
+    h.kind = GpuReleaseQueue::eTexture;
+    return true;
+}
+
+unsigned VirtualDeviceGLCore::FramebufferFor(ATarget* const* colours, int count, ATarget* depth)
+{
+    Framebuffer want;
+    for (int i = 0; i < count && i < 8; ++i)
+    {
+        if (colours[i] && !EnsureTarget(colours[i]))
+            return 0;
+        want.colours[i] = colours[i] ? colours[i]->Gpu().name : 0;
+    }
+    if (depth && !EnsureTarget(depth))
+        return 0;
+    want.depth = depth ? depth->Gpu().name : 0;
+    for (const Framebuffer& f : mFramebuffers)
+        if (std::memcmp(f.colours, want.colours, sizeof(want.colours)) == 0 && f.depth == want.depth)
+            return f.name;
+    glCreateFramebuffers(1, &want.name);
+    GLenum draw[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        draw[i] = want.colours[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (want.colours[i])
+            glNamedFramebufferTexture(want.name, GL_COLOR_ATTACHMENT0 + i, want.colours[i], 0);
+    }
+    glNamedFramebufferDrawBuffers(want.name, 8, draw);
+    if (want.depth)
+        glNamedFramebufferTexture(
+            want.name, HasStencil(depth->Format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            want.depth, 0);
+    if (glCheckNamedFramebufferStatus(want.name, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        glDeleteFramebuffers(1, &want.name);
+        Sys::Error("The bound targets do not make a complete framebuffer.", "VirtualDeviceGLCore");
+        return 0;
+    }
+    try
+    {
+        mFramebuffers.push_back(want);
+    }
+    catch (...)
+    {
+        glDeleteFramebuffers(1, &want.name);
+        return 0;
+    }
+    return want.name;
+}
+
+bool VirtualDeviceGLCore::BindDrawFramebuffer()
+{
+    const unsigned fbo = FramebufferFor(mBound, mBoundCount, mBoundDepth);
+    if (!fbo)
+        return false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    return true;
+}
+
+bool VirtualDeviceGLCore::BindTargets(int count, ATarget* const* targets, ATarget* depthStencil)
+{
+    if (!AVirtualDevice::BindTargets(count, targets, depthStencil))
+        return false;
+    if (!Ready())
+        return false;
+    return BindDrawFramebuffer();
+}
+
+void VirtualDeviceGLCore::ApplyStates()
+{
+    for (GLuint i = 0; i < 8; ++i)
+    {
+        const ABlendState::Target& t = mBlend.targets[i];
+        if (t.enable)
+            glEnablei(GL_BLEND, i);
+        else
+            glDisablei(GL_BLEND, i);
+        glBlendFuncSeparatei(i, BlendFactor(t.source), BlendFactor(t.destination), BlendFactor(t.alphaSource),
+                             BlendFactor(t.alphaDestination));
+        glBlendEquationSeparatei(i, BlendOp(t.operation), BlendOp(t.alphaOperation));
+        glColorMaski(i, (t.writeMask & 1) != 0, (t.writeMask & 2) != 0, (t.writeMask & 4) != 0,
+                     (t.writeMask & 8) != 0);
+    }
+    glBlendColor(mBlend.factor[0], mBlend.factor[1], mBlend.factor[2], mBlend.factor[3]);
+    if (mBlend.alphaToCoverage)
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    else
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glSampleMaski(0, mBlend.sampleMask);
+    if (mRaster.depthClipEnable)
+        glDisable(GL_DEPTH_CLAMP);
+    else
+        glEnable(GL_DEPTH_CLAMP);
+    // Multisampled targets always rasterize every sample (as Direct3D does for
+    // triangles); the multisample flag only chooses how lines are drawn there.
+    glEnable(GL_MULTISAMPLE);
+    if (mSRGBWrite)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    else
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    glPointSize(mRaster.pointSize > 0.0f ? mRaster.pointSize : 1.0f);
+    if (mDepth.depthEnable)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(mDepth.depthWrite ? GL_TRUE : GL_FALSE);
+    glDepthFunc(CompareFunc(mDepth.depthFunction));
+    if (mDepth.stencilEnable)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+    glStencilFuncSeparate(GL_FRONT, CompareFunc(mDepth.front.func), mDepth.reference, mDepth.readMask);
+    glStencilFuncSeparate(GL_BACK, CompareFunc(mDepth.back.func), mDepth.reference, mDepth.readMask);
+    glStencilOpSeparate(GL_FRONT, StencilOp(mDepth.front.fail), StencilOp(mDepth.front.depthFail),
+                        StencilOp(mDepth.front.pass));
+    glStencilOpSeparate(GL_BACK, StencilOp(mDepth.back.fail), StencilOp(mDepth.back.depthFail),
+                        StencilOp(mDepth.back.pass));
+    glStencilMask(mDepth.writeMask);
+    if (mRaster.cullMode == eCullNone)
+        glDisable(GL_CULL_FACE);
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(mRaster.cullMode == eCullFront ? GL_FRONT : GL_BACK);
+    }
+    // Windings are stated for images with their origin at the top, as drawn here.
+    glFrontFace(Sys::FrontIsCounterClockwise() ? GL_CCW : GL_CW);
+    glPolygonMode(GL_FRONT_AND_BACK, mRaster.fillMode == eFillWireframe ? GL_LINE : GL_FILL);
+    if (mRaster.depthBias != 0.0f || mRaster.slopeScaledDepthBias != 0.0f)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(mRaster.slopeScaledDepthBias, mRaster.depthBias);
+    }
+    else
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    // Empty or inverted rectangles draw nothing rather than being refused by GL.
+    auto extent = [](float from, float to) { return static_cast<GLsizei>(to > from ? to - from : 0.0f); };
+    glViewport(static_cast<GLint>(mViewport[0]), static_cast<GLint>(mViewport[1]),
+               extent(mViewport[0], mViewport[2]), extent(mViewport[1], mViewport[3]));
+    if (mRaster.scissorEnable)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(mScissor[0]), static_cast<GLint>(mScissor[1]),
+                  extent(mScissor[0], mScissor[2]), extent(mScissor[1], mScissor[3]));
+    }
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void VirtualDeviceGLCore::Clear(unsigned flags, const float rgba[4], float depth, int stencil)
+{
+    int w, h;
+    BoundSize(w, h);
+    ClearRegion(0, 0, w, h, flags, rgba, depth, stencil);
+}
+
+void VirtualDeviceGLCore::ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4],
+                                      float depth, int stencil)
+{
+    if (!Ready() || !BindDrawFramebuffer())
+        return;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    // Clears ignore the blend, write-mask and depth states; they are applied again at the next draw.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    for (GLuint i = 0; i < 8; ++i)
+        glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    static const float kZero[4] = {0, 0, 0, 0};
+    const float* c = rgba ? rgba : kZero;
+    if (flags & eClearColor)
+    {
+        for (int i = 0; i < mBoundCount; ++i)
+        {
+            if (!mBound[i])
+                continue;
+            if (mBound[i]->Format() == Vyx::Objects::EFORMAT_R32_UINT)
+            {
+                const GLuint v[4] = {static_cast<GLuint>(c[0]), static_cast<GLuint>(c[1]),
+                                     static_cast<GLuint>(c[2]), static_cast<GLuint>(c[3])};
+                glClearBufferuiv(GL_COLOR, i, v);
+            }
+            else
+                glClearBufferfv(GL_COLOR, i, c);
+        }
+    }
+    if (mBoundDepth)
+    {
+        const bool stencilFormat = HasStencil(mBoundDepth->Format());
+        if ((flags & eClearDepth) && (flags & eClearStencil) && stencilFormat)
+            glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
+        else
+        {
+            if (flags & eClearDepth)
+                glClearBufferfv(GL_DEPTH, 0, &depth);
+            if ((flags & eClearStencil) && stencilFormat)
+            {
+                const GLint s = stencil;
+                glClearBufferiv(GL_STENCIL, 0, &s);
+            }
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void VirtualDeviceGLCore::Submit(int)
+{
+    if (Ready())
+        glFlush();
+}
+
+void VirtualDeviceGLCore::EndFrame()
+{
+    if (Ready())
+        glFlush();
+    AVirtualDevice::EndFrame();
+}
+
+bool VirtualDeviceGLCore::CompilePrograms(ARenderEffect& effect, std::string& error)
+{
+    ARenderEffect::DevicePrograms& programs = effect.ProgramsFor(DeviceID());
+    if (programs.failed)
+    {
+        error = programs.error;
+        return false;
+    }
+    const EffectFileTechnique* technique = effect.ActiveTechnique();
+    if (!technique)
+    {
+        error = "no technique";
+        return false;
+    }
+    if (programs.programs.size() == technique->passes.size())
+        return true;
+    for (GpuHandle& h : programs.programs)
+        h.Release();
+    programs.programs.clear();
+    for (const EffectFilePass& pass : technique->passes)
+    {
+        GpuHandle h;
+        h.name = CompileGLProgram(effect.Source(), pass, effect.Macros(), error);
+        if (!h.name)
+        {
+            for (GpuHandle& made : programs.programs)
+                made.Release();
+            programs.programs.clear();
+            programs.failed = true;
+            programs.error = "pass '" + pass.name + "': " + error;
+            error = programs.error;
+            return false;
+        }
+        h.owner = DeviceID();
+        h.kind = GpuReleaseQueue::eProgram;
+        programs.programs.push_back(h);
+    }
+    return true;
+}
+
+bool VirtualDeviceGLCore::PrepareEffect(ARenderEffect& effect, std::string& error)
+{
+    // Off the owning thread the programs are made at the effect's first draw.
+    if (!mContext.IsOwningThread())
+        return true;
+    if (!Ready())
+    {
+        error = "the OpenGL context is not available";
+        return false;
+    }
+    return CompilePrograms(effect, error);
+}
+
+int VirtualDeviceGLCore::BeginEffect(ADrawContext& context, const EffectInstance& instance)
+{
+    ARenderEffect* effect = instance.Effect();
+    if (!effect || !Ready())
+        return 0;
+    std::string error;
+    ARenderEffect::DevicePrograms& programs = effect->ProgramsFor(DeviceID());
+    const bool failedBefore = programs.failed;
+    if (!CompilePrograms(*effect, error))
+    {
+        if (!failedBefore)
+        {
+            const std::string name =
+                effect->Name() ? Vyx::OS::Utf16ToUtf8(effect->Name()->Text()) : "(unnamed)";
+            Sys::Error(("Effect '" + name + "' could not be compiled: " + error).c_str(),
+                       "VirtualDeviceGLCore");
+        }
+        return 0;
+    }
+    return AVirtualDevice::BeginEffect(context, instance);
+}
+
+int VirtualDeviceGLCore::UniformLocation(unsigned program, Vyx::Objects::UString* name)
+{
+    const auto key = std::make_pair(program, static_cast<const void*>(name));
+    auto it = mUniforms.find(key);
+    if (it != mUniforms.end())
+        return it->second;
+    const int location = glGetUniformLocation(program, Vyx::OS::Utf16ToUtf8(name->Text()).c_str());
+    try
+    {
+        mUniforms[key] = location;
+    }
+    catch (...)
+    {
+    }
+    return location;
+}
+
+bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance& instance, int pass)
+{
+    if (!AVirtualDevice::BeginPass(context, instance, pass) || !Ready())
+        return false;
+    ARenderEffect::DevicePrograms& programs = ActiveEffect()->ProgramsFor(DeviceID());
+    if (pass >= static_cast<int>(programs.programs.size()))
+        return false;
+    const unsigned program = programs.programs[static_cast<size_t>(pass)].name;
+    glUseProgram(program);
+    mProgram = program;
+
+    static Vyx::Objects::UString* const kWVP = Vyx::Objects::Intern(u"WorldViewProjection");
+    static Vyx::Objects::UString* const kWorld = Vyx::Objects::Intern(u"World");
+    static Vyx::Objects::UString* const kView = Vyx::Objects::Intern(u"View");
+    static Vyx::Objects::UString* const kProj = Vyx::Objects::Intern(u"Projection");
+    static Vyx::Objects::UString* const kViewProj = Vyx::Objects::Intern(u"ViewProjection");
+    static Vyx::Objects::UString* const kDrawOrderZ = Vyx::Objects::Intern(u"DrawOrderZ");
+    static Vyx::Objects::UString* const kDepthPriority = Vyx::Objects::Intern(u"DepthPriority");
+    static Vyx::Objects::UString* const kLineWeight = Vyx::Objects::Intern(u"LineWeight");
+    static Vyx::Objects::UString* const kViewportSize = Vyx::Objects::Intern(u"ViewportSize");
+    static Vyx::Objects::UString* const kViewPosition = Vyx::Objects::Intern(u"ViewPosition");
+    static Vyx::Objects::UString* const kClipPlanes = Vyx::Objects::Intern(u"ClippingPlanes");
+    static Vyx::Objects::UString* const kClipCount = Vyx::Objects::Intern(u"ClippingPlaneCount");
+    static Vyx::Objects::UString* const kAlphaFunction = Vyx::Objects::Intern(u"AlphaTestFunction");
+    static Vyx::Objects::UString* const kAlphaReference = Vyx::Objects::Intern(u"AlphaTestReference");
+    if (int loc = UniformLocation(program, kAlphaFunction); loc >= 0)
+        glProgramUniform1i(program, loc, mAlphaTest ? mAlphaFunction : eCompareAlways);
+    if (int loc = UniformLocation(program, kAlphaReference); loc >= 0)
+        glProgramUniform1f(program, loc, mAlphaReference);
+
+    // Matrices go up row after row; GLSL sees their transpose, so "M * v" there is
+    // the row-vector product v M.
+    auto matrix = [&](Vyx::Objects::UString* name, const Vyx::Objects::ADevMatrix& m)
+    {
+        const int loc = UniformLocation(program, name);
+        if (loc >= 0)
+            glProgramUniformMatrix4fv(program, loc, 1, GL_FALSE, m.Data());
+    };
+    const Vyx::Objects::ADevMatrix wvp =
+        Vyx::Objects::ADevMatrix::Multiply(context.World(), context.ViewProjMatrix());
+    matrix(kWVP, wvp);
+    matrix(kWorld, context.World());
+    matrix(kView, context.View());
+    matrix(kProj, context.Projection());
+    matrix(kViewProj, context.ViewProjMatrix());
+    if (int loc = UniformLocation(program, kDrawOrderZ); loc >= 0)
+        glProgramUniform1f(program, loc, context.DrawOrderZ());
+    if (int loc = UniformLocation(program, kDepthPriority); loc >= 0)
+        glProgramUniform1f(program, loc, context.DepthPriority());
+    if (int loc = UniformLocation(program, kLineWeight); loc >= 0)
+        glProgramUniform1f(program, loc, context.LineWeight());
+    if (int loc = UniformLocation(program, kViewPosition); loc >= 0)
+    {
+        const vec3<float> eye = context.ViewPosition();
+        glProgramUniform3f(program, loc, eye.x, eye.y, eye.z);
+    }
+    // The enabled clipping planes of the context, for effects that clip; distances are
+    // written by the effect for all eight planes, so all eight are switched on then.
+    int clipCount = 0;
+    if (int countLoc = UniformLocation(program, kClipCount); countLoc >= 0)
+    {
+        float planes[4 * 8] = {};
+        if (Vyx::Objects::APlaneSetBase* set = context.ClippingPlanes())
+            for (int i = 0; i < set->Count() && clipCount < 8; ++i)
+                if (set->IsEnabled(i) && ((context.ClippingPlaneMask() >> i) & 1u))
+                {
+                    const vec4<double> c = set->PlaneCoefficients(i);
+                    planes[clipCount * 4 + 0] = static_cast<float>(c.x);
+                    planes[clipCount * 4 + 1] = static_cast<float>(c.y);
+                    planes[clipCount * 4 + 2] = static_cast<float>(c.z);
+                    planes[clipCount * 4 + 3] = static_cast<float>(c.w);
+                    ++clipCount;
+                }
+        glProgramUniform1i(program, countLoc, clipCount);
+        if (int loc = UniformLocation(program, kClipPlanes); loc >= 0)
+            glProgramUniform4fv(program, loc, 8, planes);
+        for (GLenum i = 0; i < 8; ++i)
+            glEnable(GL_CLIP_DISTANCE0 + i);
+    }
+    else
+        for (GLenum i = 0; i < 8; ++i)
+            glDisable(GL_CLIP_DISTANCE0 + i);
+    if (int loc = UniformLocation(program, kViewportSize); loc >= 0)
+        glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
+
+    const AParameterSet& values = instance.Parameters();
+    int unit = 0;
+    for (int i = 0; i < values.Count(); ++i)
+    {
+        const AParameter* p = values[i];
+        if (!p->Name())
+            continue;
+        const int loc = UniformLocation(program, p->Name());
+        if (loc < 0)
+            continue;
+        const int n = p->ArraySize() > 0 ? p->ArraySize() : 1;
+        const float* f = static_cast<const float*>(p->Value());
+        switch (p->Type())
+        {
+        case AParameter::eBool:
+        case AParameter::eBool2:
+            glProgramUniform1i(program, loc, p->AsBool() ? 1 : 0);
+            break;
+        case AParameter::eInt:
+        case AParameter::eIntCode:
+            glProgramUniform1iv(program, loc, n, static_cast<const GLint*>(p->Value()));
+            break;
+        case AParameter::eUint:
+            glProgramUniform1uiv(program, loc, n, static_cast<const GLuint*>(p->Value()));
+            break;
+        case AParameter::eFloat:
+            glProgramUniform1fv(program, loc, n, f);
+            break;
+        case AParameter::eFloat2:
+            glProgramUniform2fv(program, loc, n, f);
+            break;
+        case AParameter::eFloat3:
+        case AParameter::eFloat3b:
+            glProgramUniform3fv(program, loc, n, f);
+            break;
+        case AParameter::eFloat4:
+        case AParameter::eColor:
+            glProgramUniform4fv(program, loc, n, f);
+            break;
+        case AParameter::eInt4:
+            glProgramUniform4iv(program, loc, n, static_cast<const GLint*>(p->Value()));
+            break;
+        case AParameter::eMatrix:
+        case AParameter::eMatrix2:
+            glProgramUniformMatrix4fv(program, loc, n, GL_FALSE, f);
+            break;
+        case AParameter::eTexture1D:
+        case AParameter::eTexture:
+        case AParameter::eTextureVolume:
+        case AParameter::eTextureCube:
+        {
+            // One texture unit per texture parameter, in parameter order.
+            auto* ti = p->AsCountedObject()
+                           ? static_cast<TextureInstance*>(
+                                 p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
+                           : nullptr;
+            const unsigned tex = ti ? TextureName(*ti, static_cast<int>(context.TextureLOD())) : 0;
+            glBindTextureUnit(static_cast<GLuint>(unit), tex);
+            glBindSampler(static_cast<GLuint>(unit), SamplerName(ti ? ti->SamplerState() : nullptr));
+            glProgramUniform1i(program, loc, unit);
+            ++unit;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    ApplyStates();
+    return true;
+}
+
+void VirtualDeviceGLCore::EndEffect()
+{
+    AVirtualDevice::EndEffect();
+    mProgram = 0;
+}
+
+void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
+                                   AIndexBuffer* indices, AVertexBuffer* instances)
+{
+    if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
+        return;
+    GLenum mode;
+    switch (primitiveType & Vyx::Objects::kPrimitiveTypeMask)
+    {
+    case Vyx::Objects::EPRIMITIVE_POINTLIST:
+    case Vyx::Objects::EPRIMITIVE_POINTSPRITE:
+        mode = GL_POINTS;
+        break;
+    case Vyx::Objects::EPRIMITIVE_LINELIST:
+        mode = GL_LINES;
+        break;
+    case Vyx::Objects::EPRIMITIVE_LINESTRIP:
+        mode = GL_LINE_STRIP;
+        break;
+    case Vyx::Objects::EPRIMITIVE_TRIANGLELIST:
+        mode = GL_TRIANGLES;
+        break;
+    case Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP:
+        mode = GL_TRIANGLE_STRIP;
+        break;
+    case Vyx::Objects::EPRIMITIVE_TRIANGLEFAN:
+        mode = GL_TRIANGLE_FAN;
+        break;
+    case Vyx::Objects::EPRIMITIVE_LINELIST_ADJ:
+        mode = GL_LINES_ADJACENCY;
+        break;
+    case Vyx::Objects::EPRIMITIVE_LINESTRIP_ADJ:
+        mode = GL_LINE_STRIP_ADJACENCY;
+        break;
+    case Vyx::Objects::EPRIMITIVE_TRIANGLELIST_ADJ:
+        mode = GL_TRIANGLES_ADJACENCY;
+        break;
+    case Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP_ADJ:
+        mode = GL_TRIANGLE_STRIP_ADJACENCY;
+        break;
+    default:
+        Sys::Error("Invalid primitive type", "VirtualDeviceGLCore");
+        return;
+    }
+    for (GLuint loc = 0; loc < 16; ++loc)
+        glDisableVertexArrayAttrib(mVao, loc);
+    // Values of the channels a buffer lacks: white, no draw-order offset, +z normal.
+    glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(14, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib1f(5, 1.0f);
+    glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+    GLuint binding = 0;
+    // The vertices' streams, then the instances' streams (advanced once per instance).
+    for (AVertexBuffer* buffer : {vertices, instances})
+    {
+        if (!buffer || !buffer->VertexFormat())
+            continue;
+        const AVertexFormat* format = buffer->VertexFormat();
+        const GLuint first = binding;
+        {
+            std::lock_guard<std::mutex> guard(buffer->Lock());
+            for (int s = 0; s < buffer->StreamCount(); ++s)
+            {
+                GpuHandle& h = buffer->Gpu(s);
+                if (!UploadBuffer(h, DeviceID(), buffer->Revision(), buffer->StreamData(s),
+                                  buffer->StreamSize(s)))
+                    return;
+                glVertexArrayVertexBuffer(mVao, binding, h.name, 0, format->Stride(s) * 4);
+                glVertexArrayBindingDivisor(mVao, binding, buffer == instances ? 1 : 0);
+                ++binding;
+            }
+        }
+        for (const VertexField& f : format->Fields())
+        {
+            // Per-instance usage codes carry flags above the low byte.
+            const int loc = AttributeLocation(f.usage & 0xFF, f.usageIndex);
+            if (loc < 0)
+                continue;
+            const GLuint l = static_cast<GLuint>(loc);
+            const GLuint offset = static_cast<GLuint>(f.offset) * 4;
+            switch (f.type)
+            {
+            case eFieldFloat1:
+            case eFieldFloat2:
+            case eFieldFloat3:
+            case eFieldFloat4:
+                glVertexArrayAttribFormat(mVao, l, f.type - eFieldFloat1 + 1, GL_FLOAT, GL_FALSE, offset);
+                break;
+            case eFieldUByte4Norm:
+                glVertexArrayAttribFormat(mVao, l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset);
+                break;
+            case eFieldUByte4:
+                glVertexArrayAttribFormat(mVao, l, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset);
+                break;
+            case eFieldShort2:
+                glVertexArrayAttribFormat(mVao, l, 2, GL_SHORT, GL_FALSE, offset);
+                break;
+            case eFieldShort4:
+                glVertexArrayAttribFormat(mVao, l, 4, GL_SHORT, GL_FALSE, offset);
+                break;
+            case eFieldInt1:
+            case eFieldInt2:
+            case eFieldInt3:
+            case eFieldInt4:
+                glVertexArrayAttribIFormat(mVao, l, f.type - eFieldInt1 + 1, GL_INT, offset);
+                break;
+            default:
+                continue;
+            }
+            glVertexArrayAttribBinding(mVao, l, first + static_cast<GLuint>(f.stream));
+            glEnableVertexArrayAttrib(mVao, l);
+        }
+    }
+    glBindVertexArray(mVao);
+    const GLsizei instanceCount = instances ? instances->VertexCount() : 1;
+    if (instances && instanceCount <= 0)
+        return;
+    if (indices && indices->ElementCount() > 0)
+    {
+        {
+            std::lock_guard<std::mutex> guard(indices->Lock());
+            // An index past the vertices would make the rasterizer read outside the buffer.
+            if (indices->MaxIndex() >= static_cast<uint32_t>(vertices->VertexCount()))
+            {
+                Sys::Error("An index buffer names vertices the vertex buffer does not hold.",
+                           "VirtualDeviceGLCore");
+                return;
+            }
+            if (!UploadBuffer(indices->Gpu(), DeviceID(), indices->Revision(), indices->Data(),
+                              indices->SizeInMemory()))
+                return;
+        }
+        glVertexArrayElementBuffer(mVao, indices->Gpu().name);
+        glDrawElementsInstanced(mode, indices->ElementCount(),
+                                indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                                instanceCount);
+    }
+    else
+    {
+        glVertexArrayElementBuffer(mVao, 0);
+        glDrawArraysInstanced(mode, 0, vertices->VertexCount(), instanceCount);
+    }
+}
+
+bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
+                                     size_t rowPitch)
+{
+    if (!target || !dst || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > target->Width() ||
+        y + height > target->Height())
+        return false;
+    const int bpp = ATarget::BytesPerPixel(target->Format());
+    if (bpp == 0 || rowPitch < static_cast<size_t>(width) * static_cast<size_t>(bpp) || !Ready())
+        return false;
+    GLenum format, type;
+    using namespace Vyx::Objects;
+    switch (target->Format())
+    {
+    case EFORMAT_B8G8R8A8_UNORM:
+        format = GL_BGRA, type = GL_UNSIGNED_BYTE;
+        break;
+    case EFORMAT_R8G8B8A8_UNORM:
+        format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        break;
+    case EFORMAT_R32_UINT:
+        format = GL_RED_INTEGER, type = GL_UNSIGNED_INT;
+        break;
+    case EFORMAT_R32_FLOAT:
+        format = GL_RED, type = GL_FLOAT;
+        break;
+    case EFORMAT_R8_UNORM:
+    case EFORMAT_A8_UNORM:
+        format = GL_RED, type = GL_UNSIGNED_BYTE;
+        break;
+    case EFORMAT_R32G32_FLOAT:
+        format = GL_RG, type = GL_FLOAT;
+        break;
+    case EFORMAT_R32G32B32A32_FLOAT:
+        format = GL_RGBA, type = GL_FLOAT;
+        break;
+    default:
+        format = GL_DEPTH_COMPONENT, type = GL_FLOAT;
+        break;
+    }
+    if (target->SampleCount() > 1)
+    {
+        // Multisampled pixels are read through a resolved copy.
+        ATarget* resolved =
+            Caches().Targets().AcquireTarget(target->Width(), target->Height(), target->Format());
+        if (!resolved)
+            return false;
+        const bool ok =
+            CopyTarget(target, resolved) && ReadPixels(resolved, x, y, width, height, dst, rowPitch);
+        resolved->Release();
+        return ok;
+    }
+    ATarget* colour = target->IsDepthStencil() ? nullptr : target;
+    const unsigned fbo = FramebufferFor(&colour, colour ? 1 : 0, target->IsDepthStencil() ? target : nullptr);
+    if (!fbo)
+        return false;
+    // Errors of earlier calls must not count against this read.
+    ClearGLErrors();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadBuffer(colour ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // Window row 0 is the top row (see Start), so rows come back top first.
+    if (rowPitch == static_cast<size_t>(width) * static_cast<size_t>(bpp))
+        glReadPixels(x, y, width, height, format, type, dst);
+    else
+    {
+        for (int r = 0; r < height; ++r)
+            glReadPixels(x, y + r, width, 1, format, type,
+                         static_cast<uint8_t*>(dst) + rowPitch * static_cast<size_t>(r));
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+bool VirtualDeviceGLCore::BeginQuery(ADeviceQuery& query)
+{
+    // One sample query can be active at a time.
+    if (mQueryActive || !Ready())
+        return false;
+    GpuHandle& h = query.Gpu();
+    if (h.name && h.owner != DeviceID())
+        h.Release();
+    if (!h.name)
+    {
+        glCreateQueries(GL_SAMPLES_PASSED, 1, &h.name);
+        h.owner = DeviceID();
+        h.kind = GpuReleaseQueue::eQuery;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, h.name);
+    mQueryActive = true;
+    return true;
+}
+
+void VirtualDeviceGLCore::EndQuery(ADeviceQuery&)
+{
+    if (!mQueryActive || !Ready())
+        return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    mQueryActive = false;
+}
+
+bool VirtualDeviceGLCore::QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush)
+{
+    GpuHandle& h = query.Gpu();
+    if (!h.name || h.owner != DeviceID() || !Ready())
+        return false;
+    if (flush)
+        glFlush();
+    GLint available = 0;
+    glGetQueryObjectiv(h.name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available)
+        return false;
+    GLuint64 value = 0;
+    glGetQueryObjectui64v(h.name, GL_QUERY_RESULT, &value);
+    samples = value;
+    return true;
+}
+
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+bool UploadFormat(Vyx::Objects::EFormat f, GLenum& format, GLenum& type)
+{
+    using namespace Vyx::Objects;
+    switch (f)
+    {
+    case EFORMAT_B8G8R8A8_UNORM:
+    case EFORMAT_B8G8R8X8_UNORM:
+        format = GL_BGRA, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R8G8B8A8_UNORM:
+        format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R8_UNORM:
+    case EFORMAT_A8_UNORM:
+        format = GL_RED, type = GL_UNSIGNED_BYTE;
+        return true;
+    case EFORMAT_R32_FLOAT:
+        format = GL_RED, type = GL_FLOAT;
+        return true;
+    case EFORMAT_R32_UINT:
+        format = GL_RED_INTEGER, type = GL_UNSIGNED_INT;
+        return true;
+    case EFORMAT_R32G32_FLOAT:
+        format = GL_RG, type = GL_FLOAT;
+        return true;
+    case EFORMAT_R32G32B32A32_FLOAT:
+        format = GL_RGBA, type = GL_FLOAT;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
+{
+    if (ATarget* target = instance.Target())
+        return EnsureTarget(target) ? target->Gpu().name : 0;
+    ARenderTexture* held = instance.TheTexture();
+    if (!held)
+        return 0;
+    // A texture of several levels is sampled at the level nearest the context's.
+    ASimpleTexture* texture =
+        held->AsLODTexture()
+            ? held->AsLODTexture()->TextureForLOD(lod)
+            : static_cast<ASimpleTexture*>(held->GetInterface(ASimpleTexture::InterfaceID()));
+    if (!texture || !texture->IsValid())
+        return 0;
+    GpuHandle& h = texture->Gpu();
+    if (h.name && h.owner != DeviceID())
+        h.Release();
+    GLenum format, type;
+    const GLenum internal = InternalFormat(texture->Format());
+    if (!internal || !UploadFormat(texture->Format(), format, type))
+        return 0;
+    if (!h.name)
+    {
+        glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
+        glTextureStorage2D(h.name, 1, internal, texture->Width(), texture->Height());
+        h.owner = DeviceID();
+        h.kind = GpuReleaseQueue::eTexture;
+        h.revision = 0;
+    }
+    std::lock_guard<std::mutex> guard(texture->Lock());
+    if (h.revision != texture->Revision())
+    {
+        // Rows go up top first: row 0 of the texture is sampled at v = 0.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(h.name, 0, 0, 0, texture->Width(), texture->Height(), format, type,
+                            texture->Texels());
+        h.revision = texture->Revision();
+    }
+    return h.name;
+}
+
+unsigned VirtualDeviceGLCore::SamplerName(ASamplerState* sampler)
+{
+    GpuHandle& h = sampler ? sampler->Gpu() : mDefaultSampler;
+    if (h.name && h.owner == DeviceID())
+        return h.name;
+    if (h.name)
+        h.Release();
+    glCreateSamplers(1, &h.name);
+    h.owner = DeviceID();
+    h.kind = GpuReleaseQueue::eSampler;
+    const int filter = sampler ? sampler->Filter() : eFilterLinear;
+    const GLint glFilter = filter == eFilterPoint ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(h.name, GL_TEXTURE_MIN_FILTER, glFilter);
+    glSamplerParameteri(h.name, GL_TEXTURE_MAG_FILTER, glFilter);
+    auto wrap = [](int a)
+    { return a == eAddressWrap ? GL_REPEAT : (a == eAddressMirror ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE); };
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_S, wrap(sampler ? sampler->AddressU() : eAddressClamp));
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_T, wrap(sampler ? sampler->AddressV() : eAddressClamp));
+    glSamplerParameteri(h.name, GL_TEXTURE_WRAP_R, wrap(sampler ? sampler->AddressW() : eAddressClamp));
+    return h.name;
+}
+
+bool VirtualDeviceGLCore::CopyTarget(ATarget* source, ATarget* destination)
+{
+    if (!source || !destination || source == destination || source->Width() != destination->Width() ||
+        source->Height() != destination->Height())
+        return false;
+    if (source->SampleCount() > 1 || destination->SampleCount() > 1)
+    {
+        // A multisample resolve (or the way into a multisampled target): a framebuffer blit.
+        if (!Ready() || source->IsDepthStencil() != destination->IsDepthStencil() ||
+            destination->SampleCount() > 1 ||
+            InternalFormat(source->Format()) != InternalFormat(destination->Format()))
+            return false;
+        const bool depth = source->IsDepthStencil();
+        ATarget* s = depth ? nullptr : source;
+        ATarget* d = depth ? nullptr : destination;
+        const unsigned from = FramebufferFor(&s, depth ? 0 : 1, depth ? source : nullptr);
+        const unsigned to = FramebufferFor(&d, depth ? 0 : 1, depth ? destination : nullptr);
+        if (!from || !to)
+            return false;
+        glDisable(GL_SCISSOR_TEST);
+        ClearGLErrors();
+        glBlitNamedFramebuffer(from, to, 0, 0, source->Width(), source->Height(), 0, 0, destination->Width(),
+                               destination->Height(), depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        return glGetError() == GL_NO_ERROR;
+    }
+    const int min[2] = {0, 0};
+    const int max[2] = {source->Width(), source->Height()};
+    return CopyRegion(source, min, max, destination, min);
+}
+
+bool VirtualDeviceGLCore::CopyRegion(ATarget* source, const int min[2], const int max[2],
+                                     ATarget* destination, const int destinationMin[2])
+{
+    if (!source || !destination || source == destination || !min || !max || !destinationMin || !Ready())
+        return false;
+    const int w = max[0] - min[0], h = max[1] - min[1];
+    if (w <= 0 || h <= 0 || min[0] < 0 || min[1] < 0 || max[0] > source->Width() ||
+        max[1] > source->Height() || destinationMin[0] < 0 || destinationMin[1] < 0 ||
+        destinationMin[0] + w > destination->Width() || destinationMin[1] + h > destination->Height())
+        return false;
+    if (InternalFormat(source->Format()) != InternalFormat(destination->Format()))
+        return false;
+    if (!EnsureTarget(source) || !EnsureTarget(destination))
+        return false;
+    ClearGLErrors();
+    glCopyImageSubData(source->Gpu().name, GL_TEXTURE_2D, 0, min[0], min[1], 0, destination->Gpu().name,
+                       GL_TEXTURE_2D, 0, destinationMin[0], destinationMin[1], 0, w, h, 1);
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+
+bool VirtualDeviceGLCore::WritePixels(ATarget* target, const void* src, size_t rowPitch)
+{
+    if (!target || !src || target->IsDepthStencil() || target->SampleCount() > 1 || !Ready() ||
+        !EnsureTarget(target))
+        return false;
+    GLenum format, type;
+    const int bpp = ATarget::BytesPerPixel(target->Format());
+    if (!UploadFormat(target->Format(), format, type) || bpp == 0 ||
+        rowPitch < static_cast<size_t>(target->Width()) * static_cast<size_t>(bpp))
+        return false;
+    ClearGLErrors();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / static_cast<size_t>(bpp)));
+    glTextureSubImage2D(target->Gpu().name, 0, 0, 0, target->Width(), target->Height(), format, type, src);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/gl/GLContext.h"
+#include "platform/devices/gl/GpuHandle.h"
+
+namespace Vyx::Devices
+{
+class TextureInstance;
+class ASamplerState;
+
+// The OpenGL 4.5 core device. It renders headless (EGL without a window) into
+// off-screen targets and reads colour, depth and id pixels back. GL calls happen
+// only on the thread that created it; device objects made elsewhere get their GL
+// objects when first bound or drawn here. Its class name is "VirtualDeviceGLCore".
+class VYX_DEVICES_API VirtualDeviceGLCore : public AVirtualDevice
+{
+public:
+    // Makes the device and its context on the calling thread, with a render target 0
+    // of the size given; null (reported through Sys::Error) when no context can be made.
+    static VirtualDeviceGLCore* Create(int width = 256, int height = 256);
+    ~VirtualDeviceGLCore() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::UString* ClassName() override;
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* Name() override;
+    int FeatureLevel() const override { return 50; }
+
+    bool IsOwningThread() const { return mContext.IsOwningThread(); }
+    const std::string& Renderer() const { return mContext.Renderer(); }
+
+    bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
+    using AVirtualDevice::BindTargets;
+    void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
+    void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
+                     int stencil) override;
+    void Submit(int argument) override;
+    void EndFrame() override;
+    int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
+    bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
+    void EndEffect() override;
+    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
+                  AVertexBuffer* instances = nullptr) override;
+    bool PrepareEffect(ARenderEffect& effect, std::string& error) override;
+    bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
+                    size_t rowPitch) override;
+
+    bool WritePixels(ATarget* target, const void* src, size_t rowPitch) override;
+    bool BeginQuery(ADeviceQuery& query) override;
+    void EndQuery(ADeviceQuery& query) override;
+    bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;
+    bool CopyTarget(ATarget* source, ATarget* destination) override;
+    bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
+                    const int destinationMin[2]) override;
+
+private:
+    VirtualDeviceGLCore(int width, int height);
+    bool Start(std::string& error);
+    // True when GL may be called now (owning thread, context current).
+    bool Ready();
+    void DrainReleases();
+    bool EnsureTarget(ATarget* target);
+    unsigned FramebufferFor(ATarget* const* colours, int count, ATarget* depth);
+    bool BindDrawFramebuffer();
+    void ApplyStates();
+    int UniformLocation(unsigned program, Vyx::Objects::UString* name);
+    unsigned TextureName(TextureInstance& instance, int lod);
+    unsigned SamplerName(ASamplerState* sampler);
+    bool CompilePrograms(ARenderEffect& effect, std::string& error);
+
+    struct Framebuffer
+    {
+        unsigned name = 0;
+        unsigned colours[8] = {};
+        unsigned depth = 0;
+    };
+
+    GLContext mContext;
+    unsigned mVao = 0;
+    std::vector<Framebuffer> mFramebuffers;
+    std::map<std::pair<unsigned, const void*>, int> mUniforms;
+    unsigned mProgram = 0;
+    bool mWarnedThread = false;
+    bool mQueryActive = false;
+    GpuHandle mDefaultSampler;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/Formats.h"
+#include "platform/objects/math/SBox3.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class AVertexFormat;
+class AVertexBuffer;
+class AIndexBuffer;
+
+// Drawable geometry of a render item.
+class VYX_DEVICES_API IRenderGeom : public Vyx::Objects::ARefCounted
+{
+public:
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+
+    // The model-space box (empty when the geometry has no positions).
+    virtual const Vyx::Objects::Box3& ModelBox() const = 0;
+    virtual void ModelBox(const Vyx::Objects::Box3& box) = 0;
+    virtual int VertexCount() const = 0;
+    virtual AVertexFormat* VertexFormat() const = 0;
+    // Only the low 12 bits name the primitive type.
+    virtual int PrimitiveType() const = 0;
+    virtual int PrimitiveCount() const = 0;
+    // Draws the geometry with the effect pass that the device has active.
+    virtual void Draw(ADrawContext& context, int drawArgument) = 0;
+    // Adds the channels of a format that the vertices lack (normals from the faces,
+    // white colours, draw order 1, zero texture coordinates); false when it cannot.
+    virtual bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f);
+    // Turns strips into lists; false when the conversion is not offered.
+    virtual bool ConvertPrimitiveType(int primitiveType);
+    // The object by which items of this geometry may be drawn together (compared by
+    // identity), or null.
+    virtual Vyx::Objects::ARefCounted* GroupingKey() const { return nullptr; }
+};
+
+// Geometry whose buffers consolidation may read and replace (found by its interface id).
+class VYX_DEVICES_API IConsolidateableGeom
+{
+public:
+    static Vyx::Objects::UString* InterfaceID();
+    virtual ~IConsolidateableGeom() = default;
+    virtual AVertexBuffer* SafeVertexBuffer() const = 0;
+    virtual AIndexBuffer* SafeIndexBuffer() const = 0;
+    virtual void VertexBuffer(AVertexBuffer* vertices) = 0;
+    virtual void IndexBuffer(AIndexBuffer* indices) = 0;
+    virtual AVertexFormat* VertexFormat() const = 0;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/devices/meshes/RenderGeom.h"
+
+namespace Vyx::Devices
+{
+class SimpleMesh;
+
+// Geometry in several parts, drawn one after the other (each held by one reference).
+class VYX_DEVICES_API ASplitMesh : public IRenderGeom
+{
+public:
+    ASplitMesh() = default;
+    ~ASplitMesh() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    // Appends a part; its box (or the part's own) widens the mesh's box.
+    bool AddMesh(IRenderGeom* mesh, const Vyx::Objects::Box3* box = nullptr);
+    int MeshCount() const { return static_cast<int>(mParts.size()); }
+    IRenderGeom* operator[](int index) const;
+
+    const Vyx::Objects::Box3& ModelBox() const override { return mBox; }
+    void ModelBox(const Vyx::Objects::Box3& box) override { mBox = box; }
+    int VertexCount() const override;
+    AVertexFormat* VertexFormat() const override;
+    int PrimitiveType() const override;
+    int PrimitiveCount() const override;
+    void Draw(ADrawContext& context, int drawArgument) override;
+
+private:
+    std::vector<IRenderGeom*> mParts;
+    Vyx::Objects::Box3 mBox;
+};
+
+// A list geometry cut into parts of at most `maxVertices` vertices each, every part
+// holding whole primitives and its own vertices (strips are turned into lists first).
+class VYX_DEVICES_API CoherentSplitMesh : public ASplitMesh
+{
+public:
+    CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
+                      int maxVertices = 65536);
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/states/RenderStates.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class AVirtualDevice;
+
+// Which kinds of state a render state defines (DeviceStateType bits).
+enum EDeviceStateType : int
+{
+    eStateRasterizer = 1,
+    eStateDepthStencil = 2,
+    eStateBlend = 4,
+    eStateAll = 7,
+};
+
+// A named set of render states: any of rasterizer, depth-stencil and blend states.
+// Activating it sets the kinds it defines on the context's device and leaves the
+// others alone.
+class VYX_DEVICES_API ABaseRenderState : public Vyx::Objects::ARefCounted
+{
+public:
+    ABaseRenderState(Vyx::Objects::UString* name, int kinds) : mName(name), mKinds(kinds) {}
+    ABaseRenderState(const ABaseRenderState& other) = default;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    Vyx::Objects::UString* Name() const { return mName; }
+    int DeviceStateType() const { return mKinds; }
+    ARasterizerState& RasterizerState() { return mRaster; }
+    ADepthStencilState& DepthStencilState() { return mDepth; }
+    ABlendState& BlendState() { return mBlend; }
+    void DefineKinds(int kinds) { mKinds |= kinds; }
+
+    void Activate(AVirtualDevice& device) const;
+    void Activate(ADrawContext& context, bool = false) const;
+    // A private copy that may be changed (cached states are shared).
+    ABaseRenderState* Clone() const { return new ABaseRenderState(*this); }
+
+private:
+    Vyx::Objects::UString* mName;
+    int mKinds;
+    ARasterizerState mRaster;
+    ADepthStencilState mDepth;
+    ABlendState mBlend;
+};
+
+// The named render states of one device (shared objects; the cache holds them).
+// Known names: "ZAlways", "ZOff", "ZLessNoW", "ZLessEqualNoW", "FillNoCull",
+// "FillNoCullScissor", "FillCullCCW", "FillCullFront", "FillNoZNoBlendNoCull",
+// "FillZNoBlendCullCCW", "FillZBlendOverCullCCW", "FillZBlendOverCullCW", "ColorOff",
+// "ColorOn", "BlendOff", "BlendOver", "BlendAdd", "BlendMultOver".
+class VYX_DEVICES_API RenderStateCache
+{
+public:
+    RenderStateCache() = default;
+    ~RenderStateCache();
+    RenderStateCache(const RenderStateCache&) = delete;
+    RenderStateCache& operator=(const RenderStateCache&) = delete;
+
+    // The state of that name, or null (reported) for an unknown name.
+    ABaseRenderState* Acquire(Vyx::Objects::UString* name);
+    // Adds or replaces a state under its name.
+    bool Add(ABaseRenderState* state);
+
+private:
+    std::mutex mLock;
+    std::vector<ABaseRenderState*> mStates;
+};
+
+// A named state of a device's cache (the system's cache without a device).
+VYX_DEVICES_API ABaseRenderState* AcquireRenderState(AVirtualDevice* device, Vyx::Objects::UString* name);
+VYX_DEVICES_API ABaseRenderState* AcquireRenderState(Vyx::Objects::UString* name);
+
+} // namespace Vyx::Devices

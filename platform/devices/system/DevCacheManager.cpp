@@ -1,0 +1,528 @@
+#include "platform/devices/system/DevCacheManager.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/FormatCache.h"
+#include "platform/devices/meshes/VertexBuffer.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/strings/KString.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+const char kErrorEffectText[] = R"(@effect ErrorEffect
+@common
+uniform mat4 WorldViewProjection;
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }
+@fragment
+layout(location = 0) out vec4 FragColor;
+void main() { FragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+)";
+
+std::string Narrow(const wchar* text)
+{
+    return text ? Vyx::OS::Utf16ToUtf8(text) : std::string();
+}
+
+bool EndsWithNoCase(const std::u16string& s, const char16_t* suffix)
+{
+    const std::u16string suf(suffix);
+    if (s.size() < suf.size())
+        return false;
+    for (size_t i = 0; i < suf.size(); ++i)
+    {
+        char16_t a = s[s.size() - suf.size() + i], b = suf[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char16_t>(a - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Which instance class the stock effects hand out.
+ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
+{
+    if (name == u"Stock_Solid")
+        return &SolidEffectInstance::Create;
+    if (name == u"Stock_BasicMaterial")
+        return &BasicMaterialEffectInstance::Create;
+    return nullptr;
+}
+
+std::vector<EffectMacroText> ToMacroTexts(const ShaderMacro* macros, int count)
+{
+    std::vector<EffectMacroText> out;
+    for (int i = 0; macros && i < count; ++i)
+        if (macros[i].name)
+            out.push_back(EffectMacroText{macros[i].name, macros[i].value ? macros[i].value : ""});
+    return out;
+}
+
+} // namespace
+
+EffectCache::EffectCache(AVirtualDevice* device) : mDevice(device) {}
+
+EffectCache::~EffectCache()
+{
+    for (auto& e : mEffects)
+        e.second->ReleaseRef();
+    if (mError)
+        mError->ReleaseRef();
+}
+
+void EffectCache::Report(Vyx::Objects::UString* key, const std::string& message, const std::string& where)
+{
+    // Callers that switch the warning log off report failures their own way; the
+    // effect is tried again next time.
+    if (!Vyx::Objects::ObjModel::WarningLogEnabled())
+        return;
+    for (Vyx::Objects::UString* f : mFailed)
+        if (f == key)
+            return;
+    try
+    {
+        mFailed.push_back(key);
+    }
+    catch (...)
+    {
+    }
+    Sys::Error(message.c_str(), where.empty() ? nullptr : where.c_str());
+}
+
+ARenderEffect* EffectCache::Find(Vyx::Objects::UString* name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    for (const auto& e : mEffects)
+        if (e.first == name)
+            return e.second;
+    return nullptr;
+}
+
+bool EffectCache::Add(ARenderEffect* effect)
+{
+    if (!effect)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    effect->AddRef();
+    for (auto& e : mEffects)
+        if (e.first == effect->Name())
+        {
+            e.second->ReleaseRef();
+            e.second = effect;
+            return true;
+        }
+    try
+    {
+        mEffects.emplace_back(effect->Name(), effect);
+    }
+    catch (...)
+    {
+        effect->ReleaseRef();
+        return false;
+    }
+    return true;
+}
+
+ARenderEffect* EffectCache::Build(Vyx::Objects::UString* key, const std::string& text,
+                                  const std::string& where, const std::string& technique,
+                                  const std::vector<EffectMacroText>& macros)
+{
+    const std::string name = key ? Narrow(key->Text()) : std::string("(unnamed)");
+    EffectFile file;
+    std::string error;
+    if (!file.Parse(text, error))
+    {
+        Report(key, "Effect '" + name + "' has a syntax error: " + error, where);
+        return nullptr;
+    }
+    if (!file.Technique(technique))
+    {
+        Report(key, "Effect '" + name + "' has no technique '" + technique + "'", where);
+        return nullptr;
+    }
+    ARenderEffect* effect = new ARenderEffect(key, file, technique, macros);
+    if (!effect)
+        return nullptr;
+    effect->AddRef();
+    if (key)
+        effect->SetInstanceFactory(StockFactory(key->Text()));
+    if (mDevice && !mDevice->PrepareEffect(*effect, error))
+    {
+        Report(key, "Effect '" + name + "' could not be compiled: " + error, where);
+        effect->ReleaseRef();
+        return nullptr;
+    }
+    if (key)
+        Add(effect);
+    // The cache (or, for unnamed text, the caller) holds the effect from here.
+    if (key)
+        effect->ReleaseRef();
+    else
+        effect->RefCount(0);
+    return effect;
+}
+
+ARenderEffect* EffectCache::Load(Vyx::Objects::UString* key, const std::u16string& path,
+                                 const std::string& technique, const std::vector<EffectMacroText>& macros)
+{
+    const std::string where = Vyx::OS::Utf16ToUtf8(path);
+    IFileHandler* files = Sys::FileHandler();
+    Vyx::Objects::KString* found = files ? files->Find(Vyx::Objects::KString(path.c_str()), 5) : nullptr;
+    if (!found)
+    {
+        Report(key, "Effect file not found: '" + where + "'", where);
+        return nullptr;
+    }
+    const std::string resolved = Narrow(found->TextData());
+    delete found;
+    std::ifstream in(resolved, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof())
+    {
+        Report(key, "Effect file cannot be read: '" + resolved + "'", resolved);
+        return nullptr;
+    }
+    return Build(key, text.str(), resolved, technique, macros);
+}
+
+ARenderEffect* EffectCache::Acquire(Vyx::Objects::UString* name, AVirtualDevice*)
+{
+    if (!name)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (ARenderEffect* e = Find(name))
+        return e;
+    for (Vyx::Objects::UString* f : mFailed)
+        if (f == name)
+            return nullptr;
+    std::u16string path = name->Text();
+    if (!EndsWithNoCase(path, u".vyxfx"))
+        path += u".vyxfx";
+    return Load(name, path, std::string(), {});
+}
+
+ARenderEffect* EffectCache::Acquire(const wchar* path, const char* technique, const ShaderMacro* macros,
+                                    int macroCount, AVirtualDevice*)
+{
+    if (!path)
+        return nullptr;
+    // One cache entry per file, technique and macro set.
+    std::u16string keyText = path;
+    const std::string tech = technique ? technique : "";
+    const std::vector<EffectMacroText> m = ToMacroTexts(macros, macroCount);
+    keyText += u"|" + Vyx::OS::Utf8ToUtf16(tech);
+    for (const EffectMacroText& t : m)
+        keyText += u"|" + Vyx::OS::Utf8ToUtf16(t.name + "=" + t.value);
+    Vyx::Objects::UString* key = Vyx::Objects::Intern(keyText);
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (ARenderEffect* e = Find(key))
+        return e;
+    for (Vyx::Objects::UString* f : mFailed)
+        if (f == key)
+            return nullptr;
+    std::u16string file = path;
+    if (!EndsWithNoCase(file, u".vyxfx"))
+        file += u".vyxfx";
+    return Load(key, file, tech, m);
+}
+
+ARenderEffect* EffectCache::Acquire(const char* text, size_t length, Vyx::Objects::UString* name,
+                                    const ShaderMacro* macros, int macroCount, AVirtualDevice*)
+{
+    if (!text)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (name)
+        if (ARenderEffect* e = Find(name))
+            return e;
+    return Build(name, std::string(text, length), std::string(), std::string(),
+                 ToMacroTexts(macros, macroCount));
+}
+
+ARenderEffect* EffectCache::ErrorEffect()
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (!mError)
+    {
+        EffectFile file;
+        std::string error;
+        if (file.Parse(kErrorEffectText, error))
+        {
+            mError = new ARenderEffect(Vyx::Objects::Intern(u"ErrorEffect"), file);
+            if (mError)
+            {
+                mError->AddRef();
+                if (mDevice && !mDevice->PrepareEffect(*mError, error))
+                    Sys::Error(("The error effect could not be compiled: " + error).c_str());
+            }
+        }
+    }
+    return mError;
+}
+
+BufferCache::~BufferCache()
+{
+    Clear();
+}
+
+Vyx::Objects::ARefCounted* BufferCache::Acquire(Vyx::Objects::UString* name) const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    for (const auto& b : mBuffers)
+        if (b.first == name)
+            return b.second;
+    return nullptr;
+}
+
+bool BufferCache::Add(Vyx::Objects::UString* name, Vyx::Objects::ARefCounted* buffer)
+{
+    if (!name || !buffer)
+        return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    buffer->AddRef();
+    for (auto& b : mBuffers)
+        if (b.first == name)
+        {
+            b.second->ReleaseRef();
+            b.second = buffer;
+            return true;
+        }
+    try
+    {
+        mBuffers.emplace_back(name, buffer);
+    }
+    catch (...)
+    {
+        buffer->ReleaseRef();
+        return false;
+    }
+    return true;
+}
+
+bool BufferCache::Remove(Vyx::Objects::ARefCounted* buffer)
+{
+    Vyx::Objects::ARefCounted* removed = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (size_t i = 0; i < mBuffers.size(); ++i)
+            if (mBuffers[i].second == buffer)
+            {
+                removed = buffer;
+                mBuffers.erase(mBuffers.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+    if (removed)
+        removed->ReleaseRef();
+    return removed != nullptr;
+}
+
+void BufferCache::Clear()
+{
+    std::vector<std::pair<Vyx::Objects::UString*, Vyx::Objects::ARefCounted*>> all;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        all.swap(mBuffers);
+    }
+    for (auto& b : all)
+        b.second->ReleaseRef();
+}
+
+AVertexBuffer* BufferCache::CreateVertexBuffer(AVertexFormat* format, int count, const void* data, int usage,
+                                               int access, int state, AVirtualDevice* device)
+{
+    if (!format || count <= 0)
+        return nullptr;
+    AVertexBuffer* vb = new AVertexBuffer(format, count, data, usage, access, state, device);
+    if (vb && !vb->IsValid())
+    {
+        delete vb;
+        return nullptr;
+    }
+    return vb;
+}
+
+AIndexBuffer* BufferCache::CreateIndexBuffer(int count, int elementFormat, const void* data, int usage,
+                                             int access, int state, AVirtualDevice* device)
+{
+    if (count <= 0)
+        return nullptr;
+    AIndexBuffer* ib =
+        new AIndexBuffer(count, elementFormat == 0 ? 2 : 4, data, usage, access, state, device);
+    if (ib && !ib->IsValid())
+    {
+        delete ib;
+        return nullptr;
+    }
+    return ib;
+}
+
+AVertexBuffer* BufferCache::CreatePositionBuffer(int count, const float* xyz, AVirtualDevice* device)
+{
+    return xyz ? CreateVertexBuffer(FormatCache::Acquire(eVFPosition), count, xyz, 0, 3, 2, device) : nullptr;
+}
+
+int BufferCache::Count() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return static_cast<int>(mBuffers.size());
+}
+
+TargetCache::~TargetCache()
+{
+    for (ATarget* t : mTargets)
+        t->ReleaseRef();
+}
+
+ATarget* TargetCache::AcquireTarget(int width, int height, Vyx::Objects::EFormat format, int multisampleType,
+                                    int)
+{
+    if (width <= 0 || height <= 0)
+    {
+        Sys::Error("(AcquireTarget: Invalid size)");
+        return nullptr;
+    }
+    const int samples = multisampleType < 1 ? 1 : multisampleType;
+    std::lock_guard<std::mutex> guard(mLock);
+    for (ATarget* t : mTargets)
+        if (t->mInCache && t->Width() == width && t->Height() == height && t->Format() == format &&
+            t->SampleCount() == samples)
+        {
+            t->mInCache = false;
+            return t;
+        }
+    ATarget* t = new ATarget(mDevice, width, height, format, samples);
+    if (!t)
+        return nullptr;
+    try
+    {
+        mTargets.push_back(t);
+    }
+    catch (...)
+    {
+        delete t;
+        return nullptr;
+    }
+    t->AddRef();
+    return t;
+}
+
+void TargetCache::Release(ATarget* target)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    for (ATarget* t : mTargets)
+        if (t == target)
+            t->mInCache = true;
+}
+
+void TargetCache::FreeUnused()
+{
+    std::vector<ATarget*> drop;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (size_t i = 0; i < mTargets.size();)
+        {
+            if (mTargets[i]->mInCache && mTargets[i]->RefCount() <= 1)
+            {
+                drop.push_back(mTargets[i]);
+                mTargets.erase(mTargets.begin() + static_cast<long>(i));
+            }
+            else
+                ++i;
+        }
+    }
+    for (ATarget* t : drop)
+        t->ReleaseRef();
+}
+
+int TargetCache::Count() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return static_cast<int>(mTargets.size());
+}
+
+namespace
+{
+DevCacheManager* CachesOf(AVirtualDevice* device)
+{
+    return device ? &device->Caches() : Sys::Caches();
+}
+} // namespace
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, Vyx::Objects::UString* name)
+{
+    DevCacheManager* caches = CachesOf(device);
+    return caches ? caches->Effects().Acquire(name, device) : nullptr;
+}
+
+ARenderEffect* AcquireEffect(Vyx::Objects::UString* name)
+{
+    return AcquireEffect(nullptr, name);
+}
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, const wchar* path, const ShaderMacro* macros,
+                             int macroCount, const char* technique, const wchar* folder)
+{
+    DevCacheManager* caches = CachesOf(device);
+    if (!caches || !path)
+        return nullptr;
+    if (folder && *folder)
+    {
+        std::u16string joined = folder;
+        if (joined.back() != u'/' && joined.back() != u'\\')
+            joined += u'/';
+        joined += path;
+        if (IFileHandler* files = Sys::FileHandler())
+        {
+            std::u16string probe = joined;
+            if (!EndsWithNoCase(probe, u".vyxfx"))
+                probe += u".vyxfx";
+            if (Vyx::Objects::KString* found = files->Find(Vyx::Objects::KString(probe.c_str()), 5))
+            {
+                delete found;
+                return caches->Effects().Acquire(joined.c_str(), technique, macros, macroCount, device);
+            }
+        }
+    }
+    return caches->Effects().Acquire(path, technique, macros, macroCount, device);
+}
+
+ARenderEffect* AcquireEffect(AVirtualDevice* device, const char* text, size_t length,
+                             Vyx::Objects::UString* name, const ShaderMacro* macros, int macroCount)
+{
+    DevCacheManager* caches = CachesOf(device);
+    return caches ? caches->Effects().Acquire(text, length, name, macros, macroCount, device) : nullptr;
+}
+
+ATarget* AcquireTarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EFormat format,
+                       int samples, int quality, int, bool, int, bool, bool, bool)
+{
+    return device ? device->Caches().Targets().AcquireTarget(width, height, format, samples, quality)
+                  : nullptr;
+}
+
+DevCacheManager::DevCacheManager(AVirtualDevice* device)
+    : mEffects(device), mTargetCache(device), mQueries(device)
+{
+}
+
+AVertexFormat* DevCacheManager::Format(uint32_t bits)
+{
+    return FormatCache::Acquire(bits);
+}
+
+} // namespace Vyx::Devices

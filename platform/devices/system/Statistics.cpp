@@ -1,0 +1,46 @@
+#include "platform/devices/system/Statistics.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace Vyx::Devices
+{
+
+uint64_t Statistics::Now()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+uint64_t Statistics::StartTime()
+{
+    mStart = Now();
+    return mStart;
+}
+
+uint64_t Statistics::EndTime()
+{
+    mEnd = Now();
+    return mEnd;
+}
+
+double Statistics::TicksToMSec() const
+{
+    return mEnd > mStart ? TicksToMSec(mEnd - mStart) : 0.0;
+}
+
+void SystemMemoryQueryHandler::Prepare(int)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    mBytes = pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
+}
+
+uint64_t SystemMemoryQueryHandler::Query(int query) const
+{
+    return query == 0 ? mBytes : 0;
+}
+
+} // namespace Vyx::Devices

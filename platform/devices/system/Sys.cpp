@@ -1,0 +1,434 @@
+#include "platform/devices/system/Sys.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <sched.h>
+#include <thread>
+
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Statistics.h"
+#include "platform/devices/textures/ImageHandler.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/strings/UString.h"
+
+#ifndef VYX_DATA_DIR
+#define VYX_DATA_DIR "data"
+#endif
+
+namespace Vyx::Devices
+{
+
+DrawManager* Sys::mDrawManager = nullptr;
+IImmediateDrawHandler* Sys::mImmediateDrawHandler = nullptr;
+IMemoryQueryHandler* Sys::mMemoryQueryHandler = new SystemMemoryQueryHandler();
+bool Sys::mEnableStateSorting = false;
+
+namespace
+{
+struct SysState
+{
+    std::recursive_mutex lock;
+    int useCount = 0;
+    std::vector<std::pair<Sys::ShutdownCallback, void*>> callbacks;
+    std::vector<AVirtualDevice*> devices;
+    Sys::ReportSink sink = nullptr;
+    void* sinkContext = nullptr;
+    Vyx::Objects::IBaseInterface* styleEngine = nullptr;
+    Vyx::Objects::IBaseInterface* fragmentManager = nullptr;
+    Statistics stats;
+    void (*destroyStyleEngine)(Vyx::Objects::IBaseInterface*) = nullptr;
+    IFileHandler* files = nullptr;
+    DevCacheManager* caches = nullptr;
+    int maxThreads = 0;
+};
+
+SysState& State()
+{
+    // Never destroyed: devices may outlive static destruction order.
+    static SysState* state = new SysState();
+    return *state;
+}
+
+std::atomic<int> gFrameStamp{1};
+
+// Finds files as given, then under the data folder and the added search paths; for
+// effects (flag bit 4) also under "effects/VirtualDeviceGL4/" of each folder.
+class DefaultFileHandler : public IFileHandler
+{
+public:
+    Vyx::Objects::KString* Find(const Vyx::Objects::KString& path, unsigned flags) override
+    {
+        namespace fs = std::filesystem;
+        const std::string p = Vyx::OS::Utf16ToUtf8(path.TextData());
+        if (p.empty())
+            return nullptr;
+        std::string unixPath = p;
+        std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
+        std::vector<fs::path> candidates{fs::path(unixPath)};
+        std::vector<std::string> folders;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            folders = mFolders;
+        }
+        folders.insert(folders.begin(), Sys::DataFolder());
+        for (const std::string& f : folders)
+        {
+            if (flags & 4)
+                candidates.push_back(fs::path(f) / "effects" / "VirtualDeviceGL4" / unixPath);
+            candidates.push_back(fs::path(f) / unixPath);
+        }
+        for (const fs::path& c : candidates)
+        {
+            std::error_code ec;
+            if (fs::is_regular_file(c, ec))
+            {
+                const std::u16string found =
+                    Vyx::OS::Utf8ToUtf16(fs::absolute(c, ec).lexically_normal().string());
+                return new Vyx::Objects::KString(found.c_str());
+            }
+        }
+        return nullptr;
+    }
+
+    bool ContainsSearchPath(const wchar* folder) override
+    {
+        const std::string f = Vyx::OS::Utf16ToUtf8(folder);
+        std::lock_guard<std::mutex> guard(mLock);
+        return std::find(mFolders.begin(), mFolders.end(), f) != mFolders.end();
+    }
+
+    void AddSearchPath(const wchar* folder) override
+    {
+        if (!folder || ContainsSearchPath(folder))
+            return;
+        std::lock_guard<std::mutex> guard(mLock);
+        try
+        {
+            mFolders.push_back(Vyx::OS::Utf16ToUtf8(folder));
+        }
+        catch (...)
+        {
+        }
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<std::string> mFolders;
+};
+
+void Deliver(bool warning, const std::u16string& message, const std::u16string& context)
+{
+    SysState& s = State();
+    Sys::ReportSink sink;
+    void* sinkContext;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        sink = s.sink;
+        sinkContext = s.sinkContext;
+    }
+    if (sink)
+    {
+        SysReport r;
+        r.isWarning = warning;
+        r.message = message;
+        r.context = context;
+        sink(r, sinkContext);
+        return;
+    }
+    if (std::getenv("VYX_DEBUG_OUTPUT"))
+    {
+        std::fprintf(stderr, "%s: %s%s%s\n", warning ? "Warning" : "Error",
+                     Vyx::OS::Utf16ToUtf8(message).c_str(), context.empty() ? "" : " | ",
+                     Vyx::OS::Utf16ToUtf8(context).c_str());
+    }
+}
+} // namespace
+
+bool Sys::Initialize()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.useCount++ > 0)
+        return true;
+    if (!s.files)
+        s.files = new DefaultFileHandler();
+    if (!s.caches)
+        s.caches = new DevCacheManager(nullptr);
+    if (!mDrawManager)
+        mDrawManager = new DrawManager();
+    if (!s.files || !s.caches || !mDrawManager)
+    {
+        s.useCount = 0;
+        return false;
+    }
+    // "Stock_Solid" exists in the system caches as in every device's.
+    s.caches->Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
+    return true;
+}
+
+void Sys::Shutdown()
+{
+    SysState& s = State();
+    std::vector<std::pair<ShutdownCallback, void*>> callbacks;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (s.useCount <= 0)
+            return;
+        if (--s.useCount > 0)
+            return;
+        callbacks.swap(s.callbacks);
+    }
+    for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it)
+        it->first(it->second);
+    ClearStyleEngine();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    delete s.caches;
+    s.caches = nullptr;
+    delete mDrawManager;
+    mDrawManager = nullptr;
+}
+
+bool Sys::Reset()
+{
+    SysState& s = State();
+    std::vector<AVirtualDevice*> devices;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (s.useCount <= 0)
+            return false;
+        devices = s.devices;
+    }
+    bool ok = true;
+    for (AVirtualDevice* d : devices)
+        ok = d->Reset() && ok;
+    return ok;
+}
+
+bool Sys::IsInitialized()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.useCount > 0;
+}
+
+void Sys::AddShutdownCallback(ShutdownCallback callback, void* context)
+{
+    if (!callback)
+        return;
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    try
+    {
+        s.callbacks.emplace_back(callback, context);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool Sys::RemoveShutdownCallback(ShutdownCallback callback, void* context)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    for (size_t i = 0; i < s.callbacks.size(); ++i)
+        if (s.callbacks[i].first == callback && s.callbacks[i].second == context)
+        {
+            s.callbacks.erase(s.callbacks.begin() + static_cast<long>(i));
+            return true;
+        }
+    return false;
+}
+
+int Sys::MaxPipelineThreads()
+{
+    SysState& s = State();
+    if (s.maxThreads > 0)
+        return s.maxThreads;
+    // The processors this process may run on, which a container or an
+    // affinity mask may hold below the machine's count.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0)
+            return allowed;
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+void Sys::MaxPipelineThreads(int count)
+{
+    State().maxThreads = count > 0 ? count : 0;
+}
+
+void Sys::Error(const wchar* message, const wchar* context)
+{
+    Deliver(false, message ? message : u"", context ? context : u"");
+}
+
+void Sys::Warning(const wchar* message, const wchar* context)
+{
+    Deliver(true, message ? message : u"", context ? context : u"");
+}
+
+void Sys::Error(const char* message, const char* context)
+{
+    Deliver(false, Vyx::OS::Utf8ToUtf16(message ? message : ""),
+            Vyx::OS::Utf8ToUtf16(context ? context : ""));
+}
+
+void Sys::Warning(const char* message, const char* context)
+{
+    Deliver(true, Vyx::OS::Utf8ToUtf16(message ? message : ""), Vyx::OS::Utf8ToUtf16(context ? context : ""));
+}
+
+Sys::ReportSink Sys::SetReportSink(ReportSink sink, void* context)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    ReportSink old = s.sink;
+    s.sink = sink;
+    s.sinkContext = context;
+    return old;
+}
+
+Vyx::Objects::IBaseInterface* Sys::StyleEngine()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.styleEngine;
+}
+
+void Sys::StyleEngine(Vyx::Objects::IBaseInterface* engine, void (*destroy)(Vyx::Objects::IBaseInterface*))
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.styleEngine = engine;
+    s.destroyStyleEngine = destroy;
+}
+
+void Sys::ClearStyleEngine()
+{
+    SysState& s = State();
+    Vyx::Objects::IBaseInterface* engine;
+    void (*destroy)(Vyx::Objects::IBaseInterface*);
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        engine = s.styleEngine;
+        destroy = s.destroyStyleEngine;
+        s.styleEngine = nullptr;
+        s.destroyStyleEngine = nullptr;
+    }
+    if (engine && destroy)
+        destroy(engine);
+}
+
+int Sys::FrameStamp()
+{
+    return gFrameStamp.load();
+}
+
+int Sys::NextFrameStamp()
+{
+    return gFrameStamp.fetch_add(1) + 1;
+}
+
+IFileHandler* Sys::FileHandler()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (!s.files)
+        s.files = new DefaultFileHandler();
+    return s.files;
+}
+
+Statistics& Sys::Stats()
+{
+    return State().stats;
+}
+
+Vyx::Objects::IBaseInterface* Sys::DefaultFragmentManager()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.fragmentManager;
+}
+
+void Sys::DefaultFragmentManager(Vyx::Objects::IBaseInterface* manager)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.fragmentManager = manager;
+}
+
+IImageHandler* Sys::ImageHandler()
+{
+    static Vyx::Devices::ImageHandler* handler = new Vyx::Devices::ImageHandler();
+    return handler;
+}
+
+std::string Sys::DataFolder()
+{
+    if (const char* env = std::getenv("VYX_DATA_DIR"); env && *env)
+        return env;
+    return VYX_DATA_DIR;
+}
+
+DevCacheManager* Sys::Caches()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.caches;
+}
+
+std::vector<AVirtualDevice*> Sys::VirtualDevices()
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.devices;
+}
+
+AVirtualDevice* Sys::VirtualDevice(AVirtualDevice* device)
+{
+    if (device)
+        return device;
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.devices.empty() ? nullptr : s.devices.front();
+}
+
+bool Sys::FrontIsCounterClockwise()
+{
+    return Vyx::Objects::ObjModel::mFrontIsCCW;
+}
+
+void Sys::RegisterDevice(AVirtualDevice* device)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    try
+    {
+        s.devices.push_back(device);
+    }
+    catch (...)
+    {
+    }
+}
+
+void Sys::UnregisterDevice(AVirtualDevice* device)
+{
+    SysState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.devices.erase(std::remove(s.devices.begin(), s.devices.end(), device), s.devices.end());
+}
+
+} // namespace Vyx::Devices

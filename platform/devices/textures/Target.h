@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/gl/GpuHandle.h"
+#include "platform/objects/Formats.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class AVirtualDevice;
+
+// A render target: colour (or integer id) or depth-stencil pixels of one format.
+// A device makes its GL texture when the target is first bound on its thread.
+class VYX_DEVICES_API ATarget : public Vyx::Objects::ARefCounted
+{
+public:
+    ATarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EFormat format, int sampleCount = 1);
+    ~ATarget() override;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int Depth() const { return 1; }
+    Vyx::Objects::EFormat Format() const { return mFormat; }
+    int SampleCount() const { return mSamples; }
+    bool IsDepthStencil() const { return IsDepthFormat(mFormat); }
+    bool IsValid() const { return mWidth > 0 && mHeight > 0; }
+    // Target kind: 2 presentable (a device's render target 0), 1 off-screen.
+    int Kind() const { return mKind; }
+    void Kind(int kind) { mKind = kind; }
+    AVirtualDevice* VirtualDevice() const { return mDevice; }
+
+    // Gives the target back to its device's target cache.
+    void Release();
+
+    static bool IsDepthFormat(Vyx::Objects::EFormat format);
+    // Bytes per pixel of the formats the device can read back (0 for others).
+    static int BytesPerPixel(Vyx::Objects::EFormat format);
+
+    GpuHandle& Gpu() { return mGpu; }
+    bool mInCache = false;
+
+private:
+    AVirtualDevice* mDevice;
+    int mWidth, mHeight;
+    Vyx::Objects::EFormat mFormat;
+    int mSamples;
+    int mKind = 1;
+    GpuHandle mGpu;
+};
+
+// Which eye a stereo swap chain draws.
+enum EStereoActiveEye : int
+{
+    eStereoMono = 0,
+    eStereoLeft = 1,
+    eStereoRight = 2,
+    eStereoBoth = 3,
+};
+
+// A presentable target with stereo buffers. Our devices render off-screen in mono:
+// only the mono buffer can be selected.
+class VYX_DEVICES_API ASwapChain : public ATarget
+{
+public:
+    using ATarget::ATarget;
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    // False for an eye the chain has no buffer for.
+    bool StereoActiveBuffer(int eye);
+    int ActiveEye() const { return mEye; }
+
+private:
+    int mEye = eStereoMono;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,152 @@
+#include "platform/devices/textures/TextureCache.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO_WARNINGS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <string>
+
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Texture.h"
+#include "platform/objects/strings/KString.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+TextureCache::~TextureCache()
+{
+    for (auto& t : mTextures)
+        t.second->ReleaseRef();
+}
+
+ASimpleTexture* TextureCache::Find(Vyx::Objects::UString* name) const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    for (const auto& t : mTextures)
+        if (t.first == name)
+            return t.second;
+    return nullptr;
+}
+
+bool TextureCache::Add(Vyx::Objects::UString* name, ASimpleTexture* texture)
+{
+    if (!name || !texture)
+        return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    texture->AddRef();
+    for (auto& t : mTextures)
+        if (t.first == name)
+        {
+            t.second->ReleaseRef();
+            t.second = texture;
+            return true;
+        }
+    try
+    {
+        mTextures.emplace_back(name, texture);
+    }
+    catch (...)
+    {
+        texture->ReleaseRef();
+        return false;
+    }
+    return true;
+}
+
+bool TextureCache::Remove(Vyx::Objects::UString* name)
+{
+    ASimpleTexture* removed = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (size_t i = 0; i < mTextures.size(); ++i)
+            if (mTextures[i].first == name)
+            {
+                removed = mTextures[i].second;
+                mTextures.erase(mTextures.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+    if (removed)
+        removed->ReleaseRef();
+    return removed != nullptr;
+}
+
+int TextureCache::Count() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return static_cast<int>(mTextures.size());
+}
+
+ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
+{
+    if (!path)
+        return nullptr;
+    if (ASimpleTexture* t = Find(path))
+        return t;
+    const std::string where = Vyx::OS::Utf16ToUtf8(path->Text());
+    IFileHandler* files = Sys::FileHandler();
+    Vyx::Objects::KString* found = files ? files->Find(Vyx::Objects::KString(path), 33) : nullptr;
+    if (!found)
+    {
+        Sys::Warning("Could not find specified image file.", where.c_str());
+        return nullptr;
+    }
+    const std::string file = Vyx::OS::Utf16ToUtf8(found->TextData());
+    delete found;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels)
+    {
+        const char* reason = stbi_failure_reason();
+        Sys::Warning(
+            ("The image file cannot be read: " + std::string(reason ? reason : "unknown format")).c_str(),
+            file.c_str());
+        return nullptr;
+    }
+    ASimpleTexture* texture = new ASimpleTexture(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
+    stbi_image_free(pixels);
+    if (!texture || !texture->IsValid())
+    {
+        delete texture;
+        return nullptr;
+    }
+    texture->AddRef();
+    const bool added = Add(path, texture);
+    texture->ReleaseRef();
+    return added ? texture : nullptr;
+}
+
+ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* name, int width, int height,
+                                      Vyx::Objects::EFormat format, const void* texels)
+{
+    if (name)
+        if (ASimpleTexture* t = Find(name))
+            return t;
+    ASimpleTexture* texture = new ASimpleTexture(width, height, format, texels);
+    if (!texture || !texture->IsValid())
+    {
+        delete texture;
+        return nullptr;
+    }
+    texture->AddRef();
+    const bool added = name ? Add(name, texture) : true;
+    if (!name)
+    {
+        // An unnamed texture belongs to the caller.
+        texture->RefCount(0);
+        return texture;
+    }
+    texture->ReleaseRef();
+    return added ? texture : nullptr;
+}
+
+} // namespace Vyx::Devices

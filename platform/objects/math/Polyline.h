@@ -1,0 +1,207 @@
+#pragma once
+
+#include "platform/objects/containers/ListBase.h"
+#include "platform/objects/math/ALocale.h"
+#include "platform/objects/math/SBox3.h"
+#include "platform/objects/math/Vector.h"
+#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Objects
+{
+// A list of points, contiguous in memory.
+template <class T> class ListOfPoints3D : public _ArrayList<vec3<T>>
+{
+public:
+    ListOfPoints3D() = default;
+    explicit ListOfPoints3D(int capacity) : _ArrayList<vec3<T>>(capacity) {}
+};
+
+// A polyline: its points in order and whether it is closed (the last point
+// joins the first).
+template <class T> class Polyline : public ARefCounted, public IClone
+{
+public:
+    Polyline() = default;
+    Polyline(const ListOfPoints3D<T>& points, bool closed) : mPoints(points), mClosed(closed) {}
+    Polyline(const Polyline& other)
+        : ARefCounted(other), IClone(), mPoints(other.mPoints), mClosed(other.mClosed)
+    {
+    }
+    Polyline& operator=(const Polyline& other)
+    {
+        mPoints = other.mPoints;
+        mClosed = other.mClosed;
+        return *this;
+    }
+
+    static UString* InterfaceID()
+    {
+        static UString* const id =
+            Intern(sizeof(T) == sizeof(float) ? u"Polyline<float>" : u"Polyline<double>");
+        return id;
+    }
+    void* GetInterface(UString* id) override
+    {
+        if (id && id == InterfaceID())
+            return this;
+        return ARefCounted::GetInterface(id);
+    }
+    UString* ClassName() override { return InterfaceID(); }
+    IClone* Clone() override { return new Polyline(*this); }
+
+    int Count() const { return mPoints.Count(); }
+    // Grows or cuts the point list; new points are (0, 0, 0). False when the
+    // list cannot grow.
+    bool SetCount(int count)
+    {
+        if (count < 0)
+            return false;
+        int old = mPoints.Count();
+        if (count > mPoints.Capacity() && !mPoints.SetCapacity(count))
+            return false;
+        mPoints.SetCount(count);
+        for (int i = old; i < count; ++i)
+            mPoints.Data()[i] = vec3<T>{T(0), T(0), T(0)};
+        return true;
+    }
+    vec3<T>* Points() { return mPoints.Data(); }
+    const vec3<T>* Points() const { return mPoints.Data(); }
+    ListOfPoints3D<T>& PointList() { return mPoints; }
+    const ListOfPoints3D<T>& PointList() const { return mPoints; }
+    bool Closed() const { return mClosed; }
+    void Closed(bool closed) { mClosed = closed; }
+
+private:
+    ListOfPoints3D<T> mPoints;
+    bool mClosed = false;
+};
+
+// A polyline that clips: it carries a bound box, an invert flag and the plane
+// sets generated for it, so that clipping code builds them once per locale.
+template <class T> class ClipPolyline : public Polyline<T>
+{
+public:
+    // One clipping plane per element (a, b, c, d).
+    class ListOfFloat4 : public _ArrayList<vec4<float>>
+    {
+    public:
+        ListOfFloat4() = default;
+        ListOfFloat4(const ListOfFloat4& other) : _ArrayList<vec4<float>>(other) {}
+        ListOfFloat4& operator=(const ListOfFloat4& other)
+        {
+            _ArrayList<vec4<float>>::operator=(other);
+            return *this;
+        }
+        ~ListOfFloat4() override = default;
+    };
+
+    // One plane list per boundary, and the locale they were made for.
+    class ListOfFloat4Sets : public _ArrayList<ListOfFloat4>
+    {
+    public:
+        ListOfFloat4Sets() = default;
+        ListOfFloat4Sets(const ListOfFloat4Sets& other)
+            : _ArrayList<ListOfFloat4>(other), mLocale(other.mLocale)
+        {
+        }
+        ListOfFloat4Sets& operator=(const ListOfFloat4Sets& other)
+        {
+            _ArrayList<ListOfFloat4>::operator=(other);
+            mLocale = other.mLocale;
+            return *this;
+        }
+        ~ListOfFloat4Sets() override = default;
+        ALocale* mLocale = nullptr;
+    };
+
+    ClipPolyline() = default;
+    ClipPolyline(const ListOfPoints3D<T>& points, bool closed) : Polyline<T>(points, closed) {}
+    ClipPolyline(const ClipPolyline& other) : Polyline<T>(other), mBound(other.mBound), mInvert(other.mInvert)
+    {
+        // Generated plane sets are a cache of the source; the copy makes its own.
+    }
+    ~ClipPolyline() override { ClearPlaneSets(); }
+
+    static UString* InterfaceID()
+    {
+        static UString* const id =
+            Intern(sizeof(T) == sizeof(float) ? u"ClipPolyline<float>" : u"ClipPolyline<double>");
+        return id;
+    }
+    void* GetInterface(UString* id) override
+    {
+        if (id && id == InterfaceID())
+            return this;
+        return Polyline<T>::GetInterface(id);
+    }
+    UString* ClassName() override { return InterfaceID(); }
+    IClone* Clone() override { return new ClipPolyline(*this); }
+
+    SBox3& Bound() { return mBound; }
+    const SBox3& Bound() const { return mBound; }
+    void Bound(const SBox3& box) { mBound = box; }
+    bool Invert() const { return mInvert; }
+    void Invert(bool invert) { mInvert = invert; }
+
+    // The sets generated for a locale, or null.
+    ListOfFloat4Sets* GeneratedPlaneSets(const ALocale* locale) const
+    {
+        for (int i = 0; i < mSetCount; ++i)
+            if (mSets[i]->mLocale == locale)
+                return mSets[i];
+        return nullptr;
+    }
+    // Keeps the sets (the polyline owns them from now on; they must come
+    // from new). Sets for the same locale are replaced. False, with the sets
+    // destroyed, when there is no room.
+    bool GeneratedPlaneSets(ListOfFloat4Sets* sets)
+    {
+        if (!sets)
+            return false;
+        for (int i = 0; i < mSetCount; ++i)
+            if (mSets[i]->mLocale == sets->mLocale)
+            {
+                if (mSets[i] != sets)
+                    delete mSets[i];
+                mSets[i] = sets;
+                return true;
+            }
+        if (mSetCount == mSetCapacity)
+        {
+            int capacity = mSetCapacity * 2 + 2;
+            auto** grown = static_cast<ListOfFloat4Sets**>(
+                ::operator new(sizeof(ListOfFloat4Sets*) * size_t(capacity), ObjModel::mDefaultAllocator));
+            if (!grown)
+            {
+                delete sets;
+                return false;
+            }
+            for (int i = 0; i < mSetCount; ++i)
+                grown[i] = mSets[i];
+            VyxDelete(mSets);
+            mSets = grown;
+            mSetCapacity = capacity;
+        }
+        mSets[mSetCount++] = sets;
+        return true;
+    }
+    void ClearPlaneSets()
+    {
+        for (int i = 0; i < mSetCount; ++i)
+            delete mSets[i];
+        mSetCount = 0;
+        VyxDelete(mSets);
+        mSets = nullptr;
+        mSetCapacity = 0;
+    }
+    int PlaneSetCount() const { return mSetCount; }
+
+private:
+    SBox3 mBound;
+    bool mInvert = false;
+    ListOfFloat4Sets** mSets = nullptr;
+    int mSetCount = 0;
+    int mSetCapacity = 0;
+};
+} // namespace Vyx::Objects

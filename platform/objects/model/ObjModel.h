@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/os/OS.h"
+#include "platform/os/ObjectsExport.h"
+
+namespace Vyx::Objects
+{
+class IMemoryAllocator;
+class IFixedBlockAllocatorCreator;
+class ClassFactory;
+
+// What an error or warning report carries, as given by the caller.
+struct VYX_OBJECTS_API ObjModelReport
+{
+    bool isWarning = false;
+    std::u16string message;
+    std::u16string text2;
+    std::u16string text3;
+    std::u16string text4;
+    int number = 0;
+};
+
+// Process-wide state of the foundation: allocators, the class factory, error
+// reporting and switches.
+class VYX_OBJECTS_API ObjModel
+{
+public:
+    // The default allocator; malloc-compatible, so blocks may be given back
+    // with free() and blocks from malloc() may be given to it.
+    static IMemoryAllocator* mDefaultAllocator;
+    // Makes the thread-safe fixed-block pools.
+    static IFixedBlockAllocatorCreator* mConcurrentFixedBlockAllocatorCreator;
+    // Changes only while no pooled block is alive; pools made under an older
+    // value are made again by their users.
+    static std::atomic<int> mReleaseCount;
+
+    // Debug switches of the library.
+    static bool mAggressivelyFreeTargets;
+    static bool mDumpFragmentTargets;
+    static bool mDumpFTrescale;
+    // Front-face winding.
+    static bool mFrontIsCCW;
+
+    // The process's one prototype registry.
+    static ClassFactory* Factory();
+
+    // Reports and returns; never throws. Reports go to the report sink and to
+    // the debug output.
+    static void Error(const wchar* message, const wchar* text2 = nullptr, const wchar* text3 = nullptr,
+                      const wchar* text4 = nullptr, int number = 0);
+    static void Error(const char* message, const char* text2 = nullptr, const char* text3 = nullptr,
+                      const char* text4 = nullptr, int number = 0);
+    static void Warning(const wchar* message, const wchar* text2 = nullptr, const wchar* text3 = nullptr,
+                        const wchar* text4 = nullptr, int number = 0);
+    static void Warning(const char* message, const char* text2 = nullptr, const char* text3 = nullptr,
+                        const char* text4 = nullptr, int number = 0);
+    // Each returns the previous value. With the log off, warnings are dropped.
+    static bool WarningLogEnabled(bool enabled);
+    static bool WarningDialogEnabled(bool enabled);
+    static bool WarningLogEnabled();
+    static bool WarningDialogEnabled();
+
+    // A fresh id, unique in the process (never 0).
+    static unsigned int NextUID();
+
+    // Where reports go. Null restores the default (debug output only).
+    // Returns the previous sink. Not meant to be switched while other threads
+    // report.
+    using ReportSink = void (*)(const ObjModelReport& report, void* context);
+    static ReportSink SetReportSink(ReportSink sink, void* context);
+};
+} // namespace Vyx::Objects

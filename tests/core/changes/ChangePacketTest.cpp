@@ -1,0 +1,166 @@
+#include "tests/core/SceneFixtures.h"
+
+#include "core/nodes/Billboard.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/nodes/GroupNode.h"
+#include "core/worlds/SingleNodeWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Fixtures;
+
+namespace
+{
+unsigned int Merged(unsigned int earlier, unsigned int later)
+{
+    Ref<TestNode> node;
+    Objects::AutoPtr<ChangePacket> a(new ChangePacket(node));
+    Objects::AutoPtr<ChangePacket> b(new ChangePacket(node));
+    a->ChangeType(earlier);
+    b->ChangeType(later);
+    a->MergeChanges(*b);
+    return a->ChangeType();
+}
+} // namespace
+
+TEST(ChangePacket, MergeRules)
+{
+    struct Case
+    {
+        unsigned int earlier, later, expected;
+    };
+    const Case cases[] = {
+        // remove after add drops everything the earlier packet recorded
+        {0x4000 | 0x2 | 0x10, 0x8000 | 0x80, 0x80},
+        // add after remove cancels both, other changes stay
+        {0x8000 | 0x2, 0x4000 | 0x10, 0x2 | 0x10},
+        // exclusive pairs: the later choice wins
+        {0x20, 0x10, 0x10},
+        {0x100, 0x200, 0x200},
+        {0x40, 0x80, 0x80},
+        {0x10000, 0x80000000, 0x80000000},
+        {0x80000000, 0x10000, 0x10000},
+        // shadow pairs are not exclusive
+        {0x80000, 0x100000, 0x180000},
+        {0x200000, 0x400000, 0x600000},
+        // nothing merges into a remove
+        {0x8000, 0x2 | 0x10, 0x8000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Merged(c.earlier, c.later), c.expected) << std::hex << c.earlier << " + " << c.later;
+}
+
+TEST(ChangePacket, StaticMasks)
+{
+    EXPECT_EQ(IChangePacket::AffectsWorldBox(0x8), 0u);
+    EXPECT_EQ(IChangePacket::AffectsWorldBox(0x4000), 0x4000u);
+    EXPECT_EQ(IChangePacket::AffectsInstancing(0x8000000), 0u);
+    EXPECT_EQ(IChangePacket::AffectsMultiDraw(0x8000000), 0x8000000u);
+    EXPECT_EQ(IChangePacket::AffectsConsolidation(0x10000000), 0x10000000u);
+}
+
+TEST(ChangePacket, UpdateAppliesFlagPairsAndKeepsEqualMatrices)
+{
+    Ref<TestNode> node;
+    node->ItemFlags(ItemFlag::NotDrawn | ItemFlag::NoCastShadow);
+    Objects::AutoPtr<ChangePacket> p(new ChangePacket(node));
+    p->ChangeType(0x20 | 0x80 | 0x100 | 0x80000 | 0x100000 | 0x400000);
+    EXPECT_FALSE(p->UpdateNode());
+    EXPECT_FALSE(node->Test(ItemFlag::NotDrawn));
+    EXPECT_TRUE(node->Test(ItemFlag::SelectionOff));
+    EXPECT_TRUE(node->Test(ItemFlag::HostBit2));
+    EXPECT_FALSE(node->Test(ItemFlag::NoCastShadow)); // clear wins
+    EXPECT_TRUE(node->Test(ItemFlag::NoReceiveShadow));
+
+    Objects::ADevMatrix m = Objects::ADevMatrix::Translation({1.0f, 2.0f, 3.0f});
+    node->mMatrix = new Objects::SharedMatrix(m);
+    Objects::AutoPtr<ChangePacket> same(new ChangePacket(node));
+    same->ChangeType(ChangeFlag::NewMatrix);
+    same->NewMatrix(new Objects::SharedMatrix(m));
+    Objects::SharedMatrix* before = node->WorldMatrix();
+    EXPECT_FALSE(same->UpdateNode());
+    EXPECT_EQ(node->WorldMatrix(), before);
+
+    Objects::AutoPtr<ChangePacket> none(new ChangePacket(node));
+    none->ChangeType(ChangeFlag::NewMatrix);
+    EXPECT_TRUE(none->UpdateNode());
+    EXPECT_EQ(node->WorldMatrix(), nullptr);
+}
+
+TEST(ChangePacket, BillboardPacketAttachesAndFlagsTheNode)
+{
+    Ref<TestNode> node;
+    Objects::AutoPtr<Billboard> billboard(new Billboard());
+    Objects::AutoPtr<ChangePacket> p(new ChangePacket(node));
+    p->ChangeType(ChangeFlag::NewBillboard);
+    p->NewBillboard(billboard);
+    p->UpdateNode();
+    EXPECT_TRUE(node->Test(ItemFlag::Billboard));
+    EXPECT_EQ(node->GetAttachmentRefCountedData(Billboard::InterfaceID()), billboard.Get());
+
+    Objects::AutoPtr<ChangePacket> off(new ChangePacket(node));
+    off->ChangeType(ChangeFlag::NewBillboard);
+    off->UpdateNode();
+    EXPECT_FALSE(node->Test(ItemFlag::Billboard));
+}
+
+TEST(ItemChangePacket, NewMeshAndEffectReachTheGeometryNode)
+{
+    Ref<GeometryNode> node;
+    Objects::AutoPtr<ItemChangePacket> first(static_cast<ItemChangePacket*>(node->NewChangePacket()));
+    Objects::AutoPtr<ItemChangePacket> later(static_cast<ItemChangePacket*>(node->NewChangePacket()));
+    first->ChangeType(ChangeFlag::NewEffect);
+    later->ChangeType(ChangeFlag::NewMesh);
+    first->MergeChanges(*later);
+    EXPECT_EQ(first->ChangeType(), ChangeFlag::NewEffect | ChangeFlag::NewMesh);
+    node->SetFlags(ItemFlag::FullyRealized, true);
+    // Without a mesh or an effect the realized flags are dropped.
+    EXPECT_TRUE(first->UpdateNode());
+    EXPECT_FALSE(node->Test(ItemFlag::GeometryRealized));
+    EXPECT_FALSE(node->Test(ItemFlag::EffectRealized));
+}
+
+TEST(GroupChangePacket, ChildListsCancelAndDriveTheTypeBits)
+{
+    Ref<GroupNode> group;
+    Ref<TestNode> child;
+    Objects::AutoPtr<GroupChangePacket> p(static_cast<GroupChangePacket*>(group->NewChangePacket()));
+    p->ChildToRemove(child);
+    EXPECT_EQ(p->ChangeType(), ChangeFlag::ChildrenToRemove);
+    p->ChildToAdd(child);
+    EXPECT_EQ(p->ChangeType(), 0u);
+    EXPECT_EQ(p->ChildrenToAdd().LiveCount(), 0);
+    EXPECT_EQ(p->ChildrenToRemove().LiveCount(), 0);
+    p->ChildToAdd(child);
+    p->ChildToAdd(child);
+    EXPECT_EQ(p->ChildrenToAdd().LiveCount(), 1);
+}
+
+TEST(GroupChangePacket, UpdateAddsAndRemovesChildrenWithNotifiers)
+{
+    Ref<GroupNode> group;
+    Ref<RecordingWorld> own;
+    group->World(own);
+    Ref<TestNode> a, b;
+    {
+        Objects::AutoPtr<GroupChangePacket> add(static_cast<GroupChangePacket*>(group->NewChangePacket()));
+        add->ChildToAdd(a);
+        add->ChildToAdd(b);
+        add->UpdateNode();
+        EXPECT_TRUE(own->Holds(a));
+        EXPECT_TRUE(own->Holds(b));
+        ASSERT_EQ(NotifierCount(a), 1);
+        EXPECT_EQ(NotifierList::GetFromNode(a, false)->At(0)->Group(),
+                  static_cast<BaseGroupNode*>(group.get()));
+        EXPECT_TRUE(a->Test(ItemFlag::InTransition));
+    }
+    // The packet's end clears the children's transition flag.
+    EXPECT_FALSE(a->Test(ItemFlag::InTransition));
+
+    Objects::AutoPtr<GroupChangePacket> remove(static_cast<GroupChangePacket*>(group->NewChangePacket()));
+    remove->ChildToRemove(a);
+    remove->UpdateNode();
+    EXPECT_FALSE(own->Holds(a));
+    EXPECT_EQ(NotifierCount(a), 0);
+    EXPECT_EQ(NotifierCount(b), 1);
+}

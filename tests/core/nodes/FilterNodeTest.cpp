@@ -1,0 +1,106 @@
+#include "core/nodes/FilterNode.h"
+
+#include "tests/core/SpatialFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace SpatialFixtures;
+using Objects::ISpatialNode;
+
+namespace
+{
+// A cell that counts its destructions.
+class TrackedCell : public BSPCell
+{
+public:
+    explicit TrackedCell(int& deaths) : BSPCell(0), mDeaths(deaths) {}
+    ~TrackedCell() override { ++mDeaths; }
+    int& mDeaths;
+};
+
+struct Held
+{
+    FilterNode* node;
+    explicit Held(FilterNode* n) : node(n) { node->AddRef(); }
+    ~Held() { node->ReleaseRef(); }
+    FilterNode* operator->() const { return node; }
+};
+} // namespace
+
+TEST(FilterNode, WrapsItsCellAsANodeThatIsNeverCulled)
+{
+    int deaths = 0;
+    TrackedCell* cell = new TrackedCell(deaths);
+    Nodes nodes;
+    cell->AddMember(nodes.Add(Box(0, 0, 0, 2, 3, 4)));
+    {
+        Held filter(new FilterNode(cell));
+        EXPECT_TRUE(filter->TestAll(0x4000));
+        EXPECT_TRUE(filter->HasChildren());
+        EXPECT_FALSE(filter->IsOriginal());
+        EXPECT_FALSE(filter->IsCell());
+        EXPECT_EQ(filter->WorldMatrix(), nullptr);
+        EXPECT_EQ(filter->WorldBox(), Box(0, 0, 0, 2, 3, 4));
+        EXPECT_EQ(filter->GetInterface(FilterNode::InterfaceID()), filter.node);
+        EXPECT_NE(filter->GetInterface(ARenderNode::InterfaceID()), nullptr);
+
+        Objects::IWorldIterator* it = filter->GetIterator(Objects::eSceneFilterNoSpatial);
+        it->MoveFirst({0, 0, 0});
+        EXPECT_EQ(it->MoveNext(), static_cast<ISpatialNode*>(cell));
+        EXPECT_EQ(it->MoveNext(), nullptr);
+        it->Delete();
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(nodes[0]->RefCount(), 1);
+}
+
+TEST(FilterNode, ReplacingTheCellDeletesTheOldOneButNeverTheOneItKeeps)
+{
+    int firstDeaths = 0, secondDeaths = 0;
+    TrackedCell* first = new TrackedCell(firstDeaths);
+    Held filter(new FilterNode(first));
+
+    filter->ChildNode(first);
+    EXPECT_EQ(firstDeaths, 0);
+    EXPECT_EQ(filter->ChildNode(), first);
+
+    TrackedCell* second = new TrackedCell(secondDeaths);
+    filter->ChildNode(second);
+    EXPECT_EQ(firstDeaths, 1);
+    EXPECT_EQ(filter->ChildNode(), second);
+
+    filter->ChildNode(nullptr);
+    EXPECT_EQ(secondDeaths, 1);
+    EXPECT_EQ(filter->ChildNode(), nullptr);
+    EXPECT_TRUE(filter->WorldBox().IsEmpty());
+    EXPECT_TRUE(filter->HasChildren());
+    Objects::IWorldIterator* it = filter->GetIterator(Objects::eSceneFilterOriginal);
+    it->MoveFirst({0, 0, 0});
+    EXPECT_EQ(it->MoveNext(), nullptr);
+    it->Delete();
+}
+
+TEST(FilterNode, CopiesShareTheCellAndTheLastOneDeletesIt)
+{
+    int deaths = 0;
+    TrackedCell* cell = new TrackedCell(deaths);
+    FilterNode* original = new FilterNode(cell);
+    original->AddRef();
+    FilterNode* copy = new FilterNode(*original);
+    copy->AddRef();
+    EXPECT_EQ(copy->ChildNode(), cell);
+
+    FilterNode* assigned = new FilterNode();
+    assigned->AddRef();
+    *assigned = *copy;
+    *assigned = *assigned;
+    EXPECT_EQ(assigned->ChildNode(), cell);
+
+    original->ReleaseRef();
+    copy->ReleaseRef();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(assigned->WorldBox(), cell->WorldBox());
+    assigned->ReleaseRef();
+    EXPECT_EQ(deaths, 1);
+}

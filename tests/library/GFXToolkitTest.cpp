@@ -1,0 +1,108 @@
+#include "library/GFXToolkit.h"
+#include "core/nodes/AttributeLODList.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/strings/UString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+namespace
+{
+int gLive = 0;
+
+class Prototype : public Objects::IClone
+{
+public:
+    Prototype() { ++gLive; }
+    ~Prototype() override { --gLive; }
+    Objects::IClone* Clone() override { return new Prototype(); }
+};
+
+std::vector<std::u16string> gErrors;
+void Collect(const Objects::ObjModelReport& report, void*)
+{
+    if (!report.isWarning)
+        gErrors.push_back(report.message);
+}
+} // namespace
+
+TEST(GFXToolkit, CountsCallersAndRegistersOnce)
+{
+    EXPECT_FALSE(GFXToolkit::Shutdown());
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    // Prototypes of the classes created by name, under their registered names.
+    const char16_t* registered[] = {u"CellAgent",         u"DebugRangeAgent",
+                                    u"DrawAgent",         u"DrawFilterAgent",
+                                    u"FrustumAgent",      u"GatherAgent",
+                                    u"ImposterAgent",     u"LODAgent",
+                                    u"OcclusionAgent",    u"OutputAgent",
+                                    u"RealizeBoxAgent",   u"RenderList",
+                                    u"SwapAgent",         u"ShadowCastingFilterAgent",
+                                    u"TextureAgent",      u"TextAgent",
+                                    u"TransparencyAgent", u"TraversalStateList"};
+    for (const char16_t* text : registered)
+        EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
+    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"DrawAgent"));
+    ASSERT_NE(dynamic_cast<Objects::IDelete*>(made), nullptr);
+    dynamic_cast<Objects::IDelete*>(made)->Delete();
+    Objects::UString* name = Objects::Intern(u"Test.ToolkitPrototype");
+    GFXToolkit::RegisterPrototype(name, new Prototype());
+    int kept = GFXToolkit::KeptNameCount();
+    // A second registration under the same name is refused and not leaked.
+    GFXToolkit::RegisterPrototype(name, new Prototype());
+    EXPECT_EQ(gLive, 1);
+
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_EQ(GFXToolkit::UseCount(), 2);
+    EXPECT_EQ(GFXToolkit::KeptNameCount(), kept + 1);
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(name));
+    EXPECT_TRUE(Devices::Sys::IsInitialized());
+
+    AttributeCache* cache = AttributeCache::New(); // brings the cache registry up
+    AttributeCache::Destroy(cache);
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(name));
+    for (const char16_t* text : registered)
+        EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
+    EXPECT_EQ(GFXToolkit::KeptNameCount(), 0);
+    EXPECT_EQ(gLive, 0);
+    EXPECT_FALSE(AttributeResourceManager::Exists());
+    EXPECT_FALSE(GFXToolkit::Shutdown());
+    EXPECT_EQ(GFXToolkit::UseCount(), 0);
+}
+
+TEST(GFXToolkit, AnIncompatibleFoundationStopsStartUp)
+{
+    gErrors.clear();
+    auto previous = Objects::ObjModel::SetReportSink(&Collect, nullptr);
+    Objects::Toolkit::OverrideVersionForTesting(13, 0, 0, 0);
+    EXPECT_FALSE(GFXToolkit::Initialize());
+    Objects::Toolkit::OverrideVersionForTesting(-1, 0, 0, 0);
+    Objects::ObjModel::SetReportSink(previous, nullptr);
+    EXPECT_EQ(GFXToolkit::UseCount(), 0);
+    ASSERT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gErrors[0], u"Dll version conflict!");
+    // Nothing was started: a later start-up does the whole work.
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+}
+
+TEST(GFXToolkit, ResetAnswersTheDeviceLibrary)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    EXPECT_EQ(GFXToolkit::Reset(), Devices::Sys::Reset());
+    EXPECT_TRUE(GFXToolkit::Reset());
+    EXPECT_EQ(GFXToolkit::UseCount(), 1);
+    EXPECT_FALSE(GFXToolkit::EnableMaximumThreadCount());
+    GFXToolkit::DisableMaximumThreadCount();
+    EXPECT_TRUE(GFXToolkit::Shutdown());
+    EXPECT_EQ(GFXToolkit::Reset(), Devices::Sys::Reset());
+}

@@ -1,0 +1,292 @@
+#include <set>
+
+#include "core/bsp/BSPWorld.h"
+#include "library/GFXToolkit.h"
+
+#include "pipeline/traversal/RunParallelTraversal.h"
+#include "tests/pipeline/DrawTestSupport.h"
+
+namespace PipelineTests
+{
+using DeviceTests::MakeMesh;
+using DeviceTests::Solid;
+
+// Draws through a recording device whose class name and thread answer a
+// case chooses.
+class DrawAgentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Devices::Sys::Initialize(); }
+    void TearDown() override
+    {
+        APipeline::Terminate();
+        Devices::Sys::MaxPipelineThreads(0);
+        Devices::Sys::mEnableStateSorting = false;
+        if (mDc)
+            mDc->ReleaseRef();
+        if (mDevice)
+            mDevice->ReleaseRef();
+        Devices::Sys::Shutdown();
+    }
+    Devices::RecordingDevice& Device(const Vyx::wchar* name, bool threads)
+    {
+        mDevice = new Devices::RecordingDevice(name, threads);
+        mDevice->AddRef();
+        mDc = NewContext(mDevice);
+        return *mDevice;
+    }
+    // n nodes alternating a 3-vertex red and a 6-vertex green mesh.
+    void MakeAlternating(NodeSet& set, int n, Devices::IRenderItem::DrawPassCallback callback = nullptr)
+    {
+        Devices::IRenderGeom* small =
+            MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+        Devices::IRenderGeom* large = MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST,
+                                               {-1, -1, 0, 0, 1, 0, 1, -1, 0, -1, -1, 0, 0, 1, 0, 1, -1, 0});
+        Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
+        Devices::EffectInstance* green = Solid(*mDevice, 0, 1, 0);
+        for (int i = 0; i < n; ++i)
+            set.Add(i % 2 ? large : small, i % 2 ? green : red, callback);
+    }
+
+    Devices::RecordingDevice* mDevice = nullptr;
+    ADrawContext* mDc = nullptr;
+};
+
+TEST_F(DrawAgentTest, SingleThreadedPassDrawsEveryStateDuringItsVisit)
+{
+    Devices::RecordingDevice& device = Device(u"VirtualDeviceGLCore", true);
+    NodeSet set;
+    MakeAlternating(set, 10);
+    ListWorld world = set.World();
+    DrawRig rig;
+    rig.Run(*mDc, &world);
+    EXPECT_EQ(rig.draw->DrawMode(), 0);
+    EXPECT_EQ(DrawLines(device).size(), 10u);
+    // Items that report themselves hidden are not drawn.
+    static_cast<Devices::RenderItem*>(static_cast<GeometryNode*>(set.nodes[0])->RenderItem())
+        ->RenderHidden(true);
+    device.ClearLog();
+    rig.Run(*mDc, &world);
+    EXPECT_EQ(DrawLines(device).size(), 9u);
+    EXPECT_EQ(rig.draw->DrawQueue()->Count(), 0);
+    EXPECT_TRUE(mDc->IsDrawing());
+}
+
+TEST_F(DrawAgentTest, QueuedStatesAreDrawnOnceInMaterialOrder)
+{
+    // A scheduler of one thread keeps the traversal on the caller: the whole
+    // queue is sorted and drawn when the traversal ends.
+    Devices::Sys::MaxPipelineThreads(1);
+    Devices::RecordingDevice& device = Device(u"VirtualDeviceGLCore", true);
+    NodeSet set;
+    MakeAlternating(set, 20);
+    ListWorld world = set.World();
+    DrawRig rig;
+    rig.pipeline.MultiThreaded(true);
+    rig.Run(*mDc, &world);
+    EXPECT_EQ(rig.draw->DrawMode(), 5);
+    const std::vector<std::string> lines = DrawLines(device);
+    ASSERT_EQ(lines.size(), 20u);
+    int changes = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+        changes += lines[i] != lines[i - 1];
+    EXPECT_EQ(changes, 1) << "one material after the other";
+    EXPECT_EQ(rig.draw->DrawQueue()->Count(), 0);
+}
+
+TEST_F(DrawAgentTest, TraversalThreadPassDrawsEveryItemOnceOnTheCallingThread)
+{
+    Device(u"VirtualDeviceGLCore", true);
+    Devices::IRenderGeom* mesh = MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+    Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
+    NodeSet set;
+    for (int i = 0; i < 2000; ++i)
+        set.Add(mesh, red, &RecordDraw);
+    ListWorld world = set.World();
+    DrawRig rig;
+    rig.pipeline.MultiThreaded(true);
+    for (int pass = 1; pass <= 3; ++pass)
+    {
+        gDrawnItems.clear();
+        gDrawThreads.clear();
+        rig.Run(*mDc, &world);
+        ASSERT_TRUE(RunParallelTraversal::CanRun());
+        EXPECT_EQ(rig.draw->DrawMode(), 5);
+        EXPECT_EQ(gDrawnItems.size(), 2000u);
+        for (auto& [item, count] : gDrawnItems)
+            EXPECT_EQ(count, 1);
+        EXPECT_EQ(gDrawThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+}
+
+TEST_F(DrawAgentTest, StateSortingDrawsEveryItemOnceFromThePerThreadMaps)
+{
+    Devices::Sys::mEnableStateSorting = true;
+    Device(u"VirtualDeviceDx11", true);
+    NodeSet set;
+    MakeAlternating(set, 200, &RecordDraw);
+    ListWorld world = set.World();
+    DrawRig rig;
+    rig.pipeline.MultiThreaded(true);
+    gDrawnItems.clear();
+    rig.Run(*mDc, &world);
+    EXPECT_EQ(rig.draw->DrawMode(), 3);
+    EXPECT_EQ(gDrawnItems.size(), 200u);
+    for (auto& [item, count] : gDrawnItems)
+        EXPECT_EQ(count, 1);
+}
+
+// Visits straight on a queuing draw agent.
+TEST_F(DrawAgentTest, SplittingQueuesOneStatePerItemOrOneCloneForPreservedOrder)
+{
+    Device(u"VirtualDeviceGLCore", true);
+    mDc->IsMultiThreaded(true);
+    Devices::IRenderGeom* mesh = MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+    Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
+    mesh->AddRef();
+    red->AddRef();
+    struct Case
+    {
+        bool preserve;
+        unsigned culling;
+        int queued;
+        int itemsOfFirst;
+        EAgentControl result;
+    } cases[] = {{false, 0x7F, 3, 1, eContinue}, {true, 0x7F, 1, 3, eContinue}, {false, 0x27F, 3, 1, ePrune}};
+    for (const Case& c : cases)
+    {
+        auto* agent = new DrawAgent();
+        agent->BeginPass(*mDc, nullptr, true);
+        ASSERT_EQ(agent->DrawMode(), 5);
+        TraversalState* state =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* item = new Devices::RenderItem(red, mesh);
+            state->AddItem(item);
+        }
+        state->PreserveDrawOrder(c.preserve);
+        state->CullingState(c.culling);
+        Objects::IWorldIterator* sub = nullptr;
+        EXPECT_EQ(agent->Visit(*mDc, state, &sub), c.result);
+        EXPECT_EQ(state->RenderItems().Count(), 0) << "the visited state keeps no items";
+        ASSERT_EQ(agent->DrawQueue()->Count(), c.queued);
+        EXPECT_EQ((*agent->DrawQueue())[0]->RenderItems().Count(), c.itemsOfFirst);
+        state->Delete();
+        agent->Delete();
+    }
+    red->ReleaseRef();
+    mesh->ReleaseRef();
+}
+
+TEST_F(DrawAgentTest, LargestGroupIsDrawnAtTheEndOfAnItemOnlyAboveFifteenStates)
+{
+    Devices::Sys::mEnableStateSorting = true;
+    Devices::RecordingDevice& device = Device(u"VirtualDeviceDx11", true);
+    mDc->IsMultiThreaded(true);
+    Devices::IRenderGeom* mesh = MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+    Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
+    mesh->AddRef();
+    red->AddRef();
+    auto* agent = new DrawAgent();
+    agent->BeginPass(*mDc, nullptr, true);
+    ASSERT_EQ(agent->DrawMode(), 3);
+    auto visitOne = [&]
+    {
+        TraversalState* state =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        state->AddItem(new Devices::RenderItem(red, mesh));
+        Objects::IWorldIterator* sub = nullptr;
+        agent->Visit(*mDc, state, &sub);
+        state->Delete();
+    };
+    for (int i = 0; i < 15; ++i)
+        visitOne();
+    EXPECT_FALSE(agent->EndOfItem(*mDc));
+    EXPECT_TRUE(DrawLines(device).empty());
+    visitOne();
+    EXPECT_TRUE(agent->EndOfItem(*mDc));
+    EXPECT_EQ(DrawLines(device).size(), 16u);
+    agent->Delete();
+    red->ReleaseRef();
+    mesh->ReleaseRef();
+}
+
+TEST(DrawAgent, PublishesItsQueueAndLockAndIsFoundByItsName)
+{
+    auto* agent = new DrawAgent();
+    Devices::AParameter* queue = agent->Outputs()[Objects::Intern(u"DrawQueue")];
+    Devices::AParameter* lock = agent->Outputs()[Objects::Intern(u"DrawQueueMutex")];
+    ASSERT_NE(queue, nullptr);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(queue->Type(), 19);
+    EXPECT_EQ(queue->AsCountedObject(), agent->DrawQueue());
+    EXPECT_EQ(lock->Type(), 18);
+    EXPECT_EQ(lock->AsPointer(), &agent->QueueLock());
+    EXPECT_EQ(lock->Flags() & 0x10000040u, 0x10000040u);
+    EXPECT_EQ(agent->GetInterface(Objects::Intern(u"DrawAgent")), agent);
+    EXPECT_EQ(agent->GetInterface(Objects::Intern(u"AAgent")), nullptr);
+    agent->Delete();
+}
+} // namespace PipelineTests
+
+namespace PipelineTests
+{
+using DeviceTests::MakeMesh;
+using DeviceTests::Solid;
+
+// A pipeline of agents made from the prototypes that start-up registers,
+// over a BSP world of geometry nodes, in each way a pass can run.
+TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    struct Case
+    {
+        const Vyx::wchar* device;
+        bool multiThreaded;
+    } cases[] = {{u"RecordingDevice", false}, {u"RecordingDevice", true}, {u"VirtualDeviceGLCore", true}};
+    for (const Case& c : cases)
+    {
+        auto* device = new Devices::RecordingDevice(c.device, true);
+        device->AddRef();
+        ADrawContext* dc = NewContext(device);
+        Devices::IRenderGeom* mesh =
+            MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+        Devices::EffectInstance* red = Solid(*device, 1, 0, 0);
+        auto* world = new BSPWorld();
+        world->AddRef();
+        for (int i = 0; i < 300; ++i)
+        {
+            auto* node = new GeometryNode();
+            // Drawn through a callback: the count is the pipeline's, whatever
+            // the device does with concurrent draws.
+            node->RenderItem(new Devices::RenderItem(red, mesh, &RecordDraw));
+            Objects::SBox3 box(vec3<double>{double(i % 10), double(i / 10), 0},
+                               vec3<double>{i % 10 + 0.5, i / 10 + 0.5, 1});
+            node->WorldBox(box);
+            world->Add(node);
+        }
+        APipeline pipeline;
+        auto* agents = new ListOfAgents();
+        ASSERT_TRUE(agents->AddAgent(Objects::Intern(u"CellAgent")));
+        agents->Add(new ItemAgent());
+        ASSERT_TRUE(agents->AddAgent(Objects::Intern(u"DrawAgent")));
+        pipeline.Agents(agents);
+        pipeline.MultiThreaded(c.multiThreaded);
+        gDrawnItems.clear();
+        pipeline.Run(
+            *dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world);
+        EXPECT_EQ(gDrawnItems.size(), 300u)
+            << Vyx::OS::Utf16ToUtf8(c.device) << " multi-threaded " << c.multiThreaded;
+        for (auto& [item, count] : gDrawnItems)
+            EXPECT_EQ(count, 1);
+        world->ReleaseRef();
+        dc->ReleaseRef();
+        device->ReleaseRef();
+        APipeline::Terminate();
+    }
+    GFXToolkit::Shutdown();
+}
+} // namespace PipelineTests

@@ -1,0 +1,133 @@
+#include "core/bsp/BSPCell.h"
+#include "tests/pipeline/AgentListTestSupport.h"
+#include "tests/pipeline/PipelineTestSupport.h"
+
+namespace PipelineTests
+{
+namespace
+{
+Objects::SBox3 Box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return Objects::SBox3(vec3<double>{x0, y0, z0}, vec3<double>{x1, y1, z1});
+}
+
+// A context with the test camera and a frustum agent; states are made per
+// test node.
+struct FrustumRig
+{
+    ADrawContext* dc = NewContext(nullptr);
+    FrustumAgent* agent = new FrustumAgent();
+    TraversalState* state = NewRootState();
+    std::vector<TestNode*> nodes;
+
+    FrustumRig() { LookAtOrigin(*dc); }
+    ~FrustumRig()
+    {
+        state->Delete();
+        agent->Delete();
+        for (TestNode* n : nodes)
+            n->ReleaseRef();
+        dc->ReleaseRef();
+    }
+    TestNode* Node(const Objects::SBox3& box, bool withChild = false)
+    {
+        auto* n = new TestNode(int(nodes.size()));
+        n->AddRef();
+        n->mBox = box;
+        nodes.push_back(n);
+        if (withChild)
+            n->children.push_back(Node(box));
+        return n;
+    }
+    // Visits the node with the given incoming code; answers the result.
+    EAgentControl Visit(Objects::ISpatialNode* node, const Objects::SBox3& box, unsigned incoming = 0x7F)
+    {
+        state->SpatialNode(node);
+        state->CurrentBox(box);
+        state->CullingState(incoming);
+        return agent->Visit(*dc, state, nullptr);
+    }
+};
+} // namespace
+
+TEST(FrustumAgent, CullCodesOfTheViewVolume)
+{
+    // The camera sees |x|, |y| <= depth for depths 1 to 50, the eye at z = -10.
+    struct Case
+    {
+        const char* what;
+        Objects::SBox3 box;
+        bool children;
+        unsigned incoming;
+        unsigned code;
+        EAgentControl result;
+    };
+    const Case cases[] = {
+        {"inside", Box(-1, -1, -1, 1, 1, 1), true, 0x7F, 0x80, eContinue},
+        {"outside to the right", Box(100, -1, -1, 101, 1, 1), true, 0x7F, 0x100, ePrune},
+        {"behind the eye", Box(-1, -1, -30, 1, 1, -20), false, 0x7F, 0x100, ePrune},
+        // Straddles the right plane (1) and the near plane (4).
+        {"straddling group", Box(5, -0.1, -9.5, 20, 0.1, 0), true, 0x7F, 0x12, eContinue},
+        {"straddling leaf", Box(5, -0.1, -9.5, 20, 0.1, 0), false, 0x7F, 0x80, eContinue},
+        // A child tested only against the planes its parent straddled: the
+        // left plane is not tested any more.
+        {"only straddled planes", Box(-100, -1, -1, -99, 1, 1), false, 0x12, 0x80, eContinue},
+        {"no view plane left to test", Box(100, 100, 100, 101, 101, 101), false, 0x40, 0x80, eContinue},
+        // Touching the right plane x = depth from outside: its farthest
+        // corner is on the plane, which counts as inside.
+        {"touching", Box(10, -1, 0, 11, 1, 0), false, 0x7F, 0x80, eContinue},
+        {"occluded mark is replaced", Box(-1, -1, -1, 1, 1, 1), false, 0x7F | 0x200, 0x80, eContinue},
+    };
+    for (const Case& c : cases)
+    {
+        FrustumRig rig;
+        TestNode* node = rig.Node(c.box, c.children);
+        EXPECT_EQ(rig.Visit(node, c.box, c.incoming), c.result) << c.what;
+        EXPECT_EQ(rig.state->CullingState(), c.code) << c.what;
+    }
+}
+
+TEST(FrustumAgent, FullyInsideAndNeverCulledNodesAreNotTested)
+{
+    FrustumRig rig;
+    const Objects::SBox3 outside = Box(100, -1, -1, 101, 1, 1);
+    TestNode* node = rig.Node(outside);
+    EXPECT_EQ(rig.Visit(node, outside, 0x80), eContinue);
+    EXPECT_EQ(rig.state->CullingState(), 0x80u);
+    node->SetFlags(ItemFlag::NoCulling, true);
+    EXPECT_EQ(rig.Visit(node, outside, 0x7F), eContinue);
+    EXPECT_EQ(rig.state->CullingState(), 0x7Fu) << "the inherited code stays";
+}
+
+TEST(FrustumAgent, ClippingPlanesOfTheNodeAndOfTheContext)
+{
+    const Objects::XPlane<float> keepPositiveX(vec4<float>{1.0f, 0.0f, 0.0f, 0.0f});
+    const Objects::SBox3 left = Box(-5, -1, -1, -3, 1, 1);
+    const Objects::SBox3 across = Box(-1, -1, -1, 1, 1, 1);
+    {
+        FrustumRig rig;
+        TestNode* node = rig.Node(left);
+        Objects::AutoPtr<Objects::APlaneSetBase> own(new Objects::XPlaneSet<float>(1, &keepPositiveX));
+        node->ClippingPlanes(own.Get());
+        EXPECT_EQ(rig.Visit(node, left), ePrune);
+        TestNode* group = rig.Node(across, true);
+        group->ClippingPlanes(own.Get());
+        EXPECT_EQ(rig.Visit(group, across), eContinue);
+        EXPECT_EQ(rig.state->CullingState(), 0x40u);
+    }
+    {
+        FrustumRig rig;
+        Objects::AutoPtr<Objects::APlaneSetBase> planes(new Objects::XPlaneSet<float>(1, &keepPositiveX));
+        rig.dc->ClippingPlanes(planes.Get());
+        TestNode* node = rig.Node(left);
+        EXPECT_EQ(rig.Visit(node, left), ePrune);
+        EXPECT_EQ(rig.Visit(node, left, 0x3F), eContinue) << "context planes only while 0x40 is set";
+        node->SetFlags(ItemFlag::IgnoreDCClipping, true);
+        EXPECT_EQ(rig.Visit(node, left), eContinue);
+        // A spatial cell meets the view planes only.
+        Graphics::BSPCell* cell = new Graphics::BSPCell(left, 0);
+        EXPECT_EQ(rig.Visit(cell, left), eContinue);
+        delete cell;
+    }
+}
+} // namespace PipelineTests

@@ -1,0 +1,425 @@
+#include <fstream>
+
+#include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/states/RenderState.h"
+#include "platform/devices/textures/ImageHandler.h"
+#include "platform/devices/textures/MappableRaster.h"
+#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/TextureCache.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+EffectInstance* CopyOf(VirtualDeviceGLCore& device, TextureInstance* texture)
+{
+    ARenderEffect* copy = device.Caches().Effects().Acquire(Vyx::Objects::Intern(u"copy"));
+    if (!copy)
+        return nullptr;
+    EffectInstance* instance = copy->NewInstance();
+    instance->Parameter(Vyx::Objects::Intern(u"gTex"))->AsCountedObject(texture);
+    return instance;
+}
+
+TEST_F(GLDeviceTest, TexturesAreSampledWithTheirFirstRowAtTheTop)
+{
+    // 2 x 2 texels, B, G, R, A bytes: red, green / blue, white.
+    const uint8_t texels[16] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    ASimpleTexture* texture = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels);
+    ASamplerState* point = Device().Caches().SamplerStates().Acquire(Vyx::Objects::Intern(u"PointClamp"));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
+    TextureInstance* ti = new TextureInstance(texture, point);
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(8, 8), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(56, 8), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(8, 56), 0, 0, 255));
+    EXPECT_TRUE(IsColour(At(56, 56), 255, 255, 255));
+
+    // An update uploads again at the next draw.
+    uint8_t black[16] = {};
+    ASSERT_TRUE(texture->Update(black));
+    // Screen quads are drawn at depth 0: without a depth test the second one covers the first.
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(8, 8), 0, 0, 0));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
+{
+    ATarget* offscreen =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM);
+    ATarget* targets[1] = {offscreen};
+    ASSERT_TRUE(Device().BindTargets(1, targets, nullptr));
+    const float green[4] = {0, 1, 0, 1};
+    Device().Clear(eClearColor, green, 1.0f, 0);
+    const float red[4] = {1, 0, 0, 1};
+    Device().ClearRegion(0, 0, 16, 16, eClearColor, red, 1.0f, 0);
+    Device().BindTargets(0, nullptr, nullptr);
+    EXPECT_TRUE(IsColour(At(4, 4, offscreen), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(40, 40, offscreen), 0, 255, 0));
+
+    // Sampled through the copy effect into target 0 (formats 46 and 52 alike).
+    TextureInstance* ti =
+        new TextureInstance(offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(4, 4), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(40, 40), 0, 255, 0));
+
+    // A region copy places the red corner at (32, 32) of another target.
+    ATarget* other = Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM);
+    const int min[2] = {0, 0}, max[2] = {16, 16}, at[2] = {32, 32}, outside[2] = {60, 60};
+    EXPECT_TRUE(Device().CopyRegion(offscreen, min, max, other, at));
+    EXPECT_TRUE(IsColour(At(33, 33, other), 255, 0, 0));
+    EXPECT_FALSE(Device().CopyRegion(offscreen, min, max, other, outside)) << "a region must fit";
+    EXPECT_TRUE(Device().CopyTarget(offscreen, other));
+    EXPECT_TRUE(IsColour(At(33, 33, other), 0, 255, 0));
+    EXPECT_FALSE(Device().CopyTarget(offscreen, Device().DepthStencilTarget()));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+    offscreen->Release();
+    other->Release();
+}
+
+TEST_F(GLDeviceTest, NamedRenderStatesSetOnlyTheirKinds)
+{
+    ABaseRenderState* colourOff = AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ColorOff"));
+    ABaseRenderState* zLessNoW = AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZLessNoW"));
+    ASSERT_NE(colourOff, nullptr);
+    ASSERT_NE(zLessNoW, nullptr);
+    EXPECT_EQ(colourOff, AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ColorOff")));
+    EXPECT_EQ(colourOff->DeviceStateType(), eStateBlend);
+    Device().PushBlendState();
+    Device().PushDepthStencilState();
+    colourOff->Activate(Device());
+    zLessNoW->Activate(Device());
+    EXPECT_EQ(Device().DepthStencilState().depthFunction, eCompareLess);
+    EXPECT_FALSE(Device().DepthStencilState().depthWrite);
+    // Nothing reaches the colour target, and no depth is written.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
+    float depth = 0.0f;
+    ASSERT_TRUE(Device().ReadPixels(Device().DepthStencilTarget(), 4, 8, 1, 1, &depth, 4));
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+    Device().PopDepthStencilState();
+    Device().PopBlendState();
+    EXPECT_TRUE(Device().DepthStencilState().depthWrite);
+    EXPECT_EQ(Device().BlendState().targets[0].writeMask, 15);
+
+    ReportCapture capture;
+    EXPECT_EQ(AcquireRenderState(&Device(), Vyx::Objects::Intern(u"NoSuchState")), nullptr);
+    EXPECT_EQ(capture.reports.size(), 1u);
+}
+
+TEST(NamedRenderStateTest, EveryNamedStateExistsAndDefinesWhatItsNameSays)
+{
+    Sys::Initialize();
+    struct
+    {
+        const char16_t* name;
+        int kinds;
+    } cases[] = {{u"ZAlways", 2},
+                 {u"ZOff", 2},
+                 {u"ZLessNoW", 2},
+                 {u"ZLessEqualNoW", 2},
+                 {u"FillNoCull", 1},
+                 {u"FillNoCullScissor", 1},
+                 {u"FillCullCCW", 1},
+                 {u"FillCullFront", 1},
+                 {u"FillNoZNoBlendNoCull", 7},
+                 {u"FillZNoBlendCullCCW", 7},
+                 {u"FillZBlendOverCullCCW", 7},
+                 {u"FillZBlendOverCullCW", 7},
+                 {u"ColorOff", 4},
+                 {u"ColorOn", 4},
+                 {u"BlendOff", 4},
+                 {u"BlendOver", 4},
+                 {u"BlendAdd", 4},
+                 {u"BlendMultOver", 4}};
+    for (const auto& c : cases)
+    {
+        ABaseRenderState* s = AcquireRenderState(Vyx::Objects::Intern(c.name));
+        ASSERT_NE(s, nullptr) << Vyx::OS::Utf16ToUtf8(c.name);
+        EXPECT_EQ(s->DeviceStateType(), c.kinds) << Vyx::OS::Utf16ToUtf8(c.name);
+    }
+    EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
+    EXPECT_TRUE(AcquireRenderState(Vyx::Objects::Intern(u"BlendOver"))->BlendState().targets[0].enable);
+    EXPECT_TRUE(
+        AcquireRenderState(Vyx::Objects::Intern(u"FillNoCullScissor"))->RasterizerState().scissorEnable);
+    // A private copy can change without touching the shared state.
+    ABaseRenderState* copy = AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->Clone();
+    copy->AddRef();
+    copy->DepthStencilState().depthEnable = true;
+    EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
+    copy->ReleaseRef();
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, ImageFilesBecomeTexturesAndMissingOnesAreReported)
+{
+    // A 2 x 1 PNG: red then blue.
+    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const std::string folder = VYX_TEST_OUTPUT_DIR;
+    ASSERT_TRUE(Sys::ImageHandler()->SavePNG(Vyx::OS::Utf8ToUtf16(folder + "/two.png").c_str(), 2, 1, rgba));
+    Sys::FileHandler()->AddSearchPath(Vyx::OS::Utf8ToUtf16(folder).c_str());
+    TextureCache& textures = Device().Caches().Textures();
+    ASimpleTexture* texture = textures.Acquire(Vyx::Objects::Intern(u"two.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->Height(), 1);
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"two.png")), texture);
+
+    TextureInstance* ti =
+        new TextureInstance(texture, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
+    ti->AddRef();
+    ADrawContext dc(&Device());
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 255));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+
+    ReportCapture capture;
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"no-such-image.png")), nullptr);
+    {
+        std::ofstream junk(folder + "/junk.png");
+        junk << "not an image";
+    }
+    EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"junk.png")), nullptr);
+    ASSERT_EQ(capture.reports.size(), 2u);
+    EXPECT_TRUE(capture.reports[0].isWarning);
+    EXPECT_EQ(capture.reports[0].message, u"Could not find specified image file.");
+    EXPECT_NE(Vyx::OS::Utf16ToUtf8(capture.reports[1].message).find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(textures.Remove(Vyx::Objects::Intern(u"two.png")));
+    EXPECT_EQ(textures.Find(Vyx::Objects::Intern(u"two.png")), nullptr);
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
+{
+    const uint8_t red[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    auto* coarse = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, red);
+    coarse->LODNumber(1);
+    auto* fine = new ASimpleTexture(2, 2, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, green);
+    fine->LODNumber(3);
+    LODTexture* lods = new LODTexture(u"bricks.png");
+    ASSERT_TRUE(lods->AddLOD(fine));
+    ASSERT_TRUE(lods->AddLOD(coarse));
+    EXPECT_EQ(lods->LODCount(), 2);
+    EXPECT_EQ(lods->TextureByIndex(0), coarse);
+    struct
+    {
+        int asked, closest;
+    } cases[] = {{1, 1}, {2, 1}, {3, 3}, {7, 3}, {-2, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lods->ClosestLODValue(c.asked), c.closest) << c.asked;
+    lods->StampLOD(3, 42);
+    EXPECT_EQ(lods->LODStamp(3), 42);
+    EXPECT_EQ(std::u16string(lods->GetFileName()), u"bricks.png");
+
+    TextureInstance* ti =
+        new TextureInstance(lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    EffectInstance* copy = CopyOf(Device(), ti);
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_EQ(copy->TextureCount(), 1);
+    EXPECT_EQ(copy->Texture(0), ti);
+    EXPECT_EQ(copy->Texture(1), nullptr);
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    ADrawContext dc(&Device());
+    dc.TextureLOD(3.0f);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 255, 0));
+    dc.TextureLOD(1.0f);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(32, 32), 255, 0, 0));
+    copy->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, MultisampledTargetsResolveWithBlendedEdges)
+{
+    ATarget* colour =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, 4);
+    ATarget* depth =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT, 4);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->SampleCount(), 4);
+    ATarget* bound[1] = {colour};
+    ASSERT_TRUE(Device().BindTargets(1, bound, depth));
+    const float blue[4] = {0, 0, 1, 1};
+    Device().Clear(eClearAll, blue, 1.0f, 0);
+    // The diagonal from the bottom-left to the top-right corner cuts pixels in two.
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    Device().BindTargets(0, nullptr, nullptr);
+
+    ATarget* resolved =
+        Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ASSERT_TRUE(Device().CopyTarget(colour, resolved));
+    EXPECT_TRUE(IsColour(At(4, 40, resolved), 255, 0, 0) || IsColour(At(4, 8, resolved), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(8, 4, resolved), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(56, 60, resolved), 0, 0, 255));
+    int blended = 0;
+    for (int i = 0; i < 64; ++i)
+    {
+        const Pixel p = At(i, 63 - i, resolved);
+        blended += (p.r > 20 && p.r < 235) ? 1 : 0;
+    }
+    EXPECT_GT(blended, 32) << "edge pixels along the diagonal mix both colours";
+    // Reading the multisampled target directly gives the resolved pixels.
+    const Pixel direct = At(30, 33, colour);
+    const Pixel viaCopy = At(30, 33, resolved);
+    EXPECT_TRUE(IsColour(direct, viaCopy.r, viaCopy.g, viaCopy.b));
+    colour->Release();
+    depth->Release();
+    resolved->Release();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, MappableViewsReadTargetsAndWriteThemBack)
+{
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         Solid(Device(), 1, 0, 0));
+    IMappableRaster* view = IMappableRaster::Create(Device(), Device().RenderTarget(0));
+    ASSERT_NE(view, nullptr);
+    view->AddRef();
+    void* data = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(view->Map(1, &data, &pitch));
+    EXPECT_EQ(pitch, 64 * 4);
+    const uint8_t* row8 = static_cast<const uint8_t*>(data) + 8 * pitch;
+    EXPECT_EQ(row8[4 * 4 + 2], 255) << "red, as B, G, R, A bytes";
+    EXPECT_EQ(row8[60 * 4 + 0], 255) << "blue outside";
+    EXPECT_TRUE(view->UnMap());
+
+    ASSERT_TRUE(view->Map(2, &data, &pitch));
+    uint8_t* first = static_cast<uint8_t*>(data);
+    first[0] = 0, first[1] = 255, first[2] = 0, first[3] = 255; // pixel (0, 0) green
+    EXPECT_TRUE(view->UnMap());
+    EXPECT_TRUE(IsColour(At(0, 0), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
+    EXPECT_FALSE(view->Map(3, &data, &pitch));
+    view->ReleaseRef();
+    EXPECT_EQ(IMappableRaster::Create(Device(), nullptr), nullptr);
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, PositionalValuesBindTexturesAndInstancesSwitchToTargets)
+{
+    ARenderEffect* copyEffect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"copy"));
+    ASSERT_NE(copyEffect, nullptr);
+    const int index = copyEffect->Parameters().IndexOfName(Vyx::Objects::Intern(u"gTex"));
+    ASSERT_GE(index, 0);
+    EffectInstance* copy = copyEffect->NewInstance();
+    copy->AddRef();
+    ParameterValues values = copy->Values();
+    EXPECT_FALSE(values.HasValue(index));
+    EXPECT_FALSE(values.AsTexture(values.Count(), nullptr)) << "past the last parameter";
+
+    const uint8_t yellow[4] = {0, 255, 255, 255};
+    TextureInstance* ti =
+        new TextureInstance(new ASimpleTexture(1, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, yellow));
+    ti->AddRef();
+    ASSERT_TRUE(values.AsTexture(index, ti));
+    EXPECT_TRUE(values.HasValue(index));
+    EXPECT_EQ(values.AsTexture(index), ti);
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    ADrawContext dc(&Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(20, 20), 255, 255, 0));
+
+    // The same instance now samples a target (cleared magenta).
+    ATarget* target = Device().Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    ATarget* bound[1] = {target};
+    Device().BindTargets(1, bound, nullptr);
+    const float magenta[4] = {1, 0, 1, 1};
+    Device().Clear(eClearColor, magenta, 1.0f, 0);
+    Device().BindTargets(0, nullptr, nullptr);
+    ti->TheTexture(target);
+    EXPECT_EQ(ti->TheTexture(), nullptr);
+    Sys::mDrawManager->DrawScreenQuad(dc, copy);
+    EXPECT_TRUE(IsColour(At(20, 20), 255, 0, 255));
+    ti->TheTexture(nullptr);
+    EXPECT_EQ(ti->Target(), nullptr);
+    target->Release();
+    ti->ReleaseRef();
+    copy->ReleaseRef();
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
+{
+    // Left texel white, right texel green.
+    const uint8_t texels[8] = {255, 255, 255, 255, 0, 255, 0, 255};
+    TextureInstance* ti =
+        new TextureInstance(new ASimpleTexture(2, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels),
+                            Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    ti->AddRef();
+    SolidEffectInstance* solid = Solid(Device(), 1.0f, 0.0f, 1.0f);
+    solid->AddRef();
+    EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
+    solid->Texture(ti);
+    EXPECT_EQ(solid->Texture(), ti);
+    EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFTexCoord0));
+    ADrawContext dc(&Device());
+    AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 255)) << "magenta times white";
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 0)) << "magenta times green";
+    solid->TextureBlendMode(1);
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(50, 30), 0, 255, 0)) << "replaced by the texel";
+    solid->Texture(nullptr);
+    Sys::mDrawManager->DrawScreenQuad(dc, solid);
+    EXPECT_TRUE(IsColour(At(50, 30), 255, 0, 255)) << "no texture: the colour again";
+    solid->ReleaseRef();
+    ti->ReleaseRef();
+}
+
+} // namespace DeviceTests

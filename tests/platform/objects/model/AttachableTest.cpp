@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "platform/objects/model/AAttachable.h"
+#include "platform/objects/spatial/ISpatialNode.h"
+#include "platform/objects/strings/UString.h"
+
+using namespace Vyx;
+using namespace Vyx::Objects;
+
+namespace
+{
+struct Owned : IDelete
+{
+    static inline int deleted = 0;
+    void Delete() override
+    {
+        ++deleted;
+        IDelete::Delete();
+    }
+};
+
+struct Shared : ARefCounted
+{
+    static inline int destroyed = 0;
+    ~Shared() override { ++destroyed; }
+};
+
+class Attachments : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Owned::deleted = 0;
+        Shared::destroyed = 0;
+    }
+    UString* plainKey = Intern(u"AttachedDZ");
+    UString* ownedKey = Intern(u"NotifierList");
+    UString* sharedKey = Intern(u"Vyx.ClippingPlanes");
+};
+} // namespace
+
+TEST_F(Attachments, EachKindLivesAndDiesAsItShould)
+{
+    Shared* planes = new Shared;
+    planes->AddRef(); // the caller's own reference
+    {
+        AAttachable a;
+        int value = 5;
+        EXPECT_TRUE(a.AddAttachment(plainKey, &value));
+        EXPECT_TRUE(a.AddIDeleteAttachment(ownedKey, new Owned));
+        EXPECT_TRUE(a.AddRefCountedAttachment(sharedKey, planes));
+        EXPECT_EQ(planes->RefCount(), 2); // gained a reference
+        EXPECT_EQ(a.AttachmentCount(), 3);
+
+        EXPECT_EQ(a.GetAttachment(plainKey), &value);
+        EXPECT_NE(a.GetAttachmentIDeleteData(ownedKey), nullptr);
+        EXPECT_EQ(a.GetAttachmentRefCountedData(sharedKey), planes);
+        // Getters answer only their own kind.
+        EXPECT_EQ(a.GetAttachmentRefCountedData(plainKey), nullptr);
+        EXPECT_EQ(a.GetAttachment(ownedKey), nullptr);
+
+        // One entry per key: a second add is refused and changes nothing.
+        Owned* refused = new Owned;
+        EXPECT_FALSE(a.AddIDeleteAttachment(ownedKey, refused));
+        refused->Delete();
+        EXPECT_EQ(Owned::deleted, 1);
+
+        // Replacing IDelete data deletes the old data.
+        EXPECT_TRUE(a.SetIDeleteAttachment(ownedKey, new Owned));
+        EXPECT_EQ(Owned::deleted, 2);
+        // Set fails when the key is absent.
+        EXPECT_FALSE(a.SetRefCountedAttachment(Intern(u"Vyx.Graphics.Billboard"), planes));
+        EXPECT_EQ(planes->RefCount(), 2);
+
+        // Removing destroys the IDelete data.
+        EXPECT_TRUE(a.RemoveAttachment(ownedKey));
+        EXPECT_EQ(Owned::deleted, 3);
+        EXPECT_FALSE(a.RemoveAttachment(ownedKey));
+        EXPECT_TRUE(a.AddIDeleteAttachment(ownedKey, new Owned));
+    }
+    // The object died: its IDelete data with it, the counted data lost one reference.
+    EXPECT_EQ(Owned::deleted, 4);
+    EXPECT_EQ(planes->RefCount(), 1);
+    planes->ReleaseRef();
+    EXPECT_EQ(Shared::destroyed, 1);
+}
+
+TEST_F(Attachments, RefCountedReplacementAndNullData)
+{
+    AAttachable a;
+    Shared* first = new Shared;
+    Shared* second = new Shared;
+    second->AddRef();
+    EXPECT_TRUE(a.AddRefCountedAttachment(sharedKey, first));
+    EXPECT_TRUE(a.SetRefCountedAttachment(sharedKey, second));
+    EXPECT_EQ(Shared::destroyed, 1); // the attachment held the only reference of `first`
+    EXPECT_EQ(second->RefCount(), 2);
+    EXPECT_TRUE(a.SetRefCountedAttachment(sharedKey, second)); // setting what is held changes nothing
+    EXPECT_EQ(second->RefCount(), 2);
+    EXPECT_TRUE(a.SetRefCountedAttachment(sharedKey, nullptr)); // null data is allowed
+    EXPECT_TRUE(a.HasAttachment(sharedKey));
+    EXPECT_EQ(a.GetAttachmentRefCountedData(sharedKey), nullptr);
+    EXPECT_EQ(second->RefCount(), 1);
+    second->ReleaseRef();
+    EXPECT_FALSE(a.AddAttachment(nullptr, nullptr));
+}
+
+TEST_F(Attachments, CopiesNeverShareAnOwner)
+{
+    Shared* s = new Shared;
+    s->AddRef();
+    AAttachable a;
+    int v = 1;
+    a.AddAttachment(plainKey, &v);
+    a.AddIDeleteAttachment(ownedKey, new Owned);
+    a.AddRefCountedAttachment(sharedKey, s);
+    {
+        AAttachable b(a);
+        EXPECT_EQ(b.GetAttachment(plainKey), &v);
+        EXPECT_EQ(b.GetAttachmentRefCountedData(sharedKey), s);
+        EXPECT_EQ(b.GetAttachmentIDeleteData(ownedKey), nullptr); // owned data stays with `a`
+        EXPECT_EQ(s->RefCount(), 3);
+        b = a;
+        EXPECT_EQ(s->RefCount(), 3);
+    }
+    EXPECT_EQ(s->RefCount(), 2);
+    EXPECT_EQ(Owned::deleted, 0);
+    a.RemoveAllAttachments();
+    EXPECT_EQ(Owned::deleted, 1);
+    EXPECT_EQ(s->RefCount(), 1);
+    s->ReleaseRef();
+}
+
+namespace
+{
+struct Leaf : ISpatialNode
+{
+    bool IsCell() override { return false; }
+    SBox3 WorldBox() override { return SBox3({0, 0, 0}, {1, 1, 1}); }
+    IWorldIterator* GetIterator(ESceneFilter) override { return new SingletonIterator(this); }
+    using ISpatialNode::GetIterator;
+    bool HasChildren() override { return false; }
+};
+} // namespace
+
+TEST(SpatialNode, DefaultsAndIterators)
+{
+    Leaf leaf;
+    EXPECT_TRUE(leaf.IsOriginal());
+    EXPECT_EQ(leaf.SpatialCell(), nullptr);
+    EXPECT_EQ(leaf.GetInterface(Intern(u"anything")), nullptr);
+
+    IWorldIterator* it = leaf.GetIterator(); // the default asks for the original scene
+    ASSERT_NE(it, nullptr);
+    it->MoveFirst({0, 0, 0});
+    EXPECT_FALSE(it->IsNextDeferred());
+    EXPECT_EQ(it->SyncObject(), nullptr);
+    EXPECT_EQ(it->MoveNext(), &leaf);
+    EXPECT_EQ(it->MoveNext(), nullptr);
+    it->MoveFirst({0, 0, 0});
+    EXPECT_EQ(it->MoveNext(), &leaf);
+    it->Delete();
+
+    SingletonIterator overNull(nullptr);
+    EXPECT_EQ(overNull.MoveNext(), nullptr);
+    IWorldIterator* empty = new EmptyIterator;
+    EXPECT_EQ(empty->MoveNext(), nullptr);
+    empty->Delete();
+}
+
+namespace
+{
+struct LocaleIterator : ASynchronizedWorldIterator
+{
+    void MoveFirst(vec3<float>) override {}
+    ISpatialNode* MoveNext() override { return nullptr; }
+};
+} // namespace
+
+TEST(SpatialNode, SyncObjectOutlivesItsIteratorWhileAcquired)
+{
+    IWorldIterator* parentIt = new LocaleIterator;
+    IWorldIterator* childIt = new LocaleIterator;
+    auto* parent = static_cast<TraversalSyncObject*>(parentIt->SyncObject());
+    auto* child = static_cast<TraversalSyncObject*>(childIt->SyncObject());
+    ASSERT_NE(child, nullptr);
+    child->ParentSync(parent);
+    EXPECT_EQ(parent->AcquireCount(), 2); // its iterator and the link
+    child->Acquire();                     // a traversal state takes it
+    EXPECT_EQ(parent->AcquireCount(), 3);
+    childIt->Delete();
+    parentIt->Delete();
+    // Both objects are still alive for the state that holds the child.
+    EXPECT_EQ(child->AcquireCount(), 1);
+    EXPECT_EQ(parent->AcquireCount(), 1);
+    EXPECT_EQ(child->ParentSync(), parent);
+    child->Release(); // the last release destroys both
+}
