@@ -43,8 +43,6 @@ namespace Graphics
 class ILODMapSchema;
 class ISpatialCell;
 
-template <class T> using RefPtr = Objects::AutoPtr<T>;
-
 using AttachmentConsolidationCBSet = Devices::_DelegateSet<void (*)(
     Devices::AVirtualDevice&, Devices::IRenderGeom&, Devices::ListOfRenderables&)>;
 

@@ -90,15 +90,15 @@ public:
 protected:
     ~ChangePacket() override;
 
-    RefPtr<ARenderNode> mNode;
-    RefPtr<Objects::SharedMatrix> mNewMatrix;
+    Objects::AutoPtr<ARenderNode> mNode;
+    Objects::AutoPtr<Objects::SharedMatrix> mNewMatrix;
     mat4<double>* mNewDoubleMatrix = nullptr;
     Objects::ALocaleStrategy* mLocaleStrategy = nullptr;
     Objects::SBox3 mNewBoundingBox;
-    RefPtr<Objects::XPlaneSet<float>> mNewClipPlanes;
-    RefPtr<Devices::GraphicScheme> mNewLocalGraphicScheme;
-    RefPtr<Billboard> mNewBillboard;
-    RefPtr<ARenderNode> mDrawOrderNode;
+    Objects::AutoPtr<Objects::XPlaneSet<float>> mNewClipPlanes;
+    Objects::AutoPtr<Devices::GraphicScheme> mNewLocalGraphicScheme;
+    Objects::AutoPtr<Billboard> mNewBillboard;
+    Objects::AutoPtr<ARenderNode> mDrawOrderNode;
 };
 
 // The packet of a geometry node: also a new mesh and a new effect instance.
@@ -124,8 +124,8 @@ protected:
     ~ItemChangePacket() override = default;
 
 private:
-    RefPtr<Devices::IRenderGeom> mNewMesh;
-    RefPtr<Devices::EffectInstance> mNewEffectInstance;
+    Objects::AutoPtr<Devices::IRenderGeom> mNewMesh;
+    Objects::AutoPtr<Devices::EffectInstance> mNewEffectInstance;
 };
 
 // The packet of a group node: children to add and to remove.
@@ -156,7 +156,7 @@ private:
 
 using ListOfPackets = Objects::_ArrayList<IChangePacket*>;
 // The pending packets in the order they arrived; many threads append at once.
-using ListOfChangePacket = tbb::concurrent_vector<RefPtr<IChangePacket>>;
+using ListOfChangePacket = tbb::concurrent_vector<Objects::AutoPtr<IChangePacket>>;
 
 struct NodePointerHash
 {
@@ -194,7 +194,7 @@ public:
     bool Add(IChangePacket* packet);
 
 private:
-    RefPtr<IChangePacket> mFirst;
+    Objects::AutoPtr<IChangePacket> mFirst;
     Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>* mMore = nullptr;
 };
 

@@ -99,7 +99,7 @@ void StandardObjectManager::ChangeNode(IChangePacket* packet)
 void StandardObjectManager::AddChangePacket(IChangePacket* packet)
 {
     ARenderNode* node = packet->Node();
-    RefPtr<IChangePacket> hold(packet);
+    Objects::AutoPtr<IChangePacket> hold(packet);
     if (!node)
     {
         Devices::Sys::Warning(u"A change packet without a node was not queued.");
@@ -123,7 +123,7 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
                                         if (mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger))
                                         {
                                             packets.Set(i, packet);
-                                            mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                                            mPacketQueue->push_back(Objects::AutoPtr<IChangePacket>(packet));
                                         }
                                         else
                                         {
@@ -133,7 +133,7 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
                                     }
                                 }
                                 if (packets.Add(packet))
-                                    mPacketQueue->push_back(RefPtr<IChangePacket>(packet));
+                                    mPacketQueue->push_back(Objects::AutoPtr<IChangePacket>(packet));
                             });
 }
 
@@ -283,7 +283,7 @@ void StandardObjectManager::WorldChanged(IChangePacket* packet)
     {
         DependencyNotifier* notifier = it.Current();
         BaseGroupNode* group = notifier->Group();
-        RefPtr<ARenderNode> holdGroup(group);
+        Objects::AutoPtr<ARenderNode> holdGroup(group);
         notifier->NodeChanged(node, flags);
         if (group && flags != 0 && group->Test(ItemFlag::GroupChanging))
             DependencyNotifier::GroupChanged(group, flags, false);

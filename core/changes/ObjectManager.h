@@ -97,7 +97,7 @@ private:
     // or from inside an update, returns at once instead of taking over the
     // containers being walked.
     std::atomic<bool> mSyncing{false};
-    RefPtr<Objects::IWorld> mWorld;
+    Objects::AutoPtr<Objects::IWorld> mWorld;
 };
 } // namespace Graphics
 } // namespace Vyx

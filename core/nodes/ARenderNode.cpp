@@ -441,7 +441,7 @@ Objects::ADevMatrix ARenderNode::WorldMatrixWithoutOrigin()
 
 SharedMatrix* ARenderNode::CombineOriginAndWorld(SharedMatrix* m)
 {
-    RefPtr<SharedMatrix> hold(m);
+    Objects::AutoPtr<SharedMatrix> hold(m);
     vec3<double> o = GeometryOrigin();
     Objects::ADevMatrix d = m ? DeviceMatrixOf(*m) : Objects::ADevMatrix();
     if (m)
@@ -558,7 +558,7 @@ EWorldBoxStatus ARenderNode::RealizeWorldBox(ADrawContext& dc, TraversalState& s
         }
     }
 
-    RefPtr<SharedMatrix> parent(state.WorldMatrix());
+    Objects::AutoPtr<SharedMatrix> parent(state.WorldMatrix());
     Objects::ALocale* parentLocale = state.WorldLocale();
     SharedMatrix* m = WorldMatrix(dc, state);
 

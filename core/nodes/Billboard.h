@@ -82,7 +82,7 @@ private:
     bool mFixedPositionFlag = false;
     vec3<float> mScreenPosition{0.0f, 0.0f, 0.0f};
     bool mLeftHanded = true;
-    RefPtr<Objects::SharedMatrix> mWorldMatrixResult;
+    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrixResult;
     vec3<float> mWorldAnchor{0.0f, 0.0f, 0.0f};
     vec3<float> mWorldScale{0.0f, 0.0f, 0.0f};
     Objects::ADevMatrix mRotation;

@@ -195,7 +195,7 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     }
     SharedMatrix* parent = state.WorldMatrix();
     SharedMatrix* m = WorldMatrix();
-    RefPtr<SharedMatrix> holdM(m);
+    Objects::AutoPtr<SharedMatrix> holdM(m);
 
     if (Test(ItemFlag::Billboard))
     {
@@ -243,7 +243,7 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
         state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
     }
     Objects::ALocale* locale = nullptr;
-    RefPtr<SharedMatrix> holdParent(parent);
+    Objects::AutoPtr<SharedMatrix> holdParent(parent);
     Objects::ADevMatrix combined =
         m ? MultiplyInLocales(*m, Locale(), *parent, state.WorldLocale(), locale)
           : MultiplyInLocales(Objects::ADevMatrix(), Locale(), *parent, state.WorldLocale(), locale);

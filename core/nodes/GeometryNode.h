@@ -70,7 +70,7 @@ protected:
 private:
     // The item comes before the box: a traversal reads it on every visit,
     // and so it shares the node's first cache lines with the traversal mark.
-    RefPtr<Devices::IRenderItem> mRenderItem;
+    Objects::AutoPtr<Devices::IRenderItem> mRenderItem;
 
 protected:
     Objects::SBox3 mWorldBox;

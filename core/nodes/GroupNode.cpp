@@ -175,7 +175,7 @@ bool BaseGroupNode::RemoveChild(ARenderNode* child, bool withNotifier)
         SetFlags(ItemFlag::WorldBoxValid, false);
         return true;
     }
-    RefPtr<ARenderNode> hold(child);
+    Objects::AutoPtr<ARenderNode> hold(child);
     child->SetFlags(ItemFlag::InTransition, true);
     NotifierList* own = NotifierList::GetFromNode(this, false);
     if (own)

@@ -45,7 +45,7 @@ protected:
 private:
     void MarkOwnedNotifiers(Objects::IWorldIterator* it);
 
-    RefPtr<Objects::IWorld> mWorld;
+    Objects::AutoPtr<Objects::IWorld> mWorld;
 
     VYX_NET_OBJECT_COUNT(BaseGroupNode);
 };
@@ -77,7 +77,7 @@ protected:
 private:
     Objects::SBox3 Transformed(Objects::SBox3 box, Objects::SharedMatrix* matrix) const;
 
-    RefPtr<Objects::SharedMatrix> mWorldMatrix;
+    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     Objects::SBox3 mCachedWorldBox;
 
     VYX_NET_OBJECT_COUNT(GroupNode);

@@ -38,7 +38,7 @@ protected:
     ~SimpleLightNode() override = default;
 
 private:
-    RefPtr<Devices::LightInstance> mLightInstance;
+    Objects::AutoPtr<Devices::LightInstance> mLightInstance;
     ECullState mCullingState = 0;
 };
 } // namespace Graphics

@@ -29,7 +29,7 @@ public:
 
 private:
     bool mOn = true;
-    RefPtr<Devices::AFragmentInstance> mLightData;
+    Objects::AutoPtr<Devices::AFragmentInstance> mLightData;
 
     VYX_NET_OBJECT_COUNT(LightObject);
 };

@@ -72,7 +72,7 @@ void SingleNodeWorld::Release(ARenderNode* node)
 
 void SingleNodeWorld::Clear()
 {
-    RefPtr<ARenderNode> held(mNode.Get());
+    Objects::AutoPtr<ARenderNode> held(mNode.Get());
     mNode = nullptr;
     if (held.Get())
         Release(held.Get());
@@ -80,7 +80,7 @@ void SingleNodeWorld::Clear()
 
 bool SingleNodeWorld::AddNode(ARenderNode* node)
 {
-    RefPtr<ARenderNode> previous(mNode.Get());
+    Objects::AutoPtr<ARenderNode> previous(mNode.Get());
     if (previous.Get() == node)
         return false; // already in the world
     mNode = node;

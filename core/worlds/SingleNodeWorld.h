@@ -35,7 +35,7 @@ private:
     // Takes this world's notifiers off a node that leaves it.
     void Release(ARenderNode* node);
 
-    RefPtr<ARenderNode> mNode;
+    Objects::AutoPtr<ARenderNode> mNode;
 
     VYX_NET_OBJECT_COUNT(SingleNodeWorld);
 };

@@ -38,7 +38,7 @@ public:
     using ARenderNode::OffsetWorldMatrix;
 
     Objects::SBox3 mBox;
-    RefPtr<Objects::SharedMatrix> mMatrix;
+    Objects::AutoPtr<Objects::SharedMatrix> mMatrix;
     std::atomic<long> mApplied{0};
     std::atomic<int> mUpdates{0};
 };
