@@ -3,7 +3,7 @@
 // the nodes and the world, in the same run.
 
 #include "core/changes/ChangePacket.h"
-#include "core/changes/ObjectManager.h"
+#include "core/changes/StandardObjectManager.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/AWorld.h"
 

@@ -1,6 +1,6 @@
 #include "core/nodes/GeometryNode.h"
 
-#include "core/changes/ChangePacket.h"
+#include "core/changes/ItemChangePacket.h"
 #include "core/states/TraversalState.h"
 
 namespace Vyx

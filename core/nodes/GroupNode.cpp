@@ -1,7 +1,7 @@
 #include "core/nodes/GroupNode.h"
 
-#include "core/changes/ChangePacket.h"
 #include "core/changes/DependencyNotifier.h"
+#include "core/changes/GroupChangePacket.h"
 #include "core/states/TraversalState.h"
 #include "core/worlds/WorldBoxes.h"
 

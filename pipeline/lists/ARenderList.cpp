@@ -3,7 +3,7 @@
 #include "core/bsp/BSPCell.h"
 #include "core/bsp/ISpatialCell.h"
 #include "core/bsp/LocaleCell.h"
-#include "core/changes/ChangePacket.h"
+#include "core/changes/IChangePacket.h"
 #include "core/changes/DependencyNotifier.h"
 #include "platform/objects/model/ObjModel.h"
 

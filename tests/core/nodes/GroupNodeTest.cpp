@@ -1,6 +1,6 @@
 #include "tests/core/SceneFixtures.h"
 
-#include "core/changes/ObjectManager.h"
+#include "core/changes/StandardObjectManager.h"
 #include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
 #include "core/worlds/SingleNodeWorld.h"

@@ -1,6 +1,6 @@
 #include "tests/core/SceneFixtures.h"
 
-#include "core/changes/ObjectManager.h"
+#include "core/changes/StandardObjectManager.h"
 #include "core/nodes/GroupNode.h"
 #include "core/worlds/ListWorld.h"
 #include "core/worlds/SingleNodeWorld.h"

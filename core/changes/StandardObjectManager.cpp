@@ -1,5 +1,6 @@
-#include "core/changes/ObjectManager.h"
+#include "core/changes/StandardObjectManager.h"
 
+#include "core/changes/ChangePacket.h"
 #include "core/changes/DependencyNotifier.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/GroupNode.h"
