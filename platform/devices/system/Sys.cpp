@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <sched.h>
@@ -18,8 +19,13 @@
 #include "platform/objects/model/ObjectModel.h"
 #include "platform/objects/strings/UString.h"
 
+// The data folder of a build-tree copy.
 #ifndef VYX_DATA_DIR
 #define VYX_DATA_DIR "data"
+#endif
+// The data folder of an installed copy, relative to the folder of this library.
+#ifndef VYX_INSTALLED_DATA_DIR
+#define VYX_INSTALLED_DATA_DIR "../share/VyxGraphics"
 #endif
 
 namespace Vyx::Devices
@@ -57,6 +63,26 @@ SysState& State()
 }
 
 std::atomic<int> gFrameStamp{1};
+
+// The installed data folder beside this shared library (<prefix>/lib/../share/VyxGraphics),
+// or empty when there is none (a build-tree copy).
+std::string InstalledDataFolder()
+{
+    namespace fs = std::filesystem;
+    static const char marker = 0;
+    Dl_info info{};
+    if (!dladdr(&marker, &info) || !info.dli_fname)
+        return {};
+    std::error_code ec;
+    // Through symbolic links to the library's real place.
+    const fs::path library = fs::canonical(info.dli_fname, ec);
+    if (ec)
+        return {};
+    const fs::path folder = (library.parent_path() / VYX_INSTALLED_DATA_DIR).lexically_normal();
+    if (!fs::is_directory(folder / "effects", ec))
+        return {};
+    return folder.string();
+}
 
 // Finds files as given, then under the data folder and the added search paths; for
 // effects (flag bit 4) also under "effects/VirtualDeviceGL4/" of each folder.
@@ -380,6 +406,10 @@ std::string Sys::DataFolder()
 {
     if (const char* env = std::getenv("VYX_DATA_DIR"); env && *env)
         return env;
+    // Looked up once: the library does not move while it is loaded.
+    static const std::string installed = InstalledDataFolder();
+    if (!installed.empty())
+        return installed;
     return VYX_DATA_DIR;
 }
 

@@ -91,7 +91,9 @@ public:
     static IFileHandler* FileHandler();
     static IImageHandler* ImageHandler();
     // The folder that holds the layer's data ("effects/VirtualDeviceGL4/" ...):
-    // VYX_DATA_DIR from the environment, else the one the layer was built with.
+    // VYX_DATA_DIR from the environment, else the installed folder beside this
+    // library (<prefix>/share/VyxGraphics for <prefix>/lib), else the source
+    // tree's data folder the layer was built from.
     static std::string DataFolder();
 
     // The system caches for objects without a device.
