@@ -30,11 +30,10 @@ Devices::IRenderGeom* UnitCube()
         vb.AddPositions(8, p);
         Devices::IndexBufferBuilder ib;
         ib.AddIndices(36, idx, 0);
-        auto* mesh = new (std::nothrow)
-            Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
-        if (mesh)
-            mesh->AddRef(); // kept for the life of the process
-        return mesh;
+        // Kept for the life of the process.
+        return Objects::MakeShared<Devices::SimpleMesh>(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(),
+                                                        ib.ToIndexBuffer())
+            .Detach();
     }();
     return cube;
 }

@@ -31,11 +31,7 @@ DrawContextPool::~DrawContextPool()
 {
     Release(true);
     for (Slot& slot : mSlots)
-    {
-        if (slot.context)
-            slot.context->ReleaseRef();
         slot.context = nullptr;
-    }
     DropMain();
 }
 
@@ -113,8 +109,8 @@ Devices::ADrawContext* DrawContextPool::Acquire()
         Objects::IClone* clone = mMain->Clone();
         if (!clone)
             return mMain;
+        // The slot's holder takes the copy's first reference.
         slot.context = static_cast<Devices::ADrawContext*>(clone);
-        slot.context->AddRef();
     }
     else
         *slot.context = *mMain;
@@ -147,7 +143,6 @@ Devices::ADrawContext* DrawContextPool::Release(bool keep)
                     slot.valid = false;
                 else
                 {
-                    slot.context->ReleaseRef();
                     slot.context = nullptr;
                     slot.valid = false;
                 }

@@ -50,7 +50,7 @@ public:
 private:
     struct Slot
     {
-        Devices::ADrawContext* context = nullptr;
+        Objects::AutoPtr<Devices::ADrawContext> context;
         bool valid = false;
     };
 

@@ -45,8 +45,6 @@ IteratorStream::IteratorStream(Devices::ADrawContext& dc) : mPool(new DrawContex
 IteratorStream::~IteratorStream()
 {
     Clear();
-    delete mDeferred;
-    delete mPool;
 }
 
 bool IteratorStream::PopMain(IteratorItem& item)
@@ -537,8 +535,8 @@ APipeline::APipeline() = default;
 
 APipeline::~APipeline()
 {
+    // The agents go before the stream.
     Agents(nullptr);
-    delete mStream;
 }
 
 void* APipeline::GetInterface(Objects::UString*)
@@ -555,8 +553,8 @@ void APipeline::Agents(ListOfAgents* agents)
         for (int i = 0; i < mAgents->Count(); ++i)
             if (AAgent* a = mAgents->GetAt(i))
                 a->Delete();
-        delete mAgents;
     }
+    // The holder destroys the previous list.
     mAgents = agents;
 }
 

@@ -41,6 +41,9 @@ class VYX_GRAPHICS_API IteratorStream : public Objects::_ArrayList<IteratorItem>
 public:
     explicit IteratorStream(Devices::ADrawContext& dc);
     ~IteratorStream() override;
+    // A stream owns its parked iterators and its pool, so it is not copied.
+    IteratorStream(const IteratorStream&) = delete;
+    IteratorStream& operator=(const IteratorStream&) = delete;
 
     // Takes the main list's last item while the pass is not aborted.
     bool PopMain(IteratorItem& item);
@@ -62,9 +65,10 @@ public:
 private:
     static void ClearList(Objects::_ArrayList<IteratorItem>& list);
 
-    Objects::_ArrayList<IteratorItem>* mDeferred = nullptr;
+    // Made with the first parked iterator.
+    Objects::AutoPtr<Objects::_ArrayList<IteratorItem>> mDeferred;
     Objects::Threads::SpinMutex mLock;
-    DrawContextPool* mPool;
+    Objects::AutoPtr<DrawContextPool> mPool;
     std::atomic<bool> mAborted{false};
 };
 
@@ -108,8 +112,8 @@ public:
 private:
     void DeferredCycle(Devices::ADrawContext& dc, bool parallel, Objects::ESceneFilter filter);
 
-    ListOfAgents* mAgents = nullptr;
-    IteratorStream* mStream = nullptr;
+    Objects::AutoPtr<ListOfAgents> mAgents;
+    Objects::AutoPtr<IteratorStream> mStream;
     bool mMultiThreaded = false;
     bool mEnableOccurrencePath = true;
 };

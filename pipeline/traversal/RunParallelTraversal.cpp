@@ -28,15 +28,8 @@ public:
     PipelineObserver(tbb::task_arena& arena, Devices::AVirtualDevice* device)
         : tbb::task_scheduler_observer(arena), mDevice(device)
     {
-        if (mDevice)
-            mDevice->AddRef();
     }
-    ~PipelineObserver() override
-    {
-        observe(false);
-        if (mDevice)
-            mDevice->ReleaseRef();
-    }
+    ~PipelineObserver() override { observe(false); }
     void on_scheduler_entry(bool) override {}
     void on_scheduler_exit(bool worker) override
     {
@@ -45,7 +38,7 @@ public:
     }
 
 private:
-    Devices::AVirtualDevice* mDevice;
+    Objects::AutoPtr<Devices::AVirtualDevice> mDevice;
 };
 
 void SortDrawClear(TraversalStateList& list, Devices::ADrawContext& dc)
@@ -121,11 +114,7 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
     else
     {
         r.mRunning.store(true);
-        // The thread's device hears of its workers' ends and of the thread's
-        // own end, so it is kept while the thread lives.
         r.mDevice = dc.VirtualDevice();
-        if (r.mDevice)
-            r.mDevice->AddRef();
         r.mThread = new std::thread(&RunParallelTraversal::ThreadMain, &r);
         gThreadStarts.fetch_add(1);
     }
@@ -211,14 +200,10 @@ void RunParallelTraversal::Terminate()
         }
         if (r.mThread->joinable())
             r.mThread->join();
-        delete r.mThread;
         r.mThread = nullptr;
         if (r.mDevice)
-        {
             r.mDevice->TraversalThreadEnded();
-            r.mDevice->ReleaseRef();
-            r.mDevice = nullptr;
-        }
+        r.mDevice = nullptr;
     }
     if (r.mHeld)
     {

@@ -57,8 +57,10 @@ private:
     // may hold it between passes and another host thread may give it back.
     OS::Baton mSection{4000};
     bool mHeld = false;
-    std::thread* mThread = nullptr;
-    Devices::AVirtualDevice* mDevice = nullptr;
+    Objects::AutoPtr<std::thread> mThread;
+    // Kept while the thread lives: it hears of the workers' ends and of the
+    // thread's own end.
+    Objects::AutoPtr<Devices::AVirtualDevice> mDevice;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -72,15 +72,10 @@ Vyx::Objects::EFormat ADeviceCaps::GetCompatibleFormat(Vyx::Objects::EFormat for
 AVirtualDevice::AVirtualDevice(int width, int height)
     : mCaches(new DevCacheManager(this)), mId(gNextDeviceId.fetch_add(1))
 {
-    mTarget0 = new ATarget(this, width, height, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
-    mDepth0 = new ATarget(this, width, height, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT);
+    mTarget0 = Vyx::Objects::MakeShared<ATarget>(this, width, height, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    mDepth0 = Vyx::Objects::MakeShared<ATarget>(this, width, height, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT);
     if (mTarget0)
-    {
-        mTarget0->AddRef();
         mTarget0->Kind(2);
-    }
-    if (mDepth0)
-        mDepth0->AddRef();
     mBound[0] = mTarget0;
     mBoundCount = 1;
     mBoundDepth = mDepth0;
@@ -93,11 +88,11 @@ AVirtualDevice::~AVirtualDevice()
 {
     DropSlot(mId);
     Sys::UnregisterDevice(this);
-    delete mCaches;
-    if (mTarget0)
-        mTarget0->ReleaseRef();
-    if (mDepth0)
-        mDepth0->ReleaseRef();
+    // The caches and the targets go before the names queued for this device
+    // are forgotten, so that the names they give back are forgotten too.
+    mCaches = nullptr;
+    mTarget0 = nullptr;
+    mDepth0 = nullptr;
     // Names queued for this device died with its context.
     GpuReleaseQueue::Forget(mId);
 }

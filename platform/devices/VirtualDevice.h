@@ -9,6 +9,7 @@
 #include "platform/devices/states/RenderStates.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/containers/DelegateSet.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjectModel.h"
 #include "platform/os/OS.h"
 
@@ -209,8 +210,8 @@ public:
 
 protected:
     ADeviceCaps mCaps;
-    ATarget* mTarget0 = nullptr;
-    ATarget* mDepth0 = nullptr;
+    Vyx::Objects::AutoPtr<ATarget> mTarget0;
+    Vyx::Objects::AutoPtr<ATarget> mDepth0;
     ATarget* mBound[8] = {};
     int mBoundCount = 1;
     ATarget* mBoundDepth = nullptr;
@@ -234,7 +235,7 @@ private:
 
     _DelegateSet<DeviceCallback> mLost;
     _DelegateSet<DeviceCallback> mRestored;
-    DevCacheManager* mCaches;
+    Vyx::Objects::AutoPtr<DevCacheManager> mCaches;
     uint64_t mId;
     std::vector<ABlendState> mBlendStack;
     std::vector<ADepthStencilState> mDepthStack;

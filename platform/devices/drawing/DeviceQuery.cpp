@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -74,20 +75,20 @@ ADeviceQuery* QueryCache::Acquire()
             q->mInCache = false;
             return q;
         }
-    ADeviceQuery* q = new ADeviceQuery(mDevice);
-    if (!q)
+    Vyx::Objects::ReturnPtr<ADeviceQuery> q = Vyx::Objects::MakeShared<ADeviceQuery>(mDevice);
+    if (q.IsNull())
         return nullptr;
     try
     {
-        mQueries.push_back(q);
+        mQueries.push_back(q.Get());
     }
     catch (...)
     {
-        delete q;
+        // Out of memory: the new query goes with its only reference.
         return nullptr;
     }
-    q->AddRef();
-    return q;
+    // The cache keeps the query's reference.
+    return q.Detach();
 }
 
 void QueryCache::Release(ADeviceQuery* query)

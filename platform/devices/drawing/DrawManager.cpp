@@ -9,6 +9,7 @@
 #include "platform/devices/meshes/VertexBuffer.h"
 #include "platform/devices/meshes/VertexBufferBuilder.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -23,10 +24,9 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
     ARenderEffect* solid = device->Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     if (!solid)
         return;
-    EffectInstance* instance = solid->NewInstance();
+    Vyx::Objects::AutoPtr<EffectInstance> instance = solid->NewInstance();
     if (!instance)
         return;
-    instance->AddRef();
     if (auto* s =
             static_cast<SolidEffectInstance*>(instance->GetInterface(SolidEffectInstance::InterfaceID())))
     {
@@ -34,7 +34,6 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
         s->Opacity(rgba ? rgba[3] : 1.0f);
     }
     DrawBox(context, box, a, b, instance);
-    instance->ReleaseRef();
 }
 
 void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, bool solid, bool,
@@ -80,16 +79,13 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
                     ib.AddIndex(i | bit);
                 }
     }
-    AVertexBuffer* v = vb.ToVertexBuffer();
-    AIndexBuffer* x = ib.ToIndexBuffer();
-    SimpleMesh* mesh = new SimpleMesh(type, v, x, &box);
+    // The buffers go with the mesh, or at once when it cannot be made.
+    Vyx::Objects::AutoPtr<AVertexBuffer> v = vb.ToVertexBuffer();
+    Vyx::Objects::AutoPtr<AIndexBuffer> x = ib.ToIndexBuffer();
+    Vyx::Objects::AutoPtr<SimpleMesh> mesh =
+        Vyx::Objects::MakeShared<SimpleMesh>(type, v.Get(), x.Get(), &box);
     if (!mesh)
-    {
-        delete v;
-        delete x;
         return;
-    }
-    mesh->AddRef();
     RenderItem item(instance, mesh);
     item.AddRef();
     item.WorldMatrix(context.WorldMatrix());
@@ -102,7 +98,6 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
     if (overrideInstance)
         overrideInstance->ReleaseRef();
     item.RenderGeometry(nullptr);
-    mesh->ReleaseRef();
     ++mBoxes;
 }
 
@@ -125,25 +120,20 @@ void DrawManager::DrawScreenQuad(ADrawContext& context, EffectInstance* instance
     IndexBufferBuilder ib(6);
     ib.AddTriangle(0, 1, 2);
     ib.AddTriangle(0, 2, 3);
-    SimpleMesh* mesh =
-        new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
+    Vyx::Objects::AutoPtr<AVertexBuffer> v = vb.ToVertexBuffer();
+    Vyx::Objects::AutoPtr<AIndexBuffer> x = ib.ToIndexBuffer();
+    Vyx::Objects::AutoPtr<SimpleMesh> mesh =
+        Vyx::Objects::MakeShared<SimpleMesh>(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, v.Get(), x.Get());
     if (!mesh)
         return;
-    mesh->AddRef();
     // The quad is drawn in clip space, whatever the context's camera.
     ADrawContext quad(context);
     quad.WorldMatrix(nullptr);
     quad.ViewMatrix(nullptr);
     quad.ProjMatrix(nullptr);
     quad.OverrideEffectInstance(nullptr);
-    RenderItem* item = new RenderItem(instance, mesh);
-    if (item)
-    {
-        item->AddRef();
+    if (Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(instance, mesh.Get()))
         item->Draw(quad);
-        item->ReleaseRef();
-    }
-    mesh->ReleaseRef();
 }
 
 } // namespace Vyx::Devices
@@ -206,21 +196,24 @@ IRenderGeom* DrawManager::GetBoxData(AVirtualDevice* device, int)
                 ib.AddTriangle(first, first + 3, first + 2);
             }
         }
-    SimpleMesh* mesh = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(device),
-                                      ib.ToIndexBuffer(device));
-    if (!mesh)
+    Vyx::Objects::AutoPtr<AVertexBuffer> v = vb.ToVertexBuffer(device);
+    Vyx::Objects::AutoPtr<AIndexBuffer> x = ib.ToIndexBuffer(device);
+    Vyx::Objects::ReturnPtr<SimpleMesh> mesh =
+        Vyx::Objects::MakeShared<SimpleMesh>(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, v.Get(), x.Get());
+    if (mesh.IsNull())
         return nullptr;
     try
     {
-        mBoxMeshes.emplace_back(key, mesh);
+        mBoxMeshes.emplace_back(key, mesh.Get());
     }
     catch (...)
     {
-        delete mesh;
+        // Out of memory: the mesh and its buffers go with their only
+        // references; the next request makes them again.
         return nullptr;
     }
-    mesh->AddRef();
-    return mesh;
+    // The list keeps the mesh's reference.
+    return mesh.Detach();
 }
 
 } // namespace Vyx::Devices

@@ -5,6 +5,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -90,10 +91,10 @@ TileContext UniformTileIterator::Next()
     const Vyx::Objects::ADevMatrix& p =
         (mCamera->ProjectionMatrix() ? mCamera->ProjectionMatrix() : Vyx::Objects::SharedMatrix::Identity())
             ->Matrix();
-    t.camera = new ARenderCamera(mCamera->ViewMatrix(),
-                                 new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::Multiply(p, s)));
-    if (t.camera)
-        t.camera->AddRef();
+    Vyx::Objects::AutoPtr<Vyx::Objects::SharedMatrix> projection =
+        Vyx::Objects::MakeShared<Vyx::Objects::SharedMatrix>(Vyx::Objects::ADevMatrix::Multiply(p, s));
+    // The tile holds the camera's one reference until the next tile.
+    t.camera = Vyx::Objects::MakeShared<ARenderCamera>(mCamera->ViewMatrix(), projection.Get()).Detach();
     t.colour = mDevice->Caches().Targets().AcquireTarget(w, h, mFormat, mSamples, 0);
     if (mDepth)
         t.depthStencil = mDevice->Caches().Targets().AcquireTarget(

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/devices/meshes/VertexFormat.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -29,21 +30,20 @@ AVertexFormat* FindOrAdd(Table& t, const AVertexFormat& format)
     for (AVertexFormat* f : t.formats)
         if (f->ValueEquals(format))
             return f;
-    AVertexFormat* f = format.Clone();
-    if (!f)
+    Vyx::Objects::ReturnPtr<AVertexFormat> f(format.Clone());
+    if (f.IsNull())
         return nullptr;
     try
     {
-        t.formats.push_back(f);
+        t.formats.push_back(f.Get());
     }
     catch (...)
     {
-        delete f;
+        // Out of memory: the copy goes with its only reference and nothing is added.
         return nullptr;
     }
     // The table's reference keeps canonical formats alive.
-    f->AddRef();
-    return f;
+    return f.Detach();
 }
 } // namespace
 

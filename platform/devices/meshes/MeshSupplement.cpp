@@ -7,6 +7,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/meshes/VertexBuffer.h"
 #include "platform/devices/meshes/VertexFormat.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -22,22 +23,23 @@ bool MeshSupplement::ComputeMissingData(AVertexBuffer** vertices, AVertexFormat*
     original->AddRef();
     if (indices)
         indices->AddRef();
-    SimpleMesh* mesh = new SimpleMesh(primitiveType, original, indices);
+    Vyx::Objects::AutoPtr<SimpleMesh> mesh =
+        Vyx::Objects::MakeShared<SimpleMesh>(primitiveType, original, indices);
     bool ok = false;
     if (mesh)
     {
-        mesh->AddRef();
         ok = mesh->ComputeMissingVertexData(format);
         AVertexBuffer* result = mesh->VertexBuffer();
-        if (ok && result != original)
-        {
+        const bool replaced = ok && result != original;
+        // A new buffer outlives the mesh, with no count of its own.
+        if (replaced)
             result->AddRef();
-            mesh->ReleaseRef();
+        mesh = nullptr;
+        if (replaced)
+        {
             result->RefCount(result->RefCount() - 1);
             *vertices = result;
         }
-        else
-            mesh->ReleaseRef();
     }
     original->RefCount(original->RefCount() - 1);
     if (indices)

@@ -8,6 +8,7 @@
 #include "platform/devices/meshes/VertexBufferBuilder.h"
 #include "platform/devices/meshes/VertexFormat.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -120,10 +121,10 @@ CoherentSplitMesh::CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices,
 {
     if (!vertices || !vertices->VertexFormat())
         return;
-    SimpleMesh* whole = new SimpleMesh(primitiveType, vertices, indices);
+    Vyx::Objects::AutoPtr<SimpleMesh> whole =
+        Vyx::Objects::MakeShared<SimpleMesh>(primitiveType, vertices, indices);
     if (!whole)
         return;
-    whole->AddRef();
     // Strips become lists, so that every part can hold whole primitives.
     const int type = primitiveType & Vyx::Objects::kPrimitiveTypeMask;
     if (type == Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP)
@@ -136,7 +137,6 @@ CoherentSplitMesh::CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices,
         if (per == 0)
             Sys::Error("Invalid primitive type", "CoherentSplitMesh");
         AddMesh(whole);
-        whole->ReleaseRef();
         return;
     }
     AVertexFormat* format = vertices->VertexFormat();
@@ -155,16 +155,14 @@ CoherentSplitMesh::CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices,
     {
         if (ib.Count() == 0)
             return;
-        AVertexBuffer* partVertices = vb.ToVertexBuffer(vertices->VirtualDevice(), vertices->Usage(),
-                                                        vertices->Access(), vertices->State());
-        AIndexBuffer* partIndices = ib.ToIndexBuffer(vertices->VirtualDevice(), true);
+        // Held while the part is made: a part that cannot be made or added takes
+        // its buffers with it.
+        Vyx::Objects::AutoPtr<AVertexBuffer> partVertices = vb.ToVertexBuffer(
+            vertices->VirtualDevice(), vertices->Usage(), vertices->Access(), vertices->State());
+        Vyx::Objects::AutoPtr<AIndexBuffer> partIndices = ib.ToIndexBuffer(vertices->VirtualDevice(), true);
         if (partVertices && partIndices)
-            AddMesh(new SimpleMesh(whole->PrimitiveType(), partVertices, partIndices));
-        else
-        {
-            delete partVertices;
-            delete partIndices;
-        }
+            AddMesh(Vyx::Objects::MakeShared<SimpleMesh>(whole->PrimitiveType(), partVertices, partIndices)
+                        .Get());
         vb.Clear();
         ib.Clear();
         remap.clear();
@@ -211,7 +209,6 @@ CoherentSplitMesh::CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices,
         Sys::Error("Out of memory while splitting a mesh.", "CoherentSplitMesh");
     }
     flush();
-    whole->ReleaseRef();
 }
 
 Vyx::Objects::UString* CoherentSplitMesh::InterfaceID()

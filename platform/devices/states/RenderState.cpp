@@ -6,6 +6,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -203,16 +204,14 @@ ABaseRenderState* RenderStateCache::Acquire(Vyx::Objects::UString* name)
             if (s->Name() == name)
                 return s;
     }
-    ABaseRenderState* made = MakeNamedState(name);
+    Vyx::Objects::AutoPtr<ABaseRenderState> made = MakeNamedState(name);
     if (!made)
     {
         Sys::Error("Unknown render state name.", Vyx::OS::Utf16ToUtf8(name->Text()).c_str());
         return nullptr;
     }
-    made->AddRef();
-    const bool added = Add(made);
-    made->ReleaseRef();
-    return added ? made : nullptr;
+    // The cache keeps the state; one it could not take goes with the holder.
+    return Add(made) ? made.Get() : nullptr;
 }
 
 ABaseRenderState* AcquireRenderState(AVirtualDevice* device, Vyx::Objects::UString* name)

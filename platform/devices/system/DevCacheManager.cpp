@@ -9,6 +9,7 @@
 #include "platform/devices/meshes/VertexBuffer.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
@@ -153,26 +154,25 @@ ARenderEffect* EffectCache::Build(Vyx::Objects::UString* key, const std::string&
         Report(key, "Effect '" + name + "' has no technique '" + technique + "'", where);
         return nullptr;
     }
-    ARenderEffect* effect = new ARenderEffect(key, file, technique, macros);
-    if (!effect)
+    Vyx::Objects::ReturnPtr<ARenderEffect> effect =
+        Vyx::Objects::MakeShared<ARenderEffect>(key, file, technique, macros);
+    if (effect.IsNull())
         return nullptr;
-    effect->AddRef();
     if (key)
         effect->SetInstanceFactory(StockFactory(key->Text()));
-    if (mDevice && !mDevice->PrepareEffect(*effect, error))
+    if (mDevice && !mDevice->PrepareEffect(*effect.Get(), error))
     {
         Report(key, "Effect '" + name + "' could not be compiled: " + error, where);
-        effect->ReleaseRef();
         return nullptr;
     }
+    // The cache holds a named effect from here; an effect the cache could not
+    // take (out of memory) goes with this function's reference.
     if (key)
-        Add(effect);
-    // The cache (or, for unnamed text, the caller) holds the effect from here.
-    if (key)
-        effect->ReleaseRef();
-    else
-        effect->RefCount(0);
-    return effect;
+        return Add(effect.Get()) ? effect.Get() : nullptr;
+    // Unnamed text: the caller holds the effect, which comes without a count.
+    ARenderEffect* made = effect.Detach();
+    made->RefCount(0);
+    return made;
 }
 
 ARenderEffect* EffectCache::Load(Vyx::Objects::UString* key, const std::u16string& path,
@@ -262,10 +262,10 @@ ARenderEffect* EffectCache::ErrorEffect()
         std::string error;
         if (file.Parse(kErrorEffectText, error))
         {
-            mError = new ARenderEffect(Vyx::Objects::Intern(u"ErrorEffect"), file);
+            mError =
+                Vyx::Objects::MakeShared<ARenderEffect>(Vyx::Objects::Intern(u"ErrorEffect"), file).Detach();
             if (mError)
             {
-                mError->AddRef();
                 if (mDevice && !mDevice->PrepareEffect(*mError, error))
                     Sys::Error(("The error effect could not be compiled: " + error).c_str());
             }
@@ -405,20 +405,21 @@ ATarget* TargetCache::AcquireTarget(int width, int height, Vyx::Objects::EFormat
             t->mInCache = false;
             return t;
         }
-    ATarget* t = new ATarget(mDevice, width, height, format, samples);
-    if (!t)
+    Vyx::Objects::ReturnPtr<ATarget> t =
+        Vyx::Objects::MakeShared<ATarget>(mDevice, width, height, format, samples);
+    if (t.IsNull())
         return nullptr;
     try
     {
-        mTargets.push_back(t);
+        mTargets.push_back(t.Get());
     }
     catch (...)
     {
-        delete t;
+        // Out of memory: the new target goes with its only reference.
         return nullptr;
     }
-    t->AddRef();
-    return t;
+    // The cache keeps the target's reference.
+    return t.Detach();
 }
 
 void TargetCache::Release(ATarget* target)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -304,21 +305,21 @@ ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w)
     for (ASamplerState* s : mStates)
         if (s->Filter() == filter && s->AddressU() == u && s->AddressV() == v && s->AddressW() == w)
             return s;
-    ASamplerState* s = new ASamplerState(filter, u);
-    if (!s)
+    Vyx::Objects::ReturnPtr<ASamplerState> s = Vyx::Objects::MakeShared<ASamplerState>(filter, u);
+    if (s.IsNull())
         return nullptr;
     s->Address(u, v, w);
     try
     {
-        mStates.push_back(s);
+        mStates.push_back(s.Get());
     }
     catch (...)
     {
-        delete s;
+        // Out of memory: the new state goes with its only reference.
         return nullptr;
     }
-    s->AddRef();
-    return s;
+    // The cache keeps the state's reference.
+    return s.Detach();
 }
 
 ASamplerState* SamplerStateCache::Acquire(int filter, int address)

@@ -16,6 +16,7 @@
 
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Texture.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
 
@@ -112,17 +113,13 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
             file.c_str());
         return nullptr;
     }
-    ASimpleTexture* texture = new ASimpleTexture(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
+    Vyx::Objects::AutoPtr<ASimpleTexture> texture =
+        Vyx::Objects::MakeShared<ASimpleTexture>(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
     stbi_image_free(pixels);
     if (!texture || !texture->IsValid())
-    {
-        delete texture;
         return nullptr;
-    }
-    texture->AddRef();
-    const bool added = Add(path, texture);
-    texture->ReleaseRef();
-    return added ? texture : nullptr;
+    // The cache keeps the texture; one it could not take goes with the holder.
+    return Add(path, texture) ? texture.Get() : nullptr;
 }
 
 ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* name, int width, int height,
@@ -131,22 +128,19 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* name, int width, in
     if (name)
         if (ASimpleTexture* t = Find(name))
             return t;
-    ASimpleTexture* texture = new ASimpleTexture(width, height, format, texels);
-    if (!texture || !texture->IsValid())
-    {
-        delete texture;
+    Vyx::Objects::ReturnPtr<ASimpleTexture> texture =
+        Vyx::Objects::MakeShared<ASimpleTexture>(width, height, format, texels);
+    if (texture.IsNull() || !texture->IsValid())
         return nullptr;
-    }
-    texture->AddRef();
-    const bool added = name ? Add(name, texture) : true;
     if (!name)
     {
-        // An unnamed texture belongs to the caller.
-        texture->RefCount(0);
-        return texture;
+        // An unnamed texture belongs to the caller, without a count.
+        ASimpleTexture* made = texture.Detach();
+        made->RefCount(0);
+        return made;
     }
-    texture->ReleaseRef();
-    return added ? texture : nullptr;
+    // The cache keeps the texture; one it could not take goes with this reference.
+    return Add(name, texture.Get()) ? texture.Get() : nullptr;
 }
 
 } // namespace Vyx::Devices

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Objects
@@ -70,20 +71,22 @@ ALocale* ALocaleStrategy::LocaleAt(const vec3<double>& position)
     auto it = mLocales.find(key);
     if (it != mLocales.end())
         return it->second;
-    ALocale* locale = new ALocale(vec3<double>{c[0] * mGridSize, c[1] * mGridSize, c[2] * mGridSize}, this);
-    if (!locale)
+    ReturnPtr<ALocale> locale =
+        MakeShared<ALocale>(vec3<double>{c[0] * mGridSize, c[1] * mGridSize, c[2] * mGridSize}, this);
+    if (locale.IsNull())
         return nullptr;
-    locale->AddRef();
     try
     {
-        mLocales.emplace(key, locale);
+        mLocales.emplace(key, locale.Get());
     }
     catch (...)
     {
-        locale->ReleaseRef();
+        // Out of memory: the position stays in world space; the new locale
+        // goes with its only reference and nothing held is touched.
         return nullptr;
     }
-    return locale;
+    // The table keeps the reference.
+    return locale.Detach();
 }
 
 ALocale* ALocaleStrategy::ComputeLocale(const mat4<double>& m, const vec3<double>& origin)

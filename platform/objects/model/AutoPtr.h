@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <type_traits>
+#include <utility>
 
 #include "platform/objects/model/ObjectModel.h"
 
@@ -104,6 +105,16 @@ private:
     T* mp = nullptr;
 };
 
+// Makes a shared object and takes its first reference in the same step: a
+// holder built or assigned from the result adopts that reference, and Detach
+// hands it to a slot that is released by hand. Empty when the allocation
+// answers null (class allocation never throws).
+template <class T, class... Args> ReturnPtr<T> MakeShared(Args&&... args)
+{
+    static_assert(IsSharedHeld<T>(), "only shared objects carry references");
+    return ReturnPtr<T>(new T(std::forward<Args>(args)...));
+}
+
 template <class T, class S = Atomic<T*>> class AutoPtr
 {
 public:
@@ -137,8 +148,9 @@ public:
 
     AutoPtr(AutoPtr&& other) noexcept { mSlot.Exchange(other.mSlot.Exchange(nullptr)); }
 
-    // Adopts the reference the returned pointer carries.
-    AutoPtr(ReturnPtr<T>&& r)
+    // Adopts the reference the returned pointer carries (of this class or
+    // one derived from it).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> AutoPtr(ReturnPtr<U>&& r)
     {
         static_assert(IsSharedHeld<T>(), "a returned pointer carries a reference");
         mSlot.Exchange(r.Detach());
@@ -201,7 +213,8 @@ public:
         return *this;
     }
 
-    AutoPtr& operator=(ReturnPtr<T>&& r)
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    AutoPtr& operator=(ReturnPtr<U>&& r)
     {
         static_assert(IsSharedHeld<T>(), "a returned pointer carries a reference");
         T* outgoing = mSlot.Exchange(r.Detach());
