@@ -23,6 +23,7 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/RenderNodeList.h"
+#include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -60,9 +61,10 @@ const std::vector<ARenderNode*>& Nodes()
         for (int i = 0; i < kNodes; ++i)
         {
             const double x = position(random), y = position(random), z = position(random);
-            BoxNode* n = new BoxNode(SBox3(
-                vec3<double>{x, y, z}, vec3<double>{x + size(random), y + size(random), z + size(random)}));
-            n->AddRef();
+            BoxNode* n = Objects::MakeShared<BoxNode>(
+                             SBox3(vec3<double>{x, y, z},
+                                   vec3<double>{x + size(random), y + size(random), z + size(random)}))
+                             .Detach();
             v.push_back(n);
         }
         return v;
@@ -148,8 +150,7 @@ WalkCount WalkWorld(BSPWorld* world, const Frustum& frustum)
 BSPWorld* NewWorld(double* addSeconds = nullptr, double* splitSeconds = nullptr)
 {
     using Clock = std::chrono::steady_clock;
-    BSPWorld* world = new BSPWorld();
-    world->AddRef();
+    BSPWorld* world = Objects::MakeShared<BSPWorld>().Detach();
     const auto t0 = Clock::now();
     for (ARenderNode* n : Nodes())
         world->Add(n);

@@ -6,6 +6,7 @@
 #include "core/changes/StandardObjectManager.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/AWorld.h"
+#include "platform/objects/model/AutoPtr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,17 +54,15 @@ protected:
 
 struct Scene
 {
-    CountingWorld* world = new CountingWorld();
+    Objects::AutoPtr<CountingWorld> world = Objects::MakeShared<CountingWorld>();
     std::vector<Node*> nodes;
     Scene()
     {
-        world->AddRef();
         world->SupportsNotification(true);
         nodes.reserve(kNodes);
         for (int i = 0; i < kNodes; ++i)
         {
-            Node* node = new Node();
-            node->AddRef();
+            Node* node = Objects::MakeShared<Node>().Detach();
             world->Add(node);
             nodes.push_back(node);
         }
@@ -75,7 +74,7 @@ struct Scene
             world->Remove(node);
             node->ReleaseRef();
         }
-        world->ReleaseRef();
+        world = nullptr;
     }
 };
 

@@ -33,6 +33,7 @@
 
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
+#include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -62,23 +63,20 @@ struct Scene
     Scene()
     {
         GFXToolkit::Initialize();
-        device = new BenchSupport::QuietRecordingDevice(1000, 100);
-        device->AddRef();
-        dc = new Devices::ADrawContext(device);
-        dc->AddRef();
+        device = Objects::MakeShared<BenchSupport::QuietRecordingDevice>(1000, 100).Detach();
+        dc = Objects::MakeShared<Devices::ADrawContext>(device).Detach();
         dc->ViewportSize(1000, 100);
         auto* view = new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
             {50.0f, 5.0f, -10.0f}, {50.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
         auto* projection = new Objects::SharedMatrix(
             Objects::ADevMatrix::ComputeOrthoProjection(100.0f, 10.0f, 1.0f, 200.0f, true));
-        auto* camera = new Devices::ARenderCamera(view, projection);
-        camera->AddRef();
+        Objects::AutoPtr<Devices::ARenderCamera> camera =
+            Objects::MakeShared<Devices::ARenderCamera>(view, projection);
         camera->Activate(*dc);
-        camera->ReleaseRef();
+        camera = nullptr;
         Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
         Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
-        world = new BSPWorld();
-        world->AddRef();
+        world = Objects::MakeShared<BSPWorld>().Detach();
         BenchSupport::ForEachGridCell(100, kNodes,
                                       [&](int x, int y, int z)
                                       {

@@ -120,14 +120,11 @@ struct Scene
     Scene()
     {
         Devices::Sys::Initialize();
-        device = new BenchSupport::QuietRecordingDevice();
-        device->AddRef();
-        dc = new Devices::ADrawContext(device);
-        dc->AddRef();
+        device = Objects::MakeShared<BenchSupport::QuietRecordingDevice>().Detach();
+        dc = Objects::MakeShared<Devices::ADrawContext>(device).Detach();
         Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
         Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
-        world = new BSPWorld();
-        world->AddRef();
+        world = Objects::MakeShared<BSPWorld>().Detach();
         BenchSupport::ForEachGridCell(100, kNodes,
                                       [&](int x, int y, int z)
                                       {

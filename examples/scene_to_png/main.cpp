@@ -29,6 +29,7 @@
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 using namespace Vyx;
@@ -145,11 +146,10 @@ bool AddToWorld(Graphics::BSPWorld& world, IRenderGeom* geometry, EffectInstance
 {
     if (!geometry || !instance)
         return false;
-    auto* node = new Graphics::GeometryNode();
-    node->AddRef();
+    Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
     node->RenderItem(new RenderItem(instance, geometry));
     const bool added = world.Add(node);
-    node->ReleaseRef();
+    node = nullptr;
     return added;
 }
 
@@ -188,30 +188,28 @@ int main(int argc, char** argv)
         return 1;
     }
     const int width = 640, height = 480;
-    VirtualDeviceGLCore* device = VirtualDeviceGLCore::Create(width, height);
+    // The holder takes the device's first reference.
+    Objects::AutoPtr<VirtualDeviceGLCore> device = VirtualDeviceGLCore::Create(width, height);
     if (!device)
     {
         std::fprintf(stderr, "scene_to_png: no headless OpenGL 4.5 core context\n");
         Graphics::GFXToolkit::Shutdown();
         return 1;
     }
-    device->AddRef();
     std::printf("scene_to_png: rendering on %s\n", device->Renderer().c_str());
 
     // Camera above and in front of the scene, looking at its centre.
-    ARenderCamera* camera = new ARenderCamera(
+    Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(
         new Objects::SharedMatrix(
             Objects::ADevMatrix::LookAtMatrix({4.0f, 3.5f, -6.0f}, {0.0f, 0.6f, 0.0f}, {0.0f, 1.0f, 0.0f})),
         new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(
             0.7f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 100.0f, true)));
-    camera->AddRef();
     ADrawContext dc(device);
     camera->Activate(dc);
 
     // Ground, a red box, a green pyramid behind it and a ring of yellow points,
     // all in one BSP world.
-    auto* world = new Graphics::BSPWorld();
-    world->AddRef();
+    Objects::AutoPtr<Graphics::BSPWorld> world = Objects::MakeShared<Graphics::BSPWorld>();
     MeshMaker ground;
     ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
     bool built = AddToWorld(*world, ground.Make(device), Solid(*device, {1, 1, 1}, 2));
@@ -224,9 +222,9 @@ int main(int argc, char** argv)
     if (!agents)
     {
         std::fprintf(stderr, "scene_to_png: the scene could not be built\n");
-        world->ReleaseRef();
-        camera->ReleaseRef();
-        device->ReleaseRef();
+        world = nullptr;
+        camera = nullptr;
+        device = nullptr;
         Graphics::GFXToolkit::Shutdown();
         return 1;
     }
@@ -261,9 +259,9 @@ int main(int argc, char** argv)
 
     delete pipeline;
     Graphics::APipeline::Terminate();
-    world->ReleaseRef();
-    camera->ReleaseRef();
-    device->ReleaseRef();
+    world = nullptr;
+    camera = nullptr;
+    device = nullptr;
     Graphics::GFXToolkit::Shutdown();
     return saved ? 0 : 1;
 }

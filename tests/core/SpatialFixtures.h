@@ -4,6 +4,7 @@
 
 #include "core/bsp/BSPCell.h"
 #include "core/nodes/ARenderNode.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/OS.h"
 
@@ -57,8 +58,7 @@ public:
     }
     BoxNode* Add(const SBox3& box, int vertices = 0, int lod = 0)
     {
-        BoxNode* n = new BoxNode(box, vertices, lod);
-        n->AddRef();
+        BoxNode* n = Objects::MakeShared<BoxNode>(box, vertices, lod).Detach();
         mNodes.push_back(n);
         return n;
     }

@@ -27,6 +27,7 @@
 #include "pipeline/traversal/Pipeline.h"
 #include "platform/devices/drawing/RenderCamera.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
@@ -138,10 +139,10 @@ inline void LookAtOrigin(ADrawContext& dc, bool orthographic = false)
     auto* projection = new Objects::SharedMatrix(
         orthographic ? Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true)
                      : Objects::ADevMatrix::ComputeFOVProjection(1.5707964f, 1.0f, 1.0f, 50.0f, true));
-    Devices::ARenderCamera* camera = new Devices::ARenderCamera(view, projection);
-    camera->AddRef();
+    Objects::AutoPtr<Devices::ARenderCamera> camera =
+        Objects::MakeShared<Devices::ARenderCamera>(view, projection);
     camera->Activate(dc);
-    camera->ReleaseRef();
+    camera = nullptr;
 }
 
 // Geometry nodes of axis-aligned quads facing the camera, in world space.
@@ -159,8 +160,7 @@ struct QuadScene
                       GeometryNode* node = nullptr)
     {
         if (!node)
-            node = new GeometryNode();
-        node->AddRef();
+            node = Objects::MakeShared<GeometryNode>().Detach();
         const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
         Devices::IRenderGeom* mesh = DeviceTests::MakeMesh(
             Objects::EPRIMITIVE_TRIANGLELIST, {x0, y0, z, x0, y1, z, x1, y1, z, x1, y0, z}, quad);

@@ -6,6 +6,7 @@
 #include "core/worlds/ListWorld.h"
 #include "pipeline/agents/DrawAgent.h"
 #include "pipeline/lists/TraversalStateList.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -47,8 +48,7 @@ struct NodeSet
     GeometryNode* Add(Devices::IRenderGeom* geometry, Devices::EffectInstance* instance,
                       Devices::IRenderItem::DrawPassCallback callback = nullptr)
     {
-        auto* node = new GeometryNode();
-        node->AddRef();
+        GeometryNode* node = Objects::MakeShared<GeometryNode>().Detach();
         node->RenderItem(new Devices::RenderItem(instance, geometry, callback));
         nodes.push_back(node);
         return node;

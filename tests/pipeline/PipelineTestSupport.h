@@ -20,6 +20,7 @@
 #include "pipeline/traversal/Pipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
@@ -133,8 +134,7 @@ public:
     }
     TestNode* Make(int id)
     {
-        auto* n = new TestNode(id);
-        n->AddRef();
+        TestNode* n = Objects::MakeShared<TestNode>(id).Detach();
         mAll.push_back(n);
         return n;
     }
@@ -304,8 +304,7 @@ struct PipelineRig
 // A heap context, counted by the test.
 inline ADrawContext* NewContext(Devices::AVirtualDevice* device)
 {
-    auto* dc = new ADrawContext(device);
-    dc->AddRef();
+    ADrawContext* dc = Objects::MakeShared<ADrawContext>(device).Detach();
     return dc;
 }
 } // namespace PipelineTests

@@ -17,18 +17,8 @@ namespace
 {
 struct Locales
 {
-    ALocale* a = new ALocale(vec3<double>{1e6, 0, 0});
-    ALocale* b = new ALocale(vec3<double>{0, 1e6, 0});
-    Locales()
-    {
-        a->AddRef();
-        b->AddRef();
-    }
-    ~Locales()
-    {
-        a->ReleaseRef();
-        b->ReleaseRef();
-    }
+    Objects::AutoPtr<ALocale> a = Objects::MakeShared<ALocale>(vec3<double>{1e6, 0, 0});
+    Objects::AutoPtr<ALocale> b = Objects::MakeShared<ALocale>(vec3<double>{0, 1e6, 0});
 };
 
 // A spatial node that is not a render node.

@@ -20,9 +20,7 @@ class Item : public ARefCounted
 
 struct Held
 {
-    Item* item = new Item();
-    Held() { item->AddRef(); }
-    ~Held() { item->ReleaseRef(); }
+    Objects::AutoPtr<Item> item = Objects::MakeShared<Item>();
     int Refs() const { return item->RefCount(); }
 };
 

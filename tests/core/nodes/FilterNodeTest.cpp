@@ -1,5 +1,6 @@
 #include "core/nodes/FilterNode.h"
 
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/core/SpatialFixtures.h"
 
 #include <gtest/gtest.h>
@@ -85,22 +86,19 @@ TEST(FilterNode, CopiesShareTheCellAndTheLastOneDeletesIt)
 {
     int deaths = 0;
     TrackedCell* cell = new TrackedCell(deaths);
-    FilterNode* original = new FilterNode(cell);
-    original->AddRef();
-    FilterNode* copy = new FilterNode(*original);
-    copy->AddRef();
+    Objects::AutoPtr<FilterNode> original = Objects::MakeShared<FilterNode>(cell);
+    Objects::AutoPtr<FilterNode> copy = Objects::MakeShared<FilterNode>(*original);
     EXPECT_EQ(copy->ChildNode(), cell);
 
-    FilterNode* assigned = new FilterNode();
-    assigned->AddRef();
+    Objects::AutoPtr<FilterNode> assigned = Objects::MakeShared<FilterNode>();
     *assigned = *copy;
     *assigned = *assigned;
     EXPECT_EQ(assigned->ChildNode(), cell);
 
-    original->ReleaseRef();
-    copy->ReleaseRef();
+    original = nullptr;
+    copy = nullptr;
     EXPECT_EQ(deaths, 0);
     EXPECT_EQ(assigned->WorldBox(), cell->WorldBox());
-    assigned->ReleaseRef();
+    assigned = nullptr;
     EXPECT_EQ(deaths, 1);
 }

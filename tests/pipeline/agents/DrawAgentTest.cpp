@@ -4,6 +4,7 @@
 #include "library/GFXToolkit.h"
 
 #include "pipeline/traversal/RunParallelTraversal.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/DrawTestSupport.h"
 
 namespace PipelineTests
@@ -30,8 +31,7 @@ protected:
     }
     Devices::RecordingDevice& Device(const Vyx::wchar* name, bool threads)
     {
-        mDevice = new Devices::RecordingDevice(name, threads);
-        mDevice->AddRef();
+        mDevice = Objects::MakeShared<Devices::RecordingDevice>(name, threads).Detach();
         mDc = NewContext(mDevice);
         return *mDevice;
     }
@@ -247,14 +247,13 @@ TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
     } cases[] = {{u"RecordingDevice", false}, {u"RecordingDevice", true}, {u"VirtualDeviceGLCore", true}};
     for (const Case& c : cases)
     {
-        auto* device = new Devices::RecordingDevice(c.device, true);
-        device->AddRef();
+        Objects::AutoPtr<Devices::RecordingDevice> device =
+            Objects::MakeShared<Devices::RecordingDevice>(c.device, true);
         ADrawContext* dc = NewContext(device);
         Devices::IRenderGeom* mesh =
             MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
         Devices::EffectInstance* red = Solid(*device, 1, 0, 0);
-        auto* world = new BSPWorld();
-        world->AddRef();
+        Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
         for (int i = 0; i < 300; ++i)
         {
             auto* node = new GeometryNode();
@@ -282,9 +281,9 @@ TEST(PipelineByName, AgentsFromTheFactoryDrawEveryGeometryNodeOfABSPWorldOnce)
             << Vyx::OS::Utf16ToUtf8(c.device) << " multi-threaded " << c.multiThreaded;
         for (auto& [item, count] : gDrawnItems)
             EXPECT_EQ(count, 1);
-        world->ReleaseRef();
+        world = nullptr;
         dc->ReleaseRef();
-        device->ReleaseRef();
+        device = nullptr;
         APipeline::Terminate();
     }
     GFXToolkit::Shutdown();

@@ -52,8 +52,7 @@ struct RecordingRig
     RecordingRig()
     {
         Devices::Sys::Initialize();
-        device = new Devices::RecordingDevice();
-        device->AddRef();
+        device = Objects::MakeShared<Devices::RecordingDevice>().Detach();
         dc = NewContext(device);
         LookAtOrigin(*dc);
         dc->ViewportSize(256, 256);
@@ -212,8 +211,7 @@ struct SwapRig
     SwapRig()
     {
         Devices::Sys::Initialize();
-        device = new Devices::RecordingDevice();
-        device->AddRef();
+        device = Objects::MakeShared<Devices::RecordingDevice>().Detach();
         dc = NewContext(device);
         node = scene.Add(-1, -1, 1, 1, 0, SolidOn(*device, 1, 0, 0));
         state->SpatialNode(node);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/devices/textures/Texture.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -35,8 +36,7 @@ struct TextureRig
         std::vector<uint8_t> rgba(16 * 16 * 4, 200);
         stbi_write_png(file.c_str(), 16, 16, 4, rgba.data(), 16 * 4);
         const std::u16string wide(file.begin(), file.end());
-        texture = new Devices::LODTexture(wide.c_str());
-        texture->AddRef();
+        texture = Objects::MakeShared<Devices::LODTexture>(wide.c_str()).Detach();
         const uint8_t one[4] = {1, 2, 3, 4};
         texture->AddLOD(new Devices::ASimpleTexture(1, 1, Objects::EFORMAT_R8G8B8A8_UNORM, one));
         auto* effect = new Devices::EffectInstance(nullptr);
@@ -93,8 +93,8 @@ TEST(TextureAgent, MissingFileLevelIsLoadedAtItsSizeAndStamped)
 TEST(TextureAgent, LevelZeroOfAFileIsNeverLoaded)
 {
     TextureRig rig;
-    Devices::LODTexture* other = new Devices::LODTexture(rig.texture->GetFileName());
-    other->AddRef();
+    Objects::AutoPtr<Devices::LODTexture> other =
+        Objects::MakeShared<Devices::LODTexture>(rig.texture->GetFileName());
     other->AddLOD(
         []
         {
@@ -107,6 +107,6 @@ TEST(TextureAgent, LevelZeroOfAFileIsNeverLoaded)
     rig.Visit(0);
     EXPECT_EQ(other->LODCount(), 1);
     EXPECT_EQ(other->ClosestLODValue(0), 2);
-    other->ReleaseRef();
+    other = nullptr;
 }
 } // namespace PipelineTests

@@ -1,3 +1,4 @@
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
@@ -33,20 +34,16 @@ struct TransparencyRig
 {
     ADrawContext dc;
     TransparencyAgent* agent = new TransparencyAgent();
-    TestNode* node = new TestNode(0);
+    Objects::AutoPtr<TestNode> node = Objects::MakeShared<TestNode>(0);
     TraversalState* state = NewRootState();
     std::vector<Devices::EffectInstance*> effects;
 
-    TransparencyRig()
-    {
-        node->AddRef();
-        state->SpatialNode(node);
-    }
+    TransparencyRig() { state->SpatialNode(node); }
     ~TransparencyRig()
     {
         state->Delete();
         agent->Delete();
-        node->ReleaseRef();
+        node = nullptr;
     }
     void
     Items(const std::vector<int>& kinds) // 0 opaque, 1 transparent, 2 transparent text, -1 empty, 3 no effect
@@ -151,8 +148,7 @@ TEST(TransparencyAgent, TransparentOverrideSplitsTheNodePerItemUnlessTheOriginal
 TEST(TransparencyAgent, OpaqueListLeavesTransparentItemsForTheTransparentPass)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     ADrawContext* dc = NewContext(device);
     LookAtOrigin(*dc);
     QuadScene scene;
@@ -173,7 +169,7 @@ TEST(TransparencyAgent, OpaqueListLeavesTransparentItemsForTheTransparentPass)
     list->Draw(*dc);
     EXPECT_EQ(DrawLines(*device).size(), 1u);
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests

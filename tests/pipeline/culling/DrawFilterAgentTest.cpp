@@ -1,5 +1,6 @@
 #include <set>
 
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
@@ -21,16 +22,12 @@ struct AgentRig
 {
     ADrawContext dc;
     TraversalState* state = NewRootState();
-    CountingNode* node = new CountingNode();
-    AgentRig()
-    {
-        node->AddRef();
-        state->SpatialNode(node);
-    }
+    Objects::AutoPtr<CountingNode> node = Objects::MakeShared<CountingNode>();
+    AgentRig() { state->SpatialNode(node); }
     ~AgentRig()
     {
         state->Delete();
-        node->ReleaseRef();
+        node = nullptr;
     }
     void Items(int n)
     {
@@ -109,13 +106,12 @@ TEST(OutputAgent, CopiesItemsOfOriginalNodesAndAccumulatesWithoutClearing)
         bool IsOriginal() override { return false; }
     };
     AgentRig rig;
-    auto* copy = new Copy();
-    copy->AddRef();
+    Objects::AutoPtr<Copy> copy = Objects::MakeShared<Copy>();
     rig.state->SpatialNode(copy);
     rig.Items(1);
     EXPECT_EQ(output->Visit(rig.dc, rig.state, nullptr), eContinue);
     EXPECT_EQ(rig.state->RenderItems().Count(), 1);
-    copy->ReleaseRef();
+    copy = nullptr;
     output->Delete();
 }
 
@@ -143,8 +139,8 @@ TEST(DebugRangeAgent, LetsOnlyTheChosenCountedNodesThrough)
 TEST(DebugRangeAgent, EveryCountedNodeOfAParallelPassGetsANumberOfItsOwn)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice(u"RecordingDevice", true);
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device =
+        Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", true);
     ADrawContext* dc = NewContext(device);
     TestWorld world;
     world.MakeTree(40, 1, 0);
@@ -160,7 +156,7 @@ TEST(DebugRangeAgent, EveryCountedNodeOfAParallelPassGetsANumberOfItsOwn)
     EXPECT_EQ(static_cast<DebugRangeAgent*>(p.agents[0])->Counter(), 40);
     EXPECT_EQ(int(recorder->visits.size()), 10);
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 

@@ -1,4 +1,5 @@
 #include "core/bsp/BSPCell.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -31,8 +32,7 @@ struct FrustumRig
     }
     TestNode* Node(const Objects::SBox3& box, bool withChild = false)
     {
-        auto* n = new TestNode(int(nodes.size()));
-        n->AddRef();
+        TestNode* n = Objects::MakeShared<TestNode>(int(nodes.size())).Detach();
         n->mBox = box;
         nodes.push_back(n);
         if (withChild)

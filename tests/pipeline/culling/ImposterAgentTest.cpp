@@ -13,23 +13,21 @@ struct ImposterRig
     Devices::RecordingDevice* device;
     ADrawContext* dc;
     ImposterAgent* agent = new ImposterAgent();
-    TestNode* node = new TestNode(0);
+    Objects::AutoPtr<TestNode> node = Objects::MakeShared<TestNode>(0);
     TraversalState* state = NewRootState();
 
     ImposterRig()
     {
         Devices::Sys::Initialize();
-        device = new Devices::RecordingDevice();
-        device->AddRef();
+        device = Objects::MakeShared<Devices::RecordingDevice>().Detach();
         dc = NewContext(device);
-        node->AddRef();
         state->SpatialNode(node);
     }
     ~ImposterRig()
     {
         state->Delete();
         agent->Delete();
-        node->ReleaseRef();
+        node = nullptr;
         dc->ReleaseRef();
         device->ReleaseRef();
         Devices::Sys::Shutdown();
@@ -132,21 +130,20 @@ TEST(ImposterAgent, ReplacedMeshIsDrawnAtTheNextPass)
 } // namespace PipelineTests
 
 #include "core/bsp/BSPWorld.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace PipelineTests
 {
 TEST(ImposterAgent, FarCellsOfABSPWorldBecomeOneInstancedDraw)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     ADrawContext* dc = NewContext(device);
     LookAtOrigin(*dc);
     dc->ViewportSize(256, 256);
     // A cluster of small nodes far away: its cell projects to a few pixels,
     // the imposter band, while each node alone would be invisible.
-    auto* world = new BSPWorld();
-    world->AddRef();
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
     Devices::EffectInstance* red = SolidOn(*device, 1, 0, 0);
     for (int cluster = 0; cluster < 1; ++cluster)
         for (int i = 0; i < 27; ++i)
@@ -171,9 +168,9 @@ TEST(ImposterAgent, FarCellsOfABSPWorldBecomeOneInstancedDraw)
     p.Run(*dc, world);
     EXPECT_TRUE(DrawLines(*device).empty());
     EXPECT_EQ(p.Find<ImposterAgent>()->DrawnBoxCount(), 1);
-    world->ReleaseRef();
+    world = nullptr;
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests

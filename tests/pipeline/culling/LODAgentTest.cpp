@@ -11,11 +11,10 @@ struct LODRig
     ADrawContext* dc = NewContext(nullptr);
     LODAgent* agent = new LODAgent();
     TraversalState* state = NewRootState();
-    TestNode* node = new TestNode(0);
+    Objects::AutoPtr<TestNode> node = Objects::MakeShared<TestNode>(0);
 
     explicit LODRig(bool orthographic = false)
     {
-        node->AddRef();
         LookAtOrigin(*dc, orthographic);
         dc->ViewportSize(200, 100);
         agent->BeginPass(*dc, nullptr, false);
@@ -24,7 +23,7 @@ struct LODRig
     {
         state->Delete();
         agent->Delete();
-        node->ReleaseRef();
+        node = nullptr;
         dc->ReleaseRef();
     }
     // Visits a node whose box is a cube of half-size r centred at (0, 0, z).

@@ -6,6 +6,7 @@
 
 #include "core/states/TraversalState.h"
 #include "pipeline/culling/LODStrategy.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 
 namespace PipelineTests
@@ -21,8 +22,7 @@ struct StateHolder
 
 template <class S> S* Make()
 {
-    auto* s = new S();
-    s->AddRef();
+    S* s = Vyx::Objects::MakeShared<S>().Detach();
     return s;
 }
 } // namespace
@@ -131,8 +131,7 @@ TEST(LODStrategy, CombinedPressureIsCachedUntilAPressureOrUseFlagChanges)
 
 TEST(LODStrategy, NodeSchemaDecidesTheGeometryLevel)
 {
-    SchemaNode* node = new SchemaNode(7);
-    node->AddRef();
+    Vyx::Objects::AutoPtr<SchemaNode> node = Vyx::Objects::MakeShared<SchemaNode>(7);
     StateHolder s;
     s->SpatialNode(node);
     s->PixelSize(0.5f * 1048576.0f);
@@ -144,7 +143,7 @@ TEST(LODStrategy, NodeSchemaDecidesTheGeometryLevel)
     pixel->ComputeLOD(s.state, 128);
     EXPECT_EQ(s->GeomLOD(), 7);
     pixel->ReleaseRef();
-    node->ReleaseRef();
+    node = nullptr;
 }
 
 TEST(LODStrategy, ConcurrentFirstUseSeesACompleteMap)

@@ -1,4 +1,5 @@
 #include "core/bsp/BSPCell.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -41,8 +42,7 @@ TEST(RealizeBoxAgent, BoxStatusesDecideTheControl)
     for (const auto& c : cases)
     {
         reports.reports.clear();
-        auto* node = new StatusNode(c.status);
-        node->AddRef();
+        Objects::AutoPtr<StatusNode> node = Objects::MakeShared<StatusNode>(c.status);
         node->mBox = Objects::SBox3(vec3<double>{0, 0, 0}, vec3<double>{2, 2, 2});
         state->SpatialNode(node);
         EXPECT_EQ(agent->Visit(dc, state, nullptr), c.result) << c.status;
@@ -51,7 +51,7 @@ TEST(RealizeBoxAgent, BoxStatusesDecideTheControl)
         {
             EXPECT_EQ(reports.reports[0].message, u"Error world box status.");
         }
-        node->ReleaseRef();
+        node = nullptr;
     }
     state->Delete();
     agent->Delete();
@@ -62,8 +62,7 @@ TEST(RealizeBoxAgent, CellsHandOverTheirBoxAndEmptyCellsSkipTheAgents)
     ADrawContext dc;
     RealizeBoxAgent* agent = new RealizeBoxAgent();
     TraversalState* state = NewRootState();
-    Devices::RecordingDevice* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     QuadScene scene;
     scene.Add(-1, -2, 1, 2, 3, SolidOn(*device, 1, 1, 1));
     Graphics::BSPCell* cell = new Graphics::BSPCell(0);
@@ -80,7 +79,7 @@ TEST(RealizeBoxAgent, CellsHandOverTheirBoxAndEmptyCellsSkipTheAgents)
     delete empty;
     state->Delete();
     agent->Delete();
-    device->ReleaseRef();
+    device = nullptr;
 }
 
 TEST(RealizeBoxAgent, SmallBoxTestNeverDropsABoxAroundTheEye)
@@ -108,8 +107,7 @@ TEST(RealizeBoxAgent, LargestProjectedSizeOfACellsMembers)
     lod->BeginPass(dc, nullptr, false);
     Graphics::BSPCell* cell = new Graphics::BSPCell(0);
     QuadScene scene;
-    Devices::RecordingDevice* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     Devices::EffectInstance* solid = SolidOn(*device, 1, 1, 1);
     scene.Add(-1, -1, 1, 1, 10, solid); // radius sqrt 2 at depth 20
     scene.Add(-1, -1, 1, 1, 0, solid);  // the same radius at depth 10: the largest
@@ -132,6 +130,6 @@ TEST(RealizeBoxAgent, LargestProjectedSizeOfACellsMembers)
     state->Delete();
     delete cell;
     lod->Delete();
-    device->ReleaseRef();
+    device = nullptr;
 }
 } // namespace PipelineTests

@@ -2,6 +2,7 @@
 #include "core/bsp/LocaleCell.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/lists/RenderSkipList.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
 namespace PipelineTests
@@ -27,8 +28,7 @@ std::vector<int> Walk(W& world, Objects::ESceneFilter filter = Objects::eSceneFi
 
 template <class L> L* NewList(int acceleration)
 {
-    auto* list = new L(nullptr, typename ARenderList::AccelerationType(acceleration));
-    list->AddRef();
+    L* list = Objects::MakeShared<L>(nullptr, typename ARenderList::AccelerationType(acceleration)).Detach();
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/DrawTestSupport.h"
 
 namespace PipelineTests
@@ -75,8 +76,7 @@ TEST(TraversalStateList, KeySortOrdersByDescendingKeyComputedOncePerState)
 TEST(TraversalStateList, MaterialOrderIsStrictAndGroupsInstances)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     Devices::EffectInstance* instances[3] = {DeviceTests::Solid(*device, 1, 0, 0),
                                              DeviceTests::Solid(*device, 0, 1, 0), nullptr};
     for (Devices::EffectInstance* e : instances)
@@ -108,7 +108,7 @@ TEST(TraversalStateList, MaterialOrderIsStrictAndGroupsInstances)
     for (Devices::EffectInstance* e : instances)
         if (e)
             e->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 
@@ -152,8 +152,8 @@ TEST(TraversalStateList, SwapClearAndWorldBox)
 TEST(TraversalStateList, DrawStopsOnAbortAndParallelDrawDrawsEveryItem)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice(u"VirtualDeviceDx11", true);
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device =
+        Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceDx11", true);
     Devices::IRenderGeom* mesh =
         DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
     Devices::EffectInstance* red = DeviceTests::Solid(*device, 1, 0, 0);
@@ -191,7 +191,7 @@ TEST(TraversalStateList, DrawStopsOnAbortAndParallelDrawDrawsEveryItem)
     parallel = nullptr;
     list = nullptr;
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests

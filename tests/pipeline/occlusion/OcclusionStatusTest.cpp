@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "pipeline/occlusion/OcclusionStatus.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -8,10 +9,8 @@ namespace PipelineTests
 {
 TEST(OcclusionStatus, FlagsPerStatusAndPathPersistAcrossPasses)
 {
-    auto* node = new TestNode(0);
-    node->AddRef();
-    auto* parent = new TestNode(1);
-    parent->AddRef();
+    Vyx::Objects::AutoPtr<TestNode> node = Vyx::Objects::MakeShared<TestNode>(0);
+    Vyx::Objects::AutoPtr<TestNode> parent = Vyx::Objects::MakeShared<TestNode>(1);
     OcclusionStatus a, b;
     ARenderNode* chain1[] = {parent, node};
     ARenderNode* chain2[] = {node};
@@ -44,14 +43,13 @@ TEST(OcclusionStatus, FlagsPerStatusAndPathPersistAcrossPasses)
         ASSERT_EQ(again, fa);
     }
     EXPECT_EQ(OcclusionStatus::RecordCount(node), records);
-    node->ReleaseRef();
-    parent->ReleaseRef();
+    node = nullptr;
+    parent = nullptr;
 }
 
 TEST(OcclusionStatus, ConcurrentFirstLookupsShareOneRecordPerKey)
 {
-    auto* node = new TestNode(0);
-    node->AddRef();
+    Vyx::Objects::AutoPtr<TestNode> node = Vyx::Objects::MakeShared<TestNode>(0);
     OcclusionStatus status;
     std::vector<bool*> found(8 * 16);
     std::vector<std::thread> threads;
@@ -68,6 +66,6 @@ TEST(OcclusionStatus, ConcurrentFirstLookupsShareOneRecordPerKey)
         for (int k = 0; k < 16; ++k)
             EXPECT_EQ(found[size_t(t * 16 + k)], found[size_t(k)]);
     EXPECT_EQ(OcclusionStatus::RecordCount(node), 16);
-    node->ReleaseRef();
+    node = nullptr;
 }
 } // namespace PipelineTests

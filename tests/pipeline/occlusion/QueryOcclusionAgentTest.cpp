@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pipeline/occlusion/OcclusionItem.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 
@@ -175,8 +176,7 @@ TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
 {
     Devices::Sys::Initialize();
     RegisterProbe();
-    auto* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     ADrawContext* dc = NewContext(device);
     LookAtOrigin(*dc);
     QuadScene scene;
@@ -188,8 +188,7 @@ TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
     EXPECT_EQ(p.Find<OcclusionAgent>()->Tested(), 0);
 
     // An item whose query cannot begin draws nothing and gives its state back.
-    auto* item = new OcclusionRenderItem();
-    item->AddRef();
+    Objects::AutoPtr<OcclusionRenderItem> item = Objects::MakeShared<OcclusionRenderItem>();
     item->State(NewRootState());
     item->Agent(p.Find<OcclusionAgent>());
     device->ClearLog();
@@ -202,7 +201,7 @@ TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
     EXPECT_EQ(clone->State(), nullptr);
     EXPECT_EQ(clone->EffectInst(), nullptr);
     delete clone;
-    item->ReleaseRef();
+    item = nullptr;
 
     OcclusionItem plain;
     plain.AddRef();
@@ -211,7 +210,7 @@ TEST(QueryOcclusion, DeviceWithoutQueriesTestsNothingAndItemsFailSafely)
     EXPECT_TRUE(device->Log().empty()) << "no query: no state change and no draw";
 
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests
@@ -257,8 +256,7 @@ namespace PipelineTests
 TEST(QueryOcclusion, QueriesHandedInFromSeveralDrawingThreadsAreAllKept)
 {
     Devices::Sys::Initialize();
-    auto* device = new Devices::RecordingDevice();
-    device->AddRef();
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     auto* agent = new OcclusionAgent();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -274,7 +272,7 @@ TEST(QueryOcclusion, QueriesHandedInFromSeveralDrawingThreadsAreAllKept)
     EXPECT_EQ(agent->Issued(), 1600);
     EXPECT_EQ(agent->Outstanding(), 1600);
     agent->Delete(); // gives the pending states back
-    device->ReleaseRef();
+    device = nullptr;
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests

@@ -1,3 +1,4 @@
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
 namespace PipelineTests
@@ -20,8 +21,7 @@ TEST(DrawContextPool, ThreadsOfMultiThreadedPassesGetContextsOfTheirOwn)
         Devices::RecordingDevice* device = nullptr;
         if (c.device)
         {
-            device = new Devices::RecordingDevice(c.device, true);
-            device->AddRef();
+            device = Vyx::Objects::MakeShared<Devices::RecordingDevice>(c.device, true).Detach();
         }
         ADrawContext* dc = NewContext(device);
         dc->IsMultiThreaded(c.multiThreaded);
@@ -54,8 +54,8 @@ TEST(DrawContextPool, ThreadsOfMultiThreadedPassesGetContextsOfTheirOwn)
 
 TEST(DrawContextPool, ReleaseKeepsContextsForTheNextPassAndFlushesOnce)
 {
-    auto* device = new Devices::RecordingDevice(u"VirtualDeviceDx11", true);
-    device->AddRef();
+    Vyx::Objects::AutoPtr<Devices::RecordingDevice> device =
+        Vyx::Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceDx11", true);
     ADrawContext* dc = NewContext(device);
     dc->IsMultiThreaded(true);
     {
@@ -69,7 +69,7 @@ TEST(DrawContextPool, ReleaseKeepsContextsForTheNextPassAndFlushesOnce)
         EXPECT_EQ(pool.ThreadContextCount(), 0);
     }
     dc->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
 }
 
 TEST(DrawContextPool, ContextOnTheStackIsUsedWithoutBeingCounted)

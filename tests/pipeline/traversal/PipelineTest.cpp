@@ -5,6 +5,7 @@
 #include "pipeline/traversal/CriticalSectionLock.h"
 #include "pipeline/traversal/RunParallelTraversal.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace PipelineTests
 {
@@ -25,8 +26,7 @@ struct ModeRig
     {
         if (mode == Mode::TraversalThread)
         {
-            device = new Devices::RecordingDevice(u"VirtualDeviceGLCore", true);
-            device->AddRef();
+            device = Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceGLCore", true).Detach();
         }
         dc = NewContext(device);
     }
@@ -155,11 +155,10 @@ TEST_P(PipelineModes, NodeYieldedByTwoIteratorsIsVisitedByOneThreadAtATime)
 struct BSPRig
 {
     TestWorld nodes;
-    BSPWorld* world = new BSPWorld();
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
 
     explicit BSPRig(int count)
     {
-        world->AddRef();
         for (int i = 0; i < count; ++i)
         {
             TestNode* n = nodes.Make(i);
@@ -168,7 +167,6 @@ struct BSPRig
             world->Add(n);
         }
     }
-    ~BSPRig() { world->ReleaseRef(); }
 };
 
 TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
@@ -203,8 +201,8 @@ TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
     for (int acceleration : {0, 1})
     {
         TestWorld nodes;
-        auto* list = new ARenderList(nullptr, ARenderList::AccelerationType(acceleration));
-        list->AddRef();
+        Objects::AutoPtr<ARenderList> list =
+            Objects::MakeShared<ARenderList>(nullptr, ARenderList::AccelerationType(acceleration));
         for (int i = 0; i < 500; ++i)
         {
             TestNode* n = nodes.Make(i);
@@ -218,7 +216,7 @@ TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
         p.Run(*rig.dc, list);
         for (int id = 0; id < 500; ++id)
             ASSERT_EQ(p.agents[0]->VisitsOf(id), 1) << "acceleration " << acceleration << " node " << id;
-        list->ReleaseRef();
+        list = nullptr;
     }
 }
 
@@ -250,8 +248,8 @@ TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
     } cases[] = {{true, false, false}, {false, true, false}, {true, true, true}};
     for (const Case& c : cases)
     {
-        auto* device = new Devices::RecordingDevice(u"RecordingDevice", c.deviceThreads);
-        device->AddRef();
+        Objects::AutoPtr<Devices::RecordingDevice> device =
+            Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", c.deviceThreads);
         ADrawContext* dc = NewContext(device);
         TestWorld world;
         world.MakeTree(1, 2, 1);
@@ -262,7 +260,7 @@ TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
         EXPECT_EQ(dc->IsMultiThreaded(), c.parallel);
         EXPECT_EQ(p.agents[0]->visits.size(), 3u);
         dc->ReleaseRef();
-        device->ReleaseRef();
+        device = nullptr;
     }
 }
 

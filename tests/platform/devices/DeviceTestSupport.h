@@ -24,6 +24,7 @@
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
 namespace DeviceTests
@@ -122,10 +123,9 @@ protected:
     {
         ADrawContext local(sDevice);
         ADrawContext& dc = context ? *context : local;
-        RenderItem* item = new RenderItem(instance, geometry);
-        item->AddRef();
+        Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(instance, geometry);
         item->Draw(dc);
-        item->ReleaseRef();
+        item = nullptr;
     }
 
     Pixel At(int x, int y, ATarget* target = nullptr)

@@ -11,6 +11,7 @@
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/states/StateSetter.h"
 #include "platform/devices/system/Statistics.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -89,9 +90,8 @@ TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
     VertexBufferBuilder source(FormatCache::Acquire(eVFPosition | eVFNormal));
     const int v = source.AddPosition(1.0f, 0.0f, 0.0f);
     source.SetNormal(v, 1.0f, 0.0f, 0.0f);
-    AVertexBuffer* buffer = source.ToVertexBuffer();
+    Vyx::Objects::AutoPtr<AVertexBuffer> buffer = source.ToVertexBuffer();
     ASSERT_NE(buffer, nullptr);
-    buffer->AddRef();
 
     VertexBufferBuilder target(FormatCache::Acquire(eVFPosition | eVFNormal));
     // A quarter turn about z (x -> y) followed by a move of 10 along x.
@@ -108,7 +108,7 @@ TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
     VertexBufferBuilder other(FormatCache::Acquire(eVFPosition));
     EXPECT_EQ(other.AppendVertexBuffer(buffer), -1);
     EXPECT_EQ(other.VertexCount(), 0);
-    buffer->ReleaseRef();
+    buffer = nullptr;
 }
 
 TEST(IndexBufferBuilderTest, SixteenBitOnlyWhenAskedAndEveryIndexFits)
@@ -125,13 +125,12 @@ TEST(IndexBufferBuilderTest, SixteenBitOnlyWhenAskedAndEveryIndexFits)
     } cases[] = {{&small, true, 2}, {&small, false, 4}, {&large, true, 4}};
     for (auto& c : cases)
     {
-        AIndexBuffer* ib = c.builder->ToIndexBuffer(nullptr, c.sixteen);
+        Vyx::Objects::AutoPtr<AIndexBuffer> ib = c.builder->ToIndexBuffer(nullptr, c.sixteen);
         ASSERT_NE(ib, nullptr);
-        ib->AddRef();
         EXPECT_EQ(ib->ElementSize(), c.size);
         EXPECT_EQ(ib->ElementCount(), 3);
         EXPECT_EQ(ib->Index(2), c.builder == &small ? 65535u : 65536u);
-        ib->ReleaseRef();
+        ib = nullptr;
     }
     IndexBufferBuilder empty;
     EXPECT_EQ(empty.ToIndexBuffer(), nullptr);
@@ -139,8 +138,8 @@ TEST(IndexBufferBuilderTest, SixteenBitOnlyWhenAskedAndEveryIndexFits)
 
 TEST(ParameterTest, SettersMarkTheValueSetAndChanged)
 {
-    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Visible"), AParameter::eBool, 0, 0);
-    p->AddRef();
+    Vyx::Objects::AutoPtr<AParameter> p =
+        Vyx::Objects::MakeShared<AParameter>(Vyx::Objects::Intern(u"Visible"), AParameter::eBool, 0, 0);
     EXPECT_EQ(p->Flags(), 0u);
     EXPECT_FALSE(p->IsSet());
     p->AsBool(true);
@@ -151,8 +150,8 @@ TEST(ParameterTest, SettersMarkTheValueSetAndChanged)
     EXPECT_TRUE(p->IsSet());
 
     // A direct write through the storage, then the caller marks it.
-    AParameter* f4 = new AParameter(Vyx::Objects::Intern(u"Tint"), AParameter::eFloat4);
-    f4->AddRef();
+    Vyx::Objects::AutoPtr<AParameter> f4 =
+        Vyx::Objects::MakeShared<AParameter>(Vyx::Objects::Intern(u"Tint"), AParameter::eFloat4);
     float* raw = static_cast<float*>(f4->Value());
     raw[0] = 0.5f;
     f4->MarkSet();
@@ -161,8 +160,8 @@ TEST(ParameterTest, SettersMarkTheValueSetAndChanged)
     // Setters of another width leave a value alone.
     p->AsFloat4(1, 2, 3, 4);
     EXPECT_TRUE(p->AsBool());
-    f4->ReleaseRef();
-    p->ReleaseRef();
+    f4 = nullptr;
+    p = nullptr;
 }
 
 TEST(ParameterTest, SetsLookUpByInternedNameAndCopiesAreIndependent)
@@ -204,12 +203,12 @@ TEST(ParameterTest, StructValuesAreHeldAndComparedByTheirBytes)
     same.func = eCompareLess;
     EXPECT_FALSE(wrapper->ValueEquals(view));
 
-    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Stencil"), AParameter::eCountedObject);
-    p->AddRef();
+    Vyx::Objects::AutoPtr<AParameter> p =
+        Vyx::Objects::MakeShared<AParameter>(Vyx::Objects::Intern(u"Stencil"), AParameter::eCountedObject);
     p->AsStruct(wrapper);
     EXPECT_EQ(p->AsStruct(), wrapper);
     EXPECT_EQ(wrapper->RefCount(), 1);
-    p->ReleaseRef(); // frees the wrapper, which frees its record
+    p = nullptr; // frees the wrapper, which frees its record
     EXPECT_EQ(view.CurObjectCount(), live);
     view.RefCount(0);
 }
@@ -217,11 +216,9 @@ TEST(ParameterTest, StructValuesAreHeldAndComparedByTheirBytes)
 TEST(SolidEffectInstanceTest, TransparencyAndRequiredFormatFollowTheValues)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
-    SolidEffectInstance* s = Solid(*device, 1, 0, 0);
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> s = Solid(*device, 1, 0, 0);
     ASSERT_NE(s, nullptr);
-    s->AddRef();
     ADrawContext dc(device);
     EXPECT_FALSE(s->IsTransparent(dc));
     const Vyx::vec4<float> halfAlpha{1, 1, 1, 0.5f};
@@ -239,16 +236,15 @@ TEST(SolidEffectInstanceTest, TransparencyAndRequiredFormatFollowTheValues)
     EXPECT_TRUE(clone->ValueEquals(*clone));
     EXPECT_FALSE(clone->ValueEquals(*s));
     clone->ReleaseRef();
-    s->ReleaseRef();
-    device->ReleaseRef();
+    s = nullptr;
+    device = nullptr;
     Sys::Shutdown();
 }
 
 TEST(StateSetterTest, RecordsOnceCommitsAgainAndRestores)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     StateSetter setter(device);
     EXPECT_FALSE(setter.CommitIfValid(false));
     setter.DepthWriteEnable(false);
@@ -269,7 +265,7 @@ TEST(StateSetterTest, RecordsOnceCommitsAgainAndRestores)
     setter.RestorePreviousState();
     for (const std::string& line : device->Log())
         EXPECT_EQ(line.rfind("SetDepthStencilState", 0), 0u) << line;
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -345,8 +341,7 @@ TEST(SysTest, PipelineThreadsFollowTheProcessorsTheProcessMayRunOn)
 TEST(SysTest, FrameStampAdvancesAtEveryFrameEndAndWindingIsTheFoundations)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     const int before = Sys::FrameStamp();
     device->BeginFrame(nullptr);
     device->EndFrame();
@@ -355,15 +350,14 @@ TEST(SysTest, FrameStampAdvancesAtEveryFrameEndAndWindingIsTheFoundations)
     Vyx::Objects::ObjModel::mFrontIsCCW = !ccw;
     EXPECT_EQ(Sys::FrontIsCounterClockwise(), !ccw);
     Vyx::Objects::ObjModel::mFrontIsCCW = ccw;
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
 TEST(TargetCacheTest, ReleasedTargetsAreReusedAndBadSizesReported)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     TargetCache& cache = device->Caches().Targets();
     ATarget* a = cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
     ATarget* b = cache.AcquireTarget(32, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
@@ -376,19 +370,18 @@ TEST(TargetCacheTest, ReleasedTargetsAreReusedAndBadSizesReported)
     EXPECT_EQ(cache.AcquireTarget(0, 16, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM), nullptr);
     ASSERT_EQ(capture.reports.size(), 1u);
     EXPECT_EQ(capture.reports[0].message, u"(AcquireTarget: Invalid size)");
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
 TEST(DrawContextTest, CameraActivationGivesTheEyeAxesAndViewPlanes)
 {
     ADrawContext dc;
-    ARenderCamera* camera =
-        new ARenderCamera(new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::LookAtMatrix(
-                              {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
-                          new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::ComputeFOVProjection(
-                              1.0f, 1.0f, 1.0f, 100.0f, true)));
-    camera->AddRef();
+    Vyx::Objects::AutoPtr<ARenderCamera> camera = Vyx::Objects::MakeShared<ARenderCamera>(
+        new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::LookAtMatrix(
+            {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+        new Vyx::Objects::SharedMatrix(
+            Vyx::Objects::ADevMatrix::ComputeFOVProjection(1.0f, 1.0f, 1.0f, 100.0f, true)));
     camera->Activate(dc);
     EXPECT_NEAR(dc.ViewPosition().z, -5.0f, 1e-5f);
     EXPECT_NEAR(dc.ViewDirection().z, 1.0f, 1e-5f);
@@ -427,7 +420,7 @@ TEST(DrawContextTest, CameraActivationGivesTheEyeAxesAndViewPlanes)
     EXPECT_EQ(local->RefCount(), 1);
     dc.LocalGraphicScheme(nullptr);
     EXPECT_EQ(dc.ActiveGraphicScheme(), global);
-    camera->ReleaseRef();
+    camera = nullptr;
 }
 
 } // namespace DeviceTests
@@ -452,8 +445,8 @@ TEST(SysTest, StatisticsTimeAStageAndTheMemoryHandlerReportsTheMachine)
 TEST(RecordingEventsTest, ThreadBookkeepingAndDebuggerEventsAreLogged)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice(u"VirtualDeviceGLCore", true);
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device =
+        Vyx::Objects::MakeShared<RecordingDevice>(u"VirtualDeviceGLCore", true);
     device->PrepareThreadForDrawing();
     device->PrepareThreadForDrawing();
     EXPECT_EQ(device->PreparedThreadCount(), 2);
@@ -467,7 +460,7 @@ TEST(RecordingEventsTest, ThreadBookkeepingAndDebuggerEventsAreLogged)
               (std::vector<std::string>{"PrepareThreadForDrawing", "PrepareThreadForDrawing", "ReleaseThread",
                                         "BeginEvent Opaque", "SetMarker half way", "EndEvent",
                                         "TraversalThreadEnded"}));
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -479,10 +472,9 @@ namespace DeviceTests
 TEST(ParameterTest, TypedObjectViewsAnswerOnlyForTheirKind)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
-    AParameter* p = new AParameter(Vyx::Objects::Intern(u"Camera"), AParameter::eCamera, 2);
-    p->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<AParameter> p =
+        Vyx::Objects::MakeShared<AParameter>(Vyx::Objects::Intern(u"Camera"), AParameter::eCamera, 2);
     ARenderCamera* first = new ARenderCamera();
     ARenderCamera* second = new ARenderCamera();
     p->AsCameraArray(0, first);
@@ -494,11 +486,10 @@ TEST(ParameterTest, TypedObjectViewsAnswerOnlyForTheirKind)
     EXPECT_EQ(p->AsCameraArray(2), nullptr);
     EXPECT_EQ(second->RefCount(), 1);
     EXPECT_EQ(p->AsTarget(), nullptr) << "a camera is no target";
-    AParameter* copy = p->Clone();
-    copy->AddRef();
+    Vyx::Objects::AutoPtr<AParameter> copy = p->Clone();
     EXPECT_EQ(copy->AsCameraArray(1), second);
     EXPECT_EQ(second->RefCount(), 2);
-    copy->ReleaseRef();
+    copy = nullptr;
     EXPECT_EQ(second->RefCount(), 1);
 
     ATarget* target = device->RenderTarget(0);
@@ -509,8 +500,8 @@ TEST(ParameterTest, TypedObjectViewsAnswerOnlyForTheirKind)
     p->AsEffectInstance(solid);
     EXPECT_EQ(p->AsEffectInstance(), solid);
     EXPECT_EQ(p->AsTexture(), nullptr);
-    p->ReleaseRef();
-    device->ReleaseRef();
+    p = nullptr;
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -541,10 +532,8 @@ TEST(ParameterTest, SharedEntriesStayOnLoanInCopies)
 TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
-    SolidEffectInstance* outer = Solid(*device, 1, 1, 1);
-    outer->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> outer = Solid(*device, 1, 1, 1);
     EXPECT_EQ(NestedEffectData::LocalInstance(outer), nullptr);
     SolidEffectInstance* inner = Solid(*device, 0, 0, 0);
     outer->InitNestedEffectData(inner);
@@ -553,7 +542,7 @@ TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
     clone->AddRef();
     EXPECT_EQ(NestedEffectData::LocalInstance(clone), inner);
     clone->ReleaseRef();
-    outer->ReleaseRef();
+    outer = nullptr;
 
     ASamplerState* stock = device->StockSamplerState();
     ASSERT_NE(stock, nullptr);
@@ -561,13 +550,13 @@ TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
     EXPECT_EQ(stock->Filter(), eFilterLinear);
     EXPECT_EQ(stock->AddressU(), eAddressClamp);
 
-    ASwapChain* chain = new ASwapChain(device, 8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
-    chain->AddRef();
+    Vyx::Objects::AutoPtr<ASwapChain> chain =
+        Vyx::Objects::MakeShared<ASwapChain>(device, 8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
     EXPECT_TRUE(chain->StereoActiveBuffer(eStereoMono));
     EXPECT_FALSE(chain->StereoActiveBuffer(eStereoLeft));
     EXPECT_NE(chain->GetInterface(ATarget::InterfaceID()), nullptr);
-    chain->ReleaseRef();
-    device->ReleaseRef();
+    chain = nullptr;
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -642,8 +631,7 @@ TEST(StateChangeConverterTest, ScriptNamesGiveTheDeviceNumbers)
 TEST(StateSetterTest, TheExtendedSetterCarriesTheAlphaTestToTheDeviceAndBack)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     {
         ExtendedStateSetter setter(device);
         EXPECT_FALSE(setter.HoldsStates());
@@ -662,7 +650,7 @@ TEST(StateSetterTest, TheExtendedSetterCarriesTheAlphaTestToTheDeviceAndBack)
         setter.CommitNewStates();
     } // the setter restores what it applied when it goes
     EXPECT_FALSE(device->AlphaTestEnabled());
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -673,8 +661,8 @@ namespace DeviceTests
 
 TEST(VertexBufferSetTest, ChannelsAreNamedReplacedAndHeld)
 {
-    VertexBufferSet* set = new VertexBufferSet(nullptr, FormatCache::Acquire(eVFPosition));
-    set->AddRef();
+    Vyx::Objects::AutoPtr<VertexBufferSet> set =
+        Vyx::Objects::MakeShared<VertexBufferSet>(nullptr, FormatCache::Acquire(eVFPosition));
     const float xyz[3] = {1, 2, 3};
     AVertexBuffer* a = BufferCache::CreatePositionBuffer(1, xyz);
     AVertexBuffer* b = BufferCache::CreatePositionBuffer(1, xyz);
@@ -691,7 +679,7 @@ TEST(VertexBufferSetTest, ChannelsAreNamedReplacedAndHeld)
     EXPECT_EQ(set->SafeBuffer(5), nullptr);
     EXPECT_EQ(set->StreamCount(), 2);
     b->ReleaseRef();
-    set->ReleaseRef();
+    set = nullptr;
 }
 
 } // namespace DeviceTests
@@ -701,12 +689,11 @@ namespace DeviceTests
 
 TEST(RenderCameraTest, FieldsOfViewAspectAndViewCopies)
 {
-    ARenderCamera* camera =
-        new ARenderCamera(new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::LookAtMatrix(
-                              {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
-                          new Vyx::Objects::SharedMatrix(
-                              Vyx::Objects::ADevMatrix::ComputeFOVProjection(0.8f, 2.0f, 1.0f, 50.0f, true)));
-    camera->AddRef();
+    Vyx::Objects::AutoPtr<ARenderCamera> camera = Vyx::Objects::MakeShared<ARenderCamera>(
+        new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::LookAtMatrix(
+            {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+        new Vyx::Objects::SharedMatrix(
+            Vyx::Objects::ADevMatrix::ComputeFOVProjection(0.8f, 2.0f, 1.0f, 50.0f, true)));
     EXPECT_TRUE(camera->IsPerspective());
     EXPECT_NEAR(camera->VerticalFieldOfView(), 0.8f, 1e-5f);
     EXPECT_NEAR(camera->AspectRatio(), 2.0f, 1e-5f);
@@ -715,8 +702,7 @@ TEST(RenderCameraTest, FieldsOfViewAspectAndViewCopies)
     EXPECT_NEAR(camera->Right().x, 1.0f, 1e-5f);
     camera->TargetDistance(5.0f);
 
-    ARenderCamera* other = new ARenderCamera();
-    other->AddRef();
+    Vyx::Objects::AutoPtr<ARenderCamera> other = Vyx::Objects::MakeShared<ARenderCamera>();
     other->CopyView(*camera);
     EXPECT_EQ(other->ViewMatrix(), camera->ViewMatrix());
     EXPECT_FLOAT_EQ(other->TargetDistance(), 5.0f);
@@ -731,8 +717,8 @@ TEST(RenderCameraTest, FieldsOfViewAspectAndViewCopies)
     EXPECT_EQ(camera->RefCount(), 2);
     list.Clear();
     EXPECT_EQ(camera->RefCount(), 1);
-    other->ReleaseRef();
-    camera->ReleaseRef();
+    other = nullptr;
+    camera = nullptr;
 }
 
 } // namespace DeviceTests

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -33,8 +34,7 @@ TEST_F(GLDeviceTest, ItemsRealizedOnManyWorkersDrawOnTheOwningThread)
                                                   0.5f, x0, y0 - 0.125f, 0.5f},
                                                  {0, 1, 2, 0, 2, 3});
                     SolidEffectInstance* solid = Solid(Device(), static_cast<float>(k % 2), 1.0f, 0.0f);
-                    RenderItem* item = new RenderItem(solid, quad);
-                    item->AddRef();
+                    RenderItem* item = Vyx::Objects::MakeShared<RenderItem>(solid, quad).Detach();
                     items[static_cast<size_t>(k)] = item;
                 }
             });

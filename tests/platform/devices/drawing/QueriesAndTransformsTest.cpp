@@ -6,6 +6,7 @@
 #include "platform/devices/effects/Fragment.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -53,15 +54,14 @@ TEST_F(GLDeviceTest, OcclusionQueriesCountTheSamplesThatPassTheDepthTest)
 TEST(RecordingQueryTest, ADeviceWithoutQueriesRefusesToBegin)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     ADrawContext dc(device);
     ADeviceQuery* query = device->Caches().Queries().Acquire();
     EXPECT_FALSE(device->Caps().occlusionQueries);
     EXPECT_FALSE(query->Begin(dc));
     uint64_t n = 0;
     EXPECT_FALSE(query->GetData(&n, 8, true));
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -109,8 +109,7 @@ public:
 
 TEST(FragmentGraphTest, CopiesHoldTheirOwnFragments)
 {
-    FragmentGraph* graph = new FragmentGraph();
-    graph->AddRef();
+    Vyx::Objects::AutoPtr<FragmentGraph> graph = Vyx::Objects::MakeShared<FragmentGraph>();
     NamedFragment* f = new NamedFragment();
     f->Name(Vyx::Objects::Intern(u"first"));
     EXPECT_EQ(f->InternalName(), Vyx::Objects::Intern(u"first"));
@@ -132,14 +131,13 @@ TEST(FragmentGraphTest, CopiesHoldTheirOwnFragments)
     copy->Fragment(0)->Name(Vyx::Objects::Intern(u"renamed"));
     EXPECT_EQ(f->Name(), Vyx::Objects::Intern(u"first"));
     copy->ReleaseRef();
-    graph->ReleaseRef();
+    graph = nullptr;
 }
 
 TEST(SimpleMeshTest, ComputesItsBoxAndOffersItsBuffersForConsolidation)
 {
-    IRenderGeom* mesh =
+    Vyx::Objects::AutoPtr<IRenderGeom> mesh =
         MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP, {0, 0, 0, 1, 2, 3, -1, 5, 1, 2, 2, 2});
-    mesh->AddRef();
     EXPECT_FLOAT_EQ(mesh->ModelBox().mMin.x, -1.0f);
     EXPECT_FLOAT_EQ(mesh->ModelBox().mMax.y, 5.0f);
     EXPECT_FLOAT_EQ(mesh->ModelBox().mMax.z, 3.0f);
@@ -151,7 +149,7 @@ TEST(SimpleMeshTest, ComputesItsBoxAndOffersItsBuffersForConsolidation)
     EXPECT_EQ(consolidateable->SafeVertexBuffer()->VertexCount(), 4);
     consolidateable->VertexBuffer(nullptr);
     EXPECT_EQ(mesh->VertexCount(), 0);
-    mesh->ReleaseRef();
+    mesh = nullptr;
 }
 
 } // namespace DeviceTests
@@ -192,27 +190,27 @@ namespace DeviceTests
 TEST(DrawManagerTest, MeshesOverOneBufferGroupAndPoolReservationsAreKept)
 {
     const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    AVertexBuffer* shared = BufferCache::CreatePositionBuffer(3, xyz);
-    shared->AddRef();
-    SimpleMesh* a = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, shared);
-    SimpleMesh* b = new SimpleMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, shared);
-    SimpleMesh* c =
-        new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, BufferCache::CreatePositionBuffer(3, xyz));
-    a->AddRef(), b->AddRef(), c->AddRef();
-    EXPECT_EQ(a->GroupingKey(), b->GroupingKey());
-    EXPECT_NE(a->GroupingKey(), c->GroupingKey());
-    a->ReleaseRef(), b->ReleaseRef(), c->ReleaseRef();
-    shared->ReleaseRef();
+    Vyx::Objects::AutoPtr<AVertexBuffer> shared = BufferCache::CreatePositionBuffer(3, xyz);
+    {
+        Vyx::Objects::AutoPtr<SimpleMesh> a =
+            Vyx::Objects::MakeShared<SimpleMesh>(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, shared);
+        Vyx::Objects::AutoPtr<SimpleMesh> b =
+            Vyx::Objects::MakeShared<SimpleMesh>(Vyx::Objects::EPRIMITIVE_POINTLIST, shared);
+        Vyx::Objects::AutoPtr<SimpleMesh> c = Vyx::Objects::MakeShared<SimpleMesh>(
+            Vyx::Objects::EPRIMITIVE_TRIANGLELIST, BufferCache::CreatePositionBuffer(3, xyz));
+        EXPECT_EQ(a->GroupingKey(), b->GroupingKey());
+        EXPECT_NE(a->GroupingKey(), c->GroupingKey());
+    }
+    shared = nullptr;
 
     DrawManager manager;
     EXPECT_FALSE(manager.ReserveDynamicBufferPool(nullptr, 1 << 20, 4));
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     EXPECT_TRUE(manager.ReserveDynamicBufferPool(device, 0x100000, 0x8000, 2, true));
     EXPECT_TRUE(manager.ReserveDynamicBufferPool(device, 16, 2, 2, true));
     EXPECT_EQ(manager.ReservedPoolBytes(), size_t(0x100000) * 0x8000);
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/devices/drawing/Selection.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -58,8 +59,7 @@ TEST(IntersectionListTest, ParallelAddsKeepEveryRecordOrOnlyTheNearest)
 TEST(IntersectionListTest, RecordsHoldTheirItemAndAskTheHitCallback)
 {
     IIntersectionList list;
-    IIntersection* r = list.NewItemIntersection();
-    r->AddRef();
+    Vyx::Objects::AutoPtr<IIntersection> r = list.NewItemIntersection();
     RenderItem* item = new RenderItem();
     r->HitItem(item);
     EXPECT_EQ(item->RefCount(), 1);
@@ -82,7 +82,7 @@ TEST(IntersectionListTest, RecordsHoldTheirItemAndAskTheHitCallback)
     EXPECT_EQ(calls, 1);
     sc.options = 1;
     EXPECT_TRUE(sc.ClosestHitOnly());
-    r->ReleaseRef(); // releases the item too
+    r = nullptr; // releases the item too
 }
 
 } // namespace DeviceTests
@@ -93,10 +93,8 @@ namespace DeviceTests
 TEST(LODMeshTest, LevelsAreOrderedAndTheContextsLevelChoosesTheMeshDrawn)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
-    LODMesh* lods = new LODMesh();
-    lods->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<LODMesh> lods = Vyx::Objects::MakeShared<LODMesh>();
     IRenderGeom* fine = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST,
                                  {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 2, 2, 3, 2, 2, 2, 3, 2});
     IRenderGeom* coarse = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -111,8 +109,8 @@ TEST(LODMeshTest, LevelsAreOrderedAndTheContextsLevelChoosesTheMeshDrawn)
     EXPECT_FLOAT_EQ(lods->ModelBox().mMax.x, 3.0f);
 
     ADrawContext dc(device);
-    RenderItem* item = new RenderItem(Solid(*device, 1, 1, 1), lods);
-    item->AddRef();
+    Vyx::Objects::AutoPtr<RenderItem> item =
+        Vyx::Objects::MakeShared<RenderItem>(Solid(*device, 1, 1, 1), lods);
     dc.CurrentLOD(0.7f);
     item->Draw(dc);
     dc.CurrentLOD(3.0f);
@@ -123,14 +121,13 @@ TEST(LODMeshTest, LevelsAreOrderedAndTheContextsLevelChoosesTheMeshDrawn)
             draws.push_back(line);
     EXPECT_EQ(draws, (std::vector<std::string>{"DrawMesh 4 3 0", "DrawMesh 4 6 0"}));
 
-    LODMesh* copy = lods->Clone();
-    copy->AddRef();
+    Vyx::Objects::AutoPtr<LODMesh> copy = lods->Clone();
     EXPECT_TRUE(lods->RemoveMesh(2.0f));
     EXPECT_EQ(copy->BestMesh(), fine) << "a clone keeps its own levels";
-    copy->ReleaseRef();
-    item->ReleaseRef();
-    lods->ReleaseRef();
-    device->ReleaseRef();
+    copy = nullptr;
+    item = nullptr;
+    lods = nullptr;
+    device = nullptr;
     Sys::Shutdown();
 }
 

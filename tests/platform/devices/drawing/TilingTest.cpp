@@ -2,6 +2,7 @@
 
 #include "platform/devices/drawing/TileIterator.h"
 #include "platform/devices/textures/ImageHandler.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -104,13 +105,12 @@ TEST(TileIteratorTest, RefusesBadSizesAndIsDoneAtOnce)
     Sys::Initialize();
     VirtualDeviceGLCore* none = nullptr;
     UniformTileIterator tiles(none);
-    ARenderCamera* camera = new ARenderCamera();
-    camera->AddRef();
+    Vyx::Objects::AutoPtr<ARenderCamera> camera = Vyx::Objects::MakeShared<ARenderCamera>();
     EXPECT_FALSE(
         tiles.Initialize(camera, {100, 100}, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, 1, 0, 0, {32, 32}));
     EXPECT_TRUE(tiles.Done());
     EXPECT_EQ(tiles.Next().colour, nullptr);
-    camera->ReleaseRef();
+    camera = nullptr;
     Sys::Shutdown();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/devices/meshes/SplitMesh.h"
 #include "platform/devices/meshes/VertexFormat.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -22,9 +23,8 @@ TEST_F(GLDeviceTest, BasicMaterialIsLitThroughNormalsTheMeshComputes)
     EXPECT_EQ(material->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFNormal));
 
     // Positions only: the normals (facing the viewer, -z) are made from the faces.
-    IRenderGeom* facing =
+    Vyx::Objects::AutoPtr<IRenderGeom> facing =
         MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f});
-    facing->AddRef();
     ASSERT_TRUE(facing->ComputeMissingVertexData(material->RequiredVertexFormat()));
     EXPECT_EQ(facing->VertexFormat(), FormatCache::Acquire(eVFPosition | eVFNormal));
     // The light shines along +z, straight onto the triangle: ambient + full diffuse.
@@ -36,15 +36,14 @@ TEST_F(GLDeviceTest, BasicMaterialIsLitThroughNormalsTheMeshComputes)
     Device().Clear(eClearDepth, nullptr, 1.0f, 0);
     Draw(facing, material);
     EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 51, 2));
-    facing->ReleaseRef();
+    facing = nullptr;
     material->ReleaseRef();
 }
 
 TEST_F(GLDeviceTest, StripsConvertToListsThatCoverTheSamePixels)
 {
-    IRenderGeom* strip = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP,
-                                  {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f});
-    strip->AddRef();
+    Vyx::Objects::AutoPtr<IRenderGeom> strip = MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP,
+                                                        {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f});
     Draw(strip, Solid(Device(), 1, 1, 0));
     std::vector<Pixel> before;
     for (int y = 0; y < 64; y += 9)
@@ -61,7 +60,7 @@ TEST_F(GLDeviceTest, StripsConvertToListsThatCoverTheSamePixels)
         for (int x = 0; x < 64; x += 9, ++i)
             EXPECT_TRUE(IsColour(At(x, y), before[i].r, before[i].g, before[i].b)) << x << ", " << y;
     EXPECT_FALSE(strip->ConvertPrimitiveType(Vyx::Objects::EPRIMITIVE_POINTLIST));
-    strip->ReleaseRef();
+    strip = nullptr;
 }
 
 TEST_F(GLDeviceTest, DepthMapWritesDepthAndItsSquareIntoAFloatTarget)
@@ -127,13 +126,11 @@ TEST_F(GLDeviceTest, InstancesScaleAndOffsetTheBoxInSimpleInstancedMode)
 TEST(InstancedMeshTest, DrawsOncePerInstanceBufferAndNothingWithoutOne)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
-    InstancedMesh* boxes = TwoBoxes(*device);
-    boxes->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<InstancedMesh> boxes = TwoBoxes(*device);
     ADrawContext dc(device);
-    RenderItem* item = new RenderItem(Solid(*device, 1, 1, 1), boxes);
-    item->AddRef();
+    Vyx::Objects::AutoPtr<RenderItem> item =
+        Vyx::Objects::MakeShared<RenderItem>(Solid(*device, 1, 1, 1), boxes);
     item->Draw(dc);
     boxes->InstanceBuffer(nullptr);
     item->Draw(dc);
@@ -142,17 +139,16 @@ TEST(InstancedMeshTest, DrawsOncePerInstanceBufferAndNothingWithoutOne)
         if (line.rfind("DrawMesh", 0) == 0)
             draws.push_back(line);
     EXPECT_EQ(draws, std::vector<std::string>{"DrawMesh 4 24 36 x2"});
-    item->ReleaseRef();
-    boxes->ReleaseRef();
-    device->ReleaseRef();
+    item = nullptr;
+    boxes = nullptr;
+    device = nullptr;
     Sys::Shutdown();
 }
 
 TEST(DeviceResetTest, LostAndRestoredCallbacksBracketTheDroppedTargets)
 {
     Sys::Initialize();
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     struct Seen
     {
         std::vector<std::string> events;
@@ -177,7 +173,7 @@ TEST(DeviceResetTest, LostAndRestoredCallbacksBracketTheDroppedTargets)
     EXPECT_EQ(seen.events, (std::vector<std::string>{"lost 2", "restored 1"}));
     EXPECT_EQ(device->Caches().Targets().AcquireTarget(8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM) == kept,
               false);
-    device->ReleaseRef();
+    device = nullptr;
     Sys::Shutdown();
 }
 
@@ -213,9 +209,8 @@ TEST_F(GLDeviceTest, SplitMeshesDrawLikeTheWholeMesh)
     indices->AddRef();
     // At most 5 of the 18 vertices per part: parts share no vertex buffer, so the
     // shared vertices at part borders are copied into both.
-    CoherentSplitMesh* split =
-        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 5);
-    split->AddRef();
+    Vyx::Objects::AutoPtr<CoherentSplitMesh> split = Vyx::Objects::MakeShared<CoherentSplitMesh>(
+        Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 5);
     EXPECT_GE(split->MeshCount(), 5);
     EXPECT_EQ(split->PrimitiveCount(), 16);
     for (int i = 0; i < split->MeshCount(); ++i)
@@ -230,18 +225,16 @@ TEST_F(GLDeviceTest, SplitMeshesDrawLikeTheWholeMesh)
         EXPECT_TRUE(IsColour(At(x, 8), 0, 0, 255)) << x;
     }
     // Under the limit the mesh stays one part; a strip is turned into a list first.
-    CoherentSplitMesh* one =
-        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 65536);
-    one->AddRef();
+    Vyx::Objects::AutoPtr<CoherentSplitMesh> one = Vyx::Objects::MakeShared<CoherentSplitMesh>(
+        Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices, indices, 65536);
     EXPECT_EQ(one->MeshCount(), 1);
-    one->ReleaseRef();
-    CoherentSplitMesh* strip =
-        new CoherentSplitMesh(Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP, vertices, nullptr, 4);
-    strip->AddRef();
+    one = nullptr;
+    Vyx::Objects::AutoPtr<CoherentSplitMesh> strip = Vyx::Objects::MakeShared<CoherentSplitMesh>(
+        Vyx::Objects::EPRIMITIVE_TRIANGLESTRIP, vertices, nullptr, 4);
     EXPECT_EQ(strip->PrimitiveType(), Vyx::Objects::EPRIMITIVE_TRIANGLELIST);
     EXPECT_EQ(strip->PrimitiveCount(), 16);
-    strip->ReleaseRef();
-    split->ReleaseRef();
+    strip = nullptr;
+    split = nullptr;
     indices->ReleaseRef();
     vertices->ReleaseRef();
 }
@@ -259,8 +252,7 @@ TEST(MeshSupplementTest, PolygonsTriangulateIntoTheirOwnArea)
     vb.AddPositions(6, xyz);
     vb.CurrentVertex(2);
     EXPECT_FLOAT_EQ(vb.Position().y, 1.0f);
-    AVertexBuffer* buffer = vb.ToVertexBuffer();
-    buffer->AddRef();
+    Vyx::Objects::AutoPtr<AVertexBuffer> buffer = vb.ToVertexBuffer();
     const uint32_t polygon[6] = {0, 1, 2, 3, 4, 5};
     uint32_t indices[12] = {};
     ASSERT_TRUE(MeshSupplement::TriangulatePolygon(buffer, 6, polygon, indices, 12));
@@ -297,7 +289,7 @@ TEST(MeshSupplementTest, PolygonsTriangulateIntoTheirOwnArea)
     EXPECT_NEAR(reinterpret_cast<const float*>(v->StreamData(0))[5], 1.0f, 1e-6f) << "normal +z";
     v->ReleaseRef();
     delete tris;
-    buffer->ReleaseRef();
+    buffer = nullptr;
 }
 
 } // namespace DeviceTests

@@ -1,5 +1,6 @@
 #include "platform/devices/states/RenderState.h"
 #include "platform/objects/math/XPlane.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -179,12 +180,11 @@ TEST_F(GLDeviceTest, VertexColoursAndMatricesReachTheEffect)
 
     // Moved right by half the target with a world matrix.
     ADrawContext dc(&Device());
-    RenderItem* item = new RenderItem(yellow, tri);
-    item->AddRef();
+    Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(yellow, tri);
     item->WorldMatrix(
         new Vyx::Objects::SharedMatrix(Vyx::Objects::ADevMatrix::Translation({1.0f, 0.0f, 0.0f})));
     item->Draw(dc);
-    item->ReleaseRef();
+    item = nullptr;
     EXPECT_TRUE(IsColour(At(36, 4), 255, 255, 0));
     EXPECT_TRUE(IsColour(At(4, 4), 0, 0, 255));
 }
@@ -204,10 +204,9 @@ void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }
 layout(location = 0) out uint OutId;
 void main() { OutId = Id; }
 )";
-    ARenderEffect* idEffect =
+    Vyx::Objects::AutoPtr<ARenderEffect> idEffect =
         Device().Caches().Effects().Acquire(text, sizeof(text) - 1, nullptr, nullptr, 0);
     ASSERT_NE(idEffect, nullptr);
-    idEffect->AddRef();
     ATarget* ids = Device().Caches().Targets().AcquireTarget(64, 64, Vyx::Objects::EFORMAT_R32_UINT);
     ASSERT_NE(ids, nullptr);
     ATarget* targets[1] = {ids};
@@ -223,7 +222,7 @@ void main() { OutId = Id; }
     EXPECT_EQ(row[0], 0xDEADBEEFu);
     EXPECT_EQ(row[1], 0u);
     ids->Release();
-    idEffect->ReleaseRef();
+    idEffect = nullptr;
 }
 
 TEST_F(GLDeviceTest, BuffersMadeOnAnotherThreadUploadAtFirstDrawAndAfterAWrite)
@@ -256,17 +255,15 @@ TEST_F(GLDeviceTest, BuffersMadeOnAnotherThreadUploadAtFirstDrawAndAfterAWrite)
 TEST_F(GLDeviceTest, DrawingOffTheOwningThreadIsReportedAndDrawsNothing)
 {
     ReportCapture capture;
-    IRenderGeom* tri =
+    Vyx::Objects::AutoPtr<IRenderGeom> tri =
         MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f});
-    tri->AddRef();
-    SolidEffectInstance* red = Solid(Device(), 1, 0, 0);
-    red->AddRef();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> red = Solid(Device(), 1, 0, 0);
     std::thread other([&] { Draw(tri, red); });
     other.join();
     EXPECT_TRUE(IsColour(At(4, 8), 0, 0, 255));
     EXPECT_NE(capture.Joined().find("off the thread"), std::string::npos) << capture.Joined();
-    red->ReleaseRef();
-    tri->ReleaseRef();
+    red = nullptr;
+    tri = nullptr;
 }
 
 } // namespace DeviceTests
@@ -312,9 +309,8 @@ TEST_F(GLDeviceTest, ClippingPlanesOfTheContextAndOfTheItemCutGeometry)
     Device().Clear(eClearAll, std::vector<float>{0, 0, 1, 1}.data(), 1.0f, 0);
     Plane top;
     top.Set(Vyx::vec3<float>{0.0f, 1.0f, 0.0f}, 0.0f);
-    RenderItem* item =
-        new RenderItem(Solid(Device(), 0, 1, 0), MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, quad));
-    item->AddRef();
+    Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(
+        Solid(Device(), 0, 1, 0), MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, full, quad));
     item->ClippingPlanes(new Vyx::Objects::XPlaneSet<float>(1, &top));
     item->IgnoreDCClippingPlanes(true);
     item->Draw(dc);
@@ -328,7 +324,7 @@ TEST_F(GLDeviceTest, ClippingPlanesOfTheContextAndOfTheItemCutGeometry)
     EXPECT_TRUE(IsColour(At(10, 10), 0, 0, 255));
     EXPECT_TRUE(IsColour(At(54, 54), 0, 0, 255));
     EXPECT_EQ(dc.ClippingPlanes(), rightHalf);
-    item->ReleaseRef();
+    item = nullptr;
 }
 
 } // namespace DeviceTests
@@ -429,8 +425,7 @@ namespace DeviceTests
 
 TEST_F(GLDeviceTest, JitteredCamerasShiftTheImageByTheirSampleOffset)
 {
-    JitteredCamera* camera = new JitteredCamera();
-    camera->AddRef();
+    Vyx::Objects::AutoPtr<JitteredCamera> camera = Vyx::Objects::MakeShared<JitteredCamera>();
     EXPECT_EQ(camera->SampleCount(), 1);
     EXPECT_TRUE(camera->SetJitterMode(eJitterGrid2x2, 0, nullptr));
     EXPECT_EQ(camera->SampleCount(), 4);
@@ -456,7 +451,7 @@ TEST_F(GLDeviceTest, JitteredCamerasShiftTheImageByTheirSampleOffset)
     EXPECT_EQ(clone->SampleCount(), 2);
     EXPECT_FLOAT_EQ(clone->Offset(1).y, 2.0f);
     clone->ReleaseRef();
-    camera->ReleaseRef();
+    camera = nullptr;
 }
 
 } // namespace DeviceTests

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -25,14 +26,13 @@ void DrawFrame(AVirtualDevice& device)
     ADrawContext dc(&device);
     for (int i = 0; i < 2; ++i)
     {
-        RenderItem* item = new RenderItem(
+        Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(
             Solid(device, 1, 0, 0),
             MakeMesh(i == 0 ? Vyx::Objects::EPRIMITIVE_TRIANGLELIST : Vyx::Objects::EPRIMITIVE_LINELIST,
                      {-1, -1, 0, 1, 1, 0, 1, -1, 0, 0, 0, 0},
                      i == 0 ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{}));
-        item->AddRef();
         item->Draw(dc);
-        item->ReleaseRef();
+        item = nullptr;
     }
     setter.RestorePreviousState();
     device.Submit(0);
@@ -49,8 +49,7 @@ protected:
 
 TEST_F(RecordingDeviceTest, LogsEveryCallOfAFrameInOrder)
 {
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     DrawFrame(*device);
     const std::vector<std::string> expected = {
         "BeginFrame",
@@ -77,15 +76,14 @@ TEST_F(RecordingDeviceTest, LogsEveryCallOfAFrameInOrder)
     device->ClearLog();
     DrawFrame(*device);
     EXPECT_EQ(device->Log(), first);
-    device->ReleaseRef();
+    device = nullptr;
 }
 
 TEST_F(RecordingDeviceTest, ClassNameAndTraversalAnswerAreChosenByTheTest)
 {
-    RecordingDevice* plain = new RecordingDevice();
-    RecordingDevice* glLike = new RecordingDevice(u"VirtualDeviceGLCore", true);
-    plain->AddRef();
-    glLike->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> plain = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<RecordingDevice> glLike =
+        Vyx::Objects::MakeShared<RecordingDevice>(u"VirtualDeviceGLCore", true);
     EXPECT_EQ(plain->ClassName(), Vyx::Objects::Intern(u"RecordingDevice"));
     EXPECT_FALSE(plain->Caps().multiThreadedTraversal);
     EXPECT_EQ(glLike->ClassName(), Vyx::Objects::Intern(u"VirtualDeviceGLCore"));
@@ -93,26 +91,24 @@ TEST_F(RecordingDeviceTest, ClassNameAndTraversalAnswerAreChosenByTheTest)
     // Devices are listed while they live; a null request means the first.
     EXPECT_EQ(Sys::VirtualDevice(nullptr), plain);
     EXPECT_EQ(Sys::VirtualDevices().size(), 2u);
-    plain->ReleaseRef();
+    plain = nullptr;
     EXPECT_EQ(Sys::VirtualDevice(nullptr), glLike);
-    glLike->ReleaseRef();
+    glLike = nullptr;
     EXPECT_TRUE(Sys::VirtualDevices().empty());
 }
 
 TEST_F(RecordingDeviceTest, StockSolidIsInEveryCache)
 {
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     for (DevCacheManager* caches : {&device->Caches(), Sys::Caches()})
     {
         ARenderEffect* solid = caches->Effects().Find(Vyx::Objects::Intern(u"Stock_Solid"));
         ASSERT_NE(solid, nullptr);
-        EffectInstance* instance = solid->NewInstance();
-        instance->AddRef();
+        Vyx::Objects::AutoPtr<EffectInstance> instance = solid->NewInstance();
         EXPECT_NE(instance->GetInterface(SolidEffectInstance::InterfaceID()), nullptr);
-        instance->ReleaseRef();
+        instance = nullptr;
     }
-    device->ReleaseRef();
+    device = nullptr;
 }
 
 } // namespace DeviceTests
@@ -122,19 +118,15 @@ namespace DeviceTests
 
 TEST_F(RecordingDeviceTest, StandardDrawUsesTheActiveGeometryAndTheOverrideFirst)
 {
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     ARenderEffect* error = device->Caches().Effects().ErrorEffect();
     ASSERT_NE(error, nullptr);
-    EffectInstance* errorInstance = error->NewInstance();
-    errorInstance->AddRef();
-    SolidEffectInstance* solid = Solid(*device, 1, 0, 0);
-    solid->AddRef();
-    IRenderGeom* points = MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {0, 0, 0, 1, 1, 1});
-    points->AddRef();
+    Vyx::Objects::AutoPtr<EffectInstance> errorInstance = error->NewInstance();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> solid = Solid(*device, 1, 0, 0);
+    Vyx::Objects::AutoPtr<IRenderGeom> points =
+        MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {0, 0, 0, 1, 1, 1});
     IRenderGeom* lines = MakeMesh(Vyx::Objects::EPRIMITIVE_LINELIST, {0, 0, 0, 1, 1, 1});
-    RenderItem* item = new RenderItem(solid, lines);
-    item->AddRef();
+    Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(solid, lines);
 
     ADrawContext dc(device);
     dc.ActiveItem(item);
@@ -154,11 +146,11 @@ TEST_F(RecordingDeviceTest, StandardDrawUsesTheActiveGeometryAndTheOverrideFirst
     dc.OverrideEffectInstance(nullptr);
     dc.ActiveItem(nullptr);
     dc.ActiveGeometry(nullptr);
-    item->ReleaseRef();
-    points->ReleaseRef();
-    solid->ReleaseRef();
-    errorInstance->ReleaseRef();
-    device->ReleaseRef();
+    item = nullptr;
+    points = nullptr;
+    solid = nullptr;
+    errorInstance = nullptr;
+    device = nullptr;
 }
 
 } // namespace DeviceTests
@@ -168,14 +160,12 @@ namespace DeviceTests
 
 TEST_F(RecordingDeviceTest, EffectsDriveTheirPassesOnTheContextsDevice)
 {
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     ADrawContext dc(device);
     ARenderEffect* solid = device->Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     ASSERT_NE(solid, nullptr);
     EXPECT_FALSE(solid->Activate(dc)) << "no instance chosen yet";
-    EffectInstance* instance = solid->NewInstance();
-    instance->AddRef();
+    Vyx::Objects::AutoPtr<EffectInstance> instance = solid->NewInstance();
     solid->Update(dc, *instance);
     ASSERT_TRUE(solid->Activate(dc));
     EXPECT_EQ(device->ActiveEffect(), solid);
@@ -184,19 +174,16 @@ TEST_F(RecordingDeviceTest, EffectsDriveTheirPassesOnTheContextsDevice)
     solid->Terminate();
     EXPECT_EQ(device->ActiveEffect(), nullptr);
     EXPECT_FALSE(solid->ActivatePass(dc, 0));
-    instance->ReleaseRef();
-    device->ReleaseRef();
+    instance = nullptr;
+    device = nullptr;
 }
 
 TEST_F(RecordingDeviceTest, AnEffectBegunOnOneThreadIsNotEndedOrReplacedByAnother)
 {
-    RecordingDevice* device = new RecordingDevice();
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     ADrawContext dc(device);
-    SolidEffectInstance* solid = Solid(*device, 1, 0, 0);
-    solid->AddRef();
-    EffectInstance* error = device->Caches().Effects().ErrorEffect()->NewInstance();
-    error->AddRef();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> solid = Solid(*device, 1, 0, 0);
+    Vyx::Objects::AutoPtr<EffectInstance> error = device->Caches().Effects().ErrorEffect()->NewInstance();
     ASSERT_GT(device->BeginEffect(dc, *solid), 0);
     std::thread other(
         [&]
@@ -216,15 +203,15 @@ TEST_F(RecordingDeviceTest, AnEffectBegunOnOneThreadIsNotEndedOrReplacedByAnothe
     EXPECT_TRUE(device->BeginPass(dc, *solid, 0));
     device->EndEffect();
     EXPECT_EQ(device->ActiveEffect(), nullptr);
-    error->ReleaseRef();
-    solid->ReleaseRef();
-    device->ReleaseRef();
+    error = nullptr;
+    solid = nullptr;
+    device = nullptr;
 }
 
 TEST_F(RecordingDeviceTest, ConcurrentDrawsFromEightThreadsAreEachLoggedWithTheirOwnEffect)
 {
-    RecordingDevice* device = new RecordingDevice(u"RecordingDevice", true);
-    device->AddRef();
+    Vyx::Objects::AutoPtr<RecordingDevice> device =
+        Vyx::Objects::MakeShared<RecordingDevice>(u"RecordingDevice", true);
     constexpr int kThreads = 8, kDraws = 400;
     // Thread t draws a point list of t + 1 points, with a solid instance of its
     // own on even threads and an instance of the error effect on odd ones.
@@ -234,10 +221,10 @@ TEST_F(RecordingDeviceTest, ConcurrentDrawsFromEightThreadsAreEachLoggedWithThei
         EffectInstance* instance = t % 2 ? device->Caches().Effects().ErrorEffect()->NewInstance()
                                          : Solid(*device, float(t) / kThreads, 0, 0);
         ASSERT_NE(instance, nullptr);
-        RenderItem* item = new RenderItem(instance, MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST,
-                                                             std::vector<float>(size_t(3 * (t + 1)), 0.0f)));
-        item->AddRef();
-        items.push_back(item);
+        items.push_back(Vyx::Objects::MakeShared<RenderItem>(
+                            instance, MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST,
+                                               std::vector<float>(size_t(3 * (t + 1)), 0.0f)))
+                            .Detach());
     }
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
@@ -275,7 +262,7 @@ TEST_F(RecordingDeviceTest, ConcurrentDrawsFromEightThreadsAreEachLoggedWithThei
     EXPECT_EQ(device->ActiveEffect(), nullptr);
     for (RenderItem* item : items)
         item->ReleaseRef();
-    device->ReleaseRef();
+    device = nullptr;
 }
 
 } // namespace DeviceTests

@@ -7,6 +7,7 @@
 #include "platform/devices/textures/MappableRaster.h"
 #include "platform/devices/textures/Texture.h"
 #include "platform/devices/textures/TextureCache.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
@@ -30,12 +31,10 @@ TEST_F(GLDeviceTest, TexturesAreSampledWithTheirFirstRowAtTheTop)
     ASamplerState* point = Device().Caches().SamplerStates().Acquire(Vyx::Objects::Intern(u"PointClamp"));
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
-    TextureInstance* ti = new TextureInstance(texture, point);
-    ti->AddRef();
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(texture, point);
     ADrawContext dc(&Device());
-    EffectInstance* copy = CopyOf(Device(), ti);
+    Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
-    copy->AddRef();
     Sys::mDrawManager->DrawScreenQuad(dc, copy);
     EXPECT_TRUE(IsColour(At(8, 8), 255, 0, 0));
     EXPECT_TRUE(IsColour(At(56, 8), 0, 255, 0));
@@ -49,8 +48,8 @@ TEST_F(GLDeviceTest, TexturesAreSampledWithTheirFirstRowAtTheTop)
     AcquireRenderState(&Device(), Vyx::Objects::Intern(u"ZOff"))->Activate(Device());
     Sys::mDrawManager->DrawScreenQuad(dc, copy);
     EXPECT_TRUE(IsColour(At(8, 8), 0, 0, 0));
-    copy->ReleaseRef();
-    ti->ReleaseRef();
+    copy = nullptr;
+    ti = nullptr;
 }
 
 TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
@@ -68,13 +67,11 @@ TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
     EXPECT_TRUE(IsColour(At(40, 40, offscreen), 0, 255, 0));
 
     // Sampled through the copy effect into target 0 (formats 46 and 52 alike).
-    TextureInstance* ti =
-        new TextureInstance(offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
-    ti->AddRef();
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
+        offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
     ADrawContext dc(&Device());
-    EffectInstance* copy = CopyOf(Device(), ti);
+    Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
-    copy->AddRef();
     Sys::mDrawManager->DrawScreenQuad(dc, copy);
     EXPECT_TRUE(IsColour(At(4, 4), 255, 0, 0));
     EXPECT_TRUE(IsColour(At(40, 40), 0, 255, 0));
@@ -88,8 +85,8 @@ TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
     EXPECT_TRUE(Device().CopyTarget(offscreen, other));
     EXPECT_TRUE(IsColour(At(33, 33, other), 0, 255, 0));
     EXPECT_FALSE(Device().CopyTarget(offscreen, Device().DepthStencilTarget()));
-    copy->ReleaseRef();
-    ti->ReleaseRef();
+    copy = nullptr;
+    ti = nullptr;
     offscreen->Release();
     other->Release();
 }
@@ -161,11 +158,10 @@ TEST(NamedRenderStateTest, EveryNamedStateExistsAndDefinesWhatItsNameSays)
     EXPECT_TRUE(
         AcquireRenderState(Vyx::Objects::Intern(u"FillNoCullScissor"))->RasterizerState().scissorEnable);
     // A private copy can change without touching the shared state.
-    ABaseRenderState* copy = AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->Clone();
-    copy->AddRef();
+    Vyx::Objects::AutoPtr<ABaseRenderState> copy = AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->Clone();
     copy->DepthStencilState().depthEnable = true;
     EXPECT_FALSE(AcquireRenderState(Vyx::Objects::Intern(u"ZOff"))->DepthStencilState().depthEnable);
-    copy->ReleaseRef();
+    copy = nullptr;
     Sys::Shutdown();
 }
 
@@ -188,18 +184,16 @@ TEST_F(GLDeviceTest, ImageFilesBecomeTexturesAndMissingOnesAreReported)
     EXPECT_EQ(texture->Height(), 1);
     EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"two.png")), texture);
 
-    TextureInstance* ti =
-        new TextureInstance(texture, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
-    ti->AddRef();
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
+        texture, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
     ADrawContext dc(&Device());
-    EffectInstance* copy = CopyOf(Device(), ti);
+    Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
-    copy->AddRef();
     Sys::mDrawManager->DrawScreenQuad(dc, copy);
     EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 0));
     EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 255));
-    copy->ReleaseRef();
-    ti->ReleaseRef();
+    copy = nullptr;
+    ti = nullptr;
 
     ReportCapture capture;
     EXPECT_EQ(textures.Acquire(Vyx::Objects::Intern(u"no-such-image.png")), nullptr);
@@ -244,12 +238,10 @@ TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
     EXPECT_EQ(lods->LODStamp(3), 42);
     EXPECT_EQ(std::u16string(lods->GetFileName()), u"bricks.png");
 
-    TextureInstance* ti =
-        new TextureInstance(lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
-    ti->AddRef();
-    EffectInstance* copy = CopyOf(Device(), ti);
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
+        lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
-    copy->AddRef();
     EXPECT_EQ(copy->TextureCount(), 1);
     EXPECT_EQ(copy->Texture(0), ti);
     EXPECT_EQ(copy->Texture(1), nullptr);
@@ -261,8 +253,8 @@ TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
     dc.TextureLOD(1.0f);
     Sys::mDrawManager->DrawScreenQuad(dc, copy);
     EXPECT_TRUE(IsColour(At(32, 32), 255, 0, 0));
-    copy->ReleaseRef();
-    ti->ReleaseRef();
+    copy = nullptr;
+    ti = nullptr;
 }
 
 } // namespace DeviceTests
@@ -318,9 +310,8 @@ TEST_F(GLDeviceTest, MappableViewsReadTargetsAndWriteThemBack)
 {
     Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
          Solid(Device(), 1, 0, 0));
-    IMappableRaster* view = IMappableRaster::Create(Device(), Device().RenderTarget(0));
+    Vyx::Objects::AutoPtr<IMappableRaster> view = IMappableRaster::Create(Device(), Device().RenderTarget(0));
     ASSERT_NE(view, nullptr);
-    view->AddRef();
     void* data = nullptr;
     int pitch = 0;
     ASSERT_TRUE(view->Map(1, &data, &pitch));
@@ -337,7 +328,7 @@ TEST_F(GLDeviceTest, MappableViewsReadTargetsAndWriteThemBack)
     EXPECT_TRUE(IsColour(At(0, 0), 0, 255, 0));
     EXPECT_TRUE(IsColour(At(4, 8), 255, 0, 0));
     EXPECT_FALSE(view->Map(3, &data, &pitch));
-    view->ReleaseRef();
+    view = nullptr;
     EXPECT_EQ(IMappableRaster::Create(Device(), nullptr), nullptr);
 }
 
@@ -352,16 +343,14 @@ TEST_F(GLDeviceTest, PositionalValuesBindTexturesAndInstancesSwitchToTargets)
     ASSERT_NE(copyEffect, nullptr);
     const int index = copyEffect->Parameters().IndexOfName(Vyx::Objects::Intern(u"gTex"));
     ASSERT_GE(index, 0);
-    EffectInstance* copy = copyEffect->NewInstance();
-    copy->AddRef();
+    Vyx::Objects::AutoPtr<EffectInstance> copy = copyEffect->NewInstance();
     ParameterValues values = copy->Values();
     EXPECT_FALSE(values.HasValue(index));
     EXPECT_FALSE(values.AsTexture(values.Count(), nullptr)) << "past the last parameter";
 
     const uint8_t yellow[4] = {0, 255, 255, 255};
-    TextureInstance* ti =
-        new TextureInstance(new ASimpleTexture(1, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, yellow));
-    ti->AddRef();
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
+        new ASimpleTexture(1, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, yellow));
     ASSERT_TRUE(values.AsTexture(index, ti));
     EXPECT_TRUE(values.HasValue(index));
     EXPECT_EQ(values.AsTexture(index), ti);
@@ -384,8 +373,8 @@ TEST_F(GLDeviceTest, PositionalValuesBindTexturesAndInstancesSwitchToTargets)
     ti->TheTexture(nullptr);
     EXPECT_EQ(ti->Target(), nullptr);
     target->Release();
-    ti->ReleaseRef();
-    copy->ReleaseRef();
+    ti = nullptr;
+    copy = nullptr;
 }
 
 } // namespace DeviceTests
@@ -397,12 +386,10 @@ TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
 {
     // Left texel white, right texel green.
     const uint8_t texels[8] = {255, 255, 255, 255, 0, 255, 0, 255};
-    TextureInstance* ti =
-        new TextureInstance(new ASimpleTexture(2, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels),
-                            Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
-    ti->AddRef();
-    SolidEffectInstance* solid = Solid(Device(), 1.0f, 0.0f, 1.0f);
-    solid->AddRef();
+    Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
+        new ASimpleTexture(2, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels),
+        Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+    Vyx::Objects::AutoPtr<SolidEffectInstance> solid = Solid(Device(), 1.0f, 0.0f, 1.0f);
     EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
     solid->Texture(ti);
     EXPECT_EQ(solid->Texture(), ti);
@@ -418,8 +405,8 @@ TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
     solid->Texture(nullptr);
     Sys::mDrawManager->DrawScreenQuad(dc, solid);
     EXPECT_TRUE(IsColour(At(50, 30), 255, 0, 255)) << "no texture: the colour again";
-    solid->ReleaseRef();
-    ti->ReleaseRef();
+    solid = nullptr;
+    ti = nullptr;
 }
 
 } // namespace DeviceTests

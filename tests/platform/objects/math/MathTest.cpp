@@ -9,6 +9,7 @@
 #include "platform/objects/math/SBox3.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/math/XPlane.h"
+#include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;
 using namespace Vyx::Objects;
@@ -131,8 +132,7 @@ TEST(SharedMatrix, IdentityObjectAndOrthogonality)
     id->ReleaseRef(); // more releases than references never destroy it
     EXPECT_TRUE(SharedMatrix::Identity()->IsIdentity());
 
-    SharedMatrix* m = new SharedMatrix();
-    m->AddRef();
+    Vyx::Objects::AutoPtr<SharedMatrix> m = Vyx::Objects::MakeShared<SharedMatrix>();
     EXPECT_TRUE(m->IsIdentity());
     EXPECT_TRUE(m->IsOrthogonal());
     // A rotation about z with uniform scale 2 and a translation: a similarity.
@@ -151,7 +151,7 @@ TEST(SharedMatrix, IdentityObjectAndOrthogonality)
     EXPECT_EQ(copy->RefCount(), 0);
     delete copy;
     EXPECT_EQ(SharedMatrix(ADevMatrix::Scaling(1, 0, 1)).Inverse(), nullptr);
-    m->ReleaseRef();
+    m = nullptr;
 }
 
 TEST(SharedMatrix, IdentityCountsStayExactUnderConcurrentUse)

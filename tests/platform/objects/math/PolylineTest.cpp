@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/objects/math/Polyline.h"
+#include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;
 using namespace Vyx::Objects;
@@ -28,8 +29,7 @@ TEST(ClipPolyline, PlaneSetsAreKeptPerLocaleAndOwned)
 {
     using Clip = ClipPolyline<float>;
     ALocale far(vec3<double>{1e6, 0, 0});
-    auto* clip = new Clip();
-    clip->AddRef();
+    Vyx::Objects::AutoPtr<Clip> clip = Vyx::Objects::MakeShared<Clip>();
     EXPECT_EQ(clip->GetInterface(Clip::InterfaceID()), clip);
     EXPECT_EQ(clip->GetInterface(Polyline<float>::InterfaceID()), static_cast<Polyline<float>*>(clip));
     clip->Bound().IncludeBox(SBox3({0, 0, 0}, {1, 1, 1}));
@@ -67,5 +67,5 @@ TEST(ClipPolyline, PlaneSetsAreKeptPerLocaleAndOwned)
     clip->ClearPlaneSets();
     EXPECT_EQ(clip->GeneratedPlaneSets(&far), nullptr);
     clip->GeneratedPlaneSets(new Clip::ListOfFloat4Sets());
-    clip->ReleaseRef(); // frees the remaining sets
+    clip = nullptr; // frees the remaining sets
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/objects/model/AAttachable.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/spatial/ISpatialNode.h"
 #include "platform/objects/strings/UString.h"
 
@@ -41,8 +42,8 @@ protected:
 
 TEST_F(Attachments, EachKindLivesAndDiesAsItShould)
 {
-    Shared* planes = new Shared;
-    planes->AddRef(); // the caller's own reference
+    // The caller's own reference.
+    Vyx::Objects::AutoPtr<Shared> planes = Vyx::Objects::MakeShared<Shared>();
     {
         AAttachable a;
         int value = 5;
@@ -81,7 +82,7 @@ TEST_F(Attachments, EachKindLivesAndDiesAsItShould)
     // The object died: its IDelete data with it, the counted data lost one reference.
     EXPECT_EQ(Owned::deleted, 4);
     EXPECT_EQ(planes->RefCount(), 1);
-    planes->ReleaseRef();
+    planes = nullptr;
     EXPECT_EQ(Shared::destroyed, 1);
 }
 
@@ -89,8 +90,7 @@ TEST_F(Attachments, RefCountedReplacementAndNullData)
 {
     AAttachable a;
     Shared* first = new Shared;
-    Shared* second = new Shared;
-    second->AddRef();
+    Vyx::Objects::AutoPtr<Shared> second = Vyx::Objects::MakeShared<Shared>();
     EXPECT_TRUE(a.AddRefCountedAttachment(sharedKey, first));
     EXPECT_TRUE(a.SetRefCountedAttachment(sharedKey, second));
     EXPECT_EQ(Shared::destroyed, 1); // the attachment held the only reference of `first`
@@ -101,14 +101,13 @@ TEST_F(Attachments, RefCountedReplacementAndNullData)
     EXPECT_TRUE(a.HasAttachment(sharedKey));
     EXPECT_EQ(a.GetAttachmentRefCountedData(sharedKey), nullptr);
     EXPECT_EQ(second->RefCount(), 1);
-    second->ReleaseRef();
+    second = nullptr;
     EXPECT_FALSE(a.AddAttachment(nullptr, nullptr));
 }
 
 TEST_F(Attachments, CopiesNeverShareAnOwner)
 {
-    Shared* s = new Shared;
-    s->AddRef();
+    Vyx::Objects::AutoPtr<Shared> s = Vyx::Objects::MakeShared<Shared>();
     AAttachable a;
     int v = 1;
     a.AddAttachment(plainKey, &v);
@@ -128,7 +127,7 @@ TEST_F(Attachments, CopiesNeverShareAnOwner)
     a.RemoveAllAttachments();
     EXPECT_EQ(Owned::deleted, 1);
     EXPECT_EQ(s->RefCount(), 1);
-    s->ReleaseRef();
+    s = nullptr;
 }
 
 namespace
