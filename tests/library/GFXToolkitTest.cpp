@@ -26,7 +26,7 @@ public:
 };
 
 std::vector<std::u16string> gErrors;
-void Collect(const Objects::ObjModelReport& report, void*)
+void Collect(const Objects::ErrorReport& report, void*)
 {
     if (!report.isWarning)
         gErrors.push_back(report.message);

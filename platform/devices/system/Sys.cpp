@@ -161,10 +161,10 @@ void Deliver(bool warning, const std::u16string& message, const std::u16string& 
     }
     if (sink)
     {
-        SysReport r;
+        Vyx::Objects::ErrorReport r;
         r.isWarning = warning;
         r.message = message;
-        r.context = context;
+        r.texts[0] = context;
         sink(r, sinkContext);
         return;
     }

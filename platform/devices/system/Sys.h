@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ErrorReport.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/os/OS.h"
 
@@ -32,14 +33,6 @@ public:
     virtual Vyx::Objects::KString* Find(const Vyx::Objects::KString& path, unsigned flags) = 0;
     virtual bool ContainsSearchPath(const wchar* folder) = 0;
     virtual void AddSearchPath(const wchar* folder) = 0;
-};
-
-// What a report carries, as handed to the report sink.
-struct VYX_DEVICES_API SysReport
-{
-    bool isWarning = false;
-    std::u16string message;
-    std::u16string context;
 };
 
 // System services of the device layer. All members are static.
@@ -72,9 +65,10 @@ public:
     // Narrow (UTF-8) forms.
     static void Error(const char* message, const char* context = nullptr);
     static void Warning(const char* message, const char* context = nullptr);
-    // Where reports go; null restores the default (stderr when VYX_DEBUG_OUTPUT is
-    // set, else nowhere). Returns the previous sink.
-    using ReportSink = void (*)(const SysReport& report, void* context);
+    // Where reports go, each as one record with the context text in texts[0]
+    // (empty when none was given); null restores the default (stderr when
+    // VYX_DEBUG_OUTPUT is set, else nowhere). Returns the previous sink.
+    using ReportSink = Vyx::Objects::ErrorReportSink;
     static ReportSink SetReportSink(ReportSink sink, void* context);
 
     // The process-wide stylization-engine slot. The destroy function, when given,

@@ -36,16 +36,16 @@ std::u16string Text(const char* s)
     return s ? OS::Utf8ToUtf16(s) : std::u16string();
 }
 
-void Deliver(ObjModelReport& report)
+void Deliver(ErrorReport& report)
 {
     // The debug output gets one line per report.
     std::u16string line = report.isWarning ? u"Warning: " : u"Error: ";
     line += report.message;
-    for (const std::u16string* t : {&report.text2, &report.text3, &report.text4})
-        if (!t->empty())
+    for (const std::u16string& t : report.texts)
+        if (!t.empty())
         {
             line += u" ";
-            line += *t;
+            line += t;
         }
     if (report.number != 0)
         line += OS::FormatW(u" (%d)", report.number);
@@ -64,12 +64,10 @@ void Report(bool warning, const C* message, const C* text2, const C* text3, cons
         return;
     try
     {
-        ObjModelReport report;
+        ErrorReport report;
         report.isWarning = warning;
         report.message = Text(message);
-        report.text2 = Text(text2);
-        report.text3 = Text(text3);
-        report.text4 = Text(text4);
+        report.texts = {Text(text2), Text(text3), Text(text4)};
         report.number = number;
         Deliver(report);
     }

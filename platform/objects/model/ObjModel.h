@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
+#include "platform/objects/model/ErrorReport.h"
 #include "platform/os/OS.h"
 #include "platform/os/ObjectsExport.h"
 
@@ -11,17 +11,6 @@ namespace Vyx::Objects
 class IMemoryAllocator;
 class IFixedBlockAllocatorCreator;
 class ClassFactory;
-
-// What an error or warning report carries, as given by the caller.
-struct VYX_OBJECTS_API ObjModelReport
-{
-    bool isWarning = false;
-    std::u16string message;
-    std::u16string text2;
-    std::u16string text3;
-    std::u16string text4;
-    int number = 0;
-};
 
 // Process-wide state of the foundation: allocators, the class factory, error
 // reporting and switches.
@@ -66,10 +55,11 @@ public:
     // A fresh id, unique in the process (never 0).
     static unsigned int NextUID();
 
-    // Where reports go. Null restores the default (debug output only).
-    // Returns the previous sink. Not meant to be switched while other threads
-    // report.
-    using ReportSink = void (*)(const ObjModelReport& report, void* context);
+    // Where reports go, each as one record: the message, the three further
+    // texts in order and the number. Null restores the default (debug output
+    // only). Returns the previous sink. Not meant to be switched while other
+    // threads report.
+    using ReportSink = ErrorReportSink;
     static ReportSink SetReportSink(ReportSink sink, void* context);
 };
 } // namespace Vyx::Objects

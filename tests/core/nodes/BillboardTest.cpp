@@ -48,7 +48,7 @@ void ExpectRow(const ADevMatrix& m, int row, vec3<float> expected)
 }
 
 int gErrors = 0;
-void CountErrors(const Devices::SysReport& report, void*)
+void CountErrors(const Objects::ErrorReport& report, void*)
 {
     if (!report.isWarning && report.message == u"Invalid Alignment Type")
         ++gErrors;

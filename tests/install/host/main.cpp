@@ -29,18 +29,12 @@ namespace
 {
 int gErrors = 0;
 
-void OnSysReport(const Devices::SysReport& report, void*)
+// Both services hand in the same record: Sys its context text as the first
+// further text, ObjModel its second text.
+void OnReport(const Objects::ErrorReport& report, void*)
 {
     std::fprintf(stderr, "install_host: %s: %s %s\n", report.isWarning ? "warning" : "error",
-                 OS::Utf16ToUtf8(report.message).c_str(), OS::Utf16ToUtf8(report.context).c_str());
-    if (!report.isWarning)
-        ++gErrors;
-}
-
-void OnObjModelReport(const Objects::ObjModelReport& report, void*)
-{
-    std::fprintf(stderr, "install_host: %s: %s %s\n", report.isWarning ? "warning" : "error",
-                 OS::Utf16ToUtf8(report.message).c_str(), OS::Utf16ToUtf8(report.text2).c_str());
+                 OS::Utf16ToUtf8(report.message).c_str(), OS::Utf16ToUtf8(report.texts[0]).c_str());
     if (!report.isWarning)
         ++gErrors;
 }
@@ -85,8 +79,8 @@ int main(int argc, char** argv)
         if (const std::string library = LibraryOf(address); !Under(library, prefix))
             return Fail("library not from the prefix", library);
 
-    Devices::Sys::SetReportSink(OnSysReport, nullptr);
-    Objects::ObjModel::SetReportSink(OnObjModelReport, nullptr);
+    Devices::Sys::SetReportSink(OnReport, nullptr);
+    Objects::ObjModel::SetReportSink(OnReport, nullptr);
     if (!Graphics::GFXToolkit::Initialize())
         return Fail("start-up", "GFXToolkit::Initialize failed");
 

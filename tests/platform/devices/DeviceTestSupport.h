@@ -37,17 +37,17 @@ class ReportCapture
 public:
     ReportCapture() { mOld = Sys::SetReportSink(&Collect, this); }
     ~ReportCapture() { Sys::SetReportSink(mOld, nullptr); }
-    std::vector<SysReport> reports;
+    std::vector<Vyx::Objects::ErrorReport> reports;
     std::string Joined() const
     {
         std::string all;
-        for (const SysReport& r : reports)
+        for (const Vyx::Objects::ErrorReport& r : reports)
             all += Vyx::OS::Utf16ToUtf8(r.message) + "\n";
         return all;
     }
 
 private:
-    static void Collect(const SysReport& r, void* self)
+    static void Collect(const Vyx::Objects::ErrorReport& r, void* self)
     {
         static_cast<ReportCapture*>(self)->reports.push_back(r);
     }

@@ -43,8 +43,8 @@ public:
 
 struct ReportLog
 {
-    std::vector<ObjModelReport> reports;
-    static void Sink(const ObjModelReport& r, void* self)
+    std::vector<ErrorReport> reports;
+    static void Sink(const ErrorReport& r, void* self)
     {
         static_cast<ReportLog*>(self)->reports.push_back(r);
     }
@@ -182,7 +182,7 @@ TEST_F(Reports, ErrorsAndWarningsReachTheSink)
     EXPECT_FALSE(log.reports[0].isWarning);
     EXPECT_EQ(log.reports[0].message, u"Dll version conflict!");
     EXPECT_EQ(log.reports[1].message, u"bad scene fragment");
-    EXPECT_EQ(log.reports[1].text2, u"ctx");
+    EXPECT_EQ(log.reports[1].texts[0], u"ctx");
     EXPECT_EQ(log.reports[1].number, 7);
 
     ObjModel::Warning(u"Invalid scope for statistics.");
@@ -207,7 +207,7 @@ TEST_F(Reports, ErrorsAndWarningsReachTheSink)
 
 namespace
 {
-void ReportingSink(const ObjModelReport& r, void* count)
+void ReportingSink(const ErrorReport& r, void* count)
 {
     // A sink that reports itself must not lock up the reporting.
     if (++*static_cast<int*>(count) == 1)
