@@ -1,6 +1,7 @@
 #include "core/CoreRegistration.h"
 
 #include "core/nodes/AttributeLODList.h"
+#include "core/nodes/AttributeResourceManager.h"
 #include "core/states/TraversalState.h"
 
 namespace Vyx

@@ -4,18 +4,21 @@
 #include "pipeline/agents/DebugRangeAgent.h"
 #include "pipeline/agents/DrawAgent.h"
 #include "pipeline/agents/GatherAgent.h"
+#include "pipeline/agents/OutputAgent.h"
 #include "pipeline/agents/SwapAgent.h"
 #include "pipeline/agents/TextAgent.h"
+#include "pipeline/agents/TextureAgent.h"
 #include "pipeline/agents/TransparencyAgent.h"
 #include "pipeline/culling/DrawFilterAgent.h"
 #include "pipeline/culling/FrustumAgent.h"
 #include "pipeline/culling/ImposterAgent.h"
 #include "pipeline/culling/LODAgent.h"
 #include "pipeline/culling/RealizeBoxAgent.h"
+#include "pipeline/culling/ShadowCastingFilterAgent.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/lists/TraversalStateList.h"
-#include "pipeline/occlusion/QueryOcclusionAgent.h"
-#include "pipeline/traversal/Pipeline.h"
+#include "pipeline/occlusion/OcclusionAgent.h"
+#include "pipeline/traversal/APipeline.h"
 
 namespace Vyx
 {

@@ -18,7 +18,7 @@
 #include "core/states/TraversalState.h"
 #include "core/worlds/ListWorld.h"
 #include "pipeline/agents/DrawAgent.h"
-#include "pipeline/traversal/Pipeline.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"

@@ -2,7 +2,7 @@
 
 #include "core/bsp/ISpatialCell.h"
 #include "core/nodes/LODgraphStatistics.h"
-#include "core/nodes/RenderNodeList.h"
+#include "core/nodes/ListOfNodes.h"
 #include "foundation/Export.h"
 #include "foundation/PooledAllocation.h"
 #include "platform/objects/containers/ListBase.h"

@@ -1,6 +1,6 @@
 #include "core/bsp/ISpatialCell.h"
 
-#include "core/nodes/RenderNodeList.h"
+#include "core/nodes/ListOfNodes.h"
 
 namespace Vyx
 {

@@ -1,7 +1,8 @@
 #include "core/changes/GroupChangePacket.h"
 
 #include "core/changes/DependencyNotifier.h"
-#include "core/nodes/GroupNode.h"
+#include "core/changes/NotifierList.h"
+#include "core/nodes/BaseGroupNode.h"
 
 namespace Vyx
 {

@@ -2,8 +2,9 @@
 
 #include "core/changes/ChangePacket.h"
 #include "core/changes/DependencyNotifier.h"
+#include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
-#include "core/nodes/GroupNode.h"
+#include "core/nodes/BaseGroupNode.h"
 
 #include <cstring>
 #include <new>

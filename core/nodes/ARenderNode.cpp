@@ -1,7 +1,9 @@
 #include "core/nodes/ARenderNode.h"
 
 #include "core/changes/ChangePacket.h"
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/Billboard.h"
+#include "core/nodes/DepthPriority.h"
 #include "core/states/TraversalState.h"
 
 #include <cmath>
@@ -23,43 +25,12 @@ ARenderNode::ApplyAttributesCB ARenderNode::mApplyAttributesCB = nullptr;
 
 namespace
 {
-UString* DepthPriorityKey()
-{
-    static UString* id = Objects::Intern(u"Vyx.Graphics.DepthPriority");
-    return id;
-}
-
 AttachmentConsolidationCBSet& ConsolidationCallbacks()
 {
     static AttachmentConsolidationCBSet set;
     return set;
 }
 } // namespace
-
-// ---------------------------------------------------------------------------
-// DepthPriority
-
-UString* DepthPriority::InterfaceID()
-{
-    return DepthPriorityKey();
-}
-
-void* DepthPriority::GetInterface(UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return Objects::IBaseInterface::GetInterface(id);
-}
-
-UString* DepthPriority::ClassName()
-{
-    return InterfaceID();
-}
-
-void DepthPriority::Delete()
-{
-    delete this;
-}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -322,7 +293,7 @@ int ARenderNode::Priority()
 {
     if (!Test(ItemFlag::HasPriority))
         return 0;
-    Objects::IDelete* data = GetAttachmentIDeleteData(DepthPriorityKey());
+    Objects::IDelete* data = GetAttachmentIDeleteData(DepthPriority::InterfaceID());
     DepthPriority* priority = data ? dynamic_cast<DepthPriority*>(data) : nullptr;
     return priority ? priority->Priority() : 0;
 }
@@ -334,11 +305,11 @@ void ARenderNode::Priority(int priority)
         DepthPriority* value = new DepthPriority(priority);
         if (!value)
             return;
-        SetAttachmentImp(DepthPriorityKey(), static_cast<Objects::IDelete*>(value));
+        SetAttachmentImp(DepthPriority::InterfaceID(), static_cast<Objects::IDelete*>(value));
         SetFlags(ItemFlag::HasPriority, true);
         return;
     }
-    SetAttachmentImp(DepthPriorityKey(), static_cast<Objects::IDelete*>(nullptr));
+    SetAttachmentImp(DepthPriority::InterfaceID(), static_cast<Objects::IDelete*>(nullptr));
     SetFlags(ItemFlag::HasPriority, false);
 }
 

@@ -15,29 +15,6 @@ class AttributeCache;
 class IChangePacket;
 class TraversalState;
 
-// The priority a node hands to the traversal state, attached under
-// "Vyx.Graphics.DepthPriority".
-class VYX_GRAPHICS_API DepthPriority : public Objects::IDelete, public Objects::IBaseInterface
-{
-public:
-    DepthPriority() = default;
-    explicit DepthPriority(int priority) : mPriority(priority) {}
-    DepthPriority(const DepthPriority&) = default;
-    DepthPriority& operator=(const DepthPriority&) = default;
-    ~DepthPriority() override = default;
-
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    void Delete() override;
-
-    int Priority() const { return mPriority; }
-    void Priority(int value) { mPriority = value; }
-
-private:
-    int mPriority = 0;
-};
-
 // Abstract base of every node of the scene graph.
 class VYX_GRAPHICS_API ARenderNode : public Objects::ISpatialNode,
                                      public Objects::ARefCounted,

@@ -1,8 +1,8 @@
 #include "core/nodes/AttributeLODList.h"
 
+#include "core/nodes/AttributeStyleList.h"
 #include "core/nodes/CacheSupport.h"
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -33,9 +33,6 @@ bool ValidLOD(int lod)
 {
     return static_cast<unsigned>(lod) <= 15u;
 }
-
-std::atomic<int> gCacheCount{0};
-std::atomic<AttributeResourceManager*> gManager{nullptr};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -654,60 +651,6 @@ void AttributeLODList::Swap(AttributeLODList& other)
 }
 
 // ---------------------------------------------------------------------------
-// AttributeStyleList
-
-AttributeStyleList::AttributeStyleList(UString* dataType, UString* styleID, unsigned styleLOD)
-    : mDataType(dataType), mStyleID(styleID), mStyleLOD(styleLOD)
-{
-}
-
-AttributeStyleList::~AttributeStyleList()
-{
-    ClearAll();
-}
-
-AttributeStyleList* AttributeStyleList::New(UString* dataType, UString* styleID, unsigned styleLOD)
-{
-    return new (std::nothrow) AttributeStyleList(dataType, styleID, styleLOD);
-}
-
-void AttributeStyleList::Destroy(AttributeStyleList* list)
-{
-    delete list;
-}
-
-// ---------------------------------------------------------------------------
-// AttributeCache
-
-AttributeCache::AttributeCache() : mCacheIndex(-1)
-{
-    ++gCacheCount;
-    AttributeResourceManager::Instance().Add(this);
-}
-
-AttributeCache::~AttributeCache()
-{
-    --gCacheCount;
-    AttributeResourceManager::Instance().Remove(this);
-    ClearAll();
-}
-
-int AttributeCache::CurObjectCount()
-{
-    return gCacheCount.load();
-}
-
-AttributeCache* AttributeCache::New()
-{
-    return new (std::nothrow) AttributeCache();
-}
-
-void AttributeCache::Destroy(AttributeCache* cache)
-{
-    delete cache;
-}
-
-// ---------------------------------------------------------------------------
 // CacheContainer
 
 int CacheContainer::Count() const
@@ -853,77 +796,6 @@ Devices::IRenderItem* CachedItemIterator::MoveNext()
         if (Devices::IRenderItem* item = CacheSupport::AsRenderItem(entry))
             return item;
     }
-}
-
-// ---------------------------------------------------------------------------
-// AttributeResourceManager
-
-AttributeResourceManager& AttributeResourceManager::Instance()
-{
-    AttributeResourceManager* manager = gManager.load(std::memory_order_acquire);
-    if (manager)
-        return *manager;
-    AttributeResourceManager* made = new AttributeResourceManager();
-    if (gManager.compare_exchange_strong(manager, made, std::memory_order_acq_rel))
-        return *made;
-    delete made;
-    return *manager;
-}
-
-bool AttributeResourceManager::Exists()
-{
-    return gManager.load() != nullptr;
-}
-
-void AttributeResourceManager::Release()
-{
-    AttributeResourceManager* manager = gManager.exchange(nullptr);
-    delete manager;
-}
-
-AttributeResourceManager::~AttributeResourceManager()
-{
-    for (int i = mCount - 1; i >= 0; --i)
-        mCaches[i]->CacheIndex(-1);
-    delete[] mCaches;
-}
-
-void AttributeResourceManager::Add(AttributeCache* cache)
-{
-    if (!cache)
-        return;
-    tbb::spin_mutex::scoped_lock lock(mMutex);
-    if (cache->CacheIndex() >= 0)
-        return;
-    if (mCount >= mCapacity)
-    {
-        int capacity = mCount * 2 + 2;
-        AttributeCache** grown = new (std::nothrow) AttributeCache*[capacity];
-        if (!grown)
-            return; // stays unlisted with index -1
-        if (mCount > 0)
-            std::memcpy(grown, mCaches, sizeof(AttributeCache*) * mCount);
-        delete[] mCaches;
-        mCaches = grown;
-        mCapacity = capacity;
-    }
-    cache->CacheIndex(mCount);
-    mCaches[mCount++] = cache;
-}
-
-void AttributeResourceManager::Remove(AttributeCache* cache)
-{
-    if (!cache)
-        return;
-    tbb::spin_mutex::scoped_lock lock(mMutex);
-    int i = cache->CacheIndex();
-    cache->CacheIndex(-1);
-    if (i < 0 || i >= mCount || mCaches[i] != cache)
-        return;
-    mCaches[i] = mCaches[mCount - 1];
-    --mCount;
-    if (i < mCount)
-        mCaches[i]->CacheIndex(i);
 }
 } // namespace Graphics
 } // namespace Vyx

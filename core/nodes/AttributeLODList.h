@@ -2,8 +2,6 @@
 
 #include "foundation/Export.h"
 
-#include <tbb/spin_mutex.h>
-
 namespace Vyx
 {
 namespace Objects
@@ -112,45 +110,6 @@ protected:
     void* mData;
 };
 
-// A list of one producer's data: data type, style id and style LOD.
-class VYX_GRAPHICS_API AttributeStyleList : public AttributeLODList
-{
-public:
-    AttributeStyleList(Objects::UString* dataType, Objects::UString* styleID, unsigned styleLOD);
-    ~AttributeStyleList();
-
-    Objects::UString* DataType() const { return mDataType; }
-    Objects::UString* StyleID() const { return mStyleID; }
-    unsigned StyleLOD() const { return mStyleLOD; }
-    void StyleLOD(unsigned value) { mStyleLOD = value; }
-
-    static AttributeStyleList* New(Objects::UString* dataType, Objects::UString* styleID, unsigned styleLOD);
-    static void Destroy(AttributeStyleList* list);
-
-private:
-    Objects::UString* mDataType;
-    Objects::UString* mStyleID;
-    unsigned mStyleLOD;
-};
-
-// The cache a realizing node owns, listed in the resource manager.
-class VYX_GRAPHICS_API AttributeCache : public AttributeLODList
-{
-public:
-    AttributeCache();
-    ~AttributeCache();
-
-    int CacheIndex() const { return mCacheIndex; }
-    void CacheIndex(int index) { mCacheIndex = index; }
-    static int CurObjectCount();
-
-    static AttributeCache* New();
-    static void Destroy(AttributeCache* cache);
-
-private:
-    int mCacheIndex;
-};
-
 // A view of the entries of one LOD of one list.
 class VYX_GRAPHICS_API CacheContainer
 {
@@ -194,29 +153,6 @@ private:
     int mStyleIndex;
     int mLODIndex;
     int mItemIndex;
-};
-
-// Knows every node cache so that stylized data can be invalidated for all nodes.
-class VYX_GRAPHICS_API AttributeResourceManager
-{
-public:
-    static AttributeResourceManager& Instance();
-    static void Release();
-    static bool Exists();
-
-    void Add(AttributeCache* cache);
-    void Remove(AttributeCache* cache);
-    int Count() const { return mCount; }
-    AttributeCache* At(int i) const { return mCaches[i]; }
-
-private:
-    AttributeResourceManager() = default;
-    ~AttributeResourceManager();
-
-    AttributeCache** mCaches = nullptr;
-    int mCount = 0;
-    int mCapacity = 0;
-    tbb::spin_mutex mMutex;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -1,6 +1,7 @@
 #include "core/worlds/AWorld.h"
 
 #include "core/changes/DependencyNotifier.h"
+#include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/WorldBoxes.h"
 

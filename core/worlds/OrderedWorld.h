@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bsp/ISpatialCell.h"
-#include "core/nodes/RenderNodeList.h"
+#include "core/nodes/ListOfNodes.h"
 #include "core/worlds/AWorld.h"
 #include "foundation/Export.h"
 #include "platform/objects/containers/ListBase.h"

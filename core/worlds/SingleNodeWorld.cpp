@@ -1,6 +1,6 @@
 #include "core/worlds/SingleNodeWorld.h"
 
-#include "core/changes/DependencyNotifier.h"
+#include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
 
 namespace Vyx

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "pipeline/agents/Agent.h"
+#include "pipeline/agents/AAgent.h"
 
 namespace Vyx
 {

@@ -5,8 +5,8 @@
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/task_group.h>
 
-#include "pipeline/agents/Agent.h"
-#include "pipeline/lists/DrawArray.h"
+#include "pipeline/agents/AAgent.h"
+#include "pipeline/lists/DrawArrayMap.h"
 
 namespace Vyx
 {

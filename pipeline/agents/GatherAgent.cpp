@@ -2,9 +2,8 @@
 
 #include <new>
 
-#include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
-#include "pipeline/agents/TransparencyAgent.h"
+#include "pipeline/agents/AgentLists.h"
 #include "pipeline/lists/TraversalStateList.h"
 
 namespace Vyx
@@ -21,16 +20,6 @@ Objects::UString* DrawablesListName()
 Objects::UString* BatchDrawablesName()
 {
     static Objects::UString* const id = Intern(u"BatchDrawables");
-    return id;
-}
-Objects::UString* OutputName()
-{
-    static Objects::UString* const id = Intern(u"Output");
-    return id;
-}
-Objects::UString* ClearOutputsName()
-{
-    static Objects::UString* const id = Intern(u"ClearOutputs");
     return id;
 }
 } // namespace
@@ -85,45 +74,6 @@ EAgentControl GatherAgent::Visit(Devices::ADrawContext&, TraversalState* state, 
                 AgentLists::DeferInto(*mList, single);
     items.Clear();
     return eSkipAgents;
-}
-
-OutputAgent::OutputAgent() : mList(new (std::nothrow) TraversalStateList())
-{
-    AgentLists::AddBoolInput(*this, ClearOutputsName(), true);
-    AgentLists::AddListOutput(*this, OutputName(), mList.Get());
-}
-
-OutputAgent::~OutputAgent() = default;
-
-Objects::IClone* OutputAgent::Clone()
-{
-    return new (std::nothrow) OutputAgent();
-}
-
-bool OutputAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
-{
-    Devices::AParameter* p = Outputs()[OutputName()];
-    Objects::ARefCounted* object = p ? p->AsCountedObject() : nullptr;
-    mList = object ? static_cast<TraversalStateList*>(object->GetInterface(TraversalStateList::InterfaceID()))
-                   : nullptr;
-    if (mList && AgentLists::BoolInput(*this, ClearOutputsName(), true))
-        mList->Clear();
-    return false;
-}
-
-EAgentControl OutputAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
-{
-    ARenderNode* node = state->RenderNode();
-    if (!node || !node->IsOriginal() || !mList)
-        return eContinue;
-    Devices::ListOfRenderables& items = state->RenderItems();
-    const int n = items.Count();
-    for (int i = 0; i < n; ++i)
-        if (items[i])
-            if (TraversalState* single = state->CreateItemState(i))
-                mList->Add(single);
-    items.Clear();
-    return eContinue;
 }
 } // namespace Graphics
 } // namespace Vyx

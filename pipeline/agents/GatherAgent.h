@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/agents/Agent.h"
+#include "pipeline/agents/AAgent.h"
 
 namespace Vyx
 {
@@ -33,29 +33,6 @@ protected:
 private:
     Objects::AutoPtr<TraversalStateList> mList;
     bool mBatchDrawables = true;
-};
-
-// Copies the render items of original nodes into the output "Output" and lets
-// the pass go on.
-class VYX_GRAPHICS_API OutputAgent : public AAgent
-{
-public:
-    OutputAgent();
-
-    Objects::IClone* Clone() override;
-    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
-    using AAgent::EndPass;
-
-    TraversalStateList* List() const { return mList.Get(); }
-
-protected:
-    ~OutputAgent() override;
-
-private:
-    Objects::AutoPtr<TraversalStateList> mList;
 };
 } // namespace Graphics
 } // namespace Vyx

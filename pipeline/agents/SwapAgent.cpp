@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/effects/GraphicScheme.h"

@@ -1,17 +1,10 @@
 #include "pipeline/agents/TextAgent.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "core/states/TraversalState.h"
-#include "pipeline/agents/TransparencyAgent.h"
+#include "pipeline/agents/AgentLists.h"
 #include "pipeline/lists/TraversalStateList.h"
-#include "platform/devices/VirtualDevice.h"
-#include "platform/devices/system/DevCacheManager.h"
-#include "platform/devices/textures/Target.h"
-#include "platform/devices/textures/Texture.h"
 
 namespace Vyx
 {
@@ -35,115 +28,6 @@ Objects::UString* CollectName()
     return id;
 }
 } // namespace
-
-Objects::IClone* TextureAgent::Clone()
-{
-    return new (std::nothrow) TextureAgent();
-}
-
-EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
-{
-    if (!state->RenderNode())
-        return eContinue;
-    Devices::ListOfRenderables& items = state->RenderItems();
-    const int n = items.Count();
-    for (int i = 0; i < n; ++i)
-        if (Devices::IRenderItem* item = items[i])
-            RealizeTextures(dc, state, *item);
-    return eContinue;
-}
-
-namespace
-{
-// The level lod of an image: at most 2^lod texels a side (nearest texels),
-// never larger than the image.
-Devices::ASimpleTexture* LevelOf(Devices::ASimpleTexture& image, int lod)
-{
-    const int side = lod >= 30 ? (1 << 30) : (1 << lod);
-    const int w = std::min(image.Width(), side);
-    const int h = std::min(image.Height(), side);
-    const int bytes = Devices::ATarget::BytesPerPixel(image.Format());
-    if (w <= 0 || h <= 0 || bytes <= 0)
-        return nullptr;
-    std::vector<uint8_t> texels;
-    try
-    {
-        texels.resize(size_t(w) * size_t(h) * size_t(bytes));
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-    const uint8_t* source = image.Texels();
-    for (int y = 0; y < h; ++y)
-    {
-        const int sy = int((int64_t(y) * image.Height()) / h);
-        for (int x = 0; x < w; ++x)
-        {
-            const int sx = int((int64_t(x) * image.Width()) / w);
-            std::memcpy(&texels[(size_t(y) * size_t(w) + size_t(x)) * size_t(bytes)],
-                        source + (size_t(sy) * size_t(image.Width()) + size_t(sx)) * size_t(bytes),
-                        size_t(bytes));
-        }
-    }
-    auto* level = new (std::nothrow) Devices::ASimpleTexture(w, h, image.Format(), texels.data());
-    if (level && !level->IsValid())
-    {
-        delete level;
-        return nullptr;
-    }
-    if (level)
-        level->LODNumber(lod);
-    return level;
-}
-} // namespace
-
-void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* state,
-                                   Devices::IRenderItem& item)
-{
-    Devices::EffectInstance* e = item.EffectInst();
-    if (!e)
-        return;
-    const int lod = state->TextureLOD();
-    const int count = e->TextureCount();
-    for (int t = 0; t < count; ++t)
-    {
-        Devices::TextureInstance* ti = e->Texture(t);
-        if (!ti)
-            continue;
-        Devices::ARenderTexture* texture = ti->TheTexture();
-        if (!texture)
-        {
-            // Textures that effects build themselves are made by the device
-            // layer's procedural texture builder, which it does not offer yet.
-            continue;
-        }
-        Devices::LODTexture* lt = texture->AsLODTexture();
-        if (!lt)
-            continue;
-        if (lt->ClosestLODValue(lod) != lod)
-        {
-            std::lock_guard<std::mutex> lock(mLevelLock);
-            if (lt->ClosestLODValue(lod) != lod)
-            {
-                const wchar* file = lt->GetFileName();
-                if (file && file[0] && lod != 0)
-                {
-                    Devices::DevCacheManager* caches =
-                        dc.VirtualDevice() ? &dc.VirtualDevice()->Caches() : Devices::Sys::Caches();
-                    Devices::ASimpleTexture* image =
-                        caches ? caches->Textures().Acquire(Intern(file)) : nullptr;
-                    if (Devices::ASimpleTexture* level = image ? LevelOf(*image, lod) : nullptr)
-                        if (!lt->AddLOD(level))
-                            delete level;
-                }
-                // A level without a file is built procedurally by the device
-                // layer, which offers no builder yet.
-            }
-        }
-        lt->StampLOD(lod, Devices::Sys::FrameStamp());
-    }
-}
 
 TextAgent::TextAgent() : mList(new (std::nothrow) TraversalStateList())
 {

@@ -30,19 +30,5 @@ EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
     return node->Test(ItemFlag::NotDrawn | ItemFlag::DrawnByMergedBuffer | ItemFlag::Hidden) ? ePrune
                                                                                              : eContinue;
 }
-
-Objects::IClone* ShadowCastingFilterAgent::Clone()
-{
-    return new (std::nothrow) ShadowCastingFilterAgent();
-}
-
-EAgentControl ShadowCastingFilterAgent::Visit(Devices::ADrawContext&, TraversalState* state,
-                                              Objects::IWorldIterator**)
-{
-    ARenderNode* node = state->RenderNode();
-    if (!node)
-        return eContinue;
-    return node->Test(ItemFlag::NoCastShadow) ? ePrune : eContinue;
-}
 } // namespace Graphics
 } // namespace Vyx

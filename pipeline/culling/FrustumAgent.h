@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/agents/Agent.h"
+#include "pipeline/agents/AAgent.h"
 
 namespace Vyx
 {

@@ -2,7 +2,7 @@
 
 #include <tbb/concurrent_vector.h>
 
-#include "pipeline/agents/Agent.h"
+#include "pipeline/agents/AAgent.h"
 
 namespace Vyx
 {

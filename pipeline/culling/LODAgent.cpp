@@ -5,7 +5,8 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
-#include "pipeline/culling/LODStrategy.h"
+#include "pipeline/culling/ILODStrategy.h"
+#include "pipeline/culling/PixelBasedLODStrategy.h"
 
 namespace Vyx
 {

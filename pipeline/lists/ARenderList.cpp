@@ -3,8 +3,9 @@
 #include "core/bsp/BSPCell.h"
 #include "core/bsp/ISpatialCell.h"
 #include "core/bsp/LocaleCell.h"
-#include "core/changes/IChangePacket.h"
 #include "core/changes/DependencyNotifier.h"
+#include "core/changes/IChangePacket.h"
+#include "core/changes/NotifierList.h"
 #include "platform/objects/model/ObjModel.h"
 
 namespace Vyx

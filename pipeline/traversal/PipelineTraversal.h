@@ -5,7 +5,7 @@
 
 #include <tbb/parallel_for_each.h>
 
-#include "pipeline/traversal/Pipeline.h"
+#include "pipeline/traversal/APipeline.h"
 
 namespace Vyx
 {

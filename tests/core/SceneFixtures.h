@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/changes/ChangePacket.h"
-#include "core/changes/DependencyNotifier.h"
+#include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/AWorld.h"
 

@@ -1,5 +1,7 @@
 #include "library/GFXToolkit.h"
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
+#include "core/nodes/AttributeResourceManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"

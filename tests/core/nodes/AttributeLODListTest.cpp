@@ -1,8 +1,9 @@
 #include "core/nodes/AttributeLODList.h"
-#include "core/nodes/CacheSupport.h"
+#include "core/nodes/AttributeStyleList.h"
 
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
 
 #include <gtest/gtest.h>
 
@@ -270,24 +271,4 @@ TEST(CachedItemIterator, YieldsRenderItemsInStorageOrderAcrossStyleLists)
     while (Devices::IRenderItem* item = it.MoveNext())
         seen.push_back(item);
     EXPECT_EQ(seen, (std::vector<Devices::IRenderItem*>{r1.Get(), r2.Get(), r3.Get()}));
-}
-
-TEST(AttributeResourceManager, RemovalMovesTheLastCacheIntoTheGap)
-{
-    AttributeCache* a = AttributeCache::New();
-    AttributeCache* b = AttributeCache::New();
-    AttributeCache* c = AttributeCache::New();
-    int base = a->CacheIndex();
-    ASSERT_GE(base, 0);
-    EXPECT_EQ(b->CacheIndex(), base + 1);
-    EXPECT_EQ(c->CacheIndex(), base + 2);
-    int live = AttributeCache::CurObjectCount();
-
-    AttributeCache::Destroy(a);
-    EXPECT_EQ(c->CacheIndex(), base);
-    EXPECT_EQ(b->CacheIndex(), base + 1);
-    EXPECT_EQ(AttributeCache::CurObjectCount(), live - 1);
-    AttributeCache::Destroy(c);
-    EXPECT_EQ(b->CacheIndex(), base);
-    AttributeCache::Destroy(b);
 }

@@ -1,3 +1,5 @@
+#include "tests/core/states/CountClient.h"
+
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
 
@@ -9,49 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace Vyx;
 using namespace Vyx::Graphics;
 using Objects::UString;
+using StateFixtures::CountClient;
 
 namespace
 {
 using Names = Objects::_ListBase<UString*>;
-
-// A client state that carries one number and records what happened to it.
-class CountClient : public ClientTraversalState
-{
-public:
-    explicit CountClient(UString* name) : mName(name) {}
-    CountClient(const CountClient& other)
-        : ClientTraversalState(other), mName(other.mName), mValue(other.mValue)
-    {
-    }
-    Objects::IClone* Clone() override { return new CountClient(*this); }
-    ClientTraversalState* Acquire() override
-    {
-        ++mAcquired;
-        return new CountClient(mName);
-    }
-    void Reset(ClientTraversalState* source) override { mValue = static_cast<CountClient*>(source)->mValue; }
-    void CopyFrom(ClientTraversalState* source) override
-    {
-        mValue = static_cast<CountClient*>(source)->mValue + 100;
-    }
-    void Activate(Devices::ADrawContext&) override {}
-    void Clear() override
-    {
-        ++mCleared;
-        mValue = -1;
-    }
-    UString* ClassName() override { return mName; }
-
-    UString* mName;
-    int mValue = 0;
-    int mCleared = 0;
-    static inline int mAcquired = 0;
-};
 
 // Registers prototypes under names of their own for the life of a test.
 struct Registered
@@ -230,85 +197,6 @@ TEST(TraversalState, ResetStateCopiesTheInheritedPartButNoItems)
     EXPECT_EQ(child->RenderItems().Count(), 0);
 }
 
-TEST(TraversalStatePool, StatesAreRecycledPerThreadAndShared)
-{
-    TraversalState::UseConcurrentTraversalStatePool(true, 9);
-    EXPECT_EQ(TraversalStatePool::Instance().Threshold(), 4);
-    TraversalState* first = TraversalStatePool::Acquire();
-    first->Delete();
-    TraversalState* again = TraversalStatePool::Acquire();
-    EXPECT_EQ(again, first);
-    again->Delete();
-
-    // Threads that only free hand their batches to threads that only take.
-    std::vector<TraversalState*> made;
-    for (int i = 0; i < 12; ++i)
-        made.push_back(TraversalStatePool::Acquire());
-    std::thread freer(
-        [&]
-        {
-            for (TraversalState* s : made)
-                s->Delete();
-        });
-    freer.join();
-    int reused = 0;
-    std::thread taker(
-        [&]
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                TraversalState* s = TraversalStatePool::Acquire();
-                reused += std::find(made.begin(), made.end(), s) != made.end();
-                s->Delete();
-            }
-        });
-    taker.join();
-    EXPECT_EQ(reused, 4);
-    TraversalState::UseConcurrentTraversalStatePool(true, 128);
-}
-
-TEST(TraversalStatePool, WithoutConcurrencyOneLockedListServes)
-{
-    TraversalState::mUseConcurrentTraversalStatePool = false;
-    TraversalState* a = TraversalStatePool::Acquire();
-    a->Delete();
-    EXPECT_EQ(TraversalStatePool::Acquire(), a);
-    a->Delete();
-    TraversalState::mUseConcurrentTraversalStatePool = true;
-}
-
-TEST(ClientTraversalState, LinksKeepChainsOrdered)
-{
-    UString* name = Objects::Intern(u"Test.LinkClient");
-    Objects::AutoPtr<ClientTraversalState> head;
-    CountClient* second = new CountClient(name);
-    second->StateIndex(5);
-    EXPECT_TRUE(second->Link(head, true));
-    CountClient* same = new CountClient(name);
-    same->StateIndex(5);
-    EXPECT_FALSE(same->Link(head, true));
-    delete same;
-    CountClient* first = new CountClient(name);
-    first->StateIndex(2);
-    EXPECT_TRUE(first->Link(head, true));
-    EXPECT_EQ(head.Get(), first);
-    EXPECT_EQ(first->Next(), second);
-
-    ClientStateIterator it(head.Get());
-    EXPECT_FALSE(it.MoveNext()); // nothing active
-    second->IsActive(true);
-    EXPECT_EQ(it.Next(), second);
-    EXPECT_FALSE(it.MoveNext());
-    it.Reset();
-    EXPECT_TRUE(it.MoveNext());
-
-    // The default item copy is the whole copy.
-    CountClient source(name);
-    source.mValue = 7;
-    first->CopyItemState(&source, 3);
-    EXPECT_EQ(first->mValue, 107);
-}
-
 TEST(TraversalState, GivenBackAfterThePoolIsGoneItIsDestroyed)
 {
     ASSERT_TRUE(Devices::Sys::Initialize());
@@ -318,27 +206,6 @@ TEST(TraversalState, GivenBackAfterThePoolIsGoneItIsDestroyed)
     EXPECT_FALSE(TraversalStatePool::Exists());
     state->Delete();
     EXPECT_FALSE(TraversalStatePool::Exists());
-}
-
-// A thread that used a pool before shut-down starts from an empty slot of the
-// pool made after it (which may live at the same address as the old one).
-TEST(TraversalStatePool, APoolMadeAfterShutDownStartsEmptyForEveryThread)
-{
-    ASSERT_TRUE(Devices::Sys::Initialize());
-    TraversalState* old = TraversalStatePool::Acquire();
-    old->Delete();
-    EXPECT_GE(TraversalStatePool::Instance().FreeCountOfThisThread(), 1);
-    Devices::Sys::Shutdown();
-    ASSERT_FALSE(TraversalStatePool::Exists());
-
-    ASSERT_TRUE(Devices::Sys::Initialize());
-    TraversalStatePool& pool = TraversalStatePool::Instance();
-    EXPECT_EQ(pool.FreeCountOfThisThread(), 0);
-    TraversalState* fresh = TraversalStatePool::Acquire();
-    ASSERT_NE(fresh, nullptr);
-    fresh->Delete();
-    EXPECT_EQ(pool.FreeCountOfThisThread(), 1);
-    Devices::Sys::Shutdown();
 }
 
 TEST(TraversalState, ItemMatricesComposeWithTheStateAndMoveBetweenLocales)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/nodes/AttributeLODList.h"
+#include "foundation/Export.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The cache a realizing node owns, listed in the resource manager.
+class VYX_GRAPHICS_API AttributeCache : public AttributeLODList
+{
+public:
+    AttributeCache();
+    ~AttributeCache();
+
+    int CacheIndex() const { return mCacheIndex; }
+    void CacheIndex(int index) { mCacheIndex = index; }
+    static int CurObjectCount();
+
+    static AttributeCache* New();
+    static void Destroy(AttributeCache* cache);
+
+private:
+    int mCacheIndex;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,68 @@
+#include "pipeline/agents/AAgent.h"
+
+#include "core/states/TraversalState.h"
+#include "pipeline/lists/TraversalStateArray.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+AAgent::AAgent() : mInputs(new SharedParameterSet()), mOutputs(new SharedParameterSet()) {}
+
+AAgent::AAgent(const AAgent& other)
+    : IBaseInterface(), IClone(), IDelete(), mInputs(other.mInputs), mOutputs(other.mOutputs)
+{
+}
+
+AAgent& AAgent::operator=(const AAgent& other)
+{
+    mInputs = other.mInputs;
+    mOutputs = other.mOutputs;
+    return *this;
+}
+
+AAgent::~AAgent()
+{
+    mOutputs = nullptr;
+    mInputs = nullptr;
+}
+
+void* AAgent::GetInterface(Objects::UString*)
+{
+    return nullptr;
+}
+
+bool AAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    return true;
+}
+
+void AAgent::EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool&)
+{
+    EndPass(dc, world);
+}
+
+void AAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*) {}
+
+TraversalStateArray* AAgent::GetDeferred(Devices::ADrawContext& dc, DrawContextPool&)
+{
+    TraversalState* state = GetDeferred(dc);
+    if (!state)
+        return nullptr;
+    TraversalStateArray* array = new TraversalStateArray(1);
+    if (!array)
+    {
+        state->Delete();
+        return nullptr;
+    }
+    if (!array->Add(state))
+        state->Delete();
+    return array;
+}
+
+TraversalState* AAgent::GetDeferred(Devices::ADrawContext&)
+{
+    return nullptr;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,170 @@
+#include "pipeline/culling/ALODStrategy.h"
+
+#include <cmath>
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+ALODStrategy::ALODStrategy()
+{
+    mMap = new (std::nothrow) int[size_t(mMaxLODCount)]();
+    FillBaseMap();
+}
+
+ALODStrategy::ALODStrategy(const ALODStrategy& other)
+    : ILODStrategy(other), IClone(), NetObjectCountImpl(other)
+{
+    CopySettings(other);
+    mMap = new (std::nothrow) int[size_t(mMaxLODCount > 0 ? mMaxLODCount : 1)]();
+    FillBaseMap();
+}
+
+ALODStrategy& ALODStrategy::operator=(const ALODStrategy& other)
+{
+    if (this == &other)
+        return *this;
+    CopySettings(other);
+    // A map of our own, a copy of the source's.
+    int* map = new (std::nothrow) int[size_t(mMaxLODCount > 0 ? mMaxLODCount : 1)]();
+    if (map && other.mMap)
+        for (int i = 0; i < mMaxLODCount; ++i)
+            map[i] = other.mMap[i];
+    delete[] mMap;
+    mMap = map;
+    return *this;
+}
+
+ALODStrategy::~ALODStrategy()
+{
+    delete[] mMap;
+}
+
+void ALODStrategy::CopySettings(const ALODStrategy& other)
+{
+    mTimePressure = other.mTimePressure;
+    mCachePressure = other.mCachePressure;
+    mCombined.store(other.mCombined.load());
+    mCombinedValid.store(other.mCombinedValid.load());
+    mUseCachePressure = other.mUseCachePressure;
+    mUseTimePressure = other.mUseTimePressure;
+    mTimeWeight = other.mTimeWeight;
+    mCacheWeight = other.mCacheWeight;
+    mComplexityWeight = other.mComplexityWeight;
+    mFixedLOD = other.mFixedLOD;
+    mMinObjectComplexity = other.mMinObjectComplexity;
+    mInvisibleThreshold = other.mInvisibleThreshold;
+    mImposterThreshold = other.mImposterThreshold;
+    mLowResThreshold = other.mLowResThreshold;
+    mMidResThreshold = other.mMidResThreshold;
+    mDrawImpostorsForCells = other.mDrawImpostorsForCells;
+    mMaxLODCount = other.mMaxLODCount;
+}
+
+Objects::UString* ALODStrategy::InterfaceID()
+{
+    static Objects::UString* const id = Intern(u"Vyx.Gfx.ALODStrategy");
+    return id;
+}
+
+void* ALODStrategy::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return static_cast<ALODStrategy*>(this);
+    if (id == ILODStrategy::InterfaceID())
+        return static_cast<ILODStrategy*>(this);
+    return ARefCounted::GetInterface(id);
+}
+
+Objects::UString* ALODStrategy::ClassName()
+{
+    return InterfaceID();
+}
+
+Objects::IClone* ALODStrategy::Clone()
+{
+    return new (std::nothrow) ALODStrategy(*this);
+}
+
+void ALODStrategy::TimePressure(float p)
+{
+    mTimePressure = p;
+    mCombinedValid.store(false);
+}
+
+void ALODStrategy::CachePressure(float p)
+{
+    mCachePressure = p;
+    mCombinedValid.store(false);
+}
+
+void ALODStrategy::UseCachePressure(bool on)
+{
+    mUseCachePressure = on;
+    mCombinedValid.store(false);
+}
+
+void ALODStrategy::UseTimePressure(bool on)
+{
+    mUseTimePressure = on;
+    mCombinedValid.store(false);
+}
+
+float ALODStrategy::CombinedPressure()
+{
+    if (mCombinedValid.load(std::memory_order_acquire))
+        return mCombined.load(std::memory_order_relaxed);
+    const float c = mUseCachePressure ? mCachePressure : 0.0f;
+    const float t = mUseTimePressure ? mTimePressure : 0.0f;
+    const float value = (1.0f - c * mCacheWeight) * (1.0f - t * mTimeWeight);
+    mCombined.store(value, std::memory_order_relaxed);
+    mCombinedValid.store(true, std::memory_order_release);
+    return value;
+}
+
+void ALODStrategy::FillBaseMap()
+{
+    if (!mMap)
+        return;
+    for (int i = 0; i < mMaxLODCount; ++i)
+    {
+        if (i < mInvisibleThreshold)
+            mMap[i] = 0;
+        else if (i < mImposterThreshold)
+            mMap[i] = 1;
+        else if (i <= mLowResThreshold)
+            mMap[i] = 2;
+        else if (i <= mMidResThreshold)
+            mMap[i] = 3;
+        else
+            mMap[i] = 4;
+    }
+}
+
+void ALODStrategy::BuildLODToSchemaMap()
+{
+    FillBaseMap();
+}
+
+void ALODStrategy::RawToSchemaMap(int* map, int count)
+{
+    delete[] mMap;
+    mMap = map;
+    mMaxLODCount = count;
+}
+
+int ALODStrategy::MapLODToSchema(float raw)
+{
+    int i = static_cast<int>(floorf(raw));
+    if (i < 0)
+        i = 0;
+    const int last = MaxLODCount() - 1;
+    if (i > last)
+        i = last;
+    if (!mMap || i < 0)
+        return 0;
+    return mMap[i];
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "foundation/Export.h"
+#include "pipeline/culling/ABandLODStrategy.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// Levels by the node's projected diameter in pixels.
+class VYX_GRAPHICS_API PixelBasedLODStrategy : public ABandLODStrategy
+{
+public:
+    PixelBasedLODStrategy();
+    PixelBasedLODStrategy(const PixelBasedLODStrategy& other);
+    PixelBasedLODStrategy& operator=(const PixelBasedLODStrategy& other) = default;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    void PixelScale(float scale);
+    float PixelScale() const { return mScale; }
+    float PixelScaleReciprocal() const { return mReciprocal; }
+    void ComputeLOD(TraversalState* state, int) override;
+
+protected:
+    ~PixelBasedLODStrategy() override = default;
+};
+} // namespace Graphics
+} // namespace Vyx

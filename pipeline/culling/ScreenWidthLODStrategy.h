@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/Export.h"
+#include "pipeline/culling/ABandLODStrategy.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// Levels by the node's share of the screen area.
+class VYX_GRAPHICS_API ScreenWidthLODStrategy : public ABandLODStrategy
+{
+public:
+    ScreenWidthLODStrategy();
+    ScreenWidthLODStrategy(const ScreenWidthLODStrategy& other);
+    ScreenWidthLODStrategy& operator=(const ScreenWidthLODStrategy& other) = default;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    Objects::IClone* Clone() override;
+
+    // 0 stores 0.0005.
+    void FullResArea(float area);
+    float FullResArea() const { return mScale; }
+    float FullResAreaReciprocal() const { return mReciprocal; }
+    void ComputeLOD(TraversalState* state, int) override;
+
+protected:
+    ~ScreenWidthLODStrategy() override = default;
+};
+} // namespace Graphics
+} // namespace Vyx

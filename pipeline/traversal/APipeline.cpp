@@ -1,0 +1,708 @@
+#include "pipeline/traversal/APipeline.h"
+
+#include <tbb/task_group.h>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
+#include "core/states/TraversalStatePool.h"
+#include "pipeline/agents/CellAccess.h"
+#include "pipeline/agents/DrawAgent.h"
+#include "pipeline/lists/TraversalStateArray.h"
+#include "pipeline/lists/TraversalStateList.h"
+#include "pipeline/traversal/DrawContextPool.h"
+#include "pipeline/traversal/PipelineTraversal.h"
+#include "pipeline/traversal/RunParallelTraversal.h"
+#include "platform/devices/VirtualDevice.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+Objects::UString* GLCoreName()
+{
+    static Objects::UString* name = Objects::Intern(u"VirtualDeviceGLCore");
+    return name;
+}
+
+TraversalState* CloneState(TraversalState* state)
+{
+    return state ? static_cast<TraversalState*>(state->Clone()) : nullptr;
+}
+
+void GiveBack(TraversalState* state)
+{
+    if (state)
+        state->Delete();
+}
+} // namespace
+
+// --- The traversal body -----------------------------------------------------
+
+TraversalState* StateSpares::Take()
+{
+    return count > 0 ? states[--count] : TraversalStatePool::Acquire();
+}
+
+void StateSpares::Keep(TraversalState* state)
+{
+    if (!state)
+        return;
+    if (count < kCapacity)
+    {
+        state->Scrub();
+        states[count++] = state;
+    }
+    else
+        state->Delete();
+}
+
+StateSpares::~StateSpares()
+{
+    while (count > 0)
+        states[--count]->Delete();
+}
+
+ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
+{
+    if (node->SpatialCell())
+        return nullptr;
+    return static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+}
+
+void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
+                                 const vec3<float>& eyePosition, int cells, bool prepare)
+{
+    pipeline = p;
+    dc = context;
+    stream = s;
+    eye = eyePosition;
+    cellAgentCount = cells;
+    devicePreparation = prepare;
+    ListOfAgents* list = p->Agents();
+    agents = list ? list->Data() : nullptr;
+    agentCount = list ? list->Count() : 0;
+    drawAgent = nullptr;
+    for (int i = 0; i < agentCount; ++i)
+        if (agents[i] && agents[i]->GetInterface(DrawAgent::InterfaceID()))
+        {
+            drawAgent = static_cast<DrawAgent*>(agents[i]->GetInterface(DrawAgent::InterfaceID()));
+            break;
+        }
+}
+
+void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
+                                IteratorBuffer* buffer)
+{
+    TraversalState* parent = CloneState(S);
+    if (!parent)
+    {
+        it->Delete();
+        return;
+    }
+    PushOwned(it, parent, item, buffer);
+}
+
+void APipeline::Traversal::PushOwned(Objects::IWorldIterator* it, TraversalState* parent,
+                                     const IteratorItem& item, IteratorBuffer* buffer)
+{
+    // Nodes of a nested iterator keep the iterator's sync object alive,
+    // linked below the one they inherit.
+    if (Objects::ITraversalSyncObject* sync = item.iterator->SyncObject())
+    {
+        Objects::ITraversalSyncObject* previous = parent->SyncObject();
+        if (sync != previous)
+        {
+            if (sync->ParentSync() != previous)
+                sync->ParentSync(previous);
+            parent->SyncObject(sync);
+        }
+    }
+    IteratorItem next{it, parent, true, item.pool};
+    if (it->IsNextDeferred())
+        stream->PushDeferred(next);
+    else if (buffer)
+    {
+        try
+        {
+            buffer->push_back(next);
+        }
+        catch (const std::bad_alloc&)
+        {
+            it->Delete();
+            parent->Delete();
+        }
+    }
+    else if (!stream->Add(next))
+    {
+        it->Delete();
+        parent->Delete();
+    }
+}
+
+int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
+                                      const IteratorItem& item, IteratorBuffer* buffer, bool& children,
+                                      bool* handOver)
+{
+    int result = eContinue;
+    children = true;
+    for (int i = 0; i < count; ++i)
+    {
+        Objects::IWorldIterator* sub = nullptr;
+        result = agents[i]->Visit(tdc, S, &sub);
+        if (sub)
+            Push(sub, S, item, buffer);
+        if (result == eContinue)
+            continue;
+        if (result == eSkipAgents)
+            break;
+        if (result == eAbort)
+            stream->Abort();
+        children = false;
+        break;
+    }
+    if (children && !stream->Aborted())
+    {
+        if (Objects::IWorldIterator* ch = S->SpatialNode()->GetIterator(SceneFilterOf(tdc)))
+        {
+            // Nothing uses the node's state after its children are pushed,
+            // unless an agent kept it: it becomes their parent state as it
+            // is, instead of a copy.
+            if (result != eRetainState && handOver)
+            {
+                PushOwned(ch, S, item, buffer);
+                *handOver = true;
+            }
+            else
+                Push(ch, S, item, buffer);
+        }
+    }
+    return result;
+}
+
+void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
+{
+    if (!tdc.IsDrawing() || !tdc.HasVirtualDevice())
+        return;
+    if (drawAgent && !drawAgent->EndOfItem(tdc))
+        return;
+    tdc.VirtualDevice()->CommandMode(0);
+}
+
+void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares,
+                                const IteratorItem* next)
+{
+    if (devicePreparation && dc->HasVirtualDevice())
+        dc->VirtualDevice()->PrepareThreadForDrawing();
+    Devices::ADrawContext* tdcp = item.pool->Acquire();
+    if (!tdcp)
+        return;
+    Devices::ADrawContext& tdc = *tdcp;
+    Objects::IWorldIterator* it = item.iterator;
+    if (item.fresh)
+        it->MoveFirst(eye);
+    else
+        it->Synchronized(tdc, *pipeline, stream->Pool());
+    // While this item is walked, the memory of the next one arrives.
+    if (next && next->iterator && next->fresh)
+        next->iterator->Prefetch();
+
+    TraversalState* S = nullptr;
+    // States of nodes another thread was visiting, retried at the end.
+    std::vector<TraversalState*> busy;
+    bool parked = false;
+    TraversalState* const parent = item.parent;
+    const int cellCount =
+        cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
+
+    for (;;)
+    {
+        // A stage aborts the pass on the caller's context; in multi-threaded
+        // passes the threads draw on copies of it, so both are read.
+        if (tdc.GetIsAborted() || dc->GetIsAborted()) [[unlikely]]
+            stream->Abort();
+        Objects::ISpatialNode* node = it->MoveNext();
+        if (!node || stream->Aborted())
+            break;
+        int count = agentCount;
+        ARenderNode* renderNode = nullptr;
+        if (Graphics::ISpatialCell* cell = node->SpatialCell())
+        {
+            if (IsEmptyLeafCell(cell))
+                continue;
+            count = cellCount;
+        }
+        else
+            renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        // Ordinary nodes are claimed, unless the context is exempt outside
+        // multi-threaded passes. The claim is taken before the state is
+        // written, so that the interlocked exchange finds few stores to wait
+        // for. The node's render-node interface is looked up once and kept
+        // in the state for the agents.
+        ARenderNode* claimed = tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : renderNode;
+        const bool busyNode = claimed && !claimed->BeginTraversal();
+
+        if (!S)
+        {
+            // Every node resets the state from the item's parent, so a fresh
+            // state from the pool serves as well as a copy of the parent.
+            S = spares ? spares->Take() : TraversalStatePool::Acquire();
+            if (!S) [[unlikely]]
+            {
+                if (claimed && !busyNode)
+                    claimed->EndTraversal();
+                stream->Abort();
+                break;
+            }
+        }
+        S->ResetState(parent);
+        S->ResetClient(parent);
+        S->SpatialNode(node, renderNode);
+
+        if (busyNode) [[unlikely]]
+            KeepBusy(S, busy);
+        else
+        {
+            bool visitChildren;
+            bool handedOver = false;
+            const int result = VisitAgents(tdc, S, count, item, children, visitChildren, &handedOver);
+            if (result == eRetainState || handedOver)
+                S = nullptr;
+            if (claimed)
+                claimed->EndTraversal();
+        }
+
+        if (it->IsNextDeferred()) [[unlikely]]
+        {
+            stream->PushDeferred(IteratorItem{it, parent, false, item.pool});
+            GiveBack(S);
+            S = nullptr;
+            parked = true;
+            break;
+        }
+    }
+
+    if (!busy.empty()) [[unlikely]]
+        RetryBusy(tdc, item, children, busy);
+
+    if (!parked)
+    {
+        it->Delete();
+        if (spares)
+        {
+            spares->Keep(S);
+            spares->Keep(parent);
+        }
+        else
+        {
+            GiveBack(S);
+            GiveBack(parent);
+        }
+        EndOfItem(tdc);
+    }
+}
+
+void APipeline::Traversal::KeepBusy(TraversalState* S, std::vector<TraversalState*>& busy)
+{
+    if (TraversalState* copy = CloneState(S))
+        KeepRetrying(copy, busy);
+}
+
+void APipeline::Traversal::RetryBusy(Devices::ADrawContext& tdc, const IteratorItem& item,
+                                     IteratorBuffer* children, std::vector<TraversalState*>& busy)
+{
+    // Retried in turn, yielding after each full turn without progress.
+    size_t head = 0;
+    TraversalState* mark = busy.back();
+    size_t markLength = busy.size();
+    while (head < busy.size())
+    {
+        if (stream->Aborted() || tdc.GetIsAborted() || dc->GetIsAborted())
+        {
+            for (size_t i = head; i < busy.size(); ++i)
+                GiveBack(busy[i]);
+            break;
+        }
+        TraversalState* B = busy[head++];
+        const bool atMark = B == mark;
+        ARenderNode* claimed =
+            tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : ClaimableNode(B->SpatialNode());
+        if (claimed && !claimed->BeginTraversal())
+            KeepRetrying(B, busy);
+        else
+        {
+            bool visitChildren;
+            const int result = VisitAgents(tdc, B, agentCount, item, children, visitChildren);
+            if (claimed)
+                claimed->EndTraversal();
+            if (result != eRetainState)
+                GiveBack(B);
+        }
+        if (atMark)
+        {
+            const size_t length = busy.size() - head;
+            if (length == markLength)
+                std::this_thread::yield();
+            else if (length > 0)
+            {
+                mark = busy.back();
+                markLength = length;
+            }
+        }
+    }
+}
+
+void APipeline::Traversal::KeepRetrying(TraversalState* B, std::vector<TraversalState*>& busy)
+{
+    try
+    {
+        busy.push_back(B);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room the node cannot be retried: its state is given back.
+        GiveBack(B);
+    }
+}
+
+void APipeline::Traversal::RunSerial()
+{
+    IteratorItem item;
+    StateSpares spares;
+    for (;;)
+    {
+        if (stream->PopMain(item) || stream->PopDeferred(item, false))
+            Walk(item, nullptr, &spares, stream->Count() > 0 ? &stream->GetAt(stream->Count() - 1) : nullptr);
+        else
+            break;
+    }
+}
+
+namespace
+{
+// A task's stack at this length gives its oldest half away as a new task; so
+// does a shorter stack (of two or more) after this many walks without a split,
+// so that worlds whose stacks stay short still spread over the threads.
+constexpr size_t kSplitLength = 4;
+} // namespace
+
+void APipeline::Traversal::WalkBatch(const IteratorBatch& batch, IteratorFeeder& feeder)
+{
+    IteratorBuffer stack(batch.items);
+    IteratorBuffer found;
+    stack.reserve(2 * kSplitLength);
+    size_t walks = 0;
+    StateSpares spares;
+    while (!stack.empty())
+    {
+        const IteratorItem item = stack.back();
+        stack.pop_back();
+        Walk(item, &found, &spares, stack.empty() ? nullptr : &stack.back());
+        ++walks;
+        // The newest iterator is walked next, as in a serial pass.
+        for (const IteratorItem& child : found)
+            stack.push_back(child);
+        found.clear();
+        if (stack.size() >= kSplitLength || (stack.size() >= 2 && walks >= kSplitLength))
+        {
+            // The oldest iterators are nearest the root and carry the most
+            // work: they are the ones worth another thread.
+            const size_t half = stack.size() / 2;
+            IteratorBatch away;
+            away.items.assign(stack.begin(), stack.begin() + half);
+            stack.erase(stack.begin(), stack.begin() + half);
+            feeder.add(std::move(away));
+            walks = 0;
+        }
+    }
+}
+
+void APipeline::Traversal::RunParallel()
+{
+    std::vector<IteratorBatch> batches;
+    IteratorItem item;
+    while (stream->PopMain(item))
+        batches.push_back(IteratorBatch{{item}});
+    while (stream->PopDeferred(item, false))
+        batches.push_back(IteratorBatch{{item}});
+    if (batches.empty())
+        return;
+    tbb::parallel_for_each(batches.begin(), batches.end(),
+                           [this](const IteratorBatch& batch, IteratorFeeder& feeder)
+                           { WalkBatch(batch, feeder); });
+}
+
+void APipeline::Traversal::Flush()
+{
+    if (drawAgent)
+        drawAgent->EndOfTraversal(stream->Pool());
+}
+
+// --- APipeline --------------------------------------------------------------
+
+APipeline::APipeline() = default;
+
+APipeline::~APipeline()
+{
+    // The agents go before the stream.
+    Agents(nullptr);
+}
+
+void* APipeline::GetInterface(Objects::UString*)
+{
+    return nullptr;
+}
+
+void APipeline::Agents(ListOfAgents* agents)
+{
+    if (agents == mAgents)
+        return;
+    if (mAgents)
+    {
+        for (int i = 0; i < mAgents->Count(); ++i)
+            if (AAgent* a = mAgents->GetAt(i))
+                a->Delete();
+    }
+    // The holder destroys the previous list.
+    mAgents = agents;
+}
+
+namespace
+{
+// The deferred traversal of one array handed out by agent k.
+struct DeferredTraversal
+{
+    IteratorStream* stream;
+    ListOfAgents* agents;
+    std::atomic<bool>* done;
+    int agent;
+    Objects::ESceneFilter filter;
+
+    void Run(TraversalStateArray& array) const
+    {
+        Devices::ADrawContext* dc = stream->Pool().Acquire();
+        if (!dc)
+            return;
+        const int n = agents->Count();
+        for (int s = 0; s < array.Count(); ++s)
+        {
+            if (stream->Aborted())
+                break;
+            TraversalState* D = array[s];
+            if (!D)
+                continue;
+            int result = eContinue;
+            bool children = true;
+            for (int i = agent + 1; i < n && !stream->Aborted(); ++i)
+            {
+                Objects::IWorldIterator* sub = nullptr;
+                result = agents->GetAt(i)->Visit(*dc, D, &sub);
+                if (sub)
+                    Defer(sub, D);
+                if (result == eContinue)
+                    continue;
+                if (result == eSkipAgents)
+                    break;
+                if (result == eAbort)
+                    stream->Abort();
+                children = false;
+                break;
+            }
+            if (children && !stream->Aborted() && D->SpatialNode())
+                if (Objects::IWorldIterator* ch = D->SpatialNode()->GetIterator(filter))
+                    Defer(ch, D);
+            array[s] = nullptr;
+            if (result != eRetainState)
+                D->Delete();
+        }
+    }
+
+    void Defer(Objects::IWorldIterator* it, TraversalState* D) const
+    {
+        TraversalState* parent = CloneState(D);
+        if (!parent)
+        {
+            it->Delete();
+            return;
+        }
+        stream->PushDeferred(IteratorItem{it, parent, true, &stream->Pool()});
+        done->store(true);
+    }
+};
+} // namespace
+
+void APipeline::DeferredCycle(Devices::ADrawContext& dc, bool parallel, Objects::ESceneFilter filter)
+{
+    std::atomic<bool> done{true};
+    do
+    {
+        done.store(true);
+        tbb::task_group* tasks = nullptr;
+        const int n = mAgents ? mAgents->Count() : 0;
+        for (int i = n - 1; i >= 0; --i)
+        {
+            AAgent* agent = mAgents->GetAt(i);
+            for (;;)
+            {
+                TraversalStateArray* array = agent->GetDeferred(dc, mStream->Pool());
+                if (mStream->Aborted())
+                {
+                    delete array;
+                    done.store(true);
+                    break;
+                }
+                if (!array || array->Count() == 0)
+                {
+                    delete array;
+                    break;
+                }
+                done.store(false);
+                DeferredTraversal traversal{mStream, mAgents, &done, i, filter};
+                if (parallel && array->Count() >= 2)
+                {
+                    if (!tasks)
+                        tasks = new tbb::task_group();
+                    tasks->run(
+                        [traversal, array]
+                        {
+                            traversal.Run(*array);
+                            delete array;
+                        });
+                }
+                else
+                {
+                    traversal.Run(*array);
+                    delete array;
+                }
+            }
+        }
+        if (tasks)
+        {
+            tasks->wait();
+            delete tasks;
+        }
+    } while (!done.load());
+}
+
+void APipeline::Run(Devices::ADrawContext& dc, TraversalState* root, Objects::IWorld* world)
+{
+    if (!world || !root)
+    {
+        // The pass owns the root state even when there is nothing to walk.
+        GiveBack(root);
+        return;
+    }
+
+    // 1. Parallel only when the device supports multi-threaded traversal.
+    bool parallel = mMultiThreaded;
+    Devices::AVirtualDevice* device = dc.VirtualDevice();
+    if (device)
+        parallel = device->Caps().multiThreadedTraversal && mMultiThreaded;
+    dc.IsMultiThreaded(parallel);
+    dc.IsDrawing(false);
+
+    // 2. Begin.
+    static Objects::UString* queueName = Objects::Intern(u"DrawQueue");
+    static Objects::UString* mutexName = Objects::Intern(u"DrawQueueMutex");
+    int cellAgentCount = -1;
+    TraversalStateList* drawQueue = nullptr;
+    Objects::Threads::SpinMutex* drawQueueMutex = nullptr;
+    const int agentCount = mAgents ? mAgents->Count() : 0;
+    for (int i = 0; i < agentCount; ++i)
+    {
+        AAgent* agent = mAgents->GetAt(i);
+        if (agent->BeginPass(dc, world, parallel))
+            cellAgentCount = i + 1;
+        Devices::AParameterSet& outputs = agent->Outputs();
+        if (Devices::AParameter* q = outputs[queueName])
+            if (Objects::ARefCounted* object = q->AsCountedObject())
+                drawQueue =
+                    static_cast<TraversalStateList*>(object->GetInterface(TraversalStateList::InterfaceID()));
+        if (Devices::AParameter* m = outputs[mutexName])
+            drawQueueMutex = static_cast<Objects::Threads::SpinMutex*>(m->AsPointer());
+    }
+
+    // 3. Stream.
+    if (mStream)
+    {
+        mStream->Clear();
+        mStream->Pool().SetDrawContext(dc);
+    }
+    else
+        mStream = new IteratorStream(dc);
+
+    // 4. The first item. A world without an iterator (for this scene filter)
+    // gives a pass without nodes.
+    const Objects::ESceneFilter filter = SceneFilterOf(dc);
+    if (Objects::IWorldIterator* first = world->GetIterator(filter))
+    {
+        if (!mStream->Add(IteratorItem{first, root, true, &mStream->Pool()}))
+        {
+            first->Delete();
+            root->Delete();
+        }
+    }
+    else
+        root->Delete();
+    const vec3<float> eye = dc.ViewPosition();
+
+    const bool glCore = parallel && device && device->ClassName() == GLCoreName();
+
+    // 5. Main loop.
+    for (;;)
+    {
+        if (mStream->Aborted())
+            break;
+        while (mStream->Count() > 0 || mStream->DeferredReady())
+        {
+            if (glCore && RunParallelTraversal::CanRun())
+                RunParallelTraversal::Run(*this, dc, *mStream, eye, cellAgentCount, drawQueue,
+                                          drawQueueMutex);
+            else
+            {
+                Traversal body;
+                body.Setup(this, &dc, mStream, eye, cellAgentCount, false);
+                if (parallel && !glCore)
+                    body.RunParallel();
+                else
+                {
+                    // An OpenGL-core pass without a traversal thread runs
+                    // here, on the thread that owns the context.
+                    body.RunSerial();
+                }
+                body.Flush();
+            }
+            DeferredCycle(dc, parallel, filter);
+            if (mStream->Aborted())
+                break;
+        }
+        if (mStream->Aborted())
+            break;
+        IteratorItem item;
+        if (!mStream->PopDeferred(item, true))
+            break;
+        if (!mStream->Add(item))
+        {
+            item.iterator->Delete();
+            GiveBack(item.parent);
+        }
+    }
+
+    // 7. End.
+    for (int i = 0; i < agentCount; ++i)
+        mAgents->GetAt(i)->EndPass(dc, world, mStream->Pool());
+    mStream->Clear();
+}
+
+void APipeline::Terminate()
+{
+    RunParallelTraversal::Terminate();
+}
+
+bool APipeline::TraversalThreadRunning()
+{
+    return RunParallelTraversal::ThreadExists();
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,79 @@
+#include "core/states/TraversalStatePool.h"
+#include "core/states/TraversalState.h"
+
+#include "platform/devices/system/Sys.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+TEST(TraversalStatePool, StatesAreRecycledPerThreadAndShared)
+{
+    TraversalState::UseConcurrentTraversalStatePool(true, 9);
+    EXPECT_EQ(TraversalStatePool::Instance().Threshold(), 4);
+    TraversalState* first = TraversalStatePool::Acquire();
+    first->Delete();
+    TraversalState* again = TraversalStatePool::Acquire();
+    EXPECT_EQ(again, first);
+    again->Delete();
+
+    // Threads that only free hand their batches to threads that only take.
+    std::vector<TraversalState*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(TraversalStatePool::Acquire());
+    std::thread freer(
+        [&]
+        {
+            for (TraversalState* s : made)
+                s->Delete();
+        });
+    freer.join();
+    int reused = 0;
+    std::thread taker(
+        [&]
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                TraversalState* s = TraversalStatePool::Acquire();
+                reused += std::find(made.begin(), made.end(), s) != made.end();
+                s->Delete();
+            }
+        });
+    taker.join();
+    EXPECT_EQ(reused, 4);
+    TraversalState::UseConcurrentTraversalStatePool(true, 128);
+}
+
+TEST(TraversalStatePool, WithoutConcurrencyOneLockedListServes)
+{
+    TraversalState::mUseConcurrentTraversalStatePool = false;
+    TraversalState* a = TraversalStatePool::Acquire();
+    a->Delete();
+    EXPECT_EQ(TraversalStatePool::Acquire(), a);
+    a->Delete();
+    TraversalState::mUseConcurrentTraversalStatePool = true;
+}
+
+// A thread that used a pool before shut-down starts from an empty slot of the
+// pool made after it (which may live at the same address as the old one).
+TEST(TraversalStatePool, APoolMadeAfterShutDownStartsEmptyForEveryThread)
+{
+    ASSERT_TRUE(Devices::Sys::Initialize());
+    TraversalState* old = TraversalStatePool::Acquire();
+    old->Delete();
+    EXPECT_GE(TraversalStatePool::Instance().FreeCountOfThisThread(), 1);
+    Devices::Sys::Shutdown();
+    ASSERT_FALSE(TraversalStatePool::Exists());
+
+    ASSERT_TRUE(Devices::Sys::Initialize());
+    TraversalStatePool& pool = TraversalStatePool::Instance();
+    EXPECT_EQ(pool.FreeCountOfThisThread(), 0);
+    TraversalState* fresh = TraversalStatePool::Acquire();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Delete();
+    EXPECT_EQ(pool.FreeCountOfThisThread(), 1);
+    Devices::Sys::Shutdown();
+}

@@ -1,0 +1,486 @@
+#include "tests/pipeline/PipelineTestSupport.h"
+
+#include "core/bsp/BSPWorld.h"
+#include "pipeline/lists/ARenderList.h"
+#include "pipeline/traversal/RunParallelTraversal.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AutoPtr.h"
+
+namespace PipelineTests
+{
+enum class Mode
+{
+    Serial,
+    Scheduler,
+    TraversalThread,
+};
+
+// A context for each way a pass can run.
+struct ModeRig
+{
+    Devices::RecordingDevice* device = nullptr;
+    ADrawContext* dc = nullptr;
+
+    explicit ModeRig(Mode mode)
+    {
+        if (mode == Mode::TraversalThread)
+        {
+            device = Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceGLCore", true).Detach();
+        }
+        dc = NewContext(device);
+    }
+    ~ModeRig()
+    {
+        dc->ReleaseRef();
+        if (device)
+            device->ReleaseRef();
+    }
+};
+
+class PipelineModes : public ::testing::TestWithParam<Mode>
+{
+};
+
+TEST_P(PipelineModes, VisitsEveryNodeOnceWithEveryAgentAndBracketsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(3, 3, 4);
+    PipelineRig p(2);
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+
+    for (int pass = 1; pass <= 2; ++pass)
+    {
+        p.Run(*rig.dc, &world);
+        for (RecordingAgent* a : p.agents)
+        {
+            EXPECT_EQ(a->begins, pass);
+            EXPECT_EQ(a->ends, pass);
+            EXPECT_EQ(a->lastParallel, GetParam() != Mode::Serial);
+            ASSERT_EQ(int(a->visits.size()), world.NodeCount());
+            for (auto& [id, count] : a->visits)
+                EXPECT_EQ(count, pass) << "node " << id;
+        }
+    }
+    const auto self = std::this_thread::get_id();
+    const auto& threads = p.agents[0]->threads;
+    const bool allHere = std::all_of(threads.begin(), threads.end(), [&](auto t) { return t == self; });
+    const bool noneHere = std::none_of(threads.begin(), threads.end(), [&](auto t) { return t == self; });
+    if (GetParam() == Mode::Serial)
+    {
+        EXPECT_TRUE(allHere);
+    }
+    if (GetParam() == Mode::TraversalThread)
+    {
+        EXPECT_TRUE(noneHere) << "the traversal runs on the traversal thread's workers";
+    }
+}
+
+// Chains keep a task's stack short, wide levels make it long enough to be
+// split, and deferred children mix parked iterators into the same pass.
+TEST_P(PipelineModes, VisitsEveryNodeOnceWhateverTheShapeOfTheTree)
+{
+    ModeRig rig(GetParam());
+    struct Case
+    {
+        const char* name;
+        int tops, fanout, depth;
+        int deferEvery;
+    } cases[] = {
+        {"chain", 1, 1, 300, 0},
+        {"wide", 40, 2, 6, 0},
+        {"bushy", 1, 5, 5, 0},
+        {"bushy with deferred children", 1, 5, 5, 7},
+    };
+    for (const Case& c : cases)
+    {
+        TestWorld world;
+        world.MakeTree(c.tops, c.fanout, c.depth);
+        if (c.deferEvery > 0)
+            for (int id = 0; id < world.NodeCount(); id += c.deferEvery)
+                world.Node(id)->deferChildren = true;
+        PipelineRig p(2);
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, &world);
+        for (RecordingAgent* a : p.agents)
+        {
+            ASSERT_EQ(int(a->visits.size()), world.NodeCount()) << c.name;
+            for (auto& [id, count] : a->visits)
+                ASSERT_EQ(count, 1) << c.name << " node " << id;
+            EXPECT_EQ(a->ends, 1) << c.name;
+        }
+        EXPECT_EQ(world.iteratorDeletions.load(), 1) << c.name;
+    }
+}
+
+TEST_P(PipelineModes, WorldWithoutIteratorStillBeginsAndEndsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(2, 1, 1);
+    world.noIterator = true;
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(p.agents[0]->begins, 1);
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_TRUE(p.agents[0]->visits.empty());
+}
+
+TEST_P(PipelineModes, NodeYieldedByTwoIteratorsIsVisitedByOneThreadAtATime)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    TestNode* a = world.Make(0);
+    TestNode* b = world.Make(1);
+    for (int i = 0; i < 12; ++i)
+    {
+        TestNode* shared = world.Make(2 + i);
+        a->children.push_back(shared);
+        b->children.push_back(shared);
+    }
+    world.top = {a, b};
+    PipelineRig p(1);
+    p.agents[0]->slowVisit = true;
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_FALSE(p.agents[0]->overlapped.load());
+    for (int id = 2; id < 14; ++id)
+        EXPECT_EQ(p.agents[0]->VisitsOf(id), 2) << "node " << id;
+}
+
+// A BSP world of nodes spread over a cube: its cells are visited by the
+// agents up to the last whose BeginPass answered true, its nodes by all.
+struct BSPRig
+{
+    TestWorld nodes;
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+
+    explicit BSPRig(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            TestNode* n = nodes.Make(i);
+            const double x = (i * 37) % 101, y = (i * 53) % 97, z = (i * 71) % 89;
+            n->mBox = Objects::SBox3(vec3<double>{x, y, z}, vec3<double>{x + 1, y + 1, z + 1});
+            world->Add(n);
+        }
+    }
+};
+
+TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
+{
+    ModeRig rig(GetParam());
+    BSPRig bsp(3000);
+    struct Case
+    {
+        bool begin0, begin1;
+        bool cells0, cells1;
+    } cases[] = {{true, false, true, false}, {false, true, true, true}, {false, false, false, false}};
+    for (const Case& c : cases)
+    {
+        PipelineRig p(2);
+        p.agents[0]->beginResult = c.begin0;
+        p.agents[1]->beginResult = c.begin1;
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, bsp.world);
+        for (int a = 0; a < 2; ++a)
+        {
+            RecordingAgent& agent = *p.agents[size_t(a)];
+            for (int id = 0; id < 3000; ++id)
+                ASSERT_EQ(agent.VisitsOf(id), 1) << "agent " << a << " node " << id;
+            EXPECT_EQ(agent.VisitsOf(-1) > 0, a == 0 ? c.cells0 : c.cells1) << "agent " << a;
+        }
+    }
+}
+
+TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
+{
+    ModeRig rig(GetParam());
+    for (int acceleration : {0, 1})
+    {
+        TestWorld nodes;
+        Objects::AutoPtr<ARenderList> list =
+            Objects::MakeShared<ARenderList>(nullptr, ARenderList::AccelerationType(acceleration));
+        for (int i = 0; i < 500; ++i)
+        {
+            TestNode* n = nodes.Make(i);
+            n->mBox = Objects::SBox3(vec3<double>{double(i % 17), double(i % 13), 0},
+                                     vec3<double>{i % 17 + 1.0, i % 13 + 1.0, 1});
+            n->SetFlags(0x4000, i % 50 == 0);
+            list->Add(n);
+        }
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, list);
+        for (int id = 0; id < 500; ++id)
+            ASSERT_EQ(p.agents[0]->VisitsOf(id), 1) << "acceleration " << acceleration << " node " << id;
+        list = nullptr;
+    }
+}
+
+TEST_P(PipelineModes, AbortOnTheCallersContextStopsThePass)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(1, 100, 1);
+    PipelineRig p(1);
+    p.agents[0]->abortContext = rig.dc;
+    p.agents[0]->abortAt = 0;
+    p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(p.agents[0]->order, std::vector<int>{0}) << "the children are never taken";
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    rig.dc->SetIsAborted(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PipelineModes,
+                         ::testing::Values(Mode::Serial, Mode::Scheduler, Mode::TraversalThread));
+
+TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
+{
+    struct Case
+    {
+        bool deviceThreads;
+        bool multiThreaded;
+        bool parallel;
+    } cases[] = {{true, false, false}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        Objects::AutoPtr<Devices::RecordingDevice> device =
+            Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", c.deviceThreads);
+        ADrawContext* dc = NewContext(device);
+        TestWorld world;
+        world.MakeTree(1, 2, 1);
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(c.multiThreaded);
+        p.Run(*dc, &world);
+        EXPECT_EQ(p.agents[0]->lastParallel, c.parallel);
+        EXPECT_EQ(dc->IsMultiThreaded(), c.parallel);
+        EXPECT_EQ(p.agents[0]->visits.size(), 3u);
+        dc->ReleaseRef();
+        device = nullptr;
+    }
+}
+
+// What one agent's result does to the later agent and to the node's child.
+TEST(Pipeline, VisitResultsControlLaterAgentsAndChildren)
+{
+    struct Case
+    {
+        int result;
+        bool laterAgentSees;
+        bool childVisited;
+    } cases[] = {{eContinue, true, true}, {ePrune, false, false},     {0, false, false},
+                 {7, false, false},       {eSkipAgents, false, true}, {eRetainState, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        ADrawContext* dc = NewContext(nullptr);
+        TestWorld world;
+        TestNode* n0 = world.Make(0);
+        TestNode* n1 = world.Make(1);
+        TestNode* child = world.Make(2);
+        TestNode* n3 = world.Make(3);
+        n1->children.push_back(child);
+        world.top = {n0, n1, n3};
+        PipelineRig p(2);
+        p.agents[0]->results[1] = c.result;
+        p.Run(*dc, &world);
+        EXPECT_EQ(p.agents[1]->VisitsOf(1), c.laterAgentSees ? 1 : 0);
+        EXPECT_EQ(p.agents[0]->VisitsOf(2), c.childVisited ? 1 : 0);
+        EXPECT_EQ(p.agents[0]->VisitsOf(3), 1);
+        if (c.result == eRetainState)
+        {
+            // The traversal neither reused nor gave back the kept state.
+            ASSERT_EQ(p.agents[0]->retained.size(), 1u);
+            EXPECT_EQ(p.agents[0]->retained[0]->SpatialNode(), n1);
+        }
+        dc->ReleaseRef();
+    }
+}
+
+TEST(Pipeline, AbortOnTheFirstNodeStopsThePassButEndsEveryAgent)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    world.MakeTree(4, 2, 2);
+    PipelineRig p(2);
+    p.agents[1]->results[0] = eAbort;
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, std::vector<int>{0});
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_EQ(p.agents[1]->ends, 1);
+    // The next pass starts afresh.
+    p.agents[1]->results.clear();
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->VisitsOf(world.NodeCount() - 1), 1);
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, DeferredIteratorsAreWalkedLastInFirstOut)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 7; ++i)
+        world.Make(i);
+    world.Node(0)->children = {world.Node(3), world.Node(4)};
+    world.Node(1)->children = {world.Node(5), world.Node(6)};
+    world.Node(0)->deferChildren = world.Node(1)->deferChildren = true;
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    PipelineRig p(1);
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 1, 2, 5, 6, 3, 4}));
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, ParkedIteratorIsResumedAfterTheWorkItLeftAndSynchronizedOnce)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 4; ++i)
+        world.Make(i);
+    world.Node(0)->children = {world.Node(3)};
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    world.parkAfter = 0;
+    PipelineRig p(1);
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 3, 1, 2}));
+    ASSERT_NE(world.lastIterator, nullptr);
+    EXPECT_EQ(world.iteratorDeletions.load(), 1);
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, DeferredStatesAreVisitedByTheLaterAgentsAndTheirChildrenWalked)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    for (int i = 0; i < 4; ++i)
+        world.Make(i);
+    world.Node(1)->children = {world.Node(3)};
+    world.top = {world.Node(0), world.Node(1), world.Node(2)};
+    PipelineRig p(2);
+    p.agents[0]->results[1] = eRetainState;
+    p.agents[0]->deferRetained = true;
+    p.Run(*dc, &world);
+    EXPECT_EQ(p.agents[0]->order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(p.agents[1]->order, (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_TRUE(p.agents[0]->retained.empty());
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, AbortInTheDeferredCycleDropsTheArraysStillHandedOut)
+{
+    ADrawContext* dc = NewContext(nullptr);
+    TestWorld world;
+    world.MakeTree(3, 0, 0);
+    PipelineRig p(2);
+    p.agents[0]->results[1] = eRetainState;
+    p.agents[0]->results[2] = eRetainState;
+    p.agents[0]->deferRetained = true;
+    p.agents[1]->results[2] = eAbort;
+    p.Run(*dc, &world);
+    // Node 2's state is handed out first and aborts the pass; node 1's is
+    // given back unvisited.
+    EXPECT_EQ(p.agents[1]->order, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(p.agents[0]->retained.empty());
+    EXPECT_EQ(p.agents[0]->ends, 1);
+    EXPECT_EQ(p.agents[1]->ends, 1);
+    dc->ReleaseRef();
+}
+
+TEST(Pipeline, AgentListIsReplacedAndDeletedByThePipeline)
+{
+    APipeline pipeline;
+    auto* first = new ListOfAgents();
+    first->Add(new RecordingAgent());
+    pipeline.Agents(first);
+    pipeline.Agents(first); // the same list again changes nothing
+    EXPECT_EQ(pipeline.Agents(), first);
+    auto* second = new ListOfAgents();
+    pipeline.Agents(second);
+    EXPECT_EQ(pipeline.Agents(), second);
+}
+
+// The traversal thread: passes of several host threads, a scheduler too
+// small for it, and its end.
+class TraversalThread : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Devices::Sys::MaxPipelineThreads(0);
+        APipeline::Terminate();
+    }
+};
+
+TEST_F(TraversalThread, TerminateEndsTheThreadAndTheNextPassStartsANewOne)
+{
+    APipeline::Terminate();
+    APipeline::Terminate(); // nothing to end
+    EXPECT_FALSE(APipeline::TraversalThreadRunning());
+    ModeRig rig(Mode::TraversalThread);
+    TestWorld world;
+    world.MakeTree(2, 2, 2);
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(true);
+    const int starts = RunParallelTraversal::ThreadStarts();
+    p.Run(*rig.dc, &world);
+    p.Run(*rig.dc, &world);
+    EXPECT_TRUE(APipeline::TraversalThreadRunning());
+    EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 1) << "passes share the thread";
+    auto logged = [&](const char* line)
+    {
+        const std::vector<std::string> log = rig.device->Log();
+        return std::count(log.begin(), log.end(), std::string(line));
+    };
+    EXPECT_GT(logged("PrepareThreadForDrawing"), 0) << "the traversal thread's workers prepare the device";
+    EXPECT_EQ(logged("TraversalThreadEnded"), 0);
+    APipeline::Terminate();
+    EXPECT_FALSE(APipeline::TraversalThreadRunning());
+    EXPECT_EQ(logged("TraversalThreadEnded"), 1);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(RunParallelTraversal::ThreadStarts(), starts + 2);
+    EXPECT_EQ(p.agents[0]->VisitsOf(0), 3);
+}
+
+TEST_F(TraversalThread, WithOneSchedulerThreadThePassRunsOnTheCaller)
+{
+    APipeline::Terminate();
+    Devices::Sys::MaxPipelineThreads(1);
+    ModeRig rig(Mode::TraversalThread);
+    TestWorld world;
+    world.MakeTree(2, 2, 3);
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(true);
+    p.Run(*rig.dc, &world);
+    EXPECT_EQ(int(p.agents[0]->visits.size()), world.NodeCount());
+    const auto self = std::this_thread::get_id();
+    for (auto t : p.agents[0]->threads)
+        EXPECT_EQ(t, self);
+}
+
+TEST_F(TraversalThread, PassesOfSeveralHostThreadsTakeTurns)
+{
+    constexpr int kPasses = 25;
+    auto host = [](int* visits)
+    {
+        ModeRig rig(Mode::TraversalThread);
+        TestWorld world;
+        world.MakeTree(2, 3, 2);
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(true);
+        for (int i = 0; i < kPasses; ++i)
+            p.Run(*rig.dc, &world);
+        for (auto& [id, count] : p.agents[0]->visits)
+            if (count == kPasses)
+                ++*visits;
+    };
+    int a = 0, b = 0;
+    std::thread t1(host, &a), t2(host, &b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, 26);
+    EXPECT_EQ(b, 26);
+}
+} // namespace PipelineTests
