@@ -2,7 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
-#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/cameras/RenderCamera.h"
 
 namespace Vyx
 {

@@ -21,7 +21,7 @@
 #include "library/GFXToolkit.h"
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/traversal/APipeline.h"
-#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"

@@ -3,6 +3,7 @@
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 #include "platform/devices/effects/Fragment.h"
+#include "platform/devices/effects/FragmentInstance.h"
 
 namespace Vyx
 {

@@ -2,7 +2,8 @@
 
 #include "core/nodes/GeometryNode.h"
 #include "foundation/Export.h"
-#include "platform/devices/effects/GraphicScheme.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/LightInstance.h"
 
 namespace Vyx
 {

@@ -6,7 +6,7 @@
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/traversal/DrawContextPool.h"
 #include "platform/devices/VirtualDevice.h"
-#include "platform/devices/system/Statistics.h"
+#include "platform/devices/system/ImmediateDrawHandler.h"
 #include "platform/devices/system/Sys.h"
 
 namespace Vyx

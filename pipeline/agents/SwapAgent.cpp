@@ -6,8 +6,9 @@
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/states/TraversalState.h"
-#include "platform/devices/effects/GraphicScheme.h"
-#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/ShaderStageSet.h"
 
 namespace Vyx
 {

@@ -8,8 +8,11 @@
 #include "core/states/TraversalState.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/LODTexture.h"
+#include "platform/devices/textures/RenderTexture.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/TextureInstance.h"
 
 namespace Vyx
 {

@@ -4,13 +4,15 @@
 
 #include "core/states/TraversalState.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/Effect.h"
-#include "platform/devices/meshes/FormatCache.h"
 #include "platform/devices/meshes/InstancedMesh.h"
-#include "platform/devices/meshes/VertexBuffer.h"
-#include "platform/devices/meshes/VertexBufferBuilder.h"
-#include "platform/devices/meshes/VertexFormat.h"
 #include "platform/devices/system/DevCacheManager.h"
 
 namespace Vyx

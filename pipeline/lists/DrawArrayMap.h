@@ -5,7 +5,7 @@
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 #include "pipeline/lists/DrawArray.h"
-#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/containers/HashTable.h"
 
 namespace Vyx

@@ -5,11 +5,13 @@
 #include "core/states/TraversalState.h"
 #include "pipeline/occlusion/OcclusionAgent.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/drawing/DeviceQuery.h"
-#include "platform/devices/meshes/FormatCache.h"
+#include "platform/devices/drawing/QueryCache.h"
 #include "platform/devices/meshes/SimpleMesh.h"
-#include "platform/devices/meshes/VertexBuffer.h"
-#include "platform/devices/meshes/VertexBufferBuilder.h"
 #include "platform/devices/system/DevCacheManager.h"
 
 namespace Vyx

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "platform/devices/StructWrapper.h"
-#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/effects/GraphicScheme.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/states/SamplerState.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "platform/objects/strings/UString.h"
 

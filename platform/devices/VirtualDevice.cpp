@@ -4,7 +4,7 @@
 
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/gl/GpuHandle.h"
+#include "platform/devices/gl/GpuReleaseQueue.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"

@@ -29,7 +29,7 @@
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/occlusion/OcclusionAgent.h"
 #include "pipeline/traversal/APipeline.h"
-#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassFactory.h"

@@ -1,8 +1,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/devices/meshes/InstancedMesh.h"
-#include "platform/devices/meshes/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 

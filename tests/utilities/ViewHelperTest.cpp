@@ -4,7 +4,7 @@
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
 #include "core/worlds/ListWorld.h"
-#include "platform/devices/drawing/RenderCamera.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/recording/RecordingDevice.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/effects/GraphicScheme.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/ShaderStageSet.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/ALocale.h"
 #include "platform/objects/math/SharedMatrix.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Parameter.h"
 #include "platform/objects/model/ObjectModel.h"
@@ -49,53 +47,6 @@ private:
     AParameterSet mInputs;
     AParameterSet mOutputs;
     FragmentGraph* mParent = nullptr;
-};
-
-// An ordered graph of fragments, each held by one reference (entries may be null).
-class VYX_DEVICES_API FragmentGraph : public AFragment
-{
-public:
-    FragmentGraph();
-    FragmentGraph(const FragmentGraph& other);
-    FragmentGraph& operator=(const FragmentGraph&) = delete;
-    ~FragmentGraph() override;
-
-    static Vyx::Objects::UString* InterfaceID();
-    void* GetInterface(Vyx::Objects::UString* id) override;
-    Vyx::Objects::UString* ClassName() override;
-    Vyx::Objects::IClone* Clone() override;
-
-    int FragmentCount() const { return static_cast<int>(mFragments.size()); }
-    AFragment* Fragment(int index) const;
-    // Appends a fragment (null allowed); false when out of memory.
-    bool AddFragment(AFragment* fragment);
-
-private:
-    std::vector<AFragment*> mFragments;
-};
-
-// An instance of a shader fragment with its own parameter values (lights, materials).
-class VYX_DEVICES_API AFragmentInstance : public Vyx::Objects::ARefCounted
-{
-public:
-    AFragmentInstance() = default;
-    explicit AFragmentInstance(AFragment* fragment) { ShaderFragment(fragment); }
-    ~AFragmentInstance() override;
-
-    static Vyx::Objects::UString* InterfaceID();
-    void* GetInterface(Vyx::Objects::UString* id) override;
-    Vyx::Objects::UString* ClassName() override;
-
-    AFragment* ShaderFragment() const { return mFragment; }
-    void ShaderFragment(AFragment* fragment);
-    AParameterSet& Parameters() { return mParameters; }
-    void StampModified(int stamp, int = 0) { mStamp = stamp; }
-    int ModificationStamp() const { return mStamp; }
-
-private:
-    AFragment* mFragment = nullptr;
-    AParameterSet mParameters;
-    int mStamp = 0;
 };
 
 } // namespace Vyx::Devices

@@ -5,17 +5,23 @@
 
 #include <cstring>
 
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DeviceQuery.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/gl/GLProgram.h"
-#include "platform/devices/meshes/VertexBuffer.h"
-#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/gl/GpuReleaseQueue.h"
+#include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/LODTexture.h"
+#include "platform/devices/textures/RenderTexture.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/XPlane.h"
 #include "platform/objects/strings/UString.h"
 

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/meshes/SimpleMesh.h"
-#include "platform/devices/meshes/VertexBuffer.h"
-#include "platform/devices/meshes/VertexFormat.h"
 #include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices

@@ -9,8 +9,6 @@ namespace Vyx::Devices
 {
 class ADrawContext;
 class AVertexFormat;
-class AVertexBuffer;
-class AIndexBuffer;
 
 // Drawable geometry of a render item.
 class VYX_DEVICES_API IRenderGeom : public Vyx::Objects::ARefCounted
@@ -37,19 +35,6 @@ public:
     // The object by which items of this geometry may be drawn together (compared by
     // identity), or null.
     virtual Vyx::Objects::ARefCounted* GroupingKey() const { return nullptr; }
-};
-
-// Geometry whose buffers consolidation may read and replace (found by its interface id).
-class VYX_DEVICES_API IConsolidateableGeom
-{
-public:
-    static Vyx::Objects::UString* InterfaceID();
-    virtual ~IConsolidateableGeom() = default;
-    virtual AVertexBuffer* SafeVertexBuffer() const = 0;
-    virtual AIndexBuffer* SafeIndexBuffer() const = 0;
-    virtual void VertexBuffer(AVertexBuffer* vertices) = 0;
-    virtual void IndexBuffer(AIndexBuffer* indices) = 0;
-    virtual AVertexFormat* VertexFormat() const = 0;
 };
 
 } // namespace Vyx::Devices

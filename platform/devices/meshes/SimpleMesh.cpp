@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/meshes/FormatCache.h"
-#include "platform/devices/meshes/VertexBuffer.h"
-#include "platform/devices/meshes/VertexBufferBuilder.h"
-#include "platform/devices/meshes/VertexFormat.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/devices/meshes/ConsolidateableGeom.h"
 #include "platform/devices/meshes/RenderGeom.h"
 
 namespace Vyx::Devices

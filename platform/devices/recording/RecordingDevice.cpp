@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/meshes/VertexBuffer.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/strings/UString.h"

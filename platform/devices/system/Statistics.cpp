@@ -31,16 +31,4 @@ double Statistics::TicksToMSec() const
     return mEnd > mStart ? TicksToMSec(mEnd - mStart) : 0.0;
 }
 
-void SystemMemoryQueryHandler::Prepare(int)
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long size = sysconf(_SC_PAGE_SIZE);
-    mBytes = pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
-}
-
-uint64_t SystemMemoryQueryHandler::Query(int query) const
-{
-    return query == 0 ? mBytes : 0;
-}
-
 } // namespace Vyx::Devices

@@ -71,30 +71,4 @@ int ATarget::BytesPerPixel(Vyx::Objects::EFormat f)
     }
 }
 
-Vyx::Objects::UString* ASwapChain::InterfaceID()
-{
-    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.ASwapChain");
-    return id;
-}
-
-void* ASwapChain::GetInterface(Vyx::Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return ATarget::GetInterface(id);
-}
-
-Vyx::Objects::UString* ASwapChain::ClassName()
-{
-    return InterfaceID();
-}
-
-bool ASwapChain::StereoActiveBuffer(int eye)
-{
-    if (eye != eStereoMono)
-        return false;
-    mEye = eye;
-    return true;
-}
-
 } // namespace Vyx::Devices

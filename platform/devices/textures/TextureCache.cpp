@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/devices/system/Sys.h"
-#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/textures/Texture.h"
+#include "platform/devices/textures/LODTexture.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"

@@ -1,5 +1,5 @@
 #include "core/bsp/BSPCell.h"
-#include "platform/devices/meshes/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"

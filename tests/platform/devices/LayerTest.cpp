@@ -1,4 +1,4 @@
-#include "platform/devices/effects/GraphicScheme.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -6,11 +6,17 @@
 #include <sched.h>
 
 #include "platform/devices/StructWrapper.h"
-#include "platform/devices/meshes/VertexBufferSet.h"
-#include "platform/devices/meshes/VertexFormat.h"
+#include "platform/devices/buffers/VertexBufferSet.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/cameras/CameraList.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/states/ExtendedStateSetter.h"
+#include "platform/devices/states/SamplerState.h"
+#include "platform/devices/states/StateChangeConverter.h"
 #include "platform/devices/states/StateSetter.h"
+#include "platform/devices/system/MemoryQueryHandler.h"
 #include "platform/devices/system/Statistics.h"
+#include "platform/devices/textures/SwapChain.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"

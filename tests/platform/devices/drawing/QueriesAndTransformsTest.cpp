@@ -2,8 +2,10 @@
 
 #include "platform/devices/drawing/DeviceQuery.h"
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/drawing/QueryCache.h"
 #include "platform/devices/drawing/TransformHelper.h"
 #include "platform/devices/effects/Fragment.h"
+#include "platform/devices/effects/FragmentGraph.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/objects/model/AutoPtr.h"

@@ -1,8 +1,10 @@
 #include <thread>
 
-#include "platform/devices/drawing/Selection.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/selection/Intersection.h"
+#include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/SelectionContext.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 

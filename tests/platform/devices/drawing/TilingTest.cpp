@@ -1,6 +1,7 @@
 #include <cstdlib>
 
-#include "platform/devices/drawing/TileIterator.h"
+#include "platform/devices/drawing/UniformTileIterator.h"
+#include "platform/devices/textures/Image.h"
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"

@@ -1,4 +1,6 @@
+#include "platform/devices/cameras/JitteredCamera.h"
 #include "platform/devices/states/RenderState.h"
+#include "platform/devices/states/RenderStateCache.h"
 #include "platform/objects/math/XPlane.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class AVertexBuffer;
+class AVertexFormat;
+
+// Per-instance vertex data: one vertex of its buffer per instance.
+class VYX_DEVICES_API BaseInstanceBuffer : public Vyx::Objects::ARefCounted
+{
+public:
+    explicit BaseInstanceBuffer(AVertexBuffer* buffer);
+    ~BaseInstanceBuffer() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    AVertexBuffer* Buffer() const { return mBuffer; }
+    AVertexFormat* VertexFormat() const;
+    int InstanceCount() const;
+    // The field holding a per-instance matrix, or -1.
+    virtual int GetMatrixFieldIndex() const { return -1; }
+
+private:
+    AVertexBuffer* mBuffer;
+};
+
+} // namespace Vyx::Devices

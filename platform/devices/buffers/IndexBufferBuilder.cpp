@@ -1,0 +1,152 @@
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+
+#include <cstring>
+
+#include "platform/devices/buffers/IndexBuffer.h"
+
+namespace Vyx::Devices
+{
+
+IndexBufferBuilder::IndexBufferBuilder(int capacity, bool dynamic)
+    : mCapacity(capacity > 0 ? capacity : 0), mDynamic(dynamic)
+{
+    try
+    {
+        mIndices.reserve(static_cast<size_t>(mCapacity));
+    }
+    catch (...)
+    {
+        mCapacity = 0;
+    }
+}
+
+void IndexBufferBuilder::Clear()
+{
+    mIndices.clear();
+}
+
+bool IndexBufferBuilder::SetCount(int count)
+{
+    if (count < 0)
+        return false;
+    try
+    {
+        mIndices.resize(static_cast<size_t>(count), 0);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (count > mCapacity)
+        mCapacity = count;
+    return true;
+}
+
+bool IndexBufferBuilder::SetCapacity(int capacity)
+{
+    if (capacity < 0)
+        return false;
+    try
+    {
+        mIndices.reserve(static_cast<size_t>(capacity));
+    }
+    catch (...)
+    {
+        return false;
+    }
+    mCapacity = capacity;
+    return true;
+}
+
+bool IndexBufferBuilder::AddIndex(uint32_t index)
+{
+    return AddIndices(1, &index, 0);
+}
+
+bool IndexBufferBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    const uint32_t t[3] = {a, b, c};
+    return AddIndices(3, t, 0);
+}
+
+bool IndexBufferBuilder::AddIndices(int count, const uint32_t* indices, uint32_t baseVertex)
+{
+    if (count < 0 || (count > 0 && !indices))
+        return false;
+    try
+    {
+        mIndices.reserve(mIndices.size() + static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            mIndices.push_back(indices[i] + baseVertex);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (Count() > mCapacity)
+        mCapacity = Count();
+    return true;
+}
+
+bool IndexBufferBuilder::AddIndices16(int count, const uint16_t* indices, uint32_t baseVertex)
+{
+    if (count < 0 || (count > 0 && !indices))
+        return false;
+    try
+    {
+        mIndices.reserve(mIndices.size() + static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            mIndices.push_back(indices[i] + baseVertex);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (Count() > mCapacity)
+        mCapacity = Count();
+    return true;
+}
+
+bool IndexBufferBuilder::AppendIndexBufferBuilder(const IndexBufferBuilder& other, uint32_t baseVertex)
+{
+    return AddIndices(other.Count(), other.Indices(), baseVertex);
+}
+
+AIndexBuffer* IndexBufferBuilder::ToIndexBuffer(AVirtualDevice* device, bool sixteenBit, int usage,
+                                                int access, int state, bool)
+{
+    if (mIndices.empty())
+        return nullptr;
+    bool fits = sixteenBit;
+    for (uint32_t i : mIndices)
+        if (i > 0xFFFF)
+        {
+            fits = false;
+            break;
+        }
+    AIndexBuffer* ib = nullptr;
+    if (fits)
+    {
+        std::vector<uint16_t> narrow;
+        try
+        {
+            narrow.assign(mIndices.begin(), mIndices.end());
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+        ib = new AIndexBuffer(Count(), 2, narrow.data(), usage, access, state, device);
+    }
+    else
+        ib = new AIndexBuffer(Count(), 4, mIndices.data(), usage, access, state, device);
+    if (ib && !ib->IsValid())
+    {
+        delete ib;
+        return nullptr;
+    }
+    (void)mDynamic;
+    return ib;
+}
+
+} // namespace Vyx::Devices

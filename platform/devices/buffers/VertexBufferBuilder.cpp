@@ -1,0 +1,398 @@
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+
+#include <cstring>
+
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/objects/math/ADevMatrix.h"
+
+namespace Vyx::Devices
+{
+
+VertexBufferBuilder::VertexBufferBuilder() = default;
+
+VertexBufferBuilder::VertexBufferBuilder(AVertexFormat* format)
+{
+    SetVertexFormat(format);
+}
+
+VertexBufferBuilder::VertexBufferBuilder(int capacity, AVertexFormat* format)
+{
+    SetVertexFormat(format);
+    SetVertexCapacity(capacity);
+}
+
+VertexBufferBuilder::~VertexBufferBuilder()
+{
+    if (mFormat)
+        mFormat->ReleaseRef();
+}
+
+void VertexBufferBuilder::SetVertexFormat(AVertexFormat* format)
+{
+    if (format)
+        format->AddRef();
+    if (mFormat)
+        mFormat->ReleaseRef();
+    mFormat = format;
+    mStreams.clear();
+    mStreams.resize(format ? static_cast<size_t>(format->StreamCount()) : 0);
+    mCount = 0;
+    mCapacity = 0;
+    mCurrent = -1;
+}
+
+void VertexBufferBuilder::Clear()
+{
+    for (auto& s : mStreams)
+        s.clear();
+    mCount = 0;
+    mCurrent = -1;
+}
+
+bool VertexBufferBuilder::Grow(int needed)
+{
+    if (needed < 0)
+        return false;
+    try
+    {
+        for (size_t s = 0; s < mStreams.size(); ++s)
+            mStreams[s].resize(static_cast<size_t>(needed) * static_cast<size_t>(Stride(static_cast<int>(s))),
+                               0.0f);
+    }
+    catch (...)
+    {
+        for (size_t s = 0; s < mStreams.size(); ++s)
+            mStreams[s].resize(static_cast<size_t>(mCount) *
+                               static_cast<size_t>(Stride(static_cast<int>(s))));
+        return false;
+    }
+    if (needed > mCapacity)
+        mCapacity = needed;
+    return true;
+}
+
+bool VertexBufferBuilder::SetVertexCount(int count)
+{
+    if (!mFormat || count < 0 || !Grow(count))
+        return false;
+    mCount = count;
+    if (mCurrent >= mCount)
+        mCurrent = mCount - 1;
+    return true;
+}
+
+bool VertexBufferBuilder::SetVertexCapacity(int capacity)
+{
+    if (capacity < 0)
+        return false;
+    mCapacity = capacity;
+    // A counting builder announces a huge capacity; storage grows only with the vertices.
+    if (capacity < 0x1000000 && mFormat)
+    {
+        try
+        {
+            for (size_t s = 0; s < mStreams.size(); ++s)
+                mStreams[s].reserve(static_cast<size_t>(capacity) *
+                                    static_cast<size_t>(Stride(static_cast<int>(s))));
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int VertexBufferBuilder::Stride(int stream) const
+{
+    return mFormat ? mFormat->Stride(stream) : 0;
+}
+
+float* VertexBufferBuilder::Stream(int stream)
+{
+    if (stream < 0 || stream >= StreamCount())
+        return nullptr;
+    return mStreams[static_cast<size_t>(stream)].data();
+}
+
+const float* VertexBufferBuilder::Stream(int stream) const
+{
+    if (stream < 0 || stream >= StreamCount())
+        return nullptr;
+    return mStreams[static_cast<size_t>(stream)].data();
+}
+
+float* VertexBufferBuilder::FieldPointer(int vertex, int usage, int usageIndex, int& size)
+{
+    if (!mFormat || vertex < 0 || vertex >= mCount)
+        return nullptr;
+    const int i = mFormat->IndexOf(usage, usageIndex);
+    if (i < 0)
+        return nullptr;
+    const VertexField& f = mFormat->Field(i);
+    size = f.SizeInWords();
+    return mStreams[static_cast<size_t>(f.stream)].data() + static_cast<size_t>(vertex) * Stride(f.stream) +
+           f.offset;
+}
+
+vec4<float> VertexBufferBuilder::Read(int usage, int usageIndex) const
+{
+    vec4<float> out{0.0f, 0.0f, 0.0f, 0.0f};
+    int size = 0;
+    const float* p = const_cast<VertexBufferBuilder*>(this)->FieldPointer(mCurrent, usage, usageIndex, size);
+    if (p)
+        std::memcpy(&out, p, sizeof(float) * static_cast<size_t>(size < 4 ? size : 4));
+    return out;
+}
+
+vec3<float> VertexBufferBuilder::Position() const
+{
+    const vec4<float> v = Read(eUsagePosition, 0);
+    return {v.x, v.y, v.z};
+}
+
+vec3<float> VertexBufferBuilder::Normal() const
+{
+    const vec4<float> v = Read(eUsageNormal, 0);
+    return {v.x, v.y, v.z};
+}
+
+vec2<float> VertexBufferBuilder::TexCoord2D() const
+{
+    const vec4<float> v = Read(eUsageTexCoord, 0);
+    return {v.x, v.y};
+}
+
+bool VertexBufferBuilder::SetField(int vertex, int usage, int usageIndex, const float* values, int count)
+{
+    int size = 0;
+    float* p = FieldPointer(vertex, usage, usageIndex, size);
+    if (!p)
+        return false;
+    std::memcpy(p, values, sizeof(float) * static_cast<size_t>(count < size ? count : size));
+    return true;
+}
+
+int VertexBufferBuilder::AddPosition(float x, float y, float z)
+{
+    if (!mFormat || !Grow(mCount + 1))
+        return -1;
+    const int v = mCount++;
+    mCurrent = v;
+    SetPosition(v, x, y, z);
+    return v;
+}
+
+int VertexBufferBuilder::AddPosition(double x, double y, double z)
+{
+    return AddPosition(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+int VertexBufferBuilder::AddPositions(int count, const float* xyz)
+{
+    if (!mFormat || count < 0 || !xyz || !Grow(mCount + count))
+        return -1;
+    const int first = mCount;
+    mCount += count;
+    for (int i = 0; i < count; ++i)
+        SetPosition(first + i, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    mCurrent = mCount - 1;
+    return first;
+}
+
+int VertexBufferBuilder::AddPositions(int count, const double* xyz)
+{
+    if (!mFormat || count < 0 || !xyz || !Grow(mCount + count))
+        return -1;
+    const int first = mCount;
+    mCount += count;
+    for (int i = 0; i < count; ++i)
+        SetPosition(first + i, static_cast<float>(xyz[3 * i]), static_cast<float>(xyz[3 * i + 1]),
+                    static_cast<float>(xyz[3 * i + 2]));
+    mCurrent = mCount - 1;
+    return first;
+}
+
+bool VertexBufferBuilder::SetPosition(int vertex, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    return SetField(vertex, eUsagePosition, 0, v, 3);
+}
+
+bool VertexBufferBuilder::SetNormal(int vertex, float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    return SetField(vertex, eUsageNormal, 0, v, 3);
+}
+
+bool VertexBufferBuilder::SetTexCoord2D(int vertex, float u, float v)
+{
+    return SetTexCoord(vertex, 0, u, v);
+}
+
+bool VertexBufferBuilder::SetTexCoord(int vertex, int set, float u, float v)
+{
+    const float t[2] = {u, v};
+    return SetField(vertex, eUsageTexCoord, set, t, 2);
+}
+
+bool VertexBufferBuilder::SetColor(int vertex, uint32_t argb)
+{
+    int size = 0;
+    float* p = FieldPointer(vertex, eUsageColor, 0, size);
+    if (!p)
+        return false;
+    const int i = mFormat->IndexOf(eUsageColor, 0);
+    if (mFormat->Field(i).type == eFieldUByte4Norm)
+    {
+        std::memcpy(p, &argb, 4);
+        return true;
+    }
+    const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                        ((argb >> 24) & 0xFF) / 255.0f};
+    std::memcpy(p, c, sizeof(float) * static_cast<size_t>(size < 4 ? size : 4));
+    return true;
+}
+
+bool VertexBufferBuilder::SetColor4(int vertex, float r, float g, float b, float a)
+{
+    if (!mFormat)
+        return false;
+    const int i = mFormat->IndexOf(eUsageColor, 0);
+    if (i >= 0 && mFormat->Field(i).type == eFieldUByte4Norm)
+    {
+        auto byte = [](float f)
+        {
+            f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+            return static_cast<uint32_t>(f * 255.0f + 0.5f);
+        };
+        return SetColor(vertex, (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b));
+    }
+    const float c[4] = {r, g, b, a};
+    return SetField(vertex, eUsageColor, 0, c, 4);
+}
+
+int VertexBufferBuilder::AddVertex(const float* data)
+{
+    return AddVertices(1, data);
+}
+
+int VertexBufferBuilder::AddVertices(int n, const float* data)
+{
+    if (!mFormat || n < 0 || !Grow(mCount + n))
+        return -1;
+    const int first = mCount;
+    mCount += n;
+    if (data)
+    {
+        for (size_t s = 0; s < mStreams.size(); ++s)
+        {
+            const size_t stride = static_cast<size_t>(Stride(static_cast<int>(s)));
+            std::memcpy(mStreams[s].data() + static_cast<size_t>(first) * stride, data,
+                        sizeof(float) * stride * static_cast<size_t>(n));
+            data += stride * static_cast<size_t>(n);
+        }
+    }
+    mCurrent = mCount - 1;
+    return first;
+}
+
+bool VertexBufferBuilder::DrawOrderZ(float z)
+{
+    return SetField(mCurrent, eUsageDrawOrder, 0, &z, 1);
+}
+
+int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Objects::ADevMatrix* matrix)
+{
+    if (!buffer || !mFormat || !buffer->VertexFormat() || !buffer->VertexFormat()->ValueEquals(*mFormat))
+        return -1;
+    const int n = buffer->VertexCount();
+    if (!Grow(mCount + n))
+        return -1;
+    const int first = mCount;
+    mCount += n;
+    for (int s = 0; s < StreamCount(); ++s)
+    {
+        const size_t bytes = buffer->StreamSize(s);
+        if (bytes)
+            std::memcpy(mStreams[static_cast<size_t>(s)].data() + static_cast<size_t>(first) * Stride(s),
+                        buffer->StreamData(s), bytes);
+    }
+    if (matrix)
+    {
+        // Normals go through the inverse transpose.
+        const Vyx::Objects::ADevMatrix inverse = Vyx::Objects::ADevMatrix::Invert(*matrix);
+        for (int v = first; v < mCount; ++v)
+        {
+            int size = 0;
+            if (float* p = FieldPointer(v, eUsagePosition, 0, size); p && size >= 3)
+            {
+                const float w = ((p[0] * (*matrix)(0, 3) + p[1] * (*matrix)(1, 3)) + p[2] * (*matrix)(2, 3)) +
+                                (*matrix)(3, 3);
+                const vec3<float> t = matrix->TransformPoint(vec3<float>{p[0], p[1], p[2]});
+                const float d = w != 0.0f ? w : 1.0f;
+                p[0] = t.x / d;
+                p[1] = t.y / d;
+                p[2] = t.z / d;
+            }
+            if (float* p = FieldPointer(v, eUsageNormal, 0, size); p && size >= 3)
+            {
+                float out[3];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = (p[0] * inverse(c, 0) + p[1] * inverse(c, 1)) + p[2] * inverse(c, 2);
+                std::memcpy(p, out, sizeof(out));
+            }
+        }
+    }
+    mCurrent = mCount - 1;
+    return first;
+}
+
+int VertexBufferBuilder::AppendVertexBufferBuilder(const VertexBufferBuilder& other)
+{
+    if (!mFormat || !other.mFormat || !other.mFormat->ValueEquals(*mFormat))
+        return -1;
+    const int n = other.mCount;
+    if (!Grow(mCount + n))
+        return -1;
+    const int first = mCount;
+    mCount += n;
+    for (int s = 0; s < StreamCount(); ++s)
+    {
+        const size_t stride = static_cast<size_t>(Stride(s));
+        if (n)
+            std::memcpy(mStreams[static_cast<size_t>(s)].data() + static_cast<size_t>(first) * stride,
+                        other.mStreams[static_cast<size_t>(s)].data(),
+                        sizeof(float) * stride * static_cast<size_t>(n));
+    }
+    mCurrent = mCount - 1;
+    return first;
+}
+
+AVertexBuffer* VertexBufferBuilder::ToVertexBuffer(AVirtualDevice* device, int usage, int access, int state,
+                                                   bool)
+{
+    if (!mFormat || mCount <= 0)
+        return nullptr;
+    std::vector<float> all;
+    try
+    {
+        for (int s = 0; s < StreamCount(); ++s)
+            all.insert(all.end(), mStreams[static_cast<size_t>(s)].begin(),
+                       mStreams[static_cast<size_t>(s)].begin() + static_cast<long>(mCount) * Stride(s));
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    AVertexBuffer* vb = new AVertexBuffer(mFormat, mCount, all.data(), usage, access, state, device);
+    if (vb && !vb->IsValid())
+    {
+        delete vb;
+        return nullptr;
+    }
+    return vb;
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,188 @@
+#include "platform/devices/cameras/RenderCamera.h"
+
+#include <cmath>
+
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/TransformHelper.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+Vyx::Objects::UString* IRenderCamera::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IRenderCamera");
+    return id;
+}
+
+void* IRenderCamera::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+ARenderCamera::ARenderCamera()
+{
+    ViewMatrix(Vyx::Objects::SharedMatrix::Identity());
+    ProjectionMatrix(Vyx::Objects::SharedMatrix::Identity());
+}
+
+ARenderCamera::ARenderCamera(Vyx::Objects::SharedMatrix* view, Vyx::Objects::SharedMatrix* projection)
+{
+    ViewMatrix(view);
+    ProjectionMatrix(projection);
+}
+
+ARenderCamera::ARenderCamera(const ARenderCamera& other)
+    : IRenderCamera(), Vyx::Objects::IClone(), mTargetDistance(other.mTargetDistance)
+{
+    ViewMatrix(other.mView);
+    ProjectionMatrix(other.mProj);
+}
+
+ARenderCamera::~ARenderCamera()
+{
+    ViewMatrix(nullptr);
+    ProjectionMatrix(nullptr);
+}
+
+Vyx::Objects::UString* ARenderCamera::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.ARenderCamera");
+    return id;
+}
+
+void* ARenderCamera::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return IRenderCamera::GetInterface(id);
+}
+
+Vyx::Objects::UString* ARenderCamera::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* ARenderCamera::Clone()
+{
+    return new ARenderCamera(*this);
+}
+
+void ARenderCamera::ViewMatrix(Vyx::Objects::SharedMatrix* view)
+{
+    if (view)
+        view->AddRef();
+    Vyx::Objects::SharedMatrix* old = mView;
+    mView = view;
+    if (old)
+        old->ReleaseRef();
+}
+
+void ARenderCamera::ProjectionMatrix(Vyx::Objects::SharedMatrix* projection)
+{
+    if (projection)
+        projection->AddRef();
+    Vyx::Objects::SharedMatrix* old = mProj;
+    mProj = projection;
+    if (old)
+        old->ReleaseRef();
+}
+
+const Vyx::Objects::ADevMatrix& ARenderCamera::View() const
+{
+    return (mView ? mView : Vyx::Objects::SharedMatrix::Identity())->Matrix();
+}
+
+const Vyx::Objects::ADevMatrix& ARenderCamera::Projection() const
+{
+    return (mProj ? mProj : Vyx::Objects::SharedMatrix::Identity())->Matrix();
+}
+
+void ARenderCamera::Activate(ADrawContext& context) const
+{
+    context.ViewMatrix(mView);
+    context.ProjMatrix(mProj);
+}
+
+bool ARenderCamera::IsPerspective() const
+{
+    return Projection()(2, 3) != 0.0f;
+}
+
+vec3<float> ARenderCamera::Position() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(3, 0), inv(3, 1), inv(3, 2)};
+}
+
+vec3<float> ARenderCamera::Direction() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(2, 0), inv(2, 1), inv(2, 2)};
+}
+
+vec3<float> ARenderCamera::Up() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(1, 0), inv(1, 1), inv(1, 2)};
+}
+
+vec3<float> ARenderCamera::Right() const
+{
+    const Vyx::Objects::ADevMatrix inv = Vyx::Objects::ADevMatrix::Invert(View());
+    return {inv(0, 0), inv(0, 1), inv(0, 2)};
+}
+
+float ARenderCamera::AspectRatio() const
+{
+    // x' = x P11, y' = y P22: the view volume is 1 / P11 wide for 1 / P22 high.
+    const float p11 = Projection()(0, 0), p22 = Projection()(1, 1);
+    return p11 != 0.0f ? p22 / p11 : 0.0f;
+}
+
+float ARenderCamera::VerticalFieldOfView() const
+{
+    const float p22 = Projection()(1, 1);
+    return IsPerspective() && p22 != 0.0f ? 2.0f * std::atan(1.0f / p22) : 0.0f;
+}
+
+float ARenderCamera::HorizontalFieldOfView() const
+{
+    const float p11 = Projection()(0, 0);
+    return IsPerspective() && p11 != 0.0f ? 2.0f * std::atan(1.0f / p11) : 0.0f;
+}
+
+float ARenderCamera::HorizontalExtent() const
+{
+    const float p11 = Projection()(0, 0);
+    return p11 != 0.0f ? 2.0f / p11 : 0.0f;
+}
+
+float ARenderCamera::VerticalExtent() const
+{
+    const float p22 = Projection()(1, 1);
+    return p22 != 0.0f ? 2.0f / p22 : 0.0f;
+}
+
+void ARenderCamera::CopyView(const ARenderCamera& other)
+{
+    if (&other == this)
+        return;
+    ViewMatrix(other.mView);
+    mTargetDistance = other.mTargetDistance;
+}
+
+float ARenderCamera::NearClip() const
+{
+    return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).x;
+}
+
+float ARenderCamera::FarClip() const
+{
+    return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).y;
+}
+
+} // namespace Vyx::Devices

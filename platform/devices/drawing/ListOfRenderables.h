@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/drawing/RenderItem.h"
+
+namespace Vyx::Devices
+{
+
+// The render items of a state, each held by one reference.
+class VYX_DEVICES_API ListOfRenderables
+{
+public:
+    ListOfRenderables() = default;
+    explicit ListOfRenderables(int capacity);
+    ListOfRenderables(const ListOfRenderables& other);
+    ListOfRenderables& operator=(const ListOfRenderables& other);
+    ~ListOfRenderables();
+
+    // Add, Clear and indexing run for every node of a traversal: inline.
+    bool Add(IRenderItem* item)
+    {
+        try
+        {
+            mItems.push_back(item);
+        }
+        catch (...)
+        {
+            return false;
+        }
+        if (item)
+            item->AddRef();
+        return true;
+    }
+    void SetAt(int index, IRenderItem* item);
+    bool RemoveAt(int index);
+    // Takes each item out before releasing it, so the list stays consistent
+    // if a release reaches back into it, and keeps its storage: states are
+    // recycled every traversal and refilled at once.
+    void Clear()
+    {
+        while (!mItems.empty())
+        {
+            IRenderItem* i = mItems.back();
+            mItems.pop_back();
+            if (i)
+                i->ReleaseRef();
+        }
+    }
+    int Count() const { return static_cast<int>(mItems.size()); }
+    IRenderItem* operator[](int index) const
+    {
+        if (index < 0 || index >= Count())
+            return nullptr;
+        return mItems[static_cast<size_t>(index)];
+    }
+
+private:
+    std::vector<IRenderItem*> mItems;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/Parameter.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class AFragment;
+
+// An instance of a shader fragment with its own parameter values (lights, materials).
+class VYX_DEVICES_API AFragmentInstance : public Vyx::Objects::ARefCounted
+{
+public:
+    AFragmentInstance() = default;
+    explicit AFragmentInstance(AFragment* fragment) { ShaderFragment(fragment); }
+    ~AFragmentInstance() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    AFragment* ShaderFragment() const { return mFragment; }
+    void ShaderFragment(AFragment* fragment);
+    AParameterSet& Parameters() { return mParameters; }
+    void StampModified(int stamp, int = 0) { mStamp = stamp; }
+    int ModificationStamp() const { return mStamp; }
+
+private:
+    AFragment* mFragment = nullptr;
+    AParameterSet mParameters;
+    int mStamp = 0;
+};
+
+} // namespace Vyx::Devices

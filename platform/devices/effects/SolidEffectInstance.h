@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/devices/effects/EffectInstance.h"
+
+namespace Vyx::Devices
+{
+
+// The instance of "Stock_Solid": one colour with opacity, or the vertices' colours.
+class VYX_DEVICES_API SolidEffectInstance : public EffectInstance
+{
+public:
+    explicit SolidEffectInstance(ARenderEffect* effect);
+    SolidEffectInstance(const SolidEffectInstance& other) = default;
+
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    static Vyx::Objects::UString* InterfaceID();
+    Vyx::Objects::IClone* Clone() override;
+
+    vec3<float> Color() const;
+    void Color(const vec3<float>& rgb);
+    float Opacity() const;
+    void Opacity(float opacity);
+    // 1 the instance's colour, 2 the vertices' colours.
+    int ColorSource() const;
+    void ColorSource(int source);
+    bool VertexColorAlphaFlag() const;
+    void VertexColorAlphaFlag(bool use);
+    bool UseDrawOrderZ() const;
+    void UseDrawOrderZ(bool use);
+    // A texture over the colour (null for none), its alpha flag and blend mode
+    // (0 modulate, 1 replace).
+    TextureInstance* Texture() const;
+    void Texture(TextureInstance* texture);
+    bool TextureAlphaFlag() const;
+    void TextureAlphaFlag(bool use);
+    int TextureBlendMode() const;
+    void TextureBlendMode(int mode);
+    bool OpacityOverrideable() const { return mOpacityOverrideable; }
+    void OpacityOverrideable(bool b) { mOpacityOverrideable = b; }
+    bool AntialiasEnabled() const { return mAntialias; }
+    void AntialiasEnabled(bool enabled) { mAntialias = enabled; }
+    bool LineLengthLODEnabled() const { return mLineLengthLOD; }
+    void LineLengthLODEnabled(bool enabled) { mLineLengthLOD = enabled; }
+
+    // Transparent when the opacity, or the extra alpha, is below 1 (or when set so).
+    bool IsTransparent(const ADrawContext& context,
+                       const vec4<float>* extraColorAndAlpha = nullptr) const override;
+    AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const override;
+
+    // Makes the instances of the solid effect.
+    static EffectInstance* Create(ARenderEffect* effect);
+
+private:
+    bool mOpacityOverrideable = true;
+    bool mAntialias = false;
+    bool mLineLengthLOD = false;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+
+// The lighting of a scene or of a node (attached to nodes under its interface id).
+class VYX_DEVICES_API GraphicScheme : public Vyx::Objects::ARefCounted
+{
+public:
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    bool ReceiveShadow() const { return mReceiveShadow; }
+    void ReceiveShadow(bool receive) { mReceiveShadow = receive; }
+    // Order-independent transparency mode (0 none; 4 and 5 depth peeling).
+    int OITMode() const { return mOITMode; }
+    void OITMode(int mode) { mOITMode = mode; }
+
+private:
+    bool mReceiveShadow = false;
+    int mOITMode = 0;
+};
+
+} // namespace Vyx::Devices

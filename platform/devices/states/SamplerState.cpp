@@ -1,0 +1,49 @@
+#include "platform/devices/states/SamplerState.h"
+
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+ASamplerState::ASamplerState(int filter, int address) : mFilter(filter), mAddress{address, address, address}
+{
+}
+
+ASamplerState::~ASamplerState()
+{
+    mGpu.Release();
+}
+
+Vyx::Objects::UString* ASamplerState::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.ASamplerState");
+    return id;
+}
+
+void* ASamplerState::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Vyx::Objects::UString* ASamplerState::ClassName()
+{
+    return InterfaceID();
+}
+
+void ASamplerState::Address(int u, int v, int w)
+{
+    mAddress[0] = u;
+    mAddress[1] = v;
+    mAddress[2] = w;
+    mGpu.Release();
+}
+
+bool ASamplerState::SameSettings(const ASamplerState& o) const
+{
+    return mFilter == o.mFilter && mAddress[0] == o.mAddress[0] && mAddress[1] == o.mAddress[1] &&
+           mAddress[2] == o.mAddress[2];
+}
+
+} // namespace Vyx::Devices

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/gl/GpuHandle.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+
+enum ETextureFilter : int
+{
+    eFilterLinear = 0, // the default
+    eFilterPoint = 21,
+    eFilterTextLinear = 20,
+};
+
+enum ETextureAddress : int
+{
+    eAddressWrap = 1,
+    eAddressMirror = 2,
+    eAddressClamp = 3,
+};
+
+// How a texture is sampled.
+class VYX_DEVICES_API ASamplerState : public Vyx::Objects::ARefCounted
+{
+public:
+    ASamplerState(int filter = eFilterLinear, int address = eAddressClamp);
+    ~ASamplerState() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    Vyx::Objects::UString* Name() const { return mName; }
+    void Name(Vyx::Objects::UString* name) { mName = name; }
+    int Filter() const { return mFilter; }
+    int AddressU() const { return mAddress[0]; }
+    int AddressV() const { return mAddress[1]; }
+    int AddressW() const { return mAddress[2]; }
+    void Address(int u, int v, int w);
+    bool SameSettings(const ASamplerState& other) const;
+    GpuHandle& Gpu() { return mGpu; }
+
+private:
+    Vyx::Objects::UString* mName = nullptr;
+    int mFilter;
+    int mAddress[3];
+    GpuHandle mGpu;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,75 @@
+#include "platform/devices/states/SamplerStateCache.h"
+
+#include "platform/devices/states/SamplerState.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+SamplerStateCache::~SamplerStateCache()
+{
+    for (ASamplerState* s : mStates)
+        s->ReleaseRef();
+}
+
+ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w)
+{
+    for (ASamplerState* s : mStates)
+        if (s->Filter() == filter && s->AddressU() == u && s->AddressV() == v && s->AddressW() == w)
+            return s;
+    Vyx::Objects::ReturnPtr<ASamplerState> s = Vyx::Objects::MakeShared<ASamplerState>(filter, u);
+    if (s.IsNull())
+        return nullptr;
+    s->Address(u, v, w);
+    try
+    {
+        mStates.push_back(s.Get());
+    }
+    catch (...)
+    {
+        // Out of memory: the new state goes with its only reference.
+        return nullptr;
+    }
+    // The cache keeps the state's reference.
+    return s.Detach();
+}
+
+ASamplerState* SamplerStateCache::Acquire(int filter, int address)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return Find(filter, address, address, address);
+}
+
+ASamplerState* SamplerStateCache::Acquire(const ASamplerState* state)
+{
+    if (!state)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(mLock);
+    return Find(state->Filter(), state->AddressU(), state->AddressV(), state->AddressW());
+}
+
+ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
+{
+    if (!name)
+        return nullptr;
+    const std::u16string n = name->Text();
+    int filter, address;
+    if (n == u"PointClamp")
+        filter = eFilterPoint, address = eAddressClamp;
+    else if (n == u"LinearClamp")
+        filter = eFilterLinear, address = eAddressClamp;
+    else if (n == u"LinearWrap")
+        filter = eFilterLinear, address = eAddressWrap;
+    else if (n == u"TextLinearSamplerState")
+        filter = eFilterTextLinear, address = eAddressClamp;
+    else
+        return nullptr;
+    std::lock_guard<std::mutex> guard(mLock);
+    ASamplerState* s = Find(filter, address, address, address);
+    if (s && !s->Name())
+        s->Name(name);
+    return s;
+}
+
+} // namespace Vyx::Devices

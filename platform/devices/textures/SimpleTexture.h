@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/devices/gl/GpuHandle.h"
+#include "platform/devices/textures/RenderTexture.h"
+#include "platform/objects/Formats.h"
+
+namespace Vyx::Devices
+{
+
+// A two-dimensional texture of one level whose texels stay on the processor; a
+// device uploads them when it first samples the texture, and again after an update.
+class VYX_DEVICES_API ASimpleTexture : public ARenderTexture
+{
+public:
+    // Formats with 1 to 16 bytes per texel (see ATarget::BytesPerPixel); `texels` is
+    // copied, rows top first, tightly packed (may be null: zeros).
+    ASimpleTexture(int width, int height, Vyx::Objects::EFormat format, const void* texels = nullptr);
+    ~ASimpleTexture() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    bool IsValid() const { return mValid; }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    Vyx::Objects::EFormat Format() const { return mFormat; }
+    const uint8_t* Texels() const { return mTexels.data(); }
+    // Replaces the texels (same size and format).
+    bool Update(const void* texels);
+    uint64_t Revision() const { return mRevision; }
+    std::mutex& Lock() const { return mLock; }
+    GpuHandle& Gpu() { return mGpu; }
+
+private:
+    int mWidth, mHeight;
+    Vyx::Objects::EFormat mFormat;
+    std::vector<uint8_t> mTexels;
+    uint64_t mRevision = 1;
+    bool mValid = true;
+    mutable std::mutex mLock;
+    GpuHandle mGpu;
+};
+
+} // namespace Vyx::Devices

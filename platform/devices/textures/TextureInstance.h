@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+class ARenderTexture;
+class ASamplerState;
+class ATarget;
+
+// What an effect samples: a texture or a target's pixels, with a sampler state.
+// Both are held by one reference.
+class VYX_DEVICES_API TextureInstance : public Vyx::Objects::ARefCounted
+{
+public:
+    explicit TextureInstance(ARenderTexture* texture = nullptr, ASamplerState* sampler = nullptr);
+    explicit TextureInstance(ATarget* target, ASamplerState* sampler = nullptr);
+    ~TextureInstance() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    ARenderTexture* TheTexture() const { return mTexture; }
+    void TheTexture(ARenderTexture* texture);
+    // Samples a target's pixels instead (the texture is let go of).
+    void TheTexture(ATarget* target)
+    {
+        TheTexture(static_cast<ARenderTexture*>(nullptr));
+        Target(target);
+    }
+    // Samples nothing.
+    void TheTexture(std::nullptr_t)
+    {
+        TheTexture(static_cast<ARenderTexture*>(nullptr));
+        Target(nullptr);
+    }
+    ATarget* Target() const { return mTarget; }
+    void Target(ATarget* target);
+    ASamplerState* SamplerState() const { return mSampler; }
+    void SamplerState(ASamplerState* sampler);
+
+private:
+    ARenderTexture* mTexture = nullptr;
+    ATarget* mTarget = nullptr;
+    ASamplerState* mSampler = nullptr;
+};
+
+} // namespace Vyx::Devices
