@@ -63,27 +63,6 @@ CellAgent::CellAgent()
     }
 }
 
-Objects::UString* CellAgent::InterfaceID()
-{
-    static Objects::UString* id = Objects::Intern(u"CellAgent");
-    return id;
-}
-
-void* CellAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* CellAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* CellAgent::Clone()
-{
-    return new CellAgent();
-}
-
 bool CellAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     mDrawnCount = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -14,10 +15,8 @@ class VYX_GRAPHICS_API CellAgent : public AAgent
 public:
     CellAgent();
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(CellAgent, u"CellAgent", AAgent)
+    VYX_CLONE_NEW(CellAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,

@@ -28,11 +28,6 @@ DebugRangeAgent::DebugRangeAgent()
     add(u"Count Cells in Range", Devices::AParameter::eBool, 0, false);
 }
 
-Objects::IClone* DebugRangeAgent::Clone()
-{
-    return new (std::nothrow) DebugRangeAgent();
-}
-
 bool DebugRangeAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     mCounter.store(0);

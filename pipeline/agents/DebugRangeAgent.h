@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -16,7 +17,7 @@ class VYX_GRAPHICS_API DebugRangeAgent : public AAgent
 public:
     DebugRangeAgent();
 
-    Objects::IClone* Clone() override;
+    VYX_CLONE_NEW(DebugRangeAgent)
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

@@ -68,27 +68,6 @@ DrawAgent::~DrawAgent()
         mDrawQueue->Clear();
 }
 
-Objects::UString* DrawAgent::InterfaceID()
-{
-    static Objects::UString* id = Objects::Intern(u"DrawAgent");
-    return id;
-}
-
-void* DrawAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* DrawAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* DrawAgent::Clone()
-{
-    return new DrawAgent();
-}
-
 bool DrawAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 {
     mTaskSpawned.store(0);

@@ -7,6 +7,7 @@
 
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/lists/DrawArrayMap.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -24,10 +25,8 @@ class VYX_GRAPHICS_API DrawAgent : public AAgent
 public:
     DrawAgent();
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(DrawAgent, u"DrawAgent", AAgent)
+    VYX_CLONE_NEW(DrawAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,

@@ -32,27 +32,6 @@ GatherAgent::GatherAgent() : mList(new (std::nothrow) TraversalStateList())
 
 GatherAgent::~GatherAgent() = default;
 
-Objects::UString* GatherAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"GatherAgent");
-    return id;
-}
-
-void* GatherAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* GatherAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* GatherAgent::Clone()
-{
-    return new (std::nothrow) GatherAgent();
-}
-
 bool GatherAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     AgentLists::AdoptOutputList(*this, DrawablesListName(), mList);

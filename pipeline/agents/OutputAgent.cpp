@@ -33,11 +33,6 @@ OutputAgent::OutputAgent() : mList(new (std::nothrow) TraversalStateList())
 
 OutputAgent::~OutputAgent() = default;
 
-Objects::IClone* OutputAgent::Clone()
-{
-    return new (std::nothrow) OutputAgent();
-}
-
 bool OutputAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     Devices::AParameter* p = Outputs()[OutputName()];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -15,7 +16,7 @@ class VYX_GRAPHICS_API OutputAgent : public AAgent
 public:
     OutputAgent();
 
-    Objects::IClone* Clone() override;
+    VYX_CLONE_NEW(OutputAgent)
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

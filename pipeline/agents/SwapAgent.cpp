@@ -23,11 +23,6 @@ Objects::UString* StyleGraphID()
 }
 } // namespace
 
-Objects::UString* SwapAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"SwapAgent");
-    return id;
-}
 Objects::UString* SwapAgent::UseStyleGraphName()
 {
     static Objects::UString* const id = Intern(u"UseStyleGraph");
@@ -117,21 +112,6 @@ void SwapAgent::Initialize()
     {
         p->AsBool(mEnableComputeMissingChannel);
     }
-}
-
-void* SwapAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* SwapAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* SwapAgent::Clone()
-{
-    return new (std::nothrow) SwapAgent(*this);
 }
 
 bool SwapAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)

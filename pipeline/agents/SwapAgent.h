@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -17,10 +18,8 @@ class VYX_GRAPHICS_API SwapAgent : public AAgent
 public:
     SwapAgent();
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(SwapAgent, u"SwapAgent", AAgent)
+    VYX_CLONE_COPY(SwapAgent)
     SwapAgent& operator=(const SwapAgent& other);
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;

@@ -38,11 +38,6 @@ TextAgent::TextAgent() : mList(new (std::nothrow) TraversalStateList())
 
 TextAgent::~TextAgent() = default;
 
-Objects::IClone* TextAgent::Clone()
-{
-    return new (std::nothrow) TextAgent();
-}
-
 bool TextAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     AgentLists::AdoptOutputList(*this, TextListName(), mList);

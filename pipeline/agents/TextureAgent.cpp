@@ -18,11 +18,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-Objects::IClone* TextureAgent::Clone()
-{
-    return new (std::nothrow) TextureAgent();
-}
-
 EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (!state->RenderNode())

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -15,7 +16,7 @@ class VYX_GRAPHICS_API TextureAgent : public AAgent
 {
 public:
     TextureAgent() = default;
-    Objects::IClone* Clone() override;
+    VYX_CLONE_NEW(TextureAgent)
     bool BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool) override { return false; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

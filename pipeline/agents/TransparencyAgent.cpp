@@ -26,11 +26,6 @@ TransparencyAgent::TransparencyAgent() : mList(new (std::nothrow) TraversalState
 
 TransparencyAgent::~TransparencyAgent() = default;
 
-Objects::IClone* TransparencyAgent::Clone()
-{
-    return new (std::nothrow) TransparencyAgent();
-}
-
 bool TransparencyAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     AgentLists::AdoptOutputList(*this, TransparencyListName(), mList);

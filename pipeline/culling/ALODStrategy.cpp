@@ -62,31 +62,6 @@ void ALODStrategy::CopySettings(const ALODStrategy& other)
     mMaxLODCount = other.mMaxLODCount;
 }
 
-Objects::UString* ALODStrategy::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"Vyx.Gfx.ALODStrategy");
-    return id;
-}
-
-void* ALODStrategy::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return static_cast<ALODStrategy*>(this);
-    if (id == ILODStrategy::InterfaceID())
-        return static_cast<ILODStrategy*>(this);
-    return ARefCounted::GetInterface(id);
-}
-
-Objects::UString* ALODStrategy::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* ALODStrategy::Clone()
-{
-    return new (std::nothrow) ALODStrategy(*this);
-}
-
 void ALODStrategy::TimePressure(float p)
 {
     mTimePressure = p;

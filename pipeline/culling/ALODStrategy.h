@@ -5,6 +5,7 @@
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 #include "pipeline/culling/ILODStrategy.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -22,10 +23,8 @@ public:
     ALODStrategy& operator=(const ALODStrategy& other);
     ~ALODStrategy() override;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(ALODStrategy, u"Vyx.Gfx.ALODStrategy", Objects::ARefCounted, ILODStrategy)
+    VYX_CLONE_COPY(ALODStrategy)
 
     int CurObjectCount() override { return NetObjectCount(); }
     void TimeWeight(float w) override { mTimeWeight = w; }

@@ -9,11 +9,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-Objects::IClone* DrawFilterAgent::Clone()
-{
-    return new (std::nothrow) DrawFilterAgent();
-}
-
 bool DrawFilterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 {
     dc.SceneFilter(Objects::eSceneFilterDrawing);

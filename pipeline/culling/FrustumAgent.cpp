@@ -32,27 +32,6 @@ inline vec3<double> Corner(const Objects::SBox3& b, int k)
 }
 } // namespace
 
-Objects::UString* FrustumAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"FrustumAgent");
-    return id;
-}
-
-void* FrustumAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* FrustumAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* FrustumAgent::Clone()
-{
-    return new (std::nothrow) FrustumAgent();
-}
-
 EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (state->CullingState() & 0x80)

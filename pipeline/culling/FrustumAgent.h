@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -15,10 +16,8 @@ public:
     FrustumAgent() = default;
     FrustumAgent(const FrustumAgent&) : AAgent() {}
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(FrustumAgent, u"FrustumAgent", AAgent)
+    VYX_CLONE_NEW(FrustumAgent)
 
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

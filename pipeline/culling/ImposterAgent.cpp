@@ -19,11 +19,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-Objects::UString* ImposterAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"ImposterAgent");
-    return id;
-}
 Objects::UString* ImposterAgent::ImposterEffectName()
 {
     static Objects::UString* const id = Intern(u"ImposterEffect");
@@ -69,21 +64,6 @@ ImposterAgent::ImposterAgent()
 ImposterAgent::~ImposterAgent()
 {
     delete mBuilder;
-}
-
-void* ImposterAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* ImposterAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* ImposterAgent::Clone()
-{
-    return new (std::nothrow) ImposterAgent();
 }
 
 Devices::AVertexFormat* ImposterAgent::InstanceFormat()

@@ -3,6 +3,7 @@
 #include <tbb/concurrent_vector.h>
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -24,10 +25,8 @@ class VYX_GRAPHICS_API ImposterAgent : public AAgent
 public:
     ImposterAgent();
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(ImposterAgent, u"ImposterAgent", AAgent)
+    VYX_CLONE_NEW(ImposterAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,

@@ -20,12 +20,6 @@ bool IsPerspective(const Objects::ADevMatrix& p)
 }
 } // namespace
 
-Objects::UString* LODAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"LODAgent");
-    return id;
-}
-
 Objects::UString* LODAgent::StrategyInputName()
 {
     static Objects::UString* const id = Intern(u"LOD Strategy");
@@ -67,21 +61,6 @@ void LODAgent::Initialize(ILODStrategy* strategy)
     }
     input->AsCountedObject(strategy);
     Inputs().Add(input);
-}
-
-void* LODAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* LODAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* LODAgent::Clone()
-{
-    return new (std::nothrow) LODAgent(*this);
 }
 
 void LODAgent::ComputeFigures(const Devices::ADrawContext& dc, float& scale, float& extent)

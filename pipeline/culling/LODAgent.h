@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -19,10 +20,8 @@ public:
     // A new agent with a clone of the source's strategy.
     LODAgent(const LODAgent& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(LODAgent, u"LODAgent", AAgent)
+    VYX_CLONE_COPY(LODAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,

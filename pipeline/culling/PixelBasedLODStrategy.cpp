@@ -13,29 +13,6 @@ PixelBasedLODStrategy::PixelBasedLODStrategy() : ABandLODStrategy(12, 0.5f) {}
 
 PixelBasedLODStrategy::PixelBasedLODStrategy(const PixelBasedLODStrategy& other) : ABandLODStrategy(other) {}
 
-Objects::UString* PixelBasedLODStrategy::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"Vyx.Gfx.PixelBasedLODStrategy");
-    return id;
-}
-
-void* PixelBasedLODStrategy::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return ALODStrategy::GetInterface(id);
-}
-
-Objects::UString* PixelBasedLODStrategy::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* PixelBasedLODStrategy::Clone()
-{
-    return new (std::nothrow) PixelBasedLODStrategy(*this);
-}
-
 void PixelBasedLODStrategy::PixelScale(float scale)
 {
     mScale = scale;

@@ -2,6 +2,7 @@
 
 #include "foundation/Export.h"
 #include "pipeline/culling/ABandLODStrategy.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -15,10 +16,8 @@ public:
     PixelBasedLODStrategy(const PixelBasedLODStrategy& other);
     PixelBasedLODStrategy& operator=(const PixelBasedLODStrategy& other) = default;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(PixelBasedLODStrategy, u"Vyx.Gfx.PixelBasedLODStrategy", ALODStrategy)
+    VYX_CLONE_COPY(PixelBasedLODStrategy)
 
     void PixelScale(float scale);
     float PixelScale() const { return mScale; }

@@ -31,27 +31,6 @@ float PlaneDistance(const vec4<float>& p, const vec3<double>& c)
 }
 } // namespace
 
-Objects::UString* RealizeBoxAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"RealizeBoxAgent");
-    return id;
-}
-
-void* RealizeBoxAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* RealizeBoxAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* RealizeBoxAgent::Clone()
-{
-    return new (std::nothrow) RealizeBoxAgent();
-}
-
 bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode*)
 {
     // Only the cells of LOD-consolidated worlds ask for it, and those worlds

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -17,10 +18,8 @@ public:
     RealizeBoxAgent() = default;
     RealizeBoxAgent(const RealizeBoxAgent&) : AAgent() {}
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(RealizeBoxAgent, u"RealizeBoxAgent", AAgent)
+    VYX_CLONE_NEW(RealizeBoxAgent)
 
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

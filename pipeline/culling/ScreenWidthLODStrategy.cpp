@@ -21,29 +21,6 @@ ScreenWidthLODStrategy::ScreenWidthLODStrategy(const ScreenWidthLODStrategy& oth
 {
 }
 
-Objects::UString* ScreenWidthLODStrategy::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"Vyx.Gfx.ScreenWidthLODStrategy");
-    return id;
-}
-
-void* ScreenWidthLODStrategy::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return ALODStrategy::GetInterface(id);
-}
-
-Objects::UString* ScreenWidthLODStrategy::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* ScreenWidthLODStrategy::Clone()
-{
-    return new (std::nothrow) ScreenWidthLODStrategy(*this);
-}
-
 void ScreenWidthLODStrategy::FullResArea(float area)
 {
     mScale = area == 0.0f ? 0.0005f : area;

@@ -2,6 +2,7 @@
 
 #include "foundation/Export.h"
 #include "pipeline/culling/ABandLODStrategy.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -15,10 +16,8 @@ public:
     ScreenWidthLODStrategy(const ScreenWidthLODStrategy& other);
     ScreenWidthLODStrategy& operator=(const ScreenWidthLODStrategy& other) = default;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(ScreenWidthLODStrategy, u"Vyx.Gfx.ScreenWidthLODStrategy", ALODStrategy)
+    VYX_CLONE_COPY(ScreenWidthLODStrategy)
 
     // 0 stores 0.0005.
     void FullResArea(float area);

@@ -9,11 +9,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-Objects::IClone* ShadowCastingFilterAgent::Clone()
-{
-    return new (std::nothrow) ShadowCastingFilterAgent();
-}
-
 EAgentControl ShadowCastingFilterAgent::Visit(Devices::ADrawContext&, TraversalState* state,
                                               Objects::IWorldIterator**)
 {

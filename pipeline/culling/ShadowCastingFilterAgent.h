@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -11,7 +12,7 @@ class VYX_GRAPHICS_API ShadowCastingFilterAgent : public AAgent
 {
 public:
     ShadowCastingFilterAgent() = default;
-    Objects::IClone* Clone() override;
+    VYX_CLONE_NEW(ShadowCastingFilterAgent)
     bool BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool) override { return false; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

@@ -76,29 +76,6 @@ ARenderList::~ARenderList()
     DestroyRoot();
 }
 
-Objects::UString* ARenderList::InterfaceID()
-{
-    static Objects::UString* id = Objects::Intern(u"ARenderList");
-    return id;
-}
-
-void* ARenderList::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return IWorld::GetInterface(id);
-}
-
-Objects::UString* ARenderList::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* ARenderList::Clone()
-{
-    return static_cast<Objects::IClone*>(new ARenderList(*this));
-}
-
 bool ARenderList::IsNoCulling(ARenderNode* node)
 {
     return (node->ItemFlags() & NoCullingItemFlags) != 0;

@@ -3,6 +3,7 @@
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/AWorld.h"
 #include "foundation/Export.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -35,10 +36,8 @@ public:
     ARenderList(ARenderList& other);
     ARenderList& operator=(const ARenderList& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(ARenderList, u"ARenderList", Objects::IWorld)
+    VYX_CLONE_COPY(ARenderList)
 
     int Count() override;
     // Null for scene filter 2; an empty iterator for an empty list.

@@ -73,29 +73,6 @@ RenderSkipList::~RenderSkipList()
     DestroyRoot();
 }
 
-Objects::UString* RenderSkipList::InterfaceID()
-{
-    static Objects::UString* id = Objects::Intern(u"Vyx::Graphics::RenderSkipList");
-    return id;
-}
-
-void* RenderSkipList::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return IWorld::GetInterface(id);
-}
-
-Objects::UString* RenderSkipList::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* RenderSkipList::Clone()
-{
-    return static_cast<Objects::IClone*>(new RenderSkipList(*this));
-}
-
 void RenderSkipList::Acceleration(ARenderList::AccelerationType type)
 {
     if (type == mAcceleration)

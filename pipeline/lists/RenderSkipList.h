@@ -5,6 +5,7 @@
 #include "foundation/Export.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/lists/SkipSet.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -29,10 +30,8 @@ public:
     RenderSkipList(RenderSkipList& other);
     RenderSkipList& operator=(const RenderSkipList& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(RenderSkipList, u"Vyx::Graphics::RenderSkipList", Objects::IWorld)
+    VYX_CLONE_COPY(RenderSkipList)
 
     int Count() override { return mItems.Count() + mNoCullingItems.Count(); }
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;

@@ -48,32 +48,9 @@ TraversalStateList::~TraversalStateList()
     delete mStates;
 }
 
-Objects::UString* TraversalStateList::InterfaceID()
-{
-    static Objects::UString* id = Objects::Intern(u"TraversalStateList");
-    return id;
-}
-
-void* TraversalStateList::GetInterface(Objects::UString* id)
-{
-    if (id == InterfaceID())
-        return this;
-    return ARefCounted::GetInterface(id);
-}
-
-Objects::UString* TraversalStateList::ClassName()
-{
-    return InterfaceID();
-}
-
 int TraversalStateList::CurObjectCount()
 {
     return NetObjectCount();
-}
-
-Objects::IClone* TraversalStateList::Clone()
-{
-    return new TraversalStateList();
 }
 
 void TraversalStateList::Add(TraversalState* state)

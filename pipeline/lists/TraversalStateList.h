@@ -4,6 +4,7 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -36,12 +37,10 @@ public:
     TraversalStateList(const TraversalStateList& other);
     TraversalStateList& operator=(const TraversalStateList& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    virtual int CurObjectCount();
+    VYX_CLASS_IDENTITY(TraversalStateList, u"TraversalStateList", Objects::ARefCounted)
     // A new, empty list.
-    Objects::IClone* Clone() override;
+    VYX_CLONE_NEW(TraversalStateList)
+    virtual int CurObjectCount();
 
     // Safe from any number of threads at once (and nothing else meanwhile).
     void Add(TraversalState* state);

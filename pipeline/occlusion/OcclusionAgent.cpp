@@ -50,12 +50,6 @@ Objects::UString* OcclusionMonitor::AttachmentKey()
     return key;
 }
 
-Objects::UString* OcclusionAgent::InterfaceID()
-{
-    static Objects::UString* const id = Intern(u"OcclusionAgent");
-    return id;
-}
-
 Objects::UString* OcclusionAgent::ItemEffectName()
 {
     static Objects::UString* const id = Intern(u"OcclusionItemEffect");
@@ -87,21 +81,6 @@ OcclusionAgent::~OcclusionAgent()
             r->state->Delete();
         delete r;
     }
-}
-
-void* OcclusionAgent::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : nullptr;
-}
-
-Objects::UString* OcclusionAgent::ClassName()
-{
-    return InterfaceID();
-}
-
-Objects::IClone* OcclusionAgent::Clone()
-{
-    return new (std::nothrow) OcclusionAgent();
 }
 
 bool OcclusionAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)

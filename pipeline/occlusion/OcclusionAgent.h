@@ -5,6 +5,7 @@
 
 #include "pipeline/agents/AAgent.h"
 #include "platform/objects/containers/ListBase.h"
+#include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
 {
@@ -53,10 +54,8 @@ class VYX_GRAPHICS_API OcclusionAgent : public AAgent
 public:
     OcclusionAgent();
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override;
+    VYX_CLASS_IDENTITY(OcclusionAgent, u"OcclusionAgent", AAgent)
+    VYX_CLONE_NEW(OcclusionAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
