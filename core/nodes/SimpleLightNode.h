@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nodes/GeometryNode.h"
+#include "core/states/CullState.h"
 #include "foundation/Export.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/LightInstance.h"
@@ -9,11 +10,6 @@ namespace Vyx
 {
 namespace Graphics
 {
-// The culling word a traversal writes for a node: view planes still to test
-// or straddled (bits 0 to 5), clipping planes (0x40), fully inside (0x80),
-// outside (0x100), held back for occlusion (0x200), invisible LOD (0x400).
-using ECullState = unsigned int;
-
 // A geometry node that stands for one light: it carries the device's light
 // instance and the culling state that the light-culling agents write.
 class VYX_GRAPHICS_API SimpleLightNode : public GeometryNode

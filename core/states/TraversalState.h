@@ -2,6 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "core/states/ClientTraversalState.h"
+#include "core/states/CullState.h"
 #include "foundation/Export.h"
 
 namespace Vyx
@@ -94,8 +95,8 @@ public:
     void WorldMatrix(Objects::SharedMatrix* m) { mWorldMatrix = m; }
     int DepthPriority() const { return mValues.mDepthPriority; }
     void DepthPriority(int v) { mValues.mDepthPriority = v; }
-    unsigned int CullingState() const { return mValues.mCullingState; }
-    void CullingState(unsigned int v) { mValues.mCullingState = v; }
+    ECullState CullingState() const { return mValues.mCullingState; }
+    void CullingState(ECullState v) { mValues.mCullingState = v; }
     Devices::ListOfRenderables& RenderItems() { return mRenderItems; }
     Objects::ISpatialNode* SpatialNode() const { return mValues.mSpatialNode; }
     void SpatialNode(Objects::ISpatialNode* node)
@@ -211,7 +212,7 @@ private:
         float mScreenArea = 0.0f;
         float mPixelSize = 0.0f;
         int mDepthPriority = 0;
-        unsigned int mCullingState = 127;
+        ECullState mCullingState = CullState::Untested;
         float mCurrentLODRadius = -1.0f;
         float mLineWeight = 1.0f;
         bool mVisited = false;

@@ -2,6 +2,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/traversal/DrawContextPool.h"
@@ -215,7 +216,7 @@ EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
             SpawnDrawTask();
         break;
     }
-    return (state->CullingState() & 0x200) ? ePrune : eContinue;
+    return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
 }
 
 void DrawAgent::SpawnDrawTask()

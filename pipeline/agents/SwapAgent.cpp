@@ -5,6 +5,7 @@
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/schemes/GraphicScheme.h"
@@ -150,7 +151,7 @@ void SwapAgent::RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, Traver
 EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
                                Objects::IWorldIterator** iterator)
 {
-    if (state->CullingState() & 0x200)
+    if (state->CullingState() & CullState::Occluded)
         return eContinue;
     ARenderNode* node = state->RenderNode();
     if (!node)

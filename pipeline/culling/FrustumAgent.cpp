@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/nodes/ARenderNode.h"
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 
 namespace Vyx
@@ -34,7 +35,7 @@ inline vec3<double> Corner(const Objects::SBox3& b, int k)
 
 EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
-    if (state->CullingState() & 0x80)
+    if (state->CullingState() & CullState::Inside)
         return eContinue;
     Objects::ISpatialNode* node = state->SpatialNode();
     if (!node)
@@ -43,8 +44,8 @@ EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
         if (render->Test(ItemFlag::NoCulling))
             return eContinue;
     const int code = CullTest(dc, state, node);
-    state->CullingState(static_cast<unsigned int>(code));
-    return (code & 0x100) ? ePrune : eContinue;
+    state->CullingState(static_cast<ECullState>(code));
+    return (code & CullState::Outside) ? ePrune : eContinue;
 }
 
 int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
@@ -60,18 +61,18 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     }
     const Objects::SBox3& viewBox = viewLocale ? moved : box;
     const vec4<float>* planes = dc.ViewPlanes();
-    const unsigned int incoming = state->CullingState();
+    const ECullState incoming = state->CullingState();
     const bool hasChildren = node->HasChildren();
 
     int result = 0;
-    for (unsigned int mask = incoming & 0x3F; mask; mask &= mask - 1)
+    for (ECullState mask = incoming & CullState::ViewPlanes; mask; mask &= mask - 1)
     {
         const int p = __builtin_ctz(mask);
         const int far = FarthestCorner(planes[p]);
         if (Distance(planes[p], Corner(viewBox, far)) < 0.0f)
-            return 0x100;
+            return CullState::Outside;
         if (hasChildren && Distance(planes[p], Corner(viewBox, 7 - far)) < 0.0f)
-            result |= 1 << p;
+            result |= CullState::ViewPlane(p);
     }
 
     ARenderNode* render = node->SpatialCell()
@@ -80,7 +81,7 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     if (render)
     {
         Objects::AutoPtr<Objects::APlaneSetBase> clip(render->ClippingPlanes());
-        if ((incoming & 0x40) && !render->Test(ItemFlag::IgnoreDCClipping))
+        if ((incoming & CullState::ClipPlanes) && !render->Test(ItemFlag::IgnoreDCClipping))
             if (Objects::APlaneSetBase* dcPlanes = dc.ClippingPlanes())
                 clip = Objects::APlaneSetBase::CombinePlanes(clip.Get(), dcPlanes);
         if (Objects::APlaneSetBase* set = clip.Get())
@@ -91,17 +92,17 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
             for (int i = 0; i < count; ++i)
                 if ((enabled >> i) & 1)
                     if (set->Distance(i, Corner(box, farthest[i])) < 0.0)
-                        return 0x100;
+                        return CullState::Outside;
             if (hasChildren)
                 for (int i = 0; i < count; ++i)
                     if (((enabled >> i) & 1) && set->Distance(i, Corner(box, 7 - farthest[i])) < 0.0)
                     {
-                        result |= 0x40;
+                        result |= CullState::ClipPlanes;
                         break;
                     }
         }
     }
-    return result ? result : 0x80;
+    return result ? result : CullState::Inside;
 }
 } // namespace Graphics
 } // namespace Vyx

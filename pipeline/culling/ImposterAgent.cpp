@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -192,7 +193,7 @@ EAgentControl ImposterAgent::Visit(Devices::ADrawContext&, TraversalState* state
             return ePrune;
         }
     }
-    return (state->CullingState() & 0x200) ? ePrune : eContinue;
+    return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
 }
 
 TraversalState* ImposterAgent::GetDeferred(Devices::ADrawContext& dc)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/nodes/ARenderNode.h"
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/culling/ILODStrategy.h"
 #include "pipeline/culling/PixelBasedLODStrategy.h"
@@ -106,7 +107,7 @@ EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, 
         if (render->Test(ItemFlag::NoCulling))
             return eContinue;
     ComputeNodeLOD(dc, state, node);
-    return (state->CullingState() & 0x400) ? ePrune : eContinue;
+    return (state->CullingState() & CullState::InvisibleLOD) ? ePrune : eContinue;
 }
 
 void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
@@ -141,7 +142,7 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
     }
     mStrategy->ComputeLOD(state, 128);
     if (state->GeomLOD() == 0)
-        state->CullingState(0x400);
+        state->CullingState(CullState::InvisibleLOD);
     else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())
         state->GeomLOD(2);
 }

@@ -6,6 +6,7 @@
 
 #include "core/bsp/ISpatialCell.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/occlusion/OcclusionRenderItem.h"
 #include "platform/devices/VirtualDevice.h"
@@ -142,7 +143,7 @@ EAgentControl OcclusionAgent::Visit(Devices::ADrawContext& dc, TraversalState* s
     if (mIssued.load() >= mBudget)
         return eContinue;
     if (frames > interval)
-        state->CullingState(state->CullingState() | 0x200);
+        state->CullingState(state->CullingState() | CullState::Occluded);
     IssueQuery(dc, state);
     return eContinue;
 }
@@ -206,7 +207,7 @@ void OcclusionAgent::QueryAnswered(bool drawNow, OcclusionQueryRecord* record)
 {
     if (drawNow)
     {
-        record->state->CullingState(record->state->CullingState() & ~0x200u);
+        record->state->CullingState(record->state->CullingState() & ~CullState::Occluded);
         if (!mDeferred.Add(record->state))
             record->state->Delete();
     }
@@ -258,7 +259,7 @@ void OcclusionAgent::ProcessQueryResults(Devices::ADrawContext&)
         }
         else
             OnOccluded(node);
-        const bool drawNow = visible && state && (state->CullingState() & 0x200);
+        const bool drawNow = visible && state && (state->CullingState() & CullState::Occluded);
         Devices::ADeviceQuery* query = head->query;
         QueryAnswered(drawNow, head);
         if (mDevice)
