@@ -192,7 +192,15 @@ IChangePacket& ChangePacket::MergeChanges(IChangePacket& laterPacket)
         return *this;
 
     // 4. Exclusive groups: the later packet's choice replaces the earlier one's.
-    static const unsigned int kExclusive[] = {0x30, 0x300, 0xC0, 0x80010000};
+    // The shadow pairs belong here too: otherwise an earlier "clear" would
+    // survive a later "set" and, since clear wins in the update, undo it.
+    static const unsigned int kExclusive[] = {0x30,
+                                              0x300,
+                                              0xC0,
+                                              0x80010000,
+                                              ChangeFlag::ClearNoCastShadow | ChangeFlag::SetNoCastShadow,
+                                              ChangeFlag::ClearNoReceiveShadow |
+                                                  ChangeFlag::SetNoReceiveShadow};
     for (unsigned int group : kExclusive)
         if (later->mChangeType & group)
             mChangeType &= ~group;

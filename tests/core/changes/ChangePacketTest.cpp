@@ -38,14 +38,45 @@ TEST(ChangePacket, MergeRules)
         {0x40, 0x80, 0x80},
         {0x10000, 0x80000000, 0x80000000},
         {0x80000000, 0x10000, 0x10000},
-        // shadow pairs are not exclusive
-        {0x80000, 0x100000, 0x180000},
-        {0x200000, 0x400000, 0x600000},
+        // so are the shadow pairs
+        {0x80000, 0x100000, 0x100000},
+        {0x100000, 0x80000, 0x80000},
+        {0x200000, 0x400000, 0x400000},
+        {0x400000, 0x200000, 0x200000},
+        {0x80000 | 0x200000, 0x400000, 0x80000 | 0x400000},
         // nothing merges into a remove
         {0x8000, 0x2 | 0x10, 0x8000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Merged(c.earlier, c.later), c.expected) << std::hex << c.earlier << " + " << c.later;
+}
+
+TEST(ChangePacket, MergedShadowChangesApplyTheLaterChoice)
+{
+    struct Case
+    {
+        unsigned int earlier, later, nodeFlag;
+        bool expected;
+    };
+    const Case cases[] = {
+        {ChangeFlag::ClearNoCastShadow, ChangeFlag::SetNoCastShadow, ItemFlag::NoCastShadow, true},
+        {ChangeFlag::SetNoCastShadow, ChangeFlag::ClearNoCastShadow, ItemFlag::NoCastShadow, false},
+        {ChangeFlag::ClearNoReceiveShadow, ChangeFlag::SetNoReceiveShadow, ItemFlag::NoReceiveShadow, true},
+        {ChangeFlag::SetNoReceiveShadow, ChangeFlag::ClearNoReceiveShadow, ItemFlag::NoReceiveShadow, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TestNode> node;
+        // The node starts opposite to the later choice, so that the update must change it.
+        node->SetFlags(c.nodeFlag, !c.expected);
+        Objects::AutoPtr<ChangePacket> a(new ChangePacket(node));
+        Objects::AutoPtr<ChangePacket> b(new ChangePacket(node));
+        a->ChangeType(c.earlier);
+        b->ChangeType(c.later);
+        a->MergeChanges(*b);
+        a->UpdateNode();
+        EXPECT_EQ(node->Test(c.nodeFlag), c.expected) << std::hex << c.earlier << " + " << c.later;
+    }
 }
 
 TEST(ChangePacket, StaticMasks)
