@@ -84,24 +84,28 @@ public:
     int Count() const { return mCount; }
     int Capacity() const { return mCapacity; }
 
+    // A negative capacity is refused, leaving the stack as it was.
     bool SetCapacity(int n)
     {
         if (n == mCapacity)
             return true;
+        if (n < 0)
+            return false;
+        const int keep = n < mCount ? n : mCount;
         T* fresh = nullptr;
         if (n > 0)
         {
             fresh = ListStorage<T>::Allocate(n);
             if (!fresh)
                 return false;
+            if (keep > 0)
+                std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(mData),
+                            size_t(keep) * sizeof(T));
         }
-        const int keep = n < mCount ? (n < 0 ? 0 : n) : mCount;
-        if (keep > 0)
-            std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(mData), size_t(keep) * sizeof(T));
         VyxDelete(mData);
         mData = fresh;
         mCount = keep;
-        mCapacity = n > 0 ? n : 0;
+        mCapacity = n;
         return true;
     }
 

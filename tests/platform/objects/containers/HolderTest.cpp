@@ -198,6 +198,27 @@ TEST(Stack, PushPopTopAndGrowth)
     EXPECT_EQ(full.Top(), 2);
 }
 
+TEST(Stack, SetCapacityRefusesANegativeCountAndKeepsTheValues)
+{
+    _Stack<int> s;
+    s.Push(1);
+    s.Push(2);
+    s.Push(3);
+    EXPECT_FALSE(s.SetCapacity(-1));
+    EXPECT_EQ(s.Count(), 3);
+    EXPECT_EQ(s.Capacity(), 6);
+    EXPECT_EQ(s.Top(), 3);
+    // Shrinking below the count keeps the bottom values; zero empties the stack.
+    EXPECT_TRUE(s.SetCapacity(2));
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.Pop(), 2);
+    EXPECT_TRUE(s.SetCapacity(0));
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.Capacity(), 0);
+    s.Push(5);
+    EXPECT_EQ(s.Top(), 5);
+}
+
 namespace
 {
 std::vector<std::pair<int, void*>> gCalls;
