@@ -1,6 +1,7 @@
 #include "core/changes/ChangeListHashTable.h"
 
 #include <new>
+#include <utility>
 
 namespace Vyx
 {
@@ -29,6 +30,17 @@ PendingPackets& PendingPackets::operator=(const PendingPackets& other)
     return *this;
 }
 
+PendingPackets& PendingPackets::operator=(PendingPackets&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    mFirst = std::move(other.mFirst);
+    delete mMore;
+    mMore = other.mMore;
+    other.mMore = nullptr;
+    return *this;
+}
+
 void PendingPackets::Set(int i, IChangePacket* packet)
 {
     if (i == 0)
@@ -48,6 +60,35 @@ bool PendingPackets::Add(IChangePacket* packet)
         mMore = new (std::nothrow)
             Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>();
     return mMore && mMore->Add(packet);
+}
+
+bool PendingPackets::Remove(IChangePacket* packet)
+{
+    const int more = mMore ? mMore->Count() : 0;
+    if (mFirst.Get() == packet)
+    {
+        // The last further packet moves up, so that a held packet is always first.
+        if (more > 0)
+        {
+            mFirst = mMore->Data()[more - 1];
+            mMore->SetCount(more - 1);
+        }
+        else
+        {
+            mFirst = nullptr;
+        }
+        return true;
+    }
+    for (int i = 0; i < more; ++i)
+    {
+        if (mMore->Data()[i] != packet)
+            continue;
+        if (i != more - 1)
+            mMore->SetAt(i, mMore->Data()[more - 1]);
+        mMore->SetCount(more - 1);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -72,11 +113,13 @@ bool ChangeListHashTable::Shard::Grow()
         while (grown[at].key)
             at = (at + 1) & (grownCapacity - 1);
         grown[at].key = slots[i].key;
-        grown[at].value = slots[i].value;
+        grown[at].value = std::move(slots[i].value);
     }
     delete[] slots;
     slots = grown;
     capacity = grownCapacity;
+    publishedSlots.store(slots, std::memory_order_relaxed);
+    publishedMask.store(capacity - 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -102,6 +145,41 @@ PendingPackets* ChangeListHashTable::Shard::FindOrInsert(ARenderNode* node, bool
     ++count;
     inserted = true;
     return &slots[at].value;
+}
+
+ChangeListHashTable::Slot* ChangeListHashTable::Shard::Find(ARenderNode* node)
+{
+    if (!capacity)
+        return nullptr;
+    const size_t mask = capacity - 1;
+    for (size_t at = NodePointerHash::hash(node) & mask; slots[at].key; at = (at + 1) & mask)
+        if (slots[at].key == node)
+            return &slots[at];
+    return nullptr;
+}
+
+void ChangeListHashTable::Shard::EraseAt(Slot* slot)
+{
+    const size_t mask = capacity - 1;
+    size_t hole = static_cast<size_t>(slot - slots);
+    slots[hole].key = nullptr;
+    slots[hole].value.Reset();
+    --count;
+    // Backward shift: an entry further along the run moves into the hole
+    // unless its home lies cyclically after the hole, where a probe for it
+    // starts past the hole anyway.
+    for (size_t next = (hole + 1) & mask; slots[next].key; next = (next + 1) & mask)
+    {
+        const size_t home = NodePointerHash::hash(slots[next].key) & mask;
+        const bool homeAfterHole =
+            hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (homeAfterHole)
+            continue;
+        slots[hole].key = slots[next].key;
+        slots[hole].value = std::move(slots[next].value);
+        slots[next].key = nullptr;
+        hole = next;
+    }
 }
 
 void ChangeListHashTable::Shard::Clear()
@@ -154,31 +232,22 @@ bool ChangeListHashTable::Erase(ARenderNode* node)
 {
     Shard& shard = mShards[ShardOf(node)];
     tbb::spin_mutex::scoped_lock lock(shard.mutex);
-    if (!shard.capacity)
+    Slot* slot = shard.Find(node);
+    if (!slot)
         return false;
-    size_t mask = shard.capacity - 1;
-    size_t at = NodePointerHash::hash(node) & mask;
-    while (shard.slots[at].key && shard.slots[at].key != node)
-        at = (at + 1) & mask;
-    if (!shard.slots[at].key)
+    shard.EraseAt(slot);
+    return true;
+}
+
+bool ChangeListHashTable::Detach(ARenderNode* node, IChangePacket* packet)
+{
+    Shard& shard = mShards[ShardOf(node)];
+    tbb::spin_mutex::scoped_lock lock(shard.mutex);
+    Slot* slot = shard.Find(node);
+    if (!slot || !slot->value.Remove(packet))
         return false;
-    shard.slots[at].key = nullptr;
-    shard.slots[at].value = PendingPackets();
-    --shard.count;
-    // Close the gap so that later probes still find their entries.
-    for (size_t next = (at + 1) & mask; shard.slots[next].key; next = (next + 1) & mask)
-    {
-        Slot moved;
-        moved.key = shard.slots[next].key;
-        moved.value = shard.slots[next].value;
-        shard.slots[next].key = nullptr;
-        shard.slots[next].value = PendingPackets();
-        size_t home = NodePointerHash::hash(moved.key) & mask;
-        while (shard.slots[home].key)
-            home = (home + 1) & mask;
-        shard.slots[home].key = moved.key;
-        shard.slots[home].value = moved.value;
-    }
+    if (slot->value.Count() == 0)
+        shard.EraseAt(slot);
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include <tbb/concurrent_vector.h>
 #include <tbb/spin_mutex.h>
 
+#include <atomic>
+#include <utility>
+
 namespace Vyx
 {
 namespace Graphics
@@ -37,6 +40,11 @@ public:
     PendingPackets() = default;
     PendingPackets(const PendingPackets& other);
     PendingPackets& operator=(const PendingPackets& other);
+    PendingPackets(PendingPackets&& other) noexcept : mFirst(std::move(other.mFirst)), mMore(other.mMore)
+    {
+        other.mMore = nullptr;
+    }
+    PendingPackets& operator=(PendingPackets&& other) noexcept;
     ~PendingPackets() { delete mMore; }
 
     int Count() const { return (mFirst.Get() ? 1 : 0) + (mMore ? mMore->Count() : 0); }
@@ -44,11 +52,14 @@ public:
     void Set(int i, IChangePacket* packet);
     void Reset()
     {
-        mFirst = nullptr;
+        if (mFirst.Get())
+            mFirst = nullptr;
         delete mMore;
         mMore = nullptr;
     }
     bool Add(IChangePacket* packet);
+    // Drops the entry's reference on the packet; false when it does not hold it.
+    bool Remove(IChangePacket* packet);
 
 private:
     Objects::AutoPtr<IChangePacket> mFirst;
@@ -81,6 +92,20 @@ public:
         return true;
     }
     bool Erase(ARenderNode* node);
+    // Takes the packet out of the node's entry, and the entry out of the table
+    // once it holds no packet. From then on nothing merges into the packet.
+    // False when the entry does not hold it (a later packet replaced it).
+    bool Detach(ARenderNode* node, IChangePacket* packet);
+    // Asks for the memory where the node's entry would be, ahead of a Detach.
+    // Takes no lock: it reads the shard's storage as last published.
+    void Prefetch(ARenderNode* node) const
+    {
+        const Shard& shard = mShards[ShardOf(node)];
+        const Slot* slots = shard.publishedSlots.load(std::memory_order_relaxed);
+        if (slots)
+            __builtin_prefetch(
+                slots + (NodePointerHash::hash(node) & shard.publishedMask.load(std::memory_order_relaxed)));
+    }
     // Drops every entry (their packets lose the index's references).
     void Clear();
     size_t Size() const;
@@ -98,7 +123,14 @@ private:
         Slot* slots = nullptr;
         size_t capacity = 0; // a power of two
         size_t count = 0;
+        // Copies of slots and capacity - 1 for Prefetch, written with them.
+        std::atomic<const Slot*> publishedSlots{nullptr};
+        std::atomic<size_t> publishedMask{0};
         PendingPackets* FindOrInsert(ARenderNode* node, bool& inserted);
+        Slot* Find(ARenderNode* node);
+        // Empties the slot and closes the gap, so that later probes still
+        // find their entries.
+        void EraseAt(Slot* slot);
         bool Grow();
         void CopyFrom(const Shard& other);
         void Clear();

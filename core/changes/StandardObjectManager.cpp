@@ -24,14 +24,14 @@ bool IsGroup(ARenderNode* node)
 
 StandardObjectManager::StandardObjectManager(Objects::IWorld* world)
     : mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
-      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()), mWorld(world)
+      mTakenQueue(new ListOfChangePacket()), mWorld(world)
 {
 }
 
 StandardObjectManager::StandardObjectManager(const StandardObjectManager& other)
     : IObjectManager(), mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
-      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()),
-      mReplaceMode(other.mReplaceMode.load()), mWorld(other.mWorld.Get())
+      mTakenQueue(new ListOfChangePacket()), mReplaceMode(other.mReplaceMode.load()),
+      mWorld(other.mWorld.Get())
 {
     for (int i = 0; i < other.mCallbackCount; ++i)
         RegisterChangedCallback(other.mCallbacks[i].fn, other.mCallbacks[i].context);
@@ -54,7 +54,6 @@ StandardObjectManager::~StandardObjectManager()
     delete mPacketQueue;
     delete mPacketIndex;
     delete mTakenQueue;
-    delete mTakenIndex;
     delete[] mCallbacks;
 }
 
@@ -66,8 +65,8 @@ void StandardObjectManager::World(Objects::IWorld* world)
 int StandardObjectManager::ChangePacketCount() const
 {
     tbb::spin_rw_mutex::scoped_lock lock(mSwapLock, false);
-    auto size = mPacketQueue->size();
-    return size > 0 ? static_cast<int>(size) : 0;
+    const size_t size = mPacketQueue->size() + static_cast<size_t>(mTakenRemaining.load());
+    return static_cast<int>(size);
 }
 
 void StandardObjectManager::AddNode(ARenderNode* node)
@@ -108,10 +107,9 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
         return;
     }
     unsigned int flags = packet->ChangeType();
+    tbb::spin_rw_mutex::scoped_lock shared(mSwapLock, false);
     if (flags & ChangeFlag::DrawOrderInsert)
         mReplaceMode.store(1);
-
-    tbb::spin_rw_mutex::scoped_lock shared(mSwapLock, false);
     mPacketIndex->WithEntry(node,
                             [&](PendingPackets& packets, bool inserted)
                             {
@@ -149,36 +147,43 @@ void StandardObjectManager::SyncChanges()
         std::atomic<bool>& flag;
         ~EndOfSync() { flag.store(false); }
     } end{mSyncing};
-    bool called = false;
-    for (;;)
     {
+        // Take what is queued now; packets queued from here on wait for the
+        // next call, unless they merge into one taken here. So a call ends
+        // even while producers keep queuing.
+        tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
+        if (mPacketQueue->empty())
         {
-            // Take the pending packets over; producers go on with fresh containers.
-            tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
-            if (mPacketQueue->empty())
-            {
-                mReplaceMode.store(0);
-                return;
-            }
-            std::swap(mPacketQueue, mTakenQueue);
-            std::swap(mPacketIndex, mTakenIndex);
+            mReplaceMode.store(0);
+            return;
         }
-        if (!called)
-        {
-            CallChangedCallbacks();
-            called = true;
-        }
-        // The taken index is no longer reachable by producers: nothing merges
-        // into the packets applied here. Packets queued meanwhile are taken by
-        // the next round of this loop.
-        mTakenIndex->Clear();
-        for (size_t i = 0; i < mTakenQueue->size(); ++i)
-        {
-            ApplyPacket((*mTakenQueue)[i].Get());
-            (*mTakenQueue)[i] = nullptr;
-        }
-        mTakenQueue->clear();
+        std::swap(mPacketQueue, mTakenQueue);
+        mTakenRemaining.store(static_cast<int>(mTakenQueue->size()));
     }
+    CallChangedCallbacks();
+    // The packets a few places ahead, and the index entries of those a little
+    // closer, are asked for early: each lies anywhere in memory.
+    constexpr size_t kPacketLookahead = 16;
+    constexpr size_t kEntryLookahead = 8;
+    const size_t taken = mTakenQueue->size();
+    for (size_t i = 0; i < taken; ++i)
+    {
+        if (i + kPacketLookahead < taken)
+            __builtin_prefetch((*mTakenQueue)[i + kPacketLookahead].Get());
+        if (i + kEntryLookahead < taken)
+            if (IChangePacket* ahead = (*mTakenQueue)[i + kEntryLookahead].Get())
+                mPacketIndex->Prefetch(ahead->Node());
+        IChangePacket* packet = (*mTakenQueue)[i].Get();
+        if (ARenderNode* node = packet ? packet->Node() : nullptr)
+            mPacketIndex->Detach(node, packet);
+        ApplyPacket(packet);
+        (*mTakenQueue)[i] = nullptr;
+        mTakenRemaining.fetch_sub(1);
+    }
+    mTakenQueue->clear();
+    tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
+    if (mPacketQueue->empty())
+        mReplaceMode.store(0);
 }
 
 void StandardObjectManager::ApplyPacket(IChangePacket* packet)

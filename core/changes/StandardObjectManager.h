@@ -58,13 +58,17 @@ private:
     void ApplyPacket(IChangePacket* packet);
     bool GrowCallbacks();
 
-    // Producers queue into the current queue and index under a shared lock;
-    // SyncChanges takes both over under the exclusive lock, leaving fresh ones
-    // in their place, so that no merge can reach a packet being applied.
+    // Producers queue under a shared lock; SyncChanges takes the queue over
+    // under the exclusive lock, leaving an empty one in its place, and applies
+    // what it took. The index is shared by both: a packet that arrives while
+    // its node's packet waits among the taken ones still merges into it, and
+    // each packet leaves the index just before it is applied, so that no
+    // merge reaches a packet being applied.
     ListOfChangePacket* mPacketQueue;
     ChangeListHashTable* mPacketIndex;
     ListOfChangePacket* mTakenQueue;
-    ChangeListHashTable* mTakenIndex;
+    // Taken packets not applied yet.
+    std::atomic<int> mTakenRemaining{0};
     mutable tbb::spin_rw_mutex mSwapLock;
     Callback* mCallbacks = nullptr;
     int mCallbackCount = 0;

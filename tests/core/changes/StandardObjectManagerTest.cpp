@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -158,6 +159,88 @@ TEST(ObjectManager, PacketsOfOneClassForOneNodeMergeBeforeSync)
     EXPECT_EQ(node->mApplied, 5);
     EXPECT_EQ(node->mUpdates, 1);
     EXPECT_TRUE(node->TestAll(ItemFlag::NotDrawn | ItemFlag::SelectionOff | ItemFlag::HostBit2));
+}
+
+namespace
+{
+// A packet whose update runs a step of the test while SyncChanges applies it,
+// as a producer thread might queue at that moment.
+struct DuringSyncPacket : CountingPacket
+{
+    DuringSyncPacket(TestNode* node, std::function<void()> step)
+        : CountingPacket(node), mStep(std::move(step))
+    {
+    }
+    bool UpdateNode() override
+    {
+        mStep();
+        return CountingPacket::UpdateNode();
+    }
+    std::function<void()> mStep;
+};
+} // namespace
+
+TEST(ObjectManager, APacketQueuedDuringSyncMergesIntoItsNodesWaitingPacket)
+{
+    Ref<RecordingWorld> world;
+    StandardObjectManager manager(world);
+    Ref<TestNode> first, waiting;
+    int countDuringSync = -1;
+    manager.ChangeNode(new DuringSyncPacket(first,
+                                            [&]
+                                            {
+                                                // This packet and the waiting node's are taken but
+                                                // not applied yet.
+                                                countDuringSync = manager.ChangePacketCount();
+                                                manager.ChangeNode(
+                                                    Counting(waiting, ChangeFlag::SetNotDrawn, 5));
+                                            }));
+    manager.ChangeNode(Counting(waiting, ChangeFlag::ClearNotDrawn, 2));
+    manager.SyncChanges();
+
+    EXPECT_EQ(countDuringSync, 2);
+    // One packet for the node, applied once, carrying both edits.
+    EXPECT_EQ(waiting->mUpdates, 1);
+    EXPECT_EQ(waiting->mApplied, 7);
+    EXPECT_TRUE(waiting->Test(ItemFlag::NotDrawn));
+    EXPECT_EQ(manager.ChangePacketCount(), 0);
+}
+
+TEST(ObjectManager, SyncAppliesWhatWasQueuedWhenCalledAndReturns)
+{
+    // Every applied packet queues a new one for another node, as producers
+    // that keep queuing would: each call applies one generation and returns.
+    constexpr int kGenerations = 50;
+    Ref<RecordingWorld> world;
+    StandardObjectManager manager(world);
+    std::vector<Ref<TestNode>> nodes(4);
+    std::function<void(int)> queue = [&](int generation)
+    {
+        if (generation < kGenerations)
+            manager.ChangeNode(new DuringSyncPacket(nodes[generation % nodes.size()],
+                                                    [&, generation] { queue(generation + 1); }));
+    };
+    queue(0);
+    for (int call = 1; call <= 3; ++call)
+    {
+        manager.SyncChanges();
+        int applied = 0;
+        for (auto& n : nodes)
+            applied += n->mUpdates;
+        EXPECT_EQ(applied, call);
+        EXPECT_EQ(manager.ChangePacketCount(), 1);
+    }
+
+    // An edit of a node whose packet was applied in this call is a new
+    // packet, applied by the next call.
+    Ref<TestNode> node;
+    manager.ChangeNode(new DuringSyncPacket(node, [&] { manager.ChangeNode(Counting(node, 0, 3)); }));
+    manager.SyncChanges();
+    EXPECT_EQ(node->mUpdates, 1);
+    EXPECT_EQ(manager.ChangePacketCount(), 2); // the new one and the next generation
+    manager.SyncChanges();
+    EXPECT_EQ(node->mUpdates, 2);
+    EXPECT_EQ(node->mApplied, 4);
 }
 
 TEST(ObjectManager, SyncOrderIsRemoveAboutToChangeUpdateAddChanged)
