@@ -49,6 +49,8 @@ Devices::ASimpleTexture* LevelOf(Devices::ASimpleTexture& image, int lod)
     }
     catch (...)
     {
+        // Out of memory: no level is made now; the next visit at this level
+        // tries again, and the texture keeps the levels it has.
         return nullptr;
     }
     const uint8_t* source = image.Texels();

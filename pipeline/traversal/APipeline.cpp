@@ -1,5 +1,6 @@
 #include "pipeline/traversal/APipeline.h"
 
+#include <cassert>
 #include <tbb/task_group.h>
 
 #include "core/nodes/ARenderNode.h"
@@ -74,6 +75,8 @@ ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
 void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                                  const vec3<float>& eyePosition, int cells, bool prepare)
 {
+    // Only the pipeline's own passes set a traversal up.
+    assert(p && context && s);
     pipeline = p;
     dc = context;
     stream = s;
@@ -130,8 +133,11 @@ void APipeline::Traversal::PushOwned(Objects::IWorldIterator* it, TraversalState
         }
         catch (const std::bad_alloc&)
         {
+            // Without room the iterator cannot be kept: its part of the scene
+            // is left out of this pass, which is said.
             it->Delete();
             parent->Delete();
+            Devices::Sys::Error("Out of memory: a part of the scene is left out of this pass.", "APipeline");
         }
     }
     else if (!stream->Add(next))
@@ -361,8 +367,10 @@ void APipeline::Traversal::KeepRetrying(TraversalState* B, std::vector<Traversal
     }
     catch (const std::bad_alloc&)
     {
-        // Without room the node cannot be retried: its state is given back.
+        // Without room the node cannot be retried: its state is given back
+        // and the node is left out of this pass, which is said.
         GiveBack(B);
+        Devices::Sys::Error("Out of memory: a part of the scene is left out of this pass.", "APipeline");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "pipeline/traversal/DrawContextPool.h"
 
+#include <cassert>
+
 #include "platform/devices/VirtualDevice.h"
 
 namespace Vyx
@@ -99,6 +101,8 @@ void DrawContextPool::SetDrawContext(Devices::ADrawContext& dc)
 
 Devices::ADrawContext* DrawContextPool::Acquire()
 {
+    // The pool always holds the context it was made or last set with.
+    assert(mMain);
     if (!mPerThread)
         return mMain;
     Slot& slot = mSlots.local();

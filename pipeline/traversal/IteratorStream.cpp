@@ -1,5 +1,7 @@
 #include "pipeline/traversal/IteratorStream.h"
 
+#include <cassert>
+
 #include "core/states/TraversalState.h"
 #include "pipeline/traversal/DrawContextPool.h"
 
@@ -42,6 +44,8 @@ bool IteratorStream::PopDeferred(IteratorItem& item, bool force)
     if (n == 0 || Aborted())
         return false;
     IteratorItem& last = (*mDeferred)[n - 1];
+    // Only iterators are parked: PushDeferred is given the pass's own items.
+    assert(last.iterator);
     if (!force && last.iterator->IsNextDeferred())
         return false;
     item = last;

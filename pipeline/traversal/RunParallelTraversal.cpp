@@ -1,5 +1,6 @@
 #include "pipeline/traversal/RunParallelTraversal.h"
 
+#include <cassert>
 #include <tbb/task_arena.h>
 #include <tbb/task_scheduler_observer.h>
 
@@ -160,6 +161,8 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
 
 void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
 {
+    // Started only by Run, with the process's record.
+    assert(record == gRecord);
     RunParallelTraversal& r = *record;
     const int n = Devices::Sys::MaxPipelineThreads() - 1;
     if (n < 1)

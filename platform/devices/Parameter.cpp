@@ -1,5 +1,6 @@
 #include "platform/devices/Parameter.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/devices/StructWrapper.h"
@@ -8,6 +9,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/states/SamplerState.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/spatial/IWorld.h"
@@ -68,7 +70,9 @@ AParameter::AParameter(Vyx::Objects::UString* name, int type, int arraySize, int
     }
     catch (...)
     {
+        // The parameter then has no storage: its value setters do nothing.
         mValue.clear();
+        Sys::Error("Out of memory: the parameter has no room for its value.", "AParameter");
     }
     // A new matrix holds the identity.
     if ((type == eMatrix || type == eMatrix2) && !mValue.empty())
@@ -89,20 +93,24 @@ AParameter::AParameter(const AParameter& other)
         mValue = other.mValue;
         mString = other.mString;
         mStrings = other.mStrings;
-    }
-    catch (...)
-    {
-    }
-    mObject = other.mObject;
-    if (mObject)
-        mObject->AddRef();
-    try
-    {
         mObjects = other.mObjects;
     }
     catch (...)
     {
+        // The copy holds nothing and says so: Clone and the sets that copy it
+        // give it back and fail. The original is untouched.
+        mValue.clear();
+        mString.clear();
+        mStrings.clear();
+        mObjects.clear();
+        mFlags = 0;
+        mCopyFailed = true;
+        Sys::Error("Out of memory: a parameter could not be copied.", "AParameter");
+        return;
     }
+    mObject = other.mObject;
+    if (mObject)
+        mObject->AddRef();
     for (Vyx::Objects::ARefCounted* o : mObjects)
         if (o)
             o->AddRef();
@@ -161,6 +169,7 @@ void AParameter::AsCameraArray(int index, IRenderCamera* camera)
     }
     catch (...)
     {
+        Sys::Error("Out of memory: the camera is not set.", "AParameter");
         return;
     }
     if (camera)
@@ -454,6 +463,8 @@ void AParameter::AsString(const wchar* text)
     }
     catch (...)
     {
+        // The parameter keeps its previous text.
+        Sys::Error("Out of memory: the text is not set.", "AParameter");
         return;
     }
     MarkSet();
@@ -495,6 +506,8 @@ void AParameter::AsUStringArray(const std::vector<Vyx::Objects::UString*>& names
     }
     catch (...)
     {
+        // The parameter keeps its previous names.
+        Sys::Error("Out of memory: the names are not set.", "AParameter");
         return;
     }
     MarkSet();
@@ -504,31 +517,29 @@ bool AParameter::CopyValue(const AParameter& other)
 {
     if (other.mType != mType || &other == this)
         return &other == this;
-    try
-    {
-        mValue = other.mValue;
-        mString = other.mString;
-        mStrings = other.mStrings;
-    }
-    catch (...)
-    {
-        return false;
-    }
-    mPointer = other.mPointer;
-    if (other.mObject)
-        other.mObject->AddRef();
-    if (mObject)
-        mObject->ReleaseRef();
-    mObject = other.mObject;
+    // Everything is copied aside first, so that a copy that fails leaves the
+    // value as it was.
+    std::vector<uint8_t> value;
+    std::u16string text;
+    std::vector<Vyx::Objects::UString*> strings;
     std::vector<Vyx::Objects::ARefCounted*> objects;
     try
     {
+        value = other.mValue;
+        text = other.mString;
+        strings = other.mStrings;
         objects = other.mObjects;
     }
     catch (...)
     {
+        // Out of memory: the value stays as it was and the caller hears false.
         return false;
     }
+    mValue.swap(value);
+    mString.swap(text);
+    mStrings.swap(strings);
+    mPointer = other.mPointer;
+    Vyx::Objects::HoldIn(mObject, other.mObject);
     for (Vyx::Objects::ARefCounted* o : objects)
         if (o)
             o->AddRef();
@@ -542,28 +553,77 @@ bool AParameter::CopyValue(const AParameter& other)
 
 AParameter* AParameter::Clone() const
 {
-    return new AParameter(*this);
+    AParameter* copy = new AParameter(*this);
+    if (copy && copy->mCopyFailed)
+    {
+        copy->Delete();
+        return nullptr;
+    }
+    return copy;
 }
 
 AParameterSet::AParameterSet(const AParameterSet& other)
 {
-    *this = other;
+    CopyFrom(other);
 }
 
 AParameterSet& AParameterSet::operator=(const AParameterSet& other)
 {
-    if (&other == this)
-        return *this;
-    Clear();
-    // Own entries are cloned; entries on loan stay shared with their owner.
-    for (size_t i = 0; i < other.mItems.size(); ++i)
-    {
-        if (other.mShared[i])
-            AddEntry(other.mItems[i], true);
-        else if (AParameter* c = other.mItems[i]->Clone())
-            AddEntry(c, false);
-    }
+    CopyFrom(other);
     return *this;
+}
+
+bool AParameterSet::CopyFrom(const AParameterSet& other)
+{
+    if (&other == this)
+    {
+        mCopyFailed = false;
+        return true;
+    }
+    // The entries are gathered aside, each with the set's reference, and
+    // take the place of the old ones only when all are there. Own entries are
+    // cloned; entries on loan stay shared with their owner.
+    const size_t n = other.mItems.size();
+    std::vector<AParameter*> items;
+    std::vector<bool> shared;
+    bool complete = true;
+    try
+    {
+        items.reserve(n);
+        shared.reserve(n);
+    }
+    catch (...)
+    {
+        // Out of memory: nothing is gathered; the set stays as it was and
+        // says so below.
+        complete = false;
+    }
+    for (size_t i = 0; complete && i < n; ++i)
+    {
+        AParameter* p = other.mShared[i] ? other.mItems[i] : other.mItems[i]->Clone();
+        if (!p)
+        {
+            complete = false;
+            break;
+        }
+        p->AddRef();
+        // Neither can fail: the room was reserved.
+        assert(items.capacity() > items.size() && shared.capacity() > shared.size());
+        items.push_back(p);
+        shared.push_back(other.mShared[i]);
+    }
+    if (!complete)
+    {
+        for (AParameter* p : items)
+            p->ReleaseRef();
+        mCopyFailed = true;
+        return false;
+    }
+    Clear();
+    mItems.swap(items);
+    mShared.swap(shared);
+    mCopyFailed = false;
+    return true;
 }
 
 AParameterSet::~AParameterSet()
@@ -587,6 +647,8 @@ bool AParameterSet::AddEntry(AParameter* parameter, bool shared)
     }
     catch (...)
     {
+        // Out of memory: the parameter is not added (nor held) and the caller
+        // hears false.
         if (mItems.size() > mShared.size())
             mItems.pop_back();
         return false;
@@ -670,7 +732,13 @@ bool AParameterSet::Contains(const AParameter* parameter) const
 
 AParameterSet* AParameterSet::Clone() const
 {
-    return new (std::nothrow) AParameterSet(*this);
+    AParameterSet* copy = new (std::nothrow) AParameterSet(*this);
+    if (copy && copy->mCopyFailed)
+    {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
 }
 
 void AParameterSet::ClearDirtyFlags()

@@ -181,9 +181,14 @@ public:
     const std::vector<Vyx::Objects::UString*>& AsUStringArray() const { return mStrings; }
     void AsUStringArray(const std::vector<Vyx::Objects::UString*>& names);
 
-    // Copies the value (not the name) of a parameter of the same type; false otherwise.
+    // Copies the value (not the name) of a parameter of the same type; false
+    // otherwise or when out of memory, the value then as it was.
     bool CopyValue(const AParameter& other);
+    // A copy, or null when out of memory.
     AParameter* Clone() const;
+    // True when this parameter was made as a copy that could not be completed
+    // for want of memory: it then holds no value.
+    bool CopyFailed() const { return mCopyFailed; }
 
 private:
     Vyx::Objects::UString* mName;
@@ -198,6 +203,7 @@ private:
     void* mPointer = nullptr;
     std::u16string mString;
     std::vector<Vyx::Objects::UString*> mStrings;
+    bool mCopyFailed = false;
 };
 
 // An ordered set of parameters, looked up by interned name. The set holds a
@@ -206,7 +212,8 @@ class VYX_DEVICES_API AParameterSet
 {
 public:
     AParameterSet() = default;
-    // A copy holds clones of the parameters.
+    // A copy holds clones of the own parameters and shares those on loan.
+    // Copying is all or nothing: see CopyFailed.
     AParameterSet(const AParameterSet& other);
     AParameterSet& operator=(const AParameterSet& other);
     virtual ~AParameterSet();
@@ -222,6 +229,14 @@ public:
     int IndexOfSemantic(const Vyx::Objects::UString* semantic) const;
     bool Contains(const AParameter* parameter) const;
     bool Contains(const Vyx::Objects::UString* name) const { return IndexOfName(name) >= 0; }
+    // Makes this set a copy of `other`; false when out of memory, the set
+    // then as it was.
+    bool CopyFrom(const AParameterSet& other);
+    // True when the last copy into this set could not be completed for want
+    // of memory: a set made as a copy is then empty, an assigned one keeps
+    // what it held.
+    bool CopyFailed() const { return mCopyFailed; }
+    // A copy, or null when out of memory.
     AParameterSet* Clone() const;
     void ClearDirtyFlags();
 
@@ -233,6 +248,7 @@ protected:
 private:
     std::vector<AParameter*> mItems;
     std::vector<bool> mShared;
+    bool mCopyFailed = false;
 };
 
 // A parameter set that can also hold parameters on loan from another set (shared

@@ -260,6 +260,8 @@ void AVirtualDevice::PushBlendState()
     }
     catch (...)
     {
+        // The matching pop then restores an older state, if any.
+        Sys::Error("Out of memory: the blend state is not saved.", "AVirtualDevice");
     }
 }
 
@@ -280,6 +282,8 @@ void AVirtualDevice::PushDepthStencilState()
     }
     catch (...)
     {
+        // The matching pop then restores an older state, if any.
+        Sys::Error("Out of memory: the depth-stencil state is not saved.", "AVirtualDevice");
     }
 }
 
@@ -300,6 +304,8 @@ void AVirtualDevice::PushRasterizerState()
     }
     catch (...)
     {
+        // The matching pop then restores an older state, if any.
+        Sys::Error("Out of memory: the rasterizer state is not saved.", "AVirtualDevice");
     }
 }
 
@@ -330,6 +336,8 @@ int AVirtualDevice::BeginEffect(ADrawContext&, const EffectInstance& instance)
         }
         catch (...)
         {
+            // Out of memory: the effect is not begun and the caller hears 0 passes, so nothing is drawn with
+            // it.
             return 0;
         }
     }

@@ -55,7 +55,9 @@ void OutputDebugStringW(const Vyx::wchar* text)
     }
     catch (...)
     {
-        // Debug output never fails its caller.
+        // Out of memory in the sink or the conversion: this line of
+        // diagnostics is dropped. Debug output never fails its caller and
+        // holds nothing of the caller's, so nothing else is lost.
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/os/OS.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -527,6 +528,8 @@ template <class In, class Out> void FormatImpl(Out& out, const In* p, ArgList& a
 // surrogate pair (wide) or a UTF-8 sequence (narrow).
 int CopyBounded(wchar* buffer, size_t capacity, const std::u16string& text)
 {
+    // Its callers refuse a missing or empty buffer before they format.
+    assert(buffer && capacity > 0);
     size_t n = text.size();
     if (n > capacity - 1)
     {
@@ -542,6 +545,7 @@ int CopyBounded(wchar* buffer, size_t capacity, const std::u16string& text)
 
 int CopyBounded(char* buffer, size_t capacity, const std::string& text)
 {
+    assert(buffer && capacity > 0);
     size_t n = text.size();
     if (n > capacity - 1)
     {
@@ -759,7 +763,11 @@ int FormatBounded(Char* buffer, size_t capacity, const Char* format, va_list arg
     }
     catch (...)
     {
-        // Out of memory: keep what was formatted.
+        // Out of memory: the caller gets an empty buffer and -1, as for a
+        // format it cannot use, never part of the text as if it were all.
+        va_end(list.ap);
+        buffer[0] = 0;
+        return -1;
     }
     va_end(list.ap);
     return CopyBounded(buffer, capacity, text);
@@ -808,6 +816,7 @@ int wcsrtombs_s(size_t* converted, char* dst, size_t capacity, const wchar** src
     }
     catch (...)
     {
+        // Out of memory: the caller gets the error code; nothing was written.
         return kInvalid;
     }
     if (!dst)
@@ -841,6 +850,8 @@ FILE* ufopen(const wchar* path, const char* mode)
     }
     catch (...)
     {
+        // Out of memory while converting the path: no file is opened and the
+        // caller gets null, as for any open that fails.
         return nullptr;
     }
 }
@@ -858,6 +869,10 @@ int fprintf(FILE* file, const char* format, ...)
     }
     catch (...)
     {
+        // Out of memory: nothing is written and the caller gets -1, the
+        // error result of fprintf.
+        va_end(list.ap);
+        return -1;
     }
     va_end(list.ap);
     return int(std::fwrite(text.data(), 1, text.size(), file));
@@ -878,6 +893,9 @@ int fwprintf(FILE* file, const wchar* format, ...)
     }
     catch (...)
     {
+        // Out of memory: nothing is written and the caller gets -1.
+        va_end(list.ap);
+        return -1;
     }
     va_end(list.ap);
     return int(std::fwrite(text.data(), 1, text.size(), file));
@@ -896,6 +914,8 @@ std::u16string FormatW(const wchar* format, ...)
     }
     catch (...)
     {
+        // Out of memory: an empty text, never part of one as if it were all.
+        text.clear();
     }
     va_end(list.ap);
     return text;
@@ -914,6 +934,8 @@ std::string Format(const char* format, ...)
     }
     catch (...)
     {
+        // Out of memory: an empty text, never part of one as if it were all.
+        text.clear();
     }
     va_end(list.ap);
     return text;

@@ -299,6 +299,7 @@ TEST(PooledAllocation, FileAndLineDeleteGivesForeignBlocksBack)
         }
         catch (int)
         {
+            // The constructor's throw is what this case expects.
             thrown = true;
         }
         allocations = alloc.Allocations();

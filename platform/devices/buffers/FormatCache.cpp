@@ -66,6 +66,8 @@ AVertexFormat* FormatCache::Acquire(uint32_t bits)
         }
         catch (...)
         {
+            // Out of memory: the format is returned without its shortcut by bits; the next request finds it
+            // by value.
         }
     }
     return f;

@@ -21,6 +21,7 @@ AIndexBuffer::AIndexBuffer(int count, int elementSize, const void* data, int usa
     }
     catch (...)
     {
+        // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
         mData.clear();
         mCount = 0;
         mValid = false;

@@ -16,6 +16,7 @@ IndexBufferBuilder::IndexBufferBuilder(int capacity, bool dynamic)
     }
     catch (...)
     {
+        // Out of memory: the capacity is only a hint; indices are stored as they come.
         mCapacity = 0;
     }
 }
@@ -35,6 +36,7 @@ bool IndexBufferBuilder::SetCount(int count)
     }
     catch (...)
     {
+        // Out of memory: the count stays as it was and the caller hears false.
         return false;
     }
     if (count > mCapacity)
@@ -52,6 +54,7 @@ bool IndexBufferBuilder::SetCapacity(int capacity)
     }
     catch (...)
     {
+        // Out of memory: the capacity stays as it was and the caller hears false.
         return false;
     }
     mCapacity = capacity;
@@ -81,6 +84,7 @@ bool IndexBufferBuilder::AddIndices(int count, const uint32_t* indices, uint32_t
     }
     catch (...)
     {
+        // Out of memory: the room is reserved before any index is added, so none is; the caller hears false.
         return false;
     }
     if (Count() > mCapacity)
@@ -100,6 +104,7 @@ bool IndexBufferBuilder::AddIndices16(int count, const uint16_t* indices, uint32
     }
     catch (...)
     {
+        // Out of memory: the room is reserved before any index is added, so none is; the caller hears false.
         return false;
     }
     if (Count() > mCapacity)
@@ -134,6 +139,7 @@ AIndexBuffer* IndexBufferBuilder::ToIndexBuffer(AVirtualDevice* device, bool six
         }
         catch (...)
         {
+            // Out of memory: no buffer is made and the caller hears null; the builder keeps its indices.
             return nullptr;
         }
         ib = new AIndexBuffer(Count(), 2, narrow.data(), usage, access, state, device);

@@ -37,6 +37,7 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
     }
     catch (...)
     {
+        // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
         mStreams.clear();
         mGpu.clear();
         mVertexCount = 0;

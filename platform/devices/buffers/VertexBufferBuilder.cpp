@@ -62,6 +62,7 @@ bool VertexBufferBuilder::Grow(int needed)
     }
     catch (...)
     {
+        // Out of memory: the streams go back to the vertices already held and the caller hears false.
         for (size_t s = 0; s < mStreams.size(); ++s)
             mStreams[s].resize(static_cast<size_t>(mCount) *
                                static_cast<size_t>(Stride(static_cast<int>(s))));
@@ -98,6 +99,8 @@ bool VertexBufferBuilder::SetVertexCapacity(int capacity)
         }
         catch (...)
         {
+            // Out of memory: the capacity is only a hint; the caller hears false and storage grows with the
+            // vertices.
             return false;
         }
     }
@@ -384,6 +387,7 @@ AVertexBuffer* VertexBufferBuilder::ToVertexBuffer(AVirtualDevice* device, int u
     }
     catch (...)
     {
+        // Out of memory: no buffer is made and the caller hears null; the builder keeps its vertices.
         return nullptr;
     }
     AVertexBuffer* vb = new AVertexBuffer(mFormat, mCount, all.data(), usage, access, state, device);

@@ -17,6 +17,7 @@ VertexBufferSet::VertexBufferSet(AVirtualDevice* device, AVertexFormat* format, 
     }
     catch (...)
     {
+        // Out of memory: the capacity is only a hint; buffers are stored as they come.
     }
 }
 
@@ -84,6 +85,7 @@ int VertexBufferSet::Add(AVertexBuffer* buffer, Vyx::Objects::UString* name)
     }
     catch (...)
     {
+        // Out of memory: the buffer is not added (nor held) and the caller hears -1.
         return -1;
     }
     buffer->AddRef();

@@ -196,7 +196,16 @@ uint32_t AVertexFormat::FormatBits(bool withFlags) const
 
 AVertexFormat* AVertexFormat::Clone() const
 {
-    return new AVertexFormat(*this);
+    try
+    {
+        return new AVertexFormat(*this);
+    }
+    catch (...)
+    {
+        // Out of memory while copying the fields: the half-made copy is given
+        // back by the new-expression and the caller gets null.
+        return nullptr;
+    }
 }
 
 bool AVertexFormat::ValueEquals(const AVertexFormat& other) const

@@ -1,6 +1,7 @@
 #include "platform/devices/cameras/CameraList.h"
 
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/system/Sys.h"
 
 namespace Vyx::Devices
 {
@@ -13,6 +14,7 @@ CameraList::CameraList(int capacity)
     }
     catch (...)
     {
+        // Out of memory: the capacity is only a hint; cameras are stored as they come.
     }
 }
 
@@ -25,9 +27,25 @@ CameraList& CameraList::operator=(const CameraList& other)
 {
     if (&other == this)
         return *this;
-    Clear();
-    for (IRenderCamera* c : other.mCameras)
-        Add(c);
+    // The copy is made aside, so that a copy that fails leaves the list as it
+    // was rather than holding part of the other's cameras.
+    std::vector<IRenderCamera*> cameras;
+    try
+    {
+        cameras = other.mCameras;
+    }
+    catch (...)
+    {
+        Sys::Error("Out of memory: the list of cameras is not copied.", "CameraList");
+        return *this;
+    }
+    for (IRenderCamera* c : cameras)
+        if (c)
+            c->AddRef();
+    cameras.swap(mCameras);
+    for (IRenderCamera* c : cameras)
+        if (c)
+            c->ReleaseRef();
     return *this;
 }
 
@@ -44,6 +62,7 @@ bool CameraList::Add(IRenderCamera* camera)
     }
     catch (...)
     {
+        // Out of memory: the camera is not added (nor held) and the caller hears false.
         return false;
     }
     if (camera)

@@ -37,7 +37,16 @@ Vyx::Objects::UString* JitteredCamera::ClassName()
 
 Vyx::Objects::IClone* JitteredCamera::Clone()
 {
-    return new JitteredCamera(*this);
+    try
+    {
+        return new JitteredCamera(*this);
+    }
+    catch (...)
+    {
+        // Out of memory while copying the jitter pattern: the half-made copy
+        // is given back by the new-expression and the caller gets null.
+        return nullptr;
+    }
 }
 
 bool JitteredCamera::SetJitterMode(int mode, int count, const vec2<float>* offsets)
@@ -67,6 +76,7 @@ bool JitteredCamera::SetJitterMode(int mode, int count, const vec2<float>* offse
     }
     catch (...)
     {
+        // Out of memory: the jitter mode and pattern stay as they were and the caller hears false.
         return false;
     }
     mMode = mode;

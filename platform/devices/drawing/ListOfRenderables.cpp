@@ -1,4 +1,5 @@
 #include "platform/devices/drawing/ListOfRenderables.h"
+#include "platform/devices/system/Sys.h"
 
 namespace Vyx::Devices
 {
@@ -11,6 +12,7 @@ ListOfRenderables::ListOfRenderables(int capacity)
     }
     catch (...)
     {
+        // Out of memory: the capacity is only a hint; items are stored as they come.
     }
 }
 
@@ -23,9 +25,25 @@ ListOfRenderables& ListOfRenderables::operator=(const ListOfRenderables& other)
 {
     if (&other == this)
         return *this;
-    Clear();
-    for (IRenderItem* i : other.mItems)
-        Add(i);
+    // The copy is made aside, so that a copy that fails leaves the list as it
+    // was rather than holding part of the other's items.
+    std::vector<IRenderItem*> items;
+    try
+    {
+        items = other.mItems;
+    }
+    catch (...)
+    {
+        Sys::Error("Out of memory: the list of render items is not copied.", "ListOfRenderables");
+        return *this;
+    }
+    for (IRenderItem* i : items)
+        if (i)
+            i->AddRef();
+    items.swap(mItems);
+    for (IRenderItem* i : items)
+        if (i)
+            i->ReleaseRef();
     return *this;
 }
 

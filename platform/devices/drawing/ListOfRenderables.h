@@ -27,6 +27,7 @@ public:
         }
         catch (...)
         {
+            // Out of memory: the item is not added (nor held) and the caller hears false.
             return false;
         }
         if (item)

@@ -5,6 +5,7 @@
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/RenderGeom.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/math/XPlane.h"
 #include "platform/objects/strings/UString.h"

@@ -74,7 +74,7 @@ Vyx::Objects::UString* BasicMaterialEffectInstance::ClassName()
 
 Vyx::Objects::IClone* BasicMaterialEffectInstance::Clone()
 {
-    return new BasicMaterialEffectInstance(*this);
+    return Completed(new BasicMaterialEffectInstance(*this));
 }
 
 EffectInstance* BasicMaterialEffectInstance::Create(ARenderEffect* effect)

@@ -98,6 +98,13 @@ Vyx::Objects::UString* ARenderEffect::ClassName()
 EffectInstance* ARenderEffect::NewInstance()
 {
     EffectInstance* instance = mFactory ? mFactory(this) : new EffectInstance(this);
+    // An instance that could not copy the effect's parameters (out of memory)
+    // is given back: the caller gets null, never part of an instance.
+    if (instance && instance->Parameters().CopyFailed())
+    {
+        instance->Delete();
+        return nullptr;
+    }
     if (instance)
         ++mInstanceCount;
     return instance;

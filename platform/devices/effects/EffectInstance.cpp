@@ -67,10 +67,19 @@ Vyx::Objects::UString* EffectInstance::ClassName()
     return InterfaceID();
 }
 
+Vyx::Objects::IClone* EffectInstance::Completed(EffectInstance* copy)
+{
+    if (copy && copy->Parameters().CopyFailed())
+    {
+        copy->Delete();
+        return nullptr;
+    }
+    return copy;
+}
+
 Vyx::Objects::IClone* EffectInstance::Clone()
 {
-    EffectInstance* c = new EffectInstance(*this);
-    return c;
+    return Completed(new EffectInstance(*this));
 }
 
 bool EffectInstance::IsTransparent(const ADrawContext&, const vec4<float>* extra) const

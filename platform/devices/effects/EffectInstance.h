@@ -127,6 +127,10 @@ public:
     EffectInstance* NestedLocalInstance() const { return mNestedLocal; }
 
 protected:
+    // What Clone answers for a new copy: the copy, or null (the copy given
+    // back) when its parameters could not all be copied for want of memory.
+    static Vyx::Objects::IClone* Completed(EffectInstance* copy);
+
     EffectInstance* mNestedLocal = nullptr;
     ARenderEffect* mEffect;
     Vyx::Objects::UString* mName = nullptr;

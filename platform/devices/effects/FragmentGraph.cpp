@@ -12,9 +12,21 @@ FragmentGraph::FragmentGraph()
 
 FragmentGraph::FragmentGraph(const FragmentGraph& other) : AFragment(other)
 {
-    // A copy holds its own clones, so that its fragments can be edited independently.
+    // A copy holds its own clones, so that its fragments can be edited
+    // independently. It stops at the first fragment it cannot copy or hold:
+    // Clone then sees that the copy is short and gives it back.
     for (AFragment* f : other.mFragments)
-        AddFragment(f ? dynamic_cast<AFragment*>(f->Clone()) : nullptr);
+    {
+        AFragment* copy = f ? dynamic_cast<AFragment*>(f->Clone()) : nullptr;
+        if (f && !copy)
+            break;
+        if (!AddFragment(copy))
+        {
+            if (copy)
+                copy->Delete();
+            break;
+        }
+    }
 }
 
 FragmentGraph::~FragmentGraph()
@@ -44,7 +56,16 @@ Vyx::Objects::UString* FragmentGraph::ClassName()
 
 Vyx::Objects::IClone* FragmentGraph::Clone()
 {
-    return new FragmentGraph(*this);
+    // A copy that could not take every fragment and parameter (out of
+    // memory) is given back: the caller gets null, never part of a graph.
+    FragmentGraph* copy = new FragmentGraph(*this);
+    if (copy && (copy->FragmentCount() != FragmentCount() || copy->Inputs().CopyFailed() ||
+                 copy->Outputs().CopyFailed()))
+    {
+        copy->Delete();
+        return nullptr;
+    }
+    return copy;
 }
 
 AFragment* FragmentGraph::Fragment(int index) const
@@ -62,6 +83,7 @@ bool FragmentGraph::AddFragment(AFragment* fragment)
     }
     catch (...)
     {
+        // Out of memory: the fragment is not added and the caller hears false.
         return false;
     }
     if (fragment)

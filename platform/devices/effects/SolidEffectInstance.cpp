@@ -81,7 +81,7 @@ Vyx::Objects::UString* SolidEffectInstance::ClassName()
 
 Vyx::Objects::IClone* SolidEffectInstance::Clone()
 {
-    return new SolidEffectInstance(*this);
+    return Completed(new SolidEffectInstance(*this));
 }
 
 EffectInstance* SolidEffectInstance::Create(ARenderEffect* effect)

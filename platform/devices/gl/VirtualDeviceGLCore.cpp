@@ -496,6 +496,8 @@ unsigned VirtualDeviceGLCore::FramebufferFor(ATarget* const* colours, int count,
     }
     catch (...)
     {
+        // Out of memory: the framebuffer is not cached and is given back; the caller hears 0 and binds
+        // nothing.
         glDeleteFramebuffers(1, &want.name);
         return 0;
     }
@@ -762,6 +764,7 @@ int VirtualDeviceGLCore::UniformLocation(unsigned program, Vyx::Objects::UString
     }
     catch (...)
     {
+        // Out of memory: the location is returned uncached and is looked up again next time.
     }
     return location;
 }

@@ -1,6 +1,7 @@
 #include "platform/devices/meshes/LODMesh.h"
 
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -14,7 +15,9 @@ LODMesh::LODMesh(const LODMesh& other) : IRenderGeom(), mBox(other.mBox)
     }
     catch (...)
     {
+        // The copy is left without levels, which is said.
         mMeshes.clear();
+        Sys::Error("Out of memory: the levels of the mesh are not copied.", "LODMesh");
     }
     for (Level& l : mMeshes)
         l.mesh->AddRef();
@@ -65,6 +68,7 @@ bool LODMesh::AddMesh(float lod, IRenderGeom* mesh, const Vyx::Objects::Box3* bo
         }
         catch (...)
         {
+            // Out of memory: the level is not added, its reference goes back and the caller hears false.
             mesh->ReleaseRef();
             return false;
         }

@@ -66,6 +66,7 @@ bool MeshSupplement::TriangulatePolygon(AVertexBuffer* vertices, int n, const ui
     }
     catch (...)
     {
+        // Out of memory: nothing is triangulated and the caller hears false.
         return false;
     }
     {
@@ -113,6 +114,7 @@ bool MeshSupplement::TriangulatePolygon(AVertexBuffer* vertices, int n, const ui
     }
     catch (...)
     {
+        // Out of memory: nothing is triangulated and the caller hears false.
         return false;
     }
     for (int i = 0; i < n; ++i)

@@ -11,6 +11,7 @@
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -198,7 +199,9 @@ std::vector<uint32_t> SimpleMesh::DrawIndices() const
     }
     catch (...)
     {
+        // The mesh is then drawn, split or measured as if it had no primitives.
         out.clear();
+        Sys::Error("Out of memory: the mesh's indices cannot be listed.", "SimpleMesh");
     }
     return out;
 }
@@ -258,6 +261,7 @@ bool SimpleMesh::ComputeMissingVertexData(AVertexFormat* format, float)
         }
         catch (...)
         {
+            // Out of memory: no normals are made and the caller hears false; the mesh is unchanged.
             return false;
         }
         const std::vector<uint32_t> idx = DrawIndices();

@@ -47,6 +47,7 @@ bool ASplitMesh::AddMesh(IRenderGeom* mesh, const Vyx::Objects::Box3* box)
     }
     catch (...)
     {
+        // Out of memory: the part is not added (nor held) and the caller hears false.
         return false;
     }
     mesh->AddRef();

@@ -7,6 +7,7 @@
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/strings/UString.h"
 
@@ -65,6 +66,7 @@ void RecordingDevice::Record(const std::string& line)
     }
     catch (...)
     {
+        Sys::Error("Out of memory: a call is missing from the log.", "RecordingDevice");
     }
 }
 
@@ -253,6 +255,7 @@ void RecordingDevice::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* 
         }
         catch (...)
         {
+            Sys::Error("Out of memory: a draw is missing from the record.", "RecordingDevice");
         }
     }
     Record("DrawMesh " + std::to_string(primitiveType & Vyx::Objects::kPrimitiveTypeMask) + " " +

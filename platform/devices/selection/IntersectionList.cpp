@@ -1,7 +1,10 @@
 #include "platform/devices/selection/IntersectionList.h"
 
+#include <cassert>
+
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionCreator.h"
+#include "platform/devices/system/Sys.h"
 
 namespace Vyx::Devices
 {
@@ -32,6 +35,8 @@ IIntersectionList::IIntersectionList(const IIntersectionList& other) : mCreator(
     }
     catch (...)
     {
+        // The copy is left without records, which is said.
+        Sys::Error("Out of memory: the intersection records are not copied.", "IIntersectionList");
         return;
     }
     for (IIntersection* r : mRecords)
@@ -79,6 +84,7 @@ bool IIntersectionList::Add(IIntersection* record)
     }
     catch (...)
     {
+        // Out of memory: the record is not added (nor held) and the caller hears false.
         return false;
     }
     record->AddRef();
@@ -101,9 +107,11 @@ bool IIntersectionList::AddIfShortestDistance(IIntersection* record, bool)
         }
         catch (...)
         {
+            // Out of memory: the records held stay as they were and the caller hears false.
             return false;
         }
         dropped.swap(mRecords);
+        assert(mRecords.capacity() > mRecords.size());
         mRecords.push_back(record); // cannot fail: the swapped-in storage has room
         record->AddRef();
     }

@@ -154,6 +154,7 @@ bool RenderStateCache::Add(ABaseRenderState* state)
     }
     catch (...)
     {
+        // Out of memory: the state is not added, its reference goes back and the caller hears false.
         state->ReleaseRef();
         return false;
     }

@@ -42,6 +42,7 @@ bool BufferCache::Add(Vyx::Objects::UString* name, Vyx::Objects::ARefCounted* bu
     }
     catch (...)
     {
+        // Out of memory: the buffer is not added, its reference goes back and the caller hears false.
         buffer->ReleaseRef();
         return false;
     }

@@ -98,6 +98,8 @@ void EffectCache::Report(Vyx::Objects::UString* key, const std::string& message,
     }
     catch (...)
     {
+        // Out of memory: the failure is not remembered, so a later failure of the same effect is reported
+        // again; nothing else is lost.
     }
     Sys::Error(message.c_str(), where.empty() ? nullptr : where.c_str());
 }
@@ -130,6 +132,7 @@ bool EffectCache::Add(ARenderEffect* effect)
     }
     catch (...)
     {
+        // Out of memory: the effect is not added, its reference goes back and the caller hears false.
         effect->ReleaseRef();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -144,6 +145,7 @@ public:
         }
         catch (...)
         {
+            Sys::Error("Out of memory: the search folder is not added.", "IFileHandler");
         }
     }
 
@@ -176,6 +178,31 @@ void Deliver(bool warning, const std::u16string& message, const std::u16string& 
         std::fprintf(stderr, "%s: %s%s%s\n", warning ? "Warning" : "Error",
                      Vyx::OS::Utf16ToUtf8(message).c_str(), context.empty() ? "" : " | ",
                      Vyx::OS::Utf16ToUtf8(context).c_str());
+    }
+}
+
+std::u16string Text(const wchar* s)
+{
+    return s ? std::u16string(s) : std::u16string();
+}
+
+std::u16string Text(const char* s)
+{
+    return Vyx::OS::Utf8ToUtf16(s ? s : "");
+}
+
+template <class C> void Report(bool warning, const C* message, const C* context)
+{
+    try
+    {
+        Deliver(warning, Text(message), Text(context));
+    }
+    catch (...)
+    {
+        // Out of memory while building the report (or in the sink): the report
+        // is dropped, since reporting that would need memory too. Reporting
+        // never fails its caller, which is often handling a failure itself,
+        // and holds nothing of the caller's.
     }
 }
 } // namespace
@@ -259,6 +286,7 @@ void Sys::AddShutdownCallback(ShutdownCallback callback, void* context)
     }
     catch (...)
     {
+        Error("Out of memory: the shut-down callback is not added.", "Sys");
     }
 }
 
@@ -301,23 +329,22 @@ void Sys::MaxPipelineThreads(int count)
 
 void Sys::Error(const wchar* message, const wchar* context)
 {
-    Deliver(false, message ? message : u"", context ? context : u"");
+    Report(false, message, context);
 }
 
 void Sys::Warning(const wchar* message, const wchar* context)
 {
-    Deliver(true, message ? message : u"", context ? context : u"");
+    Report(true, message, context);
 }
 
 void Sys::Error(const char* message, const char* context)
 {
-    Deliver(false, Vyx::OS::Utf8ToUtf16(message ? message : ""),
-            Vyx::OS::Utf8ToUtf16(context ? context : ""));
+    Report(false, message, context);
 }
 
 void Sys::Warning(const char* message, const char* context)
 {
-    Deliver(true, Vyx::OS::Utf8ToUtf16(message ? message : ""), Vyx::OS::Utf8ToUtf16(context ? context : ""));
+    Report(true, message, context);
 }
 
 Sys::ReportSink Sys::SetReportSink(ReportSink sink, void* context)
@@ -446,6 +473,8 @@ bool Sys::FrontIsCounterClockwise()
 
 void Sys::RegisterDevice(AVirtualDevice* device)
 {
+    // Called by each device for itself.
+    assert(device);
     SysState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     try
@@ -454,11 +483,14 @@ void Sys::RegisterDevice(AVirtualDevice* device)
     }
     catch (...)
     {
+        // The device works, but the layer does not list it (nor reset it).
+        Error("Out of memory: the device is not listed.", "Sys");
     }
 }
 
 void Sys::UnregisterDevice(AVirtualDevice* device)
 {
+    assert(device);
     SysState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.devices.erase(std::remove(s.devices.begin(), s.devices.end(), device), s.devices.end());

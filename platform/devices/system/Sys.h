@@ -59,7 +59,7 @@ public:
     // Overrides the count (0 restores the hardware's).
     static void MaxPipelineThreads(int count);
 
-    // Reports and returns; the context may be null.
+    // Reports and returns, never throws; the context may be null.
     static void Error(const wchar* message, const wchar* context = nullptr);
     static void Warning(const wchar* message, const wchar* context = nullptr);
     // Narrow (UTF-8) forms.

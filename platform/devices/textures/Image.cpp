@@ -24,6 +24,7 @@ IImage::IImage(int width, int height, Vyx::Objects::EFormat format)
     }
     catch (...)
     {
+        // Out of memory: the image is left empty (0 by 0); its users check the size.
         mWidth = mHeight = 0;
     }
 }

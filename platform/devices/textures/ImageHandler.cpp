@@ -71,6 +71,7 @@ bool ImageHandler::ReadTarget(AVirtualDevice& device, ATarget* target, std::vect
     }
     catch (...)
     {
+        // Out of memory: nothing is read and the caller hears false.
         return false;
     }
     if (!device.ReadPixels(target, 0, 0, target->Width(), target->Height(), rgba.data(), pitch))

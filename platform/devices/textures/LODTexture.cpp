@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/RenderTexture.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
@@ -20,6 +21,8 @@ LODTexture::LODTexture(const wchar* fileName)
     }
     catch (...)
     {
+        // The texture then has no file to load its levels from.
+        Sys::Error("Out of memory: the texture's file name is not kept.", "LODTexture");
     }
 }
 
@@ -69,6 +72,7 @@ bool LODTexture::AddLOD(ASimpleTexture* texture)
     }
     catch (...)
     {
+        // Out of memory: the level is not added, its reference goes back and the caller hears false.
         texture->ReleaseRef();
         return false;
     }

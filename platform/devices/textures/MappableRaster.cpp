@@ -33,6 +33,7 @@ IMappableRaster* IMappableRaster::Create(AVirtualDevice& device, ATarget* target
     }
     catch (...)
     {
+        // Out of memory: no view is made and the caller hears null.
         delete view;
         return nullptr;
     }

@@ -24,6 +24,7 @@ ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat form
     }
     catch (...)
     {
+        // Out of memory: the texture is marked invalid; its makers check IsValid and drop it.
         mValid = false;
         return;
     }

@@ -57,6 +57,7 @@ bool TextureCache::Add(Vyx::Objects::UString* name, ASimpleTexture* texture)
     }
     catch (...)
     {
+        // Out of memory: the texture is not added, its reference goes back and the caller hears false.
         texture->ReleaseRef();
         return false;
     }

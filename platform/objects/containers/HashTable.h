@@ -327,6 +327,19 @@ protected:
         return ok;
     }
 
+    // A copy made for Clone, or null when it could not take every value.
+    template <class Table> static IClone* Completed(Table* copy, const _HashTable& source)
+    {
+        if (copy && copy->Count() != source.Count())
+        {
+            // Given back to the allocator it came from a moment ago.
+            copy->~Table();
+            ::operator delete(copy, ObjModel::mDefaultAllocator);
+            return nullptr;
+        }
+        return copy;
+    }
+
     static int GrownCapacity(int count)
     {
         int64_t cap = 0;
@@ -335,24 +348,31 @@ protected:
         return cap > INT32_MAX ? INT32_MAX : int(cap);
     }
 
+    // All or nothing: the storage of every bucket is had before the first
+    // value is copied (or moved, when held exclusively), so a copy that runs
+    // out of memory is empty and the source keeps every value.
     void CopyFrom(const _HashTable& other)
     {
         if (!SetCapacity(other.mBucketCount))
             return;
         mHasher = other.mHasher;
+        for (int b = 0; b < other.mBucketCount; ++b)
+        {
+            const int n = other.mBuckets[b].Count();
+            if (n > 0 && !mBuckets[b].SetCapacity(GrownCapacity(n)))
+            {
+                for (int e = 0; e < b; ++e)
+                    mBuckets[e].SetCapacity(0);
+                return;
+            }
+        }
         int copied = 0;
         for (int b = 0; b < other.mBucketCount; ++b)
         {
             const ValueList& source = other.mBuckets[b];
-            const int n = source.Count();
-            if (n == 0)
-                continue;
-            ValueList& target = mBuckets[b];
-            if (!target.SetCapacity(GrownCapacity(n)))
-                continue;
-            for (int i = 0; i < n; ++i)
-                target.Add(source[i]);
-            copied += n;
+            for (int i = 0; i < source.Count(); ++i)
+                mBuckets[b].Add(source[i]);
+            copied += source.Count();
         }
         mCount = copied;
     }
@@ -388,7 +408,11 @@ public:
     _HashMap(const _HashMap& other) : Table(other) {}
     ~_HashMap() override = default;
 
-    IClone* Clone() override { return ::new (ObjModel::mDefaultAllocator) _HashMap(this); }
+    // Null when out of memory (the source then keeps every value).
+    IClone* Clone() override
+    {
+        return Table::Completed(::new (ObjModel::mDefaultAllocator) _HashMap(this), *this);
+    }
 
     V& Add(const K& key, const V& value) { return Table::Add(key, Entry(key, value)).mValue; }
 
@@ -443,7 +467,11 @@ public:
     _HashSet(const _HashSet& other) : Table(other) {}
     ~_HashSet() override = default;
 
-    IClone* Clone() override { return ::new (ObjModel::mDefaultAllocator) _HashSet(this); }
+    // Null when out of memory (the source then keeps every value).
+    IClone* Clone() override
+    {
+        return Table::Completed(::new (ObjModel::mDefaultAllocator) _HashSet(this), *this);
+    }
 };
 
 } // namespace Vyx::Objects

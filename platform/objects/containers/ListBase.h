@@ -325,7 +325,19 @@ public:
         return true;
     }
 
-    IClone* Clone() override { return ::new (ObjModel::mDefaultAllocator) _ListBase(*this); }
+    // Null when out of memory: a copy without storage is given back.
+    IClone* Clone() override
+    {
+        _ListBase* copy = ::new (ObjModel::mDefaultAllocator) _ListBase(*this);
+        if (copy && copy->mCount != mCount)
+        {
+            // Given back to the allocator it came from a moment ago.
+            copy->~_ListBase();
+            ::operator delete(copy, ObjModel::mDefaultAllocator);
+            return nullptr;
+        }
+        return copy;
+    }
 
     // Assigning a list to itself changes nothing. When the storage for the
     // copy cannot be had, the list is left empty.

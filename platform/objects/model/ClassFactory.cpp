@@ -58,6 +58,8 @@ bool ClassFactory::AddObject(UString* name, UString* superClass, void*, IClone* 
     }
     catch (...)
     {
+        // Out of memory: nothing is registered, the caller keeps the
+        // prototype and hears false.
         delete entry;
         return false;
     }
@@ -147,6 +149,9 @@ IClone* ClassFactory::Create(UString* name) const
     }
     catch (...)
     {
+        // A prototype whose copy throws (out of memory in its members) makes
+        // no object: the caller gets null, as for any copy that fails, and
+        // the prototype stays as it was.
         return nullptr;
     }
 }

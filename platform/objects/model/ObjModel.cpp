@@ -73,7 +73,9 @@ void Report(bool warning, const C* message, const C* text2, const C* text3, cons
     }
     catch (...)
     {
-        // Reporting never fails its caller.
+        // Out of memory while building the report: the report is dropped,
+        // since reporting that would need memory too. Reporting never fails
+        // its caller and holds nothing of the caller's.
     }
 }
 } // namespace

@@ -203,7 +203,8 @@ UString* Intern(const char* utf8)
     }
     catch (...)
     {
-        return nullptr; // out of memory
+        // Out of memory: nothing is interned and the caller gets null.
+        return nullptr;
     }
 }
 

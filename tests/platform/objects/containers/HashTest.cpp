@@ -241,6 +241,23 @@ TEST(Hash, ExclusiveValuesMoveToTheClone)
     EXPECT_TRUE(log.empty());
     EXPECT_EQ((*m.Find(42))->Id(), 2);
 
+    // A clone that runs out of memory at any of its allocations (the table,
+    // the bucket array, each bucket) is null and moves nothing out of the
+    // table: values move only once the copy has room for all of them.
+    for (int refused = 0; refused < 5; ++refused)
+    {
+        CountingAllocator alloc;
+        alloc.FailAfter(refused);
+        IClone* partial = m.Clone();
+        alloc.FailAfter(-1);
+        EXPECT_EQ(partial, nullptr) << "allocation " << refused << " refused";
+        EXPECT_EQ(alloc.Allocations(), alloc.Frees());
+        EXPECT_EQ(m.Count(), 3);
+        for (int k : {1, 42, 3})
+            EXPECT_FALSE(m.Find(k)->IsNull()) << k << " with allocation " << refused << " refused";
+        EXPECT_TRUE(log.empty());
+    }
+
     IClone* c = m.Clone();
     ASSERT_NE(c, nullptr);
     auto* copy = static_cast<OwningMap*>(c);

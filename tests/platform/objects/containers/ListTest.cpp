@@ -104,6 +104,16 @@ TEST(List, AllocationFailureIsAFalseResultAndChangesNothing)
     EXPECT_EQ(sized.Capacity(), 0);
     EXPECT_EQ(sized.Data(), nullptr);
     EXPECT_EQ(l.Clone(), nullptr);
+    {
+        // A clone that gets its object but not its storage is given back:
+        // null, never an empty list standing for a full one.
+        alloc.Fail(false);
+        alloc.FailAfter(1);
+        EXPECT_EQ(l.Clone(), nullptr);
+        alloc.FailAfter(-1);
+        EXPECT_EQ(x->Refs(), 3);
+        alloc.Fail(true);
+    }
     // A copy whose storage cannot be had is a valid empty list.
     RefList copy(l);
     EXPECT_EQ(copy.Count(), 0);
