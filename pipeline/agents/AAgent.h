@@ -2,7 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
-#include "platform/devices/Parameter.h"
+#include "platform/devices/ParameterSet.h"
 
 namespace Vyx
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/devices/Parameter.h"
+#include "platform/devices/ParameterSet.h"
 #include "platform/devices/effects/EffectFile.h"
 #include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/model/ObjectModel.h"

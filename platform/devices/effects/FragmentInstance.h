@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/devices/Parameter.h"
+#include "platform/devices/ParameterSet.h"
 #include "platform/objects/model/ObjectModel.h"
 
 namespace Vyx::Devices

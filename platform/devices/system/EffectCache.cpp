@@ -8,6 +8,7 @@
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"

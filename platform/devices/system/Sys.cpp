@@ -14,6 +14,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/ImmediateDrawHandler.h"
 #include "platform/devices/system/MemoryQueryHandler.h"
 #include "platform/devices/system/Statistics.h"

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/model/AutoPtr.h"

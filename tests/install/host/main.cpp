@@ -18,6 +18,7 @@
 #include "library/GFXToolkit.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"

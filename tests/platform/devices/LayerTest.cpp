@@ -5,6 +5,7 @@
 
 #include <sched.h>
 
+#include "platform/devices/SharedParameterSet.h"
 #include "platform/devices/StructWrapper.h"
 #include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/buffers/VertexFormat.h"

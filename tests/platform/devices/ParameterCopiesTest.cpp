@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/Parameter.h"
+#include "platform/devices/SharedParameterSet.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/effects/FragmentGraph.h"
 #include "platform/devices/system/Sys.h"

@@ -3,6 +3,7 @@
 
 #include "platform/objects/model/ObjModel.h"
 
+#include "platform/devices/system/FileHandler.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests

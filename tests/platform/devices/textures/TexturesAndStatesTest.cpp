@@ -5,6 +5,7 @@
 #include "platform/devices/states/RenderState.h"
 #include "platform/devices/states/RenderStateCache.h"
 #include "platform/devices/states/SamplerState.h"
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/LODTexture.h"
 #include "platform/devices/textures/MappableRaster.h"

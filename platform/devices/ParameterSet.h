@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/Parameter.h"
+
+namespace Vyx::Objects
+{
+class UString;
+} // namespace Vyx::Objects
+
+namespace Vyx::Devices
+{
+
+// An ordered set of parameters, looked up by interned name. The set holds a
+// reference on each parameter.
+class VYX_DEVICES_API AParameterSet
+{
+public:
+    AParameterSet() = default;
+    // A copy holds clones of the own parameters and shares those on loan.
+    // Copying is all or nothing: see CopyFailed.
+    AParameterSet(const AParameterSet& other);
+    AParameterSet& operator=(const AParameterSet& other);
+    virtual ~AParameterSet();
+
+    // Appends; false for null or when out of memory.
+    bool Add(AParameter* parameter);
+    bool RemoveAt(int index);
+    void Clear();
+    int Count() const { return static_cast<int>(mItems.size()); }
+    AParameter* operator[](int index) const;
+    AParameter* operator[](Vyx::Objects::UString* name) const;
+    int IndexOfName(const Vyx::Objects::UString* name) const;
+    int IndexOfSemantic(const Vyx::Objects::UString* semantic) const;
+    bool Contains(const AParameter* parameter) const;
+    bool Contains(const Vyx::Objects::UString* name) const { return IndexOfName(name) >= 0; }
+    // Makes this set a copy of `other`; false when out of memory, the set
+    // then as it was.
+    bool CopyFrom(const AParameterSet& other);
+    // True when the last copy into this set could not be completed for want
+    // of memory: a set made as a copy is then empty, an assigned one keeps
+    // what it held.
+    bool CopyFailed() const { return mCopyFailed; }
+    // A copy, or null when out of memory.
+    AParameterSet* Clone() const;
+    void ClearDirtyFlags();
+
+protected:
+    // Whether entry i was added on loan from another set.
+    bool EntryShared(int index) const;
+    bool AddEntry(AParameter* parameter, bool shared);
+
+private:
+    std::vector<AParameter*> mItems;
+    std::vector<bool> mShared;
+    bool mCopyFailed = false;
+};
+
+} // namespace Vyx::Devices
