@@ -48,11 +48,10 @@ DrawAgent::DrawAgent() : mDrawQueue(new TraversalStateList())
 
 DrawAgent::~DrawAgent()
 {
+    // The draw tasks finish before the maps they draw go.
     if (mDrawTasks)
-    {
         mDrawTasks->wait();
-        delete mDrawTasks;
-    }
+    mDrawTasks = nullptr;
     if (mThreadMaps)
     {
         for (DrawArrayMap*& map : *mThreadMaps)
@@ -60,9 +59,9 @@ DrawAgent::~DrawAgent()
             delete map;
             map = nullptr;
         }
-        delete mThreadMaps;
     }
-    delete mSharedMap;
+    mThreadMaps = nullptr;
+    mSharedMap = nullptr;
     if (mContext && mContextCounted)
         mContext->ReleaseRef();
     if (mDrawQueue)
@@ -332,7 +331,7 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
 {
     if (mDrawMode != 1 && mDrawMode != 3)
         return true;
-    DrawArrayMap* map = mDrawMode == 1 ? mSharedMap : (mThreadMaps ? ThreadSlot() : nullptr);
+    DrawArrayMap* map = mDrawMode == 1 ? mSharedMap.Get() : (mThreadMaps ? ThreadSlot() : nullptr);
     if (!map)
         return false;
     DrawArray* largest = map->Largest();

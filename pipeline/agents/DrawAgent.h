@@ -64,13 +64,14 @@ private:
     Devices::ADrawContext* mContext = nullptr;
     bool mContextCounted = false;
     int mDrawMode = 0;
-    tbb::task_group* mDrawTasks = nullptr;
+    Objects::AutoPtr<tbb::task_group> mDrawTasks;
     std::atomic<int> mTaskSpawned{0};
     Objects::Threads::SpinMutex mQueueLock;
-    tbb::enumerable_thread_specific<DrawArrayMap*>* mThreadMaps = nullptr;
+    // The maps it holds are the agent's too, and are deleted with it.
+    Objects::AutoPtr<tbb::enumerable_thread_specific<DrawArrayMap*>> mThreadMaps;
     // A number that tells this set of maps from every other one made.
     uint64_t mThreadMapsId = 0;
-    DrawArrayMap* mSharedMap = nullptr;
+    Objects::AutoPtr<DrawArrayMap> mSharedMap;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -62,10 +62,7 @@ ImposterAgent::ImposterAgent()
     }
 }
 
-ImposterAgent::~ImposterAgent()
-{
-    delete mBuilder;
-}
+ImposterAgent::~ImposterAgent() = default;
 
 Devices::AVertexFormat* ImposterAgent::InstanceFormat()
 {
@@ -250,7 +247,6 @@ bool ImposterAgent::DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuf
 
 void ImposterAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)
 {
-    delete mBuilder;
     mBuilder = nullptr;
 }
 } // namespace Graphics

@@ -24,6 +24,9 @@ class VYX_GRAPHICS_API ImposterAgent : public AAgent
 {
 public:
     ImposterAgent();
+    // An agent owns the builder of its pass, so it is not copied.
+    ImposterAgent(const ImposterAgent&) = delete;
+    ImposterAgent& operator=(const ImposterAgent&) = delete;
 
     VYX_CLASS_IDENTITY(ImposterAgent, u"ImposterAgent", AAgent)
     VYX_CLONE_NEW(ImposterAgent)
@@ -67,7 +70,8 @@ private:
     Objects::AutoPtr<Devices::InstancedMesh> mInstanced;
     Objects::AutoPtr<Devices::AVertexFormat> mFormat;
     Objects::AutoPtr<Devices::AVertexBuffer> mLastInstances;
-    Devices::VertexBufferBuilder* mBuilder = nullptr;
+    // Made for a pass, dropped at its end.
+    Objects::AutoPtr<Devices::VertexBufferBuilder> mBuilder;
     bool mUsable = false;
     bool mDrawImposterForCell = true;
     int mDrawnBoxes = 0;

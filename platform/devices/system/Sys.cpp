@@ -20,6 +20,7 @@
 #include "platform/devices/system/Statistics.h"
 #include "platform/devices/system/SystemMemoryQueryHandler.h"
 #include "platform/devices/textures/ImageHandler.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/model/ObjectModel.h"
 #include "platform/objects/strings/UString.h"
@@ -56,7 +57,7 @@ struct SysState
     Statistics stats;
     void (*destroyStyleEngine)(Vyx::Objects::IBaseInterface*) = nullptr;
     IFileHandler* files = nullptr;
-    DevCacheManager* caches = nullptr;
+    Vyx::Objects::AutoPtr<DevCacheManager> caches;
     int maxThreads = 0;
 };
 
@@ -246,7 +247,6 @@ void Sys::Shutdown()
         it->first(it->second);
     ClearStyleEngine();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
-    delete s.caches;
     s.caches = nullptr;
     delete mDrawManager;
     mDrawManager = nullptr;
