@@ -59,6 +59,7 @@ TraversalState::~TraversalState()
 {
     delete mExtraColor;
     mExtraColor = nullptr;
+    mPath = nullptr;
     mLocalShaderStageSet = nullptr;
     mLocalGraphicScheme = nullptr;
     mClients = nullptr; // deletes the chain
@@ -109,6 +110,7 @@ void TraversalState::Scrub()
     DropHeld(mWorldMatrix);
     DropHeld(mLocalGraphicScheme);
     DropHeld(mLocalShaderStageSet);
+    DropHeld(mPath);
     SyncObject(nullptr);
     ClearStateObjects();
 }
@@ -269,6 +271,7 @@ void TraversalState::ResetState(TraversalState* parent)
     SyncObject(parent->mSyncObject);
     AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
     AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
+    AssignIfChanged(mPath, parent->mPath.Get());
     ExtraColorAndAlpha(parent->mExtraColor);
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
     mRenderItems.Clear(); // keeps its storage for the state's next node

@@ -3,6 +3,7 @@
 #include "core/CoreTypes.h"
 #include "core/states/ClientTraversalState.h"
 #include "core/states/CullState.h"
+#include "core/states/Occurrence.h"
 #include "foundation/Export.h"
 
 namespace Vyx
@@ -41,7 +42,7 @@ public:
     // Gives the state back to its pool (or destroys it when there is none).
     void Delete() override;
     // Lets go of everything the state holds (items, matrix, scheme, stage
-    // set, sync object, client states) and keeps the state for reuse.
+    // set, path, sync object, client states) and keeps the state for reuse.
     void Scrub();
 
     // Client states.
@@ -137,6 +138,10 @@ public:
     void ReceiveShadow(bool v) { mValues.mReceiveShadow = v; }
     bool PreserveDrawOrder() const { return mValues.mPreserveDrawOrder; }
     void PreserveDrawOrder(bool v) { mValues.mPreserveDrawOrder = v; }
+    // The occurrence path from the root to the node; none unless the pass
+    // builds occurrence paths.
+    Occurrence* Path() const { return mPath.Get(); }
+    void Path(Occurrence* path) { mPath = path; }
     const vec4<float>* ExtraColorAndAlpha() const { return mExtraColor; }
     void ExtraColorAndAlpha(const vec4<float>* color)
     {
@@ -234,6 +239,7 @@ private:
     ClientLink mClients;
     Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;
     Objects::AutoPtr<Devices::ShaderStageSet> mLocalShaderStageSet;
+    Objects::AutoPtr<Occurrence> mPath;
     vec4<float>* mExtraColor = nullptr;
 
     VYX_NET_OBJECT_COUNT(TraversalState);

@@ -83,6 +83,7 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
     eye = eyePosition;
     cellAgentCount = cells;
     devicePreparation = prepare;
+    occurrencePaths = p->EnableOccurrencePath();
     ListOfAgents* list = p->Agents();
     agents = list ? list->Data() : nullptr;
     agentCount = list ? list->Count() : 0;
@@ -107,9 +108,22 @@ void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, 
     PushOwned(it, parent, item, buffer);
 }
 
+void APipeline::Traversal::ExtendPath(TraversalState& parent, ARenderNode& node)
+{
+    if (!node.IsOriginal())
+        return;
+    // Without memory for the link the nodes below keep the path above.
+    if (Occurrence* path = new Occurrence(parent.Path(), &node))
+        parent.Path(path);
+}
+
 void APipeline::Traversal::PushOwned(Objects::IWorldIterator* it, TraversalState* parent,
                                      const IteratorItem& item, IteratorBuffer* buffer)
 {
+    // Cells and nodes of other kinds start no occurrence.
+    if (occurrencePaths)
+        if (ARenderNode* node = parent->RenderNode())
+            ExtendPath(*parent, *node);
     // Nodes of a nested iterator keep the iterator's sync object alive,
     // linked below the one they inherit.
     if (Objects::ITraversalSyncObject* sync = item.iterator->SyncObject())
@@ -606,7 +620,13 @@ void APipeline::Run(Devices::ADrawContext& dc, TraversalState* root, Objects::IW
     bool parallel = mMultiThreaded;
     Devices::AVirtualDevice* device = dc.VirtualDevice();
     if (device)
+    {
         parallel = device->Caps().multiThreadedTraversal && mMultiThreaded;
+        // The scheme the pass draws with learns that threads will read it.
+        if (parallel)
+            if (Devices::GraphicScheme* scheme = dc.ActiveGraphicScheme())
+                scheme->MultiThreadedTraversal(device->Caps().multiThreadedTraversal);
+    }
     dc.IsMultiThreaded(parallel);
     dc.IsDrawing(false);
 

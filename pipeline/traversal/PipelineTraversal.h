@@ -49,6 +49,8 @@ struct APipeline::Traversal
     int cellAgentCount = -1;
     DrawAgent* drawAgent = nullptr;
     bool devicePreparation = false;
+    // The pipeline's EnableOccurrencePath, for this pass.
+    bool occurrencePaths = false;
     AAgent* const* agents = nullptr;
     int agentCount = 0;
 
@@ -84,6 +86,9 @@ private:
     // Pushes an iterator with `parent` as its parent state, which it owns.
     void PushOwned(Objects::IWorldIterator* it, TraversalState* parent, const IteratorItem& item,
                    IteratorBuffer* buffer);
+    // The occurrence of the parent state's node becomes the path of the
+    // nodes below it.
+    [[gnu::noinline]] static void ExtendPath(TraversalState& parent, ARenderNode& node);
     void EndOfItem(Devices::ADrawContext& tdc);
     // The rare paths of a walk, kept out of its loop: a node another thread
     // is visiting is kept for later, and kept nodes are retried at the end.

@@ -207,6 +207,10 @@ public:
             std::lock_guard<std::mutex> lock(mLock);
             order.push_back(id);
             ++visits[id];
+            std::vector<int>& path = paths[id];
+            path.clear();
+            for (Occurrence* o = state->Path(); o; o = o->Parent())
+                path.push_back(o->RenderNode() ? static_cast<TestNode*>(o->RenderNode())->Id() : -1);
             threads.push_back(std::this_thread::get_id());
             if (inVisit[id]++ > 0)
                 overlapped = true;
@@ -263,6 +267,8 @@ public:
     bool lastParallel = false;
     std::vector<int> order;
     std::map<int, int> visits;
+    // The ids of the nodes on each node's occurrence path, nearest first.
+    std::map<int, std::vector<int>> paths;
     std::vector<std::thread::id> threads;
     std::vector<TraversalState*> retained;
     std::atomic<bool> overlapped{false};

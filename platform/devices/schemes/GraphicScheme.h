@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/model/ObjectModel.h"
 
@@ -19,10 +21,16 @@ public:
     // Order-independent transparency mode (0 none; 4 and 5 depth peeling).
     int OITMode() const { return mOITMode; }
     void OITMode(int mode) { mOITMode = mode; }
+    // Whether the device that draws the scheme traverses on several threads,
+    // so that the scheme is read by them at once; a pipeline tells it before
+    // a multi-threaded pass. Answers the previous setting.
+    bool MultiThreadedTraversal(bool on) { return mMultiThreadedTraversal.exchange(on); }
+    bool MultiThreadedTraversal() const { return mMultiThreadedTraversal.load(); }
 
 private:
     bool mReceiveShadow = false;
     int mOITMode = 0;
+    std::atomic<bool> mMultiThreadedTraversal{false};
 };
 
 } // namespace Vyx::Devices

@@ -1,5 +1,7 @@
 #include "tests/core/states/CountClient.h"
 
+#include "core/nodes/GroupNode.h"
+#include "core/states/Occurrence.h"
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
 
@@ -195,6 +197,28 @@ TEST(TraversalState, ResetStateCopiesTheInheritedPartButNoItems)
     EXPECT_EQ(child->ExtraColorAndAlpha()->w, 0.5f);
     EXPECT_EQ(child->WorldMatrix(), parent->WorldMatrix());
     EXPECT_EQ(child->RenderItems().Count(), 0);
+}
+
+TEST(TraversalState, ThePathFlowsToChildrenAndCopiesAndIsLetGoWithTheState)
+{
+    const int links = Occurrence::NetObjectCount();
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    {
+        StateHolder parent(TraversalState::NewTraversalState(static_cast<Names*>(nullptr)));
+        EXPECT_EQ(parent->Path(), nullptr);
+        Objects::AutoPtr<Occurrence> top = Objects::MakeShared<Occurrence>(nullptr, group.Get());
+        parent->Path(top.Get());
+        Objects::AutoPtr<Occurrence> below = Objects::MakeShared<Occurrence>(top.Get(), nullptr);
+        StateHolder child(TraversalState::NewTraversalState(parent.s));
+        EXPECT_EQ(child->Path(), top.Get());
+        StateHolder copy(static_cast<TraversalState*>(parent->Clone()));
+        EXPECT_EQ(copy->Path(), top.Get());
+        child->Path(below.Get());
+        EXPECT_EQ(top->RefCount(), 4) << "its holder, the parent state, the copy and the link below";
+    }
+    // Pooled states keep nothing of their last node's path.
+    EXPECT_EQ(Occurrence::NetObjectCount(), links);
+    EXPECT_EQ(group->RefCount(), 1);
 }
 
 TEST(TraversalState, GivenBackAfterThePoolIsGoneItIsDestroyed)

@@ -188,7 +188,10 @@ TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
         {
             RecordingAgent& agent = *p.agents[size_t(a)];
             for (int id = 0; id < 3000; ++id)
+            {
                 ASSERT_EQ(agent.VisitsOf(id), 1) << "agent " << a << " node " << id;
+                ASSERT_TRUE(agent.paths[id].empty()) << "cells start no occurrence; node " << id;
+            }
             EXPECT_EQ(agent.VisitsOf(-1) > 0, a == 0 ? c.cells0 : c.cells1) << "agent " << a;
         }
     }
@@ -234,6 +237,49 @@ TEST_P(PipelineModes, AbortOnTheCallersContextStopsThePass)
     rig.dc->SetIsAborted(false);
 }
 
+// Every iterator pushed below an original node extends the path of the
+// nodes it yields by that node: children and agents' sub-iterators alike.
+TEST_P(PipelineModes, StatesCarryTheOccurrencePathOfTheOriginalNodesAboveThem)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(2, 2, 3);
+    const int treeNodes = world.NodeCount();
+    std::map<int, int> parentOf;
+    for (int id = 0; id < treeNodes; ++id)
+        for (TestNode* child : world.Node(id)->children)
+            parentOf[child->Id()] = id;
+    // A node that is not original starts no occurrence of its own.
+    world.Node(1)->original = false;
+    // Node 3's agent hands out an iterator over two nodes of their own.
+    TestNode* extraA = world.Make(treeNodes);
+    TestNode* extraB = world.Make(treeNodes + 1);
+    parentOf[extraA->Id()] = parentOf[extraB->Id()] = 3;
+    auto expected = [&](int id)
+    {
+        std::vector<int> path;
+        for (auto up = parentOf.find(id); up != parentOf.end(); up = parentOf.find(up->second))
+            if (world.Node(up->second)->original)
+                path.push_back(up->second);
+        return path;
+    };
+
+    for (bool enabled : {true, false})
+    {
+        PipelineRig p(1);
+        p.agents[0]->subFor[3] = [&] { return new TestIterator({extraA, extraB}); };
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.pipeline.EnableOccurrencePath(enabled);
+        const int occurrences = Occurrence::NetObjectCount();
+        p.Run(*rig.dc, &world);
+        ASSERT_EQ(int(p.agents[0]->visits.size()), world.NodeCount());
+        for (int id = 0; id < world.NodeCount(); ++id)
+            EXPECT_EQ(p.agents[0]->paths[id], enabled ? expected(id) : std::vector<int>())
+                << "node " << id << (enabled ? "" : " with occurrence paths off");
+        EXPECT_EQ(Occurrence::NetObjectCount(), occurrences) << "the pass gives back every link it made";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, PipelineModes,
                          ::testing::Values(Mode::Serial, Mode::Scheduler, Mode::TraversalThread));
 
@@ -250,6 +296,8 @@ TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
         Objects::AutoPtr<Devices::RecordingDevice> device =
             Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", c.deviceThreads);
         ADrawContext* dc = NewContext(device);
+        Objects::AutoPtr<Devices::GraphicScheme> scheme = Objects::MakeShared<Devices::GraphicScheme>();
+        dc->GlobalGraphicScheme(scheme.Get());
         TestWorld world;
         world.MakeTree(1, 2, 1);
         PipelineRig p(1);
@@ -257,6 +305,7 @@ TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
         p.Run(*dc, &world);
         EXPECT_EQ(p.agents[0]->lastParallel, c.parallel);
         EXPECT_EQ(dc->IsMultiThreaded(), c.parallel);
+        EXPECT_EQ(scheme->MultiThreadedTraversal(), c.parallel) << "the scheme is told of threaded passes";
         EXPECT_EQ(p.agents[0]->visits.size(), 3u);
         dc->ReleaseRef();
         device = nullptr;

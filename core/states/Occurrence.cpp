@@ -1,0 +1,62 @@
+#include "core/states/Occurrence.h"
+
+#include "core/nodes/ARenderNode.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+Occurrence::Occurrence(Occurrence* parent, ARenderNode* node) : mParent(parent), mNode(node)
+{
+    if (mParent)
+        mParent->AddRef();
+    if (mNode)
+        mNode->AddRef();
+}
+
+Occurrence::Occurrence(const Occurrence& other)
+    : ARefCounted(other), NetObjectCountImpl<Occurrence>(other), mParent(other.mParent), mNode(other.mNode),
+      mAboutToChange(other.mAboutToChange)
+{
+    if (mParent)
+        mParent->AddRef();
+    if (mNode)
+        mNode->AddRef();
+}
+
+Occurrence::~Occurrence()
+{
+    if (mNode)
+        mNode->ReleaseRef();
+    // Each link whose last reference this was is destroyed here in turn, so
+    // that no destructor runs inside another.
+    Occurrence* up = mParent;
+    mParent = nullptr;
+    while (up && up->DropRef() == 0)
+    {
+        Occurrence* next = up->mParent;
+        up->mParent = nullptr;
+        delete up;
+        up = next;
+    }
+}
+
+Objects::UString* Occurrence::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"Occurrence");
+    return id;
+}
+
+void* Occurrence::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARefCounted::GetInterface(id);
+}
+
+Objects::UString* Occurrence::ClassName()
+{
+    return InterfaceID();
+}
+} // namespace Graphics
+} // namespace Vyx

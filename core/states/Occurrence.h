@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+#include "foundation/Export.h"
+#include "foundation/PooledAllocation.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+class ARenderNode;
+
+// One occurrence of a render node: the node under the chain of occurrences of
+// the nodes above it, from the root of a traversal down. A traversal with
+// occurrence paths builds one link for every iterator it pushes below an
+// original node; traversal states hold the current link as their path. A
+// chain is never changed once built, so threads share it without locks.
+class VYX_GRAPHICS_API Occurrence : public Objects::ARefCounted,
+                                    public Objects::NetObjectCountImpl<Occurrence>
+{
+    VYX_POOLED_ALLOCATION(Occurrence, 32)
+
+public:
+    // Holds a reference on both; either may be null.
+    Occurrence(Occurrence* parent, ARenderNode* node);
+    Occurrence(const Occurrence& other);
+    Occurrence& operator=(const Occurrence&) = delete;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    // The occurrence of the enclosing node; null at the top.
+    Occurrence* Parent() const { return mParent; }
+    ARenderNode* RenderNode() const { return mNode; }
+    bool IsAboutToChange() const { return mAboutToChange; }
+    void AboutToChange(bool on) { mAboutToChange = on; }
+
+protected:
+    ~Occurrence() override;
+
+private:
+    // Both held by one reference. The parent is let go link by link, without
+    // recursion, so that the deepest chain is freed on any stack.
+    Occurrence* mParent;
+    ARenderNode* mNode;
+    bool mAboutToChange = false;
+
+    VYX_NET_OBJECT_COUNT(Occurrence);
+};
+} // namespace Graphics
+} // namespace Vyx
