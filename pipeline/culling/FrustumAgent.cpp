@@ -31,6 +31,69 @@ inline vec3<double> Corner(const Objects::SBox3& b, int k)
 {
     return {(k & 1) ? b.mMax.x : b.mMin.x, (k & 2) ? b.mMax.y : b.mMin.y, (k & 4) ? b.mMax.z : b.mMin.z};
 }
+
+// The planes of one clipping-plane set that a node is tested against.
+struct ClipGroup
+{
+    Objects::APlaneSetBase* set = nullptr;
+    // The planes to test.
+    unsigned mask = 0;
+    // Tested in double precision: a set combined with a double-precision one.
+    bool wide = false;
+};
+
+// The enabled planes of a set, one bit per plane below its count.
+inline unsigned EnabledPlanes(const Objects::APlaneSetBase& set)
+{
+    const int count =
+        set.Count() < Objects::APlaneSetBase::kMaxPlanes ? set.Count() : Objects::APlaneSetBase::kMaxPlanes;
+    return count > 0 ? set.EnableMask() & ((1u << count) - 1u) : 0u;
+}
+
+// The lowest `room` bits of a mask.
+inline unsigned FirstPlanes(unsigned mask, int room)
+{
+    unsigned kept = 0;
+    for (; mask && room > 0; mask &= mask - 1, --room)
+        kept |= mask & (0u - mask);
+    return kept;
+}
+
+inline double ClipDistance(const ClipGroup& g, int i, const vec3<double>& c)
+{
+    if (!g.wide || g.set->IsDoublePrecision())
+        return g.set->Distance(i, c);
+    const vec4<double> p = g.set->PlaneCoefficients(i);
+    return ((c.x * p.x + c.y * p.y) + c.z * p.z) + p.w;
+}
+
+// Outside when the box lies outside one of the planes, else ClipPlanes when
+// it straddles one (only asked of nodes with children), else 0.
+ECullState TestClipping(const ClipGroup* groups, int count, const Objects::SBox3& box, bool hasChildren)
+{
+    for (int g = 0; g < count; ++g)
+    {
+        const int* farthest = groups[g].set->FarthestCorners();
+        for (unsigned m = groups[g].mask; m; m &= m - 1)
+        {
+            const int i = __builtin_ctz(m);
+            if (ClipDistance(groups[g], i, Corner(box, farthest[i])) < 0.0)
+                return CullState::Outside;
+        }
+    }
+    if (hasChildren)
+        for (int g = 0; g < count; ++g)
+        {
+            const int* farthest = groups[g].set->FarthestCorners();
+            for (unsigned m = groups[g].mask; m; m &= m - 1)
+            {
+                const int i = __builtin_ctz(m);
+                if (ClipDistance(groups[g], i, Corner(box, 7 - farthest[i])) < 0.0)
+                    return CullState::ClipPlanes;
+            }
+        }
+    return 0;
+}
 } // namespace
 
 EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
@@ -80,27 +143,37 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
                               : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
     if (render)
     {
-        Objects::AutoPtr<Objects::APlaneSetBase> clip(render->ClippingPlanes());
+        // The node's own planes, held while they are tested, and the
+        // context's planes that the context enables, as the device draws
+        // with them.
+        Objects::AutoPtr<Objects::APlaneSetBase> own(render->ClippingPlanes());
+        ClipGroup groups[2];
+        int count = 0;
+        if (own.Get())
+            if (const unsigned mask = EnabledPlanes(*own.Get()))
+                groups[count++] = {own.Get(), mask, false};
         if ((incoming & CullState::ClipPlanes) && !render->Test(ItemFlag::IgnoreDCClipping))
             if (Objects::APlaneSetBase* dcPlanes = dc.ClippingPlanes())
-                clip = Objects::APlaneSetBase::CombinePlanes(clip.Get(), dcPlanes);
-        if (Objects::APlaneSetBase* set = clip.Get())
-        {
-            const int count = set->Count();
-            const uint16_t enabled = set->EnableMask();
-            const int* farthest = set->FarthestCorners();
-            for (int i = 0; i < count; ++i)
-                if ((enabled >> i) & 1)
-                    if (set->Distance(i, Corner(box, farthest[i])) < 0.0)
-                        return CullState::Outside;
-            if (hasChildren)
-                for (int i = 0; i < count; ++i)
-                    if (((enabled >> i) & 1) && set->Distance(i, Corner(box, 7 - farthest[i])) < 0.0)
+                if (unsigned mask = EnabledPlanes(*dcPlanes) & dc.ClippingPlaneMask())
+                {
+                    if (count == 1)
                     {
-                        result |= CullState::ClipPlanes;
-                        break;
+                        // Combined, the node's planes come first and at most
+                        // eight are kept, in double precision when either
+                        // set is.
+                        mask = FirstPlanes(mask, Objects::APlaneSetBase::kMaxPlanes -
+                                                     __builtin_popcount(groups[0].mask));
+                        const bool wide = own->IsDoublePrecision() || dcPlanes->IsDoublePrecision();
+                        groups[0].wide = wide;
+                        groups[count++] = {dcPlanes, mask, wide};
                     }
-        }
+                    else
+                        groups[count++] = {dcPlanes, mask, false};
+                }
+        if (count > 0)
+            result |= TestClipping(groups, count, box, hasChildren);
+        if (result & CullState::Outside)
+            return CullState::Outside;
     }
     return result ? result : CullState::Inside;
 }

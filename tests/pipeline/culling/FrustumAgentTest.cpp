@@ -130,4 +130,48 @@ TEST(FrustumAgent, ClippingPlanesOfTheNodeAndOfTheContext)
         delete cell;
     }
 }
+// Only the context's planes that its clipping-plane mask enables cull, alone
+// or combined with the node's own, as the device clips when it draws.
+TEST(FrustumAgent, ContextPlanesSwitchedOffByTheMaskDoNotCull)
+{
+    const Objects::XPlane<float> keepPositiveX(vec4<float>{1.0f, 0.0f, 0.0f, 0.0f});
+    const Objects::XPlane<float> keepAboveMinusTen(vec4<float>{0.0f, 1.0f, 0.0f, 10.0f});
+    const Objects::XPlane<double> keepBelowTen(vec4<double>{0.0, -1.0, 0.0, 10.0});
+    const Objects::SBox3 left = Box(-5, -1, -1, -3, 1, 1);
+    const Objects::SBox3 across = Box(-1, -1, -1, 1, 1, 1);
+    struct Case
+    {
+        const char* what;
+        bool ownPlanes;
+        bool group;
+        unsigned contextMask;
+        unsigned code;
+    };
+    // The context's set: plane 0 passes every box here, plane 1 keeps x >= 0.
+    const Case cases[] = {
+        {"both planes on", false, false, 0x3, 0x100},
+        {"the culling plane off", false, false, 0x1, 0x80},
+        {"every plane off", false, false, 0x0, 0x80},
+        {"only the culling plane on", false, false, 0x2, 0x100},
+        {"with the node's planes, culling plane off", true, false, 0x1, 0x80},
+        {"with the node's planes, culling plane on", true, false, 0x2, 0x100},
+        {"a group across the plane that is off", false, true, 0x1, 0x80},
+        {"a group across the plane that is on", false, true, 0x3, 0x40},
+        {"a group with its planes, across the plane that is off", true, true, 0x1, 0x80},
+    };
+    const Objects::XPlane<float> contextPlanes[] = {keepAboveMinusTen, keepPositiveX};
+    Objects::AutoPtr<Objects::APlaneSetBase> context(new Objects::XPlaneSet<float>(2, contextPlanes));
+    Objects::AutoPtr<Objects::APlaneSetBase> own(new Objects::XPlaneSet<double>(1, &keepBelowTen));
+    for (const Case& c : cases)
+    {
+        FrustumRig rig;
+        rig.dc->ClippingPlanes(context.Get(), c.contextMask);
+        const Objects::SBox3& box = c.group ? across : left;
+        TestNode* node = rig.Node(box, c.group);
+        if (c.ownPlanes)
+            node->ClippingPlanes(own.Get());
+        EXPECT_EQ(rig.Visit(node, box), c.code == 0x100 ? ePrune : eContinue) << c.what;
+        EXPECT_EQ(rig.state->CullingState(), c.code) << c.what;
+    }
+}
 } // namespace PipelineTests
