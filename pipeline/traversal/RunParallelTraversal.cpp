@@ -22,26 +22,34 @@ RunParallelTraversal* gRecord = nullptr;
 std::mutex gPassLock;
 std::atomic<int> gThreadStarts{0};
 
-// Tells the device when a worker of the traversal thread's arena leaves it.
-class PipelineObserver : public tbb::task_scheduler_observer
+} // namespace
+
+// Tells the device of the current pass when a worker of the traversal
+// thread's arena leaves it: the record's device, which follows the draw
+// context of each pass.
+class RunParallelTraversal::Observer : public tbb::task_scheduler_observer
 {
 public:
-    PipelineObserver(tbb::task_arena& arena, Devices::AVirtualDevice* device)
-        : tbb::task_scheduler_observer(arena), mDevice(device)
+    Observer(tbb::task_arena& arena, RunParallelTraversal& record)
+        : tbb::task_scheduler_observer(arena), mRecord(record)
     {
     }
-    ~PipelineObserver() override { observe(false); }
+    ~Observer() override { observe(false); }
     void on_scheduler_entry(bool) override {}
     void on_scheduler_exit(bool worker) override
     {
-        if (worker && mDevice)
-            mDevice->ReleaseThread();
+        if (!worker)
+            return;
+        if (Objects::AutoPtr<Devices::AVirtualDevice> device = mRecord.Device(); device.Get())
+            device->ReleaseThread();
     }
 
 private:
-    Objects::AutoPtr<Devices::AVirtualDevice> mDevice;
+    RunParallelTraversal& mRecord;
 };
 
+namespace
+{
 void SortDrawClear(TraversalStateList& list, Devices::ADrawContext& dc)
 {
     list.SortType(eSortMaterial);
@@ -79,6 +87,19 @@ void RunParallelTraversal::TakeContext(Devices::ADrawContext& dc)
     mContextCounted = counted;
 }
 
+void RunParallelTraversal::TakeDevice(Devices::AVirtualDevice* device)
+{
+    std::lock_guard<std::mutex> lock(mDeviceLock);
+    if (device != mDevice.Get())
+        mDevice = device;
+}
+
+Objects::AutoPtr<Devices::AVirtualDevice> RunParallelTraversal::Device()
+{
+    std::lock_guard<std::mutex> lock(mDeviceLock);
+    return Objects::AutoPtr<Devices::AVirtualDevice>(mDevice.Get());
+}
+
 void RunParallelTraversal::DropContext()
 {
     if (mContext && mContextCounted)
@@ -100,6 +121,9 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
     // thread exists), so the traversal thread never sees half of it.
     r.mPipeline = &pipeline;
     r.TakeContext(dc);
+    // The thread's device hears of its workers' ends and of the thread's own
+    // end: it is the device of the latest pass's context.
+    r.TakeDevice(dc.VirtualDevice());
     r.mStream = &stream;
     r.mEye = eye;
     r.mCellAgentCount = cellAgentCount;
@@ -115,7 +139,6 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
     else
     {
         r.mRunning.store(true);
-        r.mDevice = dc.VirtualDevice();
         r.mThread = new std::thread(&RunParallelTraversal::ThreadMain, &r);
         gThreadStarts.fetch_add(1);
     }
@@ -169,7 +192,7 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
         return;
     tbb::task_arena arena(n);
     arena.initialize();
-    PipelineObserver observer(arena, r.mDevice);
+    Observer observer(arena, r);
     observer.observe(true);
     while (r.mRunning.load())
     {
@@ -204,10 +227,10 @@ void RunParallelTraversal::Terminate()
         if (r.mThread->joinable())
             r.mThread->join();
         r.mThread = nullptr;
-        if (r.mDevice)
-            r.mDevice->TraversalThreadEnded();
-        r.mDevice = nullptr;
+        if (Objects::AutoPtr<Devices::AVirtualDevice> device = r.Device(); device.Get())
+            device->TraversalThreadEnded();
     }
+    r.TakeDevice(nullptr);
     if (r.mHeld)
     {
         r.mHeld = false;

@@ -38,10 +38,14 @@ public:
     static int ThreadStarts();
 
 private:
+    class Observer;
     RunParallelTraversal() = default;
     static void ThreadMain(RunParallelTraversal* record);
     void TakeContext(Devices::ADrawContext& dc);
     void DropContext();
+    void TakeDevice(Devices::AVirtualDevice* device);
+    // The device of the latest pass, with a reference for the caller.
+    Objects::AutoPtr<Devices::AVirtualDevice> Device();
 
     APipeline* mPipeline = nullptr;
     Devices::ADrawContext* mContext = nullptr;
@@ -58,8 +62,10 @@ private:
     OS::Baton mSection{4000};
     bool mHeld = false;
     Objects::AutoPtr<std::thread> mThread;
-    // Kept while the thread lives: it hears of the workers' ends and of the
-    // thread's own end.
+    // The device of the latest pass's context: it hears of the workers' ends
+    // and of the thread's own end. Read by the workers as they leave, so
+    // exchanged under its lock.
+    std::mutex mDeviceLock;
     Objects::AutoPtr<Devices::AVirtualDevice> mDevice;
 };
 } // namespace Graphics

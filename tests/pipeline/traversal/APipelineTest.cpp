@@ -493,6 +493,34 @@ TEST_F(TraversalThread, TerminateEndsTheThreadAndTheNextPassStartsANewOne)
     EXPECT_EQ(p.agents[0]->VisitsOf(0), 3);
 }
 
+// The device told of the traversal thread's workers and of its end is the
+// device of the latest pass, not of the first.
+TEST_F(TraversalThread, ItsWorkersAndItsEndAreToldToTheDeviceOfTheLatestPass)
+{
+    APipeline::Terminate();
+    ModeRig first(Mode::TraversalThread);
+    ModeRig second(Mode::TraversalThread);
+    TestWorld world;
+    world.MakeTree(4, 3, 3);
+    PipelineRig p(1);
+    p.pipeline.MultiThreaded(true);
+    auto logged = [](Devices::RecordingDevice* device, const char* line)
+    {
+        const std::vector<std::string> log = device->Log();
+        return std::count(log.begin(), log.end(), std::string(line));
+    };
+    p.Run(*first.dc, &world);
+    p.Run(*second.dc, &world);
+    EXPECT_GT(logged(second.device, "PrepareThreadForDrawing"), 0);
+    // Workers leave the traversal thread's arena once it has no work left.
+    for (int i = 0; i < 500 && logged(second.device, "ReleaseThread") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(logged(second.device, "ReleaseThread"), 0) << "the observer follows the device";
+    APipeline::Terminate();
+    EXPECT_EQ(logged(second.device, "TraversalThreadEnded"), 1);
+    EXPECT_EQ(logged(first.device, "TraversalThreadEnded"), 0);
+}
+
 TEST_F(TraversalThread, WithOneSchedulerThreadThePassRunsOnTheCaller)
 {
     APipeline::Terminate();
