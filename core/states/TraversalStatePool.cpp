@@ -82,6 +82,9 @@ bool TraversalStatePool::Exists()
 
 void TraversalStatePool::DestroyInstance(void*)
 {
+    // Under the creation lock, so that a thread ending at the same time
+    // finds either the whole pool or none.
+    std::lock_guard<std::mutex> lock(gPoolCreation);
     TraversalStatePool* pool = gPool.exchange(nullptr);
     delete pool;
 }
@@ -97,8 +100,36 @@ struct LocalCache
     const TraversalStatePool* pool = nullptr;
     unsigned generation = 0;
     TraversalStateThreadLocalPool* local = nullptr;
+    // The thread's slot in the pool's table, emptied when the thread ends.
+    TraversalStateThreadLocalPool** slot = nullptr;
 };
 thread_local LocalCache tLocalCache;
+
+// Gives the thread's free states back when a thread that made a slot ends.
+// Apart from the cache so that the cache's reads stay plain.
+struct ThreadEnd
+{
+    bool armed = false;
+    ~ThreadEnd()
+    {
+        if (armed)
+            TraversalStatePool::ReleaseThisThread();
+    }
+};
+thread_local ThreadEnd tThreadEnd;
+
+void DestroyLocal(TraversalStateThreadLocalPool* local)
+{
+    for (TraversalStatePooledArrayList* batch : {local->active, local->spare})
+    {
+        if (!batch)
+            continue;
+        for (int i = batch->Count() - 1; i >= 0; --i)
+            TraversalState::Destroy((*batch)[i]);
+        TraversalStatePooledArrayList::Destroy(batch);
+    }
+    delete local;
+}
 } // namespace
 
 TraversalStatePool::TraversalStatePool() : mGeneration(gPoolGenerations.fetch_add(1) + 1) {}
@@ -109,19 +140,8 @@ TraversalStatePool::~TraversalStatePool()
         TraversalState::Destroy(mSharedList[i]);
     mSharedList.Clear();
     for (TraversalStateThreadLocalPool* local : mLocals)
-    {
-        if (!local)
-            continue;
-        for (TraversalStatePooledArrayList* batch : {local->active, local->spare})
-        {
-            if (!batch)
-                continue;
-            for (int i = batch->Count() - 1; i >= 0; --i)
-                TraversalState::Destroy((*batch)[i]);
-            TraversalStatePooledArrayList::Destroy(batch);
-        }
-        delete local;
-    }
+        if (local)
+            DestroyLocal(local);
     mLocals.clear();
     TraversalStatePooledArrayList* batch = nullptr;
     while (mShared.try_pop(batch))
@@ -148,8 +168,30 @@ TraversalStateThreadLocalPool* TraversalStatePool::Local()
             slot->threshold = mThreshold;
         }
     }
-    cache = LocalCache{this, mGeneration, slot};
+    cache = LocalCache{this, mGeneration, slot, &slot};
+    if (slot)
+        tThreadEnd.armed = true;
     return slot;
+}
+
+void TraversalStatePool::ReleaseThisThread()
+{
+    LocalCache& cache = tLocalCache;
+    TraversalStateThreadLocalPool* local = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gPoolCreation);
+        TraversalStatePool* pool = gPool.load();
+        // A slot of a pool that is gone went with it.
+        if (pool && cache.pool == pool && cache.generation == pool->mGeneration && cache.slot)
+        {
+            local = *cache.slot;
+            *cache.slot = nullptr;
+        }
+        cache = LocalCache{};
+    }
+    // The states are the thread's alone now: destroyed outside the lock.
+    if (local)
+        DestroyLocal(local);
 }
 
 TraversalState* TraversalStatePool::Acquire()

@@ -49,6 +49,11 @@ public:
     // The number of free states held by the calling thread's batches, or by
     // the shared list when concurrent pooling is off.
     int FreeCountOfThisThread();
+    // Destroys the free states of the calling thread's batches and its slot
+    // of the pool; its next use of the pool starts from an empty slot. Runs
+    // by itself when a thread that used the pool ends, so that threads that
+    // come and go leave no states behind.
+    static void ReleaseThisThread();
 
 private:
     TraversalStatePool();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
+#include <vector>
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -45,6 +47,52 @@ TEST(TraversalStatePool, StatesAreRecycledPerThreadAndShared)
     taker.join();
     EXPECT_EQ(reused, 4);
     TraversalState::UseConcurrentTraversalStatePool(true, 128);
+}
+
+// Each thread keeps up to two batches of free states; a thread that ends
+// gives them back, so threads that come and go hold no memory afterwards.
+TEST(TraversalStatePool, ThreadsThatEndLeaveNoStatesBehind)
+{
+    TraversalStatePool::Instance();
+    const int live = TraversalState::NetObjectCount();
+    constexpr int kThreads = 40;
+    for (int round = 0; round < 3; ++round)
+    {
+        // All alive at once, so that none takes over the slot of one that
+        // ended.
+        std::latch released(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    std::vector<TraversalState*> held;
+                    for (int i = 0; i < 100; ++i)
+                        held.push_back(TraversalStatePool::Acquire());
+                    for (TraversalState* s : held)
+                        s->Delete();
+                    EXPECT_GT(TraversalStatePool::Instance().FreeCountOfThisThread(), 0);
+                    released.arrive_and_wait();
+                });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_LE(TraversalState::NetObjectCount() - live, 100)
+            << "round " << round << ": " << kThreads << " threads held 100 free states each";
+    }
+
+    // A thread may also give its states back itself and go on using the pool.
+    std::thread(
+        [&]
+        {
+            TraversalStatePool::Acquire()->Delete();
+            EXPECT_EQ(TraversalStatePool::Instance().FreeCountOfThisThread(), 1);
+            TraversalStatePool::ReleaseThisThread();
+            EXPECT_EQ(TraversalStatePool::Instance().FreeCountOfThisThread(), 0);
+            TraversalStatePool::Acquire()->Delete();
+            EXPECT_EQ(TraversalStatePool::Instance().FreeCountOfThisThread(), 1);
+        })
+        .join();
+    EXPECT_LE(TraversalState::NetObjectCount() - live, 100);
 }
 
 TEST(TraversalStatePool, WithoutConcurrencyOneLockedListServes)

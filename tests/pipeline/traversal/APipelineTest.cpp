@@ -312,6 +312,37 @@ TEST(Pipeline, ParallelOnlyWhenTheDeviceSupportsItAndTheFlagIsSet)
     }
 }
 
+// Host threads that each run one pass and end hold no traversal states
+// afterwards.
+TEST(Pipeline, HostThreadsThatRunOnePassAndEndLeaveNoStatesBehind)
+{
+    constexpr int kThreads = 40;
+    const int live = TraversalState::NetObjectCount();
+    for (int round = 0; round < 3; ++round)
+    {
+        // All alive at once, so that none takes over the slot of one that
+        // ended.
+        std::latch passed(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&]
+                {
+                    ADrawContext* dc = NewContext(nullptr);
+                    TestWorld world;
+                    world.MakeTree(3, 3, 3);
+                    PipelineRig p(2);
+                    p.Run(*dc, &world);
+                    EXPECT_EQ(int(p.agents[1]->visits.size()), world.NodeCount());
+                    dc->ReleaseRef();
+                    passed.arrive_and_wait();
+                });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_LE(TraversalState::NetObjectCount() - live, 20) << "round " << round;
+    }
+}
+
 // What one agent's result does to the later agent and to the node's child.
 TEST(Pipeline, VisitResultsControlLaterAgentsAndChildren)
 {
