@@ -6,27 +6,28 @@ namespace Vyx
 {
 namespace Graphics
 {
-Occurrence::Occurrence(Occurrence* parent, ARenderNode* node) : mParent(parent), mNode(node)
+Occurrence::Occurrence(Occurrence* parent, ARenderNode* node)
+    : mParent(parent), mNode(node), mNodeCounted(node && node->RefCount() > 0)
 {
     if (mParent)
         mParent->AddRef();
-    if (mNode)
+    if (mNodeCounted)
         mNode->AddRef();
 }
 
 Occurrence::Occurrence(const Occurrence& other)
     : ARefCounted(other), NetObjectCountImpl<Occurrence>(other), mParent(other.mParent), mNode(other.mNode),
-      mAboutToChange(other.mAboutToChange)
+      mNodeCounted(other.mNodeCounted), mAboutToChange(other.mAboutToChange)
 {
     if (mParent)
         mParent->AddRef();
-    if (mNode)
+    if (mNodeCounted)
         mNode->AddRef();
 }
 
 Occurrence::~Occurrence()
 {
-    if (mNode)
+    if (mNodeCounted)
         mNode->ReleaseRef();
     // Each link whose last reference this was is destroyed here in turn, so
     // that no destructor runs inside another.

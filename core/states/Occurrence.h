@@ -21,7 +21,9 @@ class VYX_GRAPHICS_API Occurrence : public Objects::ARefCounted,
     VYX_POOLED_ALLOCATION(Occurrence, 32)
 
 public:
-    // Holds a reference on both; either may be null.
+    // Holds a reference on both; either may be null. A node that nobody
+    // counts (a host's node held without references) is only pointed to, so
+    // that letting the occurrence go never destroys it.
     Occurrence(Occurrence* parent, ARenderNode* node);
     Occurrence(const Occurrence& other);
     Occurrence& operator=(const Occurrence&) = delete;
@@ -44,6 +46,7 @@ private:
     // recursion, so that the deepest chain is freed on any stack.
     Occurrence* mParent;
     ARenderNode* mNode;
+    bool mNodeCounted;
     bool mAboutToChange = false;
 
     VYX_NET_OBJECT_COUNT(Occurrence);

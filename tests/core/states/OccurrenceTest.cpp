@@ -27,6 +27,20 @@ TEST(Occurrence, HoldsItsParentAndItsNode)
     EXPECT_EQ(group->RefCount(), 1);
 }
 
+// A host's node held without references (in a list world over its own
+// array) outlives the occurrences made of it.
+TEST(Occurrence, ANodeThatNobodyCountsIsOnlyPointedTo)
+{
+    GroupNode* uncounted = new GroupNode();
+    const int nodes = ARenderNode::NetObjectCount();
+    Objects::AutoPtr<Occurrence> link = Objects::MakeShared<Occurrence>(nullptr, uncounted);
+    EXPECT_EQ(link->RenderNode(), uncounted);
+    link = nullptr;
+    EXPECT_EQ(ARenderNode::NetObjectCount(), nodes);
+    EXPECT_EQ(uncounted->RefCount(), 0);
+    uncounted->Delete();
+}
+
 TEST(Occurrence, ADeepChainIsFreedFromItsLeaf)
 {
     const int links = Occurrence::NetObjectCount();
