@@ -62,6 +62,7 @@ TraversalState::~TraversalState()
     mPath = nullptr;
     mLocalShaderStageSet = nullptr;
     mLocalGraphicScheme = nullptr;
+    mHolds = 0;
     mClients = nullptr; // deletes the chain
     mRenderItems.Clear();
     mWorldMatrix = nullptr;
@@ -108,9 +109,8 @@ void TraversalState::Scrub()
 {
     mRenderItems.Clear(); // keeps its storage for the state's next node
     DropHeld(mWorldMatrix);
-    DropHeld(mLocalGraphicScheme);
-    DropHeld(mLocalShaderStageSet);
-    DropHeld(mPath);
+    if (mHolds) [[unlikely]]
+        DropHeldObjects();
     SyncObject(nullptr);
     ClearStateObjects();
 }
@@ -269,12 +269,31 @@ void TraversalState::ResetState(TraversalState* parent)
 {
     mValues = parent->mValues;
     SyncObject(parent->mSyncObject);
-    AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
-    AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
-    AssignIfChanged(mPath, parent->mPath.Get());
+    // Most states and their parents hold no scheme, stage set or path; below
+    // an original group of a pass with occurrence paths both hold the same
+    // path. Neither case copies anything.
+    if (const unsigned holds = mHolds | parent->mHolds) [[unlikely]]
+        if (holds != kHoldsPath || mPath.Get() != parent->mPath.Get())
+            CopyHeld(parent);
     ExtraColorAndAlpha(parent->mExtraColor);
     AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
     mRenderItems.Clear(); // keeps its storage for the state's next node
+}
+
+void TraversalState::CopyHeld(TraversalState* parent)
+{
+    AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
+    AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
+    AssignIfChanged(mPath, parent->mPath.Get());
+    mHolds = parent->mHolds;
+}
+
+void TraversalState::DropHeldObjects()
+{
+    DropHeld(mLocalGraphicScheme);
+    DropHeld(mLocalShaderStageSet);
+    DropHeld(mPath);
+    mHolds = 0;
 }
 
 void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)

@@ -130,9 +130,17 @@ public:
     void CurrentLODRadius(float v) { mValues.mCurrentLODRadius = v; }
     Objects::UString* InputType() const { return mValues.mInputType; }
     void InputType(Objects::UString* type) { mValues.mInputType = type; }
-    virtual void LocalGraphicScheme(Devices::GraphicScheme* scheme) { mLocalGraphicScheme = scheme; }
+    virtual void LocalGraphicScheme(Devices::GraphicScheme* scheme)
+    {
+        mLocalGraphicScheme = scheme;
+        Holds(kHoldsScheme, scheme);
+    }
     virtual Devices::GraphicScheme* LocalGraphicScheme() { return mLocalGraphicScheme.Get(); }
-    virtual void LocalShaderStageSet(Devices::ShaderStageSet* set) { mLocalShaderStageSet = set; }
+    virtual void LocalShaderStageSet(Devices::ShaderStageSet* set)
+    {
+        mLocalShaderStageSet = set;
+        Holds(kHoldsStages, set);
+    }
     virtual Devices::ShaderStageSet* LocalShaderStageSet() { return mLocalShaderStageSet.Get(); }
     bool ReceiveShadow() const { return mValues.mReceiveShadow; }
     void ReceiveShadow(bool v) { mValues.mReceiveShadow = v; }
@@ -141,7 +149,11 @@ public:
     // The occurrence path from the root to the node; none unless the pass
     // builds occurrence paths.
     Occurrence* Path() const { return mPath.Get(); }
-    void Path(Occurrence* path) { mPath = path; }
+    void Path(Occurrence* path)
+    {
+        mPath = path;
+        Holds(kHoldsPath, path);
+    }
     const vec4<float>* ExtraColorAndAlpha() const { return mExtraColor; }
     void ExtraColorAndAlpha(const vec4<float>* color)
     {
@@ -199,6 +211,19 @@ private:
 
     static TraversalState* msNewInstance;
 
+    // Which of the rarely set holders the state fills, so that a node whose
+    // state and parent state fill none of them copies none.
+    static constexpr unsigned char kHoldsScheme = 0x1;
+    static constexpr unsigned char kHoldsStages = 0x2;
+    static constexpr unsigned char kHoldsPath = 0x4;
+    void Holds(unsigned char bit, const void* object)
+    {
+        mHolds = static_cast<unsigned char>(object ? (mHolds | bit) : (mHolds & ~bit));
+    }
+    // Copies the parent's scheme, stage set and path.
+    [[gnu::noinline]] void CopyHeld(TraversalState* parent);
+    void DropHeldObjects();
+
     ARenderNode* LookUpRenderNode() const;
     void ExchangeSyncObject(Objects::ITraversalSyncObject* sync);
     void SetExtraColor(const vec4<float>* color);
@@ -233,6 +258,7 @@ private:
         Objects::UString* mInputType = nullptr;
         Objects::SBox3 mCurrentBox;
     } mValues;
+    unsigned char mHolds = 0;
     Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     Devices::ListOfRenderables mRenderItems;
     Objects::ITraversalSyncObject* mSyncObject = nullptr;

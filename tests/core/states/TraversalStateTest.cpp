@@ -215,6 +215,22 @@ TEST(TraversalState, ThePathFlowsToChildrenAndCopiesAndIsLetGoWithTheState)
         EXPECT_EQ(copy->Path(), top.Get());
         child->Path(below.Get());
         EXPECT_EQ(top->RefCount(), 4) << "its holder, the parent state, the copy and the link below";
+
+        // A state reset from a parent that holds a scheme as well takes both;
+        // reset again from a parent that holds neither, it lets go of both.
+        Objects::AutoPtr<Devices::GraphicScheme> scheme = Objects::MakeShared<Devices::GraphicScheme>();
+        parent->LocalGraphicScheme(scheme.Get());
+        child->ResetState(parent.s);
+        EXPECT_EQ(child->Path(), top.Get());
+        EXPECT_EQ(child->LocalGraphicScheme(), scheme.Get());
+        StateHolder bare(TraversalState::NewTraversalState(static_cast<Names*>(nullptr)));
+        child->ResetState(bare.s);
+        EXPECT_EQ(child->Path(), nullptr);
+        EXPECT_EQ(child->LocalGraphicScheme(), nullptr);
+        parent->LocalGraphicScheme(nullptr);
+        child->ResetState(parent.s);
+        EXPECT_EQ(child->Path(), top.Get());
+        EXPECT_EQ(child->LocalGraphicScheme(), nullptr);
     }
     // Pooled states keep nothing of their last node's path.
     EXPECT_EQ(Occurrence::NetObjectCount(), links);
