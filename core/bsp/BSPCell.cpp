@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
+#include <new>
 #include <typeinfo>
 
 #include <tbb/parallel_invoke.h>
@@ -65,6 +68,12 @@ inline void PrefetchItemOf(ARenderNode* node)
         }
 }
 
+// SBox3::IsEmpty, inline for the insertion path.
+inline bool BoxIsEmpty(const Objects::SBox3& box)
+{
+    return box.mMin.x > box.mMax.x || box.mMin.y > box.mMax.y || box.mMin.z > box.mMax.z;
+}
+
 inline bool BoxContains(const Objects::SBox3& outer, const Objects::SBox3& inner)
 {
     return inner.mMin.x >= outer.mMin.x && inner.mMin.y >= outer.mMin.y && inner.mMin.z >= outer.mMin.z &&
@@ -96,6 +105,294 @@ inline int FitOfInterval(double lo, double hi, double split, double tolerance)
     return -1;
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Member index
+
+// Below this many members a cell scans them: that is as quick as a table.
+constexpr int kIndexedMemberCount = 32;
+
+// The members of one large cell by node. The first `mIndexed` members are in
+// a table from node to member index; the members appended after them (the
+// tail) are only summed up by the range of their addresses. A node outside
+// that range is no member of the tail, so a cell that fills up with nodes in
+// the order they were made (each above the range) never puts them in the
+// table; a search for a node within the range first moves the tail into the
+// table. All this describes the members as they were at `mSyncedCount`
+// members: the cell's own appends and removals keep it in step, and anything
+// else shows as a count that differs, upon which the index starts again.
+class BSPCell::MemberIndex
+{
+public:
+    MemberIndex() = default;
+    MemberIndex(const MemberIndex&) = delete;
+    MemberIndex& operator=(const MemberIndex&) = delete;
+    ~MemberIndex() { delete[] mSlots; }
+
+    // Index of the node among the members, -1 when it is none, -2 when the
+    // index could not tell (no memory for the table).
+    int Find(const UnorderedListOfNodes& members, Objects::ISpatialNode* node)
+    {
+        // Most often asked while the cell fills up: a node above both ranges
+        // is no member.
+        const uintptr_t address = Address(node);
+        if (mSyncedCount == members.Count() && address > mTailHigh && address > mIndexedHigh)
+            return -1;
+        return Search(members, node);
+    }
+
+    // The cell appended the node at `index`.
+    void Appended(ARenderNode* node, int index)
+    {
+        if (mSyncedCount != index)
+        {
+            mSyncedCount = -1;
+            return;
+        }
+        const uintptr_t address = Address(node);
+        if (mIndexed == index)
+            mTailLow = mTailHigh = address; // the first of a new tail
+        mTailLow = std::min(mTailLow, address);
+        mTailHigh = std::max(mTailHigh, address);
+        mSyncedCount = index + 1;
+    }
+
+    // The cell removed `node` from `index` of `count` members and moved the
+    // last member, `moved`, into its place.
+    void Removed(ARenderNode* node, int index, ARenderNode* moved, int count)
+    {
+        if (mSyncedCount != count)
+        {
+            mSyncedCount = -1;
+            return;
+        }
+        mSyncedCount = count - 1;
+        const int last = count - 1;
+        if (index >= mIndexed)
+            return; // out of the tail, and the tail's last fills the place
+        Slot* slot = SlotOf(node);
+        if (mDuplicates || !slot || slot->index != index || (index != last && !moved))
+        {
+            // A node held twice has one place in the table: the index starts again.
+            mSyncedCount = -1;
+            return;
+        }
+        Erase(slot);
+        if (index == last)
+        {
+            mIndexed = last;
+            return;
+        }
+        if (last < mIndexed)
+        {
+            // The last indexed member takes the place.
+            Slot* m = SlotOf(moved);
+            if (!m || m->index != last)
+            {
+                mSyncedCount = -1;
+                return;
+            }
+            m->index = index;
+            mIndexed = last;
+            return;
+        }
+        // The tail's last member moves among the indexed ones.
+        if (SlotOf(moved) || !Insert(moved, index))
+        {
+            mSyncedCount = -1; // held twice, or no memory: the index starts again
+            return;
+        }
+        mIndexedLow = std::min(mIndexedLow, Address(moved));
+        mIndexedHigh = std::max(mIndexedHigh, Address(moved));
+    }
+
+private:
+    struct Slot
+    {
+        Objects::ISpatialNode* node;
+        int index;
+    };
+
+    static uintptr_t Address(Objects::ISpatialNode* node) { return reinterpret_cast<uintptr_t>(node); }
+
+    static size_t Hash(const void* node)
+    {
+        size_t h = reinterpret_cast<size_t>(node);
+        h ^= h >> 17;
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+
+    int Search(const UnorderedListOfNodes& members, Objects::ISpatialNode* node)
+    {
+        const int n = members.Count();
+        if (mSyncedCount != n)
+            Restart(members);
+        ARenderNode* const* d = members.Data();
+        const uintptr_t address = Address(node);
+        if (mIndexed > 0 && address >= mIndexedLow && address <= mIndexedHigh)
+            if (const Slot* slot = SlotOf(node))
+            {
+                if (slot->index < n && d[slot->index] == node)
+                    return slot->index;
+                Restart(members); // out of step: the members were rearranged
+            }
+        if (mIndexed == n || address < mTailLow || address > mTailHigh)
+            return -1;
+        if (!IndexTail(members))
+            return -2;
+        const Slot* slot = SlotOf(node);
+        if (!slot)
+            return -1;
+        return slot->index < n && d[slot->index] == node ? slot->index : -2;
+    }
+
+    // Every member in the tail, no table.
+    void Restart(const UnorderedListOfNodes& members)
+    {
+        delete[] mSlots;
+        mSlots = nullptr;
+        mMask = 0;
+        mUsed = 0;
+        mIndexed = 0;
+        mDuplicates = false;
+        mIndexedLow = UINTPTR_MAX;
+        mIndexedHigh = 0;
+        mTailLow = UINTPTR_MAX;
+        mTailHigh = 0;
+        ARenderNode* const* d = members.Data();
+        for (int i = 0, n = members.Count(); i < n; ++i)
+            if (d[i])
+            {
+                const uintptr_t address = Address(d[i]);
+                mTailLow = std::min(mTailLow, address);
+                mTailHigh = std::max(mTailHigh, address);
+            }
+        mSyncedCount = members.Count();
+    }
+
+    // Moves the tail into the table.
+    bool IndexTail(const UnorderedListOfNodes& members)
+    {
+        const int n = members.Count();
+        if (!Reserve(size_t(n)))
+            return false;
+        ARenderNode* const* d = members.Data();
+        for (int i = mIndexed; i < n; ++i)
+        {
+            if (!d[i])
+                continue;
+            if (SlotOf(d[i]))
+                mDuplicates = true; // a node held twice keeps its first place
+            else
+                Place(d[i], i);
+        }
+        mIndexedLow = std::min(mIndexedLow, mTailLow);
+        mIndexedHigh = std::max(mIndexedHigh, mTailHigh);
+        mIndexed = n;
+        return true;
+    }
+
+    // Room for `count` entries at half load at most.
+    bool Reserve(size_t count)
+    {
+        size_t capacity = mSlots ? mMask + 1 : 64;
+        while (capacity < count * 2)
+            capacity *= 2;
+        if (mSlots && capacity == mMask + 1)
+            return true;
+        Slot* slots = new (std::nothrow) Slot[capacity];
+        if (!slots)
+            return false;
+        for (size_t i = 0; i < capacity; ++i)
+            slots[i] = {nullptr, -1};
+        Slot* old = mSlots;
+        const size_t oldCapacity = old ? mMask + 1 : 0;
+        mSlots = slots;
+        mMask = capacity - 1;
+        mUsed = 0;
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].node)
+                Place(old[i].node, old[i].index);
+        delete[] old;
+        return true;
+    }
+
+    Slot* SlotOf(Objects::ISpatialNode* node) const
+    {
+        if (!mSlots)
+            return nullptr;
+        for (size_t at = Hash(node) & mMask; mSlots[at].node; at = (at + 1) & mMask)
+            if (mSlots[at].node == node)
+                return &mSlots[at];
+        return nullptr;
+    }
+
+    bool Insert(Objects::ISpatialNode* node, int index)
+    {
+        if (!Reserve(mUsed + 1))
+            return false;
+        Place(node, index);
+        return true;
+    }
+
+    void Place(Objects::ISpatialNode* node, int index)
+    {
+        size_t at = Hash(node) & mMask;
+        while (mSlots[at].node)
+            at = (at + 1) & mMask;
+        mSlots[at] = {node, index};
+        ++mUsed;
+    }
+
+    void Erase(Slot* slot)
+    {
+        size_t hole = static_cast<size_t>(slot - mSlots);
+        mSlots[hole] = {nullptr, -1};
+        --mUsed;
+        // Backward shift: an entry further along the run moves into the hole
+        // unless its home lies cyclically after the hole.
+        for (size_t next = (hole + 1) & mMask; mSlots[next].node; next = (next + 1) & mMask)
+        {
+            const size_t home = Hash(mSlots[next].node) & mMask;
+            const bool homeAfterHole =
+                hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (homeAfterHole)
+                continue;
+            mSlots[hole] = mSlots[next];
+            mSlots[next] = {nullptr, -1};
+            hole = next;
+        }
+    }
+
+    int mSyncedCount = -1;
+    int mIndexed = 0;
+    bool mDuplicates = false;
+    // Address ranges of the indexed members and of the tail; they may be
+    // wider than the members are now.
+    uintptr_t mIndexedLow = UINTPTR_MAX;
+    uintptr_t mIndexedHigh = 0;
+    uintptr_t mTailLow = UINTPTR_MAX;
+    uintptr_t mTailHigh = 0;
+    Slot* mSlots = nullptr;
+    size_t mMask = 0;
+    size_t mUsed = 0;
+};
+
+void BSPCell::NoteAppendedToIndex(ARenderNode* node)
+{
+    const int last = mMembers.Count() - 1;
+    if (last >= 0 && mMembers.Data()[last] == node)
+        mMemberIndex->Appended(node, last);
+    else
+        DropMemberIndex(); // an override placed the node elsewhere
+}
+
+void BSPCell::DropMemberIndex()
+{
+    delete mMemberIndex;
+    mMemberIndex = nullptr;
+}
 
 float BSPCell::msMaxCost = 0.9f;
 int BSPCell::msMaxSortCount = 256;
@@ -150,10 +447,12 @@ BSPCell& BSPCell::operator=(const BSPCell& other)
 BSPCell::~BSPCell()
 {
     DeleteChildren();
+    DropMemberIndex();
 }
 
 void BSPCell::CopyFrom(const BSPCell& other)
 {
+    DropMemberIndex();
     mLevel = other.mLevel;
     mFlags = other.mFlags;
     mSplitSettled.store(false, std::memory_order_relaxed);
@@ -192,6 +491,7 @@ void BSPCell::DeleteChildren()
 
 void BSPCell::ReleaseStorage()
 {
+    DropMemberIndex();
     SetListCapacity(mMembers, 0);
 }
 
@@ -372,6 +672,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     cell->AddToMemberList(node);
     if (cell->mMembers.Count() == count)
         return false; // the list could not grow: the node is not kept
+    cell->NoteAppended(node);
     cell->MemberAdded(node);
     if (splitNow)
         cell->SplitCell();
@@ -398,7 +699,10 @@ void BSPCell::AddMembers(const ListOfNodes& nodes)
             AddToMemberList(node);
             Include(mBox, node->WorldBox());
             if (mMembers.Count() != before)
+            {
+                NoteAppended(node);
                 MemberAdded(node);
+            }
         }
         MarkSplitPending();
         SplitCell();
@@ -413,6 +717,7 @@ void BSPCell::ResizeMemberList(int count, bool exact)
 {
     if (exact)
     {
+        DropMemberIndex();
         if (count < 1)
         {
             RemoveAllMembers();
@@ -509,6 +814,7 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     }
     if (moved > 0)
     {
+        DropMemberIndex();
         int kept = 0;
         for (int i = 0; i < n; ++i)
             if (d[i])
@@ -569,13 +875,23 @@ void BSPCell::SplitChildren()
 // ---------------------------------------------------------------------------
 // Finding and removal
 
-int BSPCell::IndexOfMember(Objects::ISpatialNode* node) const
+int BSPCell::ScanMembers(Objects::ISpatialNode* node) const
 {
     ARenderNode* const* d = mMembers.Data();
     for (int i = 0, n = mMembers.Count(); i < n; ++i)
         if (d[i] && static_cast<Objects::ISpatialNode*>(d[i]) == node)
             return i;
     return -1;
+}
+
+int BSPCell::IndexOfMember(Objects::ISpatialNode* node)
+{
+    if (mMembers.Count() < kIndexedMemberCount)
+        return ScanMembers(node);
+    if (!mMemberIndex)
+        mMemberIndex = new (std::nothrow) MemberIndex();
+    const int i = mMemberIndex ? mMemberIndex->Find(mMembers, node) : -2;
+    return i >= -1 ? i : ScanMembers(node); // -2: no memory for the index
 }
 
 void BSPCell::SplitIfLarge()
@@ -591,13 +907,15 @@ void BSPCell::SplitIfLarge()
     }
 }
 
-BSPCell* BSPCell::FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index)
+BSPCell* BSPCell::FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index,
+                                   bool splitLarge)
 {
-    SplitIfLarge();
+    if (splitLarge)
+        SplitIfLarge();
     BSPCell* children[2] = {mChild0, mChild1};
     for (BSPCell* child : children)
         if (child && BoxContains(child->mBox, box))
-            if (BSPCell* found = child->FindInContaining(node, box, index))
+            if (BSPCell* found = child->FindInContaining(node, box, index, splitLarge))
                 return found;
     const int i = IndexOfMember(node);
     if (i < 0)
@@ -636,11 +954,28 @@ BSPCell* BSPCell::InternalFindCellContainingNode(Objects::ISpatialNode* node, co
 {
     if (!node)
         return nullptr;
-    if (BoxContains(mBox, box))
-        return FindInContaining(node, box, index);
+    // Every box contains an empty one, so the search by containment would
+    // walk the whole tree before it asks this cell, where such nodes stay:
+    // they go straight to the exhaustive search, which asks this cell first.
     if (box.IsEmpty())
         return FindExhaustive(node, index);
+    if (BoxContains(mBox, box))
+        return FindInContaining(node, box, index, true);
     return nullptr;
+}
+
+BSPCell* BSPCell::FindHolder(ARenderNode* node, const Objects::SBox3& box)
+{
+    if (!node)
+        return nullptr;
+    if (BoxIsEmpty(box))
+        return IndexOfMember(node) >= 0 ? this : nullptr;
+    if (!BoxContains(mBox, box))
+        return nullptr;
+    if (IsLeaf())
+        return IndexOfMember(node) >= 0 ? this : nullptr;
+    int index = -1;
+    return FindInContaining(node, box, index, false);
 }
 
 ISpatialCell* BSPCell::FindCellContainingNode(Objects::ISpatialNode* node)
@@ -665,9 +1000,12 @@ bool BSPCell::RemoveMember(int index)
         return false;
     ARenderNode** d = mMembers.Data();
     ARenderNode* node = d[index];
-    d[index] = d[n - 1];
+    ARenderNode* moved = d[n - 1];
+    d[index] = moved;
     d[n - 1] = nullptr;
     mMembers.SetCount(n - 1);
+    if (mMemberIndex)
+        mMemberIndex->Removed(node, index, moved, n);
     mFlags &= static_cast<unsigned char>(~eBoxValid);
     MemberRemoved(node);
     if (node)
@@ -687,6 +1025,7 @@ bool BSPCell::RemoveMember(ARenderNode* node)
 
 void BSPCell::RemoveAllMembers()
 {
+    DropMemberIndex();
     mFlags &= static_cast<unsigned char>(~eBoxValid);
     mMembers.Clear();
 }

@@ -193,17 +193,42 @@ private:
     // sees the children and members the split left.
     std::atomic<bool> mSplitSettled{false};
 
+    // Where each member of a large cell sits, made the first time the cell is
+    // searched; null until then and after anything that rearranges the
+    // members wholesale (a split, a copy, clearing).
+    class MemberIndex;
+    MemberIndex* mMemberIndex = nullptr;
+
     void CopyFrom(const BSPCell& other);
     void DeleteChildren();
     void ReleaseStorage();
     void RaiseSplitAttempts();
     void SetAxisFlag(int axis) { mFlags = static_cast<unsigned char>((mFlags & 0xF8) | (1 << axis)); }
-    BSPCell* FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index);
+    // The searches below this cell. `splitLarge` lets a search split the big
+    // pending leaves it passes, as finding for removal does.
+    BSPCell* FindInContaining(Objects::ISpatialNode* node, const Objects::SBox3& box, int& index,
+                              bool splitLarge);
     BSPCell* FindExhaustive(Objects::ISpatialNode* node, int& index);
+    // The cell of this tree that holds the node, found by its box without
+    // splitting anything, or null. A node whose box is empty cannot be routed
+    // and stays in the cell it is added through, so for such a node only this
+    // cell's members are asked.
+    BSPCell* FindHolder(ARenderNode* node, const Objects::SBox3& box);
     void SplitIfLarge();
     // SplitCell on the first child, then the second.
     void SplitChildren();
-    int IndexOfMember(Objects::ISpatialNode* node) const;
+    // The member's index, or -1. Large cells answer through their member
+    // index instead of scanning.
+    int IndexOfMember(Objects::ISpatialNode* node);
+    int ScanMembers(Objects::ISpatialNode* node) const;
+    // Keeps the member index in step with an append the cell made.
+    void NoteAppended(ARenderNode* node)
+    {
+        if (mMemberIndex)
+            NoteAppendedToIndex(node);
+    }
+    void NoteAppendedToIndex(ARenderNode* node);
+    void DropMemberIndex();
     bool AddMemberWithBox(ARenderNode* node, const Objects::SBox3& box, bool splitNow);
     // SBox3::IncludeBox, inline for the insertion and split paths.
     static void Include(Objects::SBox3& box, const Objects::SBox3& other)

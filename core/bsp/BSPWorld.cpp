@@ -85,14 +85,19 @@ bool BSPWorld::AddNode(ARenderNode* node)
 {
     if (!node)
         return false;
+    // A node the world holds already is refused, so that it is neither
+    // counted nor referenced twice.
     if (!IsNoCulling(node))
     {
         if (!mRoot)
             return false;
+        const Objects::SBox3 box = node->WorldBox();
+        if (mRoot->FindHolder(node, box))
+            return false;
         // No split now: the tree splits when it is traversed.
-        return mRoot->AddMember(node, false);
+        return mRoot->AddMemberWithBox(node, box, false);
     }
-    if (!mNoCullingItems.Add(node))
+    if (mNoCullingItems.IndexOf(node) >= 0 || !mNoCullingItems.Add(node))
         return false;
     ++mLiveNoCullingCount;
     return true;

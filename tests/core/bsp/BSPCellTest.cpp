@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 using namespace SpatialFixtures;
@@ -173,6 +174,46 @@ TEST(BSPCell, FindingAndRemovingReachTheCellThatHoldsTheNode)
     EXPECT_TRUE(t.root.RemoveFromTree(emptyBox));
     EXPECT_FALSE(t.root.RemoveFromTree(stranger));
     EXPECT_EQ(t.root.TotalMemberCount(), 1);
+}
+
+TEST(BSPCell, ALargeCellFindsEveryMemberAfterAnyRemovalsAndAppends)
+{
+    // Identical boxes: the cell stays one leaf of many members. A node held
+    // twice, removals from the front, the middle and the end, and appends in
+    // between: after each step exactly the members the list holds are found.
+    for (int twice : {0, 1, 39, 79})
+    {
+        OpenCell cell(0);
+        Nodes nodes;
+        for (int i = 0; i < 80; ++i)
+            cell.AddMember(nodes.Add(Box(0, 0, 0, 1, 1, 1)));
+        BoxNode* doubled = nodes[twice];
+        cell.AddMember(doubled);
+        BoxNode* stranger = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        auto check = [&](int step)
+        {
+            for (BoxNode* n : nodes.mNodes)
+                EXPECT_EQ(cell.FindCellContainingNode(n) != nullptr, cell.HasMember(n))
+                    << "twice " << twice << " step " << step;
+        };
+        check(-1);
+        EXPECT_EQ(cell.FindCellContainingNode(stranger), nullptr);
+        std::mt19937 random(static_cast<unsigned>(twice));
+        for (int step = 0; step < 70; ++step)
+        {
+            const int count = cell.MemberCount();
+            const int at = step % 3 == 0 ? 0 : step % 3 == 1 ? count - 1 : int(random() % count);
+            EXPECT_TRUE(cell.RemoveMember(at));
+            if (step % 10 == 0)
+                cell.AddMember(nodes.Add(Box(0, 0, 0, 1, 1, 1)));
+            check(step);
+        }
+        // Both places of the doubled node go, one removal each.
+        while (cell.HasMember(doubled))
+            EXPECT_TRUE(cell.RemoveFromTree(doubled));
+        EXPECT_FALSE(cell.RemoveFromTree(doubled));
+        check(100);
+    }
 }
 
 TEST(BSPCell, RemovingAMemberFillsItsPlaceWithTheLastAndShrinksTheBoxOnDemand)

@@ -1,4 +1,5 @@
 #include "core/bsp/BSPWorld.h"
+#include "core/changes/NotifierList.h"
 
 #include "tests/core/SpatialFixtures.h"
 
@@ -180,6 +181,114 @@ TEST(BSPWorld, ANodeWhoseBitsChangedUnannouncedCanStillBeRemoved)
     listNode->SetFlags(0x4000, false);
     EXPECT_TRUE(world->Remove(treeNode));
     EXPECT_TRUE(world->Remove(listNode));
+    EXPECT_EQ(world->Count(), 0);
+}
+
+TEST(BSPWorld, AddingANodeTheWorldHoldsIsRefused)
+{
+    enum EWhere
+    {
+        eUntraversedLeaf, // the root leaf of a world not traversed yet
+        eTraversedLeaf,   // a leaf of a split tree
+        eStraddler,       // an interior cell of a split tree
+        eBigLeaf,         // a leaf large enough to answer through its member index
+        eEmptyBox,        // the root, which keeps the nodes it cannot route
+        eNeverCulled,     // the never-culled list
+    };
+    for (bool notifying : {false, true})
+        for (EWhere where : {eUntraversedLeaf, eTraversedLeaf, eStraddler, eBigLeaf, eEmptyBox, eNeverCulled})
+        {
+            World world;
+            world->SupportsNotification(notifying);
+            Nodes nodes;
+            if (where == eTraversedLeaf || where == eStraddler)
+                TwoClusters(world, nodes);
+            if (where == eBigLeaf)
+            {
+                // Identical boxes: the leaf cannot be split.
+                for (int i = 0; i < 200; ++i)
+                    world->Add(nodes.Add(Box(0, 0, 0, 1, 1, 1)));
+                Everything(world.w);
+            }
+            SBox3 box = Box(0.25, 0, 0, 0.75, 1, 1);
+            if (where == eStraddler)
+                box = Box(world->Root()->Split() - 1, 0, 0, world->Root()->Split() + 1, 1, 1);
+            if (where == eBigLeaf)
+                box = Box(0, 0, 0, 1, 1, 1);
+            if (where == eEmptyBox)
+                box = SBox3();
+            BoxNode* node = nodes.Add(box);
+            if (where == eNeverCulled)
+                node->SetFlags(0x4000, true);
+            // In a big leaf, nodes made before and after this one are added
+            // around it, so that its address lies inside the leaf's range.
+            if (where == eBigLeaf)
+                world->Add(nodes.Add(Box(0, 0, 0, 1, 1, 1)));
+
+            ASSERT_TRUE(world->Add(node)) << where;
+            const int count = world->Count();
+            const int refs = node->RefCount();
+            EXPECT_FALSE(world->Add(node)) << where << " " << notifying;
+            EXPECT_EQ(world->Count(), count) << where;
+            EXPECT_EQ(node->RefCount(), refs) << where;
+            if (notifying)
+            {
+                EXPECT_EQ(NotifierList::GetFromNode(node, false)->Count(), 1) << where;
+            }
+            // Held once: one removal takes it out.
+            EXPECT_TRUE(world->Remove(node)) << where;
+            EXPECT_FALSE(world->Remove(node)) << where;
+            EXPECT_EQ(world->Count(), count - 1) << where;
+            // Once out, it may come back.
+            EXPECT_TRUE(world->Add(node)) << where;
+        }
+}
+
+TEST(BSPWorld, NodesOfLargeCellsAreFoundAndRemovedInAnyOrder)
+{
+    // Cells that cannot be split (identical or empty boxes) hold thousands of
+    // nodes; removals in random order, adds in between and a split of the
+    // rest must leave exactly the nodes not removed, each found where it is.
+    World world;
+    Nodes nodes;
+    constexpr int kNodes = 3000;
+    for (int i = 0; i < kNodes; ++i)
+        world->Add(nodes.Add(i % 3 == 0 ? SBox3() : Box(0, 0, 0, 1, 1, 1)));
+    std::vector<BoxNode*> order(nodes.mNodes);
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<BoxNode*> held(order.begin() + kNodes / 2, order.end());
+    for (int i = 0; i < kNodes / 2; ++i)
+    {
+        EXPECT_TRUE(world->Remove(order[i]));
+        if (i % 100 == 0)
+        {
+            // Nodes in other places of the same run: a new one, and one
+            // far away that the first traversal splits off.
+            BoxNode* added = nodes.Add(i % 200 == 0 ? SBox3() : Box(0, 0, 0, 1, 1, 1));
+            EXPECT_TRUE(world->Add(added));
+            held.push_back(added);
+            BoxNode* far = nodes.Add(Box(500 + i, 0, 0, 501 + i, 1, 1));
+            EXPECT_TRUE(world->Add(far));
+            held.push_back(far);
+        }
+    }
+    EXPECT_EQ(world->Count(), int(held.size()));
+    for (int i = 0; i < kNodes / 2; ++i)
+    {
+        EXPECT_EQ(world->Root()->FindCellContainingNode(order[i]), nullptr);
+        EXPECT_EQ(order[i]->RefCount(), 1);
+    }
+    Everything(world.w);
+    std::shuffle(held.begin(), held.end(), random);
+    for (BoxNode* n : held)
+    {
+        ISpatialCell* cell = world->Root()->FindCellContainingNode(n);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_GE(static_cast<BSPCell*>(cell)->Members().IndexOf(n), 0);
+        EXPECT_FALSE(world->Add(n));
+        EXPECT_TRUE(world->Remove(n));
+    }
     EXPECT_EQ(world->Count(), 0);
 }
 
