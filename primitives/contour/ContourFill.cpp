@@ -39,6 +39,24 @@ bool IsClosed(const ZR_Boundary* b)
     return b->mUpper.mPoint == nullptr;
 }
 
+// Tolerances of the sweep, all relative to the edges they compare, so that a
+// set filled at any uniform scale gives the same triangles scaled:
+// - points are at one level when the chord between them rises by at most
+//   kLevelSlope of its width;
+// - a run narrower than kPointSpan of the edges leaving it is one vertex;
+// - a vertex is on a boundary's line when its distance from the line is at
+//   most kOnLine of the boundary's length, and two edges are parallel for
+//   the inclusive side test when the sine of their angle is at most kOnLine;
+// - edges whose angle has a sine below kParallel are not split where they
+//   cross;
+// - a crossing counts as level with an event within kCrossingLevel of the
+//   longer of its two edges.
+constexpr double kLevelSlope = 1e-6;
+constexpr double kPointSpan = 1e-6;
+constexpr double kOnLine = 1e-6;
+constexpr double kParallel = 1e-5;
+constexpr double kCrossingLevel = 1e-6;
+
 // One sweep fill of a set, over the set's processing record.
 class Sweep
 {
@@ -61,6 +79,19 @@ private:
     double V(const ZR_Vertex_Ref& r) const { return r.mPoint->*mV; }
     double U(const ZR_Point& p) const { return p.*mU; }
     double V(const ZR_Point& p) const { return p.*mV; }
+    // Whether two edges, given by their differences in u and v, are
+    // parallel within the line tolerance.
+    static bool Parallel(double au, double av, double bu, double bv)
+    {
+        double c = au * bv - av * bu;
+        return c * c <= kOnLine * kOnLine * (au * au + av * av) * (bu * bu + bv * bv);
+    }
+    // Squared length in u and v of the edge from a to b.
+    double Length2(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b) const
+    {
+        double du = U(b) - U(a), dv = V(b) - V(a);
+        return du * du + dv * dv;
+    }
 
     void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
     {
@@ -150,10 +181,10 @@ bool Sweep::BuildEvents()
     return true;
 }
 
-// Drops the points where the contour turns back exactly along itself (the
-// tips of zero-width spikes, repeats included): the contour covers the same
-// area without them, and overlapping edges would leave the boundaries of the
-// sweep in no defined order. Writes the kept positions to order and returns
+// Drops the points where the contour turns back along itself (the tips of
+// spikes of no width, within the line tolerance, repeats included): the
+// contour covers the same area without them, and overlapping edges would
+// leave the boundaries of the sweep in no defined order. Writes the kept positions to order and returns
 // their number.
 int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) const
 {
@@ -178,7 +209,7 @@ int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) con
             const ZR_Point& pb = pts[b];
             const ZR_Point& pc = pts[order[(x + ahead) % m]];
             double u1 = U(pb) - U(pa), v1 = V(pb) - V(pa), u2 = U(pc) - U(pb), v2 = V(pc) - V(pb);
-            if (u1 * v2 - v1 * u2 == 0.0 && u1 * u2 + v1 * v2 < 0.0)
+            if (u1 * u2 + v1 * v2 < 0.0 && Parallel(u1, v1, u2, v2))
             {
                 for (int32_t y = x; y + 1 < m; ++y)
                     order[y] = order[y + 1];
@@ -208,7 +239,7 @@ bool Sweep::BuildContourEvents(const ZR_Point* all, int32_t count, int32_t base,
     return built;
 }
 
-// Whether the contour turns back exactly along itself anywhere (see
+// Whether the contour turns back along itself anywhere (see
 // DropTurnBacks); most contours do not, and need no reordering.
 bool Sweep::HasTurnBack(const ZR_Point* pts, int32_t n) const
 {
@@ -226,7 +257,7 @@ bool Sweep::HasTurnBack(const ZR_Point* pts, int32_t n) const
         double u = U(b) - U(a), v = V(b) - V(a);
         if (u == 0.0 && v == 0.0)
             continue;
-        if (pu * v - pv * u == 0.0 && pu * u + pv * v < 0.0)
+        if (pu * u + pv * v < 0.0 && Parallel(pu, pv, u, v))
             return true;
         pu = u;
         pv = v;
@@ -245,6 +276,10 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
         return ZR_Vertex_Ref{const_cast<ZR_Point*>(all + at(i)), base + at(i) + mIndexBase};
     };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
+    // Two points are at one level when the chord between them rises by at
+    // most kLevelSlope of its width (exact repeats included).
+    auto level = [](const ZR_Point& p, const ZR_Point& q, float ZR_Point::*u, float ZR_Point::*v)
+    { return std::fabs(double(q.*v) - p.*v) <= kLevelSlope * std::fabs(double(q.*u) - p.*u); };
     if (n < 3)
         return true;
 
@@ -256,11 +291,10 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
     while (i < n)
     {
         int32_t runLast = i;
-        double v0 = V(pt(i));
         int32_t j = i + 1;
         while (j < n)
         {
-            if (std::fabs(V(pt(j)) - v0) < 1e-6)
+            if (level(pt(i), pt(j), mU, mV))
             {
                 runLast = j++;
                 continue;
@@ -294,7 +328,7 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
     }
 
     // The last run joins the first one when they are at one level.
-    if (runs > 1 && std::fabs(V(*last->mVertexB.mPoint) - V(*first->mVertexA.mPoint)) < 1e-6)
+    if (runs > 1 && level(*last->mVertexB.mPoint, *first->mVertexA.mPoint, mU, mV))
     {
         first->mVertexA = last->mVertexA;
         ZR_Sweep_Event* before = first;
@@ -311,15 +345,23 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
         return true;
     }
 
-    // Runs whose ends nearly coincide in u become single vertices.
-    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
-        if (std::fabs(U(e->mVertexA) - U(e->mVertexB)) < 1e-6)
-            e->mVertexA = e->mVertexB;
-
-    // Neighbours in contour order, then kinds and orientation.
+    // Neighbours in contour order.
     ZR_Sweep_Event* prev = last;
     for (ZR_Sweep_Event* e = first; e; prev = e, e = e->mNext)
         e->mNeighbourA = prev->mVertexB;
+    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+        e->mNeighbourB = (e->mNext ? e->mNext : first)->mVertexA;
+
+    // Runs whose width is negligible beside both edges that leave them
+    // become single vertices; a run's right neighbour is then the vertex the
+    // next run kept.
+    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+    {
+        double du = U(e->mVertexA) - U(e->mVertexB);
+        double edge = std::fmin(Length2(e->mVertexA, e->mNeighbourA), Length2(e->mVertexB, e->mNeighbourB));
+        if (du * du <= kPointSpan * kPointSpan * edge)
+            e->mVertexA = e->mVertexB;
+    }
     for (ZR_Sweep_Event* e = first; e; e = e->mNext)
         e->mNeighbourB = (e->mNext ? e->mNext : first)->mVertexA;
     for (ZR_Sweep_Event* e = first; e; e = e->mNext)
@@ -606,20 +648,26 @@ bool Sweep::IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex,
     const ZR_Vertex_Ref& w = b->mUpper;
     double vv = V(vertex), vu = U(vertex);
     double tu = U(t), tv = V(t), wu = U(w), wv = V(w);
+    double su = wu - tu, sv = wv - tv; // the boundary's segment
     auto neighbourDecides = [&]
     {
-        double lhs = (V(neighbour) - vv) * (wu - tu);
-        double rhs = (U(neighbour) - vu) * (wv - tv);
+        double nu = U(neighbour) - vu, nv = V(neighbour) - vv;
+        double lhs = nv * su;
+        double rhs = nu * sv;
         if (lhs > rhs)
             return true;
-        return inclusive && lhs - rhs > -1e-6;
+        // Inclusive: also when the vertex's edge is parallel to the segment
+        // within the tolerance.
+        double d = lhs - rhs;
+        return inclusive && d * d < kOnLine * kOnLine * (su * su + sv * sv) * (nu * nu + nv * nv);
     };
     if (vv != tv && vv != wv)
     {
-        double c = (vv - tv) * (wu - tu) - (vu - tu) * (wv - tv);
-        if (c > 1e-6)
+        double c = (vv - tv) * su - (vu - tu) * sv;
+        double near = kOnLine * (su * su + sv * sv);
+        if (c > near)
             return true;
-        if (c <= -1e-6)
+        if (c < -near)
             return false;
         return neighbourDecides();
     }
@@ -695,7 +743,8 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
     if (dAu * (V(bu) - V(al)) - dAv * (U(bu) - U(al)) < 0.0)
         return;
     double det = dBu * dAv - dBv * dAu;
-    if (std::fabs(det) < 1e-5)
+    double lengths2 = (dAu * dAu + dAv * dAv) * (dBu * dBu + dBv * dBv);
+    if (det * det < kParallel * kParallel * lengths2)
         return;
     double wu = U(bl) - U(al), wv = V(bl) - V(al);
     double s = (wv * dBu - wu * dBv) / det;
@@ -716,8 +765,9 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
 
     // Queue the crossing in sweep order: after the events below it and the
     // crossings at its level, but before the crossing that ends either edge.
+    double level = kCrossingLevel * std::sqrt(std::fmax(dAu * dAu + dAv * dAv, dBu * dBu + dBv * dBv));
     ZR_Sweep_Event** at = &mInfo->mEvents;
-    while (*at && V((*at)->mVertexA) + 1e-6 < xv)
+    while (*at && V((*at)->mVertexA) + level < xv)
         at = &(*at)->mNext;
     while (*at && (*at)->mKind == 5 && V((*at)->mVertexA) <= xv)
     {
@@ -1529,6 +1579,14 @@ void ZR_Free_Sweep_Lists(ZR_Contour_Processing_Info_S* info)
 
 void ZR_Process_Contours(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context, bool* complete)
 {
+    // A coordinate that is not finite has no place in the plane: such a set
+    // is not filled at all.
+    if (set && set->mPoints && !ZR_All_Finite(set->mPointCount, set->mPoints))
+    {
+        if (complete)
+            *complete = false;
+        return;
+    }
     bool done = output ? FillSet(set, output, context, 0) : true;
     if (complete)
         *complete = done;

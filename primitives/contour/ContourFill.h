@@ -51,7 +51,8 @@ struct ZR_Boundary
 // Fills the set and reports each triangle through output, with context.
 // When complete is given it is set to false if the fill had to stop before
 // covering the whole set (the triangles already reported stand), true
-// otherwise.
+// otherwise. A set with a coordinate that is not finite (NaN or infinite)
+// gives no triangles and is reported incomplete.
 void ZR_Process_Contours(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
                          bool* complete = nullptr);
 

@@ -21,8 +21,22 @@ void ZR_Choose_Axes(ZR_Contour_Processing_Info* info, int32_t pointCount, const 
             nz += (double(p.x) + double(q.x)) * (double(q.y) - double(p.y));
         }
     }
+    // Areas are compared with the square of the points' extent, so that the
+    // choice does not depend on the set's scale.
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    for (int32_t i = 0; points && i < pointCount; ++i)
+    {
+        const double at[3] = {points[i].x, points[i].y, points[i].z};
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = i == 0 ? at[k] : std::fmin(lo[k], at[k]);
+            hi[k] = i == 0 ? at[k] : std::fmax(hi[k], at[k]);
+        }
+    }
+    double extent = std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2]));
+    const double flat = 1e-6 * extent * extent;
     double a = std::fabs(nx), b = std::fabs(ny), c = std::fabs(nz);
-    if (a < 1e-6 && b < 1e-6 && c < 1e-6 && points && pointCount > 1)
+    if (a < flat && b < flat && c < flat && points && pointCount > 1)
     {
         // No enclosed area: take the plane of the first corner that is not
         // collinear with the last point.
@@ -34,13 +48,13 @@ void ZR_Choose_Axes(ZR_Contour_Processing_Info* info, int32_t pointCount, const 
             double ex = double(q.x) - p.x, ey = double(q.y) - p.y, ez = double(q.z) - p.z;
             double fx = double(p.x) - last.x, fy = double(p.y) - last.y, fz = double(p.z) - last.z;
             a = std::fabs(ey * fz - ez * fy);
-            if (a > 1e-6)
+            if (a > flat)
                 break;
             b = std::fabs(ez * fx - ex * fz);
-            if (b > 1e-6)
+            if (b > flat)
                 break;
             c = std::fabs(ex * fy - ey * fx);
-            if (c > 1e-6 || i + 1 == pointCount - 1)
+            if (c > flat || i + 1 == pointCount - 1)
                 break;
         }
     }

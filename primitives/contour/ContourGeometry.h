@@ -2,6 +2,8 @@
 
 #include "primitives/contour/ContourSet.h"
 
+#include <cmath>
+
 // Geometric operations shared by the fill and the normalization: the choice
 // of the two coordinates a set is processed in, the normal and convexity of
 // one contour, and a point-inside test for a whole set.
@@ -13,6 +15,15 @@ namespace Vyx::Tarvik
 inline float ZR_Coord(const ZR_Point& p, int32_t axis)
 {
     return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+}
+
+// Whether every coordinate of the points is finite.
+inline bool ZR_All_Finite(int32_t pointCount, const ZR_Point* points)
+{
+    for (int32_t i = 0; i < pointCount; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+            return false;
+    return true;
 }
 
 // Chooses mAxisU and mAxisV from all points of a set taken as one closed

@@ -756,6 +756,8 @@ ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t)
         return new (std::nothrow) ZR_Contour_Set_Data(set->mContourCount, set->mCounts, set->mPoints, true);
     if (!set->mPoints || set->mPointCount <= 0 || !set->mCounts)
         return new (std::nothrow) ZR_Contour_Set_Data(0, nullptr, nullptr, true);
+    if (!ZR_All_Finite(set->mPointCount, set->mPoints))
+        return nullptr;
     ZR_Contour_Processing_Info_S* info = set->ProcessingInfo();
     if (!info)
         return nullptr;

@@ -51,7 +51,7 @@ bool ZR_Splice_Rings(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b);
 
 // A new set (count 0, owning its arrays, fill rule 0 unless the tracing gave
 // up, then 2) covering the area the set covers under its own fill rule.
-// Null when memory runs out.
+// Null when memory runs out or a coordinate is not finite.
 ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t mode);
 
 } // namespace Vyx::Tarvik

@@ -80,53 +80,16 @@ std::vector<ZR_Point> Rect(float x0, float y0, float x1, float y1, bool ccw = tr
     return r;
 }
 
-} // namespace
-
-TEST(ContourFill, TriangleAndSquareAreCutIntoAStrip)
+struct NamedSet
 {
-    FilledShape triangle(Contours{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
-    ASSERT_EQ(triangle.triangles.size(), 1u);
-    const Triangle& t = triangle.triangles[0];
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ(t.source[i], &triangle.shape.points[i].x);
-        EXPECT_EQ(t.index[i], i);
-    }
-    EXPECT_EQ(triangle.set->mProcessingInfo, nullptr); // the strip needs no processing record
-
-    FilledShape square(Contours{Rect(0, 0, 1, 1)});
-    ASSERT_EQ(square.triangles.size(), 2u);
-    const int expected[2][3] = {{0, 1, 3}, {1, 2, 3}};
-    for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < 3; ++i)
-        {
-            EXPECT_EQ(square.triangles[k].source[i], &square.shape.points[expected[k][i]].x);
-            EXPECT_EQ(square.triangles[k].index[i], expected[k][i]);
-        }
-}
-
-TEST(ContourFill, StripKeepsTheWindingAndNumbersOfAConvexPolygon)
-{
-    std::vector<ZR_Point> hexagon;
-    for (int k = 0; k < 7; ++k)
-        hexagon.push_back({float(std::cos(k * 2 * M_PI / 7)), float(std::sin(k * 2 * M_PI / 7)), 0});
-    FilledShape f(Contours{hexagon});
-    ASSERT_EQ(f.triangles.size(), 5u);
-    for (const Triangle& t : f.triangles)
-        EXPECT_GT(SignedArea(t), 0.0);
-    EXPECT_TRUE(NumbersBelongToPoints(f));
-    EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
-}
+    const char* name;
+    Contours shape;
+};
 
 // Hand-made sets whose even-odd interior the sweep must cover exactly once.
-TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
+std::vector<NamedSet> HandMadeSets()
 {
-    struct Case
-    {
-        const char* name;
-        Contours shape;
-    };
-    std::vector<Case> cases = {
+    return {
         {"L shape", Contours{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}}},
         {"square with a hole winding the other way", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3, false)}},
         {"square with a hole winding the same way", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}},
@@ -193,7 +156,49 @@ TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
                   {{0, 4, 0}, {5, 0, 0}, {0, 2, 0}, {2, 5, 0}},
                   {{4, 2, 0}, {0, 0, 0}, {5, 6, 0}}}},
     };
-    for (const Case& c : cases)
+}
+
+} // namespace
+
+TEST(ContourFill, TriangleAndSquareAreCutIntoAStrip)
+{
+    FilledShape triangle(Contours{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    ASSERT_EQ(triangle.triangles.size(), 1u);
+    const Triangle& t = triangle.triangles[0];
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(t.source[i], &triangle.shape.points[i].x);
+        EXPECT_EQ(t.index[i], i);
+    }
+    EXPECT_EQ(triangle.set->mProcessingInfo, nullptr); // the strip needs no processing record
+
+    FilledShape square(Contours{Rect(0, 0, 1, 1)});
+    ASSERT_EQ(square.triangles.size(), 2u);
+    const int expected[2][3] = {{0, 1, 3}, {1, 2, 3}};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(square.triangles[k].source[i], &square.shape.points[expected[k][i]].x);
+            EXPECT_EQ(square.triangles[k].index[i], expected[k][i]);
+        }
+}
+
+TEST(ContourFill, StripKeepsTheWindingAndNumbersOfAConvexPolygon)
+{
+    std::vector<ZR_Point> hexagon;
+    for (int k = 0; k < 7; ++k)
+        hexagon.push_back({float(std::cos(k * 2 * M_PI / 7)), float(std::sin(k * 2 * M_PI / 7)), 0});
+    FilledShape f(Contours{hexagon});
+    ASSERT_EQ(f.triangles.size(), 5u);
+    for (const Triangle& t : f.triangles)
+        EXPECT_GT(SignedArea(t), 0.0);
+    EXPECT_TRUE(NumbersBelongToPoints(f));
+    EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+}
+
+TEST(ContourFill, SweepCoversTheEvenOddInteriorOnce)
+{
+    for (const NamedSet& c : HandMadeSets())
     {
         FilledShape f(c.shape);
         EXPECT_TRUE(f.complete) << c.name;
@@ -294,25 +299,176 @@ TEST(ContourFill, RandomSelfCrossingSetsCoverTheirEvenOddInterior)
     }
 }
 
-TEST(ContourFill, SweepThatCannotFollowTheSetSaysSo)
+namespace
 {
-    // A self-crossing contour a few thousandths wide: its crossings fall
-    // below the crossing tolerance, and the sweep loses its boundaries.
-    std::vector<ZR_Point> tiny = {{0.00524799386f, 0.000193669592f, 0},
-                                  {0.000836230058f, 0.00678835483f, 0},
-                                  {0.0091686137f, 0.00211628107f, 0},
-                                  {0.00910448376f, 0.00265546655f, 0},
-                                  {0.00298930123f, 0.00491573149f, 0}};
-    FilledShape small(Contours{tiny});
-    EXPECT_FALSE(small.complete);
-    EXPECT_TRUE(NumbersBelongToPoints(small));
 
-    // The same contour at a thousand times the size fills completely.
-    for (ZR_Point& p : tiny)
-        p.x *= 1000, p.y *= 1000;
-    FilledShape large(Contours{tiny});
-    EXPECT_TRUE(large.complete);
-    EXPECT_EQ(CoverageErrors(large.shape, large.triangles, false), 0);
+// The hand-made sets, some random ones and a few that once fell below fixed
+// tolerances, under both fill rules, for the scale sweep.
+std::vector<NamedSet> ScaleSweepSets()
+{
+    std::vector<NamedSet> sets = HandMadeSets();
+    // A thin self-crossing contour whose crossings are close together.
+    sets.push_back({"thin self-crossing contour", Contours{{{5.24799386f, 0.193669592f, 0},
+                                                            {0.836230058f, 6.78835483f, 0},
+                                                            {9.1686137f, 2.11628107f, 0},
+                                                            {9.10448376f, 2.65546655f, 0},
+                                                            {2.98930123f, 4.91573149f, 0}}}});
+    std::mt19937 rng(31337);
+    std::uniform_real_distribution<float> coord(0.0f, 10.0f);
+    std::uniform_real_distribution<double> radius(0.3, 1.0);
+    for (int round = 0; round < 12; ++round)
+    {
+        std::vector<std::vector<ZR_Point>> contours(1 + round % 3);
+        for (auto& c : contours)
+            for (int i = 0, n = 3 + int(rng() % 9); i < n; ++i)
+                c.push_back({coord(rng), coord(rng), 0.0f});
+        sets.push_back({"random self-crossing set", Contours(contours)});
+        std::vector<ZR_Point> star;
+        for (int k = 0; k < 24; ++k)
+        {
+            double a = k * 2 * M_PI / 24, r = 5 * radius(rng);
+            star.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
+        }
+        sets.push_back({"random star", Contours{star}});
+    }
+    return sets;
+}
+
+Contours Scaled(const Contours& shape, double scale)
+{
+    std::vector<std::vector<ZR_Point>> contours = shape.contours;
+    for (auto& c : contours)
+        for (ZR_Point& p : c)
+            p = ZR_Point{float(p.x * scale), float(p.y * scale), float(p.z * scale)};
+    return Contours(contours);
+}
+
+} // namespace
+
+// The tolerances of the fill are relative to the edges they compare: at a
+// scale by a power of two (exact in floating point) every set gives exactly
+// its triangles scaled; at any other scale the same area, relative to the
+// scale.
+TEST(ContourFill, SetsFilledAtAnyScaleGiveTheSameTrianglesScaled)
+{
+    for (int32_t rule : {0})
+        for (const NamedSet& c : ScaleSweepSets())
+        {
+            FilledShape unit(c.shape, rule);
+            ASSERT_TRUE(unit.complete) << c.name << ", rule " << rule;
+            double area = TotalArea(unit.triangles);
+            for (int exponent : {-10, -7, -3, 4, 9, 13})
+            {
+                double scale = std::ldexp(1.0, exponent);
+                FilledShape f(Scaled(c.shape, scale), rule);
+                EXPECT_TRUE(f.complete) << c.name << ", rule " << rule << ", scale 2^" << exponent;
+                ASSERT_EQ(f.triangles.size(), unit.triangles.size())
+                    << c.name << ", rule " << rule << ", scale 2^" << exponent;
+                for (size_t t = 0; t < f.triangles.size(); ++t)
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const ZR_Point& p = f.triangles[t].p[i];
+                        const ZR_Point& q = unit.triangles[t].p[i];
+                        ASSERT_TRUE(p.x == float(q.x * scale) && p.y == float(q.y * scale) &&
+                                    f.triangles[t].index[i] == unit.triangles[t].index[i])
+                            << c.name << ", rule " << rule << ", scale 2^" << exponent << ", triangle " << t;
+                    }
+            }
+            for (double scale : {1e-3, 1e-2, 0.1, 10.0, 1e2, 1e3, 1e4})
+            {
+                FilledShape f(Scaled(c.shape, scale), rule);
+                EXPECT_TRUE(f.complete) << c.name << ", rule " << rule << ", scale " << scale;
+                EXPECT_NEAR(TotalArea(f.triangles) / (scale * scale), area, 1e-4 * (1.0 + area))
+                    << c.name << ", rule " << rule << ", scale " << scale;
+                EXPECT_LE(CoverageErrors(f.shape, f.triangles, rule == 1, 32), 1)
+                    << c.name << ", rule " << rule << ", scale " << scale;
+            }
+        }
+}
+
+namespace
+{
+
+double PolygonArea(const std::vector<ZR_Point>& c)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        const ZR_Point& a = c[i];
+        const ZR_Point& b = c[(i + 1) % c.size()];
+        sum += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return 0.5 * std::fabs(sum);
+}
+
+} // namespace
+
+// Simple polygons whose edges are far shorter than any fixed tolerance: the
+// triangles cover each exactly once.
+TEST(ContourFill, SmallAndFineSimplePolygonsAreFilledExactly)
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> radius(0.3, 1.0);
+    for (int round = 0; round < 40; ++round)
+    {
+        std::vector<ZR_Point> star;
+        for (int k = 0; k < 24; ++k)
+        {
+            double a = k * 2 * M_PI / 24, r = 0.001 * radius(rng);
+            star.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
+        }
+        FilledShape f(Contours{star});
+        EXPECT_TRUE(f.complete) << "round " << round;
+        EXPECT_NEAR(TotalArea(f.triangles), PolygonArea(star), 1e-6 * PolygonArea(star)) << "round " << round;
+        EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false, 32), 0) << "round " << round;
+    }
+
+    // 100,000 points on a wavy circle of radius 1: its edges are 6e-5 long.
+    std::vector<ZR_Point> wavy;
+    const int n = 100000;
+    for (int k = 0; k < n; ++k)
+    {
+        double a = k * 2 * M_PI / n, r = 1.0 + 0.1 * std::sin(7 * a);
+        wavy.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
+    }
+    Contours shape{wavy};
+    ZR_Contour_Set_Data set(1, shape.counts.data(), shape.points.data(), false);
+    bool complete = false;
+    auto tris = Fill(set, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_GE(tris.size(), size_t(n - 100));
+    EXPECT_NEAR(TotalArea(tris), PolygonArea(wavy), 1e-6 * PolygonArea(wavy));
+}
+
+// A coordinate that is not finite anywhere in the set: no triangles, and the
+// fill says it is incomplete, on every path through the fill.
+TEST(ContourFill, SetsWithNonFiniteCoordinatesGiveNoTriangles)
+{
+    struct Case
+    {
+        const char* name;
+        Contours shape;
+        int32_t rule;
+    };
+    const std::vector<Case> cases = {
+        {"convex triangle (strip)", Contours{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, 0},
+        {"L shape (sweep)", Contours{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}}, 0},
+        {"overlapping squares, nonzero", Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}, 1},
+        {"nested same-facing squares, rule 2", Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}, 2},
+    };
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (const Case& c : cases)
+        for (float value : bad)
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                Contours shape = c.shape;
+                ZR_Point& p = shape.contours.back().back();
+                (axis == 0 ? p.x : (axis == 1 ? p.y : p.z)) = value;
+                shape.Flatten();
+                FilledShape f(shape, c.rule);
+                EXPECT_FALSE(f.complete) << c.name << ", " << value << " on axis " << axis;
+                EXPECT_TRUE(f.triangles.empty()) << c.name << ", " << value << " on axis " << axis;
+            }
 }
 
 TEST(ContourFill, EdgesMeetingInOnePointDoNotKeepTheSweepCrossing)

@@ -38,13 +38,18 @@ TEST(ContourGeometry, AxesDropTheDominantComponentOfTheNormal)
         {"figure eight in x-z", {{0, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}}, 0, 2},
         {"collinear points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, 0, 1},
     };
+    // The choice does not depend on the scale of the points.
     for (const Case& c : cases)
-    {
-        ZR_Contour_Processing_Info info;
-        ZR_Choose_Axes(&info, int32_t(c.points.size()), c.points.data());
-        EXPECT_EQ(info.mAxisU, c.u) << c.name;
-        EXPECT_EQ(info.mAxisV, c.v) << c.name;
-    }
+        for (double scale : {1.0, 1e-4, 1e-2, 1e3, 1e5})
+        {
+            std::vector<ZR_Point> points = c.points;
+            for (ZR_Point& p : points)
+                p = ZR_Point{float(p.x * scale), float(p.y * scale), float(p.z * scale)};
+            ZR_Contour_Processing_Info info;
+            ZR_Choose_Axes(&info, int32_t(points.size()), points.data());
+            EXPECT_EQ(info.mAxisU, c.u) << c.name << ", scale " << scale;
+            EXPECT_EQ(info.mAxisV, c.v) << c.name << ", scale " << scale;
+        }
 }
 
 TEST(ContourGeometry, NormalIsFourTimesTheVectorArea)
