@@ -1488,7 +1488,10 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
             normalized->AddRef();
             set->mNormalized = normalized;
         }
-        return FillSet(set->mNormalized, output, context, 0);
+        // A normalized set that kept fill rule 2 is not the nonzero area:
+        // the normalization gave up, and what its set gives is not all.
+        bool exact = set->mNormalized->mFillRule == 0;
+        return FillSet(set->mNormalized, output, context, 0) && exact;
     }
 
     if (set->mFillRule == 2)

@@ -52,7 +52,8 @@ struct ZR_Boundary
 // When complete is given it is set to false if the fill had to stop before
 // covering the whole set (the triangles already reported stand), true
 // otherwise. A set with a coordinate that is not finite (NaN or infinite)
-// gives no triangles and is reported incomplete.
+// gives no triangles and is reported incomplete, and so is a nonzero-rule set
+// whose normalization gave up (its triangles, if any, stand).
 void ZR_Process_Contours(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
                          bool* complete = nullptr);
 

@@ -2,8 +2,11 @@
 
 #include "primitives/contour/ContourGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,155 @@ namespace
 
 constexpr int32_t kTraced = 8;
 
+// Work the normalization may spend (pairs of nearby edges tested, crossings
+// found, grid entries filed and visited, ring steps), beyond which it gives
+// up: kWorkBase plus kWorkPerEdge for each input edge. A set whose edges
+// cross each other more than about 130,000 times, or a few thousand edges
+// that all lie close together, reaches it.
+constexpr int64_t kWorkBase = int64_t(1) << 25;
+constexpr int64_t kWorkPerEdge = 256;
+// Work of one pair of nearby input edges tested, and of one crossing found
+// (its records, the splits and the classification of the pieces it makes).
+constexpr int64_t kPairWork = 2;
+constexpr int64_t kCrossingWork = 256;
+
+// Two edges are parallel for the crossing search when the sine of their angle
+// is below kParallelSine.
+constexpr double kParallelSine = 1e-6;
+
+// Segments filed by the cells of a uniform grid over their bounds, so that
+// the searches for meeting edges and the classification rays look only at
+// the segments nearby.
+class SegmentGrid
+{
+public:
+    struct Segment
+    {
+        double u0, v0, u1, v1;
+        double pad; // margin around the segment that must share its cells
+    };
+
+    // Files the segments in about one cell per segment; false (nothing
+    // filed) when that takes more than budget entries. Spends the entries.
+    bool Build(const std::vector<Segment>& segments, int64_t budget, int64_t& spent)
+    {
+        mFirst.clear();
+        mItems.clear();
+        if (segments.empty())
+            return true;
+        double u0 = segments[0].u0, u1 = u0, v0 = segments[0].v0, v1 = v0;
+        for (const Segment& g : segments)
+        {
+            u0 = std::fmin(u0, std::fmin(g.u0, g.u1) - g.pad);
+            u1 = std::fmax(u1, std::fmax(g.u0, g.u1) + g.pad);
+            v0 = std::fmin(v0, std::fmin(g.v0, g.v1) - g.pad);
+            v1 = std::fmax(v1, std::fmax(g.v0, g.v1) + g.pad);
+        }
+        double cells = double(std::min<size_t>(segments.size(), size_t(1) << 22));
+        double width = u1 - u0, height = v1 - v0;
+        int64_t columns = 1, rows = 1;
+        if (width > 0.0 && height > 0.0)
+        {
+            columns = std::clamp<int64_t>(int64_t(std::sqrt(cells * width / height)), 1, int64_t(cells));
+            rows = std::clamp<int64_t>(int64_t(cells / double(columns)), 1, int64_t(cells));
+        }
+        else if (width > 0.0)
+            columns = int64_t(cells);
+        else if (height > 0.0)
+            rows = int64_t(cells);
+        mColumns = int32_t(columns);
+        mRows = int32_t(rows);
+        mU0 = u0;
+        mV0 = v0;
+        mCellU = width > 0.0 ? width / double(columns) : 1.0;
+        mCellV = height > 0.0 ? height / double(rows) : 1.0;
+
+        // Count, then file.
+        mFirst.assign(size_t(mColumns) * size_t(mRows) + 1, 0);
+        spent += int64_t(mFirst.size());
+        for (const Segment& g : segments)
+        {
+            ForCells(g,
+                     [&](size_t cell)
+                     {
+                         ++mFirst[cell + 1];
+                         ++spent;
+                     });
+            if (spent > budget)
+            {
+                mFirst.clear();
+                return false;
+            }
+        }
+        for (size_t c = 1; c < mFirst.size(); ++c)
+            mFirst[c] += mFirst[c - 1];
+        mItems.resize(size_t(mFirst.back()));
+        std::vector<int64_t> at(mFirst.begin(), mFirst.end() - 1);
+        for (size_t i = 0; i < segments.size(); ++i)
+            ForCells(segments[i], [&](size_t cell) { mItems[size_t(at[cell]++)] = int32_t(i); });
+        return true;
+    }
+
+    // Calls f with every cell that the segment, widened by its margin,
+    // passes through.
+    template <typename F> void ForCells(const Segment& g, F&& f) const
+    {
+        double ua = g.u0, va = g.v0, ub = g.u1, vb = g.v1;
+        if (va > vb)
+        {
+            std::swap(ua, ub);
+            std::swap(va, vb);
+        }
+        int32_t r0 = Row(va - g.pad), r1 = Row(vb + g.pad);
+        for (int32_t r = r0; r <= r1; ++r)
+        {
+            // The stretch of the segment within the row, widened.
+            double lo = std::clamp(mV0 + r * mCellV - g.pad, va, vb);
+            double hi = std::clamp(mV0 + (r + 1) * mCellV + g.pad, va, vb);
+            double x0 = ua, x1 = ub;
+            if (vb > va)
+            {
+                x0 = ua + (lo - va) * (ub - ua) / (vb - va);
+                x1 = ua + (hi - va) * (ub - ua) / (vb - va);
+            }
+            int32_t c0 = Column(std::fmin(x0, x1) - g.pad), c1 = Column(std::fmax(x0, x1) + g.pad);
+            for (int32_t c = c0; c <= c1; ++c)
+                f(size_t(r) * size_t(mColumns) + size_t(c));
+        }
+    }
+
+    int32_t Column(double u) const
+    {
+        double c = std::floor((u - mU0) / mCellU);
+        return c < 0.0 ? 0 : (c >= mColumns ? mColumns - 1 : int32_t(c));
+    }
+    int32_t Row(double v) const
+    {
+        double r = std::floor((v - mV0) / mCellV);
+        return r < 0.0 ? 0 : (r >= mRows ? mRows - 1 : int32_t(r));
+    }
+    int32_t Columns() const { return mColumns; }
+    int32_t Rows() const { return mRows; }
+
+    // The segments filed in the cell at (column, row).
+    const int32_t* Begin(int32_t column, int32_t row) const
+    {
+        return mItems.data() + mFirst[size_t(row) * size_t(mColumns) + size_t(column)];
+    }
+    const int32_t* End(int32_t column, int32_t row) const
+    {
+        return mItems.data() + mFirst[size_t(row) * size_t(mColumns) + size_t(column) + 1];
+    }
+    const int32_t* Begin(size_t cell) const { return mItems.data() + mFirst[cell]; }
+    const int32_t* End(size_t cell) const { return mItems.data() + mFirst[cell + 1]; }
+
+private:
+    double mU0 = 0.0, mV0 = 0.0, mCellU = 1.0, mCellV = 1.0;
+    int32_t mColumns = 1, mRows = 1;
+    std::vector<int64_t> mFirst; // cell c holds mItems[mFirst[c]] ... mItems[mFirst[c + 1] - 1]
+    std::vector<int32_t> mItems;
+};
+
 class Normalizer
 {
 public:
@@ -52,22 +204,43 @@ private:
     double V(const ZR_Point& p) const { return ZR_Coord(p, mAxisV); }
 
     bool BuildGraph();
-    void FindOverlaps();
-    void FindCrossings();
+    bool FileInputs();
+    void Candidates(size_t input, std::vector<int32_t>& near);
+    template <typename F> void ForNearInputs(F&& pair);
+    void FindMeetings();
+    bool OverlapPair(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b);
     void UnifyRingPoints();
+    void JoinCoincidentPieces();
+    bool FilePieces();
     void Classify(ZR_Graph_Edge* e);
-    int32_t Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV) const;
+    int32_t Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV, double& at) const;
     ZR_Contour_Set_Data* Trace();
+    SegmentGrid::Segment SegmentOf(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b) const;
 
-    bool OverlapEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f) const;
-    bool CrossEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f, double& s, double& r, ZR_Point& x) const;
+    // Spends work; false (and the normalization gives up) past the limit.
+    bool Spend(int64_t units)
+    {
+        mWork += units;
+        if (mWork > mWorkLimit)
+            mGaveUp = true;
+        return !mGaveUp;
+    }
+    bool Stopped() const { return mFailed || mGaveUp; }
+
+    bool OverlapInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Graph_Vertex* b0,
+                       const ZR_Graph_Vertex* b1) const;
+    bool CrossInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Graph_Vertex* b0,
+                     const ZR_Graph_Vertex* b1, double& s, double& r, ZR_Point& x) const;
     ZR_Graph_Vertex* SplitEdge(ZR_Graph_Edge* e, const ZR_Point& p);
     ZR_Graph_Vertex* SplitRangeAt(ZR_Graph_Vertex* from, ZR_Graph_Vertex* to, const ZR_Point& p);
-    double ParamAlong(const ZR_Graph_Edge* e, const ZR_Point& p) const;
-    static bool SamePlace(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b);
+    double ParamAlong(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b, const ZR_Point& p) const;
+    double ParamAlong(const ZR_Graph_Edge* e, const ZR_Point& p) const
+    {
+        return ParamAlong(e->mStart, e->mEnd, p);
+    }
+    bool SamePlace(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b);
     static bool SameRing(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f);
     static void JoinRings(ZR_Graph_Edge* e, ZR_Graph_Edge* f);
-    static bool Adjacent(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f);
     bool Keep(const ZR_Graph_Edge* e) const
     {
         return e && (e->mClass0 == 1 || e->mClass0 == 2) && e->mClass1 == 3;
@@ -78,7 +251,7 @@ private:
         for (ZR_Graph_Edge* e = c->mFirst->mOut;; e = e->mEnd->mOut)
         {
             f(e);
-            if (mFailed || e->mEnd == c->mFirst)
+            if (Stopped() || e->mEnd == c->mFirst)
                 break;
         }
     }
@@ -90,7 +263,16 @@ private:
     ZR_Graph_Contour* mContours = nullptr;
     int32_t mEdgeCount = 0;
     int64_t mEdgeLimit = 0; // edges the splits may make at most
-    bool mFailed = false;
+    bool mFailed = false;   // out of memory
+    bool mGaveUp = false;   // past the work limit
+    int64_t mWork = 0;
+    int64_t mWorkLimit = 0;
+    std::vector<ZR_Graph_Vertex*> mInputs; // the input edges by their first vertex, in contour order
+    std::vector<ZR_Graph_Edge*> mPieces;   // the edges after splitting, for the classification rays
+    SegmentGrid mGrid;                     // files mInputs, then mPieces
+    std::vector<uint32_t> mStamps;         // per filed segment: the last search that met it
+    uint32_t mStamp = 0;
+    std::vector<ZR_Graph_Edge*> mSplitMembers, mSplitNearStart, mSplitNearEnd; // scratch of SplitEdge
 };
 
 Normalizer::~Normalizer()
@@ -200,13 +382,81 @@ bool Normalizer::BuildGraph()
         *tail = c;
         tail = &c->mNext;
     }
+    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+        for (ZR_Graph_Vertex* v = c->mFirst;;)
+        {
+            mInputs.push_back(v);
+            v = v->mOut->mEnd;
+            if (v == c->mFirst)
+                break;
+        }
     return true;
+}
+
+SegmentGrid::Segment Normalizer::SegmentOf(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b) const
+{
+    // The margin covers the tolerances of the edge tests along the edge and
+    // the rounding of computed points, relative to the coordinates.
+    double u0 = U(a), v0 = V(a), u1 = U(b), v1 = V(b);
+    double length = std::sqrt((u1 - u0) * (u1 - u0) + (v1 - v0) * (v1 - v0));
+    double size = std::fmax(std::fmax(std::fabs(u0), std::fabs(v0)), std::fmax(std::fabs(u1), std::fabs(v1)));
+    return SegmentGrid::Segment{u0, v0, u1, v1, 1e-5 * length + 1e-6 * size};
+}
+
+bool Normalizer::FileInputs()
+{
+    std::vector<SegmentGrid::Segment> segments;
+    segments.reserve(mInputs.size());
+    for (const ZR_Graph_Vertex* v : mInputs)
+        segments.push_back(SegmentOf(v, v->mInputLast));
+    if (!mGrid.Build(segments, mWorkLimit, mWork))
+        mGaveUp = true;
+    mStamps.assign(mInputs.size(), 0);
+    mStamp = 0;
+    return !mGaveUp;
+}
+
+// The input edges after the given one (in contour order) that share a cell
+// with it, in order.
+void Normalizer::Candidates(size_t input, std::vector<int32_t>& near)
+{
+    near.clear();
+    ++mStamp;
+    const ZR_Graph_Vertex* v = mInputs[input];
+    mGrid.ForCells(SegmentOf(v, v->mInputLast),
+                   [&](size_t cell)
+                   {
+                       const int32_t* end = mGrid.End(cell);
+                       for (const int32_t* j = mGrid.Begin(cell); j != end; ++j)
+                           if (size_t(*j) > input && mStamps[size_t(*j)] != mStamp)
+                           {
+                               mStamps[size_t(*j)] = mStamp;
+                               near.push_back(*j);
+                           }
+                       mWork += 1 + (end - mGrid.Begin(cell));
+                   });
+    std::sort(near.begin(), near.end());
+}
+
+// Calls pair(a, b) for each input edge a (by its number in mInputs) and
+// each later input edge b near it, in contour order: the order of a search
+// over all pairs, without the pairs that cannot meet.
+template <typename F> void Normalizer::ForNearInputs(F&& pair)
+{
+    std::vector<int32_t> near;
+    for (size_t i = 0; i < mInputs.size() && !Stopped(); ++i)
+    {
+        Candidates(i, near);
+        for (size_t k = 0; k < near.size() && Spend(kPairWork); ++k)
+            pair(int32_t(i), near[k]);
+    }
 }
 
 bool Normalizer::SamePlace(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b)
 {
     for (const ZR_Graph_Vertex* v = a;;)
     {
+        ++mWork;
         if (v == b)
             return true;
         v = v->mRingNext;
@@ -239,26 +489,24 @@ void Normalizer::JoinRings(ZR_Graph_Edge* e, ZR_Graph_Edge* f)
     en->mRingPrev = f;
 }
 
-bool Normalizer::Adjacent(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f)
+double Normalizer::ParamAlong(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b, const ZR_Point& p) const
 {
-    const ZR_Graph_Vertex* es = e->mStart;
-    const ZR_Graph_Vertex* fs = f->mStart;
-    return es->mInputLast == fs->mInputFirst || fs->mInputLast == es->mInputFirst;
-}
-
-double Normalizer::ParamAlong(const ZR_Graph_Edge* e, const ZR_Point& p) const
-{
-    double du = U(e->mEnd) - U(e->mStart), dv = V(e->mEnd) - V(e->mStart);
+    double du = U(b) - U(a), dv = V(b) - V(a);
     if (std::fabs(du) >= std::fabs(dv))
-        return du == 0.0 ? 0.0 : (U(p) - U(e->mStart)) / du;
-    return (V(p) - V(e->mStart)) / dv;
+        return du == 0.0 ? 0.0 : (U(p) - U(a)) / du;
+    return (V(p) - V(a)) / dv;
 }
 
 // Inserts a vertex at p into e and into every edge coincident with it; the
 // pieces keep their coincidence rings. Returns the vertex inserted into e.
 ZR_Graph_Vertex* Normalizer::SplitEdge(ZR_Graph_Edge* e, const ZR_Point& p)
 {
-    std::vector<ZR_Graph_Edge*> members;
+    std::vector<ZR_Graph_Edge*>& members = mSplitMembers;
+    std::vector<ZR_Graph_Edge*>& nearStart = mSplitNearStart;
+    std::vector<ZR_Graph_Edge*>& nearEnd = mSplitNearEnd;
+    members.clear();
+    nearStart.clear();
+    nearEnd.clear();
     for (ZR_Graph_Edge* g = e;;)
     {
         members.push_back(g);
@@ -267,7 +515,6 @@ ZR_Graph_Vertex* Normalizer::SplitEdge(ZR_Graph_Edge* e, const ZR_Point& p)
             break;
     }
     double eu = U(e->mEnd) - U(e->mStart), ev = V(e->mEnd) - V(e->mStart);
-    std::vector<ZR_Graph_Edge*> nearStart, nearEnd;
     ZR_Graph_Vertex* result = nullptr;
     ZR_Graph_Vertex* previous = nullptr;
     for (ZR_Graph_Edge* g : members)
@@ -341,24 +588,30 @@ ZR_Graph_Vertex* Normalizer::SplitRangeAt(ZR_Graph_Vertex* from, ZR_Graph_Vertex
     return nullptr;
 }
 
-bool Normalizer::OverlapEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f) const
+// Whether the input edges from a0 to a1 and from b0 to b1 lie on one line
+// and share more than an end.
+bool Normalizer::OverlapInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1,
+                               const ZR_Graph_Vertex* b0, const ZR_Graph_Vertex* b1) const
 {
-    auto len2 = [this](const ZR_Graph_Edge* g)
+    auto len2 = [this](const ZR_Graph_Vertex* p, const ZR_Graph_Vertex* q)
     {
-        double du = U(g->mEnd) - U(g->mStart), dv = V(g->mEnd) - V(g->mStart);
+        double du = U(q) - U(p), dv = V(q) - V(p);
         return du * du + dv * dv;
     };
-    const ZR_Graph_Edge* ref = len2(e) >= len2(f) ? e : f;
-    const ZR_Graph_Edge* other = ref == e ? f : e;
-    double du = U(ref->mEnd) - U(ref->mStart), dv = V(ref->mEnd) - V(ref->mStart);
+    const bool aIsRef = len2(a0, a1) >= len2(b0, b1);
+    const ZR_Graph_Vertex* r0 = aIsRef ? a0 : b0;
+    const ZR_Graph_Vertex* r1 = aIsRef ? a1 : b1;
+    const ZR_Graph_Vertex* o0 = aIsRef ? b0 : a0;
+    const ZR_Graph_Vertex* o1 = aIsRef ? b1 : a1;
+    double du = U(r1) - U(r0), dv = V(r1) - V(r0);
     double dl = std::sqrt(du * du + dv * dv);
     if (dl == 0.0)
         return false;
-    for (const ZR_Graph_Vertex* p : {other->mStart, other->mEnd})
+    for (const ZR_Graph_Vertex* p : {o0, o1})
     {
         // Direction from the farther end of the reference to the point.
-        double su = U(p) - U(ref->mStart), sv = V(p) - V(ref->mStart);
-        double tu = U(p) - U(ref->mEnd), tv = V(p) - V(ref->mEnd);
+        double su = U(p) - U(r0), sv = V(p) - V(r0);
+        double tu = U(p) - U(r1), tv = V(p) - V(r1);
         double qu = su, qv = sv;
         if (tu * tu + tv * tv > su * su + sv * sv)
             qu = tu, qv = tv;
@@ -368,160 +621,175 @@ bool Normalizer::OverlapEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f) co
         if (std::fabs((du * qv - dv * qu) / (dl * ql)) > 2e-6)
             return false;
     }
-    double a0 = ParamAlong(ref, other->mStart->mPoint);
-    double a1 = ParamAlong(ref, other->mEnd->mPoint);
-    if (a0 <= 1e-6 && a1 <= 1e-6)
+    double t0 = ParamAlong(r0, r1, o0->mPoint);
+    double t1 = ParamAlong(r0, r1, o1->mPoint);
+    if (t0 <= 1e-6 && t1 <= 1e-6)
         return false;
-    if (a0 >= 0.999999 && a1 >= 0.999999)
+    if (t0 >= 0.999999 && t1 >= 0.999999)
         return false;
     return true;
 }
 
-bool Normalizer::CrossEdges(const ZR_Graph_Edge* e, const ZR_Graph_Edge* f, double& s, double& r,
-                            ZR_Point& x) const
+// Where the input edges from a0 to a1 and from b0 to b1 cross: the
+// parameters along each and the point, interpolated along the second.
+bool Normalizer::CrossInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Graph_Vertex* b0,
+                             const ZR_Graph_Vertex* b1, double& s, double& r, ZR_Point& x) const
 {
-    double deu = U(e->mEnd) - U(e->mStart), dev = V(e->mEnd) - V(e->mStart);
-    double dfu = U(f->mEnd) - U(f->mStart), dfv = V(f->mEnd) - V(f->mStart);
+    double deu = U(a1) - U(a0), dev = V(a1) - V(a0);
+    double dfu = U(b1) - U(b0), dfv = V(b1) - V(b0);
     double det = dfu * dev - dfv * deu;
-    if (std::fabs(det) < 1e-6)
+    double lengths2 = (deu * deu + dev * dev) * (dfu * dfu + dfv * dfv);
+    if (det == 0.0 || det * det < kParallelSine * kParallelSine * lengths2)
         return false;
-    double wu = U(f->mStart) - U(e->mStart), wv = V(f->mStart) - V(e->mStart);
+    double wu = U(b0) - U(a0), wv = V(b0) - V(a0);
     s = (wv * dfu - wu * dfv) / det;
     r = (wv * deu - wu * dev) / det;
     if (s < -1e-6 || s > 1.000001 || r < -1e-6 || r > 1.000001)
         return false;
-    // The point is interpolated along f's input edge, crossed with e's input
-    // edge: pieces of split edges end at rounded points, and crossings found
-    // on them would drift further off the edges with each split.
-    const ZR_Graph_Vertex* ea = e->mStart->mInputFirst;
-    const ZR_Graph_Vertex* eb = e->mStart->mInputLast;
-    const ZR_Graph_Vertex* fa = f->mStart->mInputFirst;
-    const ZR_Graph_Vertex* fb = f->mStart->mInputLast;
-    double along = r;
-    const ZR_Point* a = &f->mStart->mPoint;
-    const ZR_Point* b = &f->mEnd->mPoint;
-    if (ea && eb && fa && fb)
-    {
-        double ieu = U(eb) - U(ea), iev = V(eb) - V(ea);
-        double ifu = U(fb) - U(fa), ifv = V(fb) - V(fa);
-        double idet = ifu * iev - ifv * ieu;
-        if (std::fabs(idet) >= 1e-6)
-        {
-            double iwu = U(fa) - U(ea), iwv = V(fa) - V(ea);
-            along = (iwv * ieu - iwu * iev) / idet;
-            a = &fa->mPoint;
-            b = &fb->mPoint;
-        }
-    }
-    x = ZR_Point{float(a->x + along * (double(b->x) - a->x)), float(a->y + along * (double(b->y) - a->y)),
-                 float(a->z + along * (double(b->z) - a->z))};
+    const ZR_Point& p = b0->mPoint;
+    const ZR_Point& q = b1->mPoint;
+    x = ZR_Point{float(p.x + r * (double(q.x) - p.x)), float(p.y + r * (double(q.y) - p.y)),
+                 float(p.z + r * (double(q.z) - p.z))};
     return true;
 }
 
-void Normalizer::FindOverlaps()
+// Input edges a and b (by their first vertices) that overlap are split at
+// each other's vertices, and their pieces on the shared stretch are tied
+// into rings of coincident edges. False when they do not overlap.
+bool Normalizer::OverlapPair(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b)
 {
-    for (ZR_Graph_Contour* ci = mContours; ci && !mFailed; ci = ci->mNext)
-        for (ZR_Graph_Contour* cj = ci; cj && !mFailed; cj = cj->mNext)
-            ForEdges(
-                ci,
-                [&](ZR_Graph_Edge* e)
-                {
-                    auto test = [&](ZR_Graph_Edge* f)
-                    {
-                        if (f == e || SameRing(e, f) || !OverlapEdges(e, f))
-                            return;
-                        ZR_Graph_Vertex* es = e->mStart;
-                        ZR_Graph_Vertex* ee = e->mEnd;
-                        ZR_Graph_Vertex* fs = f->mStart;
-                        ZR_Graph_Vertex* fe = f->mEnd;
-                        // Split each edge at the other's ends and tie the pieces
-                        // that lie on the shared stretch together.
-                        for (ZR_Graph_Vertex* fv : {fs, fe})
-                            if (ZR_Graph_Vertex* v = SplitRangeAt(es, ee, fv->mPoint))
-                                ZR_Splice_Rings(v, fv);
-                        for (ZR_Graph_Vertex* ev : {es, ee})
-                            if (ZR_Graph_Vertex* v = SplitRangeAt(fs, fe, ev->mPoint))
-                                ZR_Splice_Rings(v, ev);
-                        // The pieces run from es to ee and from fs to fe; the
-                        // counters only guard against a broken chain.
-                        int32_t outer = 0;
-                        for (ZR_Graph_Vertex* pv = es; pv != ee && !mFailed && outer++ <= mEdgeCount;
-                             pv = pv->mOut->mEnd)
-                        {
-                            ZR_Graph_Edge* pe = pv->mOut;
-                            int32_t inner = 0;
-                            for (ZR_Graph_Vertex* qv = fs; qv != fe && inner++ <= mEdgeCount;
-                                 qv = qv->mOut->mEnd)
-                            {
-                                ZR_Graph_Edge* pf = qv->mOut;
-                                if ((SamePlace(pe->mStart, pf->mStart) && SamePlace(pe->mEnd, pf->mEnd)) ||
-                                    (SamePlace(pe->mStart, pf->mEnd) && SamePlace(pe->mEnd, pf->mStart)))
-                                {
-                                    JoinRings(pe, pf);
-                                    pe->mTouched = pf->mTouched = true;
-                                }
-                            }
-                        }
-                        e->mTouched = f->mTouched = true;
-                        mInfo->mSelfIntersection = 1;
-                    };
-                    if (cj == ci)
-                    {
-                        for (ZR_Graph_Edge* f = e->mEnd->mOut; f->mStart != ci->mFirst && !mFailed;
-                             f = f->mEnd->mOut)
-                            test(f);
-                    }
-                    else
-                        ForEdges(cj, test);
-                });
+    ZR_Graph_Vertex* es = a;
+    ZR_Graph_Vertex* ee = a->mInputLast;
+    ZR_Graph_Vertex* fs = b;
+    ZR_Graph_Vertex* fe = b->mInputLast;
+    if (!OverlapInputs(es, ee, fs, fe))
+        return false;
+    // Each is split at the other's vertices, its ends and those inserted by
+    // earlier overlaps and crossings.
+    auto vertices = [this](ZR_Graph_Vertex* from, ZR_Graph_Vertex* to)
+    {
+        std::vector<ZR_Graph_Vertex*> list{from};
+        for (ZR_Graph_Vertex* v = from; v != to && Spend(1); v = v->mOut->mEnd)
+            list.push_back(v->mOut->mEnd);
+        return list;
+    };
+    for (ZR_Graph_Vertex* fv : vertices(fs, fe))
+        if (ZR_Graph_Vertex* v = SplitRangeAt(es, ee, fv->mPoint))
+            ZR_Splice_Rings(v, fv);
+    for (ZR_Graph_Vertex* ev : vertices(es, ee))
+        if (ZR_Graph_Vertex* v = SplitRangeAt(fs, fe, ev->mPoint))
+            ZR_Splice_Rings(v, ev);
+    // The pieces run from es to ee and from fs to fe; the counters only guard
+    // against a broken chain.
+    int32_t outer = 0;
+    for (ZR_Graph_Vertex* pv = es; pv != ee && !Stopped() && outer++ <= mEdgeCount; pv = pv->mOut->mEnd)
+    {
+        ZR_Graph_Edge* pe = pv->mOut;
+        int32_t inner = 0;
+        for (ZR_Graph_Vertex* qv = fs; qv != fe && inner++ <= mEdgeCount && Spend(1); qv = qv->mOut->mEnd)
+        {
+            ZR_Graph_Edge* pf = qv->mOut;
+            if ((SamePlace(pe->mStart, pf->mStart) && SamePlace(pe->mEnd, pf->mEnd)) ||
+                (SamePlace(pe->mStart, pf->mEnd) && SamePlace(pe->mEnd, pf->mStart)))
+            {
+                JoinRings(pe, pf);
+                pe->mTouched = pf->mTouched = true;
+            }
+        }
+    }
+    mInfo->mSelfIntersection = 1;
+    return true;
 }
 
-void Normalizer::FindCrossings()
+// Overlaps and crossings between the input edges. Overlapping edges are
+// split and tied together at once; crossings are collected, then each input
+// edge is split at its crossings in order along it, and the vertices of each
+// crossing are joined.
+void Normalizer::FindMeetings()
 {
-    for (ZR_Graph_Contour* ci = mContours; ci && !mFailed; ci = ci->mNext)
-        for (ZR_Graph_Contour* cj = ci; cj && !mFailed; cj = cj->mNext)
-            ForEdges(ci,
-                     [&](ZR_Graph_Edge* e)
-                     {
-                         auto test = [&](ZR_Graph_Edge* f)
-                         {
-                             // Edges that already meet at an end cross nowhere else
-                             // (collinear ones are the overlap search's business).
-                             if (f == e || Adjacent(e, f) || SamePlace(e->mStart, f->mStart) ||
-                                 SamePlace(e->mStart, f->mEnd) || SamePlace(e->mEnd, f->mStart) ||
-                                 SamePlace(e->mEnd, f->mEnd))
-                                 return;
-                             if (mEdgeCount > mEdgeLimit)
-                             {
-                                 // Rounding keeps splitting nearly parallel edges.
-                                 mFailed = true;
-                                 return;
-                             }
-                             double s, r;
-                             ZR_Point x;
-                             if (!CrossEdges(e, f, s, r, x))
-                                 return;
-                             ZR_Graph_Vertex* ve =
-                                 s <= 1e-5 ? e->mStart : (s >= 1.0 - 1e-5 ? e->mEnd : SplitEdge(e, x));
-                             ZR_Graph_Vertex* vf =
-                                 r <= 1e-5 ? f->mStart : (r >= 1.0 - 1e-5 ? f->mEnd : SplitEdge(f, x));
-                             if (!ve || !vf)
-                                 return;
-                             if (ZR_Splice_Rings(ve, vf))
-                             {
-                                 e->mTouched = f->mTouched = true;
-                                 mInfo->mSelfIntersection = 1;
-                             }
-                         };
-                         if (cj == ci)
-                         {
-                             for (ZR_Graph_Edge* f = e->mEnd->mOut; f->mStart != ci->mFirst && !mFailed;
-                                  f = f->mEnd->mOut)
-                                 test(f);
-                         }
-                         else
-                             ForEdges(cj, test);
-                     });
+    struct End
+    {
+        int32_t input;
+        int32_t end; // 2 * crossing + side
+        double t;    // along the input edge
+    };
+    std::vector<End> ends;
+    std::vector<ZR_Point> points;
+    ForNearInputs(
+        [&](int32_t a, int32_t b)
+        {
+            ZR_Graph_Vertex* va = mInputs[size_t(a)];
+            ZR_Graph_Vertex* vb = mInputs[size_t(b)];
+            if (OverlapPair(va, vb))
+                return;
+            // Adjacent edges meet at their shared end only.
+            if (va->mInputLast == vb || vb->mInputLast == va)
+                return;
+            double s, r;
+            ZR_Point x;
+            if (!CrossInputs(va, va->mInputLast, vb, vb->mInputLast, s, r, x) || !Spend(kCrossingWork))
+                return;
+            int32_t id = int32_t(points.size());
+            points.push_back(x);
+            ends.push_back(End{a, 2 * id, s});
+            ends.push_back(End{b, 2 * id + 1, r});
+        });
+    if (Stopped() || points.empty())
+        return;
+    if (int64_t(mEdgeCount) + 2 * int64_t(points.size()) > mEdgeLimit)
+    {
+        mGaveUp = true;
+        return;
+    }
+    std::sort(ends.begin(), ends.end(),
+              [](const End& x, const End& y) { return x.input != y.input ? x.input < y.input : x.t < y.t; });
+
+    // Along each input edge: an end when the crossing is within 1e-5 of it, a
+    // vertex already inserted within 1e-5, or a new one splitting the piece
+    // that holds it.
+    std::vector<ZR_Graph_Vertex*> at(ends.size(), nullptr);
+    for (size_t k = 0; k < ends.size() && !mFailed;)
+    {
+        ZR_Graph_Vertex* a = mInputs[size_t(ends[k].input)];
+        ZR_Graph_Edge* e = a->mOut;
+        for (; k < ends.size() && mInputs[size_t(ends[k].input)] == a && !mFailed; ++k)
+        {
+            double t = ends[k].t;
+            ZR_Graph_Vertex* v = nullptr;
+            if (t <= 1e-5)
+                v = a;
+            else if (t >= 1.0 - 1e-5)
+                v = a->mInputLast;
+            while (!v && !mFailed)
+            {
+                ZR_Graph_Vertex* start = e->mStart;
+                ZR_Graph_Vertex* end = e->mEnd;
+                bool inner = end->mInputFirst == a;
+                double t1 = inner ? double(end->mT) : 1.0;
+                if (start != a && std::fabs(t - double(start->mT)) <= 1e-5)
+                    v = start;
+                else if (inner && std::fabs(t - t1) <= 1e-5)
+                    v = end;
+                else if (t < t1 || !inner)
+                    v = SplitEdge(e, points[size_t(ends[k].end / 2)]);
+                else
+                    e = end->mOut;
+            }
+            at[size_t(ends[k].end)] = v;
+        }
+    }
+    if (mFailed)
+        return;
+    for (size_t id = 0; id < points.size(); ++id)
+    {
+        ZR_Graph_Vertex* va = at[2 * id];
+        ZR_Graph_Vertex* vb = at[2 * id + 1];
+        if (ZR_Splice_Rings(va, vb))
+        {
+            va->mIn->mTouched = va->mOut->mTouched = vb->mIn->mTouched = vb->mOut->mTouched = true;
+            mInfo->mSelfIntersection = 1;
+        }
+    }
 }
 
 // The vertices joined at one place can hold points a rounding step apart
@@ -530,12 +798,17 @@ void Normalizer::FindCrossings()
 // meet exactly where the edges do.
 void Normalizer::UnifyRingPoints()
 {
+    std::unordered_set<const ZR_Graph_Vertex*> done; // members of rings already unified
+    size_t joined = 0;
+    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+        ForEdges(c, [&](ZR_Graph_Edge* e) { joined += e->mStart->mRingNext != e->mStart; });
+    done.reserve(joined);
     for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
         ForEdges(c,
                  [&](ZR_Graph_Edge* e)
                  {
                      ZR_Graph_Vertex* v = e->mStart;
-                     if (v->mRingNext == v)
+                     if (v->mRingNext == v || !done.insert(v).second)
                          return;
                      ZR_Graph_Vertex* keep = v;
                      for (ZR_Graph_Vertex* w = v->mRingNext; w != v && keep->mInputFirst != keep;
@@ -543,31 +816,75 @@ void Normalizer::UnifyRingPoints()
                          if (w->mInputFirst == w)
                              keep = w;
                      for (ZR_Graph_Vertex* w = v->mRingNext; w != v; w = w->mRingNext)
+                     {
                          w->mPoint = keep->mPoint;
+                         done.insert(w);
+                     }
                      v->mPoint = keep->mPoint;
+                     Spend(2);
                  });
 }
 
-// Contribution of edge g to the winding counter of a ray from (mu, mv),
-// running along -u, or along +v when alongV is set.
-int32_t Normalizer::Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV) const
+// Pieces that run between the same two places lie on one stretch once the
+// places hold one point each, whether or not their input edges overlapped
+// (the two sides of a thin spike that other edges cross, for one): they join
+// one ring of coincident edges, so that they are classified together.
+void Normalizer::JoinCoincidentPieces()
+{
+    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+        ForEdges(c,
+                 [&](ZR_Graph_Edge* e)
+                 {
+                     ZR_Graph_Vertex* v = e->mStart;
+                     for (ZR_Graph_Vertex* w = v;;)
+                     {
+                         if (!Spend(1))
+                             return;
+                         if (w != v && SamePlace(w->mOut->mEnd, e->mEnd))
+                             JoinRings(e, w->mOut);
+                         if (SamePlace(w->mIn->mStart, e->mEnd))
+                             JoinRings(e, w->mIn);
+                         w = w->mRingNext;
+                         if (w == v)
+                             break;
+                     }
+                 });
+}
+
+// Where edge g crosses the line through (mu, mv) along u (or along v when
+// alongV is set): the direction it crosses in (+1 toward +v, or toward +u
+// when alongV is set, -1 the other way, 0 when it does not cross), and in at
+// the coordinate of the crossing along the line.
+int32_t Normalizer::Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV, double& at) const
 {
     double su = U(g->mStart), sv = V(g->mStart), eu = U(g->mEnd), ev = V(g->mEnd);
     if (!alongV)
     {
         if ((sv > mv) == (ev > mv))
             return 0;
-        double x = su + (mv - sv) * (eu - su) / (ev - sv);
-        if (!(x < mu))
-            return 0;
+        at = su + (mv - sv) * (eu - su) / (ev - sv);
         return ev > sv ? 1 : -1;
     }
     if ((su > mu) == (eu > mu))
         return 0;
-    double y = sv + (mu - su) * (ev - sv) / (eu - su);
-    if (!(y > mv))
-        return 0;
+    at = sv + (mu - su) * (ev - sv) / (eu - su);
     return eu > su ? 1 : -1;
+}
+
+bool Normalizer::FilePieces()
+{
+    mPieces.clear();
+    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+        ForEdges(c, [&](ZR_Graph_Edge* e) { mPieces.push_back(e); });
+    std::vector<SegmentGrid::Segment> segments;
+    segments.reserve(mPieces.size());
+    for (const ZR_Graph_Edge* e : mPieces)
+        segments.push_back(SegmentOf(e->mStart, e->mEnd));
+    if (!mGrid.Build(segments, mWorkLimit, mWork))
+        mGaveUp = true;
+    mStamps.assign(mPieces.size(), 0);
+    mStamp = 0;
+    return !mGaveUp;
 }
 
 void Normalizer::Classify(ZR_Graph_Edge* e)
@@ -578,29 +895,78 @@ void Normalizer::Classify(ZR_Graph_Edge* e)
     double mv = 0.5 * (V(e->mStart) + V(e->mEnd));
     bool alongV = !(std::fabs(V(e->mEnd) - V(e->mStart)) > std::fabs(U(e->mEnd) - U(e->mStart)));
     const bool evenOdd = mInfo->mFillRule == 0;
-    auto add = [evenOdd](int32_t counter, int32_t crossing)
-    {
-        if (crossing == 0)
-            return counter;
-        return evenOdd ? 1 - counter : counter + crossing;
-    };
-    int32_t near = 0;
-    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
-        ForEdges(c,
-                 [&](ZR_Graph_Edge* g)
-                 {
-                     if (!SameRing(e, g))
-                         near = add(near, Crossing(g, mu, mv, alongV));
-                 });
-    int32_t far = near;
+
+    // The coincident ring: its directions give the far side from the near
+    // one; where it crosses the ray's line matters when the ray is followed
+    // the other way.
+    int32_t ringSum = 0, ringCount = 0, ringLineSum = 0, ringLineCount = 0;
     for (ZR_Graph_Edge* g = e;;)
     {
         double su = U(g->mStart), sv = V(g->mStart), eu = U(g->mEnd), ev = V(g->mEnd);
-        far = add(far, alongV ? (eu > su ? 1 : -1) : (ev > sv ? 1 : -1));
+        ringSum += alongV ? (eu > su ? 1 : -1) : (ev > sv ? 1 : -1);
+        ++ringCount;
+        double at;
+        if (int32_t x = Crossing(g, mu, mv, alongV, at))
+        {
+            ringLineSum += x;
+            ++ringLineCount;
+        }
         g = g->mRingNext;
         if (g == e)
             break;
     }
+
+    // The ray runs along -u (or +v) from the midpoint. Each closed contour
+    // crosses the whole line as often one way as the other, so when the
+    // grid's border is nearer the other way, the edges crossing the opposite
+    // half of the line give the same counts.
+    const int32_t cellsOnLine = alongV ? mGrid.Rows() : mGrid.Columns();
+    const int32_t lineCell = alongV ? mGrid.Row(mv) : mGrid.Column(mu);
+    const int32_t across = alongV ? mGrid.Column(mu) : mGrid.Row(mv);
+    const int32_t rayCells = alongV ? cellsOnLine - lineCell : lineCell + 1;
+    const bool own = rayCells <= cellsOnLine + 1 - rayCells;
+    const int32_t from = own == alongV ? lineCell : 0;
+    const int32_t to = own == alongV ? cellsOnLine - 1 : lineCell;
+    // Edges crossing the line exactly at the midpoint are on neither half.
+    ++mStamp;
+    int32_t sum = 0, count = 0, atSum = 0, atCount = 0;
+    const double start = alongV ? mv : mu;
+    for (int32_t k = from; k <= to; ++k)
+    {
+        int32_t column = alongV ? across : k, row = alongV ? k : across;
+        const int32_t* begin = mGrid.Begin(column, row);
+        const int32_t* end = mGrid.End(column, row);
+        for (const int32_t* i = begin; i != end; ++i)
+        {
+            if (mStamps[size_t(*i)] == mStamp)
+                continue;
+            mStamps[size_t(*i)] = mStamp;
+            const ZR_Graph_Edge* g = mPieces[size_t(*i)];
+            double at;
+            int32_t x = Crossing(g, mu, mv, alongV, at);
+            if (x == 0 || SameRing(e, g))
+                continue;
+            if (at == start)
+            {
+                atSum += x;
+                ++atCount;
+            }
+            else if ((alongV ? at > start : at < start) == own)
+            {
+                sum += x;
+                ++count;
+            }
+        }
+        if (!Spend(1 + (end - begin)))
+            return;
+    }
+    if (!own)
+    {
+        sum = -sum - atSum - ringLineSum;
+        count += atCount + ringLineCount;
+    }
+    int32_t near = evenOdd ? count & 1 : sum;
+    int32_t far = evenOdd ? (count + ringCount) & 1 : sum + ringSum;
     int32_t cls = near != 0 && far != 0 ? 4 : (near != 0 ? 2 : (far != 0 ? 1 : 4));
     for (ZR_Graph_Edge* g = e;;)
     {
@@ -712,20 +1078,22 @@ ZR_Contour_Set_Data* Normalizer::Run()
         return nullptr;
     // Every pair of input edges crosses at most once, splitting both.
     mEdgeLimit = int64_t(mEdgeCount) * mEdgeCount + 2 * int64_t(mEdgeCount);
+    mWorkLimit = kWorkBase + kWorkPerEdge * int64_t(mEdgeCount);
     if (mInfo->mSelfIntersection != 0)
     {
-        FindOverlaps();
-        if (!mFailed)
-            FindCrossings();
-        if (!mFailed)
+        if (FileInputs())
+            FindMeetings();
+        if (!Stopped())
             UnifyRingPoints();
-        if (mInfo->mSelfIntersection == -1)
+        if (!Stopped())
+            JoinCoincidentPieces();
+        if (mInfo->mSelfIntersection == -1 && !Stopped())
             mInfo->mSelfIntersection = 0;
     }
-    if (mFailed)
-        return nullptr;
+    if (!Stopped())
+        FilePieces();
     bool interior = false;
-    for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
+    for (ZR_Graph_Contour* c = mContours; c && !Stopped(); c = c->mNext)
         ForEdges(c,
                  [&](ZR_Graph_Edge* e)
                  {
@@ -740,6 +1108,17 @@ ZR_Contour_Set_Data* Normalizer::Run()
                      if (coincident % 2 == 0)
                          interior = true;
                  });
+    if (mFailed)
+        return nullptr;
+    if (mGaveUp)
+    {
+        // Past the work limit: a set of no contours that keeps fill rule 2,
+        // so that a fill of the set says it is incomplete.
+        ZR_Contour_Set_Data* none = new (std::nothrow) ZR_Contour_Set_Data(0, nullptr, nullptr, true);
+        if (none)
+            none->mFillRule = 2;
+        return none;
+    }
     if (!interior)
         return new (std::nothrow)
             ZR_Contour_Set_Data(mSet->mContourCount, mSet->mCounts, mSet->mPoints, true);

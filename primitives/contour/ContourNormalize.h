@@ -49,9 +49,12 @@ struct ZR_Graph_Contour
 // already in a's ring.
 bool ZR_Splice_Rings(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b);
 
-// A new set (count 0, owning its arrays, fill rule 0 unless the tracing gave
-// up, then 2) covering the area the set covers under its own fill rule.
-// Null when memory runs out or a coordinate is not finite.
+// A new set (count 0, owning its arrays, fill rule 0) covering the area the
+// set covers under its own fill rule. Fill rule 2 marks a result that is not
+// that area: a copy of the set when the tracing gave up, or a set of no
+// contours when the work passed its limit (about 130,000 crossings between
+// the set's edges; the search for meeting edges looks only at edges near
+// each other). Null when memory runs out or a coordinate is not finite.
 ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t mode);
 
 } // namespace Vyx::Tarvik

@@ -351,7 +351,7 @@ Contours Scaled(const Contours& shape, double scale)
 // scale.
 TEST(ContourFill, SetsFilledAtAnyScaleGiveTheSameTrianglesScaled)
 {
-    for (int32_t rule : {0})
+    for (int32_t rule : {0, 1})
         for (const NamedSet& c : ScaleSweepSets())
         {
             FilledShape unit(c.shape, rule);

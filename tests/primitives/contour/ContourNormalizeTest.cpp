@@ -320,3 +320,108 @@ TEST(ContourNormalize, RandomGridSetsFillTheirNonzeroArea)
         EXPECT_NEAR(TotalArea(tris), FilledArea(shape, true), 1e-4) << "round " << round;
     }
 }
+
+namespace
+{
+
+// Contours of 10,000 points that cross themselves, in three degrees: a star
+// polygon whose every edge crosses four others, a double loop whose turns
+// cross each other 400 times, and random points whose edges cross millions
+// of times.
+std::vector<ZR_Point> StarPolygon(int n, int step)
+{
+    std::vector<ZR_Point> c;
+    for (int i = 0; i < n; ++i)
+    {
+        double a = double(int64_t(i) * step % n) * 2 * M_PI / n;
+        c.push_back({float(std::cos(a)), float(std::sin(a)), 0.0f});
+    }
+    return c;
+}
+
+std::vector<ZR_Point> DoubleLoop(int n)
+{
+    std::vector<ZR_Point> c;
+    for (int i = 0; i < n; ++i)
+    {
+        double t = 4 * M_PI * i / n, r = 1 + 0.2 * std::sin(200.5 * t);
+        c.push_back({float(r * std::cos(t)), float(r * std::sin(t)), 0.0f});
+    }
+    return c;
+}
+
+std::vector<ZR_Point> RandomPoints(int n)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> coord(0.0f, 10.0f);
+    std::vector<ZR_Point> c;
+    for (int i = 0; i < n; ++i)
+        c.push_back({coord(rng), coord(rng), 0.0f});
+    return c;
+}
+
+} // namespace
+
+// The normalization's work is bounded: a large self-crossing contour answers,
+// and its fill either covers the nonzero area exactly once or says it is
+// incomplete.
+TEST(ContourNormalize, LargeSelfCrossingContoursAreFilledOrReportedIncomplete)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<ZR_Point> points;
+        bool complete; // expected
+    };
+    const int n = 10000;
+    const std::vector<Case> cases = {
+        {"star polygon {10000/3}", StarPolygon(n, 3), true},
+        {"double loop", DoubleLoop(n), true},
+        {"random points", RandomPoints(n), false},
+    };
+    for (const Case& c : cases)
+    {
+        Contours shape{c.points};
+        ZR_Contour_Set_Data set(1, shape.counts.data(), shape.points.data(), false);
+        set.mFillRule = 1;
+        bool complete = !c.complete;
+        auto tris = Fill(set, &complete);
+        ASSERT_EQ(complete, c.complete) << c.name;
+        ASSERT_NE(set.mNormalized, nullptr) << c.name;
+        if (complete)
+        {
+            EXPECT_EQ(set.mNormalized->mFillRule, 0) << c.name;
+            EXPECT_EQ(CoverageErrors(shape, tris, true, 32), 0) << c.name;
+        }
+        else
+        {
+            // Gave up: no contours, fill rule 2, kept for later fills.
+            EXPECT_EQ(set.mNormalized->mFillRule, 2) << c.name;
+            EXPECT_EQ(set.mNormalized->mContourCount, 0) << c.name;
+            EXPECT_TRUE(tris.empty()) << c.name;
+            ZR_Contour_Set_Data* kept = set.mNormalized;
+            bool again = true;
+            EXPECT_TRUE(Fill(set, &again).empty()) << c.name;
+            EXPECT_FALSE(again) << c.name;
+            EXPECT_EQ(set.mNormalized, kept) << c.name;
+        }
+    }
+
+    // The star's nonzero area is its outline: the n points and the n places
+    // where neighbouring edges cross, at radius cos(3 pi / n) / cos(2 pi / n).
+    Contours star{StarPolygon(n, 3)};
+    ZR_Contour_Set_Data set(1, star.counts.data(), star.points.data(), false);
+    set.mFillRule = 1;
+    double inner = std::cos(3 * M_PI / n) / std::cos(2 * M_PI / n);
+    double area = n * inner * std::sin(M_PI / n);
+    EXPECT_NEAR(TotalArea(Fill(set)), area, 1e-4 * area);
+}
+
+TEST(ContourNormalize, SetsWithNonFiniteCoordinatesGiveNoSet)
+{
+    Contours shape{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)};
+    shape.points[5].y = std::nanf("");
+    ZR_Contour_Set_Data set(2, shape.counts.data(), shape.points.data(), false);
+    set.mFillRule = 1;
+    EXPECT_EQ(ZR_Normalize_Contours(&set, 1), nullptr);
+}
