@@ -2,7 +2,11 @@
 // the outlines of the printable ASCII glyphs of DejaVu Sans, curves
 // flattened with 8 steps each. Both fill every glyph once per iteration and
 // stream the triangles into a vector; the figures are reported per glyph,
-// with the ratio of the two measured in this run.
+// with the ratio of the two measured in this run. The contour service fills
+// the glyphs with the even-odd rule, as the glyph fills do, and with the
+// nonzero rule, which normalizes each set first; GLU uses the nonzero rule.
+// A last pair fills two self-crossing contours of 10,000 points with the
+// nonzero rule.
 
 #include "primitives/contour/ContourFill.h"
 #include "tests/primitives/contour/GlyphOutlines.h"
@@ -10,6 +14,7 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -43,29 +48,78 @@ void CollectTriangle(const float* a, const float* b, const float* c, const int32
     xy.insert(xy.end(), {a[0], a[1], b[0], b[1], c[0], c[1]});
 }
 
-void BM_ContourFill(benchmark::State& state)
+// Self-crossing contours of 10,000 points: a double loop whose two turns
+// cross each other 400 times, and a star polygon {10000/3} (the points on the
+// unit circle, each joined to the third next) whose edges cross 20,000 times.
+const std::vector<ContourTest::GlyphOutline>& SelfCrossing()
 {
-    const auto& glyphs = Glyphs();
-    if (glyphs.empty())
+    static const std::vector<ContourTest::GlyphOutline> sets = []
+    {
+        const int n = 10000;
+        ContourTest::GlyphOutline loop, star;
+        for (int i = 0; i < n; ++i)
+        {
+            double t = 4 * M_PI * i / n, r = 1 + 0.2 * std::sin(200.5 * t);
+            loop.points.push_back(ZR_Point{float(r * std::cos(t)), float(r * std::sin(t)), 0.0f});
+            double a = double(i * 3 % n) * 2 * M_PI / n;
+            star.points.push_back(ZR_Point{float(std::cos(a)), float(std::sin(a)), 0.0f});
+        }
+        loop.counts.push_back(n);
+        star.counts.push_back(n);
+        return std::vector<ContourTest::GlyphOutline>{loop, star};
+    }();
+    return sets;
+}
+
+// Fills every set once per iteration with the given fill rule, a new set
+// each time, as the glyph fills build them.
+void FillSets(benchmark::State& state, const std::vector<ContourTest::GlyphOutline>& sets, int32_t rule)
+{
+    if (sets.empty())
     {
         state.SkipWithError("font not found");
         return;
     }
     TriangleSink sink;
-    size_t triangles = 0;
+    size_t triangles = 0, incomplete = 0;
     for (auto _ : state)
     {
-        for (const auto& g : glyphs)
+        for (const auto& g : sets)
         {
             sink.xy.clear();
             ZR_Contour_Set_Data set(int32_t(g.counts.size()), g.counts.data(), g.points.data(), false);
-            ZR_Process_Contours(&set, &CollectTriangle, &sink);
+            set.mFillRule = rule;
+            bool complete = false;
+            ZR_Process_Contours(&set, &CollectTriangle, &sink, &complete);
             triangles += sink.xy.size() / 6;
+            incomplete += complete ? 0 : 1;
         }
         benchmark::DoNotOptimize(sink.xy.data());
     }
-    state.SetItemsProcessed(int64_t(state.iterations() * glyphs.size()));
-    state.counters["triangles_per_glyph"] = double(triangles) / double(state.iterations() * glyphs.size());
+    state.SetItemsProcessed(int64_t(state.iterations() * sets.size()));
+    state.counters["triangles_per_set"] = double(triangles) / double(state.iterations() * sets.size());
+    state.counters["incomplete_sets"] = double(incomplete) / double(state.iterations());
+}
+
+void BM_ContourFill(benchmark::State& state)
+{
+    FillSets(state, Glyphs(), 0);
+}
+
+void BM_ContourFillNonzero(benchmark::State& state)
+{
+    FillSets(state, Glyphs(), 1);
+}
+
+// One of the self-crossing contours, by the benchmark's argument.
+std::vector<ContourTest::GlyphOutline> SelfCrossingSet(const benchmark::State& state)
+{
+    return {SelfCrossing()[size_t(state.range(0))]};
+}
+
+void BM_ContourFillSelfCrossing(benchmark::State& state)
+{
+    FillSets(state, SelfCrossingSet(state), 1);
 }
 
 // GLU tessellator with the nonzero winding rule, producing triangles only.
@@ -95,9 +149,8 @@ void GLAPIENTRY GluCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out
     *out = v;
 }
 
-void BM_GluTessellator(benchmark::State& state)
+void GluFillSets(benchmark::State& state, const std::vector<ContourTest::GlyphOutline>& glyphs)
 {
-    const auto& glyphs = Glyphs();
     if (glyphs.empty())
     {
         state.SkipWithError("font not found");
@@ -146,13 +199,26 @@ void BM_GluTessellator(benchmark::State& state)
     }
     gluDeleteTess(tess);
     state.SetItemsProcessed(int64_t(state.iterations() * glyphs.size()));
-    state.counters["triangles_per_glyph"] = double(triangles) / double(state.iterations() * glyphs.size());
+    state.counters["triangles_per_set"] = double(triangles) / double(state.iterations() * glyphs.size());
+}
+
+void BM_GluTessellator(benchmark::State& state)
+{
+    GluFillSets(state, Glyphs());
+}
+
+void BM_GluSelfCrossing(benchmark::State& state)
+{
+    GluFillSets(state, SelfCrossingSet(state));
 }
 
 BENCHMARK(BM_ContourFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContourFillNonzero)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GluTessellator)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContourFillSelfCrossing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GluSelfCrossing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Console output plus the per-glyph times and their ratio.
+// Console output plus the times per set and their ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -161,24 +227,38 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                mPerGlyph[run.run_name.function_name] = run.GetAdjustedRealTime() /
-                                                        benchmark::GetTimeUnitMultiplier(run.time_unit) /
-                                                        double(Glyphs().size());
+            {
+                const std::string& name = run.run_name.function_name;
+                bool glyphs = name.find("SelfCrossing") == std::string::npos;
+                std::string key = glyphs ? name : name + "/" + run.run_name.args;
+                mPerSet[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) /
+                               double(glyphs ? Glyphs().size() : 1);
+            }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto ours = mPerGlyph.find("BM_ContourFill");
-        auto glu = mPerGlyph.find("BM_GluTessellator");
-        if (ours == mPerGlyph.end() || glu == mPerGlyph.end() || glu->second <= 0.0)
-            return;
-        std::printf("\n%zu glyphs: contour fill %.2f us/glyph, GLU tessellator %.2f us/glyph, ratio %.3f "
-                    "(target at most 0.333)\n",
-                    Glyphs().size(), ours->second * 1e6, glu->second * 1e6, ours->second / glu->second);
+        std::printf("\n");
+        Ratio("BM_ContourFill", "BM_GluTessellator", "glyphs, even-odd", "(target at most 0.333)");
+        Ratio("BM_ContourFillNonzero", "BM_GluTessellator", "glyphs, nonzero", "");
+        Ratio("BM_ContourFillSelfCrossing/0", "BM_GluSelfCrossing/0",
+              "double loop of 10,000 points crossing itself 400 times, nonzero", "");
+        Ratio("BM_ContourFillSelfCrossing/1", "BM_GluSelfCrossing/1",
+              "star polygon of 10,000 points crossing itself 20,000 times, nonzero", "");
     }
 
 private:
-    std::map<std::string, double> mPerGlyph; // seconds per glyph
+    void Ratio(const char* oursName, const char* gluName, const char* what, const char* target) const
+    {
+        auto ours = mPerSet.find(oursName);
+        auto glu = mPerSet.find(gluName);
+        if (ours == mPerSet.end() || glu == mPerSet.end() || glu->second <= 0.0)
+            return;
+        std::printf("%s: contour fill %.2f us/set, GLU tessellator %.2f us/set, ratio %.3f %s\n", what,
+                    ours->second * 1e6, glu->second * 1e6, ours->second / glu->second, target);
+    }
+
+    std::map<std::string, double> mPerSet; // seconds per set
 };
 
 } // namespace

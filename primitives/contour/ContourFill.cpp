@@ -86,6 +86,12 @@ private:
         double c = au * bv - av * bu;
         return c * c <= kOnLine * kOnLine * (au * au + av * av) * (bu * bu + bv * bv);
     }
+    // Whether p and q are at one level: the chord between them rises by at
+    // most kLevelSlope of its width (exact repeats included).
+    bool Level(const ZR_Point& p, const ZR_Point& q) const
+    {
+        return std::fabs(V(q) - V(p)) <= kLevelSlope * std::fabs(U(q) - U(p));
+    }
     // Squared length in u and v of the edge from a to b.
     double Length2(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b) const
     {
@@ -276,10 +282,6 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
         return ZR_Vertex_Ref{const_cast<ZR_Point*>(all + at(i)), base + at(i) + mIndexBase};
     };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
-    // Two points are at one level when the chord between them rises by at
-    // most kLevelSlope of its width (exact repeats included).
-    auto level = [](const ZR_Point& p, const ZR_Point& q, float ZR_Point::*u, float ZR_Point::*v)
-    { return std::fabs(double(q.*v) - p.*v) <= kLevelSlope * std::fabs(double(q.*u) - p.*u); };
     if (n < 3)
         return true;
 
@@ -294,7 +296,7 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
         int32_t j = i + 1;
         while (j < n)
         {
-            if (level(pt(i), pt(j), mU, mV))
+            if (Level(pt(i), pt(j)))
             {
                 runLast = j++;
                 continue;
@@ -328,7 +330,7 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
     }
 
     // The last run joins the first one when they are at one level.
-    if (runs > 1 && level(*last->mVertexB.mPoint, *first->mVertexA.mPoint, mU, mV))
+    if (runs > 1 && Level(*last->mVertexB.mPoint, *first->mVertexA.mPoint))
     {
         first->mVertexA = last->mVertexA;
         ZR_Sweep_Event* before = first;
@@ -355,14 +357,21 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
     // Runs whose width is negligible beside both edges that leave them
     // become single vertices; a run's right neighbour is then the vertex the
     // next run kept.
+    bool collapsed = false;
     for (ZR_Sweep_Event* e = first; e; e = e->mNext)
     {
+        if (e->mVertexA.mPoint == e->mVertexB.mPoint)
+            continue;
         double du = U(e->mVertexA) - U(e->mVertexB);
-        double edge = std::fmin(Length2(e->mVertexA, e->mNeighbourA), Length2(e->mVertexB, e->mNeighbourB));
-        if (du * du <= kPointSpan * kPointSpan * edge)
+        const double span2 = kPointSpan * kPointSpan;
+        if (du * du <= span2 * Length2(e->mVertexA, e->mNeighbourA) &&
+            du * du <= span2 * Length2(e->mVertexB, e->mNeighbourB))
+        {
             e->mVertexA = e->mVertexB;
+            collapsed = true;
+        }
     }
-    for (ZR_Sweep_Event* e = first; e; e = e->mNext)
+    for (ZR_Sweep_Event* e = first; e && collapsed; e = e->mNext)
         e->mNeighbourB = (e->mNext ? e->mNext : first)->mVertexA;
     for (ZR_Sweep_Event* e = first; e; e = e->mNext)
     {

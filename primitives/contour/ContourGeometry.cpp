@@ -1,5 +1,6 @@
 #include "primitives/contour/ContourGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vyx::Tarvik
@@ -10,8 +11,14 @@ void ZR_Choose_Axes(ZR_Contour_Processing_Info* info, int32_t pointCount, const 
     if (!info)
         return;
     double nx = 0.0, ny = 0.0, nz = 0.0;
+    // Areas are compared with the square of the points' extent, so that the
+    // choice does not depend on the set's scale.
+    float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f, z0 = 0.0f, z1 = 0.0f;
     if (points && pointCount > 0)
     {
+        x0 = x1 = points[0].x;
+        y0 = y1 = points[0].y;
+        z0 = z1 = points[0].z;
         for (int32_t i = 0; i < pointCount; ++i)
         {
             const ZR_Point& p = points[i];
@@ -19,21 +26,15 @@ void ZR_Choose_Axes(ZR_Contour_Processing_Info* info, int32_t pointCount, const 
             nx += (double(p.y) + double(q.y)) * (double(q.z) - double(p.z));
             ny += (double(p.z) + double(q.z)) * (double(q.x) - double(p.x));
             nz += (double(p.x) + double(q.x)) * (double(q.y) - double(p.y));
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+            z0 = std::min(z0, p.z);
+            z1 = std::max(z1, p.z);
         }
     }
-    // Areas are compared with the square of the points' extent, so that the
-    // choice does not depend on the set's scale.
-    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
-    for (int32_t i = 0; points && i < pointCount; ++i)
-    {
-        const double at[3] = {points[i].x, points[i].y, points[i].z};
-        for (int k = 0; k < 3; ++k)
-        {
-            lo[k] = i == 0 ? at[k] : std::fmin(lo[k], at[k]);
-            hi[k] = i == 0 ? at[k] : std::fmax(hi[k], at[k]);
-        }
-    }
-    double extent = std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2]));
+    double extent = std::fmax(double(x1) - x0, std::fmax(double(y1) - y0, double(z1) - z0));
     const double flat = 1e-6 * extent * extent;
     double a = std::fabs(nx), b = std::fabs(ny), c = std::fabs(nz);
     if (a < flat && b < flat && c < flat && points && pointCount > 1)

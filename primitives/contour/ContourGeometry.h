@@ -2,7 +2,9 @@
 
 #include "primitives/contour/ContourSet.h"
 
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Geometric operations shared by the fill and the normalization: the choice
 // of the two coordinates a set is processed in, the normal and convexity of
@@ -17,13 +19,30 @@ inline float ZR_Coord(const ZR_Point& p, int32_t axis)
     return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
 }
 
-// Whether every coordinate of the points is finite.
+// Whether every coordinate of the points is finite: a float is not when all
+// its exponent bits are set, and adding one to the exponent then carries into
+// the sign bit. The coordinates are read two at a time.
 inline bool ZR_All_Finite(int32_t pointCount, const ZR_Point* points)
 {
-    for (int32_t i = 0; i < pointCount; ++i)
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
-            return false;
-    return true;
+    constexpr uint64_t kExponents = 0x7f8000007f800000u, kOnes = 0x0080000000800000u;
+    constexpr uint64_t kSigns = 0x8000000080000000u;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points);
+    size_t size = pointCount > 0 ? size_t(pointCount) * sizeof(ZR_Point) : 0;
+    uint64_t carry = 0;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= size; at += sizeof(uint64_t))
+    {
+        uint64_t two;
+        std::memcpy(&two, bytes + at, sizeof(two));
+        carry |= (two & kExponents) + kOnes;
+    }
+    if (at < size)
+    {
+        uint32_t one;
+        std::memcpy(&one, bytes + at, sizeof(one));
+        carry |= (one & uint32_t(kExponents)) + uint32_t(kOnes);
+    }
+    return (carry & kSigns) == 0;
 }
 
 // Chooses mAxisU and mAxisV from all points of a set taken as one closed

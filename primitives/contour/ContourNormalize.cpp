@@ -76,10 +76,10 @@ public:
         double u0 = segments[0].u0, u1 = u0, v0 = segments[0].v0, v1 = v0;
         for (const Segment& g : segments)
         {
-            u0 = std::fmin(u0, std::fmin(g.u0, g.u1) - g.pad);
-            u1 = std::fmax(u1, std::fmax(g.u0, g.u1) + g.pad);
-            v0 = std::fmin(v0, std::fmin(g.v0, g.v1) - g.pad);
-            v1 = std::fmax(v1, std::fmax(g.v0, g.v1) + g.pad);
+            u0 = std::min(u0, std::min(g.u0, g.u1) - g.pad);
+            u1 = std::max(u1, std::max(g.u0, g.u1) + g.pad);
+            v0 = std::min(v0, std::min(g.v0, g.v1) - g.pad);
+            v1 = std::max(v1, std::max(g.v0, g.v1) + g.pad);
         }
         double cells = double(std::min<size_t>(segments.size(), size_t(1) << 22));
         double width = u1 - u0, height = v1 - v0;
@@ -99,6 +99,8 @@ public:
         mV0 = v0;
         mCellU = width > 0.0 ? width / double(columns) : 1.0;
         mCellV = height > 0.0 ? height / double(rows) : 1.0;
+        mPerCellU = 1.0 / mCellU;
+        mPerCellV = 1.0 / mCellV;
 
         // Count, then file.
         mFirst.assign(size_t(mColumns) * size_t(mRows) + 1, 0);
@@ -137,18 +139,23 @@ public:
             std::swap(va, vb);
         }
         int32_t r0 = Row(va - g.pad), r1 = Row(vb + g.pad);
+        if (r0 == r1)
+        {
+            int32_t c0 = Column(std::min(ua, ub) - g.pad), c1 = Column(std::max(ua, ub) + g.pad);
+            for (int32_t c = c0; c <= c1; ++c)
+                f(size_t(r0) * size_t(mColumns) + size_t(c));
+            return;
+        }
+        // A level segment widened by its margin can reach more than one row.
+        const double slope = vb > va ? (ub - ua) / (vb - va) : 0.0;
         for (int32_t r = r0; r <= r1; ++r)
         {
             // The stretch of the segment within the row, widened.
             double lo = std::clamp(mV0 + r * mCellV - g.pad, va, vb);
             double hi = std::clamp(mV0 + (r + 1) * mCellV + g.pad, va, vb);
-            double x0 = ua, x1 = ub;
-            if (vb > va)
-            {
-                x0 = ua + (lo - va) * (ub - ua) / (vb - va);
-                x1 = ua + (hi - va) * (ub - ua) / (vb - va);
-            }
-            int32_t c0 = Column(std::fmin(x0, x1) - g.pad), c1 = Column(std::fmax(x0, x1) + g.pad);
+            double x0 = vb > va ? ua + (lo - va) * slope : ua;
+            double x1 = vb > va ? ua + (hi - va) * slope : ub;
+            int32_t c0 = Column(std::min(x0, x1) - g.pad), c1 = Column(std::max(x0, x1) + g.pad);
             for (int32_t c = c0; c <= c1; ++c)
                 f(size_t(r) * size_t(mColumns) + size_t(c));
         }
@@ -156,13 +163,13 @@ public:
 
     int32_t Column(double u) const
     {
-        double c = std::floor((u - mU0) / mCellU);
-        return c < 0.0 ? 0 : (c >= mColumns ? mColumns - 1 : int32_t(c));
+        double c = (u - mU0) * mPerCellU;
+        return !(c > 0.0) ? 0 : (c >= mColumns ? mColumns - 1 : int32_t(c));
     }
     int32_t Row(double v) const
     {
-        double r = std::floor((v - mV0) / mCellV);
-        return r < 0.0 ? 0 : (r >= mRows ? mRows - 1 : int32_t(r));
+        double r = (v - mV0) * mPerCellV;
+        return !(r > 0.0) ? 0 : (r >= mRows ? mRows - 1 : int32_t(r));
     }
     int32_t Columns() const { return mColumns; }
     int32_t Rows() const { return mRows; }
@@ -180,7 +187,7 @@ public:
     const int32_t* End(size_t cell) const { return mItems.data() + mFirst[cell + 1]; }
 
 private:
-    double mU0 = 0.0, mV0 = 0.0, mCellU = 1.0, mCellV = 1.0;
+    double mU0 = 0.0, mV0 = 0.0, mCellU = 1.0, mCellV = 1.0, mPerCellU = 1.0, mPerCellV = 1.0;
     int32_t mColumns = 1, mRows = 1;
     std::vector<int64_t> mFirst; // cell c holds mItems[mFirst[c]] ... mItems[mFirst[c + 1] - 1]
     std::vector<int32_t> mItems;
@@ -214,6 +221,17 @@ private:
     bool FilePieces();
     void Classify(ZR_Graph_Edge* e);
     int32_t Crossing(const ZR_Graph_Edge* g, double mu, double mv, bool alongV, double& at) const;
+    // Class of an edge by the windings on the near and far sides of its ray.
+    static int32_t ClassOf(int32_t near, int32_t far)
+    {
+        return near != 0 && far != 0 ? 4 : (near != 0 ? 2 : (far != 0 ? 1 : 4));
+    }
+    // Whether the near side of an edge's ray (-u for a steep edge, +v for a
+    // shallow one) is on the edge's left: the edge runs toward +v, or +u.
+    bool Forward(const ZR_Graph_Edge* e, bool alongV) const
+    {
+        return alongV ? U(e->mEnd) > U(e->mStart) : V(e->mEnd) > V(e->mStart);
+    }
     ZR_Contour_Set_Data* Trace();
     SegmentGrid::Segment SegmentOf(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b) const;
 
@@ -268,9 +286,12 @@ private:
     int64_t mWork = 0;
     int64_t mWorkLimit = 0;
     std::vector<ZR_Graph_Vertex*> mInputs; // the input edges by their first vertex, in contour order
-    std::vector<ZR_Graph_Edge*> mPieces;   // the edges after splitting, for the classification rays
-    SegmentGrid mGrid;                     // files mInputs, then mPieces
-    std::vector<uint32_t> mStamps;         // per filed segment: the last search that met it
+    std::vector<SegmentGrid::Segment> mInputSegments;
+    bool mInputsFiled = false;           // mGrid holds the input edges
+    bool mMet = false;                   // some edges overlapped or crossed
+    std::vector<ZR_Graph_Edge*> mPieces; // the edges after splitting, for the classification rays
+    SegmentGrid mGrid;                   // files mInputs, then mPieces
+    std::vector<uint32_t> mStamps;       // per filed segment: the last search that met it
     uint32_t mStamp = 0;
     std::vector<ZR_Graph_Edge*> mSplitMembers, mSplitNearStart, mSplitNearEnd; // scratch of SplitEdge
 };
@@ -399,13 +420,13 @@ SegmentGrid::Segment Normalizer::SegmentOf(const ZR_Graph_Vertex* a, const ZR_Gr
     // the rounding of computed points, relative to the coordinates.
     double u0 = U(a), v0 = V(a), u1 = U(b), v1 = V(b);
     double length = std::sqrt((u1 - u0) * (u1 - u0) + (v1 - v0) * (v1 - v0));
-    double size = std::fmax(std::fmax(std::fabs(u0), std::fabs(v0)), std::fmax(std::fabs(u1), std::fabs(v1)));
+    double size = std::max(std::max(std::fabs(u0), std::fabs(v0)), std::max(std::fabs(u1), std::fabs(v1)));
     return SegmentGrid::Segment{u0, v0, u1, v1, 1e-5 * length + 1e-6 * size};
 }
 
 bool Normalizer::FileInputs()
 {
-    std::vector<SegmentGrid::Segment> segments;
+    std::vector<SegmentGrid::Segment>& segments = mInputSegments;
     segments.reserve(mInputs.size());
     for (const ZR_Graph_Vertex* v : mInputs)
         segments.push_back(SegmentOf(v, v->mInputLast));
@@ -413,17 +434,22 @@ bool Normalizer::FileInputs()
         mGaveUp = true;
     mStamps.assign(mInputs.size(), 0);
     mStamp = 0;
+    mInputsFiled = !mGaveUp;
     return !mGaveUp;
 }
 
 // The input edges after the given one (in contour order) that share a cell
-// with it, in order.
+// with it and whose bounds, widened by their margins, meet its own, in order.
 void Normalizer::Candidates(size_t input, std::vector<int32_t>& near)
 {
     near.clear();
     ++mStamp;
-    const ZR_Graph_Vertex* v = mInputs[input];
-    mGrid.ForCells(SegmentOf(v, v->mInputLast),
+    const SegmentGrid::Segment& g = mInputSegments[input];
+    auto low = [](double a, double b, double pad) { return std::min(a, b) - pad; };
+    auto high = [](double a, double b, double pad) { return std::max(a, b) + pad; };
+    const double u0 = low(g.u0, g.u1, g.pad), u1 = high(g.u0, g.u1, g.pad);
+    const double v0 = low(g.v0, g.v1, g.pad), v1 = high(g.v0, g.v1, g.pad);
+    mGrid.ForCells(g,
                    [&](size_t cell)
                    {
                        const int32_t* end = mGrid.End(cell);
@@ -431,7 +457,10 @@ void Normalizer::Candidates(size_t input, std::vector<int32_t>& near)
                            if (size_t(*j) > input && mStamps[size_t(*j)] != mStamp)
                            {
                                mStamps[size_t(*j)] = mStamp;
-                               near.push_back(*j);
+                               const SegmentGrid::Segment& h = mInputSegments[size_t(*j)];
+                               if (high(h.u0, h.u1, h.pad) >= u0 && low(h.u0, h.u1, h.pad) <= u1 &&
+                                   high(h.v0, h.v1, h.pad) >= v0 && low(h.v0, h.v1, h.pad) <= v1)
+                                   near.push_back(*j);
                            }
                        mWork += 1 + (end - mGrid.Begin(cell));
                    });
@@ -604,8 +633,8 @@ bool Normalizer::OverlapInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex*
     const ZR_Graph_Vertex* o0 = aIsRef ? b0 : a0;
     const ZR_Graph_Vertex* o1 = aIsRef ? b1 : a1;
     double du = U(r1) - U(r0), dv = V(r1) - V(r0);
-    double dl = std::sqrt(du * du + dv * dv);
-    if (dl == 0.0)
+    double dl2 = du * du + dv * dv;
+    if (dl2 == 0.0)
         return false;
     for (const ZR_Graph_Vertex* p : {o0, o1})
     {
@@ -615,10 +644,12 @@ bool Normalizer::OverlapInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex*
         double qu = su, qv = sv;
         if (tu * tu + tv * tv > su * su + sv * sv)
             qu = tu, qv = tv;
-        double ql = std::sqrt(qu * qu + qv * qv);
-        if (ql == 0.0)
+        double ql2 = qu * qu + qv * qv;
+        if (ql2 == 0.0)
             continue;
-        if (std::fabs((du * qv - dv * qu) / (dl * ql)) > 2e-6)
+        // The sine of the angle at most 2e-6.
+        double cross = du * qv - dv * qu;
+        if (cross * cross > 4e-12 * dl2 * ql2)
             return false;
     }
     double t0 = ParamAlong(r0, r1, o0->mPoint);
@@ -664,6 +695,7 @@ bool Normalizer::OverlapPair(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b)
     ZR_Graph_Vertex* fe = b->mInputLast;
     if (!OverlapInputs(es, ee, fs, fe))
         return false;
+    mMet = true;
     // Each is split at the other's vertices, its ends and those inserted by
     // earlier overlaps and crossings.
     auto vertices = [this](ZR_Graph_Vertex* from, ZR_Graph_Vertex* to)
@@ -736,6 +768,7 @@ void Normalizer::FindMeetings()
         });
     if (Stopped() || points.empty())
         return;
+    mMet = true;
     if (int64_t(mEdgeCount) + 2 * int64_t(points.size()) > mEdgeLimit)
     {
         mGaveUp = true;
@@ -876,6 +909,10 @@ bool Normalizer::FilePieces()
     mPieces.clear();
     for (ZR_Graph_Contour* c = mContours; c; c = c->mNext)
         ForEdges(c, [&](ZR_Graph_Edge* e) { mPieces.push_back(e); });
+    // No edges met: the pieces are the input edges, in the same order, and
+    // the grid of the input edges serves.
+    if (mInputsFiled && !mMet)
+        return true;
     std::vector<SegmentGrid::Segment> segments;
     segments.reserve(mPieces.size());
     for (const ZR_Graph_Edge* e : mPieces)
@@ -967,7 +1004,7 @@ void Normalizer::Classify(ZR_Graph_Edge* e)
     }
     int32_t near = evenOdd ? count & 1 : sum;
     int32_t far = evenOdd ? (count + ringCount) & 1 : sum + ringSum;
-    int32_t cls = near != 0 && far != 0 ? 4 : (near != 0 ? 2 : (far != 0 ? 1 : 4));
+    int32_t cls = ClassOf(near, far);
     for (ZR_Graph_Edge* g = e;;)
     {
         g->mClass0 = cls;
@@ -975,6 +1012,26 @@ void Normalizer::Classify(ZR_Graph_Edge* e)
         g = g->mRingNext;
         if (g == e)
             break;
+    }
+
+    // Along a chain of edges that meet no other edge the regions on either
+    // side stay the same: the edges after this one take their classes from
+    // its sides, without a ray of their own.
+    if (e->mRingNext != e)
+        return;
+    bool left = Forward(e, alongV); // whether the near side is the edge's left
+    const int32_t leftSide = left ? near : far, rightSide = left ? far : near;
+    for (ZR_Graph_Edge* g = e;;)
+    {
+        ZR_Graph_Vertex* v = g->mEnd;
+        ZR_Graph_Edge* n = v->mOut;
+        if (v->mRingNext != v || n->mRingNext != n || n->mClass0 != 0 || n == e)
+            break;
+        double du = U(n->mEnd) - U(n->mStart), dv = V(n->mEnd) - V(n->mStart);
+        bool nLeft = Forward(n, !(std::fabs(dv) > std::fabs(du)));
+        n->mClass0 = ClassOf(nLeft ? leftSide : rightSide, nLeft ? rightSide : leftSide);
+        n->mClass1 = 3;
+        g = n;
     }
 }
 
