@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "platform/devices/SharedParameterSet.h"
+#include "platform/devices/cameras/JitteredCamera.h"
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/FragmentGraph.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/platform/devices/RoutedAllocation.h"
 #include "tests/platform/objects/TestSupport.h"
 
@@ -263,5 +268,80 @@ TEST(ParameterCopies, FragmentGraphCloneIsWholeOrNull)
         });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(graph->Fragment(i)->RefCount(), 1);
+}
+
+TEST(ParameterCopies, EffectInstancesAndCamerasCloneWholeOrNull)
+{
+    Sys::Initialize();
+    {
+        AutoPtr<RecordingDevice> device = MakeShared<RecordingDevice>();
+        AutoPtr<SolidEffectInstance> solid = Solid(*device, 1, 0, 0);
+        ASSERT_TRUE(solid);
+        const int parameters = solid->Parameters().Count();
+        ASSERT_GT(parameters, 0);
+        // The instance's own parameters are copied: a copy that cannot take
+        // them all is null, never an instance with part of them.
+        CountRefusals(
+            [&](CountingAllocator& alloc)
+            {
+                AutoPtr<EffectInstance> copy = dynamic_cast<EffectInstance*>(solid->Clone());
+                Stop(alloc);
+                if (!copy)
+                    return false;
+                EXPECT_EQ(copy->Parameters().Count(), parameters);
+                EXPECT_FALSE(copy->Parameters().CopyFailed());
+                return true;
+            });
+        // A new instance copies its effect's parameters the same way.
+        ARenderEffect* effect = solid->Effect();
+        CountRefusals(
+            [&](CountingAllocator& alloc)
+            {
+                AutoPtr<EffectInstance> made = effect->NewInstance();
+                Stop(alloc);
+                if (!made)
+                    return false;
+                EXPECT_EQ(made->Parameters().Count(), effect->Parameters().Count());
+                return true;
+            });
+    }
+    Sys::Shutdown();
+
+    // A camera's jitter pattern lives in a standard container: running out of
+    // memory while copying it answers null instead of throwing.
+    AutoPtr<JitteredCamera> camera = MakeShared<JitteredCamera>();
+    const Vyx::vec2<float> offsets[3] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}};
+    ASSERT_TRUE(camera->SetJitterMode(eJitterCustom, 3, offsets));
+    const int refused = CountRefusals(
+        [&](CountingAllocator& alloc)
+        {
+            AutoPtr<JitteredCamera> copy = dynamic_cast<JitteredCamera*>(camera->Clone());
+            Stop(alloc);
+            if (!copy)
+                return false;
+            EXPECT_EQ(copy->SampleCount(), 3);
+            return true;
+        });
+    EXPECT_GE(refused, 2) << "the pattern's storage was never refused";
+}
+
+TEST(ParameterCopies, ReportsNeverThrowWhenMemoryRunsOut)
+{
+    std::vector<Vyx::Objects::ErrorReport> sunk;
+    Sys::ReportSink old =
+        Sys::SetReportSink([](const Vyx::Objects::ErrorReport& r, void* log)
+                           { static_cast<std::vector<Vyx::Objects::ErrorReport>*>(log)->push_back(r); },
+                           &sunk);
+    sunk.reserve(1);
+    CountingAllocator alloc;
+    {
+        RoutedAllocation routed;
+        alloc.Fail(true);
+        EXPECT_NO_THROW(Sys::Error("Out of memory: a report that cannot be built.", "Test"));
+        EXPECT_NO_THROW(Sys::Warning(u"A wide report that cannot be built either.", u"Test"));
+        alloc.Fail(false);
+    }
+    Sys::SetReportSink(old, nullptr);
+    EXPECT_TRUE(sunk.empty()) << "a report without memory is dropped, not half made";
 }
 } // namespace DeviceTests
