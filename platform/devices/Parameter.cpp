@@ -85,7 +85,8 @@ AParameter::AParameter(Vyx::Objects::UString* name, int type, int arraySize, int
 
 AParameter::AParameter(const AParameter& other)
     : Vyx::Objects::ARefCounted(), mName(other.mName), mSemantic(other.mSemantic), mType(other.mType),
-      mArraySize(other.mArraySize), mSubType(other.mSubType), mFlags(other.mFlags), mPointer(other.mPointer)
+      mArraySize(other.mArraySize), mSubType(other.mSubType), mFlags(other.mFlags), mPointer(other.mPointer),
+      mActivationContext(other.mActivationContext)
 {
     try
     {
@@ -560,5 +561,17 @@ AParameter* AParameter::Clone() const
     }
     return copy;
 }
+
+const int AParameter::msRealType[34] = {
+    eUntyped,     eNoValue,     eBool,           eInt,
+    eInt64,       eFloat,       eFloat2,         eFloat3,
+    eFloat4,      eMatrix,      eMatrix,         eFloat3,
+    eFloat4,      eTexture1D,   eTexture,        eTextureVolume,
+    eTextureCube, eSampler,     ePointer,        eCountedObject,
+    eString,      eIntCode,     eBool,           eString,
+    eBox2,        eCamera,      eLighting,       eWorld,
+    eNotStored,   eStateSetter, eEffectInstance, eEffectInstanceList,
+    eTarget,      eStringArray,
+};
 
 } // namespace Vyx::Devices

@@ -184,11 +184,29 @@ public:
     // Copies the value (not the name) of a parameter of the same type; false
     // otherwise or when out of memory, the value then as it was.
     bool CopyValue(const AParameter& other);
-    // A copy, or null when out of memory.
-    AParameter* Clone() const;
+    // A copy of the same class (fragment parameters stay fragment parameters),
+    // or null when out of memory.
+    virtual AParameter* Clone() const;
     // True when this parameter was made as a copy that could not be completed
     // for want of memory: it then holds no value.
     bool CopyFailed() const { return mCopyFailed; }
+
+    // An opaque pointer the parameter's user keeps with it (a script keeps a
+    // renderer's configuration text there); not owned, copied with the parameter.
+    void* ActivationContext() const { return mActivationContext; }
+    void ActivationContext(void* context) { mActivationContext = context; }
+
+    // The buffer kinds (44, 50, 51, 52).
+    static bool IsBufferType(int type)
+    {
+        return type == eBuffer || type == eBuffer2 || type == eBuffer3 || type == eBuffer4;
+    }
+    bool IsBufferType() const { return IsBufferType(mType); }
+    // The kind a type code stands for when values are exchanged (11 and 12 are
+    // float3 and float4, 22 bool, 23 string, 10 a matrix); codes of 34 and above
+    // stand for themselves.
+    static const int msRealType[34];
+    static int RealType(int type) { return type >= 0 && type < 34 ? msRealType[type] : type; }
 
 private:
     Vyx::Objects::UString* mName;
@@ -201,6 +219,7 @@ private:
     Vyx::Objects::ARefCounted* mObject = nullptr;
     std::vector<Vyx::Objects::ARefCounted*> mObjects; // elements 1.. of object arrays
     void* mPointer = nullptr;
+    void* mActivationContext = nullptr;
     std::u16string mString;
     std::vector<Vyx::Objects::UString*> mStrings;
     bool mCopyFailed = false;

@@ -2,12 +2,14 @@
 
 #include <atomic>
 
+#include "platform/devices/buffers/StructuredBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/math/SBox3.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -138,6 +140,9 @@ bool AVirtualDevice::BindTargets(int count, ATarget* const* targets, ATarget* de
         return false;
     for (ATarget*& t : mBound)
         t = nullptr;
+    mUAVCount = 0;
+    for (Vyx::Objects::ARefCounted*& u : mUAVs)
+        u = nullptr;
     if (count == 0)
     {
         mBound[0] = mTarget0;
@@ -154,6 +159,36 @@ bool AVirtualDevice::BindTargets(int count, ATarget* const* targets, ATarget* de
     Viewport(nullptr);
     Scissor(nullptr);
     return true;
+}
+
+bool AVirtualDevice::BindTargets(int count, ATarget* const* targets, ATarget* depthStencil, int uavCount,
+                                 Vyx::Objects::ARefCounted* const* uavs, const int*)
+{
+    if (uavCount < 0 || uavCount > 8 || !BindTargets(count, targets, depthStencil))
+        return false;
+    for (int i = 0; i < uavCount; ++i)
+        mUAVs[i] = uavs ? uavs[i] : nullptr;
+    mUAVCount = uavCount;
+    return true;
+}
+
+bool AVirtualDevice::ClearUnorderedAccessView(Vyx::Objects::ARefCounted* resource, const int values[4])
+{
+    auto* buffer =
+        resource ? static_cast<AStructuredBuffer*>(resource->GetInterface(AStructuredBuffer::InterfaceID()))
+                 : nullptr;
+    if (!buffer || !values)
+        return false;
+    buffer->Fill(values);
+    return true;
+}
+
+void AVirtualDevice::Viewports(int count, const Vyx::Objects::Box3* boxes)
+{
+    if (count < 1 || !boxes)
+        return;
+    const float ltrb[4] = {boxes[0].mMin.x, boxes[0].mMin.y, boxes[0].mMax.x, boxes[0].mMax.y};
+    Viewport(ltrb);
 }
 
 ATarget* AVirtualDevice::BoundTarget(int i) const

@@ -16,7 +16,8 @@
 namespace Vyx::Objects
 {
 class UString;
-}
+struct Box3;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
@@ -97,12 +98,28 @@ public:
         return BindTargets(count, targets, depthStencil);
     }
     bool SRGBWrite() const { return mSRGBWrite; }
+    // The same with unordered-access resources (buffers effects write to; up to
+    // 8, not held by the device) and their initial counts.
+    bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil, int uavCount,
+                     Vyx::Objects::ARefCounted* const* uavs, const int* initialCounts);
+    int BoundUnorderedAccessViewCount() const { return mUAVCount; }
+    Vyx::Objects::ARefCounted* BoundUnorderedAccessView(int i) const
+    {
+        return i >= 0 && i < mUAVCount ? mUAVs[i] : nullptr;
+    }
+    // Fills an unordered-access resource (a structured buffer) with the four
+    // 32-bit values, repeated; false for a resource that is not one.
+    virtual bool ClearUnorderedAccessView(Vyx::Objects::ARefCounted* resource, const int values[4]);
     ATarget* BoundTarget(int i) const;
     int BoundTargetCount() const { return mBoundCount; }
     ATarget* BoundDepthStencil() const { return mBoundDepth; }
 
     // Viewport (left, top, right, bottom), or null for the whole bound target.
     virtual void Viewport(const float* ltrb);
+    // A list of viewports (boxes in pixels, x and y of their minimum and maximum
+    // corners giving the rectangle). Our devices draw into the first one; an
+    // empty list leaves the viewport as it is.
+    virtual void Viewports(int count, const Vyx::Objects::Box3* boxes);
     void GetViewport(float ltrb[4]) const;
     virtual void Scissor(const float* ltrb);
     void GetScissor(float ltrb[4]) const;
@@ -222,6 +239,8 @@ protected:
     ARasterizerState mRaster;
     int mFrame = 0;
     bool mSRGBWrite = false;
+    int mUAVCount = 0;
+    Vyx::Objects::ARefCounted* mUAVs[8] = {};
     bool mAlphaTest = false;
     int mAlphaFunction = eCompareAlways;
     float mAlphaReference = 0.0f;

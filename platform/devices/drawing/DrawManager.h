@@ -34,6 +34,12 @@ public:
     // Draws a quad over the whole viewport with an effect instance (identity matrices;
     // texture coordinates (0, 0) at the top-left corner, (1, 1) at the bottom-right).
     virtual void DrawScreenQuad(ADrawContext& context, EffectInstance* instance);
+    // The same at depth `depth`. With `useDefault` the quad is drawn with the
+    // states of full-screen passes (no blending, no depth test or writes, no
+    // culling, no scissor), the device's own states being put back afterwards;
+    // without, with the device's current states.
+    virtual void DrawScreenQuad(ADrawContext& context, bool, EffectInstance* instance, float depth,
+                                bool useDefault);
     // The unit box [0, 1]^3 of a device as triangles with face normals (kind 1), made
     // once per device and kept by the manager.
     virtual IRenderGeom* GetBoxData(AVirtualDevice* device, int kind = 1);

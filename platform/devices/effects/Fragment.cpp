@@ -8,8 +8,12 @@ namespace Vyx::Devices
 AFragment::AFragment(const AFragment& other)
     : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), mName(other.mName),
       mInternalName(other.mInternalName), mType(other.mType), mFeatureLevel(other.mFeatureLevel),
-      mInputs(other.mInputs), mOutputs(other.mOutputs)
+      mInputs(other.mInputs), mOutputs(other.mOutputs), mDescription(other.mDescription),
+      mResourceFolderMode(other.mResourceFolderMode), mEffectFolder(other.mEffectFolder),
+      mImageFolder(other.mImageFolder)
 {
+    CopyKeywords(other);
+    AdoptParameters(other);
 }
 
 AFragment& AFragment::operator=(const AFragment& other)
@@ -22,6 +26,12 @@ AFragment& AFragment::operator=(const AFragment& other)
         mFeatureLevel = other.mFeatureLevel;
         mInputs = other.mInputs;
         mOutputs = other.mOutputs;
+        mDescription = other.mDescription;
+        CopyKeywords(other);
+        mResourceFolderMode = other.mResourceFolderMode;
+        mEffectFolder = other.mEffectFolder;
+        mImageFolder = other.mImageFolder;
+        AdoptParameters(other);
     }
     return *this;
 }

@@ -1,5 +1,8 @@
 #include "platform/devices/effects/FragmentGraph.h"
 
+#include "platform/devices/effects/InParameter.h"
+#include "platform/devices/effects/OutParameter.h"
+
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -92,6 +95,44 @@ bool FragmentGraph::AddFragment(AFragment* fragment)
         fragment->Parent(this);
     }
     return true;
+}
+
+bool FragmentGraph::Connect(OutParameter* output, InParameter* input)
+{
+    if (!output || !input)
+        return false;
+    input->Connection(output);
+    return true;
+}
+
+bool FragmentGraph::Interpret(void* context)
+{
+    bool result = true;
+    for (int i = 0; i < FragmentCount(); ++i)
+    {
+        AFragment* fragment = Fragment(i);
+        if (!fragment)
+            continue;
+        if (!fragment->Run(context))
+            result = false;
+        fragment->PostRun(context);
+    }
+    return result;
+}
+
+bool FragmentGraph::EvaluateParameter(InParameter* input, void* context, bool force)
+{
+    if (!input || !input->Connection())
+        return false;
+    OutParameter* output = input->Connection();
+    if (!force && output->IsSet())
+        return true;
+    AFragment* owner = output->Parent();
+    if (!owner)
+        return false;
+    const bool ran = owner->Run(context);
+    owner->PostRun(context);
+    return ran;
 }
 
 } // namespace Vyx::Devices

@@ -26,6 +26,16 @@ public:
     // Appends a fragment (null allowed); false when out of memory.
     bool AddFragment(AFragment* fragment);
 
+    // Connects an input to an output of another fragment.
+    static bool Connect(OutParameter* output, InParameter* input);
+    // Runs every fragment of the graph in order with the context (Run, then
+    // PostRun); true when every run succeeded.
+    bool Interpret(void* context);
+    // Brings an input up to date by running the fragment whose output feeds
+    // it: always when forced, else only while that output holds no value.
+    // False when the input has no connection or the run fails.
+    static bool EvaluateParameter(InParameter* input, void* context, bool force);
+
 private:
     std::vector<AFragment*> mFragments;
 };

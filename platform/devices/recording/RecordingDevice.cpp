@@ -131,6 +131,22 @@ void RecordingDevice::Viewport(const float* ltrb)
     Record("Viewport " + Rect(ltrb));
 }
 
+void RecordingDevice::Viewports(int count, const Vyx::Objects::Box3* boxes)
+{
+    Record("Viewports " + std::to_string(count));
+    AVirtualDevice::Viewports(count, boxes);
+}
+
+bool RecordingDevice::ClearUnorderedAccessView(Vyx::Objects::ARefCounted* resource, const int values[4])
+{
+    const bool cleared = AVirtualDevice::ClearUnorderedAccessView(resource, values);
+    Record("ClearUnorderedAccessView " +
+           (values ? std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+                         std::to_string(values[2]) + " " + std::to_string(values[3])
+                   : std::string("-")));
+    return cleared;
+}
+
 void RecordingDevice::Scissor(const float* ltrb)
 {
     AVirtualDevice::Scissor(ltrb);

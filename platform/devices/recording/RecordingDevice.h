@@ -29,6 +29,8 @@ public:
     bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
     using AVirtualDevice::BindTargets;
     void Viewport(const float* ltrb) override;
+    void Viewports(int count, const Vyx::Objects::Box3* boxes) override;
+    bool ClearUnorderedAccessView(Vyx::Objects::ARefCounted* resource, const int values[4]) override;
     void Scissor(const float* ltrb) override;
     void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
     void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,

@@ -47,6 +47,11 @@ public:
     static AIndexBuffer* CreateIndexBuffer(int count, int elementFormat, const void* data, int usage = 0,
                                            int access = 3, int state = 2, AVirtualDevice* device = nullptr);
     static AVertexBuffer* CreatePositionBuffer(int count, const float* xyz, AVirtualDevice* device = nullptr);
+    // A new structured buffer (no vertex format: `format` must be null) of
+    // `count` elements and `bytes` bytes, not added to the cache; null when
+    // the bytes cannot be held or a format is given.
+    Vyx::Objects::ARefCounted* Acquire(AVertexFormat* format, int count, size_t bytes, const void* data,
+                                       int usage, int access, int state, bool);
 
 private:
     mutable std::mutex mLock;

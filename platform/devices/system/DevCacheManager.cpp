@@ -18,10 +18,13 @@ namespace Vyx::Devices
 {
 
 ATarget* AcquireTarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EFormat format,
-                       int samples, int quality, int, bool, int, bool, bool, bool)
+                       int samples, int quality, int, bool, int, bool, bool, bool paging)
 {
-    return device ? device->Caches().Targets().AcquireTarget(width, height, format, samples, quality)
-                  : nullptr;
+    ATarget* target =
+        device ? device->Caches().Targets().AcquireTarget(width, height, format, samples, quality) : nullptr;
+    if (target)
+        target->Paging(paging);
+    return target;
 }
 
 DevCacheManager::DevCacheManager(AVirtualDevice* device)

@@ -26,6 +26,12 @@ public:
     int Depth() const { return 1; }
     Vyx::Objects::EFormat Format() const { return mFormat; }
     int SampleCount() const { return mSamples; }
+    // The multisample quality level (our devices have one level, 0).
+    int Quality() const { return 0; }
+    // Whether the target may be paged out of device memory between uses (a
+    // hint kept with the target; our devices never page).
+    bool Paging() const { return mPaging; }
+    void Paging(bool paging) { mPaging = paging; }
     bool IsDepthStencil() const { return IsDepthFormat(mFormat); }
     bool IsValid() const { return mWidth > 0 && mHeight > 0; }
     // Target kind: 2 presentable (a device's render target 0), 1 off-screen.
@@ -49,6 +55,7 @@ private:
     Vyx::Objects::EFormat mFormat;
     int mSamples;
     int mKind = 1;
+    bool mPaging = false;
     GpuHandle mGpu;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/model/ObjectModel.h"
+
+namespace Vyx::Devices
+{
+
+// A buffer of elements without a vertex format, for effects that read and
+// write it through unordered access. Its bytes stay on the processor.
+class VYX_DEVICES_API AStructuredBuffer : public Vyx::Objects::ARefCounted
+{
+public:
+    // `data` (may be null: zeros) is copied. Invalid when the bytes cannot be held.
+    AStructuredBuffer(int count, size_t bytes, const void* data, int usage, int access, int state);
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+
+    bool IsValid() const { return mValid; }
+    int Count() const { return mCount; }
+    size_t SizeInMemory() const { return mData.size(); }
+    int Usage() const { return mUsage; }
+    int Access() const { return mAccess; }
+    int State() const { return mState; }
+    const uint8_t* Data() const { return mData.data(); }
+    // Writes the four 32-bit values over the buffer, repeated (a partial last
+    // group takes the first values).
+    void Fill(const int values[4]);
+    std::mutex& Lock() const { return mLock; }
+
+private:
+    int mCount;
+    int mUsage, mAccess, mState;
+    bool mValid = true;
+    std::vector<uint8_t> mData;
+    mutable std::mutex mLock;
+};
+
+} // namespace Vyx::Devices

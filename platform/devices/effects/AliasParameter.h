@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/devices/effects/AFragmentParameter.h"
+
+namespace Vyx::Devices
+{
+
+// An output that stands for another parameter of its fragment (usually an
+// input): users of the alias read and write the aliased parameter, which the
+// alias holds by one reference.
+class VYX_DEVICES_API AliasParameter : public AFragmentParameter
+{
+public:
+    AliasParameter(AFragment* parent, Vyx::Objects::UString* name, AParameter* aliased);
+    AliasParameter(const AliasParameter& other);
+    ~AliasParameter() override;
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    AParameter* Clone() const override;
+
+    AParameter* Aliased() const { return mAliased; }
+    void Aliased(AParameter* aliased) { Vyx::Objects::HoldIn(mAliased, aliased); }
+
+private:
+    AParameter* mAliased;
+};
+
+} // namespace Vyx::Devices
