@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "foundation/Export.h"
+#include "platform/objects/IFixedBlockAllocator.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
 

@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 #include "platform/os/OS.h"
 
 namespace Vyx

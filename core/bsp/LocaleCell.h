@@ -3,6 +3,7 @@
 #include "core/bsp/BSPCell.h"
 #include "foundation/Export.h"
 #include "platform/objects/containers/HashTable.h"
+#include "platform/objects/spatial/ASynchronizedWorldIterator.h"
 
 namespace Vyx
 {

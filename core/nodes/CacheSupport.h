@@ -2,7 +2,7 @@
 
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/objects/containers/ListBase.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/strings/UString.h"
 
 #include <new>

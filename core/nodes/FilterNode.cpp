@@ -1,6 +1,7 @@
 #include "core/nodes/FilterNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "platform/objects/spatial/SingletonIterator.h"
 
 #include <atomic>
 #include <new>

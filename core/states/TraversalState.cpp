@@ -2,7 +2,7 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalStatePool.h"
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 
 #include <new>

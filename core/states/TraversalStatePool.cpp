@@ -2,6 +2,8 @@
 
 #include "core/states/TraversalState.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
 

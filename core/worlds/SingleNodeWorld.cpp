@@ -2,6 +2,7 @@
 
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
+#include "platform/objects/spatial/SingletonIterator.h"
 
 namespace Vyx
 {

@@ -1,7 +1,7 @@
 #include "pipeline/agents/ListOfAgents.h"
 
 #include "pipeline/agents/AAgent.h"
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 
 namespace Vyx

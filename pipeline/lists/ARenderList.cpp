@@ -7,6 +7,7 @@
 #include "core/changes/IChangePacket.h"
 #include "core/changes/NotifierList.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/objects/spatial/EmptyIterator.h"
 
 namespace Vyx
 {

@@ -6,6 +6,7 @@
 #include "core/changes/IChangePacket.h"
 #include "core/nodes/RenderNodeList.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/objects/spatial/EmptyIterator.h"
 
 namespace Vyx
 {

@@ -1,6 +1,8 @@
 #include "pipeline/lists/TraversalStateArray.h"
 
 #include "core/states/TraversalState.h"
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
 

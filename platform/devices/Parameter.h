@@ -6,7 +6,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/math/Vector.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/os/OS.h"
 
 namespace Vyx::Objects

@@ -4,7 +4,8 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/Memory.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IValueEquals.h"
 
 namespace Vyx::Devices
 {

@@ -9,8 +9,8 @@
 #include "platform/devices/states/RenderStates.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/containers/DelegateSet.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
-#include "platform/objects/model/ObjectModel.h"
 #include "platform/os/OS.h"
 
 namespace Vyx::Objects

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
+#include "platform/objects/IMemoryAllocator.h"
 #include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Objects

@@ -3,40 +3,13 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
+#include "platform/objects/IMemoryAllocator.h"
 #include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects
 {
-// A source of raw memory. Allocate answers null when it cannot serve a request;
-// it never throws. Free accepts null.
-class VYX_OBJECTS_API IMemoryAllocator
-{
-public:
-    virtual ~IMemoryAllocator() = default;
-    virtual void* Allocate(size_t size) = 0;
-    virtual void Free(void* block) = 0;
-};
-
-// A pool of blocks of one size. Thread-safe: many threads take and give back
-// blocks at once. Allocate answers null when no memory is left.
-class VYX_OBJECTS_API IFixedBlockAllocator
-{
-public:
-    virtual ~IFixedBlockAllocator() = default;
-    virtual void* Allocate() = 0;
-    virtual void Free(void* block) = 0;
-    virtual size_t BlockSize() const = 0;
-};
-
-// Makes pools: (heap handle, block size, blocks per chunk, chunk limit; -1 = no
-// limit). Answers null when the pool cannot be made.
-class VYX_OBJECTS_API IFixedBlockAllocatorCreator
-{
-public:
-    virtual ~IFixedBlockAllocatorCreator() = default;
-    virtual IFixedBlockAllocator* Create(void* heapHandle, size_t blockSize, int blocksPerChunk,
-                                         int maxChunks) = 0;
-};
 
 class VYX_OBJECTS_API HeapManager
 {

@@ -3,7 +3,10 @@
 #include "core/nodes/AttributeLODList.h"
 #include "core/nodes/AttributeResourceManager.h"
 #include "platform/devices/system/Sys.h"
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/Memory.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/factory/Toolkit.h"
+#include "platform/objects/model/IDelete.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 

@@ -31,8 +31,8 @@
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/AutoPtr.h"
-#include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 

@@ -21,8 +21,8 @@
 #include "pipeline/traversal/DrawContextPool.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/AutoPtr.h"
-#include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 

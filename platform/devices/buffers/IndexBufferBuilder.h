@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/spatial/BufferBuilders.h"
+#include "platform/objects/spatial/IIndexBufferBuilder.h"
 
 namespace Vyx::Devices
 {

@@ -6,7 +6,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/gl/GpuHandle.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Objects
 {

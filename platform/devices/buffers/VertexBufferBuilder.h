@@ -5,7 +5,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/math/Vector.h"
-#include "platform/objects/spatial/BufferBuilders.h"
+#include "platform/objects/spatial/IVertexBufferBuilder.h"
 
 namespace Vyx::Objects
 {

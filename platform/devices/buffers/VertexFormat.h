@@ -5,7 +5,8 @@
 
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IValueEquals.h"
 
 namespace Vyx::Objects
 {

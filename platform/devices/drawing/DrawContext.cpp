@@ -7,9 +7,9 @@
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShaderStageSet.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/math/ALocale.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "platform/objects/math/XPlane.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

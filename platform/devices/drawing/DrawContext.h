@@ -3,7 +3,8 @@
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/Vector.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 namespace Vyx::Objects
 {

@@ -6,8 +6,8 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "platform/objects/math/XPlane.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

@@ -9,7 +9,7 @@
 #include "platform/devices/ParameterSet.h"
 #include "platform/devices/effects/EffectFile.h"
 #include "platform/devices/gl/GpuHandle.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Objects
 {

@@ -6,7 +6,8 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/ParameterSet.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 namespace Vyx::Objects
 {

@@ -22,7 +22,7 @@
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
-#include "platform/objects/math/XPlane.h"
+#include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

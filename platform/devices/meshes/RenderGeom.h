@@ -2,8 +2,8 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/Formats.h"
-#include "platform/objects/math/SBox3.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/geometry/Box3.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
 {

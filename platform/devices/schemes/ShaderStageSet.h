@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
 {

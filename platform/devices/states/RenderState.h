@@ -2,7 +2,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/states/RenderStates.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
 {

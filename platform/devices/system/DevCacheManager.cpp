@@ -11,7 +11,6 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
-#include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

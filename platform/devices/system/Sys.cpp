@@ -20,9 +20,10 @@
 #include "platform/devices/system/Statistics.h"
 #include "platform/devices/system/SystemMemoryQueryHandler.h"
 #include "platform/devices/textures/ImageHandler.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/IBaseInterface.h"
 #include "platform/objects/model/ObjModel.h"
-#include "platform/objects/model/ObjectModel.h"
 #include "platform/objects/strings/UString.h"
 
 // The data folder of a build-tree copy.

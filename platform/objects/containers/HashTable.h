@@ -6,7 +6,8 @@
 
 #include "platform/objects/Memory.h"
 #include "platform/objects/containers/ListBase.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 #include "platform/objects/strings/UString.h"
 
 // Separate-chaining hash containers over a fixed array of bucket lists. The

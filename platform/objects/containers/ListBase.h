@@ -9,7 +9,8 @@
 
 #include "platform/objects/Memory.h"
 #include "platform/objects/math/Vector.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 // Growable arrays: the list base and its ordered and unordered refinements.
 // A list is parameterized by its element type and an element-lifetime policy:

@@ -6,7 +6,8 @@
 
 #include "platform/objects/Memory.h"
 #include "platform/objects/containers/ListBase.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 // A growable last-in, first-out array. Elements are copied as values; nothing
 // is counted or released when an element is popped. Element 0 is the bottom.

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/objects/math/ADevMatrix.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 #include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects

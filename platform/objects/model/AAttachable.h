@@ -1,7 +1,9 @@
 #pragma once
 
-#include "platform/objects/Threads.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IDelete.h"
+#include "platform/objects/threads/MutexPool.h"
+#include "platform/objects/threads/SpinMutex.h"
 #include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects

@@ -4,7 +4,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IDelete.h"
 
 // One-pointer holders. The slot changes only by atomic exchange, so
 // concurrent assignments to one holder each displace exactly one previous

@@ -2,8 +2,9 @@
 
 #include <new>
 
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/model/IClone.h"
 
 // The members that every class made by name (and every class asked for by
 // interface) repeats, written once. In a public part of the class body:

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/objects/math/SBox3.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/spatial/ISpatialNode.h"
+#include "platform/objects/spatial/IWorldIterator.h"
 #include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Bexlar

@@ -7,8 +7,8 @@
 
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/AutoPtr.h"
-#include "platform/objects/model/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 
 #include <gtest/gtest.h>

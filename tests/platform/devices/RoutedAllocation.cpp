@@ -10,6 +10,7 @@
 
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/objects/IMemoryAllocator.h"
 
 namespace
 {

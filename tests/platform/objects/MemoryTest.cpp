@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IMemoryAllocator.h"
 #include "platform/objects/Memory.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 using namespace Vyx::Objects;
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/objects/IMemoryAllocator.h"
 #include "platform/objects/Memory.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/ObjModel.h"
-#include "platform/objects/model/ObjectModel.h"
 
 namespace VyxTest
 {

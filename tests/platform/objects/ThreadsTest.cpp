@@ -5,8 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/objects/Threads.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/threads/Lock.h"
+#include "platform/objects/threads/Mutex.h"
+#include "platform/objects/threads/MutexPool.h"
+#include "platform/objects/threads/NamedLock.h"
+#include "platform/objects/threads/NamedLockTable.h"
+#include "platform/objects/threads/SpinMutex.h"
 
 using namespace Vyx::Objects;
 using namespace std::chrono_literals;

@@ -1,5 +1,5 @@
 #include "platform/objects/containers/ListBase.h"
-#include "platform/objects/math/SBox3.h"
+#include "platform/objects/geometry/Box3.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/objects/TestSupport.h"
 

@@ -4,11 +4,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/objects/geometry/APlaneSetBase.h"
+#include "platform/objects/geometry/Box3.h"
+#include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/geometry/XPlane.h"
+#include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/ALocale.h"
-#include "platform/objects/math/SBox3.h"
+#include "platform/objects/math/ALocaleStrategy.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "platform/objects/math/XPlane.h"
 #include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;

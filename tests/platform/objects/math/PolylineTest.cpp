@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/objects/math/Polyline.h"
+#include "platform/objects/geometry/ClipPolyline.h"
+#include "platform/objects/geometry/Polyline.h"
 #include "platform/objects/model/AutoPtr.h"
 
 using namespace Vyx;

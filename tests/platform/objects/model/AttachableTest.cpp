@@ -2,7 +2,12 @@
 
 #include "platform/objects/model/AAttachable.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/spatial/ASynchronizedWorldIterator.h"
+#include "platform/objects/spatial/EmptyIterator.h"
 #include "platform/objects/spatial/ISpatialNode.h"
+#include "platform/objects/spatial/ITraversalSyncObject.h"
+#include "platform/objects/spatial/IWorldIterator.h"
+#include "platform/objects/spatial/SingletonIterator.h"
 #include "platform/objects/strings/UString.h"
 
 using namespace Vyx;

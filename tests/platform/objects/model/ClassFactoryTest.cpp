@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/factory/Toolkit.h"
+#include "platform/objects/model/IDelete.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/objects/IMemoryAllocator.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"

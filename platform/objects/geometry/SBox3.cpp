@@ -1,52 +1,15 @@
-#include "platform/objects/math/SBox3.h"
+#include "platform/objects/geometry/SBox3.h"
 
 #include <cfloat>
 #include <cmath>
 
+#include "platform/objects/geometry/Box3.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/SharedMatrix.h"
 
 namespace Vyx::Objects
 {
 const vec3<double> SBox3::mInfinity{DBL_MAX, DBL_MAX, DBL_MAX};
-
-void Box3::Include(const vec3<float>& p)
-{
-    for (int a = 0; a < 3; ++a)
-    {
-        if (p[a] < mMin[a])
-            mMin[a] = p[a];
-        if (p[a] > mMax[a])
-            mMax[a] = p[a];
-    }
-}
-
-void Box3::Include(const Box3& other)
-{
-    if (other.IsEmpty())
-        return;
-    Include(other.mMin);
-    Include(other.mMax);
-}
-
-void _Box2::Include(const vec2<float>& p)
-{
-    for (int a = 0; a < 2; ++a)
-    {
-        if (p[a] < mMin[a])
-            mMin[a] = p[a];
-        if (p[a] > mMax[a])
-            mMax[a] = p[a];
-    }
-}
-
-void _Box2::Include(const _Box2& other)
-{
-    if (other.IsEmpty())
-        return;
-    Include(other.mMin);
-    Include(other.mMax);
-}
 
 SBox3::SBox3(const Box3& box)
 {

@@ -1,8 +1,10 @@
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
 
 #include <atomic>
 #include <mutex>
 
+#include "platform/objects/Memory.h"
+#include "platform/objects/model/IDelete.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 
@@ -170,28 +172,4 @@ ClassFactory* ObjModel::Factory()
     return factory;
 }
 
-namespace
-{
-std::atomic<int> gOverride[4] = {-1, -1, -1, -1};
-}
-
-bool Toolkit::CheckCompatibleVersion(int major, int minor, int, int)
-{
-    int ourMajor = kMajor;
-    int ourMinor = kMinor;
-    if (gOverride[0].load() >= 0)
-    {
-        ourMajor = gOverride[0].load();
-        ourMinor = gOverride[1].load();
-    }
-    return major == ourMajor && minor == ourMinor;
-}
-
-void Toolkit::OverrideVersionForTesting(int major, int minor, int build, int revision)
-{
-    gOverride[1] = minor;
-    gOverride[2] = build;
-    gOverride[3] = revision;
-    gOverride[0] = major;
-}
 } // namespace Vyx::Objects

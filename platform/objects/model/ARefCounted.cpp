@@ -1,24 +1,10 @@
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
+#include "platform/objects/model/IBaseInterface.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Objects
 {
-void* IBaseInterface::GetInterface(UString*)
-{
-    return nullptr;
-}
-
-UString* IBaseInterface::ClassName()
-{
-    static UString* const name = Intern(u"IBaseInterface");
-    return name;
-}
-
-void IDelete::Delete()
-{
-    delete this;
-}
 
 UString* ARefCounted::InterfaceID()
 {

@@ -1,4 +1,6 @@
-#include "platform/objects/math/XPlane.h"
+#include "platform/objects/geometry/APlaneSetBase.h"
+#include "platform/objects/geometry/XPlane.h"
+#include "platform/objects/geometry/XPlaneSet.h"
 
 namespace Vyx::Objects
 {

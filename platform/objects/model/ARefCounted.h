@@ -3,48 +3,12 @@
 #include <atomic>
 
 #include "platform/objects/Memory.h"
+#include "platform/objects/model/IBaseInterface.h"
 #include "platform/os/ObjectsExport.h"
 
 namespace Vyx::Objects
 {
 class UString;
-
-// Interface lookup by interned id. GetInterface answers the object seen as the
-// interface named by `id` (ids compared by pointer), or null.
-class VYX_OBJECTS_API IBaseInterface
-{
-public:
-    virtual ~IBaseInterface() = default;
-    virtual void* GetInterface(UString* id);
-    // The interned class name; the default is "IBaseInterface".
-    virtual UString* ClassName();
-};
-
-// An uncounted object that is given back through Delete, never destroyed
-// directly by its users.
-class VYX_OBJECTS_API IDelete : public HeapOperators
-{
-public:
-    virtual ~IDelete() = default;
-    // Destroys the object.
-    virtual void Delete();
-};
-
-// Makes a new, independent object (seen through its IClone part), or null
-// when memory is short.
-class VYX_OBJECTS_API IClone
-{
-public:
-    virtual ~IClone() = default;
-    virtual IClone* Clone() = 0;
-};
-
-template <class T> class IValueEquals
-{
-public:
-    virtual ~IValueEquals() = default;
-    virtual bool ValueEquals(const T& other) const = 0;
-};
 
 // A thread-safe reference count. New objects start at 0; the release that
 // takes the count to 0 destroys the object through its virtual destructor,

@@ -1,30 +1,13 @@
-#include "platform/objects/Threads.h"
 
 #include <condition_variable>
 #include <map>
 #include <utility>
 
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/threads/NamedLockTable.h"
 
 namespace Vyx::Objects::Threads
 {
-void SpinMutex::AcquireSlow()
-{
-    int pauses = 1;
-    for (;;)
-    {
-        if (pauses <= 16)
-        {
-            for (int i = 0; i < pauses; ++i)
-                OS::Pause();
-            pauses *= 2;
-        }
-        else
-            OS::SwitchToThread();
-        if (mLocked.load(std::memory_order_relaxed) == 0 && !mLocked.exchange(1, std::memory_order_acquire))
-            return;
-    }
-}
 
 namespace
 {

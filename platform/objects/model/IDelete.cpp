@@ -1,0 +1,11 @@
+#include "platform/objects/model/IDelete.h"
+
+namespace Vyx::Objects
+{
+
+void IDelete::Delete()
+{
+    delete this;
+}
+
+} // namespace Vyx::Objects
