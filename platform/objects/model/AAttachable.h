@@ -2,7 +2,6 @@
 
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IDelete.h"
-#include "platform/objects/threads/MutexPool.h"
 #include "platform/objects/threads/SpinMutex.h"
 #include "platform/os/ObjectsExport.h"
 
