@@ -190,8 +190,8 @@ bool Sweep::BuildEvents()
 // Drops the points where the contour turns back along itself (the tips of
 // spikes of no width, within the line tolerance, repeats included): the
 // contour covers the same area without them, and overlapping edges would
-// leave the boundaries of the sweep in no defined order. Writes the kept positions to order and returns
-// their number.
+// leave the boundaries of the sweep in no defined order. Writes the kept
+// positions to order and returns their number.
 int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) const
 {
     for (int32_t i = 0; i < n; ++i)
