@@ -86,18 +86,6 @@ void ALODStrategy::UseTimePressure(bool on)
     mCombinedValid.store(false);
 }
 
-float ALODStrategy::CombinedPressure()
-{
-    if (mCombinedValid.load(std::memory_order_acquire))
-        return mCombined.load(std::memory_order_relaxed);
-    const float c = mUseCachePressure ? mCachePressure : 0.0f;
-    const float t = mUseTimePressure ? mTimePressure : 0.0f;
-    const float value = (1.0f - c * mCacheWeight) * (1.0f - t * mTimeWeight);
-    mCombined.store(value, std::memory_order_relaxed);
-    mCombinedValid.store(true, std::memory_order_release);
-    return value;
-}
-
 void ALODStrategy::FillBaseMap()
 {
     if (!mMap)
@@ -129,17 +117,5 @@ void ALODStrategy::RawToSchemaMap(int* map, int count)
     mMaxLODCount = count;
 }
 
-int ALODStrategy::MapLODToSchema(float raw)
-{
-    int i = static_cast<int>(floorf(raw));
-    if (i < 0)
-        i = 0;
-    const int last = MaxLODCount() - 1;
-    if (i > last)
-        i = last;
-    if (!mMap || i < 0)
-        return 0;
-    return mMap[i];
-}
 } // namespace Graphics
 } // namespace Vyx

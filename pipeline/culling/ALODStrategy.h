@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
@@ -91,5 +92,32 @@ protected:
 
     VYX_NET_OBJECT_COUNT(ALODStrategy);
 };
+
+// Inline: the level of every visited node passes through these, and the
+// strategies' ComputeLOD sit in sources of their own.
+inline float ALODStrategy::CombinedPressure()
+{
+    if (mCombinedValid.load(std::memory_order_acquire))
+        return mCombined.load(std::memory_order_relaxed);
+    const float c = mUseCachePressure ? mCachePressure : 0.0f;
+    const float t = mUseTimePressure ? mTimePressure : 0.0f;
+    const float value = (1.0f - c * mCacheWeight) * (1.0f - t * mTimeWeight);
+    mCombined.store(value, std::memory_order_relaxed);
+    mCombinedValid.store(true, std::memory_order_release);
+    return value;
+}
+
+inline int ALODStrategy::MapLODToSchema(float raw)
+{
+    int i = static_cast<int>(floorf(raw));
+    if (i < 0)
+        i = 0;
+    const int last = MaxLODCount() - 1;
+    if (i > last)
+        i = last;
+    if (!mMap || i < 0)
+        return 0;
+    return mMap[i];
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -25,16 +25,6 @@ IteratorStream::~IteratorStream()
     Clear();
 }
 
-bool IteratorStream::PopMain(IteratorItem& item)
-{
-    if (Count() == 0 || Aborted())
-        return false;
-    item = GetAt(Count() - 1);
-    SetAt(Count() - 1, IteratorItem());
-    SetCount(Count() - 1);
-    return true;
-}
-
 bool IteratorStream::PopDeferred(IteratorItem& item, bool force)
 {
     if (!mDeferred)

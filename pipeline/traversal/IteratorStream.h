@@ -34,8 +34,17 @@ public:
     IteratorStream(const IteratorStream&) = delete;
     IteratorStream& operator=(const IteratorStream&) = delete;
 
-    // Takes the main list's last item while the pass is not aborted.
-    bool PopMain(IteratorItem& item);
+    // Takes the main list's last item while the pass is not aborted. Inline:
+    // the serial walk takes every item through it.
+    bool PopMain(IteratorItem& item)
+    {
+        if (Count() == 0 || Aborted())
+            return false;
+        item = GetAt(Count() - 1);
+        SetAt(Count() - 1, IteratorItem());
+        SetCount(Count() - 1);
+        return true;
+    }
     // Takes the deferred list's last item when it is ready (its iterator does
     // not ask to be deferred) or when forced.
     bool PopDeferred(IteratorItem& item, bool force);
