@@ -9,7 +9,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/objects/math/SBox3.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

@@ -11,7 +11,7 @@
 #include "platform/devices/effects/FragmentGraph.h"
 #include "platform/devices/effects/Renderer.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "platform/objects/strings/UString.h"

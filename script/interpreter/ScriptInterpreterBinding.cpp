@@ -13,7 +13,7 @@
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/SwapChain.h"
 #include "platform/devices/textures/Target.h"
-#include "platform/objects/math/SBox3.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/strings/UString.h"
 #include "script/interpreter/ScriptInterpreter.h"
 #include "script/interpreter/ScriptNames.h"

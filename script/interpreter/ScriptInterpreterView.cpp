@@ -6,8 +6,9 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/geometry/XPlane.h"
+#include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "platform/objects/math/XPlane.h"
 #include "platform/objects/strings/UString.h"
 #include "script/interpreter/ScriptInterpreter.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/Export.h"
 #include "platform/devices/states/ExtendedStateSetter.h"
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/ClassIdentity.h"
-#include "platform/objects/model/ObjectModel.h"
 
 namespace Vyx
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
 {

@@ -2,7 +2,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/effects/Fragment.h"
-#include "platform/objects/model/IPlugInObject.h"
+#include "platform/objects/factory/IPlugInObject.h"
 
 namespace Vyx::Devices
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/IPlugInObject.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/factory/IPlugInObject.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 namespace Vyx::Objects
 {

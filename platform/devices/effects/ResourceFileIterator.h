@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/IPlugInObject.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/factory/IPlugInObject.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IIterator.h"
 
 namespace Vyx::Devices
 {
