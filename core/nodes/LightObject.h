@@ -2,8 +2,8 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
-#include "platform/devices/effects/Fragment.h"
-#include "platform/devices/effects/FragmentInstance.h"
+#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/FragmentInstance.h"
 
 namespace Vyx
 {

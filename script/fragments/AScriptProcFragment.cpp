@@ -1,7 +1,7 @@
 #include "script/fragments/AScriptProcFragment.h"
 
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Export.h"
-#include "platform/devices/effects/ProcFragment.h"
+#include "platform/devices/fragments/ProcFragment.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx

@@ -2,9 +2,9 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
 #include "platform/devices/effects/ScriptDebugHook.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/strings/UString.h"
 #include "script/interpreter/ScriptInterpreter.h"
 #include "script/interpreter/ScriptNames.h"

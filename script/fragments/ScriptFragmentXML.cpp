@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/devices/effects/AliasParameter.h"
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/StringBuilder.h"

@@ -7,7 +7,7 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/effects/Fragment.h"
+#include "platform/devices/fragments/Fragment.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/ImageHandler.h"

@@ -1,6 +1,6 @@
 #include "platform/devices/schemes/LightInstance.h"
 
-#include "platform/devices/effects/FragmentInstance.h"
+#include "platform/devices/fragments/FragmentInstance.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

@@ -1,6 +1,6 @@
-#include "platform/devices/effects/AliasParameter.h"
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "tests/script/ScriptTestSupport.h"
 

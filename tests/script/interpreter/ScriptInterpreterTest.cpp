@@ -1,8 +1,8 @@
-#include "platform/devices/effects/Fragment.h"
-#include "platform/devices/effects/FragmentGraph.h"
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/ProcFragment.h"
 #include "platform/devices/effects/ScriptDebugHook.h"
+#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/FragmentGraph.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/ProcFragment.h"
 #include "platform/devices/textures/Target.h"
 #include "tests/script/ScriptTestSupport.h"
 

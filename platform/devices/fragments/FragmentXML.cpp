@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/effects/AFragmentParameter.h"
-#include "platform/devices/effects/AliasParameter.h"
-#include "platform/devices/effects/Fragment.h"
-#include "platform/devices/effects/InParameter.h"
+#include "platform/devices/fragments/AFragmentParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/InParameter.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "platform/objects/strings/UString.h"
 

@@ -1,4 +1,4 @@
-#include "platform/devices/effects/AliasParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
 
 #include "platform/objects/strings/UString.h"
 

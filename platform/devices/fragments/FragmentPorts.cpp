@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/devices/effects/AliasParameter.h"
-#include "platform/devices/effects/Fragment.h"
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 

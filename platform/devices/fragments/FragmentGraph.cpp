@@ -1,7 +1,7 @@
-#include "platform/devices/effects/FragmentGraph.h"
+#include "platform/devices/fragments/FragmentGraph.h"
 
-#include "platform/devices/effects/InParameter.h"
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 
 #include "platform/objects/strings/UString.h"
 

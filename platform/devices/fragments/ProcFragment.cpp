@@ -1,4 +1,4 @@
-#include "platform/devices/effects/ProcFragment.h"
+#include "platform/devices/fragments/ProcFragment.h"
 
 #include "platform/objects/strings/UString.h"
 

@@ -1,4 +1,4 @@
-#include "platform/devices/effects/AFragmentParameter.h"
+#include "platform/devices/fragments/AFragmentParameter.h"
 
 #include "platform/objects/strings/UString.h"
 

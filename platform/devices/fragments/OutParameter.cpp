@@ -1,4 +1,4 @@
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 
 #include "platform/objects/strings/UString.h"
 

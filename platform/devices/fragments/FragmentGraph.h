@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/devices/effects/Fragment.h"
+#include "platform/devices/fragments/Fragment.h"
 
 namespace Vyx::Devices
 {

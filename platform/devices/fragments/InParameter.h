@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/effects/AFragmentParameter.h"
+#include "platform/devices/fragments/AFragmentParameter.h"
 
 namespace Vyx::Devices
 {

@@ -1,4 +1,4 @@
-#include "platform/devices/effects/Fragment.h"
+#include "platform/devices/fragments/Fragment.h"
 
 #include "platform/objects/strings/UString.h"
 

@@ -1,6 +1,6 @@
-#include "platform/devices/effects/FragmentInstance.h"
+#include "platform/devices/fragments/FragmentInstance.h"
 
-#include "platform/devices/effects/Fragment.h"
+#include "platform/devices/fragments/Fragment.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices

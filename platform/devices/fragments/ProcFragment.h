@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/devices/effects/Fragment.h"
+#include "platform/devices/fragments/Fragment.h"
 #include "platform/objects/factory/IPlugInObject.h"
 
 namespace Vyx::Devices

@@ -1,6 +1,6 @@
-#include "platform/devices/effects/InParameter.h"
+#include "platform/devices/fragments/InParameter.h"
 
-#include "platform/devices/effects/OutParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
