@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -263,6 +266,33 @@ TEST_F(RecordingDeviceTest, ConcurrentDrawsFromEightThreadsAreEachLoggedWithThei
     for (RenderItem* item : items)
         item->ReleaseRef();
     device = nullptr;
+}
+
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+TEST(RecordingEventsTest, ThreadBookkeepingAndDebuggerEventsAreLogged)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device =
+        Vyx::Objects::MakeShared<RecordingDevice>(u"VirtualDeviceGLCore", true);
+    device->PrepareThreadForDrawing();
+    device->PrepareThreadForDrawing();
+    EXPECT_EQ(device->PreparedThreadCount(), 2);
+    device->ReleaseThread();
+    device->BeginEvent(u"Opaque");
+    device->SetMarker(u"half way");
+    device->EndEvent();
+    device->TraversalThreadEnded();
+    EXPECT_EQ(device->PreparedThreadCount(), 1);
+    EXPECT_EQ(device->Log(),
+              (std::vector<std::string>{"PrepareThreadForDrawing", "PrepareThreadForDrawing", "ReleaseThread",
+                                        "BeginEvent Opaque", "SetMarker half way", "EndEvent",
+                                        "TraversalThreadEnded"}));
+    device = nullptr;
+    Sys::Shutdown();
 }
 
 } // namespace DeviceTests

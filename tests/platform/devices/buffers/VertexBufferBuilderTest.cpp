@@ -1,0 +1,55 @@
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+TEST(VertexBufferBuilderTest, DrawOrderZWritesTheChannelOfTheCurrentVertex)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFDrawOrder));
+    vb.AddPosition(1.0f, 2.0f, 3.0f);
+    vb.AddPosition(4.0f, 5.0f, 6.0f);
+    EXPECT_TRUE(vb.DrawOrderZ(0.25f));
+    vb.CurrentVertex(0);
+    EXPECT_TRUE(vb.DrawOrderZ(0.75f));
+    const float* s = vb.Stream(0);
+    EXPECT_FLOAT_EQ(s[3], 0.75f);
+    EXPECT_FLOAT_EQ(s[7], 0.25f);
+    EXPECT_FLOAT_EQ(s[4], 4.0f);
+
+    VertexBufferBuilder plain(FormatCache::Acquire(eVFPosition));
+    plain.AddPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(plain.DrawOrderZ(0.5f));
+}
+
+TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
+{
+    VertexBufferBuilder source(FormatCache::Acquire(eVFPosition | eVFNormal));
+    const int v = source.AddPosition(1.0f, 0.0f, 0.0f);
+    source.SetNormal(v, 1.0f, 0.0f, 0.0f);
+    Vyx::Objects::AutoPtr<AVertexBuffer> buffer = source.ToVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+
+    VertexBufferBuilder target(FormatCache::Acquire(eVFPosition | eVFNormal));
+    // A quarter turn about z (x -> y) followed by a move of 10 along x.
+    Vyx::Objects::ADevMatrix m;
+    m(0, 0) = 0.0f, m(0, 1) = 1.0f, m(1, 0) = -1.0f, m(1, 1) = 0.0f;
+    m(3, 0) = 10.0f;
+    EXPECT_EQ(target.AppendVertexBuffer(buffer, &m), 0);
+    const float* p = target.Stream(0);
+    EXPECT_FLOAT_EQ(p[0], 10.0f);
+    EXPECT_FLOAT_EQ(p[1], 1.0f);
+    EXPECT_NEAR(p[3], 0.0f, 1e-6f); // the normal turns with the geometry, without the move
+    EXPECT_NEAR(p[4], 1.0f, 1e-6f);
+
+    VertexBufferBuilder other(FormatCache::Acquire(eVFPosition));
+    EXPECT_EQ(other.AppendVertexBuffer(buffer), -1);
+    EXPECT_EQ(other.VertexCount(), 0);
+    buffer = nullptr;
+}
+
+} // namespace DeviceTests

@@ -1,0 +1,45 @@
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/states/SamplerState.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/SwapChain.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/Formats.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> outer = Solid(*device, 1, 1, 1);
+    EXPECT_EQ(NestedEffectData::LocalInstance(outer), nullptr);
+    SolidEffectInstance* inner = Solid(*device, 0, 0, 0);
+    outer->InitNestedEffectData(inner);
+    EXPECT_EQ(NestedEffectData::LocalInstance(outer), inner);
+    auto* clone = dynamic_cast<EffectInstance*>(outer->Clone());
+    clone->AddRef();
+    EXPECT_EQ(NestedEffectData::LocalInstance(clone), inner);
+    clone->ReleaseRef();
+    outer = nullptr;
+
+    ASamplerState* stock = device->StockSamplerState();
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock, device->StockSamplerState());
+    EXPECT_EQ(stock->Filter(), eFilterLinear);
+    EXPECT_EQ(stock->AddressU(), eAddressClamp);
+
+    Vyx::Objects::AutoPtr<ASwapChain> chain =
+        Vyx::Objects::MakeShared<ASwapChain>(device, 8, 8, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
+    EXPECT_TRUE(chain->StereoActiveBuffer(eStereoMono));
+    EXPECT_FALSE(chain->StereoActiveBuffer(eStereoLeft));
+    EXPECT_NE(chain->GetInterface(ATarget::InterfaceID()), nullptr);
+    chain = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
