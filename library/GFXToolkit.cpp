@@ -9,6 +9,7 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
+#include "script/ScriptRegistration.h"
 
 #include <tbb/global_control.h>
 
@@ -35,6 +36,7 @@ using RegistrationOf = const SubsystemRegistration& (*)();
 const RegistrationOf kSubsystems[] = {
     &CoreRegistration,
     &PipelineRegistration,
+    &ScriptRegistration,
 };
 
 void StartSubsystems()

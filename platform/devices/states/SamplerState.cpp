@@ -1,5 +1,7 @@
 #include "platform/devices/states/SamplerState.h"
 
+#include <new>
+
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -43,7 +45,19 @@ void ASamplerState::Address(int u, int v, int w)
 bool ASamplerState::SameSettings(const ASamplerState& o) const
 {
     return mFilter == o.mFilter && mAddress[0] == o.mAddress[0] && mAddress[1] == o.mAddress[1] &&
-           mAddress[2] == o.mAddress[2];
+           mAddress[2] == o.mAddress[2] && mSRGB == o.mSRGB && mMultisampled == o.mMultisampled;
+}
+
+ASamplerState* ASamplerState::Clone() const
+{
+    auto* copy = new (std::nothrow) ASamplerState(mFilter, mAddress[0]);
+    if (!copy)
+        return nullptr;
+    copy->Address(mAddress[0], mAddress[1], mAddress[2]);
+    copy->mSRGB = mSRGB;
+    copy->mMultisampled = mMultisampled;
+    copy->mName = mName;
+    return copy;
 }
 
 } // namespace Vyx::Devices

@@ -39,6 +39,14 @@ public:
     int AddressV() const { return mAddress[1]; }
     int AddressW() const { return mAddress[2]; }
     void Address(int u, int v, int w);
+    // Whether sampling converts sRGB texels to linear values, and whether the
+    // sampled texture is multisampled.
+    bool SRGB() const { return mSRGB; }
+    void SRGB(bool on) { mSRGB = on; }
+    bool Multisampled() const { return mMultisampled; }
+    void Multisampled(bool on) { mMultisampled = on; }
+    // A new state with the same settings and name (count 0), or null.
+    ASamplerState* Clone() const;
     bool SameSettings(const ASamplerState& other) const;
     GpuHandle& Gpu() { return mGpu; }
 
@@ -46,6 +54,8 @@ private:
     Vyx::Objects::UString* mName = nullptr;
     int mFilter;
     int mAddress[3];
+    bool mSRGB = false;
+    bool mMultisampled = false;
     GpuHandle mGpu;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/devices/states/SamplerStateCache.h"
 
+#include "platform/devices/VirtualDevice.h"
 #include "platform/devices/states/SamplerState.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
@@ -13,15 +16,21 @@ SamplerStateCache::~SamplerStateCache()
         s->ReleaseRef();
 }
 
-ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w)
+ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w, bool srgb, bool multisampled,
+                                       Vyx::Objects::UString* name)
 {
     for (ASamplerState* s : mStates)
-        if (s->Filter() == filter && s->AddressU() == u && s->AddressV() == v && s->AddressW() == w)
+        if (s->Filter() == filter && s->AddressU() == u && s->AddressV() == v && s->AddressW() == w &&
+            s->SRGB() == srgb && s->Multisampled() == multisampled)
             return s;
     Vyx::Objects::ReturnPtr<ASamplerState> s = Vyx::Objects::MakeShared<ASamplerState>(filter, u);
     if (s.IsNull())
         return nullptr;
     s->Address(u, v, w);
+    s->SRGB(srgb);
+    s->Multisampled(multisampled);
+    if (name)
+        s->Name(name);
     try
     {
         mStates.push_back(s.Get());
@@ -46,7 +55,8 @@ ASamplerState* SamplerStateCache::Acquire(const ASamplerState* state)
     if (!state)
         return nullptr;
     std::lock_guard<std::mutex> guard(mLock);
-    return Find(state->Filter(), state->AddressU(), state->AddressV(), state->AddressW());
+    return Find(state->Filter(), state->AddressU(), state->AddressV(), state->AddressW(), state->SRGB(),
+                state->Multisampled(), state->Name());
 }
 
 ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
@@ -70,6 +80,18 @@ ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
     if (s && !s->Name())
         s->Name(name);
     return s;
+}
+
+ASamplerState* AcquireSamplerState(AVirtualDevice* device, Vyx::Objects::UString* name)
+{
+    DevCacheManager* caches = device ? &device->Caches() : Sys::Caches();
+    return caches ? caches->SamplerStates().Acquire(name) : nullptr;
+}
+
+ASamplerState* AcquireSamplerState(AVirtualDevice* device, const ASamplerState* state)
+{
+    DevCacheManager* caches = device ? &device->Caches() : Sys::Caches();
+    return caches ? caches->SamplerStates().Acquire(state) : nullptr;
 }
 
 } // namespace Vyx::Devices

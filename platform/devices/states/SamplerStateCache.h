@@ -26,9 +26,19 @@ public:
     ASamplerState* Acquire(Vyx::Objects::UString* name);
 
 private:
-    ASamplerState* Find(int filter, int u, int v, int w);
+    ASamplerState* Find(int filter, int u, int v, int w, bool srgb = false, bool multisampled = false,
+                        Vyx::Objects::UString* name = nullptr);
     std::mutex mLock;
     std::vector<ASamplerState*> mStates;
 };
+
+class AVirtualDevice;
+
+// A sampler state of a device's cache (the system's without a device) by name
+// ("PointClamp", "LinearClamp", "LinearWrap", "TextLinearSamplerState", or the
+// name a state with settings was shared under), or the cached state equal to
+// a state; null when none.
+VYX_DEVICES_API ASamplerState* AcquireSamplerState(AVirtualDevice* device, Vyx::Objects::UString* name);
+VYX_DEVICES_API ASamplerState* AcquireSamplerState(AVirtualDevice* device, const ASamplerState* state);
 
 } // namespace Vyx::Devices

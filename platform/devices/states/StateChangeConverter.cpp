@@ -71,7 +71,12 @@ int StateChangeConverter::StringToStateChangeOp(const wchar* text)
                          "StencilEnable",
                          "StencilReadMask",
                          "StencilWriteMask",
-                         "ReferenceStencil"});
+                         "ReferenceStencil",
+                         "StencilFrontFaceOp",
+                         "StencilBackFaceOp",
+                         "AlphaTestEnable",
+                         "AlphaTestFunction",
+                         "AlphaTestReference"});
 }
 
 int StateChangeConverter::StringToFillMode(const wchar* text)

@@ -19,7 +19,8 @@ public:
     // SourceBlend, DestinationBlend, BlendOperation, AlphaSourceBlend,
     // AlphaDestinationBlend, AlphaBlendOperation, MultiSampleMask, DepthEnable,
     // DepthWriteEnable, DepthFunction, StencilEnable, StencilReadMask, StencilWriteMask,
-    // ReferenceStencil.
+    // ReferenceStencil, then 32 StencilFrontFaceOp, 33 StencilBackFaceOp,
+    // 34 AlphaTestEnable, 35 AlphaTestFunction, 36 AlphaTestReference.
     static int StringToStateChangeOp(const wchar* text);
     // "Wireframe" 2, "Solid" 3.
     static int StringToFillMode(const wchar* text);

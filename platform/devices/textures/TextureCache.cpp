@@ -1,5 +1,9 @@
 #include "platform/devices/textures/TextureCache.h"
 
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO_WARNINGS
@@ -143,6 +147,16 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* name, int width, in
     }
     // The cache keeps the texture; one it could not take goes with this reference.
     return Add(name, texture.Get()) ? texture.Get() : nullptr;
+}
+
+int AcquireTexture(ARenderTexture*& texture, AVirtualDevice* device, const wchar* path, int, int, int, int)
+{
+    texture = nullptr;
+    DevCacheManager* caches = device ? &device->Caches() : Sys::Caches();
+    if (!caches || !path || !*path)
+        return 1;
+    texture = caches->Textures().Acquire(Vyx::Objects::Intern(path));
+    return texture ? 0 : 1;
 }
 
 } // namespace Vyx::Devices

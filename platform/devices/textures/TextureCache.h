@@ -43,4 +43,15 @@ private:
     std::vector<std::pair<Vyx::Objects::UString*, ASimpleTexture*>> mTextures;
 };
 
+class AVirtualDevice;
+class ARenderTexture;
+
+// The texture of an image file through a device's texture cache (the system's
+// without a device): 0 and the texture in `texture` (held by the cache), or 1
+// and null when the file cannot be found or read (reported by the cache). The
+// resize method, level of detail and mip count are accepted for the callers'
+// sake; our textures have one level as the file gives it.
+VYX_DEVICES_API int AcquireTexture(ARenderTexture*& texture, AVirtualDevice* device, const wchar* path,
+                                   int resize = 0, int lod = -1, int = 0, int mips = 1);
+
 } // namespace Vyx::Devices

@@ -1,0 +1,22 @@
+#include "script/ScriptRegistration.h"
+
+#include "script/plugins/ScriptPipeRenderer.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+const PrototypeEntry kPrototypes[] = {
+    {u"ScriptPipeRenderer", &MakePrototype<ScriptPipeRenderer>}, {nullptr, nullptr}, // end of the table
+};
+} // namespace
+
+const SubsystemRegistration& ScriptRegistration()
+{
+    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    return registration;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The classes of the script subsystem that other code creates by name: the
+// script pipe renderer.
+const SubsystemRegistration& ScriptRegistration();
+} // namespace Graphics
+} // namespace Vyx
