@@ -18,7 +18,7 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureCache.h"
 #include "platform/devices/textures/TextureInstance.h"
-#include "platform/objects/math/XPlane.h"
+#include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "script/fragments/ScriptFragment.h"

@@ -2,8 +2,9 @@
 
 #include "foundation/Export.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/objects/model/IPlugInObject.h"
-#include "platform/objects/model/ObjectModel.h"
+#include "platform/objects/factory/IPlugInObject.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/IClone.h"
 
 namespace Vyx
 {

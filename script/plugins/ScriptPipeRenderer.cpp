@@ -8,7 +8,7 @@
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/ParameterSet.h"
-#include "platform/objects/model/ClassFactory.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"

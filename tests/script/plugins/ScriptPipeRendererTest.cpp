@@ -4,8 +4,8 @@
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "platform/objects/model/ClassFactory.h"
 #include "script/plugins/AScriptCallback.h"
 #include "tests/script/ScriptRenderTestSupport.h"
 
