@@ -1,9 +1,13 @@
 // The module's global allocation operators, routed to the foundation's
 // default allocator. They are hidden: on Linux a global operator exported
 // from a shared library would take over the whole process, so these serve
-// this module only. The foundation's default allocator is malloc-compatible,
-// so a block allocated on one side of a library boundary may be freed on the
-// other. Allocation failure is a null result, never an exception.
+// this module only. The foundation's default allocator serves and frees
+// through the process's own global operators, so a block allocated on one
+// side of a library boundary may be freed on the other: inline code of the
+// companion libraries, of the standard library or of the host frees this
+// module's blocks with the global operator delete, and this module frees
+// theirs through the foundation, whatever the host does with the global
+// operators. Allocation failure is a null result, never an exception.
 
 #include <cstddef>
 #include <new>

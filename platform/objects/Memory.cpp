@@ -14,14 +14,19 @@ namespace Vyx::Objects
 {
 namespace
 {
-// The default allocator is malloc itself, so blocks cross library boundaries
-// freely: whatever one side allocates, the other may free.
-class MallocAllocator final : public IMemoryAllocator
+// The default allocator serves blocks from the process's global operator new
+// and gives them back to its operator delete. This library replaces neither,
+// so the calls reach whatever the process uses: the C++ runtime's, a
+// sanitizer's or the host's own replacement. Code of every library then frees
+// a block through the operators that made it, wherever it was made: the
+// standard library's compiled parts, libraries that replace nothing, and
+// modules whose own global operators route here.
+class GlobalOperatorAllocator final : public IMemoryAllocator
 {
 public:
-    constexpr MallocAllocator() = default;
-    void* Allocate(size_t size) override { return std::malloc(size ? size : 1); }
-    void Free(void* block) override { std::free(block); }
+    constexpr GlobalOperatorAllocator() = default;
+    void* Allocate(size_t size) override { return ::operator new(size, std::nothrow); }
+    void Free(void* block) override { ::operator delete(block); }
 };
 
 // A small test-and-test-and-set lock for the pools' free lists.
@@ -122,7 +127,7 @@ private:
     // shard has blocks without taking its lock; it changes under the lock.
     // Shards are a cache line long, so the hot words of two shards never
     // share a line (the pool itself is not over-aligned: it is made with
-    // malloc).
+    // the global operator new).
     struct Shard
     {
         PoolLock lock;
@@ -242,19 +247,18 @@ public:
     {
         if (blockSize == 0 || blockSize > (size_t(1) << 30))
             return nullptr;
-        void* place = std::malloc(sizeof(ConcurrentFixedBlockAllocator));
-        if (!place)
-            return nullptr;
-        return new (place) ConcurrentFixedBlockAllocator(blockSize, blocksPerChunk, maxChunks);
+        // Made with the global operator new, so that whoever holds the pool
+        // may destroy it with delete.
+        return new (std::nothrow) ConcurrentFixedBlockAllocator(blockSize, blocksPerChunk, maxChunks);
     }
 };
 
-constinit MallocAllocator gMallocAllocator;
+constinit GlobalOperatorAllocator gGlobalOperatorAllocator;
 constinit ConcurrentFixedBlockAllocatorCreator gPoolCreator;
 int gDefaultHeap = 0;
 } // namespace
 
-constinit IMemoryAllocator* ObjModel::mDefaultAllocator = &gMallocAllocator;
+constinit IMemoryAllocator* ObjModel::mDefaultAllocator = &gGlobalOperatorAllocator;
 constinit IFixedBlockAllocatorCreator* ObjModel::mConcurrentFixedBlockAllocatorCreator = &gPoolCreator;
 constinit std::atomic<int> ObjModel::mReleaseCount{0};
 constinit void* HeapManager::mDefaultHeapHandle = &gDefaultHeap;

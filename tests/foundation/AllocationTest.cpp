@@ -231,6 +231,9 @@ TEST(PooledAllocation, PoolIsMadeOnceWithTheTypeSizeAndRemadeOnRelease)
     Pooled* d = new Pooled;
     EXPECT_EQ(creator.Calls().size(), 2u);
     delete d;
+    // The library leaves the earlier pool alone; the test, standing in for
+    // the foundation that moved its release count on, destroys it.
+    delete first;
 }
 
 TEST(PooledAllocation, PoolMadeUnderReleaseCountMinusOneIsKept)
@@ -392,4 +395,37 @@ TEST(AllocationRouting, NothrowFormsUseTheDefaultAllocator)
     EXPECT_EQ(frees, 2);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(refusedBlock, nullptr);
+}
+
+namespace
+{
+struct Tracked
+{
+    static inline int alive = 0;
+    Tracked() { ++alive; }
+    ~Tracked() { --alive; }
+    double payload[3] = {};
+};
+} // namespace
+
+// An array made in the foundation's array form carries its element count, so
+// a delete[] expression of this module runs every destructor; the module's
+// operator delete[] gives the block back to the allocator that made it.
+TEST(AllocationRouting, ArrayFormIsDestroyedByADeleteExpression)
+{
+    int allocations, frees, aliveAfterNew;
+    Tracked::alive = 0;
+    {
+        CountingAllocator alloc;
+        Tracked* t = new (ObjModel::mDefaultAllocator) Tracked[5];
+        Escape(t);
+        aliveAfterNew = Tracked::alive;
+        delete[] t;
+        allocations = alloc.Allocations();
+        frees = alloc.Frees();
+    }
+    EXPECT_EQ(aliveAfterNew, 5);
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_EQ(allocations, 1);
+    EXPECT_EQ(frees, 1);
 }

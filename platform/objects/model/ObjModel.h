@@ -17,8 +17,11 @@ class ClassFactory;
 class VYX_OBJECTS_API ObjModel
 {
 public:
-    // The default allocator; malloc-compatible, so blocks may be given back
-    // with free() and blocks from malloc() may be given to it.
+    // The default allocator. Its blocks come from the process's global
+    // operator new, so they may be given back with the global operator delete
+    // and blocks of the global operator new may be given to it; code of other
+    // libraries frees through those operators. An allocator put in its place
+    // must keep that: serve and free through the allocator it replaces.
     static IMemoryAllocator* mDefaultAllocator;
     // Makes the thread-safe fixed-block pools.
     static IFixedBlockAllocatorCreator* mConcurrentFixedBlockAllocatorCreator;

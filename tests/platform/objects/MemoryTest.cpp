@@ -17,7 +17,8 @@ using namespace Vyx::Objects;
 
 namespace
 {
-// Counts what goes through the default allocator and can be told to fail.
+// Counts what goes through the default allocator and can be told to fail;
+// blocks come from the allocator it stands in for.
 class CountingAllocator : public IMemoryAllocator
 {
 public:
@@ -26,14 +27,15 @@ public:
         if (fail)
             return nullptr;
         ++allocations;
-        return std::malloc(size);
+        return previous->Allocate(size);
     }
     void Free(void* block) override
     {
         if (block)
             ++frees;
-        std::free(block);
+        previous->Free(block);
     }
+    IMemoryAllocator* previous = nullptr;
     bool fail = false;
     int allocations = 0;
     int frees = 0;
@@ -45,14 +47,11 @@ class DefaultAllocatorSwap : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mPrevious = ObjModel::mDefaultAllocator;
+        counting.previous = ObjModel::mDefaultAllocator;
         ObjModel::mDefaultAllocator = &counting;
     }
-    void TearDown() override { ObjModel::mDefaultAllocator = mPrevious; }
+    void TearDown() override { ObjModel::mDefaultAllocator = counting.previous; }
     CountingAllocator counting;
-
-private:
-    IMemoryAllocator* mPrevious = nullptr;
 };
 
 struct Tracked
@@ -76,13 +75,16 @@ public:
 };
 } // namespace
 
-TEST(Memory, DefaultAllocatorIsMallocCompatible)
+TEST(Memory, DefaultAllocatorSharesTheGlobalOperators)
 {
+    // Allocated by the foundation, freed by code that uses the global
+    // operator delete (other libraries, the standard library, the host)...
     void* a = ObjModel::mDefaultAllocator->Allocate(64);
     ASSERT_NE(a, nullptr);
-    std::free(a); // allocated by the foundation, freed by the C runtime
-    void* b = std::malloc(32);
-    VyxDelete(b); // and the other way round
+    ::operator delete(a);
+    // ...and the other way round.
+    void* b = ::operator new(32);
+    VyxDelete(b);
     VyxDelete(nullptr);
 }
 
@@ -96,17 +98,6 @@ TEST(Memory, FailureIsNullNeverAnException)
     Tracked::alive = 0;
     Tracked* t = new (ObjModel::mDefaultAllocator) Tracked[huge];
     EXPECT_EQ(t, nullptr);
-    EXPECT_EQ(Tracked::alive, 0);
-}
-
-TEST_F(DefaultAllocatorSwap, ArrayFormRunsEveryDestructor)
-{
-    Tracked::alive = 0;
-    Tracked* t = new (ObjModel::mDefaultAllocator) Tracked[5];
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Tracked::alive, 5);
-    EXPECT_EQ(counting.allocations, 1);
-    delete[] t;
     EXPECT_EQ(Tracked::alive, 0);
 }
 

@@ -14,8 +14,9 @@ namespace VyxTest
 {
 
 // Stands in for the foundation's default allocator while it is installed:
-// counts allocations and refuses them on demand. Blocks come from malloc, as
-// with the foundation's own allocator, so blocks cross freely.
+// counts allocations and refuses them on demand. Blocks come from the
+// allocator it replaces and go back to it, so that blocks made before it was
+// installed, or freed after it is gone, cross freely.
 class CountingAllocator final : public Vyx::Objects::IMemoryAllocator
 {
 public:
@@ -33,13 +34,13 @@ public:
             return nullptr;
         }
         mAllocations.fetch_add(1);
-        return std::malloc(size ? size : 1);
+        return mPrevious->Allocate(size);
     }
     void Free(void* block) override
     {
         if (block)
             mFrees.fetch_add(1);
-        std::free(block);
+        mPrevious->Free(block);
     }
 
     int Allocations() const { return mAllocations.load(); }

@@ -77,7 +77,7 @@ public:
     RefusingAllocator() : mPrevious(ObjModel::mDefaultAllocator) { ObjModel::mDefaultAllocator = this; }
     ~RefusingAllocator() override { ObjModel::mDefaultAllocator = mPrevious; }
     void* Allocate(size_t) override { return nullptr; }
-    void Free(void* block) override { std::free(block); }
+    void Free(void* block) override { mPrevious->Free(block); }
 
 private:
     IMemoryAllocator* mPrevious;
