@@ -3,7 +3,8 @@
 // An effect file is GLSL (version 450 core) cut into blocks by directive lines. A
 // directive is a line whose first non-blank character is '@'; every other line
 // belongs to the block opened by the last directive. Lines before the first
-// directive, and lines starting with "//" outside a block, are ignored.
+// directive, and lines starting with "//" outside a block, are ignored. The
+// text is UTF-8; a byte-order mark at its start is skipped.
 //
 //   @effect <name>                      optional; the effect's name (else the cache's)
 //   @parameter <type> <name> [values]   a parameter the instances carry, with defaults;
@@ -31,12 +32,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 namespace Vyx::Devices
 {
 
 namespace
 {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s)
 {
@@ -83,7 +87,12 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
     techniques.clear();
 
     EffectFileStage* block = nullptr;
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark in front of the text, as some editors write
+    // one, is not part of the effect.
+    std::string_view body(text);
+    if (body.starts_with(kUtf8ByteOrderMark))
+        body.remove_prefix(kUtf8ByteOrderMark.size());
+    std::istringstream in{std::string(body)};
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw))

@@ -83,7 +83,10 @@ TEST_F(GLDeviceTest, EffectFilesAreFoundInTheDeviceFolderAndOnSearchPaths)
     // The stock effect comes from data/effects/VirtualDeviceGL4/.
     ARenderEffect* solid = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     ASSERT_NE(solid, nullptr);
-    EXPECT_NE(solid->NewInstance()->GetInterface(SolidEffectInstance::InterfaceID()), nullptr);
+    EffectInstance* instance = solid->NewInstance();
+    instance->AddRef();
+    EXPECT_NE(instance->GetInterface(SolidEffectInstance::InterfaceID()), nullptr);
+    instance->ReleaseRef();
 
     // A file of our own under an added search path, with a macro and a technique chosen.
     const std::string folder = VYX_TEST_OUTPUT_DIR;

@@ -1,0 +1,101 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/devices/effects/EffectFile.h"
+
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+namespace
+{
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// Directives on the first line and a parameter with defaults: a byte-order
+// mark in front must change none of what is read.
+const char kMarkedEffect[] = "@effect Marked\n"
+                             "@parameter float4 Tint 0 1 0 1\n"
+                             "@common\nuniform mat4 WorldViewProjection;\nuniform vec4 Tint;\n"
+                             "@technique Main\n@pass P0\n@vertex\n"
+                             "layout(location = 0) in vec3 POSITION;\n"
+                             "void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }\n"
+                             "@fragment\nout vec4 c;\nvoid main() { c = Tint; }\n";
+
+struct MarkCase
+{
+    const char* name;
+    const char* text; // follows the mark
+    bool parses;
+    const char* errorPart; // for texts that do not parse
+};
+
+class EffectFileMarkTest : public ::testing::TestWithParam<MarkCase>
+{
+};
+} // namespace
+
+// A text with a UTF-8 byte-order mark reads exactly as the same text without
+// it: the same effect, or the same error on the same line.
+TEST_P(EffectFileMarkTest, AByteOrderMarkIsSkipped)
+{
+    const MarkCase& c = GetParam();
+    EffectFile plain, marked;
+    std::string plainError, markedError;
+    EXPECT_EQ(plain.Parse(c.text, plainError), c.parses) << plainError;
+    EXPECT_EQ(marked.Parse(std::string(kUtf8Mark) + c.text, markedError), c.parses) << markedError;
+    EXPECT_EQ(markedError, plainError);
+    if (!c.parses)
+    {
+        EXPECT_NE(markedError.find(c.errorPart), std::string::npos) << markedError;
+        return;
+    }
+    EXPECT_EQ(marked.name, plain.name);
+    ASSERT_EQ(marked.parameters.size(), plain.parameters.size());
+    for (size_t i = 0; i < plain.parameters.size(); ++i)
+    {
+        EXPECT_EQ(marked.parameters[i].name, plain.parameters[i].name);
+        EXPECT_EQ(marked.parameters[i].defaults, plain.parameters[i].defaults);
+    }
+    EXPECT_EQ(marked.common.text, plain.common.text);
+    ASSERT_EQ(marked.techniques.size(), plain.techniques.size());
+    const EffectFilePass& p = plain.techniques[0].passes.at(0);
+    const EffectFilePass& m = marked.techniques[0].passes.at(0);
+    EXPECT_EQ(m.vertex.text, p.vertex.text);
+    EXPECT_EQ(m.vertex.line, p.vertex.line);
+    EXPECT_EQ(m.fragment.text, p.fragment.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, EffectFileMarkTest,
+    ::testing::Values(MarkCase{"DirectiveFirst", kMarkedEffect, true, nullptr},
+                      MarkCase{"CommentFirst",
+                               "// a comment line\n@technique Main\n@pass P0\n@vertex\nvoid main() {}\n"
+                               "@fragment\nvoid main() {}\n",
+                               true, nullptr},
+                      MarkCase{"ErrorKeepsItsLine", "@technique Main\n@bogus\n", false, "line 2"},
+                      MarkCase{"TextOutsideABlock", "stray\n", false,
+                               "line 1: text outside any block: 'stray'"}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// An effect file written with a byte-order mark is found, compiled and drawn.
+TEST_F(GLDeviceTest, EffectFileWithAByteOrderMarkDraws)
+{
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/marked";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder + "/Marked.vyxfx", std::ios::binary);
+        out << kUtf8Mark << kMarkedEffect;
+    }
+    ReportCapture capture;
+    ARenderEffect* marked =
+        AcquireEffect(&Device(), u"Marked", nullptr, 0, nullptr, Vyx::OS::Utf8ToUtf16(folder).c_str());
+    ASSERT_NE(marked, nullptr) << capture.Joined();
+    EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}),
+         marked->NewInstance());
+    EXPECT_TRUE(IsColour(At(4, 8), 0, 255, 0));
+}
+
+} // namespace DeviceTests
