@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build directory of its own and runs every
+# test under them. A sanitizer report stops its test, so the run fails on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+BUILD_DIR="${VYX_SANITIZE_BUILD_DIR:-build-sanitize}"
+JOBS="$(nproc)"
+# g++ warns of code that is not at fault more often under the sanitizers (its
+# manual advises against -Werror there), so warnings stay warnings here; the
+# normal build keeps the tree free of them.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# TBB keeps its containers in memory of its own scalable allocator, which
+# LeakSanitizer does not scan and AddressSanitizer does not check: pointers
+# held only there would look leaked. TBB falls back to malloc when it finds no
+# libtbbmalloc beside itself, so the tests load libtbb from a folder that has
+# none.
+TBB_LIB="$(ldd "$BUILD_DIR/lib/libVyxObjects.so" | awk '$1 ~ /^libtbb\.so/ { print $1 " " $3; exit }')"
+if [ -z "$TBB_LIB" ]; then
+  echo "sanitize: libVyxObjects.so does not name libtbb" >&2
+  exit 1
+fi
+TBB_DIR="$PWD/$BUILD_DIR/tbb-without-scalable-allocator"
+mkdir -p "$TBB_DIR"
+ln -sf "${TBB_LIB#* }" "$TBB_DIR/${TBB_LIB%% *}"
+export LD_LIBRARY_PATH="$TBB_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+# Default options, except that the tests of failed allocation ask for more
+# than any machine has: the sanitizer's allocator then answers null, as the C
+# runtime's does, instead of stopping the program.
+export ASAN_OPTIONS=allocator_may_return_null=1
+unset UBSAN_OPTIONS LSAN_OPTIONS
+cd "$BUILD_DIR"
+ctest -j "$JOBS" --output-on-failure --timeout 900
