@@ -21,20 +21,23 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
-#include "pipeline/agents/Agent.h"
-#include "pipeline/traversal/Pipeline.h"
+#include "pipeline/agents/AAgent.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/drawing/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
-#include "platform/devices/meshes/FormatCache.h"
 #include "platform/devices/meshes/SimpleMesh.h"
-#include "platform/devices/meshes/VertexBufferBuilder.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 
@@ -176,72 +179,71 @@ TEST(HostWithOwnOperators, RendersASceneThroughAPipeline)
 {
     ASSERT_TRUE(Graphics::GFXToolkit::Initialize());
     const int size = 64;
-    VirtualDeviceGLCore* device = VirtualDeviceGLCore::Create(size, size);
-    ASSERT_NE(device, nullptr) << "no headless OpenGL 4.5 core context";
-    device->AddRef();
-
-    auto* camera = new ARenderCamera(
-        new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.7f, 1.0f, 0.1f, 100.0f, true)));
-    camera->AddRef();
-    ADrawContext dc(device);
-    camera->Activate(dc);
-
-    auto* world = new Graphics::BSPWorld();
-    world->AddRef();
-    ARenderEffect* solid = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
-    ASSERT_NE(solid, nullptr);
-    auto* instance = static_cast<SolidEffectInstance*>(
-        solid->NewInstance()->GetInterface(SolidEffectInstance::InterfaceID()));
-    instance->ColorSource(2);
-    auto* node = new Graphics::GeometryNode();
-    node->AddRef();
-    node->RenderItem(new RenderItem(instance, ColouredBox(device, 1.0f, 0xFFFF0000u)));
-    EXPECT_TRUE(world->Add(node));
-    node->ReleaseRef();
-
-    auto* agents = new Graphics::ListOfAgents();
-    for (const wchar* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"FrustumAgent", u"LODAgent",
-                              u"ImposterAgent", u"SwapAgent", u"TextureAgent", u"TextAgent", u"DrawAgent"})
+    std::vector<uint8_t> bytes(size_t(size) * size * 4);
+    bool read = false;
     {
-        Graphics::AAgent* agent = nullptr;
-        EXPECT_TRUE(agents->AddAgent(Objects::Intern(name), &agent)) << OS::Utf16ToUtf8(name);
-    }
-    auto* pipeline = new Graphics::APipeline();
-    pipeline->Agents(agents);
+        Objects::AutoPtr<VirtualDeviceGLCore> device = VirtualDeviceGLCore::Create(size, size);
+        ASSERT_TRUE(device) << "no headless OpenGL 4.5 core context";
+        Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(
+            new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
+                {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+            new Objects::SharedMatrix(
+                Objects::ADevMatrix::ComputeFOVProjection(0.7f, 1.0f, 0.1f, 100.0f, true)));
+        ADrawContext dc(device);
+        camera->Activate(dc);
 
-    device->BeginFrame(nullptr);
-    device->BeginDraw();
-    const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device->Clear(eClearAll, clear, 1.0f, 0);
-    pipeline->Run(dc,
-                  Graphics::TraversalState::NewTraversalState(
-                      static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                  world);
-    device->Submit(0);
-    device->EndDraw(false);
-    device->EndFrame();
+        Objects::AutoPtr<Graphics::BSPWorld> world = Objects::MakeShared<Graphics::BSPWorld>();
+        ARenderEffect* solid = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+        ASSERT_NE(solid, nullptr);
+        auto* instance = static_cast<SolidEffectInstance*>(
+            solid->NewInstance()->GetInterface(SolidEffectInstance::InterfaceID()));
+        instance->ColorSource(2);
+        Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
+        node->RenderItem(new RenderItem(instance, ColouredBox(device, 1.0f, 0xFFFF0000u)));
+        EXPECT_TRUE(world->Add(node));
+        node = nullptr;
+
+        auto* agents = new Graphics::ListOfAgents();
+        for (const wchar* name :
+             {u"DrawFilterAgent", u"RealizeBoxAgent", u"FrustumAgent", u"LODAgent", u"ImposterAgent",
+              u"SwapAgent", u"TextureAgent", u"TextAgent", u"DrawAgent"})
+        {
+            Graphics::AAgent* agent = nullptr;
+            EXPECT_TRUE(agents->AddAgent(Objects::Intern(name), &agent)) << OS::Utf16ToUtf8(name);
+        }
+        auto* pipeline = new Graphics::APipeline();
+        pipeline->Agents(agents);
+
+        device->BeginFrame(nullptr);
+        device->BeginDraw();
+        const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        device->Clear(eClearAll, clear, 1.0f, 0);
+        pipeline->Run(dc,
+                      Graphics::TraversalState::NewTraversalState(
+                          static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                      world);
+        device->Submit(0);
+        device->EndDraw(false);
+        device->EndFrame();
+        ATarget* target = device->RenderTarget(0);
+        read = device->ReadPixels(target, 0, 0, size, size, bytes.data(), size_t(size) * 4);
+        // Format 46 holds R, G, B, A bytes; the others B, G, R, A.
+        if (target->Format() != Objects::EFORMAT_R8G8B8A8_UNORM)
+            for (size_t i = 0; i < bytes.size(); i += 4)
+                std::swap(bytes[i], bytes[i + 2]);
+
+        delete pipeline;
+        Graphics::APipeline::Terminate();
+    }
+    Graphics::GFXToolkit::Shutdown();
 
     // The box covers the middle of the frame; the corners keep the clear colour.
-    ATarget* target = device->RenderTarget(0);
-    std::vector<uint8_t> bytes(size_t(size) * size * 4);
-    ASSERT_TRUE(device->ReadPixels(target, 0, 0, size, size, bytes.data(), size_t(size) * 4));
+    ASSERT_TRUE(read);
     auto rgb = [&](int x, int y)
     {
         const uint8_t* p = &bytes[(size_t(y) * size + size_t(x)) * 4];
-        // Format 46 holds R, G, B, A bytes; the others B, G, R, A.
-        if (target->Format() == Objects::EFORMAT_R8G8B8A8_UNORM)
-            return std::vector<int>{p[0], p[1], p[2]};
-        return std::vector<int>{p[2], p[1], p[0]};
+        return std::vector<int>{p[0], p[1], p[2]};
     };
     EXPECT_EQ(rgb(size / 2, size / 2), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(rgb(1, 1), (std::vector<int>{0, 0, 255}));
-
-    delete pipeline;
-    Graphics::APipeline::Terminate();
-    world->ReleaseRef();
-    camera->ReleaseRef();
-    device->ReleaseRef();
-    Graphics::GFXToolkit::Shutdown();
 }
