@@ -253,13 +253,24 @@ public:
     }
 };
 
-constinit GlobalOperatorAllocator gGlobalOperatorAllocator;
-constinit ConcurrentFixedBlockAllocatorCreator gPoolCreator;
+// Holds an object that is made before any code runs and never destroyed.
+// Threads that outlive main (TBB's workers, a traversal thread still
+// parked) and the static destructors of other libraries allocate and free
+// through the default allocator until the process is gone.
+template <class T> union Immortal
+{
+    constexpr Immortal() : value() {}
+    ~Immortal() {}
+    T value;
+};
+
+constinit Immortal<GlobalOperatorAllocator> gGlobalOperatorAllocator;
+constinit Immortal<ConcurrentFixedBlockAllocatorCreator> gPoolCreator;
 int gDefaultHeap = 0;
 } // namespace
 
-constinit IMemoryAllocator* ObjModel::mDefaultAllocator = &gGlobalOperatorAllocator;
-constinit IFixedBlockAllocatorCreator* ObjModel::mConcurrentFixedBlockAllocatorCreator = &gPoolCreator;
+constinit IMemoryAllocator* ObjModel::mDefaultAllocator = &gGlobalOperatorAllocator.value;
+constinit IFixedBlockAllocatorCreator* ObjModel::mConcurrentFixedBlockAllocatorCreator = &gPoolCreator.value;
 constinit std::atomic<int> ObjModel::mReleaseCount{0};
 constinit void* HeapManager::mDefaultHeapHandle = &gDefaultHeap;
 
