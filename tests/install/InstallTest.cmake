@@ -3,7 +3,8 @@
 # with the installed data folder, once pointed at another one by VYX_DATA_DIR.
 #
 # cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -DLIBDIR=<lib> \
-#       -DGENERATOR=<generator> -DCXX=<compiler> [-DLAUNCHER=<ccache>] -P InstallTest.cmake
+#       -DGENERATOR=<generator> -DCXX=<compiler> [-DLAUNCHER=<ccache>] \
+#       [-DSANITIZE=<sanitizers the libraries are built with>] -P InstallTest.cmake
 
 foreach(var BUILD_DIR WORK_DIR LIBDIR GENERATOR CXX)
   if(NOT DEFINED ${var})
@@ -54,9 +55,16 @@ if(LAUNCHER)
   set(launcher ${LAUNCHER})
   set(launcher_option -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
+# Libraries built with sanitizers need their runtime linked into the host.
+set(sanitize_flags)
+set(sanitize_options)
+if(SANITIZE)
+  set(sanitize_flags -fsanitize=${SANITIZE})
+  set(sanitize_options -DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE} -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
+endif()
 run("configure host" ${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host-build -G ${GENERATOR}
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX} ${launcher_option}
-  -DCMAKE_PREFIX_PATH=${PREFIX})
+  -DCMAKE_PREFIX_PATH=${PREFIX} ${sanitize_options})
 run("build host" ${CMAKE_COMMAND} --build ${WORK_DIR}/host-build)
 set(host ${WORK_DIR}/host-build/install_host)
 run("run host" ${CMAKE_COMMAND} -E env --unset=VYX_DATA_DIR ${host} ${PREFIX} ${DATA})
@@ -77,7 +85,7 @@ endif()
 execute_process(COMMAND ${PKG_CONFIG} --variable=libdir vyxgraphics
   OUTPUT_VARIABLE pc_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run("build host with pkg-config" ${launcher} ${CXX} -std=c++20 -o ${WORK_DIR}/install_host_pc
+run("build host with pkg-config" ${launcher} ${CXX} -std=c++20 ${sanitize_flags} -o ${WORK_DIR}/install_host_pc
   ${HOST_SOURCE}/main.cpp ${flags} -ldl -Wl,-rpath,${pc_libdir})
 run("run host built with pkg-config" ${CMAKE_COMMAND} -E env --unset=VYX_DATA_DIR
   ${WORK_DIR}/install_host_pc ${PREFIX} ${DATA})
