@@ -111,7 +111,7 @@ TEST(StandardAgentList, LODsFollowTheStrategyInTheAgentsInput)
     Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
     QuadScene scene;
     GeometryNode* visible = scene.Add(-2, -2, 2, 2, 0, red);
-    SchemaNode* own = new SchemaNode(5);
+    SchemaNode* own = Objects::MakeShared<SchemaNode>(5).Detach(); // the scene holds its reference
     scene.Add(-1, -1, 1, 1, 1, red, own);
     ListWorld world = scene.World();
     NamedPipeline p(kProbedList);
