@@ -67,6 +67,13 @@ private:
 class ConcurrentFixedBlockAllocator final : public IFixedBlockAllocator
 {
 public:
+    // The pool itself comes from malloc, as its chunks do, whatever the
+    // process does with the global operators; whoever holds it may destroy it
+    // with delete, which gives it back to free.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+    static void operator delete(void* block) noexcept { std::free(block); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
     ConcurrentFixedBlockAllocator(size_t blockSize, int blocksPerChunk, int maxChunks)
         : mBlockSize(Round(blockSize)), mBlocksPerChunk(blocksPerChunk > 0 ? blocksPerChunk : 32),
           mMaxChunks(maxChunks)
@@ -127,7 +134,7 @@ private:
     // shard has blocks without taking its lock; it changes under the lock.
     // Shards are a cache line long, so the hot words of two shards never
     // share a line (the pool itself is not over-aligned: it is made with
-    // the global operator new).
+    // malloc).
     struct Shard
     {
         PoolLock lock;
@@ -247,8 +254,6 @@ public:
     {
         if (blockSize == 0 || blockSize > (size_t(1) << 30))
             return nullptr;
-        // Made with the global operator new, so that whoever holds the pool
-        // may destroy it with delete.
         return new (std::nothrow) ConcurrentFixedBlockAllocator(blockSize, blocksPerChunk, maxChunks);
     }
 };

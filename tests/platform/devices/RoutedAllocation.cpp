@@ -1,7 +1,10 @@
 // The test binary's global allocation operators. Every block comes from
-// malloc, whichever way it is allocated, so that blocks cross freely between
-// routed and plain allocations: the foundation's default allocator is
-// malloc-compatible, and so is the tests' CountingAllocator.
+// malloc in the end, whichever way it is allocated, so that blocks cross
+// freely between routed and plain allocations. A routed allocation goes to
+// the foundation's default allocator (a CountingAllocator while a test
+// counts), which serves from the global operators again: calls made from
+// inside the default allocator, routed or not, take malloc directly, so that
+// each allocation is counted once.
 
 #include "tests/platform/devices/RoutedAllocation.h"
 
@@ -11,17 +14,25 @@
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/IMemoryAllocator.h"
+#include "tests/platform/objects/TestSupport.h"
 
 namespace
 {
 thread_local bool tRouted = false;
+// Set while a routed call is in the foundation's allocator.
+thread_local bool tInAllocator = false;
 
 void* Allocate(size_t size)
 {
     if (size == 0)
         size = 1;
     Vyx::Objects::IMemoryAllocator* allocator = Vyx::Objects::ObjModel::mDefaultAllocator;
-    return tRouted && allocator ? allocator->Allocate(size) : std::malloc(size);
+    if (!tRouted || tInAllocator || VyxTest::CountingAllocator::IsForwarding() || !allocator)
+        return std::malloc(size);
+    tInAllocator = true;
+    void* block = allocator->Allocate(size);
+    tInAllocator = false;
+    return block;
 }
 
 void Free(void* block)
@@ -29,10 +40,14 @@ void Free(void* block)
     if (!block)
         return;
     Vyx::Objects::IMemoryAllocator* allocator = Vyx::Objects::ObjModel::mDefaultAllocator;
-    if (tRouted && allocator)
-        allocator->Free(block);
-    else
+    if (!tRouted || tInAllocator || VyxTest::CountingAllocator::IsForwarding() || !allocator)
+    {
         std::free(block);
+        return;
+    }
+    tInAllocator = true;
+    allocator->Free(block);
+    tInAllocator = false;
 }
 } // namespace
 

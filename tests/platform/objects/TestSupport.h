@@ -34,14 +34,22 @@ public:
             return nullptr;
         }
         mAllocations.fetch_add(1);
+        Forwarding forwarding;
         return mPrevious->Allocate(size);
     }
     void Free(void* block) override
     {
         if (block)
             mFrees.fetch_add(1);
+        Forwarding forwarding;
         mPrevious->Free(block);
     }
+
+    // Whether the calling thread is in a call that a counting allocator
+    // passes on. The allocator below serves from the global operators, so a
+    // test binary whose global operators route to the default allocator
+    // serves these calls directly instead of counting them twice.
+    static bool IsForwarding() { return tForwarding; }
 
     int Allocations() const { return mAllocations.load(); }
     int Frees() const { return mFrees.load(); }
@@ -51,6 +59,18 @@ public:
     void FailAfter(int n) { mBudget.store(n); }
 
 private:
+    struct Forwarding
+    {
+        const bool outer = !tForwarding;
+        Forwarding() { tForwarding = true; }
+        ~Forwarding()
+        {
+            if (outer)
+                tForwarding = false;
+        }
+    };
+    static inline thread_local bool tForwarding = false;
+
     Vyx::Objects::IMemoryAllocator* mPrevious;
     std::atomic<int> mAllocations{0};
     std::atomic<int> mFrees{0};
