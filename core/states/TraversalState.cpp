@@ -13,7 +13,7 @@ namespace Graphics
 {
 using Objects::UString;
 
-TraversalState* TraversalState::msNewInstance = nullptr;
+std::atomic<TraversalState*> TraversalState::msNewInstance{nullptr};
 TraversalState::StateIndices TraversalState::mIndices;
 bool TraversalState::mUseConcurrentTraversalStatePool = true;
 
@@ -81,15 +81,23 @@ void TraversalState::Destroy(TraversalState* state)
 
 TraversalState* TraversalState::NewInstance()
 {
-    if (!msNewInstance)
-        msNewInstance = Construct();
-    return msNewInstance;
+    TraversalState* instance = msNewInstance.load(std::memory_order_acquire);
+    if (instance)
+        return instance;
+    TraversalState* made = Construct();
+    if (!made)
+        return nullptr;
+    // Of threads that make the template at the same time, the first to store
+    // its own wins; the others give theirs back and use the winner's.
+    if (msNewInstance.compare_exchange_strong(instance, made, std::memory_order_acq_rel))
+        return made;
+    Destroy(made);
+    return instance;
 }
 
 void TraversalState::Release()
 {
-    TraversalState* instance = msNewInstance;
-    msNewInstance = nullptr;
+    TraversalState* instance = msNewInstance.exchange(nullptr, std::memory_order_acq_rel);
     if (instance)
         Destroy(instance);
 }

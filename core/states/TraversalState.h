@@ -6,6 +6,8 @@
 #include "core/states/Occurrence.h"
 #include "foundation/Export.h"
 
+#include <atomic>
+
 namespace Vyx
 {
 namespace Graphics
@@ -209,7 +211,9 @@ private:
     static void MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item);
     ClientTraversalState* FindOrAddState(ClientTraversalState* prototype);
 
-    static TraversalState* msNewInstance;
+    // Made by the first root-state request; threads that make it at the same
+    // time agree on one by compare-exchange.
+    static std::atomic<TraversalState*> msNewInstance;
 
     // Which of the rarely set holders the state fills, so that a node whose
     // state and parent state fill none of them copies none.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -124,4 +125,50 @@ TEST(TraversalStatePool, APoolMadeAfterShutDownStartsEmptyForEveryThread)
     fresh->Delete();
     EXPECT_EQ(pool.FreeCountOfThisThread(), 1);
     Devices::Sys::Shutdown();
+}
+
+// Threads that ask for their first root state at the same time agree on one
+// template state: the templates the others made are given back.
+TEST(TraversalStatePool, ConcurrentFirstRootStatesKeepOneTemplate)
+{
+    // One locked list with a state for every thread, so that the only states
+    // made below are templates.
+    TraversalState::mUseConcurrentTraversalStatePool = false;
+    constexpr int kThreads = 16;
+    std::vector<TraversalState*> warm;
+    for (int i = 0; i < kThreads; ++i)
+        warm.push_back(TraversalStatePool::Acquire());
+    for (TraversalState* s : warm)
+        s->Delete();
+    for (int round = 0; round < 20; ++round)
+    {
+        TraversalState::Release();
+        const int before = TraversalState::NetObjectCount();
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<TraversalState*> states(kThreads, nullptr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    ready.fetch_add(1);
+                    while (!go.load())
+                        std::this_thread::yield();
+                    states[t] = TraversalState::NewTraversalState(
+                        static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+                });
+        while (ready.load() < kThreads)
+            std::this_thread::yield();
+        go.store(true);
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(TraversalState::NetObjectCount(), before + 1) << "round " << round;
+        for (TraversalState* s : states)
+        {
+            ASSERT_NE(s, nullptr);
+            s->Delete();
+        }
+    }
+    TraversalState::mUseConcurrentTraversalStatePool = true;
 }
