@@ -10,23 +10,19 @@ namespace Graphics
 // ---------------------------------------------------------------------------
 // PendingPackets
 
-PendingPackets::PendingPackets(const PendingPackets& other) : mFirst(other.mFirst.Get())
+PendingPackets::PendingPackets(const PendingPackets& other) : mFirst(other.mFirst)
 {
     if (other.mMore)
-        mMore = new (std::nothrow)
-            Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>(*other.mMore);
+        mMore = new (std::nothrow) Objects::_ArrayList<PendingPacket>(*other.mMore);
 }
 
 PendingPackets& PendingPackets::operator=(const PendingPackets& other)
 {
     if (this == &other)
         return *this;
-    mFirst = other.mFirst.Get();
+    mFirst = other.mFirst;
     delete mMore;
-    mMore = other.mMore ? new (std::nothrow)
-                              Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>(
-                                  *other.mMore)
-                        : nullptr;
+    mMore = other.mMore ? new (std::nothrow) Objects::_ArrayList<PendingPacket>(*other.mMore) : nullptr;
     return *this;
 }
 
@@ -34,61 +30,32 @@ PendingPackets& PendingPackets::operator=(PendingPackets&& other) noexcept
 {
     if (this == &other)
         return *this;
-    mFirst = std::move(other.mFirst);
     delete mMore;
+    mFirst = other.mFirst;
     mMore = other.mMore;
+    other.mFirst = {nullptr, 0};
     other.mMore = nullptr;
     return *this;
 }
 
-void PendingPackets::Set(int i, IChangePacket* packet)
+void PendingPackets::Set(int i, IChangePacket* packet, size_t position)
 {
     if (i == 0)
-        mFirst = packet;
+        mFirst = {packet, position};
     else
-        mMore->SetAt(i - 1, packet);
+        mMore->Data()[i - 1] = {packet, position};
 }
 
-bool PendingPackets::Add(IChangePacket* packet)
+bool PendingPackets::Add(IChangePacket* packet, size_t position)
 {
-    if (!mFirst.Get())
+    if (!mFirst.packet)
     {
-        mFirst = packet;
+        mFirst = {packet, position};
         return true;
     }
     if (!mMore)
-        mMore = new (std::nothrow)
-            Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>();
-    return mMore && mMore->Add(packet);
-}
-
-bool PendingPackets::Remove(IChangePacket* packet)
-{
-    const int more = mMore ? mMore->Count() : 0;
-    if (mFirst.Get() == packet)
-    {
-        // The last further packet moves up, so that a held packet is always first.
-        if (more > 0)
-        {
-            mFirst = mMore->Data()[more - 1];
-            mMore->SetCount(more - 1);
-        }
-        else
-        {
-            mFirst = nullptr;
-        }
-        return true;
-    }
-    for (int i = 0; i < more; ++i)
-    {
-        if (mMore->Data()[i] != packet)
-            continue;
-        if (i != more - 1)
-            mMore->SetAt(i, mMore->Data()[more - 1]);
-        mMore->SetCount(more - 1);
-        return true;
-    }
-    return false;
+        mMore = new (std::nothrow) Objects::_ArrayList<PendingPacket>();
+    return mMore && mMore->Add({packet, position});
 }
 
 // ---------------------------------------------------------------------------
@@ -118,8 +85,6 @@ bool ChangeListHashTable::Shard::Grow()
     delete[] slots;
     slots = grown;
     capacity = grownCapacity;
-    publishedSlots.store(slots, std::memory_order_relaxed);
-    publishedMask.store(capacity - 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -143,6 +108,7 @@ PendingPackets* ChangeListHashTable::Shard::FindOrInsert(ARenderNode* node, bool
         at = (at + 1) & (capacity - 1);
     slots[at].key = node;
     ++count;
+    occupied.store(true, std::memory_order_relaxed);
     inserted = true;
     return &slots[at].value;
 }
@@ -164,7 +130,8 @@ void ChangeListHashTable::Shard::EraseAt(Slot* slot)
     size_t hole = static_cast<size_t>(slot - slots);
     slots[hole].key = nullptr;
     slots[hole].value.Reset();
-    --count;
+    if (--count == 0)
+        occupied.store(false, std::memory_order_relaxed);
     // Backward shift: an entry further along the run moves into the hole
     // unless its home lies cyclically after the hole, where a probe for it
     // starts past the hole anyway.
@@ -194,6 +161,7 @@ void ChangeListHashTable::Shard::Clear()
         slots[i].value.Reset();
     }
     count = 0;
+    occupied.store(false, std::memory_order_relaxed);
 }
 
 void ChangeListHashTable::Shard::CopyFrom(const Shard& other)
@@ -236,18 +204,6 @@ bool ChangeListHashTable::Erase(ARenderNode* node)
     if (!slot)
         return false;
     shard.EraseAt(slot);
-    return true;
-}
-
-bool ChangeListHashTable::Detach(ARenderNode* node, IChangePacket* packet)
-{
-    Shard& shard = mShards[ShardOf(node)];
-    tbb::spin_mutex::scoped_lock lock(shard.mutex);
-    Slot* slot = shard.Find(node);
-    if (!slot || !slot->value.Remove(packet))
-        return false;
-    if (slot->value.Count() == 0)
-        shard.EraseAt(slot);
     return true;
 }
 

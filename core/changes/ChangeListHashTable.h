@@ -31,45 +31,56 @@ struct NodePointerHash
     static bool equal(ARenderNode* a, ARenderNode* b) { return a == b; }
 };
 
+// One packet of a node's entry and its place in the queue it was put in.
+struct PendingPacket
+{
+    IChangePacket* packet;
+    size_t position;
+};
+
 // The pending packets of one node, at most one per packet class. It is only
 // touched under the index's write accessor, so it needs no locking of its own;
-// the common case of one packet needs no allocation.
+// the common case of one packet needs no allocation. It holds no references:
+// every packet it names is also in the manager's queue, which holds one.
 class VYX_GRAPHICS_API PendingPackets
 {
 public:
     PendingPackets() = default;
     PendingPackets(const PendingPackets& other);
     PendingPackets& operator=(const PendingPackets& other);
-    PendingPackets(PendingPackets&& other) noexcept : mFirst(std::move(other.mFirst)), mMore(other.mMore)
+    PendingPackets(PendingPackets&& other) noexcept : mFirst(other.mFirst), mMore(other.mMore)
     {
+        other.mFirst = {nullptr, 0};
         other.mMore = nullptr;
     }
     PendingPackets& operator=(PendingPackets&& other) noexcept;
     ~PendingPackets() { delete mMore; }
 
-    int Count() const { return (mFirst.Get() ? 1 : 0) + (mMore ? mMore->Count() : 0); }
-    IChangePacket* At(int i) const { return i == 0 ? mFirst.Get() : (*mMore)[i - 1]; }
-    void Set(int i, IChangePacket* packet);
+    int Count() const { return (mFirst.packet ? 1 : 0) + (mMore ? mMore->Count() : 0); }
+    IChangePacket* At(int i) const { return Entry(i).packet; }
+    // The place of packet i in the queue it was put in.
+    size_t PositionAt(int i) const { return Entry(i).position; }
+    void Set(int i, IChangePacket* packet, size_t position);
     void Reset()
     {
-        if (mFirst.Get())
-            mFirst = nullptr;
+        mFirst = {nullptr, 0};
         delete mMore;
         mMore = nullptr;
     }
-    bool Add(IChangePacket* packet);
-    // Drops the entry's reference on the packet; false when it does not hold it.
-    bool Remove(IChangePacket* packet);
+    bool Add(IChangePacket* packet, size_t position);
 
 private:
-    Objects::AutoPtr<IChangePacket> mFirst;
-    Objects::_ListBase<IChangePacket*, Objects::RefCountedLifetime<IChangePacket*>>* mMore = nullptr;
+    const PendingPacket& Entry(int i) const { return i == 0 ? mFirst : mMore->Data()[i - 1]; }
+
+    PendingPacket mFirst{nullptr, 0};
+    Objects::_ArrayList<PendingPacket>* mMore = nullptr;
 };
 
 // The object manager's per-node index of pending packets: a hash table split
 // into shards, each guarded by its own spin lock, so that all work on one
 // node's entry (merging included) is exclusive while other nodes proceed.
-// Clearing keeps the storage for the next round of edits.
+// Clearing keeps the storage for the next round of edits. Like its entries,
+// the table holds no references, and neither does a copy of it.
 class VYX_GRAPHICS_API ChangeListHashTable
 {
 public:
@@ -91,22 +102,28 @@ public:
         fn(*entry, inserted);
         return true;
     }
-    bool Erase(ARenderNode* node);
-    // Takes the packet out of the node's entry, and the entry out of the table
-    // once it holds no packet. From then on nothing merges into the packet.
-    // False when the entry does not hold it (a later packet replaced it).
-    bool Detach(ARenderNode* node, IChangePacket* packet);
-    // Asks for the memory where the node's entry would be, ahead of a Detach.
-    // Takes no lock: it reads the shard's storage as last published.
-    void Prefetch(ARenderNode* node) const
+    // Calls fn(entry) with the node's entry, when there is one, while holding
+    // its shard exclusively. False when there is none.
+    template <class F> bool WithExisting(ARenderNode* node, F&& fn)
     {
-        const Shard& shard = mShards[ShardOf(node)];
-        const Slot* slots = shard.publishedSlots.load(std::memory_order_relaxed);
-        if (slots)
-            __builtin_prefetch(
-                slots + (NodePointerHash::hash(node) & shard.publishedMask.load(std::memory_order_relaxed)));
+        Shard& shard = mShards[ShardOf(node)];
+        if (!shard.occupied.load(std::memory_order_relaxed))
+            return false;
+        tbb::spin_mutex::scoped_lock lock(shard.mutex);
+        Slot* slot = shard.Find(node);
+        if (!slot)
+            return false;
+        fn(slot->value);
+        return true;
     }
-    // Drops every entry (their packets lose the index's references).
+    // Waits until no call holds the node's shard.
+    void Synchronize(ARenderNode* node)
+    {
+        Shard& shard = mShards[ShardOf(node)];
+        tbb::spin_mutex::scoped_lock lock(shard.mutex);
+    }
+    bool Erase(ARenderNode* node);
+    // Drops every entry.
     void Clear();
     size_t Size() const;
 
@@ -123,9 +140,8 @@ private:
         Slot* slots = nullptr;
         size_t capacity = 0; // a power of two
         size_t count = 0;
-        // Copies of slots and capacity - 1 for Prefetch, written with them.
-        std::atomic<const Slot*> publishedSlots{nullptr};
-        std::atomic<size_t> publishedMask{0};
+        // Whether count is above 0, readable without the lock.
+        std::atomic<bool> occupied{false};
         PendingPackets* FindOrInsert(ARenderNode* node, bool& inserted);
         Slot* Find(ARenderNode* node);
         // Empties the slot and closes the gap, so that later probes still

@@ -24,14 +24,14 @@ bool IsGroup(ARenderNode* node)
 
 StandardObjectManager::StandardObjectManager(Objects::IWorld* world)
     : mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
-      mTakenQueue(new ListOfChangePacket()), mWorld(world)
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()), mWorld(world)
 {
 }
 
 StandardObjectManager::StandardObjectManager(const StandardObjectManager& other)
     : IObjectManager(), mPacketQueue(new ListOfChangePacket()), mPacketIndex(new ChangeListHashTable()),
-      mTakenQueue(new ListOfChangePacket()), mReplaceMode(other.mReplaceMode.load()),
-      mWorld(other.mWorld.Get())
+      mTakenQueue(new ListOfChangePacket()), mTakenIndex(new ChangeListHashTable()),
+      mReplaceMode(other.mReplaceMode.load()), mWorld(other.mWorld.Get())
 {
     for (int i = 0; i < other.mCallbackCount; ++i)
         RegisterChangedCallback(other.mCallbacks[i].fn, other.mCallbacks[i].context);
@@ -54,6 +54,7 @@ StandardObjectManager::~StandardObjectManager()
     delete mPacketQueue;
     delete mPacketIndex;
     delete mTakenQueue;
+    delete mTakenIndex;
     delete[] mCallbacks;
 }
 
@@ -97,6 +98,42 @@ void StandardObjectManager::ChangeNode(IChangePacket* packet)
         AddChangePacket(packet);
 }
 
+bool StandardObjectManager::Enqueue(IChangePacket* packet, size_t& position)
+{
+    try
+    {
+        auto at = mPacketQueue->push_back(Objects::AutoPtr<IChangePacket>(packet));
+        position = static_cast<size_t>(at - mPacketQueue->begin());
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        Devices::Sys::Warning(u"A change packet was not queued: out of memory.");
+        return false;
+    }
+}
+
+bool StandardObjectManager::MergeIntoWaiting(ARenderNode* node, IChangePacket* packet)
+{
+    bool merged = false;
+    mTakenIndex->WithExisting(node,
+                              [&](PendingPackets& taken)
+                              {
+                                  const size_t started = mTakenStarted.load();
+                                  for (int i = 0; i < taken.Count(); ++i)
+                                  {
+                                      IChangePacket* waiting = taken.At(i);
+                                      if (taken.PositionAt(i) < started ||
+                                          typeid(*waiting) != typeid(*packet))
+                                          continue;
+                                      waiting->MergeChanges(*packet);
+                                      merged = true;
+                                      return;
+                                  }
+                              });
+    return merged;
+}
+
 void StandardObjectManager::AddChangePacket(IChangePacket* packet)
 {
     ARenderNode* node = packet->Node();
@@ -110,31 +147,40 @@ void StandardObjectManager::AddChangePacket(IChangePacket* packet)
     tbb::spin_rw_mutex::scoped_lock shared(mSwapLock, false);
     if (flags & ChangeFlag::DrawOrderInsert)
         mReplaceMode.store(1);
-    mPacketIndex->WithEntry(node,
-                            [&](PendingPackets& packets, bool inserted)
-                            {
-                                if (!inserted)
+    const bool replace = mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger);
+    // A packet is queued before the index names it: the index holds no
+    // reference and relies on the queue's. A packet the index cannot take is
+    // still queued and applied; only later edits do not merge into it.
+    size_t position = 0;
+    const bool indexed =
+        mPacketIndex->WithEntry(node,
+                                [&](PendingPackets& packets, bool inserted)
                                 {
-                                    for (int i = 0; i < packets.Count(); ++i)
+                                    if (!inserted)
                                     {
-                                        IChangePacket* queued = packets.At(i);
-                                        if (!queued || typeid(*queued) != typeid(*packet))
-                                            continue;
-                                        if (mReplaceMode.load() && (flags & ChangeFlag::ReplaceModeTrigger))
+                                        for (int i = 0; i < packets.Count(); ++i)
                                         {
-                                            packets.Set(i, packet);
-                                            mPacketQueue->push_back(Objects::AutoPtr<IChangePacket>(packet));
+                                            IChangePacket* queued = packets.At(i);
+                                            if (!queued || typeid(*queued) != typeid(*packet))
+                                                continue;
+                                            if (!replace)
+                                                queued->MergeChanges(*packet);
+                                            else if (Enqueue(packet, position))
+                                                packets.Set(i, packet, position);
+                                            return;
                                         }
-                                        else
-                                        {
-                                            queued->MergeChanges(*packet);
-                                        }
-                                        return;
                                     }
-                                }
-                                if (packets.Add(packet))
-                                    mPacketQueue->push_back(Objects::AutoPtr<IChangePacket>(packet));
-                            });
+                                    // In replace mode a new packet of the class is queued behind a
+                                    // taken one; otherwise it merges into it while it waits.
+                                    if (!replace && MergeIntoWaiting(node, packet))
+                                        return;
+                                    if (Enqueue(packet, position))
+                                        packets.Add(packet, position);
+                                });
+    // No entry could be made: the packet still merges into a waiting one, or
+    // is queued on its own.
+    if (!indexed && (replace || !MergeIntoWaiting(node, packet)))
+        Enqueue(packet, position);
 }
 
 void StandardObjectManager::SyncChanges()
@@ -158,28 +204,30 @@ void StandardObjectManager::SyncChanges()
             return;
         }
         std::swap(mPacketQueue, mTakenQueue);
+        std::swap(mPacketIndex, mTakenIndex);
+        mTakenStarted.store(0);
         mTakenRemaining.store(static_cast<int>(mTakenQueue->size()));
     }
     CallChangedCallbacks();
-    // The packets a few places ahead, and the index entries of those a little
-    // closer, are asked for early: each lies anywhere in memory.
-    constexpr size_t kPacketLookahead = 16;
-    constexpr size_t kEntryLookahead = 8;
+    // The packets a few places ahead are asked for early: each lies anywhere
+    // in memory.
+    constexpr size_t kLookahead = 8;
     const size_t taken = mTakenQueue->size();
     for (size_t i = 0; i < taken; ++i)
     {
-        if (i + kPacketLookahead < taken)
-            __builtin_prefetch((*mTakenQueue)[i + kPacketLookahead].Get());
-        if (i + kEntryLookahead < taken)
-            if (IChangePacket* ahead = (*mTakenQueue)[i + kEntryLookahead].Get())
-                mPacketIndex->Prefetch(ahead->Node());
+        if (i + kLookahead < taken)
+            __builtin_prefetch((*mTakenQueue)[i + kLookahead].Get());
         IChangePacket* packet = (*mTakenQueue)[i].Get();
+        // From here on nothing merges into the packet; a merge begun before
+        // ends while the node's shard is held here.
+        mTakenStarted.store(i + 1);
         if (ARenderNode* node = packet ? packet->Node() : nullptr)
-            mPacketIndex->Detach(node, packet);
+            mTakenIndex->Synchronize(node);
         ApplyPacket(packet);
         (*mTakenQueue)[i] = nullptr;
         mTakenRemaining.fetch_sub(1);
     }
+    mTakenIndex->Clear();
     mTakenQueue->clear();
     tbb::spin_rw_mutex::scoped_lock exclusive(mSwapLock, true);
     if (mPacketQueue->empty())

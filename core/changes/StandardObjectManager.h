@@ -55,19 +55,28 @@ private:
     };
 
     void AddChangePacket(IChangePacket* packet);
+    // Appends the packet to the queue, which takes a reference, and gives its
+    // place; false when the queue cannot grow.
+    bool Enqueue(IChangePacket* packet, size_t& position);
+    // Folds the packet into a packet of its class that SyncChanges took but
+    // has not reached yet; false when there is none.
+    bool MergeIntoWaiting(ARenderNode* node, IChangePacket* packet);
     void ApplyPacket(IChangePacket* packet);
     bool GrowCallbacks();
 
-    // Producers queue under a shared lock; SyncChanges takes the queue over
-    // under the exclusive lock, leaving an empty one in its place, and applies
-    // what it took. The index is shared by both: a packet that arrives while
-    // its node's packet waits among the taken ones still merges into it, and
-    // each packet leaves the index just before it is applied, so that no
-    // merge reaches a packet being applied.
+    // Producers queue and index under a shared lock; SyncChanges takes queue
+    // and index over under the exclusive lock, leaving empty ones in their
+    // place, and applies what it took. A packet that arrives while a taken
+    // packet of its class waits for its turn merges into that one: a taken
+    // packet is open to merging until the sync reaches it, which it marks by
+    // raising mTakenStarted and then holding the index shard of the packet's
+    // node for a moment, so that a merge begun before has ended.
     ListOfChangePacket* mPacketQueue;
     ChangeListHashTable* mPacketIndex;
     ListOfChangePacket* mTakenQueue;
-    // Taken packets not applied yet.
+    ChangeListHashTable* mTakenIndex;
+    // Taken packets whose application has begun, and those not applied yet.
+    std::atomic<size_t> mTakenStarted{0};
     std::atomic<int> mTakenRemaining{0};
     mutable tbb::spin_rw_mutex mSwapLock;
     Callback* mCallbacks = nullptr;

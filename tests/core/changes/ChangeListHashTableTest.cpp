@@ -9,7 +9,7 @@
 
 using namespace Fixtures;
 
-TEST(ChangeListHashTable, DetachingInAnyOrderKeepsEveryOtherEntryFindable)
+TEST(ChangeListHashTable, ErasingInAnyOrderKeepsEveryOtherEntryFindable)
 {
     // Enough nodes that every shard holds runs of colliding entries, so that
     // closing the gap after a removal is exercised.
@@ -17,15 +17,15 @@ TEST(ChangeListHashTable, DetachingInAnyOrderKeepsEveryOtherEntryFindable)
     std::vector<Ref<TestNode>> nodes(kNodes);
     std::vector<Objects::AutoPtr<IChangePacket>> packets;
     ChangeListHashTable table;
-    for (auto& n : nodes)
+    for (int i = 0; i < kNodes; ++i)
     {
-        IChangePacket* packet = new CountingPacket(n);
+        IChangePacket* packet = new CountingPacket(nodes[i]);
         packets.emplace_back(packet);
-        table.WithEntry(n,
+        table.WithEntry(nodes[i],
                         [&](PendingPackets& entry, bool inserted)
                         {
                             EXPECT_TRUE(inserted);
-                            entry.Add(packet);
+                            entry.Add(packet, size_t(i));
                         });
     }
     EXPECT_EQ(table.Size(), size_t(kNodes));
@@ -34,71 +34,62 @@ TEST(ChangeListHashTable, DetachingInAnyOrderKeepsEveryOtherEntryFindable)
     for (int i = 0; i < kNodes; ++i)
         order[i] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    std::vector<bool> detached(kNodes, false);
+    std::vector<bool> erased(kNodes, false);
     for (int step = 0; step < kNodes; ++step)
     {
         const int i = order[step];
-        // A packet the entry does not hold is not detached.
-        EXPECT_FALSE(table.Detach(nodes[i], packets[(i + 1) % kNodes].Get()));
-        EXPECT_TRUE(table.Detach(nodes[i], packets[i].Get()));
-        detached[i] = true;
-        if (step % 250 != 0)
+        EXPECT_TRUE(table.Erase(nodes[i]));
+        EXPECT_FALSE(table.Erase(nodes[i]));
+        erased[i] = true;
+        if (step % 250 != 0 && step != kNodes - 1)
             continue;
         for (int j = 0; j < kNodes; ++j)
         {
-            bool made = false;
-            table.WithEntry(nodes[j],
-                            [&](PendingPackets& entry, bool inserted)
-                            {
-                                made = inserted;
-                                if (!inserted)
-                                {
-                                    EXPECT_EQ(entry.At(0), packets[j].Get()) << j;
-                                }
-                            });
-            // A detached node has no entry left; the one just made goes again.
-            EXPECT_EQ(made, bool(detached[j])) << j;
-            if (made)
-            {
-                EXPECT_TRUE(table.Erase(nodes[j]));
-            }
+            const bool found = table.WithExisting(nodes[j],
+                                                  [&](PendingPackets& entry)
+                                                  {
+                                                      ASSERT_EQ(entry.Count(), 1);
+                                                      EXPECT_EQ(entry.At(0), packets[j].Get()) << j;
+                                                      EXPECT_EQ(entry.PositionAt(0), size_t(j)) << j;
+                                                  });
+            EXPECT_EQ(found, !erased[j]) << j;
         }
         EXPECT_EQ(table.Size(), size_t(kNodes - step - 1));
     }
-    EXPECT_EQ(table.Size(), 0u);
-    // Only the test holds the packets now.
-    for (auto& p : packets)
-        EXPECT_EQ(p->RefCount(), 1);
 }
 
-TEST(ChangeListHashTable, DetachingOneOfSeveralPacketsOfANodeKeepsTheOthers)
+TEST(ChangeListHashTable, EntriesKeepEveryPacketWithItsPlaceUntilCleared)
 {
-    Ref<TestNode> node;
+    Ref<TestNode> node, other;
     Objects::AutoPtr<IChangePacket> a(new CountingPacket(node));
     Objects::AutoPtr<IChangePacket> b(new ChangePacket(node));
     Objects::AutoPtr<IChangePacket> c(node->NewChangePacket());
     ChangeListHashTable table;
+    EXPECT_FALSE(table.WithExisting(node, [](PendingPackets&) { FAIL(); }));
     table.WithEntry(node,
                     [&](PendingPackets& entry, bool)
                     {
-                        entry.Add(a.Get());
-                        entry.Add(b.Get());
-                        entry.Add(c.Get());
+                        entry.Add(a.Get(), 4);
+                        entry.Add(b.Get(), 9);
+                        entry.Add(c.Get(), 2);
+                        entry.Set(1, c.Get(), 11); // a later packet takes a slot over
                     });
-    EXPECT_TRUE(table.Detach(node, a.Get()));
-    table.WithEntry(node,
-                    [&](PendingPackets& entry, bool inserted)
-                    {
-                        EXPECT_FALSE(inserted);
-                        ASSERT_EQ(entry.Count(), 2);
-                        EXPECT_TRUE((entry.At(0) == b.Get() && entry.At(1) == c.Get()) ||
-                                    (entry.At(0) == c.Get() && entry.At(1) == b.Get()));
-                    });
-    EXPECT_TRUE(table.Detach(node, c.Get()));
-    EXPECT_TRUE(table.Detach(node, b.Get()));
+    EXPECT_FALSE(table.WithExisting(other, [](PendingPackets&) { FAIL(); }));
+    EXPECT_TRUE(table.WithExisting(node,
+                                   [&](PendingPackets& entry)
+                                   {
+                                       ASSERT_EQ(entry.Count(), 3);
+                                       EXPECT_EQ(entry.At(0), a.Get());
+                                       EXPECT_EQ(entry.PositionAt(0), 4u);
+                                       EXPECT_EQ(entry.At(1), c.Get());
+                                       EXPECT_EQ(entry.PositionAt(1), 11u);
+                                       EXPECT_EQ(entry.PositionAt(2), 2u);
+                                   }));
+    // A copy names the same packets.
+    ChangeListHashTable copy(table);
+    EXPECT_TRUE(copy.WithExisting(node, [&](PendingPackets& entry) { EXPECT_EQ(entry.Count(), 3); }));
+    table.Clear();
     EXPECT_EQ(table.Size(), 0u);
-    EXPECT_FALSE(table.Detach(node, b.Get()));
-    EXPECT_EQ(a->RefCount(), 1);
-    EXPECT_EQ(b->RefCount(), 1);
-    EXPECT_EQ(c->RefCount(), 1);
+    EXPECT_FALSE(table.WithExisting(node, [](PendingPackets&) { FAIL(); }));
+    EXPECT_EQ(copy.Size(), 1u);
 }

@@ -206,6 +206,35 @@ TEST(ObjectManager, APacketQueuedDuringSyncMergesIntoItsNodesWaitingPacket)
     EXPECT_EQ(manager.ChangePacketCount(), 0);
 }
 
+TEST(ObjectManager, WhileOnePacketOfANodeIsAppliedItsPacketOfAnotherClassStillTakesEdits)
+{
+    Ref<RecordingWorld> world;
+    StandardObjectManager manager(world);
+    Ref<TestNode> node;
+    ChangePacket* plain = new ChangePacket(node);
+    plain->ChangeType(ChangeFlag::SetNotDrawn);
+    manager.ChangeNode(new DuringSyncPacket(node,
+                                            [&]
+                                            {
+                                                // The plain packet waits behind this one.
+                                                ChangePacket* later = new ChangePacket(node);
+                                                later->ChangeType(ChangeFlag::SetHostBit2);
+                                                manager.ChangeNode(later);
+                                                // This packet's own class: it is being applied,
+                                                // so the edit waits for the next call.
+                                                manager.ChangeNode(new DuringSyncPacket(node, [] {}));
+                                                EXPECT_EQ(manager.ChangePacketCount(), 3);
+                                            }));
+    manager.ChangeNode(plain);
+    manager.SyncChanges();
+    EXPECT_TRUE(node->TestAll(ItemFlag::NotDrawn | ItemFlag::HostBit2));
+    EXPECT_EQ(node->mApplied, 1);
+    EXPECT_EQ(manager.ChangePacketCount(), 1);
+    manager.SyncChanges();
+    EXPECT_EQ(node->mApplied, 2);
+    EXPECT_EQ(manager.ChangePacketCount(), 0);
+}
+
 TEST(ObjectManager, SyncAppliesWhatWasQueuedWhenCalledAndReturns)
 {
     // Every applied packet queues a new one for another node, as producers
