@@ -125,6 +125,19 @@ AParameter::~AParameter()
             o->ReleaseRef();
 }
 
+void AParameter::ReleaseObjects()
+{
+    if (mObject)
+        mObject->ReleaseRef();
+    mObject = nullptr;
+    for (Vyx::Objects::ARefCounted*& o : mObjects)
+    {
+        if (o)
+            o->ReleaseRef();
+        o = nullptr;
+    }
+}
+
 namespace
 {
 template <class T> T* View(Vyx::Objects::ARefCounted* object)

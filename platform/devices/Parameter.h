@@ -89,6 +89,7 @@ public:
     static constexpr uint32_t kFlagChanged = 0x40;
     static constexpr uint32_t kFlagSet = 0x10000000;
     static constexpr uint32_t kFlagSetAndChanged = 0x10000040;
+    static constexpr uint32_t kFlagPrivate = 0x20000000;
 
     AParameter(Vyx::Objects::UString* name, int type, int arraySize = 0, int subType = 0);
     AParameter(const AParameter& other);
@@ -111,6 +112,13 @@ public:
     bool IsDirty() const { return (mFlags & kFlagChanged) != 0; }
     void IsDirty(bool dirty) { mFlags = dirty ? (mFlags | kFlagChanged) : (mFlags & ~kFlagChanged); }
     bool IsSet() const { return (mFlags & kFlagSet) != 0; }
+    // A public parameter is one a host may see and copy (the default); a
+    // private one is kept by its owner.
+    bool IsPublic() const { return (mFlags & kFlagPrivate) == 0; }
+    void IsPublic(bool on) { mFlags = on ? (mFlags & ~kFlagPrivate) : (mFlags | kFlagPrivate); }
+    // Drops the objects the parameter holds (its value is then null), leaving
+    // its flags as they are.
+    void ReleaseObjects();
 
     // Bytes of one element of a type with inline storage (0 for object kinds).
     static int ElementSize(int type);

@@ -183,4 +183,11 @@ void AParameterSet::ClearDirtyFlags()
         p->IsDirty(false);
 }
 
+void AParameterSet::DisposeResource()
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (!mShared[i])
+            mItems[i]->ReleaseObjects();
+}
+
 } // namespace Vyx::Devices

@@ -46,6 +46,8 @@ public:
     // A copy, or null when out of memory.
     AParameterSet* Clone() const;
     void ClearDirtyFlags();
+    // Drops the objects held by the set's own parameters (not those on loan).
+    void DisposeResource();
 
 protected:
     // Whether entry i was added on loan from another set.
