@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/Export.h"
+#include "foundation/NetObjectCount.h"
+#include "platform/objects/factory/IPlugInObject.h"
+#include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/ClassIdentity.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// An exported plug-in interface of the interpreter for hosts' own code. It
+// counts its live instances; nothing in the library implements or calls it.
+class VYX_GRAPHICS_API AScriptInterpreter : public Objects::ARefCounted,
+                                            public Objects::IPlugInObject,
+                                            public Objects::NetObjectCountImpl<AScriptInterpreter>
+{
+    VYX_NET_OBJECT_COUNT(AScriptInterpreter);
+
+public:
+    AScriptInterpreter() = default;
+    AScriptInterpreter(const AScriptInterpreter& other) = default;
+
+    VYX_CLASS_IDENTITY(AScriptInterpreter, u"Vyx.Gfx.AScriptInterpreter", ARefCounted)
+    Objects::UString* SuperClass() override
+    {
+        static Objects::UString* const name = Objects::Intern(u"AScriptInterpreter");
+        return name;
+    }
+    virtual int CurObjectCount() { return NetObjectCount(); }
+};
+} // namespace Graphics
+} // namespace Vyx
