@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -54,7 +56,12 @@ inline std::u16string BlitEffectPath()
     const fs::path folder = fs::path(VYX_TEST_OUTPUT_DIR) / "script_effects";
     fs::create_directories(folder);
     const fs::path file = folder / "ScriptBlit.vyxfx";
-    std::ofstream(file) << kBlitEffect;
+    // Test processes run side by side: the file is written aside and moved
+    // into place, so that no process reads it half written.
+    const fs::path aside = folder / ("ScriptBlit.vyxfx." + std::to_string(::getpid()));
+    std::ofstream(aside) << kBlitEffect;
+    std::error_code ec;
+    fs::rename(aside, file, ec);
     return OS::Utf8ToUtf16(file.string());
 }
 
