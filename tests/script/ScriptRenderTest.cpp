@@ -63,7 +63,7 @@ TEST_F(ScriptGLTest, APostProcessingScriptShowsTheSceneInFinal)
     interpreter.ReleaseAll();
 }
 
-TEST_F(ScriptGLTest, TheGainParameterAndTheBlendStateReachThePixels)
+TEST_F(ScriptGLTest, AnEffectParameterFromAVariableReachesThePixels)
 {
     TwoTriangles scene(Device());
     Objects::AutoPtr<Devices::ARenderCamera> camera = IdentityCamera();
@@ -109,13 +109,55 @@ TEST_F(ScriptGLTest, ClearsCopiesAndClippingOnTheDevice)
     EXPECT_TRUE(DeviceTests::IsColour(At(24, 40), 255, 0, 0));
     EXPECT_TRUE(DeviceTests::IsColour(At(56, 8), 0, 255, 0)) << "source x 40 at destination x 56";
 
-    // A clipping plane reaches the effects: the "CLIPPING" macro and the context's set.
+    // CopyDepthStencil copies its source into its destination.
+    Objects::AutoPtr<ScriptFragment> g = new ScriptFragment();
+    g->Name(U(u"DepthCopy"));
+    g->FragmentType(ScriptFragment::kScriptFragmentType);
+    g->AddCommand(u"AcquireTarget", u"::src", u"R8G8B8A8_UNORM", u"16,16");
+    g->AddCommand(u"AcquireTarget", u"::dst", u"R8G8B8A8_UNORM", u"16,16");
+    g->AddCommand(u"SetTarget", u"0", u"::src");
+    g->AddCommand(u"Clear", u"1,0,0,1");
+    g->AddCommand(u"SetTarget", u"0", u"::dst");
+    g->AddCommand(u"Clear", u"0,1,0,1");
+    g->AddCommand(u"CopyDepthStencil", u"::dst", u"::src");
+    ASSERT_TRUE(interpreter.RenderFrame(g.Get())) << Utf8(interpreter.LastError().Message());
+    EXPECT_TRUE(DeviceTests::IsColour(At(4, 4, interpreter.FindParam(U(u"::dst"))->AsTarget()), 255, 0, 0));
+    EXPECT_TRUE(DeviceTests::IsColour(At(4, 4, interpreter.FindParam(U(u"::src"))->AsTarget()), 255, 0, 0));
+
+    // A clipping plane goes on the context and comes off again.
     interpreter.PushCurrentFragment(f.Get());
     interpreter.AddClippingPlane(vec4<double>{1, 0, 0, 0});
     ASSERT_NE(dc->ClippingPlanes(), nullptr);
     interpreter.RestoreClippingPlane();
     EXPECT_EQ(dc->ClippingPlanes(), nullptr);
     interpreter.PopCurrentFragment();
+    interpreter.ReleaseAll();
+}
+
+TEST_F(ScriptGLTest, AClippingPlaneClipsTheWorld)
+{
+    TwoTriangles scene(Device());
+    Objects::AutoPtr<Devices::ARenderCamera> camera = IdentityCamera();
+    Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(&Device());
+    ScriptInterpreter interpreter(dc.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);
+    Objects::AutoPtr<ScriptFragment> f = new ScriptFragment();
+    f->Name(U(u"Clipped"));
+    f->FragmentType(ScriptFragment::kScriptFragmentType);
+    f->AddStdTargetParameters();
+    f->AddStdPipelineParameters();
+    f->AddCommand(u"SetTarget", u"0", u"@final");
+    f->AddCommand(u"Clear", u"0,0,1,1", u"1");
+    f->AddCommand(u"Declare", u"keepRight", u"double4", u"1,0,0,0");
+    f->AddCommand(u"AddClippingPlane", u"keepRight");
+    f->AddCommand(u"SetCamera", u"@camera");
+    f->AddCommand(u"SetRenderer", u"ScriptPipeRenderer", u"::StdDrawAgents");
+    f->AddCommand(u"Render", u"@world");
+    f->AddCommand(u"RestoreClippingPlane");
+    ASSERT_TRUE(interpreter.RenderFrame(f.Get(), camera.Get(), scene.world.Get(), Device().RenderTarget(0)))
+        << Utf8(interpreter.LastError().Message());
+    EXPECT_TRUE(DeviceTests::IsColour(At(8, 32), 0, 0, 255)) << "the red triangle lies where x < 0: clipped";
+    EXPECT_TRUE(DeviceTests::IsColour(At(56, 32), 0, 255, 0));
+    EXPECT_EQ(dc->ClippingPlanes(), nullptr);
     interpreter.ReleaseAll();
 }
 
