@@ -79,7 +79,11 @@ struct TwoTriangles
     }
     ~TwoTriangles()
     {
+        // A list world's references and Delete do nothing (it is meant for
+        // the stack), so the holder leaves it alive: it is deleted here.
+        Graphics::ListWorld* list = world.Get();
         world = nullptr;
+        delete list;
         for (Graphics::ARenderNode* n : nodes)
             n->ReleaseRef();
     }
