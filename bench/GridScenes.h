@@ -15,7 +15,7 @@ public:
         : RecordingDevice(u"RecordingDevice", true, width, height)
     {
     }
-    void CommandMode(int) override {}
+    void CommandMode(Vyx::Devices::ECommandMode) override {}
 };
 
 // Calls `make(x, y, z)` for the first `count` cells of a grid of `size` cells

@@ -129,7 +129,7 @@ SimpleMesh* PointRing(AVirtualDevice* device, float radius, float y, int count)
     return new SimpleMesh(Objects::EPRIMITIVE_POINTLIST, vb.ToVertexBuffer(device));
 }
 
-SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, int source)
+SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, EColorSource source)
 {
     ARenderEffect* effect = device.Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
     if (!effect)
@@ -214,12 +214,13 @@ int main(int argc, char** argv)
     Objects::AutoPtr<Graphics::BSPWorld> world = Objects::MakeShared<Graphics::BSPWorld>();
     MeshMaker ground;
     ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
-    bool built = AddToWorld(*world, ground.Make(device), Solid(*device, {1, 1, 1}, 2));
+    bool built = AddToWorld(*world, ground.Make(device), Solid(*device, {1, 1, 1}, eColorSourceVertices));
     built &= AddToWorld(*world, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
-                        Solid(*device, {1, 1, 1}, 2));
+                        Solid(*device, {1, 1, 1}, eColorSourceVertices));
     built &= AddToWorld(*world, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
-                        Solid(*device, {1, 1, 1}, 2));
-    built &= AddToWorld(*world, PointRing(device, 3.2f, 0.02f, 96), Solid(*device, {1.0f, 0.9f, 0.1f}, 1));
+                        Solid(*device, {1, 1, 1}, eColorSourceVertices));
+    built &= AddToWorld(*world, PointRing(device, 3.2f, 0.02f, 96),
+                        Solid(*device, {1.0f, 0.9f, 0.1f}, eColorSourceInstance));
     Graphics::ListOfAgents* agents = built ? StandardAgents() : nullptr;
     if (!agents)
     {
@@ -247,7 +248,7 @@ int main(int argc, char** argv)
     const float white[4] = {1, 1, 1, 1};
     if (Sys::mDrawManager)
         Sys::mDrawManager->DrawBox(dc, outline, false, false, white);
-    device->Submit(0);
+    device->Submit(eSubmitFlush);
     device->EndDraw(false);
     device->EndFrame();
 

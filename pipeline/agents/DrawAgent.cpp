@@ -314,7 +314,7 @@ void DrawAgent::EndOfTraversal(DrawContextPool& pool)
                     Devices::ADrawContext* dc = pool.Acquire();
                     const int drawn = dc ? maps[i]->Draw(*dc) : 0;
                     if (drawn > 0 && dc->VirtualDevice())
-                        dc->VirtualDevice()->CommandMode(0);
+                        dc->VirtualDevice()->CommandMode(Devices::eCommandModeDrawn);
                     delete maps[i];
                 }
             },

@@ -247,7 +247,7 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
             g->ComputeMissingVertexData(format, static_cast<float>(lod));
             if (e)
             {
-                const int wanted = e->RequiredPrimitiveType(g->PrimitiveType(), stages);
+                const Objects::EPrimitiveType wanted = e->RequiredPrimitiveType(g->PrimitiveType(), stages);
                 if (wanted != g->PrimitiveType())
                     g->ConvertPrimitiveType(wanted);
             }

@@ -207,7 +207,7 @@ void APipeline::Traversal::EndOfItem(Devices::ADrawContext& tdc)
         return;
     if (drawAgent && !drawAgent->EndOfItem(tdc))
         return;
-    tdc.VirtualDevice()->CommandMode(0);
+    tdc.VirtualDevice()->CommandMode(Devices::eCommandModeDrawn);
 }
 
 void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* children, StateSpares* spares,

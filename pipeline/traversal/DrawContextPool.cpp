@@ -80,12 +80,12 @@ void DrawContextPool::PrepareDevice()
     if (name == Dx11Name())
     {
         if (mMain->IsDrawing())
-            device->CommandMode(0);
+            device->CommandMode(Devices::eCommandModeDrawn);
     }
     else if (name == Dx12Name())
     {
         if (mMain->IsDrawing() && mMain->IsMultiThreaded())
-            device->CommandMode(5);
+            device->CommandMode(Devices::eCommandModeThreaded);
     }
     else
         mSupportsContexts = false;

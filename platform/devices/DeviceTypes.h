@@ -105,6 +105,23 @@ enum EFeatureLevel : int
     eFeatureLevel50 = 50,
 };
 
+// The submission step of a device: hands the commands recorded so far to the
+// rasterizer.
+enum ESubmitMode : int
+{
+    eSubmitFlush = 0,
+};
+
+// The command-mode calls the library makes: after drawing (at the end of an
+// item or a flush), before read-backs and box copies, and before per-thread
+// contexts hand out deferred drawing. What each does belongs to the device.
+enum ECommandMode : int
+{
+    eCommandModeDrawn = 0,
+    eCommandModeReadBack = 2,
+    eCommandModeThreaded = 5,
+};
+
 // Clear flags.
 enum EClearFlags : unsigned
 {

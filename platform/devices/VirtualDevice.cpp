@@ -77,7 +77,7 @@ AVirtualDevice::AVirtualDevice(int width, int height)
     mTarget0 = Vyx::Objects::MakeShared<ATarget>(this, width, height, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM);
     mDepth0 = Vyx::Objects::MakeShared<ATarget>(this, width, height, Vyx::Objects::EFORMAT_D24_UNORM_S8_UINT);
     if (mTarget0)
-        mTarget0->Kind(2);
+        mTarget0->Kind(eTargetPresentable);
     mBound[0] = mTarget0;
     mBoundCount = 1;
     mBoundDepth = mDepth0;
@@ -268,9 +268,9 @@ void AVirtualDevice::EndEvent() {}
 
 void AVirtualDevice::SetMarker(const wchar*) {}
 
-void AVirtualDevice::Submit(int) {}
+void AVirtualDevice::Submit(ESubmitMode) {}
 
-void AVirtualDevice::CommandMode(int) {}
+void AVirtualDevice::CommandMode(ECommandMode) {}
 
 void AVirtualDevice::SetBlendState(const ABlendState& state)
 {
@@ -410,7 +410,10 @@ AVirtualDevice* AVirtualDevice::DeviceDrawing(const ARenderEffect& effect)
     return nullptr;
 }
 
-void AVirtualDevice::DrawMesh(ADrawContext&, int, AVertexBuffer*, AIndexBuffer*, AVertexBuffer*) {}
+void AVirtualDevice::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType, AVertexBuffer*, AIndexBuffer*,
+                              AVertexBuffer*)
+{
+}
 
 bool AVirtualDevice::PrepareEffect(ARenderEffect&, std::string&)
 {

@@ -125,7 +125,7 @@ public:
     void GetScissor(float ltrb[4]) const;
     bool ScissorEnabled() const { return mRaster.scissorEnable; }
 
-    // Clears the bound targets (flags 1 colour, 2 depth, 4 stencil).
+    // Clears the bound targets (flags: EClearFlags bits).
     virtual void Clear(unsigned flags, const float rgba[4], float depth, int stencil);
     // Clears a rectangle between two corners (x0, y0) inclusive and (x1, y1) exclusive.
     virtual void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
@@ -144,8 +144,8 @@ public:
     virtual void SetMarker(const wchar* name);
 
     // Hands the recorded commands to the rasterizer (GL: glFlush).
-    virtual void Submit(int argument);
-    virtual void CommandMode(int mode);
+    virtual void Submit(ESubmitMode mode);
+    virtual void CommandMode(ECommandMode mode);
 
     // Render states: set, read, push and pop (one stack per kind).
     virtual void SetBlendState(const ABlendState& state);
@@ -182,8 +182,8 @@ public:
     virtual void EndEffect();
     // With an instance buffer the geometry is drawn once per instance vertex, the
     // instance fields advancing per instance.
-    virtual void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices,
-                          AIndexBuffer* indices, AVertexBuffer* instances = nullptr);
+    virtual void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,
+                          AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances = nullptr);
     // The effect begun on this device by the calling thread, and the instance it
     // draws (null when none is).
     ARenderEffect* ActiveEffect() const;

@@ -88,7 +88,7 @@ void ScriptInterpreter::SetTargetImp(int index, AParameter* variable, int eye)
     if (target && eye != Devices::eStereoBoth)
         if (auto* chain =
                 static_cast<Devices::ASwapChain*>(target->GetInterface(Devices::ASwapChain::InterfaceID())))
-            if (!chain->StereoActiveBuffer(eye))
+            if (!chain->StereoActiveBuffer(static_cast<Devices::EStereoActiveEye>(eye)))
                 ReportError(eScriptErrorBinding, u"Set Active Stereo Buffer error");
     if (mTargetCount < index + 1)
         mTargetCount = index + 1;
@@ -216,7 +216,7 @@ void ScriptInterpreter::ActivateTargets()
     if (acquired)
     {
         const float none[4] = {0, 0, 0, 0};
-        mDevice->Clear(2, none, 1.0f, 0);
+        mDevice->Clear(Devices::eClearDepth, none, 1.0f, 0);
     }
 
     // 5. The size now bound.
@@ -473,7 +473,7 @@ void ScriptInterpreter::CopyTarget(UString* name, UString* destName, UString* sr
         if (smax[a] <= smin[a])
             return; // nothing of the box is left on both targets
     }
-    mDevice->CommandMode(2);
+    mDevice->CommandMode(Devices::eCommandModeReadBack);
     const int min2[2] = {smin[0], smin[1]}, max2[2] = {smax[0], smax[1]}, dst2[2] = {dmin[0], dmin[1]};
     if (!mDevice->CopyRegion(source, min2, max2, destination, dst2))
         ReportError(eScriptErrorInvalidArgument, u"Failed to copy target");

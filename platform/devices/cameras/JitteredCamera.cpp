@@ -49,7 +49,7 @@ Vyx::Objects::IClone* JitteredCamera::Clone()
     }
 }
 
-bool JitteredCamera::SetJitterMode(int mode, int count, const vec2<float>* offsets)
+bool JitteredCamera::SetJitterMode(EJitterMode mode, int count, const vec2<float>* offsets)
 {
     std::vector<vec2<float>> pattern;
     try

@@ -31,8 +31,8 @@ public:
     Vyx::Objects::IClone* Clone() override;
 
     // False for a custom mode without offsets (the pattern stays).
-    bool SetJitterMode(int mode, int count, const vec2<float>* offsets);
-    int JitterMode() const { return mMode; }
+    bool SetJitterMode(EJitterMode mode, int count, const vec2<float>* offsets);
+    EJitterMode JitterMode() const { return mMode; }
     int SampleCount() const { return static_cast<int>(mOffsets.size()); }
     int CurrentSample() const { return mSample; }
     void CurrentSample(int index) { mSample = index; }
@@ -40,7 +40,7 @@ public:
     void Activate(ADrawContext& context) const override;
 
 private:
-    int mMode = eJitterNone;
+    EJitterMode mMode = eJitterNone;
     std::vector<vec2<float>> mOffsets{{0.0f, 0.0f}};
     int mSample = 0;
 };

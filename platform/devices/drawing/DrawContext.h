@@ -5,6 +5,7 @@
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IClone.h"
+#include "platform/objects/spatial/IWorldIterator.h"
 
 namespace Vyx::Objects
 {
@@ -135,8 +136,8 @@ public:
     void Tessellation(int setting) { mTessellation = setting; }
 
     // The scene filter handed to every world iterator of the pass.
-    int SceneFilter() const { return mSceneFilter; }
-    void SceneFilter(int filter) { mSceneFilter = filter; }
+    Vyx::Objects::ESceneFilter SceneFilter() const { return mSceneFilter; }
+    void SceneFilter(Vyx::Objects::ESceneFilter filter) { mSceneFilter = filter; }
 
     // Graphic schemes and shader stage sets (held by one reference each).
     GraphicScheme* GlobalGraphicScheme() const { return mGlobalScheme; }
@@ -198,7 +199,7 @@ private:
     float mLODScale = 1.0f, mViewportExtent = 0.0f, mGeometryLOD = 1.0f, mTextureLOD = 1.0f,
           mShaderLOD = 1.0f, mCurrentLOD = 1.0f;
     int mTessellation = 0;
-    int mSceneFilter = 0;
+    Vyx::Objects::ESceneFilter mSceneFilter = Vyx::Objects::eSceneFilterOriginal;
     GraphicScheme* mGlobalScheme = nullptr;
     GraphicScheme* mLocalScheme = nullptr;
     ShaderStageSet* mStageSet = nullptr;

@@ -49,7 +49,8 @@ void DrawManager::DrawBox(ADrawContext& context, const Vyx::Objects::Box3& box, 
         vb.AddPosition((i & 1) ? box.mMax.x : box.mMin.x, (i & 2) ? box.mMax.y : box.mMin.y,
                        (i & 4) ? box.mMax.z : box.mMin.z);
     IndexBufferBuilder ib(36);
-    const int type = solid ? Vyx::Objects::EPRIMITIVE_TRIANGLELIST : Vyx::Objects::EPRIMITIVE_LINELIST;
+    const Vyx::Objects::EPrimitiveType type =
+        solid ? Vyx::Objects::EPRIMITIVE_TRIANGLELIST : Vyx::Objects::EPRIMITIVE_LINELIST;
     if (solid)
     {
         // Two triangles per face; faces of constant coordinate k at side 0 or 1.

@@ -2,6 +2,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/ParameterSet.h"
+#include "platform/objects/Formats.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IClone.h"
@@ -94,7 +95,8 @@ public:
     // The vertex format the instance draws from (canonical, from the format cache).
     virtual AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const;
     // The primitive type the instance draws a geometry of the given type as.
-    virtual int RequiredPrimitiveType(int primitiveType, const void* stageSet = nullptr) const
+    virtual Vyx::Objects::EPrimitiveType RequiredPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType,
+                                                               const void* stageSet = nullptr) const
     {
         (void)stageSet;
         return primitiveType;

@@ -50,7 +50,7 @@ SolidEffectInstance::SolidEffectInstance(ARenderEffect* effect) : EffectInstance
         AParameter* p = new AParameter(ColorSourceName(), AParameter::eInt);
         if (p)
         {
-            p->AsInt(1);
+            p->AsInt(eColorSourceInstance);
             p->Flags(0);
             mParameters.Add(p);
         }
@@ -117,13 +117,13 @@ void SolidEffectInstance::Opacity(float opacity)
     }
 }
 
-int SolidEffectInstance::ColorSource() const
+EColorSource SolidEffectInstance::ColorSource() const
 {
     const AParameter* p = mParameters[ColorSourceName()];
-    return p ? p->AsInt() : 1;
+    return static_cast<EColorSource>(p ? p->AsInt() : eColorSourceInstance);
 }
 
-void SolidEffectInstance::ColorSource(int source)
+void SolidEffectInstance::ColorSource(EColorSource source)
 {
     if (AParameter* p = mParameters[ColorSourceName()])
         p->AsInt(source);
@@ -187,13 +187,13 @@ void SolidEffectInstance::TextureAlphaFlag(bool use)
         p->AsBool(use);
 }
 
-int SolidEffectInstance::TextureBlendMode() const
+ETextureBlendMode SolidEffectInstance::TextureBlendMode() const
 {
     const AParameter* p = mParameters[SolidName(u"TextureBlendMode")];
-    return p ? p->AsInt() : 0;
+    return static_cast<ETextureBlendMode>(p ? p->AsInt() : eTextureBlendModulate);
 }
 
-void SolidEffectInstance::TextureBlendMode(int mode)
+void SolidEffectInstance::TextureBlendMode(ETextureBlendMode mode)
 {
     if (AParameter* p = mParameters[SolidName(u"TextureBlendMode")])
         p->AsInt(mode);
@@ -207,7 +207,7 @@ bool SolidEffectInstance::IsTransparent(const ADrawContext& context, const vec4<
 AVertexFormat* SolidEffectInstance::RequiredVertexFormat(const void*) const
 {
     uint32_t bits = eVFPosition;
-    if (ColorSource() == 2)
+    if (ColorSource() == eColorSourceVertices)
         bits |= eVFColor;
     if (UseDrawOrderZ())
         bits |= eVFDrawOrder;

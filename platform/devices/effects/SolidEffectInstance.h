@@ -5,6 +5,20 @@
 namespace Vyx::Devices
 {
 
+// Where the solid effect takes its colour from.
+enum EColorSource : int
+{
+    eColorSourceInstance = 1,
+    eColorSourceVertices = 2,
+};
+
+// How the solid effect's texture combines with the colour.
+enum ETextureBlendMode : int
+{
+    eTextureBlendModulate = 0,
+    eTextureBlendReplace = 1,
+};
+
 // The instance of "Stock_Solid": one colour with opacity, or the vertices' colours.
 class VYX_DEVICES_API SolidEffectInstance : public EffectInstance
 {
@@ -21,9 +35,9 @@ public:
     void Color(const vec3<float>& rgb);
     float Opacity() const;
     void Opacity(float opacity);
-    // 1 the instance's colour, 2 the vertices' colours.
-    int ColorSource() const;
-    void ColorSource(int source);
+    // The instance's colour or the vertices' colours.
+    EColorSource ColorSource() const;
+    void ColorSource(EColorSource source);
     bool VertexColorAlphaFlag() const;
     void VertexColorAlphaFlag(bool use);
     bool UseDrawOrderZ() const;
@@ -34,8 +48,8 @@ public:
     void Texture(TextureInstance* texture);
     bool TextureAlphaFlag() const;
     void TextureAlphaFlag(bool use);
-    int TextureBlendMode() const;
-    void TextureBlendMode(int mode);
+    ETextureBlendMode TextureBlendMode() const;
+    void TextureBlendMode(ETextureBlendMode mode);
     bool OpacityOverrideable() const { return mOpacityOverrideable; }
     void OpacityOverrideable(bool b) { mOpacityOverrideable = b; }
     bool AntialiasEnabled() const { return mAntialias; }

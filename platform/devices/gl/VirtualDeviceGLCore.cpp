@@ -663,7 +663,7 @@ void VirtualDeviceGLCore::ClearRegion(int x0, int y0, int x1, int y1, unsigned f
     glDisable(GL_SCISSOR_TEST);
 }
 
-void VirtualDeviceGLCore::Submit(int)
+void VirtualDeviceGLCore::Submit(ESubmitMode)
 {
     if (Ready())
         glFlush();
@@ -931,8 +931,8 @@ void VirtualDeviceGLCore::EndEffect()
     mProgram = 0;
 }
 
-void VirtualDeviceGLCore::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
-                                   AIndexBuffer* indices, AVertexBuffer* instances)
+void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
+                                   AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances)
 {
     if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
         return;

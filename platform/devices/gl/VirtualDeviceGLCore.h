@@ -39,13 +39,13 @@ public:
     void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
     void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
                      int stencil) override;
-    void Submit(int argument) override;
+    void Submit(ESubmitMode mode) override;
     void EndFrame() override;
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;
-    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
-                  AVertexBuffer* instances = nullptr) override;
+    void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                  AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
     bool PrepareEffect(ARenderEffect& effect, std::string& error) override;
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;

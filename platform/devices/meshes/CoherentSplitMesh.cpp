@@ -35,8 +35,8 @@ int VerticesPerPrimitive(int type)
 }
 } // namespace
 
-CoherentSplitMesh::CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
-                                     int maxVertices)
+CoherentSplitMesh::CoherentSplitMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                                     AIndexBuffer* indices, int maxVertices)
 {
     if (!vertices || !vertices->VertexFormat())
         return;

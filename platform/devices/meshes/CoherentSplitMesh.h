@@ -12,8 +12,8 @@ class AIndexBuffer;
 class VYX_DEVICES_API CoherentSplitMesh : public ASplitMesh
 {
 public:
-    CoherentSplitMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
-                      int maxVertices = 65536);
+    CoherentSplitMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                      AIndexBuffer* indices = nullptr, int maxVertices = 65536);
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;

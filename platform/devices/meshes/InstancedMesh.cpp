@@ -9,8 +9,9 @@
 namespace Vyx::Devices
 {
 
-InstancedMesh::InstancedMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
-                             BaseInstanceBuffer* instances, const Vyx::Objects::Box3* box)
+InstancedMesh::InstancedMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                             AIndexBuffer* indices, BaseInstanceBuffer* instances,
+                             const Vyx::Objects::Box3* box)
     : SimpleMesh(primitiveType, vertices, indices, box)
 {
     InstanceBuffer(instances);

@@ -10,8 +10,9 @@ namespace Vyx::Devices
 class VYX_DEVICES_API InstancedMesh : public SimpleMesh
 {
 public:
-    InstancedMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
-                  BaseInstanceBuffer* instances = nullptr, const Vyx::Objects::Box3* box = nullptr);
+    InstancedMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                  AIndexBuffer* indices = nullptr, BaseInstanceBuffer* instances = nullptr,
+                  const Vyx::Objects::Box3* box = nullptr);
     ~InstancedMesh() override;
 
     static Vyx::Objects::UString* InterfaceID();

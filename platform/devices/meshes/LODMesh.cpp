@@ -132,7 +132,7 @@ AVertexFormat* LODMesh::VertexFormat() const
     return best ? best->VertexFormat() : nullptr;
 }
 
-int LODMesh::PrimitiveType() const
+Vyx::Objects::EPrimitiveType LODMesh::PrimitiveType() const
 {
     IRenderGeom* best = BestMesh();
     return best ? best->PrimitiveType() : Vyx::Objects::EPRIMITIVE_UNDEFINED;

@@ -14,7 +14,8 @@ namespace Vyx::Devices
 {
 
 bool MeshSupplement::ComputeMissingData(AVertexBuffer** vertices, AVertexFormat* format,
-                                        AIndexBuffer* indices, int primitiveType, bool, bool)
+                                        AIndexBuffer* indices, Vyx::Objects::EPrimitiveType primitiveType,
+                                        bool, bool)
 {
     if (!vertices || !*vertices || !format)
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/Formats.h"
 
 namespace Vyx::Devices
 {
@@ -19,7 +20,7 @@ public:
     // them: either it had them already, or it was replaced by a new buffer (the caller's
     // reference to the old one is the caller's to drop; the new one has count 0).
     static bool ComputeMissingData(AVertexBuffer** vertices, AVertexFormat* format, AIndexBuffer* indices,
-                                   int primitiveType, bool = false, bool = false);
+                                   Vyx::Objects::EPrimitiveType primitiveType, bool = false, bool = false);
     // Triangulates a simple planar polygon given by n vertex indices of a buffer into
     // (n - 2) * 3 indices (ear clipping, the polygon's own winding kept). False when
     // the polygon is degenerate or capacity is too small (indices then unchanged).

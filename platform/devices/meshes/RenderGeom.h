@@ -23,7 +23,7 @@ public:
     virtual int VertexCount() const = 0;
     virtual AVertexFormat* VertexFormat() const = 0;
     // Only the low 12 bits name the primitive type.
-    virtual int PrimitiveType() const = 0;
+    virtual Vyx::Objects::EPrimitiveType PrimitiveType() const = 0;
     virtual int PrimitiveCount() const = 0;
     // Draws the geometry with the effect pass that the device has active.
     virtual void Draw(ADrawContext& context, int drawArgument) = 0;
@@ -31,7 +31,7 @@ public:
     // white colours, draw order 1, zero texture coordinates); false when it cannot.
     virtual bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f);
     // Turns strips into lists; false when the conversion is not offered.
-    virtual bool ConvertPrimitiveType(int primitiveType);
+    virtual bool ConvertPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType);
     // The object by which items of this geometry may be drawn together (compared by
     // identity), or null.
     virtual Vyx::Objects::ARefCounted* GroupingKey() const { return nullptr; }

@@ -36,8 +36,8 @@ Vyx::Objects::UString* IConsolidateableGeom::InterfaceID()
     return id;
 }
 
-SimpleMesh::SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
-                       const Vyx::Objects::Box3* box)
+SimpleMesh::SimpleMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                       AIndexBuffer* indices, const Vyx::Objects::Box3* box)
     : mType(primitiveType)
 {
     VertexBuffer(vertices);
@@ -171,7 +171,7 @@ bool IRenderGeom::ComputeMissingVertexData(AVertexFormat* format, float)
     return !format || (VertexFormat() && VertexFormat()->FormatBits() == format->FormatBits());
 }
 
-bool IRenderGeom::ConvertPrimitiveType(int primitiveType)
+bool IRenderGeom::ConvertPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType)
 {
     return (PrimitiveType() & Vyx::Objects::kPrimitiveTypeMask) ==
            (primitiveType & Vyx::Objects::kPrimitiveTypeMask);
@@ -309,7 +309,7 @@ bool SimpleMesh::ComputeMissingVertexData(AVertexFormat* format, float)
     return true;
 }
 
-bool SimpleMesh::ConvertPrimitiveType(int primitiveType)
+bool SimpleMesh::ConvertPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType)
 {
     const int from = mType & Vyx::Objects::kPrimitiveTypeMask;
     const int to = primitiveType & Vyx::Objects::kPrimitiveTypeMask;
@@ -337,7 +337,7 @@ bool SimpleMesh::ConvertPrimitiveType(int primitiveType)
     if (!indices && !idx.empty() && idx.size() > 2)
         return false;
     IndexBuffer(indices);
-    mType = (mType & ~Vyx::Objects::kPrimitiveTypeMask) | to;
+    mType = static_cast<Vyx::Objects::EPrimitiveType>((mType & ~Vyx::Objects::kPrimitiveTypeMask) | to);
     return true;
 }
 

@@ -17,8 +17,8 @@ class VYX_DEVICES_API SimpleMesh : public IRenderGeom, public IConsolidateableGe
 public:
     // Both buffers are referenced. Without a box the mesh computes its own from
     // the positions.
-    SimpleMesh(int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices = nullptr,
-               const Vyx::Objects::Box3* box = nullptr);
+    SimpleMesh(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+               AIndexBuffer* indices = nullptr, const Vyx::Objects::Box3* box = nullptr);
     ~SimpleMesh() override;
 
     static Vyx::Objects::UString* InterfaceID();
@@ -29,12 +29,12 @@ public:
     void ModelBox(const Vyx::Objects::Box3& box) override { mBox = box; }
     int VertexCount() const override;
     AVertexFormat* VertexFormat() const override;
-    int PrimitiveType() const override { return mType; }
-    void PrimitiveType(int type) { mType = type; }
+    Vyx::Objects::EPrimitiveType PrimitiveType() const override { return mType; }
+    void PrimitiveType(Vyx::Objects::EPrimitiveType type) { mType = type; }
     int PrimitiveCount() const override;
     void Draw(ADrawContext& context, int drawArgument) override;
     bool ComputeMissingVertexData(AVertexFormat* format, float lod = 1.0f) override;
-    bool ConvertPrimitiveType(int primitiveType) override;
+    bool ConvertPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType) override;
     // Meshes over one vertex buffer group together.
     Vyx::Objects::ARefCounted* GroupingKey() const override;
 
@@ -50,7 +50,7 @@ public:
     std::vector<uint32_t> DrawIndices() const;
 
 private:
-    int mType;
+    Vyx::Objects::EPrimitiveType mType;
     AVertexBuffer* mVertices = nullptr;
     AIndexBuffer* mIndices = nullptr;
     Vyx::Objects::Box3 mBox;

@@ -78,7 +78,7 @@ AVertexFormat* ASplitMesh::VertexFormat() const
     return mParts.empty() ? nullptr : mParts.front()->VertexFormat();
 }
 
-int ASplitMesh::PrimitiveType() const
+Vyx::Objects::EPrimitiveType ASplitMesh::PrimitiveType() const
 {
     return mParts.empty() ? Vyx::Objects::EPRIMITIVE_UNDEFINED : mParts.front()->PrimitiveType();
 }

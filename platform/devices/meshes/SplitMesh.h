@@ -28,7 +28,7 @@ public:
     void ModelBox(const Vyx::Objects::Box3& box) override { mBox = box; }
     int VertexCount() const override;
     AVertexFormat* VertexFormat() const override;
-    int PrimitiveType() const override;
+    Vyx::Objects::EPrimitiveType PrimitiveType() const override;
     int PrimitiveCount() const override;
     void Draw(ADrawContext& context, int drawArgument) override;
 

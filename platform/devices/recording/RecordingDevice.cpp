@@ -167,9 +167,9 @@ void RecordingDevice::ClearRegion(int x0, int y0, int x1, int y1, unsigned flags
            std::to_string(stencil));
 }
 
-void RecordingDevice::Submit(int argument)
+void RecordingDevice::Submit(ESubmitMode mode)
 {
-    Record("Submit " + std::to_string(argument));
+    Record("Submit " + std::to_string(mode));
 }
 
 void RecordingDevice::PrepareThreadForDrawing()
@@ -204,7 +204,7 @@ void RecordingDevice::SetMarker(const wchar* name)
     Record("SetMarker " + Vyx::OS::Utf16ToUtf8(name ? name : u""));
 }
 
-void RecordingDevice::CommandMode(int mode)
+void RecordingDevice::CommandMode(ECommandMode mode)
 {
     Record("CommandMode " + std::to_string(mode));
 }
@@ -253,8 +253,8 @@ void RecordingDevice::EndEffect()
     Record("EndEffect");
 }
 
-void RecordingDevice::DrawMesh(ADrawContext&, int primitiveType, AVertexBuffer* vertices,
-                               AIndexBuffer* indices, AVertexBuffer* instances)
+void RecordingDevice::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
+                               AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances)
 {
     DrawRecord draw;
     draw.thread = std::this_thread::get_id();

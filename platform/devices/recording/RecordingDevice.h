@@ -35,22 +35,22 @@ public:
     void Clear(unsigned flags, const float rgba[4], float depth, int stencil) override;
     void ClearRegion(int x0, int y0, int x1, int y1, unsigned flags, const float rgba[4], float depth,
                      int stencil) override;
-    void Submit(int argument) override;
+    void Submit(ESubmitMode mode) override;
     void PrepareThreadForDrawing() override;
     void ReleaseThread() override;
     void TraversalThreadEnded() override;
     void BeginEvent(const wchar* name) override;
     void EndEvent() override;
     void SetMarker(const wchar* name) override;
-    void CommandMode(int mode) override;
+    void CommandMode(ECommandMode mode) override;
     void SetBlendState(const ABlendState& state) override;
     void SetDepthStencilState(const ADepthStencilState& state) override;
     void SetRasterizerState(const ARasterizerState& state) override;
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;
-    void DrawMesh(ADrawContext& context, int primitiveType, AVertexBuffer* vertices, AIndexBuffer* indices,
-                  AVertexBuffer* instances = nullptr) override;
+    void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                  AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 

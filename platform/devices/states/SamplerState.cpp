@@ -7,7 +7,8 @@
 namespace Vyx::Devices
 {
 
-ASamplerState::ASamplerState(int filter, int address) : mFilter(filter), mAddress{address, address, address}
+ASamplerState::ASamplerState(ETextureFilter filter, ETextureAddress address)
+    : mFilter(filter), mAddress{address, address, address}
 {
 }
 
@@ -34,7 +35,7 @@ Vyx::Objects::UString* ASamplerState::ClassName()
     return InterfaceID();
 }
 
-void ASamplerState::Address(int u, int v, int w)
+void ASamplerState::Address(ETextureAddress u, ETextureAddress v, ETextureAddress w)
 {
     mAddress[0] = u;
     mAddress[1] = v;

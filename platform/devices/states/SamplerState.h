@@ -25,7 +25,7 @@ enum ETextureAddress : int
 class VYX_DEVICES_API ASamplerState : public Vyx::Objects::ARefCounted
 {
 public:
-    ASamplerState(int filter = eFilterLinear, int address = eAddressClamp);
+    ASamplerState(ETextureFilter filter = eFilterLinear, ETextureAddress address = eAddressClamp);
     ~ASamplerState() override;
 
     static Vyx::Objects::UString* InterfaceID();
@@ -34,11 +34,11 @@ public:
 
     Vyx::Objects::UString* Name() const { return mName; }
     void Name(Vyx::Objects::UString* name) { mName = name; }
-    int Filter() const { return mFilter; }
-    int AddressU() const { return mAddress[0]; }
-    int AddressV() const { return mAddress[1]; }
-    int AddressW() const { return mAddress[2]; }
-    void Address(int u, int v, int w);
+    ETextureFilter Filter() const { return mFilter; }
+    ETextureAddress AddressU() const { return mAddress[0]; }
+    ETextureAddress AddressV() const { return mAddress[1]; }
+    ETextureAddress AddressW() const { return mAddress[2]; }
+    void Address(ETextureAddress u, ETextureAddress v, ETextureAddress w);
     // Whether sampling converts sRGB texels to linear values, and whether the
     // sampled texture is multisampled.
     bool SRGB() const { return mSRGB; }
@@ -52,8 +52,8 @@ public:
 
 private:
     Vyx::Objects::UString* mName = nullptr;
-    int mFilter;
-    int mAddress[3];
+    ETextureFilter mFilter;
+    ETextureAddress mAddress[3];
     bool mSRGB = false;
     bool mMultisampled = false;
     GpuHandle mGpu;

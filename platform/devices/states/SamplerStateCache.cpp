@@ -16,7 +16,8 @@ SamplerStateCache::~SamplerStateCache()
         s->ReleaseRef();
 }
 
-ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w, bool srgb, bool multisampled,
+ASamplerState* SamplerStateCache::Find(ETextureFilter filter, ETextureAddress u, ETextureAddress v,
+                                       ETextureAddress w, bool srgb, bool multisampled,
                                        Vyx::Objects::UString* name)
 {
     for (ASamplerState* s : mStates)
@@ -44,7 +45,7 @@ ASamplerState* SamplerStateCache::Find(int filter, int u, int v, int w, bool srg
     return s.Detach();
 }
 
-ASamplerState* SamplerStateCache::Acquire(int filter, int address)
+ASamplerState* SamplerStateCache::Acquire(ETextureFilter filter, ETextureAddress address)
 {
     std::lock_guard<std::mutex> guard(mLock);
     return Find(filter, address, address, address);
@@ -64,7 +65,8 @@ ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
     if (!name)
         return nullptr;
     const std::u16string n = name->Text();
-    int filter, address;
+    ETextureFilter filter;
+    ETextureAddress address;
     if (n == u"PointClamp")
         filter = eFilterPoint, address = eAddressClamp;
     else if (n == u"LinearClamp")

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/states/SamplerState.h"
 #include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
 {
-class ASamplerState;
 
 // Sampler states shared by settings and by name ("PointClamp", "LinearClamp",
 // "LinearWrap" are known).
@@ -20,14 +20,14 @@ public:
     SamplerStateCache(const SamplerStateCache&) = delete;
     SamplerStateCache& operator=(const SamplerStateCache&) = delete;
 
-    ASamplerState* Acquire(int filter, int address);
+    ASamplerState* Acquire(ETextureFilter filter, ETextureAddress address);
     // The shared state equal to a state.
     ASamplerState* Acquire(const ASamplerState* state);
     ASamplerState* Acquire(Vyx::Objects::UString* name);
 
 private:
-    ASamplerState* Find(int filter, int u, int v, int w, bool srgb = false, bool multisampled = false,
-                        Vyx::Objects::UString* name = nullptr);
+    ASamplerState* Find(ETextureFilter filter, ETextureAddress u, ETextureAddress v, ETextureAddress w,
+                        bool srgb = false, bool multisampled = false, Vyx::Objects::UString* name = nullptr);
     std::mutex mLock;
     std::vector<ASamplerState*> mStates;
 };

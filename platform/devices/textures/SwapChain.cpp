@@ -23,7 +23,7 @@ Vyx::Objects::UString* ASwapChain::ClassName()
     return InterfaceID();
 }
 
-bool ASwapChain::StereoActiveBuffer(int eye)
+bool ASwapChain::StereoActiveBuffer(EStereoActiveEye eye)
 {
     if (eye != eStereoMono)
         return false;

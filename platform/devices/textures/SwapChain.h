@@ -24,11 +24,11 @@ public:
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
     // False for an eye the chain has no buffer for.
-    bool StereoActiveBuffer(int eye);
-    int ActiveEye() const { return mEye; }
+    bool StereoActiveBuffer(EStereoActiveEye eye);
+    EStereoActiveEye ActiveEye() const { return mEye; }
 
 private:
-    int mEye = eStereoMono;
+    EStereoActiveEye mEye = eStereoMono;
 };
 
 } // namespace Vyx::Devices

@@ -9,6 +9,13 @@ namespace Vyx::Devices
 {
 class AVirtualDevice;
 
+// What a target is for.
+enum ETargetKind : int
+{
+    eTargetOffScreen = 1,
+    eTargetPresentable = 2, // a device's render target 0
+};
+
 // A render target: colour (or integer id) or depth-stencil pixels of one format.
 // A device makes its GL texture when the target is first bound on its thread.
 class VYX_DEVICES_API ATarget : public Vyx::Objects::ARefCounted
@@ -34,9 +41,8 @@ public:
     void Paging(bool paging) { mPaging = paging; }
     bool IsDepthStencil() const { return IsDepthFormat(mFormat); }
     bool IsValid() const { return mWidth > 0 && mHeight > 0; }
-    // Target kind: 2 presentable (a device's render target 0), 1 off-screen.
-    int Kind() const { return mKind; }
-    void Kind(int kind) { mKind = kind; }
+    ETargetKind Kind() const { return mKind; }
+    void Kind(ETargetKind kind) { mKind = kind; }
     AVirtualDevice* VirtualDevice() const { return mDevice; }
 
     // Gives the target back to its device's target cache.
@@ -54,7 +60,7 @@ private:
     int mWidth, mHeight;
     Vyx::Objects::EFormat mFormat;
     int mSamples;
-    int mKind = 1;
+    ETargetKind mKind = eTargetOffScreen;
     bool mPaging = false;
     GpuHandle mGpu;
 };

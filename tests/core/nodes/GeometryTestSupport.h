@@ -16,7 +16,10 @@ public:
     void ModelBox(const Objects::Box3& box) override { mBox = box; }
     int VertexCount() const override { return 7; }
     Devices::AVertexFormat* VertexFormat() const override { return nullptr; }
-    int PrimitiveType() const override { return 4; }
+    Vyx::Objects::EPrimitiveType PrimitiveType() const override
+    {
+        return Vyx::Objects::EPRIMITIVE_TRIANGLELIST;
+    }
     int PrimitiveCount() const override { return 0; }
     void Draw(Devices::ADrawContext&, int) override {}
 

@@ -64,7 +64,7 @@ struct Pixel
 
 // A solid-coloured mesh of positions in normalized device coordinates (the test
 // draws with identity matrices unless it sets others).
-inline IRenderGeom* MakeMesh(int type, const std::vector<float>& xyz,
+inline IRenderGeom* MakeMesh(Vyx::Objects::EPrimitiveType type, const std::vector<float>& xyz,
                              const std::vector<uint32_t>& indices = {}, uint32_t formatBits = eVFPosition)
 {
     VertexBufferBuilder vb(FormatCache::Acquire(formatBits));

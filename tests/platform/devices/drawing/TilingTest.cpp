@@ -23,7 +23,7 @@ void DrawScene(AVirtualDevice& device, IRenderCamera& camera)
     for (int v = 0; v < 6; ++v)
         vb.SetColor(v, colours[v]);
     SolidEffectInstance* solid = Solid(device, 1, 1, 1);
-    solid->ColorSource(2);
+    solid->ColorSource(eColorSourceVertices);
     RenderItem* item =
         new RenderItem(solid, new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer()));
     item->AddRef();

@@ -24,7 +24,7 @@ TEST(SolidEffectInstanceTest, TransparencyAndRequiredFormatFollowTheValues)
     s->Opacity(0.5f);
     EXPECT_TRUE(s->IsTransparent(dc));
     EXPECT_EQ(s->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
-    s->ColorSource(2);
+    s->ColorSource(eColorSourceVertices);
     EXPECT_EQ(s->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition | eVFColor));
     auto* clone = static_cast<SolidEffectInstance*>(
         static_cast<EffectInstance*>(dynamic_cast<EffectInstance*>(s->Clone())));

@@ -15,7 +15,7 @@ TEST_F(GLDeviceTest, AnswersItsClassNameAndRendersOnMesa)
     EXPECT_EQ(Device().ClassName(), Vyx::Objects::Intern(u"VirtualDeviceGLCore"));
     EXPECT_TRUE(Device().Caps().multiThreadedTraversal);
     EXPECT_EQ(Device().RenderTarget(0)->Width(), 64);
-    EXPECT_EQ(Device().RenderTarget(0)->Kind(), 2);
+    EXPECT_EQ(Device().RenderTarget(0)->Kind(), eTargetPresentable);
 }
 
 TEST_F(GLDeviceTest, TriangleShowsItsColourInsideAndTheClearColourOutside)
@@ -36,7 +36,7 @@ namespace DeviceTests
 struct PrimitiveCase
 {
     const char* name;
-    int type;
+    Vyx::Objects::EPrimitiveType type;
     std::vector<float> xyz;
     int insideX, insideY;   // a pixel the primitive covers
     int outsideX, outsideY; // a pixel it leaves alone
@@ -179,7 +179,7 @@ TEST_F(GLDeviceTest, VertexColoursAndMatricesReachTheEffect)
         vb.SetColor(v, 0xFFFFFF00u); // yellow, ARGB
     IRenderGeom* tri = new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer());
     SolidEffectInstance* yellow = Solid(Device(), 0, 0, 0);
-    yellow->ColorSource(2);
+    yellow->ColorSource(eColorSourceVertices);
 
     // Moved right by half the target with a world matrix.
     ADrawContext dc(&Device());

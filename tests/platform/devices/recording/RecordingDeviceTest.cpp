@@ -38,7 +38,7 @@ void DrawFrame(AVirtualDevice& device)
         item = nullptr;
     }
     setter.RestorePreviousState();
-    device.Submit(0);
+    device.Submit(eSubmitFlush);
     device.EndDraw(false);
     device.EndFrame();
 }

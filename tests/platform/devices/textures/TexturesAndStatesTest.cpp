@@ -73,7 +73,7 @@ TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
 
     // Sampled through the copy effect into target 0 (formats 46 and 52 alike).
     Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
-        offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+        offscreen, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
     ADrawContext dc(&Device());
     Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
@@ -244,7 +244,7 @@ TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
     EXPECT_EQ(std::u16string(lods->GetFileName()), u"bricks.png");
 
     Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
-        lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+        lods, Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
     Vyx::Objects::AutoPtr<EffectInstance> copy = CopyOf(Device(), ti);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->TextureCount(), 1);
@@ -393,7 +393,7 @@ TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
     const uint8_t texels[8] = {255, 255, 255, 255, 0, 255, 0, 255};
     Vyx::Objects::AutoPtr<TextureInstance> ti = Vyx::Objects::MakeShared<TextureInstance>(
         new ASimpleTexture(2, 1, Vyx::Objects::EFORMAT_B8G8R8A8_UNORM, texels),
-        Device().Caches().SamplerStates().Acquire(eFilterPoint, 3));
+        Device().Caches().SamplerStates().Acquire(eFilterPoint, eAddressClamp));
     Vyx::Objects::AutoPtr<SolidEffectInstance> solid = Solid(Device(), 1.0f, 0.0f, 1.0f);
     EXPECT_EQ(solid->RequiredVertexFormat(), FormatCache::Acquire(eVFPosition));
     solid->Texture(ti);
@@ -404,7 +404,7 @@ TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
     Sys::mDrawManager->DrawScreenQuad(dc, solid);
     EXPECT_TRUE(IsColour(At(10, 30), 255, 0, 255)) << "magenta times white";
     EXPECT_TRUE(IsColour(At(50, 30), 0, 0, 0)) << "magenta times green";
-    solid->TextureBlendMode(1);
+    solid->TextureBlendMode(eTextureBlendReplace);
     Sys::mDrawManager->DrawScreenQuad(dc, solid);
     EXPECT_TRUE(IsColour(At(50, 30), 0, 255, 0)) << "replaced by the texel";
     solid->Texture(nullptr);
