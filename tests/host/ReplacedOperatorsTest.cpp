@@ -197,7 +197,7 @@ TEST(HostWithOwnOperators, RendersASceneThroughAPipeline)
         ASSERT_NE(solid, nullptr);
         auto* instance = static_cast<SolidEffectInstance*>(
             solid->NewInstance()->GetInterface(SolidEffectInstance::InterfaceID()));
-        instance->ColorSource(2);
+        instance->ColorSource(eColorSourceVertices);
         Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
         node->RenderItem(new RenderItem(instance, ColouredBox(device, 1.0f, 0xFFFF0000u)));
         EXPECT_TRUE(world->Add(node));
@@ -222,7 +222,7 @@ TEST(HostWithOwnOperators, RendersASceneThroughAPipeline)
                       Graphics::TraversalState::NewTraversalState(
                           static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
                       world);
-        device->Submit(0);
+        device->Submit(eSubmitFlush);
         device->EndDraw(false);
         device->EndFrame();
         ATarget* target = device->RenderTarget(0);

@@ -92,7 +92,8 @@ struct TwoTriangles
         auto* node = new Graphics::GeometryNode();
         node->AddRef();
         node->RenderItem(
-            new Devices::RenderItem(DeviceTests::Solid(device, r, g, b), DeviceTests::MakeMesh(4, xyz)));
+            new Devices::RenderItem(DeviceTests::Solid(device, r, g, b),
+                                    DeviceTests::MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, xyz)));
         nodes.push_back(node);
     }
 };
