@@ -113,6 +113,14 @@ bool FragmentGraph::Interpret(void* context)
         AFragment* fragment = Fragment(i);
         if (!fragment)
             continue;
+        // Connected inputs take the values their outputs hold by now.
+        for (int k = 0; k < fragment->InputCount(); ++k)
+        {
+            AParameter* input = fragment->Input(k);
+            AParameter* source = fragment->EffectiveInput(input);
+            if (source && source != input && source->IsSet())
+                input->CopyValue(*source);
+        }
         if (!fragment->Run(context))
             result = false;
         fragment->PostRun(context);

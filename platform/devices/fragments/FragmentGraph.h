@@ -29,7 +29,8 @@ public:
     // Connects an input to an output of another fragment.
     static bool Connect(OutParameter* output, InParameter* input);
     // Runs every fragment of the graph in order with the context (Run, then
-    // PostRun); true when every run succeeded.
+    // PostRun), each connected input first taking the value of its output;
+    // true when every run succeeded.
     bool Interpret(void* context);
     // Brings an input up to date by running the fragment whose output feeds
     // it: always when forced, else only while that output holds no value.
