@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/DeviceQuery.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/EffectInstance.h"
@@ -154,6 +156,16 @@ inline ::testing::AssertionResult IsColour(const Pixel& p, int r, int g, int b, 
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") expected ("
                                          << r << ", " << g << ", " << b << ")";
+}
+
+// The samples an occlusion query counted, once its result has arrived.
+inline uint64_t Samples(ADeviceQuery& query)
+{
+    uint64_t n = ~0ull;
+    // Results arrive when the rasterizer has done the work; reading does not wait.
+    for (int tries = 0; tries < 5000 && !query.GetData(&n, 8, true); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return n;
 }
 
 } // namespace DeviceTests

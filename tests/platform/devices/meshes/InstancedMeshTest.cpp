@@ -1,0 +1,84 @@
+#include <string>
+#include <vector>
+
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/meshes/InstancedMesh.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/Memory.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+
+// Two boxes drawn as instances of the unit box, each scaled and moved by its record.
+InstancedMesh* TwoBoxes(AVirtualDevice& device)
+{
+    AVertexFormat layout;
+    layout.AddField(VertexField(eFieldFloat4, 0x102, 0, 1));
+    layout.AddField(VertexField(eFieldFloat4, 0x202, 4, 2));
+    VertexBufferBuilder records(FormatCache::Acquire(layout));
+    const float data[16] = {0.5f, 0.5f, 0.5f, 1.0f, -0.9f, -0.9f, 0.2f, 0.0f,
+                            0.5f, 0.5f, 0.5f, 1.0f, 0.3f,  0.3f,  0.2f, 0.0f};
+    records.AddVertices(2, data);
+    auto* box = static_cast<SimpleMesh*>(Sys::mDrawManager->GetBoxData(&device, 1));
+    EXPECT_EQ(box, Sys::mDrawManager->GetBoxData(&device, 1));
+    return new InstancedMesh(
+        box->PrimitiveType(), box->VertexBuffer(), box->IndexBuffer(),
+        new ScaleAndOffsetInstanceBuffer(records.ToVertexBuffer(&device, 0, 0, 4, true)));
+}
+
+TEST_F(GLDeviceTest, InstancesScaleAndOffsetTheBoxInSimpleInstancedMode)
+{
+    ARenderEffect* effect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    auto* material = static_cast<BasicMaterialEffectInstance*>(
+        effect->NewInstance()->GetInterface(BasicMaterialEffectInstance::InterfaceID()));
+    material->AmbientColor({0.0f, 0.0f, 0.0f});
+    material->DiffuseColor({1.0f, 1.0f, 1.0f});
+    material->UseSimpleInstancedDraw(true);
+    EXPECT_TRUE(material->UseSimpleInstancedDraw());
+    InstancedMesh* boxes = TwoBoxes(Device());
+    EXPECT_EQ(boxes->InstanceCount(), 2);
+    Draw(boxes, material);
+    EXPECT_TRUE(IsColour(At(11, 52), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(49, 14), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 0, 255));
+}
+
+TEST(InstancedMeshTest, DrawsOncePerInstanceBufferAndNothingWithoutOne)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<InstancedMesh> boxes = TwoBoxes(*device);
+    ADrawContext dc(device);
+    Vyx::Objects::AutoPtr<RenderItem> item =
+        Vyx::Objects::MakeShared<RenderItem>(Solid(*device, 1, 1, 1), boxes);
+    item->Draw(dc);
+    boxes->InstanceBuffer(nullptr);
+    item->Draw(dc);
+    std::vector<std::string> draws;
+    for (const std::string& line : device->Log())
+        if (line.rfind("DrawMesh", 0) == 0)
+            draws.push_back(line);
+    EXPECT_EQ(draws, std::vector<std::string>{"DrawMesh 4 24 36 x2"});
+    item = nullptr;
+    boxes = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+
+} // namespace DeviceTests
