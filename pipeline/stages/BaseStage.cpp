@@ -6,6 +6,7 @@
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/culling/ILODStrategy.h"
+#include "pipeline/stages/StageArguments.h"
 #include "pipeline/stages/StageNames.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/VirtualDevice.h"
@@ -195,25 +196,9 @@ void BaseStage::UpdateImposterAgent(bool force)
             in->AsBool(cell->AsBool());
 }
 
-void BaseStage::BindAndPublishTargets(IStage& stage, Devices::ADrawContext* context)
-{
-    Devices::AParameterSet& args = stage.Arguments();
-    AParameter* target = args[Names::Target()];
-    AParameter* depth = args[Names::DepthStencil()];
-    Devices::ATarget* colour = target ? target->AsTarget() : nullptr;
-    Devices::ATarget* depthStencil = depth ? depth->AsTarget() : nullptr;
-    if (context && context->VirtualDevice())
-        context->VirtualDevice()->BindTargets(1, &colour, depthStencil, false, true);
-    Devices::AParameterSet& props = stage.Properties();
-    if (AParameter* p = props[Names::Target()])
-        p->AsTarget(colour);
-    if (AParameter* p = props[Names::DepthStencil()])
-        p->AsTarget(depthStencil);
-}
-
 void BaseStage::SetTargets()
 {
-    BindAndPublishTargets(*this, Context());
+    StageArguments::BindAndPublishTargets(*this, Context());
 }
 
 void BaseStage::ClearTargets()
@@ -234,39 +219,12 @@ void BaseStage::ClearTargets()
     context->VirtualDevice()->Clear(flags, rgba, 1.0f, 0);
 }
 
-Devices::IRenderCamera* BaseStage::ArgumentCamera(IStage& stage)
-{
-    AParameter* p = stage.Arguments()[Names::Camera()];
-    if (!p)
-        return nullptr;
-    return p->ArraySize() > 0 ? p->AsCameraArray(0) : p->AsCamera();
-}
-
-bool BaseStage::ApplyViewportAndCamera(IStage& stage, Devices::ADrawContext* context)
-{
-    Devices::AParameterSet& args = stage.Arguments();
-    Devices::AVirtualDevice* device = context ? context->VirtualDevice() : nullptr;
-    if (device)
-    {
-        AParameter* viewport = args[Names::Viewport()];
-        const vec4<float> box = viewport ? viewport->AsFloat4() : vec4<float>{0.0f, 0.0f, 0.0f, 0.0f};
-        // The box is (min x, min y, max x, max y); one empty in x means the whole target.
-        const float ltrb[4] = {box.x, box.y, box.z, box.w};
-        device->Viewport(viewport && box.z > box.x ? ltrb : nullptr);
-    }
-    const bool expected = args.Contains(Names::Camera());
-    Devices::IRenderCamera* camera = ArgumentCamera(stage);
-    if (camera && context)
-        camera->Activate(*context);
-    return !expected || camera;
-}
-
 bool BaseStage::InterpretParameters()
 {
     UpdatePipeline();
     Devices::AParameterSet& args = Arguments();
     Devices::ADrawContext* context = Context();
-    const bool cameraPresent = ApplyViewportAndCamera(*this, context);
+    const bool cameraPresent = StageArguments::ApplyViewportAndCamera(*this, context);
     if (AParameter* p = args[Names::BackgroundColor()])
         mBackgroundColor = p->AsFloat4();
     AParameter* effect = args[Names::OverrideEffectInstance()];

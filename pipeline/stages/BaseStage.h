@@ -63,14 +63,6 @@ protected:
     void SetAgentNames(const std::vector<Objects::UString*>& names);
     // Declares "Stage Name" with `name` when missing, else sets it.
     void StageNameProperty(const wchar* name);
-    // Binds one colour target and the depth-stencil target of the arguments and
-    // publishes both as properties.
-    static void BindAndPublishTargets(IStage& stage, Devices::ADrawContext* context);
-    // Viewport and camera of the arguments, as every drawing stage reads them:
-    // false when a camera is expected and none is given.
-    static bool ApplyViewportAndCamera(IStage& stage, Devices::ADrawContext* context);
-    // The camera of the "Camera" argument (first element of an array), or null.
-    static Devices::IRenderCamera* ArgumentCamera(IStage& stage);
 
     Objects::AutoPtr<Devices::EffectInstance> mOverrideEffect;
     vec4<float> mBackgroundColor{0.55f, 0.88f, 1.0f, 1.0f};
