@@ -272,3 +272,47 @@ TEST(BaseStage, AbortLivesInTheContextAndStopsTheTraversal)
     EXPECT_EQ(rig.Draws(), 2u);
 }
 } // namespace StageTests
+
+#include "pipeline/stages/MultiTargetBaseStage.h"
+
+namespace StageTests
+{
+TEST(MultiTargetBaseStage, BindsNumTargetsAndPublishesEveryTarget)
+{
+    Devices::Sys::Initialize();
+    {
+        Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
+        Objects::AutoPtr<MultiTargetBaseStage> stage(new MultiTargetBaseStage(device.Get()));
+        stage->Initialize(true);
+        Devices::AParameterSet& args = stage->Arguments();
+        EXPECT_EQ(args[0]->Name(), N(u"Target1")) << "the extra targets come first";
+        Devices::ATarget* targets[4];
+        const Objects::EFormat formats[4] = {Objects::EFORMAT_R8G8B8A8_UNORM, Objects::EFORMAT_R32_FLOAT,
+                                             Objects::EFORMAT_R8_UNORM, Objects::EFORMAT_R32G32_FLOAT};
+        const wchar* names[4] = {u"Target", u"Target1", u"Target2", u"Target3"};
+        for (int i = 0; i < 4; ++i)
+        {
+            targets[i] = device->Caches().Targets().AcquireTarget(16, 16, formats[i]);
+            args[N(names[i])]->AsTarget(targets[i]);
+        }
+        struct Case
+        {
+            int count;
+            int bound;
+        } cases[] = {{2, 2}, {1, 1}, {4, 4}, {0, 4}, {7, 4}, {-1, 4}};
+        for (const Case& c : cases)
+        {
+            args[N(u"NumTargets")]->AsInt(c.count);
+            device->ClearLog();
+            stage->RunInternal(0.0, nullptr, false);
+            EXPECT_EQ(device->BoundTargetCount(), c.bound) << c.count;
+            for (int i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ(device->BoundTarget(i), i < c.bound ? targets[i] : nullptr) << c.count << " " << i;
+                EXPECT_EQ(stage->Properties()[N(names[i])]->AsTarget(), targets[i]) << "always published";
+            }
+        }
+    }
+    Devices::Sys::Shutdown();
+}
+} // namespace StageTests
