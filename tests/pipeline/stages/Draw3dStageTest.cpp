@@ -308,3 +308,61 @@ TEST(Draw2dStage, DrawsWithoutDepthTestOrCullingAndSkipsTheDrawOrderAgentItDoesN
     EXPECT_EQ(rig.device->RasterizerState().cullMode, Devices::ARasterizerState().cullMode) << "put back";
 }
 } // namespace StageTests
+
+#include "pipeline/stages/ShadowMapStage.h"
+
+namespace StageTests
+{
+TEST(ShadowMapStage, DrawsFromTheLightClearsWhiteAndSwitchesItsListWithTheShadowFlag)
+{
+    SceneRig rig;
+    rig.scene.Add(-1, -1, 1, 1, 0, PipelineTests::SolidOn(*rig.device, 1, 0, 0));
+    Objects::AutoPtr<ShadowMapStage> stage(new ShadowMapStage(rig.device.Get()));
+    stage->Initialize(true);
+    Devices::AParameterSet& args = stage->Arguments();
+    EXPECT_STREQ(Narrow(stage->GetStageName()).c_str(), "ShadowMapStage");
+    for (const wchar* gone : {u"Camera", u"Lighting", u"BackgroundColor"})
+        EXPECT_FALSE(args.Contains(N(gone))) << Narrow(gone);
+    rig.Feed(args);
+    args[N(u"Light View")]->AsCamera(rig.camera.Get());
+    auto agentNames = [&]
+    {
+        std::vector<std::string> names;
+        for (Objects::UString* n : args[StageNames::ListOfAgentStrings()]->AsUStringArray())
+            names.push_back(Narrow(n->Text()));
+        return names;
+    };
+    auto has = [&](const char* name)
+    {
+        const std::vector<std::string> names = agentNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    AParameter* list = stage->Properties()[StageNames::TransparencyList()];
+
+    rig.device->ClearLog();
+    EXPECT_TRUE(stage->Run(0.0, nullptr));
+    EXPECT_FALSE(has("ShadowCastingFilterAgent")) << "the opaque default list";
+    EXPECT_EQ(rig.device->Draws().size(), 1u) << "drawn from the light";
+    ASSERT_EQ(Lines(*rig.device, "Clear").size(), 1u);
+    EXPECT_EQ(Lines(*rig.device, "Clear")[0], "Clear 7 1 1 1 1 1 0");
+    EXPECT_NE(list->AsCountedObject(), nullptr);
+
+    args[N(u"Transparent Object Shadow")]->AsBool(true);
+    stage->Run(0.0, nullptr);
+    EXPECT_TRUE(has("ShadowCastingFilterAgent"));
+    EXPECT_FALSE(has("TransparencyAgent"));
+    EXPECT_EQ(list->AsCountedObject(), nullptr) << "the same run draws with the shadow list";
+    EXPECT_EQ(stage->Pipeline()->Agents()->Count(), 9);
+
+    args[N(u"Transparent Object Shadow")]->AsBool(false);
+    stage->Run(0.0, nullptr);
+    EXPECT_TRUE(has("ShadowCastingFilterAgent"));
+    EXPECT_TRUE(has("TransparencyAgent"));
+    EXPECT_NE(list->AsCountedObject(), nullptr);
+
+    args[N(u"Light View")]->AsCamera(nullptr);
+    rig.device->ClearLog();
+    stage->Run(0.0, nullptr);
+    EXPECT_EQ(rig.device->Draws().size(), 1u) << "no camera is required";
+}
+} // namespace StageTests
