@@ -134,6 +134,11 @@ TEST(Draw3dStage, EachRunHandsTheOpaqueListToTheTransparentPassAndDrawsItBlended
     EXPECT_EQ(transparent->Context()->ExtraColorAndAlpha().w, 0.4f);
     const std::vector<std::string> blends = Lines(*rig.device, "SetBlendState on 5 6");
     EXPECT_FALSE(blends.empty()) << "alpha blending for the transparent pass";
+
+    // The next run hands over the states of that run only.
+    rig.device->ClearLog();
+    EXPECT_TRUE(stage->Run(0.0, nullptr));
+    EXPECT_EQ(rig.device->Draws().size(), 2u);
 }
 
 TEST(Draw3dStage, WithoutAttachTheColourHandOverIsSkipped)
