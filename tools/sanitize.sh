@@ -29,10 +29,17 @@ mkdir -p "$TBB_DIR"
 ln -sf "${TBB_LIB#* }" "$TBB_DIR/${TBB_LIB%% *}"
 export LD_LIBRARY_PATH="$TBB_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
-# Default options, except that the tests of failed allocation ask for more
-# than any machine has: the sanitizer's allocator then answers null, as the C
-# runtime's does, instead of stopping the program.
-export ASAN_OPTIONS=allocator_may_return_null=1
+# Default options, except for two:
+# - the tests of failed allocation ask for more than any machine has: the
+#   sanitizer's allocator then answers null, as the C runtime's does, instead
+#   of stopping the program (allocator_may_return_null=1);
+# - g++ 12's sanitizer runtime takes some dynamic TLS blocks (those of
+#   libraries loaded with dlopen, such as Mesa's driver) for blocks with the
+#   header of glibc before 2.25 and reads a bogus range from them, and
+#   LeakSanitizer's tracer then crashes at exit after the test has passed.
+#   intercept_tls_get_addr=0 stops it following dynamic TLS; stacks, static
+#   TLS, globals and the heap are still scanned.
+export ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0
 unset UBSAN_OPTIONS LSAN_OPTIONS
 cd "$BUILD_DIR"
 ctest -j "$JOBS" --output-on-failure --timeout 900
