@@ -2,6 +2,7 @@
 
 #include "core/CoreRegistration.h"
 #include "pipeline/PipelineRegistration.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -146,6 +147,9 @@ bool GFXToolkit::Shutdown()
 
 bool GFXToolkit::Reset()
 {
+    // The traversal thread holds a device and its draw contexts: it ends
+    // before the device library lets go of them.
+    APipeline::Terminate();
     return Devices::Sys::Reset();
 }
 

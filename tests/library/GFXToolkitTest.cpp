@@ -2,6 +2,7 @@
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/nodes/AttributeResourceManager.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -9,6 +10,7 @@
 #include "platform/objects/model/IDelete.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
+#include "tests/pipeline/PipelineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +112,26 @@ TEST(GFXToolkit, ResetAnswersTheDeviceLibrary)
     GFXToolkit::DisableMaximumThreadCount();
     EXPECT_TRUE(GFXToolkit::Shutdown());
     EXPECT_EQ(GFXToolkit::Reset(), Devices::Sys::Reset());
+}
+
+TEST(GFXToolkit, ResetEndsTheTraversalThread)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    {
+        using namespace PipelineTests;
+        // A device that asks for the traversal thread, as the OpenGL-core one does.
+        Objects::AutoPtr<Devices::RecordingDevice> device(
+            Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceGLCore", true));
+        Objects::AutoPtr<ADrawContext> dc(Objects::MakeShared<ADrawContext>(device.Get()));
+        TestWorld world;
+        world.MakeTree(2, 2, 2);
+        PipelineRig p(1);
+        p.pipeline.MultiThreaded(true);
+        p.Run(*dc.Get(), &world);
+        ASSERT_TRUE(APipeline::TraversalThreadRunning());
+        EXPECT_TRUE(GFXToolkit::Reset());
+        EXPECT_FALSE(APipeline::TraversalThreadRunning());
+        EXPECT_EQ(GFXToolkit::UseCount(), 1);
+    }
+    EXPECT_TRUE(GFXToolkit::Shutdown());
 }
