@@ -131,6 +131,23 @@ bool TransparentStage::Draw(double, void*, bool run)
     return true;
 }
 
+void TransparentStage::DrawCulled(Devices::StateSetter& states, int cull, int currentCull, double time,
+                                  void* data, bool run)
+{
+    if (currentCull == cull)
+    {
+        Draw(time, data, run);
+        return;
+    }
+    if (!states.CommitIfValid(false))
+    {
+        states.CullMode(cull);
+        states.CommitNewStates();
+    }
+    Draw(time, data, run);
+    states.RestorePreviousState();
+}
+
 bool TransparentStage::RunInternal(double time, void* data, bool run)
 {
     TraversalStateList* list = ListOf(*this);
@@ -168,32 +185,8 @@ bool TransparentStage::RunInternal(double time, void* data, bool run)
     const int currentCull = Device() ? Device()->RasterizerState().cullMode : 0;
 
     if (transparencyMethod == kTwoPassMethod)
-    {
-        if (currentCull == kCullFront)
-            Draw(time, data, run);
-        else
-        {
-            if (!mFrontCull.CommitIfValid(false))
-            {
-                mFrontCull.CullMode(kCullFront);
-                mFrontCull.CommitNewStates();
-            }
-            Draw(time, data, run);
-            mFrontCull.RestorePreviousState();
-        }
-    }
-    if (currentCull == kCullBack)
-        Draw(time, data, run);
-    else
-    {
-        if (!mBackCull.CommitIfValid(false))
-        {
-            mBackCull.CullMode(kCullBack);
-            mBackCull.CommitNewStates();
-        }
-        Draw(time, data, run);
-        mBackCull.RestorePreviousState();
-    }
+        DrawCulled(mFrontCull, kCullFront, currentCull, time, data, run);
+    DrawCulled(mBackCull, kCullBack, currentCull, time, data, run);
 
     mBlend.RestorePreviousState();
     return true;

@@ -44,6 +44,11 @@ protected:
     virtual bool Draw(double time, void* data, bool run);
 
 private:
+    // One pass with `cull` as the cull mode: drawn as it is when that is the
+    // current mode, else with `states` committed and restored around it.
+    void DrawCulled(Devices::StateSetter& states, int cull, int currentCull, double time, void* data,
+                    bool run);
+
     Objects::AutoPtr<Devices::ADrawContext> mContext;
     Objects::AutoPtr<Devices::EffectInstance> mOverrideEffect;
     vec4<float> mExtraColor{0.0f, 0.0f, 0.0f, 1.0f};

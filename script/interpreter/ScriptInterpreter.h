@@ -28,6 +28,7 @@ class IWorld;
 namespace Devices
 {
 class ADrawContext;
+class ARenderEffect;
 class AVirtualDevice;
 class AFragment;
 class ATarget;
@@ -271,6 +272,10 @@ private:
     void ReleaseTargetOf(Devices::AParameter* variable);
     void ShareEffectParameters(Objects::UString* variableName, Devices::EffectInstance* instance);
     void ActivateEffect(Objects::UString* variableName, Devices::EffectInstance* instance);
+    bool PrepareClear(const float* color, const float* depth, const int* stencil, const int* clearFlag,
+                      int& flags);
+    void ActivateNewInstance(Objects::UString* variableName, Devices::AParameter* variable,
+                             Devices::ARenderEffect* effect);
     void RenderQuad(Objects::UString* useDefault);
     void RenderBox(Objects::UString* centre, Objects::UString* size);
     void RenderVariable(Objects::UString* name, Objects::UString* isTransparentPass);

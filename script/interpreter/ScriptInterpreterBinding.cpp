@@ -317,20 +317,28 @@ void ScriptInterpreter::ApplyScissor(int oldWidth, int oldHeight, int width, int
         mDevice->Scissor(result);
 }
 
+// The buffers a clear touches (the given flags, or those of the values given),
+// with the targets bound; false when there is nothing to clear or no target.
+bool ScriptInterpreter::PrepareClear(const float* color, const float* depth, const int* stencil,
+                                     const int* clearFlag, int& flags)
+{
+    if (mSkip || !mDevice)
+        return false;
+    if (depth && (*depth < 0.0f || *depth > 1.0f))
+        return false;
+    flags = clearFlag ? *clearFlag
+                      : (color ? int(Devices::eClearColor) : 0) | (depth ? 2 : 0) | (stencil ? 4 : 0);
+    if (flags == 0)
+        return false;
+    ActivateTargets();
+    return !mError.mErrorFlag;
+}
+
 void ScriptInterpreter::Clear(const float* color, const float* depth, const int* stencil,
                               const int* clearFlag)
 {
-    if (mSkip || !mDevice)
-        return;
-    if (depth && (*depth < 0.0f || *depth > 1.0f))
-        return;
-    const int flags = clearFlag
-                          ? *clearFlag
-                          : (color ? int(Devices::eClearColor) : 0) | (depth ? 2 : 0) | (stencil ? 4 : 0);
-    if (flags == 0)
-        return;
-    ActivateTargets();
-    if (mError.mErrorFlag)
+    int flags = 0;
+    if (!PrepareClear(color, depth, stencil, clearFlag, flags))
         return;
     const float none[4] = {0, 0, 0, 0};
     mDevice->Clear(unsigned(flags), color ? color : none, depth ? *depth : 0.0f, stencil ? *stencil : 0);
@@ -339,17 +347,8 @@ void ScriptInterpreter::Clear(const float* color, const float* depth, const int*
 void ScriptInterpreter::ClearRegion(const float* color, const float* depth, const int* stencil,
                                     const float* region, const int* clearFlag)
 {
-    if (mSkip || !mDevice)
-        return;
-    if (depth && (*depth < 0.0f || *depth > 1.0f))
-        return;
-    const int flags = clearFlag
-                          ? *clearFlag
-                          : (color ? int(Devices::eClearColor) : 0) | (depth ? 2 : 0) | (stencil ? 4 : 0);
-    if (flags == 0)
-        return;
-    ActivateTargets();
-    if (mError.mErrorFlag)
+    int flags = 0;
+    if (!PrepareClear(color, depth, stencil, clearFlag, flags))
         return;
     int width = 0, height = 0;
     if (!Size(mTargets[0], width, height))

@@ -124,6 +124,25 @@ void ScriptInterpreter::ActivateEffect(UString* variableName, EffectInstance* in
         mContext->OverrideEffectInstance(instance);
 }
 
+// A new instance of the effect, held by the effect-instance variable of that
+// name (declared when there is none yet) and made the current effect.
+void ScriptInterpreter::ActivateNewInstance(UString* variableName, AParameter* variable,
+                                            Devices::ARenderEffect* effect)
+{
+    Objects::AutoPtr<EffectInstance> instance = effect->NewInstance();
+    if (!instance)
+        return;
+    if (!variable)
+        variable = AddNewParam(variableName, AParameter::eEffectInstance, true);
+    if (!variable || variable->Type() != AParameter::eEffectInstance)
+    {
+        ReportError(eScriptErrorInvalidArgument, u"Invalid parameter.");
+        return;
+    }
+    variable->AsEffectInstance(instance.Get());
+    ActivateEffect(variableName, instance.Get());
+}
+
 void ScriptInterpreter::ShareEffectParameters(UString* variableName, EffectInstance*)
 {
     ScriptFragment* script = AsScript(CurrentFragment());
@@ -219,18 +238,7 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
         ReportError(eScriptErrorEffect, KString(u"Load fx file:") + KString(path) + u" failed!");
         return;
     }
-    Objects::AutoPtr<EffectInstance> instance = effect->NewInstance();
-    if (!instance)
-        return;
-    if (!variable)
-        variable = AddNewParam(variableName, AParameter::eEffectInstance, true);
-    if (!variable || variable->Type() != AParameter::eEffectInstance)
-    {
-        ReportError(eScriptErrorInvalidArgument, u"Invalid parameter.");
-        return;
-    }
-    variable->AsEffectInstance(instance.Get());
-    ActivateEffect(variableName, instance.Get());
+    ActivateNewInstance(variableName, variable, effect);
 }
 
 void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*)
@@ -269,18 +277,7 @@ void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*
         ReportError(eScriptErrorFragmentEffect, u"Failed to create fragment effect.");
         return;
     }
-    Objects::AutoPtr<EffectInstance> instance = effect->NewInstance();
-    if (!instance)
-        return;
-    if (!variable)
-        variable = AddNewParam(variableName, AParameter::eEffectInstance, true);
-    if (!variable || variable->Type() != AParameter::eEffectInstance)
-    {
-        ReportError(eScriptErrorInvalidArgument, u"Invalid parameter.");
-        return;
-    }
-    variable->AsEffectInstance(instance.Get());
-    ActivateEffect(variableName, instance.Get());
+    ActivateNewInstance(variableName, variable, effect);
 }
 
 void ScriptInterpreter::RestoreOverrideEffect()
