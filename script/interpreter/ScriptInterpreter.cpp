@@ -40,13 +40,7 @@ ScriptInterpreter::ScriptInterpreter(Devices::ADrawContext* context, Objects::EF
 
 ScriptInterpreter::~ScriptInterpreter()
 {
-    // Global targets go back to the device's cache before their variables go.
-    for (int i = mGlobals.Count() - 1; i >= 0; --i)
-        if (mGlobals[i]->Type() == AParameter::eTarget)
-            ReleaseGlobalTarget(i);
-    mGlobals.Clear();
-    mProperties.Clear();
-    ReleaseLocalTargets();
+    ReleaseVariablesAndTargets();
     Objects::HoldIn(mRenderer, static_cast<Devices::ARenderer*>(nullptr));
     delete[] mViewportBoxes;
     mViewportBoxes = nullptr;

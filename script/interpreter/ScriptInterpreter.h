@@ -268,10 +268,12 @@ private:
     Objects::UString* ResolveConfiguration(Objects::UString* text);
     Devices::ATarget* CurrentDepthStencil() const;
     void ApplyScissor(int oldWidth, int oldHeight, int width, int height);
-    bool TargetSize(Devices::ATarget* target, int& width, int& height) const;
+    bool TargetSize(const Devices::ATarget* target, int& width, int& height) const;
     void ReleaseTargetOf(Devices::AParameter* variable);
     void ShareEffectParameters(Objects::UString* variableName, Devices::EffectInstance* instance);
     void ActivateEffect(Objects::UString* variableName, Devices::EffectInstance* instance);
+    // The global and property variables and every target, globals first.
+    void ReleaseVariablesAndTargets();
     bool PrepareClear(const float* color, const float* depth, const int* stencil, const int* clearFlag,
                       int& flags);
     void ActivateNewInstance(Objects::UString* variableName, Devices::AParameter* variable,

@@ -31,15 +31,6 @@ namespace
 {
 int gDumpCounter = 1;
 
-bool Size(const ATarget* t, int& width, int& height)
-{
-    if (!t)
-        return false;
-    width = t->Width();
-    height = t->Height();
-    return true;
-}
-
 // The first `count` characters of a name, with everything that could lead
 // out of the dump folder or out of a file name replaced.
 KString FileNamePart(const wchar* text, int count)
@@ -198,8 +189,8 @@ void ScriptInterpreter::ActivateTargets()
 
     // 2. The size bound so far and the device's viewport.
     int oldWidth = 0, oldHeight = 0;
-    if (!Size(mDevice->BoundTarget(0), oldWidth, oldHeight))
-        Size(mDevice->RenderTarget(0), oldWidth, oldHeight);
+    if (!TargetSize(mDevice->BoundTarget(0), oldWidth, oldHeight))
+        TargetSize(mDevice->RenderTarget(0), oldWidth, oldHeight);
     float viewport[4];
     mDevice->GetViewport(viewport);
 
@@ -221,8 +212,8 @@ void ScriptInterpreter::ActivateTargets()
 
     // 5. The size now bound.
     int width = 0, height = 0;
-    if (!Size(mTargets[0], width, height))
-        Size(depth ? depth : depthBound, width, height);
+    if (!TargetSize(mTargets[0], width, height))
+        TargetSize(depth ? depth : depthBound, width, height);
 
     // 6. and 7. Viewports follow the bound size.
     if (mViewportBoxCount > 0)
@@ -351,8 +342,8 @@ void ScriptInterpreter::ClearRegion(const float* color, const float* depth, cons
     if (!PrepareClear(color, depth, stencil, clearFlag, flags))
         return;
     int width = 0, height = 0;
-    if (!Size(mTargets[0], width, height))
-        Size(CurrentDepthStencil(), width, height);
+    if (!TargetSize(mTargets[0], width, height))
+        TargetSize(CurrentDepthStencil(), width, height);
     const float whole[4] = {0, 0, 1, 1};
     const float* r = region ? region : whole;
     auto pixel = [](int extent, float fraction) { return int(float(extent) * fraction + 0.5f); };

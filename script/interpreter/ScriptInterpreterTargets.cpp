@@ -576,10 +576,8 @@ void ScriptInterpreter::ReleaseUnreferencedLocalTargets()
             ReleaseLocalTarget(i);
 }
 
-void ScriptInterpreter::ReleaseAll()
+void ScriptInterpreter::ReleaseVariablesAndTargets()
 {
-    if (mSkip)
-        return;
     // The global targets go back to the device before their variables go.
     for (int i = mGlobals.Count() - 1; i >= 0; --i)
         if (mGlobals[i]->Type() == AParameter::eTarget)
@@ -587,6 +585,13 @@ void ScriptInterpreter::ReleaseAll()
     mGlobals.Clear();
     mProperties.Clear();
     ReleaseLocalTargets();
+}
+
+void ScriptInterpreter::ReleaseAll()
+{
+    if (mSkip)
+        return;
+    ReleaseVariablesAndTargets();
 
     if (ScriptFragment* script =
             CurrentFragment()

@@ -43,7 +43,7 @@ void ScriptInterpreter::SetCamera(UString* name, int index)
     }
 }
 
-bool ScriptInterpreter::TargetSize(ATarget* target, int& width, int& height) const
+bool ScriptInterpreter::TargetSize(const ATarget* target, int& width, int& height) const
 {
     if (!target)
         return false;
