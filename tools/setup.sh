@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libzip-dev libpng-dev libstb-dev
   graphviz
+  libopenscenegraph-dev
 )
 
 missing=()
