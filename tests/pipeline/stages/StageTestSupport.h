@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/stages/AParentStage.h"
-#include "pipeline/stages/IStage.h"
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/AParentStage.h"
+#include "pipeline/stages/base/IStage.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/stages/APipelineStage.h"
+#include "pipeline/stages/base/APipelineStage.h"
 
 namespace Vyx
 {

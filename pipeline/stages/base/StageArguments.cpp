@@ -1,7 +1,7 @@
-#include "pipeline/stages/StageArguments.h"
+#include "pipeline/stages/base/StageArguments.h"
 
-#include "pipeline/stages/IStage.h"
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/IStage.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"

@@ -1,8 +1,8 @@
-#include "pipeline/stages/AParameterMirror.h"
+#include "pipeline/stages/base/AParameterMirror.h"
 
 #include <new>
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/system/Sys.h"
 
 namespace Vyx

@@ -1,7 +1,7 @@
 #include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/stages/AParameterMirror.h"
-#include "pipeline/stages/APipelineStage.h"
-#include "pipeline/stages/SeriesStage.h"
+#include "pipeline/stages/base/AParameterMirror.h"
+#include "pipeline/stages/base/APipelineStage.h"
+#include "pipeline/stages/base/SeriesStage.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/stages/StageTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "pipeline/stages/IStage.h"
+#include "pipeline/stages/base/IStage.h"
 
 #include <new>
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/os/DebugOutput.h"
 

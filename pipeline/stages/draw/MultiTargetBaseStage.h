@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/stages/BaseStage.h"
+#include "pipeline/stages/draw/BaseStage.h"
 
 namespace Vyx
 {

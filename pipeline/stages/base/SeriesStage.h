@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "pipeline/stages/AParameterMirror.h"
-#include "pipeline/stages/AParentStage.h"
+#include "pipeline/stages/base/AParameterMirror.h"
+#include "pipeline/stages/base/AParentStage.h"
 
 namespace Vyx
 {

@@ -1,10 +1,10 @@
-#include "pipeline/stages/Draw3dStage.h"
+#include "pipeline/stages/draw/Draw3dStage.h"
 
 #include <new>
 
-#include "pipeline/stages/OpaqueStage.h"
-#include "pipeline/stages/StageNames.h"
-#include "pipeline/stages/TransparentStage.h"
+#include "pipeline/stages/base/StageNames.h"
+#include "pipeline/stages/draw/OpaqueStage.h"
+#include "pipeline/stages/draw/TransparentStage.h"
 
 namespace Vyx
 {

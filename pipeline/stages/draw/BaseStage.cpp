@@ -1,4 +1,4 @@
-#include "pipeline/stages/BaseStage.h"
+#include "pipeline/stages/draw/BaseStage.h"
 
 #include <new>
 
@@ -6,8 +6,8 @@
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/culling/ILODStrategy.h"
-#include "pipeline/stages/StageArguments.h"
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageArguments.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/cameras/RenderCamera.h"

@@ -1,8 +1,8 @@
-#include "pipeline/stages/AParentStage.h"
+#include "pipeline/stages/base/AParentStage.h"
 
 #include <new>
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 
 namespace Vyx
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/stages/IStage.h"
+#include "pipeline/stages/base/IStage.h"
 #include "platform/devices/states/StateSetter.h"
 
 namespace Vyx

@@ -1,4 +1,4 @@
-#include "pipeline/stages/APipelineStage.h"
+#include "pipeline/stages/base/APipelineStage.h"
 
 #include <new>
 

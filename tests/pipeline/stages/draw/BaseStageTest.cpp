@@ -1,4 +1,4 @@
-#include "pipeline/stages/BaseStage.h"
+#include "pipeline/stages/draw/BaseStage.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/devices/system/TargetCache.h"
 #include "tests/pipeline/AgentListTestSupport.h"
@@ -273,7 +273,7 @@ TEST(BaseStage, AbortLivesInTheContextAndStopsTheTraversal)
 }
 } // namespace StageTests
 
-#include "pipeline/stages/MultiTargetBaseStage.h"
+#include "pipeline/stages/draw/MultiTargetBaseStage.h"
 
 namespace StageTests
 {

@@ -1,10 +1,10 @@
-#include "pipeline/stages/TransparentStage.h"
+#include "pipeline/stages/draw/TransparentStage.h"
 
 #include <new>
 
 #include "pipeline/lists/TraversalStateList.h"
-#include "pipeline/stages/StageArguments.h"
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageArguments.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"

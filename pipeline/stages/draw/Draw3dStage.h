@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pipeline/stages/AParameterMirror.h"
-#include "pipeline/stages/AParentStage.h"
+#include "pipeline/stages/base/AParameterMirror.h"
+#include "pipeline/stages/base/AParentStage.h"
 
 namespace Vyx
 {

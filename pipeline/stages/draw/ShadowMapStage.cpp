@@ -1,6 +1,6 @@
-#include "pipeline/stages/ShadowMapStage.h"
+#include "pipeline/stages/draw/ShadowMapStage.h"
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 

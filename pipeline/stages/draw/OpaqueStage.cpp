@@ -1,11 +1,11 @@
-#include "pipeline/stages/OpaqueStage.h"
+#include "pipeline/stages/draw/OpaqueStage.h"
 
 #include <algorithm>
 
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/agents/TransparencyAgent.h"
 #include "pipeline/lists/TraversalStateList.h"
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 
 namespace Vyx
 {

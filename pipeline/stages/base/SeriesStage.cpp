@@ -1,8 +1,8 @@
-#include "pipeline/stages/SeriesStage.h"
+#include "pipeline/stages/base/SeriesStage.h"
 
 #include <new>
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 
 namespace Vyx
 {

@@ -1,9 +1,9 @@
-#include "pipeline/stages/Draw3dStage.h"
+#include "pipeline/stages/draw/Draw3dStage.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/lists/TraversalStateList.h"
-#include "pipeline/stages/Draw2dStage.h"
-#include "pipeline/stages/OpaqueStage.h"
-#include "pipeline/stages/TransparentStage.h"
+#include "pipeline/stages/draw/Draw2dStage.h"
+#include "pipeline/stages/draw/OpaqueStage.h"
+#include "pipeline/stages/draw/TransparentStage.h"
 #include "platform/devices/system/TargetCache.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/stages/StageTestSupport.h"
@@ -314,7 +314,7 @@ TEST(Draw2dStage, DrawsWithoutDepthTestOrCullingAndSkipsTheDrawOrderAgentItDoesN
 }
 } // namespace StageTests
 
-#include "pipeline/stages/ShadowMapStage.h"
+#include "pipeline/stages/draw/ShadowMapStage.h"
 
 namespace StageTests
 {

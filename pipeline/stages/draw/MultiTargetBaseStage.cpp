@@ -1,6 +1,6 @@
-#include "pipeline/stages/MultiTargetBaseStage.h"
+#include "pipeline/stages/draw/MultiTargetBaseStage.h"
 
-#include "pipeline/stages/StageNames.h"
+#include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 

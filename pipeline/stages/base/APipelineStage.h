@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "pipeline/stages/IStage.h"
+#include "pipeline/stages/base/IStage.h"
 
 namespace Vyx
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/stages/OpaqueStage.h"
+#include "pipeline/stages/draw/OpaqueStage.h"
 
 namespace Vyx
 {

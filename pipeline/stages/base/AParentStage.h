@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "pipeline/stages/IStage.h"
-#include "pipeline/stages/StageList.h"
+#include "pipeline/stages/base/IStage.h"
+#include "pipeline/stages/base/StageList.h"
 
 namespace Vyx
 {
