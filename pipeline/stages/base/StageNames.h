@@ -40,6 +40,9 @@ VYX_STAGE_NAME(TransparencyMethod, u"Transparency Method")
 VYX_STAGE_NAME(LODAgent, u"LODAgent")
 VYX_STAGE_NAME(ImposterAgent, u"ImposterAgent")
 VYX_STAGE_NAME(TransparencyAgent, u"TransparencyAgent")
+VYX_STAGE_NAME(Texture, u"Texture")
+VYX_STAGE_NAME(ImageEffectInstance, u"Image Effect Instance")
+VYX_STAGE_NAME(InputTexture, u"InputTexture")
 #undef VYX_STAGE_NAME
 } // namespace StageNames
 } // namespace Graphics

@@ -23,7 +23,7 @@ EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
 
 EffectInstance::EffectInstance(const EffectInstance& other)
     : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), mEffect(other.mEffect), mName(other.mName),
-      mParameters(other.mParameters), mTransparent(other.mTransparent)
+      mParameters(other.mParameters), mTransparent(other.mTransparent), mMargin(other.mMargin)
 {
     if (mEffect)
         mEffect->AddRef();
@@ -145,6 +145,17 @@ bool IsTextureType(int type)
            type == AParameter::eTextureVolume || type == AParameter::eTextureCube;
 }
 } // namespace
+
+vec2<int> EffectInstance::MarginSize(const vec2<int>& size) const
+{
+    auto within = [](int margin, int extent) { return extent > 0 ? (margin < extent ? margin : extent) : 0; };
+    return vec2<int>(within(mMargin.x, size.x), within(mMargin.y, size.y));
+}
+
+void EffectInstance::SetMarginSize(const vec2<int>& margin)
+{
+    mMargin = vec2<int>(margin.x > 0 ? margin.x : 0, margin.y > 0 ? margin.y : 0);
+}
 
 TextureInstance* ParameterValues::AsTexture(int index) const
 {

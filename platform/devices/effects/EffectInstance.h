@@ -119,6 +119,16 @@ public:
 
     bool ValueEquals(const EffectInstance& other) const;
 
+    // The margin in pixels, on each side of an image of `size`, that an image
+    // effect reads beyond the pixel it writes (a blur of radius r reads r): a
+    // tile rendered for it needs that much more image around it. (0, 0) for an
+    // effect that reads only its own pixel. The answer is the margin the owner
+    // set, no larger than the image; effects whose reach depends on the image
+    // size answer it themselves.
+    virtual vec2<int> MarginSize(const vec2<int>& size) const;
+    // Negative components are taken as 0.
+    void SetMarginSize(const vec2<int>& margin);
+
     // The texture parameters, in parameter order.
     int TextureCount() const;
     // The texture instance of texture parameter t (null when unset or out of range).
@@ -139,6 +149,7 @@ protected:
     Vyx::Objects::UString* mName = nullptr;
     AParameterSet mParameters;
     bool mTransparent = false;
+    vec2<int> mMargin{0, 0};
 };
 
 // The nested-effect view of an instance.

@@ -43,3 +43,32 @@ TEST(EffectInstanceTest, NestedLocalInstancesAndStockSamplers)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+using Vyx::vec2;
+
+TEST(EffectInstanceTest, MarginSizeIsTheOwnersMarginWithinTheImageAndCopiesKeepIt)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> effect = Solid(*device, 1, 1, 1);
+    auto text = [](const vec2<int>& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); };
+    EXPECT_EQ(text(effect->MarginSize(vec2<int>(64, 64))), "0, 0") << "an effect reads its own pixel";
+    effect->SetMarginSize(vec2<int>(4, -2));
+    struct Case
+    {
+        vec2<int> size, margin;
+    };
+    for (const Case& c : {Case{{64, 64}, {4, 0}}, Case{{3, 64}, {3, 0}}, Case{{0, -1}, {0, 0}}})
+        EXPECT_EQ(text(effect->MarginSize(c.size)), text(c.margin)) << "image " << text(c.size);
+    auto* copy = dynamic_cast<EffectInstance*>(effect->Clone());
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_EQ(text(copy->MarginSize(vec2<int>(64, 64))), "4, 0");
+    copy->ReleaseRef();
+    effect = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+} // namespace DeviceTests
