@@ -85,8 +85,14 @@ bool Draw3dStage::EnableOccurrencePath()
 
 bool Draw3dStage::RunInternal(double time, void* data, bool run)
 {
+    RunOpaqueAndTransparent(time, data, run);
+    return true;
+}
+
+void Draw3dStage::RunOpaqueAndTransparent(double time, void* data, bool run)
+{
     if (!mOpaque || !mTransparent)
-        return true;
+        return;
     RunChildStage(mOpaque.Get(), time, data, run);
 
     AParameter* from = mOpaque->Properties()[Names::TransparencyList()];
@@ -106,7 +112,6 @@ bool Draw3dStage::RunInternal(double time, void* data, bool run)
     RunChildStage(mTransparent.Get(), time, data, run);
     if (to)
         to->IsDirty(false);
-    return true;
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -39,6 +39,9 @@ protected:
     void InitializeParameterSets() override;
     void ExcludeFromChild(bool arguments, IStage* child, Objects::ListOfPUStrings& names) override;
     virtual bool InterpretParameters() { return true; }
+    // Runs the opaque pass, hands its transparency list (and the parent's
+    // extra colour) to the transparent pass, and runs that.
+    void RunOpaqueAndTransparent(double time, void* data, bool run);
 
 private:
     Objects::AutoPtr<OpaqueStage> mOpaque;
