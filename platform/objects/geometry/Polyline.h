@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/objects/containers/ListBase.h"
+#include "platform/objects/geometry/ListOfPoints3D.h"
 #include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/geometry/curves/Curve.h"
 #include "platform/objects/math/ALocale.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/ARefCounted.h"
@@ -10,27 +12,21 @@
 
 namespace Vyx::Objects
 {
-// A list of points, contiguous in memory.
-template <class T> class ListOfPoints3D : public _ArrayList<vec3<T>>
-{
-public:
-    ListOfPoints3D() = default;
-    explicit ListOfPoints3D(int capacity) : _ArrayList<vec3<T>>(capacity) {}
-};
-
 // A polyline: its points in order and whether it is closed (the last point
-// joins the first).
-template <class T> class Polyline : public ARefCounted, public IClone
+// joins the first). As a curve it samples exactly its points, whatever the
+// level of detail (a closed one repeats its first point last).
+template <class T> class Polyline : public Curve<T>, public IClone
 {
 public:
     Polyline() = default;
     Polyline(const ListOfPoints3D<T>& points, bool closed) : mPoints(points), mClosed(closed) {}
     Polyline(const Polyline& other)
-        : ARefCounted(other), IClone(), mPoints(other.mPoints), mClosed(other.mClosed)
+        : Curve<T>(other), IClone(), mPoints(other.mPoints), mClosed(other.mClosed)
     {
     }
     Polyline& operator=(const Polyline& other)
     {
+        Curve<T>::operator=(other);
         mPoints = other.mPoints;
         mClosed = other.mClosed;
         return *this;
@@ -46,10 +42,37 @@ public:
     {
         if (id && id == InterfaceID())
             return this;
-        return ARefCounted::GetInterface(id);
+        return Curve<T>::GetInterface(id);
     }
     UString* ClassName() override { return InterfaceID(); }
     IClone* Clone() override { return new Polyline(*this); }
+
+    UString* Name() override
+    {
+        static UString* const name = Intern(sizeof(T) == sizeof(float) ? u"Polyline" : u"PolylineD");
+        return name;
+    }
+    bool IsClosed() const override { return mClosed; }
+    int ActiveCount(APrimitiveContext*) override
+    {
+        return mPoints.Count() + (mClosed && mPoints.Count() > 0);
+    }
+    bool GetSamplePoints(int, ListOfPoints3D<T>& points, APrimitiveContext*) override
+    {
+        points.Clear();
+        if (mPoints.Count() == 0)
+            return false;
+        for (int i = 0; i < mPoints.Count(); ++i)
+            points.Add(mPoints.Data()[i]);
+        if (mClosed)
+            points.Add(mPoints.Data()[0]);
+        return true;
+    }
+    SBox3 BoundingBox() override { return Curve<T>::BoxOf(mPoints.Data(), mPoints.Count()); }
+    vec3<double> GeometryOffset() override
+    {
+        return mPoints.Count() > 0 ? Curve<T>::Widen(mPoints.Data()[0]) : vec3<double>{0.0, 0.0, 0.0};
+    }
 
     int Count() const { return mPoints.Count(); }
     // Grows or cuts the point list; new points are (0, 0, 0). False when the
