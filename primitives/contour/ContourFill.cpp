@@ -2,37 +2,20 @@
 
 #include "primitives/contour/ContourGeometry.h"
 #include "primitives/contour/ContourNormalize.h"
+#include "primitives/contour/RecordPool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace Vyx::Tarvik
 {
 
 namespace
 {
-
-void FreeChain(ZR_Chain_Node* node)
-{
-    while (node)
-    {
-        ZR_Chain_Node* next = node->mNext;
-        delete node;
-        node = next;
-    }
-}
-
-void FreeEvents(ZR_Sweep_Event* event)
-{
-    while (event)
-    {
-        ZR_Sweep_Event* next = event->mNext;
-        delete event;
-        event = next;
-    }
-}
 
 bool IsClosed(const ZR_Boundary* b)
 {
@@ -56,6 +39,9 @@ constexpr double kPointSpan = 1e-6;
 constexpr double kOnLine = 1e-6;
 constexpr double kParallel = 1e-5;
 constexpr double kCrossingLevel = 1e-6;
+// Rounding of a coordinate, relative to its magnitude, with room for the
+// rounding of the points that placed a vertex on an edge.
+constexpr double kRounding = 4.0 / 16777216.0;
 
 // One sweep fill of a set, over the set's processing record.
 class Sweep
@@ -63,7 +49,8 @@ class Sweep
 public:
     Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
         : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mU(Member(info->mAxisU)),
-          mV(Member(info->mAxisV))
+          mV(Member(info->mAxisV)), mEventPool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8),
+          mNodePool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8)
     {
     }
 
@@ -105,14 +92,36 @@ private:
     }
 
     // Event building and ordering.
+    bool FindJunctions();
+    void SearchJunctions();
     bool BuildEvents();
-    bool BuildContourEvents(const ZR_Point* points, int32_t count, int32_t base, ZR_Sweep_Event*& head,
+    bool BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count, ZR_Sweep_Event*& head,
                             ZR_Sweep_Event*& tail);
-    bool HasTurnBack(const ZR_Point* points, int32_t count) const;
-    int32_t DropTurnBacks(const ZR_Point* points, int32_t count, int32_t* order) const;
-    bool BuildRuns(const ZR_Point* points, const int32_t* order, int32_t n, int32_t base,
-                   ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail);
+    bool HasTurnBack(const ZR_Vertex_Ref* refs, int32_t count) const;
+    int32_t DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t count, int32_t* order) const;
+    bool BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
+                   ZR_Sweep_Event*& tail);
     void SortEvents();
+
+    // Records.
+    void FreeChain(ZR_Chain_Node* node)
+    {
+        while (node)
+        {
+            ZR_Chain_Node* next = node->mNext;
+            mNodePool.Free(node);
+            node = next;
+        }
+    }
+    void FreeEvents(ZR_Sweep_Event* event)
+    {
+        while (event)
+        {
+            ZR_Sweep_Event* next = event->mNext;
+            mEventPool.Free(event);
+            event = next;
+        }
+    }
 
     // Chains.
     void Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower);
@@ -133,7 +142,7 @@ private:
     void Append(ZR_Boundary* b);
     void Unlink(ZR_Boundary* b);
     void Remove(ZR_Boundary* b);
-    static void Discard(ZR_Boundary* b);
+    void Discard(ZR_Boundary* b);
 
     // Predicates and crossings.
     bool IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex, const ZR_Vertex_Ref& neighbour,
@@ -158,9 +167,33 @@ private:
     int32_t mIndexBase;
     float ZR_Point::*mU; // the coordinates of the processing axes
     float ZR_Point::*mV;
-    ZR_Chain_Node* mSpareNodes = nullptr; // popped chain nodes, reused by Push
-    int64_t mCrossingBudget = 0;          // crossing events the sweep may still queue
+    // The sweep's records, all freed together when it ends.
+    RecordPool<ZR_Sweep_Event> mEventPool;
+    RecordPool<ZR_Boundary> mBoundaryPool{16};
+    RecordPool<ZR_Chain_Node> mNodePool;
+    int64_t mCrossingBudget = 0; // crossing events the sweep may still queue
     bool mFailed = false;
+
+    // A vertex lying on an edge of another contour (or on an edge of its
+    // own that does not end at it): the edge is split there by a copy of the
+    // vertex, so that the two contours meet at one point.
+    struct Junction
+    {
+        int32_t edge;  // the edge's start point, by its position in the set
+        int32_t point; // the vertex on it
+        double t;      // along the edge
+    };
+    std::vector<Junction> mJunctions;      // by edge, then along it
+    std::vector<ZR_Point> mJunctionPoints; // the copies inserted into edges
+    std::vector<ZR_Vertex_Ref> mRefs;      // the vertices of one contour, with the copies
+    struct SearchVertex
+    {
+        double u, v;
+        int32_t point, bucket;
+    };
+    std::vector<SearchVertex> mSearchVertices; // the junction search's vertices,
+    std::vector<int32_t> mSearchFirst;         // its buckets by v
+    std::vector<SearchVertex> mSearchFiled;    // and the vertices filed in them
 };
 
 // ---------------------------------------------------------------------------
@@ -171,15 +204,47 @@ bool Sweep::BuildEvents()
     ZR_Sweep_Event* head = nullptr;
     ZR_Sweep_Event* tail = nullptr;
     int32_t base = 0;
+    size_t junction = 0;
+    mJunctionPoints.clear();
+    try
+    {
+        mJunctionPoints.reserve(mJunctions.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
     {
         int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
         if (base + count > mSet->mPointCount)
             break;
-        if (count >= 3 && !BuildContourEvents(mSet->mPoints + base, count, base, head, tail))
+        if (count >= 3)
         {
-            FreeEvents(head);
-            return false;
+            bool listed = true;
+            try
+            {
+                mRefs.clear();
+                mRefs.reserve(size_t(count) + mJunctions.size());
+                for (int32_t k = 0; k < count; ++k)
+                {
+                    mRefs.push_back(ZR_Vertex_Ref{mSet->mPoints + base + k, base + k + mIndexBase});
+                    for (; junction < mJunctions.size() && mJunctions[junction].edge == base + k; ++junction)
+                    {
+                        mJunctionPoints.push_back(mSet->mPoints[mJunctions[junction].point]);
+                        mRefs.push_back(ZR_Vertex_Ref{&mJunctionPoints.back(), --mInfo->mNextSyntheticIndex});
+                    }
+                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                listed = false; // out of memory: nothing is filled
+            }
+            if (!listed || !BuildContourEvents(mRefs.data(), int32_t(mRefs.size()), head, tail))
+            {
+                FreeEvents(head);
+                return false;
+            }
         }
         base += count;
     }
@@ -187,17 +252,157 @@ bool Sweep::BuildEvents()
     return true;
 }
 
+// Finds the vertices that lie on an edge within the line tolerance without
+// being one of its ends (T-junctions): rounding puts such a vertex a little
+// to one side of the edge or the other, and the sweep would class it by that
+// side, so the edge is split at the vertex instead. A sweep over the
+// vertices in the order of v keeps the edges whose span in v reaches the
+// vertex.
+bool Sweep::FindJunctions()
+{
+    try
+    {
+        SearchJunctions();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        mJunctions.clear();
+        return false; // out of memory: nothing is filled
+    }
+}
+
+void Sweep::SearchJunctions()
+{
+    mJunctions.clear();
+    // The vertices, filed by v in as many buckets as there are vertices, so
+    // that each edge meets only the vertices of the buckets its span in v
+    // reaches.
+    std::vector<SearchVertex>& vertices = mSearchVertices;
+    vertices.clear();
+    vertices.reserve(size_t(mSet->mPointCount));
+    double low = 0.0, high = 0.0;
+    int32_t base = 0;
+    for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
+    {
+        int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
+        if (base + count > mSet->mPointCount)
+            break;
+        if (count >= 3)
+            for (int32_t k = base; k < base + count; ++k)
+            {
+                const ZR_Point& p = mSet->mPoints[k];
+                double v = V(p);
+                if (vertices.empty())
+                    low = high = v;
+                low = std::min(low, v);
+                high = std::max(high, v);
+                vertices.push_back(SearchVertex{U(p), v, k, 0});
+            }
+        base += count;
+    }
+    if (vertices.size() < 4 || !(high > low))
+        return;
+    const int32_t buckets = int32_t(vertices.size());
+    const double perBucket = double(buckets) / (high - low);
+    auto bucketOf = [&](double v)
+    {
+        double b = (v - low) * perBucket;
+        return !(b > 0.0) ? 0 : (b >= buckets ? buckets - 1 : int32_t(b));
+    };
+    std::vector<int32_t>& first = mSearchFirst;
+    std::vector<SearchVertex>& filed = mSearchFiled;
+    first.assign(size_t(buckets) + 1, 0);
+    filed.resize(vertices.size());
+    for (SearchVertex& x : vertices)
+    {
+        x.bucket = bucketOf(x.v);
+        ++first[size_t(x.bucket) + 1];
+    }
+    for (size_t b = 1; b < first.size(); ++b)
+        first[b] += first[b - 1];
+    for (const SearchVertex& x : vertices)
+        filed[size_t(first[size_t(x.bucket)]++)] = x;
+    for (size_t b = first.size() - 1; b > 0; --b)
+        first[b] = first[b - 1];
+    first[0] = 0;
+
+    base = 0;
+    for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
+    {
+        int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
+        if (base + count > mSet->mPointCount)
+            break;
+        for (int32_t k = 0; count >= 3 && k < count; ++k)
+        {
+            const int32_t a = base + k, b = base + (k + 1 < count ? k + 1 : 0);
+            const double au = U(mSet->mPoints[a]), av = V(mSet->mPoints[a]);
+            const double bu = U(mSet->mPoints[b]), bv = V(mSet->mPoints[b]);
+            const double du = bu - au, dv = bv - av;
+            const double length2 = du * du + dv * dv;
+            if (length2 == 0.0)
+                continue;
+            // The line tolerance of the edge, and the rounding of its
+            // coordinates.
+            const double size =
+                std::max(std::max(std::fabs(au), std::fabs(av)), std::max(std::fabs(bu), std::fabs(bv)));
+            const double length = std::sqrt(length2);
+            const double pad = kOnLine * length + kRounding * size;
+            const double u0 = std::min(au, bu) - pad, u1 = std::max(au, bu) + pad;
+            const double v0 = std::min(av, bv) - pad, v1 = std::max(av, bv) + pad;
+            const SearchVertex* end = filed.data() + first[size_t(bucketOf(v1)) + 1];
+            for (const SearchVertex* x = filed.data() + first[size_t(bucketOf(v0))]; x != end; ++x)
+            {
+                if (x->u < u0 || x->u > u1 || x->v < v0 || x->v > v1 || x->point == a || x->point == b)
+                    continue;
+                const double wu = x->u - au, wv = x->v - av;
+                const double cross = du * wv - dv * wu;
+                if (cross * cross > pad * pad * length2)
+                    continue;
+                // Strictly between the ends, farther from each than the
+                // tolerance.
+                const double along = du * wu + dv * wv;
+                if (along <= pad * length || along >= length2 - pad * length)
+                    continue;
+                mJunctions.push_back(Junction{a, x->point, along / length2});
+            }
+        }
+        base += count;
+    }
+    if (mJunctions.empty())
+        return;
+    std::sort(mJunctions.begin(), mJunctions.end(),
+              [](const Junction& x, const Junction& y)
+              { return x.edge != y.edge ? x.edge < y.edge : (x.t != y.t ? x.t < y.t : x.point < y.point); });
+    // Vertices at one place split an edge once.
+    size_t kept = 0;
+    for (size_t k = 0; k < mJunctions.size(); ++k)
+    {
+        const Junction& j = mJunctions[k];
+        if (kept > 0 && mJunctions[kept - 1].edge == j.edge)
+        {
+            const ZR_Point& p = mSet->mPoints[mJunctions[kept - 1].point];
+            const ZR_Point& q = mSet->mPoints[j.point];
+            if (U(p) == U(q) && V(p) == V(q))
+                continue;
+        }
+        mJunctions[kept++] = j;
+    }
+    mJunctions.resize(kept);
+}
+
 // Drops the points where the contour turns back along itself (the tips of
 // spikes of no width, within the line tolerance, repeats included): the
 // contour covers the same area without them, and overlapping edges would
 // leave the boundaries of the sweep in no defined order. Writes the kept
 // positions to order and returns their number.
-int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) const
+int32_t Sweep::DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t n, int32_t* order) const
 {
+    auto pts = [refs](int32_t i) -> const ZR_Point& { return *refs[i].mPoint; };
     for (int32_t i = 0; i < n; ++i)
         order[i] = i;
     int32_t m = n;
-    auto same = [&](int32_t i, int32_t j) { return U(pts[i]) == U(pts[j]) && V(pts[i]) == V(pts[j]); };
+    auto same = [&](int32_t i, int32_t j) { return U(pts(i)) == U(pts(j)) && V(pts(i)) == V(pts(j)); };
     for (bool changed = true; changed && m >= 3;)
     {
         changed = false;
@@ -211,9 +416,9 @@ int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) con
                 ++ahead;
             if (back >= m || ahead >= m)
                 return m; // all points at one place
-            const ZR_Point& pa = pts[order[(x - back + m) % m]];
-            const ZR_Point& pb = pts[b];
-            const ZR_Point& pc = pts[order[(x + ahead) % m]];
+            const ZR_Point& pa = pts(order[(x - back + m) % m]);
+            const ZR_Point& pb = pts(b);
+            const ZR_Point& pc = pts(order[(x + ahead) % m]);
             double u1 = U(pb) - U(pa), v1 = V(pb) - V(pa), u2 = U(pc) - U(pb), v2 = V(pc) - V(pb);
             if (u1 * u2 + v1 * v2 < 0.0 && Parallel(u1, v1, u2, v2))
             {
@@ -231,35 +436,36 @@ int32_t Sweep::DropTurnBacks(const ZR_Point* pts, int32_t n, int32_t* order) con
     return m;
 }
 
-bool Sweep::BuildContourEvents(const ZR_Point* all, int32_t count, int32_t base, ZR_Sweep_Event*& head,
+bool Sweep::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count, ZR_Sweep_Event*& head,
                                ZR_Sweep_Event*& tail)
 {
-    if (!HasTurnBack(all, count))
-        return BuildRuns(all, nullptr, count, base, head, tail);
+    if (!HasTurnBack(refs, count))
+        return BuildRuns(refs, nullptr, count, head, tail);
     int32_t* order = new (std::nothrow) int32_t[count];
     if (!order)
         return false;
-    int32_t n = DropTurnBacks(all, count, order);
-    bool built = BuildRuns(all, order, n, base, head, tail);
+    int32_t n = DropTurnBacks(refs, count, order);
+    bool built = BuildRuns(refs, order, n, head, tail);
     delete[] order;
     return built;
 }
 
 // Whether the contour turns back along itself anywhere (see
 // DropTurnBacks); most contours do not, and need no reordering.
-bool Sweep::HasTurnBack(const ZR_Point* pts, int32_t n) const
+bool Sweep::HasTurnBack(const ZR_Vertex_Ref* refs, int32_t n) const
 {
+    auto pts = [refs](int32_t i) -> const ZR_Point& { return *refs[i].mPoint; };
     // Direction of the last nonzero edge before point 0.
     double pu = 0.0, pv = 0.0;
     for (int32_t k = n - 1; k > 0 && pu == 0.0 && pv == 0.0; --k)
     {
-        pu = U(pts[(k + 1) % n]) - U(pts[k]);
-        pv = V(pts[(k + 1) % n]) - V(pts[k]);
+        pu = U(pts((k + 1) % n)) - U(pts(k));
+        pv = V(pts((k + 1) % n)) - V(pts(k));
     }
     for (int32_t i = 0; i < n; ++i)
     {
-        const ZR_Point& a = pts[i];
-        const ZR_Point& b = pts[i + 1 < n ? i + 1 : 0];
+        const ZR_Point& a = pts(i);
+        const ZR_Point& b = pts(i + 1 < n ? i + 1 : 0);
         double u = U(b) - U(a), v = V(b) - V(a);
         if (u == 0.0 && v == 0.0)
             continue;
@@ -271,16 +477,14 @@ bool Sweep::HasTurnBack(const ZR_Point* pts, int32_t n) const
     return false;
 }
 
-// Events of the contour's points all[order[0]] ... all[order[n - 1]], or of
-// all[0] ... all[n - 1] without an order.
-bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int32_t base,
-                      ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
+// Events of the contour's vertices refs[order[0]] ... refs[order[n - 1]], or
+// of refs[0] ... refs[n - 1] without an order.
+bool Sweep::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
+                      ZR_Sweep_Event*& tail)
 {
     auto at = [order](int32_t i) { return order ? order[i] : i; };
-    auto pt = [&](int32_t i) -> const ZR_Point& { return all[at(i)]; };
-    auto ref = [&](int32_t i) {
-        return ZR_Vertex_Ref{const_cast<ZR_Point*>(all + at(i)), base + at(i) + mIndexBase};
-    };
+    auto pt = [&](int32_t i) -> const ZR_Point& { return *refs[at(i)].mPoint; };
+    auto ref = [&](int32_t i) { return refs[at(i)]; };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
     if (n < 3)
         return true;
@@ -312,7 +516,7 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
             }
             break;
         }
-        ZR_Sweep_Event* e = new (std::nothrow) ZR_Sweep_Event();
+        ZR_Sweep_Event* e = mEventPool.New();
         if (!e)
         {
             FreeEvents(first);
@@ -337,7 +541,7 @@ bool Sweep::BuildRuns(const ZR_Point* all, const int32_t* order, int32_t n, int3
         while (before->mNext != last)
             before = before->mNext;
         before->mNext = nullptr;
-        delete last;
+        mEventPool.Free(last);
         last = before;
         --runs;
     }
@@ -481,10 +685,8 @@ void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
     ZR_Vertex_Ref copy = v;
     if (!b->mChain || b->mChain->mVertex.mPoint != copy.mPoint)
     {
-        ZR_Chain_Node* node = mSpareNodes;
-        if (node)
-            mSpareNodes = node->mNext;
-        else if (!(node = new (std::nothrow) ZR_Chain_Node()))
+        ZR_Chain_Node* node = mNodePool.New();
+        if (!node)
         {
             mFailed = true;
             return;
@@ -499,11 +701,9 @@ void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
 
 void Sweep::Pop(ZR_Boundary* b)
 {
-    // Popped nodes are kept for the next pushes of this sweep.
     ZR_Chain_Node* top = b->mChain;
     b->mChain = top->mNext;
-    top->mNext = mSpareNodes;
-    mSpareNodes = top;
+    mNodePool.Free(top);
 }
 
 void Sweep::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
@@ -575,7 +775,7 @@ void Sweep::EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool f
 
 ZR_Boundary* Sweep::NewBoundary(int32_t side)
 {
-    ZR_Boundary* b = new (std::nothrow) ZR_Boundary();
+    ZR_Boundary* b = mBoundaryPool.New();
     if (!b)
     {
         mFailed = true;
@@ -635,14 +835,14 @@ void Sweep::Remove(ZR_Boundary* b)
 {
     Unlink(b);
     FreeChain(b->mChain);
-    delete b;
+    mBoundaryPool.Free(b);
 }
 
 // Frees a boundary that was never put in the list.
 void Sweep::Discard(ZR_Boundary* b)
 {
     FreeChain(b->mChain);
-    delete b;
+    mBoundaryPool.Free(b);
 }
 
 // ---------------------------------------------------------------------------
@@ -702,7 +902,7 @@ ZR_Point Sweep::BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* even
 
 ZR_Sweep_Event* Sweep::NewCrossingEvent(const ZR_Point& point)
 {
-    ZR_Sweep_Event* e = new (std::nothrow) ZR_Sweep_Event();
+    ZR_Sweep_Event* e = mEventPool.New();
     if (!e)
     {
         mFailed = true;
@@ -774,7 +974,7 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
 
     // Queue the crossing in sweep order: after the events below it and the
     // crossings at its level, but before the crossing that ends either edge.
-    double level = kCrossingLevel * std::sqrt(std::fmax(dAu * dAu + dAv * dAv, dBu * dBu + dBv * dBv));
+    double level = kCrossingLevel * std::sqrt(std::max(dAu * dAu + dAv * dAv, dBu * dBu + dBv * dBv));
     ZR_Sweep_Event** at = &mInfo->mEvents;
     while (*at && V((*at)->mVertexA) + level < xv)
         at = &(*at)->mNext;
@@ -981,7 +1181,7 @@ void Sweep::HandleBottom(ZR_Sweep_Event* e)
     ZR_Boundary* R = L ? NewBoundary(1) : nullptr;
     if (!R)
     {
-        delete L;
+        mBoundaryPool.Free(L);
         return;
     }
     Push(L, A, true);
@@ -1407,7 +1607,7 @@ bool Sweep::Run()
     mCrossingBudget = edges * (edges - 1) / 2 + edges;
     if (mCrossingBudget > INT32_MAX / 2)
         mCrossingBudget = INT32_MAX / 2;
-    if (!BuildEvents())
+    if (!FindJunctions() || !BuildEvents())
         return false;
     SortEvents();
     while (mInfo->mEvents && !mFailed)
@@ -1442,13 +1642,14 @@ bool Sweep::Run()
             break;
         }
         if (e->mKind != 5)
-            delete e;
+            mEventPool.Free(e);
     }
     // Boundaries still open at the end mean part of the set was not filled.
     bool complete = !mFailed && !mInfo->mEvents && !mInfo->mBoundaries;
-    ZR_Free_Sweep_Lists(mInfo);
-    FreeChain(mSpareNodes);
-    mSpareNodes = nullptr;
+    // The lists' records go with the pools.
+    mInfo->mEvents = nullptr;
+    mInfo->mSpentCrossings = nullptr;
+    mInfo->mBoundaries = nullptr;
     return complete;
 }
 
@@ -1572,17 +1773,33 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
 
 void ZR_Free_Sweep_Lists(ZR_Contour_Processing_Info_S* info)
 {
+    // A sweep takes its records from pools of its own and empties the lists
+    // when it ends; records left here were made by a caller one by one.
     if (!info)
         return;
-    FreeEvents(info->mEvents);
+    auto freeEvents = [](ZR_Sweep_Event* e)
+    {
+        while (e)
+        {
+            ZR_Sweep_Event* next = e->mNext;
+            delete e;
+            e = next;
+        }
+    };
+    freeEvents(info->mEvents);
     info->mEvents = nullptr;
-    FreeEvents(info->mSpentCrossings);
+    freeEvents(info->mSpentCrossings);
     info->mSpentCrossings = nullptr;
     ZR_Boundary* b = info->mBoundaries;
     while (b)
     {
         ZR_Boundary* next = b->mNext;
-        FreeChain(b->mChain);
+        for (ZR_Chain_Node* node = b->mChain; node;)
+        {
+            ZR_Chain_Node* below = node->mNext;
+            delete node;
+            node = below;
+        }
         delete b;
         b = next;
     }

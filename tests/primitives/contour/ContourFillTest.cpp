@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 
 using namespace ContourTest;
@@ -483,5 +484,76 @@ TEST(ContourFill, EdgesMeetingInOnePointDoNotKeepTheSweepCrossing)
     if (f.complete)
     {
         EXPECT_EQ(CoverageErrors(f.shape, f.triangles, false), 0);
+    }
+}
+
+namespace
+{
+
+Contours Turned(const Contours& shape, double degrees)
+{
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    std::vector<std::vector<ZR_Point>> contours = shape.contours;
+    for (auto& contour : contours)
+        for (ZR_Point& p : contour)
+            p = ZR_Point{float(c * p.x - s * p.y), float(s * p.x + c * p.y), p.z};
+    return Contours(contours);
+}
+
+// The angles in steps of the given degrees at which the set, turned about
+// the origin, is not covered exactly once under the rule, or covers another
+// area than unturned, or is said to be incomplete.
+std::vector<std::string> WrongTurns(const Contours& shape, int32_t rule, int step)
+{
+    std::vector<std::string> wrong;
+    const double expected = FilledArea(shape, rule == 1);
+    for (int degrees = 0; degrees < 360; degrees += step)
+    {
+        FilledShape f(Turned(shape, degrees), rule);
+        const double area = TotalArea(f.triangles);
+        const int errors = CoverageErrors(f.shape, f.triangles, rule == 1, 48);
+        if (!f.complete || std::fabs(area - expected) > 1e-5 * expected || errors != 0)
+            wrong.push_back(std::to_string(degrees) +
+                            " degrees: " + (f.complete ? "complete" : "incomplete") + ", area " +
+                            std::to_string(area) + " of " + std::to_string(expected) + ", " +
+                            std::to_string(errors) + " samples wrong");
+    }
+    return wrong;
+}
+
+} // namespace
+
+// A vertex of one contour on another contour's edge (a T-junction) lies off
+// the edge by rounding once the set is turned: at every angle the fill covers
+// the set's area exactly once, under both rules.
+TEST(ContourFill, VerticesOnOtherContoursEdgesAtAnyOrientation)
+{
+    // The ring runs along the square's edges and dips into it from the
+    // bottom edge, whose middle it touches at (2, 0) and (8, 0).
+    const Contours tee{Rect(0, 0, 10, 10),
+                       {{10, 0, 0},
+                        {10, 10, 0},
+                        {0, 10, 0},
+                        {0, 0, 0},
+                        {2, 0, 0},
+                        {3, 3, 0},
+                        {5, 1, 0},
+                        {7, 3, 0},
+                        {8, 0, 0}}};
+    // Holes winding against the outer ring, which run along stretches of
+    // its edges or of each other's edges, or touch them at a vertex.
+    const Contours holes{Rect(0, 0, 12, 12),
+                         {{3, 0, 0}, {4.5f, 3, 0}, {6, 0, 0}},
+                         {{0, 4, 0}, {0, 8, 0}, {3, 6, 0}},
+                         {{1.5f, 7, 0}, {5, 9, 0}, {3, 6, 0}},
+                         {{3.25f, 8, 0}, {2, 12, 0}, {6, 12, 0}},
+                         {{12, 7, 0}, {12, 3, 0}, {9, 5, 0}},
+                         {{6, 0, 0}, {7.5f, 2, 0}, {9, 0, 0}}};
+    for (int32_t rule : {0, 1})
+    {
+        for (const std::string& w : WrongTurns(tee, rule, 1))
+            ADD_FAILURE() << "square and ring touching its bottom edge, rule " << rule << ", " << w;
+        for (const std::string& w : WrongTurns(holes, rule, 5))
+            ADD_FAILURE() << "holes touching the outer ring and each other, rule " << rule << ", " << w;
     }
 }
