@@ -1,6 +1,7 @@
 #include "library/GFXToolkit.h"
 
 #include "core/CoreRegistration.h"
+#include "foundation/RetainedVisualEffects.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
@@ -136,6 +137,7 @@ bool GFXToolkit::Shutdown()
         return true;
     }
     UnregisterPrototypes();
+    ClearRetainedVisualEffects();
     Devices::Sys::ClearStyleEngine();
     StopSubsystems();
     delete gTaskScheduler;

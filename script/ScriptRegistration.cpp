@@ -1,6 +1,7 @@
 #include "script/ScriptRegistration.h"
 
 #include "script/plugins/ScriptPipeRenderer.h"
+#include "script/system/SystemFragments.h"
 
 namespace Vyx
 {
@@ -15,7 +16,7 @@ const PrototypeEntry kPrototypes[] = {
 
 const SubsystemRegistration& ScriptRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &RegisterSystemFragments, nullptr};
     return registration;
 }
 } // namespace Graphics
