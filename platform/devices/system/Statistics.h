@@ -19,6 +19,11 @@ public:
     double TicksToMSec() const;
     static double TicksToMSec(uint64_t ticks) { return static_cast<double>(ticks) / 1.0e6; }
     static uint64_t Now();
+    // The tick source Now reads (nanoseconds); null puts the steady clock back.
+    // Answers the previous source. Lets a host or a test replay the timings it
+    // recorded.
+    using TickSource = uint64_t (*)();
+    static TickSource SetTickSource(TickSource source);
 
     // Set to 1 before a world pipeline runs; nobody clears it here.
     uint8_t mPipelineFlag = 0;

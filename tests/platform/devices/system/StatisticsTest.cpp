@@ -22,4 +22,26 @@ TEST(SysTest, StatisticsTimeAStageAndTheMemoryHandlerReportsTheMachine)
     EXPECT_EQ(Sys::mMemoryQueryHandler->Query(1), 0u);
 }
 
+namespace
+{
+uint64_t gTicks = 0;
+uint64_t ReplayedTicks()
+{
+    return gTicks;
+}
+} // namespace
+
+TEST(SysTest, StatisticsReadAReplacedTickSourceUntilItIsPutBack)
+{
+    Statistics stats;
+    EXPECT_EQ(Statistics::SetTickSource(&ReplayedTicks), nullptr);
+    gTicks = 1000;
+    stats.StartTime();
+    gTicks = 2501000;
+    stats.EndTime();
+    EXPECT_DOUBLE_EQ(stats.TicksToMSec(), 2.5);
+    EXPECT_EQ(Statistics::SetTickSource(nullptr), &ReplayedTicks);
+    EXPECT_GT(Statistics::Now(), gTicks) << "the steady clock again";
+}
+
 } // namespace DeviceTests
