@@ -198,8 +198,7 @@ int VertexBufferBuilder::AddPositions(int count, const float* xyz)
         return -1;
     const int first = mCount;
     mCount += count;
-    for (int i = 0; i < count; ++i)
-        SetPosition(first + i, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    WritePositions(first, count, xyz);
     mCurrent = mCount - 1;
     return first;
 }
@@ -210,11 +209,23 @@ int VertexBufferBuilder::AddPositions(int count, const double* xyz)
         return -1;
     const int first = mCount;
     mCount += count;
-    for (int i = 0; i < count; ++i)
-        SetPosition(first + i, static_cast<float>(xyz[3 * i]), static_cast<float>(xyz[3 * i + 1]),
-                    static_cast<float>(xyz[3 * i + 2]));
+    WritePositions(first, count, xyz);
     mCurrent = mCount - 1;
     return first;
+}
+
+// The position field is found once for all the vertices written.
+template <class T> void VertexBufferBuilder::WritePositions(int first, int count, const T* xyz)
+{
+    int size = 0;
+    float* p = count > 0 ? FieldPointer(first, eUsagePosition, 0, size) : nullptr;
+    if (!p)
+        return;
+    const int stride = Stride(mFormat->Field(mFormat->PositionElement()).stream);
+    const int n = size < 3 ? size : 3;
+    for (int i = 0; i < count; ++i, p += stride)
+        for (int k = 0; k < n; ++k)
+            p[k] = static_cast<float>(xyz[3 * i + k]);
 }
 
 bool VertexBufferBuilder::SetPosition(int vertex, float x, float y, float z)

@@ -90,6 +90,7 @@ public:
 
 private:
     bool Grow(int needed);
+    template <class T> void WritePositions(int first, int count, const T* xyz);
     float* FieldPointer(int vertex, int usage, int usageIndex, int& size);
     vec4<float> Read(int usage, int usageIndex) const;
 

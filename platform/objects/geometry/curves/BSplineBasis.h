@@ -84,20 +84,37 @@ public:
         return mid;
     }
 
-    // The p + 1 basis functions N[k - p .. k] at u, written to N.
-    template <class T> static void Functions(int span, T u, int p, const T* knots, T* N)
+    // The row length of the tables below.
+    static constexpr int kStride = kMaxDegree + 1;
+
+    // The inverted denominators of the basis recursion in a span, which do
+    // not depend on the parameter: inverse[j * kStride + r], 1 <= j <= p,
+    // r < j (0 for a zero denominator).
+    template <class T> static void SpanInverses(int span, int p, const T* knots, double* inverse)
     {
-        T left[kMaxDegree + 1], right[kMaxDegree + 1];
-        N[0] = T(1);
         for (int j = 1; j <= p; ++j)
-        {
-            left[j] = u - knots[span + 1 - j];
-            right[j] = knots[span + j] - u;
-            T saved = T(0);
             for (int r = 0; r < j; ++r)
             {
-                const T denom = right[r + 1] + left[j - r];
-                const T temp = denom != T(0) ? N[r] / denom : T(0);
+                const double d = double(knots[span + r + 1]) - double(knots[span + 1 - j + r]);
+                inverse[j * kStride + r] = d != 0.0 ? 1.0 / d : 0.0;
+            }
+    }
+
+    // The p + 1 basis functions N[span - p .. span] at u, written to N, in
+    // double precision, with the span's inverted denominators.
+    template <class T>
+    static void Functions(int span, double u, int p, const T* knots, const double* inverse, double* N)
+    {
+        double left[kStride], right[kStride];
+        N[0] = 1.0;
+        for (int j = 1; j <= p; ++j)
+        {
+            left[j] = u - double(knots[span + 1 - j]);
+            right[j] = double(knots[span + j]) - u;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r)
+            {
+                const double temp = N[r] * inverse[j * kStride + r];
                 N[r] = saved + right[r + 1] * temp;
                 saved = left[j - r] * temp;
             }

@@ -72,31 +72,62 @@ public:
     }
 
     // Writes `count` evenly spaced curve points (count >= 2, valid curve).
-    void Evaluate(int count, vec3<T>* out) const
+    void Evaluate(int count, vec3<T>* out) const { Evaluate(0, count, count, out); }
+
+    // Samples first .. first + n - 1 of `count`. The basis functions of
+    // evenly spaced samples depend only on the knots, the degree and the
+    // count, which curves of one family share: each thread keeps the table of
+    // the last such set it sampled (span and p + 1 basis values per sample,
+    // in double precision) and only the weighted sums are done per curve.
+    void Evaluate(int first, int n, int count, vec3<T>* out) const
     {
-        const int n = ControlPointCount(), p = mDegree;
-        const T* knots = mKnots.data();
-        const T lo = knots[p], hi = knots[n];
+        const BasisTable& table = Table(count);
+        const int p = mDegree, stride = p + 1;
         const T* w = mWeights.empty() ? nullptr : mWeights.data();
-        T N[BSplineBasis::kMaxDegree + 1];
-        for (int i = 0; i < count; ++i)
+        const vec3<T>* c = mPoints.data();
+        for (int i = first; i < first + n; ++i)
         {
-            const T u = i + 1 == count ? hi : lo + (hi - lo) * (T(i) / T(count - 1));
-            const int span = BSplineBasis::FindSpan(n, p, u, knots);
-            BSplineBasis::Functions(span, u, p, knots, N);
-            T x = T(0), y = T(0), z = T(0), h = T(0);
+            const int base = table.spans[static_cast<size_t>(i)] - p;
+            const double* N = table.values.data() + static_cast<size_t>(i) * static_cast<size_t>(stride);
+            double x = 0.0, y = 0.0, z = 0.0, h = 0.0;
             for (int j = 0; j <= p; ++j)
             {
-                const int k = span - p + j;
-                const T b = w ? N[j] * w[k] : N[j];
-                const vec3<T>& c = mPoints[static_cast<size_t>(k)];
-                x += b * c.x;
-                y += b * c.y;
-                z += b * c.z;
-                h += b;
+                const double bw = w ? N[j] * double(w[base + j]) : N[j];
+                x += bw * double(c[base + j].x);
+                y += bw * double(c[base + j].y);
+                z += bw * double(c[base + j].z);
+                h += bw;
             }
-            out[i] = w ? vec3<T>{x / h, y / h, z / h} : vec3<T>{x, y, z};
+            // The division is done in T: single-precision curves divide in
+            // single precision, which is what their points keep.
+            const T inv = T(1) / T(h);
+            out[i - first] = vec3<T>{T(x) * inv, T(y) * inv, T(z) * inv};
         }
+    }
+
+    // Samples straight into the builder, a block at a time, without a list.
+    bool SamplePoints(Devices::IVertexBufferBuilder* vb, Devices::IIndexBufferBuilder*, ListOfInts& counts,
+                      APrimitiveContext* ctx) override
+    {
+        const int count = counts.Count() > 0 ? counts[0] : this->ActiveCount(ctx);
+        if (!vb || !IsValid() || count < 2)
+            return false;
+        constexpr int kBlock = 128;
+        vec3<T> block[kBlock];
+        const bool offset = ctx && ctx->OffsetFlag();
+        const vec3<double> o = offset ? ctx->Offset() : vec3<double>{0.0, 0.0, 0.0};
+        for (int first = 0; first < count; first += kBlock)
+        {
+            const int n = count - first < kBlock ? count - first : kBlock;
+            Evaluate(first, n, count, block);
+            if (offset)
+                for (int i = 0; i < n; ++i)
+                    block[i] = {T(double(block[i].x) - o.x), T(double(block[i].y) - o.y),
+                                T(double(block[i].z) - o.z)};
+            if (vb->AddPositions(n, reinterpret_cast<const T*>(block)) < 0)
+                return false;
+        }
+        return true;
     }
 
     // The box of the control points, which holds the curve (convex hull).
@@ -113,6 +144,50 @@ public:
 
 protected:
     virtual const char* KindText() const { return "Invalid B-spline curve:"; }
+    // The basis of `count` evenly spaced samples over one knot vector.
+    struct BasisTable
+    {
+        std::vector<T> knots;
+        int degree = -1;
+        int count = 0;
+        std::vector<int> spans;
+        std::vector<double> values;
+    };
+
+    // This thread's table, rebuilt when the knots, degree or count differ.
+    const BasisTable& Table(int count) const
+    {
+        static thread_local BasisTable table;
+        if (table.degree == mDegree && table.count == count && table.knots == mKnots)
+            return table;
+        const int cp = ControlPointCount(), p = mDegree;
+        const T* knots = mKnots.data();
+        const double lo = double(knots[p]), hi = double(knots[cp]);
+        const double step = (hi - lo) / double(count - 1);
+        table.knots = mKnots;
+        table.degree = p;
+        table.count = count;
+        table.spans.resize(static_cast<size_t>(count));
+        table.values.resize(static_cast<size_t>(count) * static_cast<size_t>(p + 1));
+        double inverse[BSplineBasis::kStride * BSplineBasis::kStride];
+        int span = -1;
+        for (int i = 0; i < count; ++i)
+        {
+            const double u = i + 1 == count ? hi : lo + step * double(i);
+            const int s = BSplineBasis::FindSpan(cp, p, T(u), knots);
+            if (s != span)
+            {
+                span = s;
+                BSplineBasis::SpanInverses(span, p, knots, inverse);
+            }
+            table.spans[static_cast<size_t>(i)] = span;
+            BSplineBasis::Functions(span, u, p, knots, inverse,
+                                    table.values.data() +
+                                        static_cast<size_t>(i) * static_cast<size_t>(p + 1));
+        }
+        return table;
+    }
+
     bool Validate(const char* kind)
     {
         static const char* const reasons[] = {
