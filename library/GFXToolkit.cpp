@@ -1,5 +1,6 @@
 #include "library/GFXToolkit.h"
 
+#include "consolidation/ConsolidationRegistration.h"
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
 #include "pipeline/PipelineRegistration.h"
@@ -39,6 +40,7 @@ const RegistrationOf kSubsystems[] = {
     &CoreRegistration,
     &PipelineRegistration,
     &ScriptRegistration,
+    &ConsolidationRegistration,
 };
 
 void StartSubsystems()

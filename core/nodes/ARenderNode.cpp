@@ -313,6 +313,26 @@ void ARenderNode::Priority(int priority)
     SetFlags(ItemFlag::HasPriority, false);
 }
 
+Objects::UString* ARenderNode::StyleGraphID()
+{
+    static Objects::UString* const id = Objects::Intern(u"StyleGraph");
+    return id;
+}
+
+StyleGraph* ARenderNode::Style()
+{
+    if (!Test(ItemFlag::HasStyle))
+        return nullptr;
+    Objects::ARefCounted* data = GetAttachmentRefCountedData(StyleGraphID());
+    return data ? static_cast<StyleGraph*>(data->GetInterface(StyleGraphID())) : nullptr;
+}
+
+void ARenderNode::Style(Objects::ARefCounted* graph)
+{
+    SetFlags(ItemFlag::HasStyle, graph != nullptr);
+    SetAttachmentImp(StyleGraphID(), graph);
+}
+
 Devices::GraphicScheme* ARenderNode::LocalGraphicScheme()
 {
     if (!Test(ItemFlag::HasGraphicScheme))

@@ -13,6 +13,7 @@ namespace Graphics
 {
 class AttributeCache;
 class IChangePacket;
+class StyleGraph;
 class TraversalState;
 
 // Abstract base of every node of the scene graph.
@@ -116,6 +117,13 @@ public:
     void LocalGraphicScheme(Devices::GraphicScheme* scheme);
     Devices::ShaderStageSet* LocalShaderStageSet();
     void LocalShaderStageSet(Devices::ShaderStageSet* set);
+    // The node's style graph: its counted "StyleGraph" attachment seen as the
+    // graph (its "StyleGraph" interface); null unless the node has one.
+    StyleGraph* Style();
+    // Attaches a style graph, given as the counted object it is (null removes
+    // the attachment); the flag HasStyle follows.
+    void Style(Objects::ARefCounted* graph);
+    static Objects::UString* StyleGraphID();
 
     // Static hooks; a null setter argument restores the default (except for
     // ApplyAttributesMethodCB, whose null means no hook).

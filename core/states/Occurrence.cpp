@@ -1,6 +1,9 @@
 #include "core/states/Occurrence.h"
 
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/BaseGroupNode.h"
+
+#include <cstdint>
 
 namespace Vyx
 {
@@ -58,6 +61,31 @@ void* Occurrence::GetInterface(Objects::UString* id)
 Objects::UString* Occurrence::ClassName()
 {
     return InterfaceID();
+}
+
+BaseGroupNode* Occurrence::Group() const
+{
+    return mNode ? static_cast<BaseGroupNode*>(mNode->GetInterface(BaseGroupNode::InterfaceID())) : nullptr;
+}
+
+int Occurrence::Compare(const Occurrence* a, const Occurrence* b)
+{
+    if (a == b)
+        return 0;
+    while (true)
+    {
+        if (!a)
+            return -1;
+        if (!b)
+            return 1;
+        if (a->mNode != b->mNode)
+            break;
+        a = a->mParent;
+        b = b->mParent;
+        if (a == b)
+            return 0;
+    }
+    return reinterpret_cast<uintptr_t>(a->mNode) < reinterpret_cast<uintptr_t>(b->mNode) ? -1 : 1;
 }
 } // namespace Graphics
 } // namespace Vyx

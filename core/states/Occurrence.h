@@ -9,6 +9,7 @@ namespace Vyx
 namespace Graphics
 {
 class ARenderNode;
+class BaseGroupNode;
 
 // One occurrence of a render node: the node under the chain of occurrences of
 // the nodes above it, from the root of a traversal down. A traversal with
@@ -35,6 +36,13 @@ public:
     // The occurrence of the enclosing node; null at the top.
     Occurrence* Parent() const { return mParent; }
     ARenderNode* RenderNode() const { return mNode; }
+    // The node seen as a group node; null when it is none.
+    BaseGroupNode* Group() const;
+    // The order of two paths, compared from the leaf upwards by node
+    // identity: 0 for the same path, -1 when a orders first (a path that ends
+    // first, or whose first differing node has the smaller address).
+    static int Compare(const Occurrence* a, const Occurrence* b);
+    int Compare(const Occurrence* other) const { return Compare(this, other); }
     bool IsAboutToChange() const { return mAboutToChange; }
     void AboutToChange(bool on) { mAboutToChange = on; }
 

@@ -165,12 +165,12 @@ public:
     const ABlendState& BlendState() const { return mBlend; }
     const ADepthStencilState& DepthStencilState() const { return mDepth; }
     const ARasterizerState& RasterizerState() const { return mRaster; }
-    void PushBlendState();
-    void PopBlendState();
-    void PushDepthStencilState();
-    void PopDepthStencilState();
-    void PushRasterizerState();
-    void PopRasterizerState();
+    virtual void PushBlendState();
+    virtual void PopBlendState();
+    virtual void PushDepthStencilState();
+    virtual void PopDepthStencilState();
+    virtual void PushRasterizerState();
+    virtual void PopRasterizerState();
 
     // Drawing with an effect: BeginEffect answers the number of passes (0 when the
     // effect cannot draw on this device), BeginPass applies pass p with the

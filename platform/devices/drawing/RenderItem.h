@@ -68,6 +68,12 @@ public:
     virtual ShaderStageSet* LocalShaderStageSet() const { return nullptr; }
     virtual bool RenderHidden() const { return false; }
     virtual bool Unselectable() const { return false; }
+    // The texture-coordinate transform of the item; null for none.
+    virtual Vyx::Objects::SharedMatrix* TextureMatrix() const { return nullptr; }
+    // The merged item that draws this item's geometry, or null; not held (the
+    // merged item unlinks its sources when it goes).
+    virtual IRenderItem* ConsolidatedGeom() const { return nullptr; }
+    virtual void ConsolidatedGeom(IRenderItem* merged) { (void)merged; }
 };
 
 // The default render item. Derivable: the slots a derived item does not need answer
@@ -120,6 +126,8 @@ public:
     bool NeedsMissingChannels() const override { return mNeedsChannels; }
     void ValidateMissingChannels() override { mNeedsChannels = false; }
     void NeedsMissingChannels(bool needs) { mNeedsChannels = needs; }
+    IRenderItem* ConsolidatedGeom() const override { return mConsolidated; }
+    void ConsolidatedGeom(IRenderItem* merged) override { mConsolidated = merged; }
 
     void Draw(ADrawContext& context, bool flag = false) override;
     // Takes over the whole state of another item (geometry, effect, matrix, properties).
@@ -141,6 +149,7 @@ private:
     DrawPassCallback mDrawPass = nullptr;
     DrawMethodCallback mDrawMethod = nullptr;
     bool mNeedsChannels = true;
+    IRenderItem* mConsolidated = nullptr;
 };
 
 } // namespace Vyx::Devices

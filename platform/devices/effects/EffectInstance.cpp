@@ -206,4 +206,28 @@ bool EffectInstance::ValueEquals(const EffectInstance& other) const
     return true;
 }
 
+uint64_t EffectInstance::HashValue() const
+{
+    // FNV-1a over what ValueEquals compares.
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const ARenderEffect* effect = mEffect;
+    mix(&effect, sizeof(effect));
+    mix(&mTransparent, sizeof(mTransparent));
+    for (int i = 0; i < mParameters.Count(); ++i)
+    {
+        const AParameter* p = mParameters[i];
+        const void* counted = p->AsCountedObject();
+        mix(&counted, sizeof(counted));
+        if (p->ValueSize())
+            mix(p->Value(), p->ValueSize());
+    }
+    return h;
+}
+
 } // namespace Vyx::Devices

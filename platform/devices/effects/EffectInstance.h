@@ -118,6 +118,11 @@ public:
     bool SetMatrix(Vyx::Objects::UString* name, const float* rows16);
 
     bool ValueEquals(const EffectInstance& other) const;
+    // A 64-bit value of the instance's effect and parameter values: instances
+    // that are ValueEquals give the same value.
+    uint64_t HashValue() const;
+    // The instance that draws this one's items as instances, or null.
+    virtual EffectInstance* InstancedEffectInst() const { return nullptr; }
 
     // The margin in pixels, on each side of an image of `size`, that an image
     // effect reads beyond the pixel it writes (a blur of radius r reads r): a

@@ -35,6 +35,22 @@ public:
     // The object by which items of this geometry may be drawn together (compared by
     // identity), or null.
     virtual Vyx::Objects::ARefCounted* GroupingKey() const { return nullptr; }
+    // Whether geometry of this primitive type may be merged with other
+    // geometry (point, line and triangle lists and strips, and kind 14).
+    virtual bool CanConsolidatePrimitiveType() const;
+    // A paging request for a sub-resource. Our devices keep the data and only
+    // record the last stamp, so that a caller can see the request was made.
+    virtual void StampSubResource(int subResource, unsigned int stamp)
+    {
+        mStampedSubResource = subResource;
+        mSubResourceStamp = stamp;
+    }
+    int StampedSubResource() const { return mStampedSubResource; }
+    unsigned int SubResourceStamp() const { return mSubResourceStamp; }
+
+private:
+    int mStampedSubResource = -1;
+    unsigned int mSubResourceStamp = 0;
 };
 
 } // namespace Vyx::Devices

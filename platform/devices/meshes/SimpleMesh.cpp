@@ -171,6 +171,22 @@ bool IRenderGeom::ComputeMissingVertexData(AVertexFormat* format, float)
     return !format || (VertexFormat() && VertexFormat()->FormatBits() == format->FormatBits());
 }
 
+bool IRenderGeom::CanConsolidatePrimitiveType() const
+{
+    switch (PrimitiveType() & 0xFFF)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IRenderGeom::ConvertPrimitiveType(Vyx::Objects::EPrimitiveType primitiveType)
 {
     return (PrimitiveType() & Vyx::Objects::kPrimitiveTypeMask) ==

@@ -232,6 +232,42 @@ void RecordingDevice::SetRasterizerState(const ARasterizerState& state)
            std::to_string(state.fillMode) + (state.scissorEnable ? " scissor" : ""));
 }
 
+void RecordingDevice::PushBlendState()
+{
+    AVirtualDevice::PushBlendState();
+    Record("PushBlendState");
+}
+
+void RecordingDevice::PopBlendState()
+{
+    AVirtualDevice::PopBlendState();
+    Record("PopBlendState");
+}
+
+void RecordingDevice::PushDepthStencilState()
+{
+    AVirtualDevice::PushDepthStencilState();
+    Record("PushDepthStencilState");
+}
+
+void RecordingDevice::PopDepthStencilState()
+{
+    AVirtualDevice::PopDepthStencilState();
+    Record("PopDepthStencilState");
+}
+
+void RecordingDevice::PushRasterizerState()
+{
+    AVirtualDevice::PushRasterizerState();
+    Record("PushRasterizerState");
+}
+
+void RecordingDevice::PopRasterizerState()
+{
+    AVirtualDevice::PopRasterizerState();
+    Record("PopRasterizerState");
+}
+
 int RecordingDevice::BeginEffect(ADrawContext& context, const EffectInstance& instance)
 {
     const int passes = AVirtualDevice::BeginEffect(context, instance);

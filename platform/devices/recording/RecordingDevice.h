@@ -46,6 +46,12 @@ public:
     void SetBlendState(const ABlendState& state) override;
     void SetDepthStencilState(const ADepthStencilState& state) override;
     void SetRasterizerState(const ARasterizerState& state) override;
+    void PushBlendState() override;
+    void PopBlendState() override;
+    void PushDepthStencilState() override;
+    void PopDepthStencilState() override;
+    void PushRasterizerState() override;
+    void PopRasterizerState() override;
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;

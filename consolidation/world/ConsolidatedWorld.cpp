@@ -1,0 +1,540 @@
+#include "consolidation/world/ConsolidatedWorld.h"
+
+#include "consolidation/agents/ConsolidationAgent.h"
+#include "consolidation/keys/BaseBucketKey.h"
+#include "consolidation/world/CandidateItemNode.h"
+#include "consolidation/world/ConsolidatedWorldIterator.h"
+#include "consolidation/world/ConsolidationBucket.h"
+#include "consolidation/world/ConsolidationItem.h"
+#include "consolidation/world/RawLODNode.h"
+#include "core/nodes/AttributeCache.h"
+#include "core/states/TraversalState.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/objects/model/ObjModel.h"
+
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+const wchar* const kPipelineAgents[] = {u"RealizeBoxAgent", u"SwapAgent", u"ConsolidationAgent"};
+
+bool IsNoCulling(ARenderNode* node)
+{
+    return node->Test(ItemFlag::NeverCulled);
+}
+
+ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
+{
+    return node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
+}
+
+// Whether a style graph lets its node be merged: only a ready graph that is
+// not view dependent does. Style graphs come with line stylization; until
+// then no graph is known to be ready, and a node with one is not merged.
+bool StyleGraphAllowsConsolidation(StyleGraph*)
+{
+    return false;
+}
+} // namespace
+
+ConsolidatedWorld::ConsolidatedWorld(Devices::AVirtualDevice* device)
+{
+    Initialize(device);
+}
+
+ConsolidatedWorld::ConsolidatedWorld(Devices::AVirtualDevice* device, BaseBucketKey* key) : mPrototypeKey(key)
+{
+    Initialize(device);
+}
+
+void ConsolidatedWorld::Initialize(Devices::AVirtualDevice* device)
+{
+    auto* agents = new (std::nothrow) ListOfAgents();
+    if (agents)
+    {
+        for (const wchar* name : kPipelineAgents)
+        {
+            AAgent* agent = nullptr;
+            // A name the factory cannot create is left out.
+            if (agents->AddAgent(Objects::Intern(name), &agent) && agent)
+                if (auto* consolidation = static_cast<ConsolidationAgent*>(
+                        agent->GetInterface(ConsolidationAgent::InterfaceID())))
+                    consolidation->World(this);
+        }
+        mPipeline.Agents(agents);
+    }
+    mDrawContext = new (std::nothrow) Devices::ADrawContext(device);
+    if (Devices::ADrawContext* dc = mDrawContext.Get())
+    {
+        dc->ViewMatrix(Objects::SharedMatrix::Identity());
+        dc->ProjMatrix(Objects::SharedMatrix::Identity());
+    }
+    mSingleNodeWorld = new (std::nothrow) SingleNodeWorld();
+    mUseLOD = true;
+    mConsolidateLODs = false;
+    mConsolidateTransparent = false;
+    if (!mPrototypeKey)
+        mPrototypeKey = new (std::nothrow) BaseBucketKey();
+    if (device)
+        MaxPrimitiveCount(device->Caps().maxPrimitiveCount);
+    InitializeInternalScenes();
+    SupportsNotification(true);
+}
+
+void ConsolidatedWorld::InitializeInternalScenes()
+{
+    mMainCell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
+    mNonConsolidatedCell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
+    mRawLODCell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
+    mMainFilter = new (std::nothrow) FilterNode(mMainCell);
+    mNonConsolidatedFilter = new (std::nothrow) FilterNode(mNonConsolidatedCell);
+    mRawLODFilter = new (std::nothrow) FilterNode(mRawLODCell);
+    if (FilterNode* f = mMainFilter.Get())
+        f->SetFlags(ItemFlag::NoCulling | ItemFlag::DrawnByMergedBuffer, true);
+    if (FilterNode* f = mNonConsolidatedFilter.Get())
+        f->SetFlags(ItemFlag::NoCulling | ItemFlag::Generated, true);
+    if (FilterNode* f = mRawLODFilter.Get())
+        f->SetFlags(ItemFlag::NoCulling | ItemFlag::Generated, true);
+    mUpToDate = false;
+    mRawLODPending = false;
+    Invalidate();
+}
+
+ConsolidatedWorld::~ConsolidatedWorld()
+{
+    RemoveConsolidation(mMainCell);
+    mSingleNodeWorld = nullptr;
+    mDrawContext = nullptr;
+    mPipeline.Agents(nullptr);
+    mBuckets.Clear();
+    mLodBuckets.Clear();
+    mNoCulling.Clear();
+    if (mPrototypeKey)
+        mPrototypeKey->Delete();
+    mMainFilter = nullptr;
+    mNonConsolidatedFilter = nullptr;
+    mRawLODFilter = nullptr;
+}
+
+Objects::UString* ConsolidatedWorld::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"ConsolidatedWorld");
+    return id;
+}
+
+void* ConsolidatedWorld::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return Objects::IWorld::GetInterface(id);
+}
+
+Objects::UString* ConsolidatedWorld::ClassName()
+{
+    return InterfaceID();
+}
+
+Devices::AVirtualDevice* ConsolidatedWorld::VirtualDevice() const
+{
+    return mDrawContext.Get() ? mDrawContext->VirtualDevice() : nullptr;
+}
+
+ListOfAgents& ConsolidatedWorld::Agents()
+{
+    if (!mPipeline.Agents())
+        mPipeline.Agents(new (std::nothrow) ListOfAgents());
+    static ListOfAgents none;
+    return mPipeline.Agents() ? *mPipeline.Agents() : none;
+}
+
+void ConsolidatedWorld::Agents(ListOfAgents& agents)
+{
+    ListOfAgents& own = Agents();
+    if (&own == &agents)
+        return;
+    for (int i = 0; i < own.Count(); ++i)
+        if (AAgent* agent = own.GetAt(i))
+            agent->Delete();
+    own.Clear();
+    for (int i = 0; i < agents.Count(); ++i)
+        own.Add(agents.GetAt(i));
+}
+
+int ConsolidatedWorld::Count()
+{
+    return (mMainCell ? mMainCell->TotalMemberCount() : 0) + mNoCullingCount;
+}
+
+bool ConsolidatedWorld::Qualifies(ARenderNode* node)
+{
+    if (node->Test(ItemFlag::NotDrawn | ItemFlag::AlreadyConsolidated))
+        return false;
+    if (node->HasChildren())
+        return false;
+    if (node->Test(ItemFlag::HasStyle))
+        if (StyleGraph* graph = node->Style())
+            return StyleGraphAllowsConsolidation(graph);
+    return true;
+}
+
+bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
+{
+    if (!node)
+        return false;
+    if (IsNoCulling(node))
+    {
+        if (!mNoCulling.Add(node))
+            return false;
+        ++mNoCullingCount;
+        return true;
+    }
+    const bool qualifies = Qualifies(node);
+    if (qualifies && node->HasLODs() && mConsolidateLODs)
+    {
+        AddRawLOD(node);
+        mUpToDate = false;
+    }
+    else if (qualifies && !node->HasLODs())
+    {
+        SingleNodeWorld* single = mSingleNodeWorld.Get();
+        Devices::ADrawContext* dc = mDrawContext.Get();
+        if (single && dc && mPipeline.Agents())
+        {
+            single->Add(node);
+            TraversalState* root = TraversalState::NewTraversalState(
+                static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+            if (root)
+                mPipeline.Run(*dc, root, single);
+            // The single-node world lets the node go again.
+            single->Clear();
+        }
+        else
+            AddNonConsolidated(node);
+        mUpToDate = false;
+    }
+    else
+        AddNonConsolidated(node);
+    if (addToMainScene && mMainCell)
+        mMainCell->AddMember(node);
+    return true;
+}
+
+bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
+{
+    if (!node)
+        return false;
+    if (IsNoCulling(node))
+        return RemoveFromNoCullingScene(node);
+    if (removeFromMainScene && !RemoveFromMainScene(node))
+        return false;
+    return RemoveFromConsolidationScene(node);
+}
+
+void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
+{
+    if (node && mNonConsolidatedCell)
+        mNonConsolidatedCell->AddMember(node);
+}
+
+void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
+{
+    if (!node || !mRawLODCell)
+        return;
+    Objects::AutoPtr<RawLODNode> wrapper = new (std::nothrow) RawLODNode(node, this);
+    if (!wrapper.Get())
+        return;
+    mRawLODCell->AddMember(wrapper.Get());
+    mRawLODPending = true;
+}
+
+void ConsolidatedWorld::SweepRawLODScene()
+{
+    if (!mRawLODCell)
+        return;
+    for (int i = mRawLODCell->MemberCount() - 1; i >= 0; --i)
+    {
+        ARenderNode* member = mRawLODCell->Member(i);
+        auto* raw =
+            member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID())) : nullptr;
+        if (raw && raw->IsRealized())
+            mRawLODCell->RemoveMember(i);
+    }
+}
+
+bool ConsolidatedWorld::RemoveFromMainScene(ARenderNode* node)
+{
+    if (!mMainCell || !mMainCell->RemoveFromTree(node))
+        return false;
+    Invalidate();
+    return true;
+}
+
+bool ConsolidatedWorld::RemoveFromNoCullingScene(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    const int index = mNoCulling.IndexOf(node);
+    if (index < 0)
+        return false;
+    mNoCulling.SoftRemove(index);
+    --mNoCullingCount;
+    return true;
+}
+
+bool ConsolidatedWorld::RemoveFromConsolidationScene(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    if (!node->Test(ItemFlag::DrawnByMergedBuffer))
+    {
+        // A wrapper still waiting for its first realization goes with its
+        // node, or it would file the removed node later.
+        bool removed = false;
+        if (mRawLODCell)
+            for (int i = mRawLODCell->MemberCount() - 1; i >= 0; --i)
+            {
+                ARenderNode* member = mRawLODCell->Member(i);
+                auto* raw = member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID()))
+                                   : nullptr;
+                if (raw && raw->WrappedNode() == node)
+                    removed |= mRawLODCell->RemoveMember(i);
+            }
+        if (mNonConsolidatedCell)
+            removed |= mNonConsolidatedCell->RemoveFromTree(node);
+        return removed;
+    }
+    if (RemoveConsolidation(node))
+    {
+        mUpToDate = false;
+        return true;
+    }
+    // The node's candidates are not merged yet: merge, then detach.
+    Objects::IWorldIterator* iterator = GetIterator(Objects::eSceneFilterDrawing);
+    const bool removed = RemoveConsolidation(node);
+    if (removed)
+        mUpToDate = false;
+    if (iterator)
+        iterator->Delete();
+    return removed;
+}
+
+bool ConsolidatedWorld::RemoveConsolidation(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    AttributeCache* list = node->Attributes();
+    if (!list)
+        return false;
+    bool anyItem = false;
+    bool detached = false;
+    CachedItemIterator it(list);
+    while (Devices::IRenderItem* item = it.MoveNext())
+    {
+        anyItem = true;
+        if (Devices::IRenderItem* merged = item->ConsolidatedGeom())
+        {
+            static_cast<ConsolidationItem*>(merged)->RemoveSource(item);
+            item->ConsolidatedGeom(nullptr);
+            detached = true;
+        }
+    }
+    node->SetFlags(ItemFlag::DrawnByMergedBuffer, false);
+    return !anyItem || detached;
+}
+
+void ConsolidatedWorld::RemoveConsolidation(ISpatialCell* cell)
+{
+    if (!cell)
+        return;
+    for (int i = 0; i < cell->MemberCount(); ++i)
+    {
+        ARenderNode* node = cell->Member(i);
+        if (!node || !node->Test(ItemFlag::DrawnByMergedBuffer) || !node->Attributes())
+            continue;
+        CachedItemIterator it(node->Attributes());
+        while (Devices::IRenderItem* item = it.MoveNext())
+            if (Devices::IRenderItem* merged = item->ConsolidatedGeom())
+            {
+                static_cast<ConsolidationItem*>(merged)->RemoveSource(item);
+                item->ConsolidatedGeom(nullptr);
+            }
+        node->SetFlags(ItemFlag::DrawnByMergedBuffer, false);
+    }
+    if (!cell->IsLeaf())
+        for (int c = 0; c < cell->ChildCount(); ++c)
+            RemoveConsolidation(cell->Child(c));
+}
+
+void ConsolidatedWorld::AddToConsolidation(CandidateItemNode* candidate, TraversalState&, bool lod)
+{
+    if (!candidate)
+        return;
+    ConsolidationBucket* bucket = FindBucket(lod, candidate->Node(), candidate->RenderItem());
+    if (!bucket)
+        return;
+    if (ISpatialCell* cell = bucket->Cell())
+        cell->AddMember(candidate);
+    bucket->NeedsConsolidation(true);
+    mUpToDate = false;
+}
+
+ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, Devices::IRenderItem* item)
+{
+    ConsolidationBuckets& map = lod ? static_cast<ConsolidationBuckets&>(mLodBuckets) : mBuckets;
+    if (!mPrototypeKey)
+        return nullptr;
+    BaseBucketKey* key = mPrototypeKey->GenerateKey(node, item);
+    if (!key)
+        return nullptr;
+    if (ConsolidationBuckets::Entry* found = map.Find(key))
+    {
+        key->Delete();
+        return found->bucket;
+    }
+    BSPCell* cell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
+    ConsolidationBucket* bucket = cell ? new ConsolidationBucket(cell) : nullptr;
+    if (!bucket || !map.Add(key, bucket))
+    {
+        if (bucket)
+            bucket->Delete();
+        else
+            delete cell;
+        key->Delete();
+        return nullptr;
+    }
+    return bucket;
+}
+
+Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter filter)
+{
+    mNoCulling.Compress();
+    const int f = static_cast<int>(filter);
+    if (f != 0 && f != 1 && f != 3)
+    {
+        Objects::ObjModel::Error(u"Invalid scene filter for this world.");
+        return nullptr;
+    }
+    if (f != 0 && !mUpToDate)
+    {
+        ConsolidateBuckets(mBuckets, false);
+        if (mConsolidateLODs)
+        {
+            SweepRawLODScene();
+            ConsolidateBuckets(mLodBuckets, true);
+        }
+        mUpToDate = true;
+    }
+    return new (std::nothrow) ConsolidatedWorldIterator(this, f);
+}
+
+void ConsolidatedWorld::Consolidate(bool lod)
+{
+    if (lod)
+        ConsolidateBuckets(mLodBuckets, true);
+    else
+        ConsolidateBuckets(mBuckets, false);
+}
+
+void ConsolidatedWorld::ConsolidateBuckets(ConsolidationBuckets& map, bool lod)
+{
+    Devices::AVirtualDevice* device = VirtualDevice();
+    if (!device)
+        return;
+    for (int i = 0; i < map.Count(); ++i)
+    {
+        ConsolidationBuckets::Entry& entry = map.EntryAt(i);
+        ConsolidationBucket* bucket = entry.bucket;
+        if (!bucket->NeedsConsolidation())
+            continue;
+        bucket->NeedsConsolidation(false);
+        auto* cell = static_cast<BSPCell*>(bucket->Cell());
+        if (!cell)
+            continue;
+        cell->Strategy(lod ? 3 : 2);
+        // The cell's own iterator splits it first, under the cell's lock.
+        Objects::IWorldIterator* iterator = cell->GetIterator(Objects::eSceneFilterAll);
+        const bool empty = lod ? ConsolidateLODCell(cell, *device, bucket, entry.key)
+                               : ConsolidateCell(cell, *device, bucket, entry.key);
+        if (iterator)
+            iterator->Delete();
+        if (empty)
+        {
+            map.RemoveAt(i);
+            --i;
+        }
+    }
+}
+
+void ConsolidatedWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    if (!node)
+        return;
+    if (IsNoCulling(node))
+    {
+        mNoCullingChange = true;
+        return;
+    }
+    mNoCullingChange = false;
+    const bool box = (flags & ChangeFlag::WorldBoxMask) != 0;
+    if (box || (flags & ChangeFlag::ConsolidationMask))
+        RemoveNode(node, box);
+}
+
+void ConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    if (!node)
+        return;
+    const bool box = (flags & ChangeFlag::WorldBoxMask) != 0;
+    const bool consolidation = (flags & ChangeFlag::ConsolidationMask) != 0;
+    if (box)
+        Invalidate();
+    if (IsNoCulling(node))
+    {
+        if (mNoCullingChange)
+            return;
+        // NodeAboutToChange took the node out of the main scene only for a
+        // change of its box: whatever else changed, a node that is never
+        // culled leaves the main scene (and its merged buffers) now.
+        if (!box)
+            RemoveFromMainScene(node);
+        if (!box && !consolidation)
+            RemoveFromConsolidationScene(node);
+        AddNode(node, false);
+        return;
+    }
+    if (mNoCullingChange)
+    {
+        const int index = mNoCulling.IndexOf(node);
+        if (index >= 0)
+        {
+            mNoCulling.SoftRemove(index);
+            --mNoCullingCount;
+        }
+        AddNode(node, true);
+        return;
+    }
+    if (!box && !consolidation)
+        return;
+    AddNode(node, box);
+}
+
+void ConsolidatedWorld::Clear()
+{
+    if (Count() < 1)
+        return;
+    RemoveConsolidation(mMainCell);
+    mBuckets.Clear();
+    mLodBuckets.Clear();
+    mNoCulling.Clear();
+    mNoCullingCount = 0;
+    InitializeInternalScenes();
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,410 @@
+// Per-LOD consolidation: the raw LOD wrappers, the per-LOD merged nodes and
+// the merging of an LOD bucket's cells.
+
+#include "consolidation/keys/BaseBucketKey.h"
+#include "consolidation/world/ConsolidatedWorld.h"
+#include "consolidation/world/ConsolidationBucket.h"
+#include "consolidation/world/ConsolidationItem.h"
+#include "consolidation/world/ConsolidationLodNode.h"
+#include "consolidation/world/ConsolidationLodRenderItem.h"
+#include "consolidation/world/RawLODNode.h"
+#include "core/nodes/AttributeCache.h"
+#include "core/states/TraversalState.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/LODMesh.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/objects/model/ObjModel.h"
+
+#include <new>
+#include <vector>
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Devices::IRenderGeom;
+
+namespace
+{
+template <class T, class O> T* As(O* object, Objects::UString* id)
+{
+    return object ? static_cast<T*>(object->GetInterface(id)) : nullptr;
+}
+
+// The geometry of an item at a LOD: the LOD's mesh of an LODMesh.
+IRenderGeom* GeometryAt(Devices::IRenderItem* item, int lod)
+{
+    IRenderGeom* geometry = item ? item->RenderGeometry() : nullptr;
+    if (auto* lodMesh = As<Devices::LODMesh>(geometry, Devices::LODMesh::InterfaceID()))
+        return lodMesh->MeshByLOD(static_cast<float>(lod));
+    return geometry;
+}
+
+// The cached items of a node at a LOD; false when it has none.
+bool ItemsAt(ARenderNode* node, int lod, CacheContainer& container)
+{
+    AttributeCache* cache = node ? node->Attributes() : nullptr;
+    return cache && cache->GetCacheContainer(container, AttributeLODList::BaseDataID(),
+                                             AttributeLODList::UnstylizedID(), lod, 0);
+}
+
+Devices::IRenderItem* ItemOf(Objects::ARefCounted* entry)
+{
+    return entry
+               ? static_cast<Devices::IRenderItem*>(entry->GetInterface(Devices::IRenderItem::InterfaceID()))
+               : nullptr;
+}
+
+int ListType(unsigned type)
+{
+    const unsigned t = type & 0xFFF;
+    return t == 3 ? 2 : t == 5 ? 4 : (t == 1 || t == 2 || t == 4 || t == 14) ? static_cast<int>(t) : 0;
+}
+
+Devices::IRenderGeom* MeshWithoutDevice(Devices::IndexBufferBuilder& ib, Devices::VertexBufferBuilder& vb,
+                                        int type)
+{
+    Devices::AVertexBuffer* vertices = vb.ToVertexBuffer(nullptr, 0, 3, 2, true);
+    if (!vertices)
+        return nullptr;
+    Devices::AIndexBuffer* indices =
+        ib.Count() > 0 ? ib.ToIndexBuffer(nullptr, false, 0, 3, 2, true) : nullptr;
+    return new (std::nothrow)
+        Devices::SimpleMesh(static_cast<Objects::EPrimitiveType>(type), vertices, indices, nullptr);
+}
+} // namespace
+
+// --- RawLODNode -------------------------------------------------------------
+
+RawLODNode::RawLODNode(ARenderNode* node, ConsolidatedWorld* world) : mNode(node), mWorld(world) {}
+
+Objects::UString* RawLODNode::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"Vyx.Graphics.RawLODNode");
+    return id;
+}
+
+void* RawLODNode::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : ARenderNode::GetInterface(id);
+}
+
+Objects::SBox3 RawLODNode::WorldBox()
+{
+    return mNode.Get() ? mNode->WorldBox() : Objects::SBox3();
+}
+
+Objects::SharedMatrix* RawLODNode::WorldMatrix()
+{
+    return mNode.Get() ? mNode->WorldMatrix() : nullptr;
+}
+
+void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
+{
+    ARenderNode* node = mNode.Get();
+    if (!node)
+        return;
+    const int lod = state.LOD();
+    node->RealizeNode(dc, state, it);
+    mRealized = true;
+    CacheContainer container;
+    const bool cached = ItemsAt(node, lod, container);
+    // This frame draws the node's own items of the LOD.
+    if (cached)
+        for (int i = 0; i < container.Count(); ++i)
+            if (Devices::IRenderItem* item = ItemOf(container[i]))
+                state.RenderItems().Add(item);
+    if (!mWorld)
+        return;
+    if (node->ClippingPlanes())
+    {
+        mWorld->AddNonConsolidated(node);
+        return;
+    }
+    if (!cached)
+        return;
+    // Every item is tested before any is filed: a node that goes to the
+    // non-consolidated cell leaves no item in the LOD buckets to be drawn twice.
+    for (int i = 0; i < container.Count(); ++i)
+    {
+        Devices::IRenderItem* item = ItemOf(container[i]);
+        if (!item)
+            continue;
+        Devices::EffectInstance* effect = item->EffectInst();
+        IRenderGeom* geometry = GeometryAt(item, lod);
+        if ((effect && effect->IsTransparent(dc, state.ExtraColorAndAlpha())) ||
+            (geometry && geometry->PrimitiveCount() >= mWorld->MaxPrimitiveCount()))
+        {
+            mWorld->AddNonConsolidated(node);
+            return;
+        }
+    }
+    for (int i = 0; i < container.Count(); ++i)
+        if (Devices::IRenderItem* item = ItemOf(container[i]))
+        {
+            Objects::AutoPtr<ConsolidationLodRenderItem> candidate =
+                new ConsolidationLodRenderItem(item, node, lod, i);
+            if (candidate.Get())
+                mWorld->AddToConsolidation(candidate.Get(), state, true);
+        }
+}
+
+// --- ConsolidationLodNode ---------------------------------------------------
+
+ConsolidationLodNode::ConsolidationLodNode(ConsolidationBucket* bucket, BaseBucketKey* key,
+                                           ConsolidatedWorld* world)
+    : ConsolidationNode(bucket, key), mWorld(world)
+{
+}
+
+Objects::UString* ConsolidationLodNode::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"ConsolidationLodNode");
+    return id;
+}
+
+void* ConsolidationLodNode::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : ConsolidationNode::GetInterface(id);
+}
+
+Objects::UString* ConsolidationLodNode::ClassName()
+{
+    return InterfaceID();
+}
+
+void ConsolidationLodNode::AddSourceStats(int lod, int vertexCount)
+{
+    try
+    {
+        mSourceLODs.push_back(lod);
+        mSourceVertexCounts.push_back(vertexCount);
+    }
+    catch (...)
+    {
+        return;
+    }
+    if (lod > mEffectiveMaxLod)
+        mEffectiveMaxLod = lod;
+}
+
+void ConsolidationLodNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state,
+                                       Objects::IWorldIterator** it)
+{
+    if (state.LOD() > EffectiveMaxLod())
+        AppendLODConsolidation(dc, state, it);
+}
+
+void ConsolidationLodNode::AppendLODConsolidation(Devices::ADrawContext& dc, TraversalState& state,
+                                                  Objects::IWorldIterator** it)
+{
+    ConsolidationItem* merged = RenderItem();
+    if (!merged || !mWorld)
+        return;
+    const int lod = state.LOD();
+    Devices::IndexBufferBuilder ib(64, false);
+    Devices::VertexBufferBuilder vb;
+    int type = 0;
+    for (ConsolidationSource& source : merged->Sources())
+    {
+        ARenderNode* node = source.node.Get();
+        if (!node)
+            continue;
+        auto* clone = static_cast<TraversalState*>(state.Clone());
+        if (clone)
+        {
+            node->RealizeNode(dc, *clone, it);
+            clone->Delete();
+        }
+        CacheContainer container;
+        if (!ItemsAt(node, lod, container))
+            return; // nothing of this LOD can be built now
+        if (source.slotIndex < 0 || source.slotIndex >= container.Count())
+            continue;
+        Devices::IRenderItem* item = ItemOf(container[source.slotIndex]);
+        IRenderGeom* geometry = GeometryAt(item, lod);
+        if (!geometry)
+            continue;
+        if (!vb.VertexFormat())
+            vb.SetVertexFormat(geometry->VertexFormat());
+        AddSourceStats(lod, geometry->VertexCount());
+        if (!type)
+            type = ListType(static_cast<unsigned>(geometry->PrimitiveType()));
+        mWorld->AddToConsolidationMesh(geometry, node, item, ib, vb, false);
+        ConsolidatedWorld::PageToDisk(item->RenderGeometry());
+    }
+    // A LOD that no source filled gets no mesh.
+    if (vb.VertexCount() < 1 || !type)
+        return;
+    auto* lodMesh = As<Devices::LODMesh>(RenderGeometry(), Devices::LODMesh::InterfaceID());
+    IRenderGeom* mesh = MeshWithoutDevice(ib, vb, type);
+    if (!lodMesh || !mesh)
+    {
+        if (mesh)
+            Objects::AutoPtr<IRenderGeom> drop = mesh;
+        return;
+    }
+    lodMesh->AddMesh(static_cast<float>(lod), mesh, nullptr);
+    RenderGeometry(lodMesh);
+    ConsolidatedWorld::PageToDisk(lodMesh);
+}
+
+// --- ConsolidateLODCell -----------------------------------------------------
+
+bool ConsolidatedWorld::ConsolidateLODCell(BSPCell* cell, Devices::AVirtualDevice& device,
+                                           ConsolidationBucket* bucket, BaseBucketKey* key)
+{
+    bool answer = true;
+    if (!cell->IsLeaf())
+        for (int c = 0; c < cell->ChildCount(); ++c)
+            if (auto* child = static_cast<BSPCell*>(cell->Child(c)))
+                answer = ConsolidateLODCell(child, device, bucket, key) && answer;
+
+    Objects::AutoPtr<ConsolidationLodNode> reused;
+    for (int i = 0; i < cell->MemberCount(); ++i)
+    {
+        auto* node = As<ConsolidationLodNode>(cell->Member(i), ConsolidationLodNode::InterfaceID());
+        if (!node)
+            continue;
+        ConsolidationItem* item = node->RenderItem();
+        if (item && !item->WasItemDeleted())
+        {
+            reused = node;
+            break;
+        }
+        // Dissolved: its surviving sources come back as LOD candidates with
+        // the LOD and slot they were built from.
+        Objects::AutoPtr<ConsolidationLodNode> hold = node;
+        cell->RemoveMember(i);
+        if (item)
+        {
+            ConsolidationSources& sources = item->Sources();
+            for (size_t k = 0; k < sources.size(); ++k)
+            {
+                ConsolidationSource& source = sources[k];
+                if (!source.node.Get() || !source.item.Get())
+                    continue;
+                source.item->ConsolidatedGeom(nullptr);
+                const int lod = k < node->mSourceRecordLODs.size() ? node->mSourceRecordLODs[k] : 15;
+                Objects::AutoPtr<ConsolidationLodRenderItem> candidate = new ConsolidationLodRenderItem(
+                    source.item.Get(), source.node.Get(), lod, source.slotIndex);
+                if (candidate.Get())
+                    cell->AddMember(candidate.Get());
+            }
+            sources.clear();
+        }
+        break;
+    }
+    if (cell->MemberCount() < 1)
+        return answer;
+    std::vector<ConsolidationLodRenderItem*> members;
+    try
+    {
+        for (int i = 0; i < cell->MemberCount(); ++i)
+            if (auto* m = As<ConsolidationLodRenderItem>(cell->Member(i),
+                                                         ConsolidationLodRenderItem::InterfaceID()))
+                members.push_back(m);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    if (members.empty())
+        return false;
+
+    Devices::IndexBufferBuilder ib(64, false);
+    Devices::VertexBufferBuilder vb(key->VertexFormat());
+    const int stride = StrideOf(key->VertexFormat());
+    int type = 0;
+    Objects::AutoPtr<ConsolidationLodNode> node = reused;
+    if (!node.Get())
+    {
+        node = new ConsolidationLodNode(bucket, key, this);
+        if (!node.Get())
+            return false;
+        node->VertexFormat(key->VertexFormat());
+        node->EffectInst(key->EffectInst());
+        node->LocalGraphicScheme(key->LocalGraphicScheme());
+        node->WorldMatrix(new (std::nothrow) Objects::SharedMatrix(Objects::ADevMatrix()), true);
+    }
+    else
+    {
+        IRenderGeom* current = node->RenderGeometry();
+        if (auto* lodMesh = As<Devices::LODMesh>(current, Devices::LODMesh::InterfaceID()))
+            current = lodMesh->BestMesh();
+        if (current)
+        {
+            type = ListType(static_cast<unsigned>(current->PrimitiveType()));
+            AddToConsolidationMesh(current, node.Get(), nullptr, ib, vb, false);
+        }
+    }
+    ConsolidationItem* target = node->RenderItem();
+    if (!target)
+        return false;
+    // The members hold the candidates while the cell's list is replaced below.
+    ListOfNodes hold;
+    for (ConsolidationLodRenderItem* member : members)
+    {
+        (void)hold.Add(member);
+        Devices::IRenderItem* item = member->RenderItem();
+        IRenderGeom* geometry = GeometryAt(item, member->LOD());
+        if (!geometry)
+            continue;
+        node->AddSourceStats(member->LOD(), geometry->VertexCount());
+        if (!type)
+            type = ListType(static_cast<unsigned>(geometry->PrimitiveType()));
+        ConsolidationSource source;
+        source.indexStart = ib.Count();
+        source.vertexStart = vb.VertexCount();
+        source.vertexDataLength = stride * geometry->VertexCount();
+        source.slotIndex = member->ItemIndex();
+        source.node = member->Node();
+        source.item = item;
+        AddToConsolidationMesh(geometry, member->Node(), item, ib, vb, false);
+        source.indexCount = ib.Count() - source.indexStart;
+        try
+        {
+            target->Sources().push_back(source);
+            node->mSourceRecordLODs.push_back(member->LOD());
+        }
+        catch (...)
+        {
+            // A list that cannot grow leaves the entry out.
+        }
+        // The source node's items are drawn by a merged buffer now.
+        if (ARenderNode* owner = member->Node())
+            owner->SetFlags(ItemFlag::DrawnByMergedBuffer, true);
+        if (item)
+        {
+            item->ConsolidatedGeom(target);
+            PageToDisk(item->RenderGeometry());
+        }
+    }
+    if (!type)
+    {
+        Objects::ObjModel::Error(u"Unsupported primitive type for consolidation.");
+        return false;
+    }
+    IRenderGeom* mesh = MeshWithoutDevice(ib, vb, type);
+    auto* lodMesh = new (std::nothrow) Devices::LODMesh();
+    if (lodMesh && mesh)
+    {
+        lodMesh->AddMesh(static_cast<float>(node->EffectiveMaxLod()), mesh, nullptr);
+        node->RenderGeometry(lodMesh);
+        PageToDisk(lodMesh);
+    }
+    else
+    {
+        Objects::AutoPtr<IRenderGeom> dropMesh = mesh;
+        Objects::AutoPtr<IRenderGeom> dropLod = lodMesh;
+    }
+    ListOfNodes only;
+    (void)only.Add(node.Get());
+    cell->RemoveAllMembers();
+    cell->AddMembers(only);
+    return false;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,318 @@
+#include "tests/consolidation/ConsolidationTestSupport.h"
+
+#include "consolidation/world/ConsolidatedWorldIterator.h"
+#include "platform/devices/buffers/VertexFormat.h"
+
+namespace ConsolidationTests
+{
+namespace
+{
+int Primitives(ConsolidationNode* node)
+{
+    Devices::SimpleMesh* mesh = ConsolidationTest::MeshOf(node);
+    return mesh ? mesh->PrimitiveCount() : -1;
+}
+
+std::vector<Objects::ISpatialNode*> Walk(ConsolidatedWorld& world, int filter)
+{
+    std::vector<Objects::ISpatialNode*> out;
+    Objects::IWorldIterator* it = world.GetIterator(Objects::ESceneFilter(filter));
+    if (!it)
+        return out;
+    it->MoveFirst({0, 0, 0});
+    while (Objects::ISpatialNode* n = it->MoveNext())
+        out.push_back(n);
+    it->Delete();
+    return out;
+}
+} // namespace
+
+using WorldTest = ConsolidationTest;
+
+TEST_F(WorldTest, NodesAreFiledByKindAndKeysShareBuckets)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    Devices::SolidEffectInstance* green = Solid(0, 1, 0);
+    GeometryNode* a = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+    GeometryNode* b = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 5.0f), red);
+    GeometryNode* c = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), green);
+    GeometryNode* hidden = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+    hidden->SetFlags(ItemFlag::NotDrawn, true);
+    GeometryNode* unculled = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+    unculled->SetFlags(ItemFlag::NoCulling, true);
+    for (GeometryNode* n : {a, b, c, hidden, unculled})
+        ASSERT_TRUE(world->Add(n));
+
+    EXPECT_EQ(world->Count(), 5);
+    EXPECT_EQ(world->Buckets().Count(), 2) << "a and b share one key, c has its own";
+    EXPECT_TRUE(a->Test(ItemFlag::DrawnByMergedBuffer));
+    EXPECT_FALSE(hidden->Test(ItemFlag::DrawnByMergedBuffer));
+    EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 1) << "the node flagged 0x1";
+    EXPECT_EQ(world->MainCell()->TotalMemberCount(), 4) << "the no-culling node is kept apart";
+    EXPECT_EQ(world->NoCullingScene().Count(), 1);
+
+    // Every view ends with the no-culling node; filter 0 shows the main
+    // scene, filter 1 the buckets and the non-consolidated cell.
+    const auto original = Walk(*world, 0);
+    ASSERT_EQ(original.size(), 2u);
+    EXPECT_EQ(original[0], world->MainScene());
+    EXPECT_EQ(original[1], static_cast<Objects::ISpatialNode*>(unculled));
+    const auto drawing = Walk(*world, 1);
+    ASSERT_EQ(drawing.size(), 4u);
+    EXPECT_EQ(drawing[2], world->NonConsolidatedScene());
+    EXPECT_EQ(drawing[3], static_cast<Objects::ISpatialNode*>(unculled));
+    EXPECT_EQ(Walk(*world, 3).size(), 5u);
+
+    EXPECT_TRUE(world->Remove(unculled));
+    EXPECT_EQ(world->Count(), 4);
+}
+
+TEST_F(WorldTest, InvalidFilterIsReported)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    ErrorCapture errors;
+    EXPECT_EQ(world->GetIterator(Objects::eSceneFilterNoSpatial), nullptr);
+    EXPECT_TRUE(errors.Has("Invalid scene filter for this world."));
+}
+
+TEST_F(WorldTest, GroupsStayWithinTheLimitAndLaterCandidatesJoinTheOpenNode)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    world->MaxPrimitiveCount(100);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 40, 0.0f), red, {0.001f * i, 0, 0}));
+    std::vector<ConsolidationNode*> merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 2u);
+    ConsolidationNode* full = merged[0]->Test(ItemFlag::AlreadyConsolidated) ? merged[0] : merged[1];
+    ConsolidationNode* open = full == merged[0] ? merged[1] : merged[0];
+    EXPECT_TRUE(full->Test(ItemFlag::AlreadyConsolidated));
+    EXPECT_FALSE(open->Test(ItemFlag::AlreadyConsolidated));
+    EXPECT_EQ(Primitives(full), 80);
+    EXPECT_EQ(Primitives(open), 40);
+    EXPECT_EQ(full->RenderItem()->Sources().size(), 2u);
+
+    // Nothing changed: a second iteration merges nothing.
+    Devices::IRenderGeom* before = full->RenderGeometry();
+    Devices::IRenderGeom* openBefore = open->RenderGeometry();
+    std::vector<ConsolidationNode*> again = Merged(*world);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(open->RenderGeometry(), openBefore);
+    EXPECT_EQ(full->RenderGeometry(), before);
+
+    world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 10, 0.0f), red));
+    merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 2u);
+    int counts[2] = {Primitives(merged[0]), Primitives(merged[1])};
+    std::sort(counts, counts + 2);
+    EXPECT_EQ(counts[0], 50) << "the 10 joined the open node";
+    EXPECT_EQ(counts[1], 80) << "the full node was left alone";
+    for (ConsolidationNode* n : merged)
+    {
+        if (n->Test(ItemFlag::AlreadyConsolidated))
+        {
+            EXPECT_EQ(n->RenderGeometry(), before);
+        }
+    }
+}
+
+TEST_F(WorldTest, MergedVerticesAreInWorldSpace)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red, {10, 0, 0}));
+    world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red, {0, 20, 0}));
+    std::vector<ConsolidationNode*> merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    const Objects::SBox3 box = merged[0]->WorldBox();
+    EXPECT_NEAR(box.mMin.x, 0.0, 1e-5);
+    EXPECT_NEAR(box.mMax.x, 10.2, 1e-5);
+    EXPECT_NEAR(box.mMin.y, 0.0, 1e-5);
+    EXPECT_NEAR(box.mMax.y, 21.0, 1e-5);
+    EXPECT_EQ(MeshOf(merged[0])->VertexCount(), 6);
+    EXPECT_EQ(IndicesOf(MeshOf(merged[0])), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// Strips become lists, and geometry without indices gets the generated ones;
+// points included, so that they are drawn in an indexed merged mesh.
+TEST_F(WorldTest, MergedIndicesFollowTheMergedListType)
+{
+    struct Case
+    {
+        Objects::EPrimitiveType type;
+        bool indexed;
+        Objects::EPrimitiveType merged;
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = {
+        {Objects::EPRIMITIVE_LINESTRIP, false, Objects::EPRIMITIVE_LINELIST, {0, 1, 1, 2, 3, 4, 4, 5}},
+        {Objects::EPRIMITIVE_LINESTRIP, true, Objects::EPRIMITIVE_LINELIST, {0, 1, 1, 2, 3, 4, 4, 5}},
+        {Objects::EPRIMITIVE_TRIANGLESTRIP,
+         false,
+         Objects::EPRIMITIVE_TRIANGLELIST,
+         {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}},
+        {Objects::EPRIMITIVE_POINTLIST, false, Objects::EPRIMITIVE_POINTLIST, {0, 1, 2, 3, 4, 5}},
+        {Objects::EPRIMITIVE_LINELIST, false, Objects::EPRIMITIVE_LINELIST, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        AutoPtr<ConsolidatedWorld> world = World();
+        world->UseLOD(false);
+        Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+        const int count = c.type == Objects::EPRIMITIVE_POINTLIST ? 3 : 2;
+        world->Add(Node(Mesh(c.type, count, 0.0f, c.indexed), red));
+        world->Add(Node(Mesh(c.type, count, 0.0f, c.indexed), red));
+        std::vector<ConsolidationNode*> merged = Merged(*world);
+        ASSERT_EQ(merged.size(), 1u);
+        Devices::SimpleMesh* mesh = MeshOf(merged[0]);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->PrimitiveType(), c.merged);
+        EXPECT_EQ(IndicesOf(mesh), c.indices);
+        // Each source records what it added to the merged index buffer.
+        const ConsolidationSources& sources = merged[0]->RenderItem()->Sources();
+        ASSERT_EQ(sources.size(), 2u);
+        EXPECT_EQ(sources[0].indexCount + sources[1].indexCount, static_cast<int>(c.indices.size()));
+        EXPECT_EQ(sources[1].indexStart, sources[0].indexCount);
+    }
+}
+
+TEST_F(WorldTest, UnsupportedPrimitiveTypeIsReportedAndLeavesTheCell)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    // Fans cannot be consolidated: the agent sends them to the
+    // non-consolidated cell; a candidate filed by hand reaches the merge.
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* fan = Node(Mesh(Objects::EPRIMITIVE_TRIANGLEFAN, 2), red);
+    world->Add(fan);
+    EXPECT_EQ(world->Buckets().Count(), 0);
+    EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 1);
+
+    AutoPtr<CandidateItemNode> candidate = new CandidateItemNode(fan->RenderItem(), fan);
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    world->AddToConsolidation(candidate.Get(), *state, false);
+    state->Delete();
+    ErrorCapture errors;
+    Merged(*world);
+    EXPECT_TRUE(errors.Has("Unsupported primitive type for consolidation."));
+    ASSERT_EQ(world->Buckets().Count(), 1);
+    EXPECT_EQ(world->Buckets().EntryAt(0).bucket->Cell()->TotalMemberCount(), 1) << "the cell is untouched";
+}
+
+TEST_F(WorldTest, RemovedOrChangedNodeDissolvesItsMergedNode)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* a = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 3), red);
+    GeometryNode* b = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 4), red);
+    GeometryNode* c = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 5), red);
+    for (GeometryNode* n : {a, b, c})
+        world->Add(n);
+    std::vector<ConsolidationNode*> merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(Primitives(merged[0]), 12);
+    EXPECT_EQ(b->RenderItem()->ConsolidatedGeom(), merged[0]->RenderItem());
+
+    EXPECT_TRUE(world->Remove(b));
+    EXPECT_EQ(b->RenderItem()->ConsolidatedGeom(), nullptr);
+    EXPECT_FALSE(b->Test(ItemFlag::DrawnByMergedBuffer));
+    EXPECT_FALSE(world->IsUpToDate());
+    merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(Primitives(merged[0]), 8) << "a and c merged again, b gone";
+    EXPECT_EQ(merged[0]->RenderItem()->Sources().size(), 2u);
+
+    // A change of the mesh takes the node out and files it again.
+    world->NodeAboutToChange(a, ChangeFlag::NewMesh);
+    a->RenderItem()->RenderGeometry(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 7));
+    world->NodeChanged(a, ChangeFlag::NewMesh);
+    merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(Primitives(merged[0]), 12);
+
+    // Removing every node empties the bucket, which goes.
+    EXPECT_TRUE(world->Remove(a));
+    EXPECT_TRUE(world->Remove(c));
+    Merged(*world);
+    EXPECT_EQ(world->Buckets().Count(), 0);
+}
+
+TEST_F(WorldTest, ConsolidationChangeToNoCullingLeavesTheMainScene)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* a = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 3), red);
+    world->Add(a);
+    // A change that affects consolidation but not the box, after which the
+    // node is never culled.
+    world->NodeAboutToChange(a, ChangeFlag::NewEffect);
+    a->SetFlags(ItemFlag::NoCulling, true);
+    world->NodeChanged(a, ChangeFlag::NewEffect);
+    EXPECT_EQ(world->MainCell()->TotalMemberCount(), 0);
+    EXPECT_EQ(world->NoCullingScene().LiveCount(), 1);
+    EXPECT_EQ(world->Count(), 1) << "counted once";
+    EXPECT_FALSE(a->Test(ItemFlag::DrawnByMergedBuffer));
+    Merged(*world);
+    EXPECT_EQ(world->Buckets().Count(), 0) << "and it left the merged buffers";
+}
+
+TEST_F(WorldTest, LimitsAndOptions)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    EXPECT_EQ(world->MaxPrimitiveCount(), device->Caps().maxPrimitiveCount);
+    world->MaxPrimitiveCount(10);
+    world->MaxPrimitiveCount(0);
+    world->MaxPrimitiveCount(-5);
+    EXPECT_EQ(world->MaxPrimitiveCount(), 10);
+    EXPECT_TRUE(world->IsConsolidated());
+    world->Clear(); // an empty world: nothing happens
+
+    // An item of more primitives than the limit makes its node non-consolidated;
+    // exactly the limit still qualifies.
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* big = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 11), red);
+    GeometryNode* exact = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 10), red);
+    world->Add(big);
+    world->Add(exact);
+    EXPECT_FALSE(big->Test(ItemFlag::DrawnByMergedBuffer));
+    EXPECT_TRUE(exact->Test(ItemFlag::DrawnByMergedBuffer));
+    EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 1);
+
+    // A transparent item is not merged unless the world allows it.
+    Devices::SolidEffectInstance* glass = Solid(0, 0, 1);
+    static_cast<Devices::EffectInstance*>(glass)->IsTransparent(true);
+    GeometryNode* clear = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), glass);
+    world->Add(clear);
+    EXPECT_FALSE(clear->Test(ItemFlag::DrawnByMergedBuffer));
+
+    world->Clear();
+    EXPECT_EQ(world->Count(), 0);
+    EXPECT_EQ(world->Buckets().Count(), 0);
+    EXPECT_FALSE(exact->Test(ItemFlag::DrawnByMergedBuffer));
+}
+
+TEST_F(WorldTest, AttachmentCallbacksSeeEachGroupsItems)
+{
+    static std::vector<int> seen;
+    seen.clear();
+    auto callback =
+        [](Devices::AVirtualDevice&, Devices::IRenderGeom& geometry, Devices::ListOfRenderables& items)
+    { seen.push_back(items.Count() * 1000 + geometry.PrimitiveCount()); };
+    ARenderNode::AddAttachmentConsolidationCallback(callback);
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    world->MaxPrimitiveCount(100);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 40), red));
+    Merged(*world);
+    ARenderNode::RemoveAttachmentConsolidationCallback(callback);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int>{1040, 2080}));
+}
+} // namespace ConsolidationTests
