@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/stages/IStage.h"
+#include "pipeline/stages/base/IStage.h"
 #include "renderers/frames/AFrameRenderer.h"
 
 namespace Vyx

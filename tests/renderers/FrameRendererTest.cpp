@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "library/GFXToolkit.h"
-#include "pipeline/stages/IStage.h"
+#include "pipeline/stages/base/IStage.h"
 #include "platform/devices/SharedParameterSet.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/recording/RecordingDevice.h"
