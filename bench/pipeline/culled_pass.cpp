@@ -2,6 +2,13 @@
 // world, a tenth of them in view, against a pass of the draw agent alone
 // over the same world, serially and in parallel, in one run. Items draw
 // through a counting callback, so the figures are the pass's own cost.
+//
+// Then the same pass on OpenSceneGraph's cull benchmark scene: a million
+// unit boxes at uniform random positions, added to a BSP world in that
+// random order, seen from the centre of the cube along +x with the field of
+// view that puts a tenth of them in view. With OpenSceneGraph installed, the
+// same boxes as its Group trees are culled by its SceneView in the same run,
+// and the ratios of the two are printed last.
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -13,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/bsp/BSPWorld.h"
@@ -20,6 +29,8 @@
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
 #include "pipeline/agents/AAgent.h"
+#include "pipeline/culling/LODAgent.h"
+#include "pipeline/culling/PixelBasedLODStrategy.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -34,6 +45,18 @@
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
 #include "platform/objects/model/AutoPtr.h"
+
+#if VYX_HAVE_OSG
+#include <osg/FrameStamp>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/MatrixTransform>
+#include <osg/Notify>
+#include <osgUtil/RenderStage>
+#include <osgUtil/SceneView>
+#include <osgUtil/StateGraph>
+#endif
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -51,44 +74,60 @@ void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
     ++gDraws.local();
 }
 
-// A million nodes on a 100 x 100 x 100 grid (made in Morton order, as the
-// parts of an assembly usually lie), seen by an orthographic camera along z
-// that frames x 0 to 100 and y 0 to 10: a tenth of the grid.
-struct Scene
+// A draw context on a quiet recording device, a camera and a BSP world of
+// geometry nodes that draw through the counting callback; the scenes live
+// until the program ends.
+struct PassScene
 {
     Devices::RecordingDevice* device = nullptr;
     Devices::ADrawContext* dc = nullptr;
     BSPWorld* world = nullptr;
+    Devices::EffectInstance* instance = nullptr;
 
-    Scene()
+    PassScene(int width, int height)
     {
         GFXToolkit::Initialize();
-        device = Objects::MakeShared<BenchSupport::QuietRecordingDevice>(1000, 100).Detach();
+        device = Objects::MakeShared<BenchSupport::QuietRecordingDevice>(width, height).Detach();
         dc = Objects::MakeShared<Devices::ADrawContext>(device).Detach();
-        dc->ViewportSize(1000, 100);
-        auto* view = new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
-            {50.0f, 5.0f, -10.0f}, {50.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection = new Objects::SharedMatrix(
-            Objects::ADevMatrix::ComputeOrthoProjection(100.0f, 10.0f, 1.0f, 200.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera =
-            Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        camera->Activate(*dc);
-        camera = nullptr;
+        dc->ViewportSize(width, height);
         Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
-        Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
+        instance = effect ? effect->NewInstance() : nullptr;
         world = Objects::MakeShared<BSPWorld>().Detach();
+    }
+
+    void Camera(const Objects::ADevMatrix& view, const Objects::ADevMatrix& projection)
+    {
+        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(
+            new Objects::SharedMatrix(view), new Objects::SharedMatrix(projection));
+        camera->Activate(*dc);
+    }
+
+    void AddBox(Objects::SBox3 box)
+    {
+        auto* node = new GeometryNode();
+        node->RenderItem(new Devices::RenderItem(instance, nullptr, &CountDraw));
+        node->WorldBox(box);
+        world->Add(node);
+    }
+};
+
+// A million nodes on a 100 x 100 x 100 grid (made in Morton order, as the
+// parts of an assembly usually lie), seen by an orthographic camera along z
+// that frames x 0 to 100 and y 0 to 10: a tenth of the grid.
+struct Scene : PassScene
+{
+    Scene() : PassScene(1000, 100)
+    {
+        Camera(
+            Objects::ADevMatrix::LookAtMatrix({50.0f, 5.0f, -10.0f}, {50.0f, 5.0f, 0.0f}, {0.0f, 1.0f, 0.0f}),
+            Objects::ADevMatrix::ComputeOrthoProjection(100.0f, 10.0f, 1.0f, 200.0f, true));
         BenchSupport::ForEachGridCell(100, kNodes,
                                       [&](int x, int y, int z)
                                       {
-                                          auto* node = new GeometryNode();
-                                          node->RenderItem(
-                                              new Devices::RenderItem(instance, nullptr, &CountDraw));
                                           // Cells a little under one unit, so that the view's edge at
                                           // y = 10 falls between them.
-                                          Objects::SBox3 box(vec3<double>{x + 0.1, y + 0.1, z + 0.1},
-                                                             vec3<double>{x + 0.6, y + 0.6, z + 0.6});
-                                          node->WorldBox(box);
-                                          world->Add(node);
+                                          AddBox(Objects::SBox3(vec3<double>{x + 0.1, y + 0.1, z + 0.1},
+                                                                vec3<double>{x + 0.6, y + 0.6, z + 0.6}));
                                       });
     }
 };
@@ -132,19 +171,42 @@ ListOfAgents* MakeList(const char16_t* names)
     return list;
 }
 
+// One pass over the scene's world; answers the number of items drawn.
+long Pass(PassScene& scene, APipeline& pipeline)
+{
+    for (long& d : gDraws)
+        d = 0;
+    pipeline.Run(
+        *scene.dc,
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+        scene.world);
+    long drawn = 0;
+    for (long d : gDraws)
+        drawn += d;
+    return drawn;
+}
+
+ListOfAgents* MakeStandardList()
+{
+    return MakeList(kStandardList);
+}
+ListOfAgents* MakeDrawAgentList()
+{
+    return MakeList(u"DrawAgent");
+}
+
 // Runs serial and parallel passes of one agent list in turn, so that both
 // meet the same load from the rest of the machine, and keeps the best time of
 // each.
 // With `arenaThreads`, parallel passes run in an arena of that many threads.
-void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Figures& parallel,
-             int arenaThreads = 0)
+void RunPair(benchmark::State& state, PassScene& scene, ListOfAgents* (*makeList)(), Figures& serial,
+             Figures& parallel, int arenaThreads = 0)
 {
-    Scene& scene = TheScene();
     APipeline pipelines[2];
     Figures* out[2] = {&serial, &parallel};
     for (int i = 0; i < 2; ++i)
     {
-        pipelines[i].Agents(MakeList(names));
+        pipelines[i].Agents(makeList());
         pipelines[i].MultiThreaded(i == 1);
     }
     std::unique_ptr<tbb::task_arena> arena;
@@ -152,23 +214,13 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
         arena = std::make_unique<tbb::task_arena>(arenaThreads);
     auto pass = [&](APipeline& pipeline)
     {
-        for (long& d : gDraws)
-            d = 0;
-        auto run = [&]
-        {
-            pipeline.Run(*scene.dc,
-                         TraversalState::NewTraversalState(
-                             static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                         scene.world);
-        };
         if (arena && &pipeline == &pipelines[1])
-            arena->execute(run);
-        else
-            run();
-        long drawn = 0;
-        for (long d : gDraws)
-            drawn += d;
-        return drawn;
+        {
+            long drawn = 0;
+            arena->execute([&] { drawn = Pass(scene, pipeline); });
+            return drawn;
+        }
+        return Pass(scene, pipeline);
     };
     // The first passes split the tree's cells and warm the pools; both modes
     // must draw the same items.
@@ -203,11 +255,11 @@ void RunPair(benchmark::State& state, const char16_t* names, Figures& serial, Fi
 
 void BM_Culled(benchmark::State& s)
 {
-    RunPair(s, kStandardList, gCulledSerial, gCulledParallel);
+    RunPair(s, TheScene(), MakeStandardList, gCulledSerial, gCulledParallel);
 }
 void BM_DrawAgentOnly(benchmark::State& s)
 {
-    RunPair(s, u"DrawAgent", gBaselineSerial, gBaselineParallel);
+    RunPair(s, TheScene(), MakeDrawAgentList, gBaselineSerial, gBaselineParallel);
 }
 
 void BM_CulledOnTargetProcessors(benchmark::State& s)
@@ -217,7 +269,7 @@ void BM_CulledOnTargetProcessors(benchmark::State& s)
         s.SkipWithError("no more processors than the target's: the culled pass above is the figure");
         return;
     }
-    RunPair(s, kStandardList, gCulledSerial8, gCulledParallel8, kTargetProcessors);
+    RunPair(s, TheScene(), MakeStandardList, gCulledSerial8, gCulledParallel8, kTargetProcessors);
 }
 
 // What this machine's processors deliver together, as a reference for the
@@ -296,11 +348,288 @@ void BM_MachineMemory(benchmark::State& state)
         gMemorySpeedup);
 }
 
+// --- OpenSceneGraph's cull benchmark scene ---------------------------------
+
+constexpr int kAnchorBoxes = 1000000;
+constexpr unsigned kAnchorSeed = 12345;
+// The camera: at the centre of the cube looking along +x with z up, aspect 1,
+// depth range 1 to 3000, the vertical field of view bisected until a tenth of
+// the boxes are in view.
+constexpr double kAnchorViewFraction = 0.10;
+const vec3<float> kAnchorEye{500.0f, 500.0f, 500.0f};
+const vec3<float> kAnchorTarget{1500.0f, 500.0f, 500.0f};
+const vec3<float> kAnchorUp{0.0f, 0.0f, 1.0f};
+
+// The box centres in the order they are made: uniform in [0, 1000)^3.
+std::vector<vec3<float>> AnchorPositions()
+{
+    std::mt19937 rng(kAnchorSeed);
+    std::uniform_real_distribution<float> u(0.0f, 1000.0f);
+    std::vector<vec3<float>> positions(kAnchorBoxes);
+    for (vec3<float>& p : positions)
+    {
+        const float x = u(rng);
+        const float y = u(rng);
+        const float z = u(rng);
+        p = {x, y, z};
+    }
+    return positions;
+}
+
+// Unit boxes at those centres, added to the world in that random order.
+struct AnchorScene : PassScene
+{
+    double fovDegrees = 0.0;
+    long inView = 0;
+
+    AnchorScene() : PassScene(1024, 1024)
+    {
+        for (const vec3<float>& p : AnchorPositions())
+            AddBox(Objects::SBox3(vec3<double>{p.x - 0.5f, p.y - 0.5f, p.z - 0.5f},
+                                  vec3<double>{p.x + 0.5f, p.y + 0.5f, p.z + 0.5f}));
+    }
+
+    void FieldOfView(double degrees)
+    {
+        fovDegrees = degrees;
+        Camera(Objects::ADevMatrix::LookAtMatrix(kAnchorEye, kAnchorTarget, kAnchorUp),
+               Objects::ADevMatrix::ComputeFOVProjection(
+                   static_cast<float>(degrees * 3.14159265358979323846 / 180.0), 1.0f, 1.0f, 3000.0f, true));
+    }
+};
+
+// The standard list with a pixel scale of its LOD strategy at which no box in
+// view is dropped as too small to see: OpenSceneGraph's cull (without
+// small-feature culling) keeps them all, so both hand over the same boxes.
+constexpr float kAnchorPixelScale = 1.0f / 256.0f;
+ListOfAgents* MakeAnchorList()
+{
+    ListOfAgents* list = MakeList(kStandardList);
+    for (int i = 0; i < list->Count(); ++i)
+        if (auto* lod = dynamic_cast<LODAgent*>(list->GetAt(i)))
+            if (Devices::AParameter* input = lod->Inputs()[LODAgent::StrategyInputName()])
+                if (auto* strategy = dynamic_cast<PixelBasedLODStrategy*>(input->AsCountedObject()))
+                    strategy->PixelScale(kAnchorPixelScale);
+    return list;
+}
+
+AnchorScene& TheAnchorScene()
+{
+    static AnchorScene* scene = []
+    {
+        auto* made = new AnchorScene();
+        // Bisected on the count of boxes drawn, fourteen steps from 20 to 120
+        // degrees as the anchor does; the last field of view tried is kept.
+        APipeline pipeline;
+        pipeline.Agents(MakeAnchorList());
+        double lo = 20.0, hi = 120.0;
+        for (int step = 0; step < 14; ++step)
+        {
+            made->FieldOfView(0.5 * (lo + hi));
+            made->inView = Pass(*made, pipeline);
+            if (double(made->inView) < kAnchorViewFraction * kAnchorBoxes)
+                lo = made->fovDegrees;
+            else
+                hi = made->fovDegrees;
+        }
+        return made;
+    }();
+    return *scene;
+}
+
+Figures gAnchorSerial, gAnchorParallel;
+
+void BM_AnchorCulled(benchmark::State& s)
+{
+    AnchorScene& scene = TheAnchorScene();
+    RunPair(s, scene, MakeAnchorList, gAnchorSerial, gAnchorParallel);
+}
+
+#if VYX_HAVE_OSG
+// The scene as OpenSceneGraph's users build it: a Group tree of fan-out 16
+// over one Geode and Geometry (a unit box of 12 triangles) per box, in the
+// random order or sorted by the Morton code of the centres first, each with
+// or without a MatrixTransform above each box.
+struct OsgTree
+{
+    const char* name;
+    bool morton;
+    bool transforms;
+    const char* target;
+    double libraryMs = 0.0;
+    double osgMs = 0.0;
+    // The median of the paired runs' culled-pass over cull times.
+    double ratio = 0.0;
+    size_t inView = 0;
+};
+OsgTree gOsgTrees[] = {{"random tree", false, false, ""},
+                       {"random tree, a MatrixTransform per box", false, true, ""},
+                       {"Morton tree", true, false, " (target <= 0.50)"},
+                       {"Morton tree, a MatrixTransform per box", true, true, " (target <= 0.33)"}};
+
+unsigned ExpandBits(unsigned v)
+{
+    v = (v * 0x00010001u) & 0xFF0000FFu;
+    v = (v * 0x00000101u) & 0x0F00F00Fu;
+    v = (v * 0x00000011u) & 0xC30C30C3u;
+    v = (v * 0x00000005u) & 0x49249249u;
+    return v;
+}
+
+unsigned MortonCode(const vec3<float>& p)
+{
+    auto q = [](float x)
+    {
+        const int i = static_cast<int>(x * 1024.0f / 1000.0f);
+        return static_cast<unsigned>(std::min(1023, std::max(0, i)));
+    };
+    return ExpandBits(q(p.x)) * 4 + ExpandBits(q(p.y)) * 2 + ExpandBits(q(p.z));
+}
+
+osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree)
+{
+    std::vector<vec3<float>> positions = AnchorPositions();
+    if (tree.morton)
+    {
+        std::vector<std::pair<unsigned, vec3<float>>> keyed(positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+            keyed[i] = {MortonCode(positions[i]), positions[i]};
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = keyed[i].second;
+    }
+    static const float corners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
+                                        {-.5f, .5f, -.5f},  {-.5f, -.5f, .5f}, {.5f, -.5f, .5f},
+                                        {.5f, .5f, .5f},    {-.5f, .5f, .5f}};
+    static const unsigned short indices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                               1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    osg::ref_ptr<osg::Vec3Array> sharedVertices = new osg::Vec3Array;
+    for (const auto& c : corners)
+        sharedVertices->push_back(osg::Vec3(c[0], c[1], c[2]));
+    osg::ref_ptr<osg::DrawElementsUShort> sharedIndices =
+        new osg::DrawElementsUShort(GL_TRIANGLES, 36, indices);
+    std::vector<osg::ref_ptr<osg::Node>> level;
+    level.reserve(positions.size());
+    for (const vec3<float>& p : positions)
+    {
+        const osg::Vec3 at(p.x, p.y, p.z);
+        auto* geometry = new osg::Geometry;
+        if (tree.transforms)
+            geometry->setVertexArray(sharedVertices.get());
+        else
+        {
+            auto* vertices = new osg::Vec3Array(8);
+            for (int k = 0; k < 8; ++k)
+                (*vertices)[k] = at + osg::Vec3(corners[k][0], corners[k][1], corners[k][2]);
+            geometry->setVertexArray(vertices);
+        }
+        geometry->addPrimitiveSet(sharedIndices.get());
+        auto* geode = new osg::Geode;
+        geode->addDrawable(geometry);
+        if (tree.transforms)
+        {
+            auto* transform = new osg::MatrixTransform(osg::Matrix::translate(at));
+            transform->addChild(geode);
+            level.push_back(transform);
+        }
+        else
+            level.push_back(geode);
+    }
+    while (level.size() > 1)
+    {
+        std::vector<osg::ref_ptr<osg::Node>> up;
+        up.reserve(level.size() / 16 + 1);
+        for (size_t i = 0; i < level.size(); i += 16)
+        {
+            auto* group = new osg::Group;
+            for (size_t j = i; j < std::min(level.size(), i + 16); ++j)
+                group->addChild(level[j].get());
+            up.push_back(group);
+        }
+        level.swap(up);
+    }
+    return level[0]->asGroup();
+}
+
+size_t LeavesOf(const osgUtil::RenderBin* bin)
+{
+    size_t n = bin->getRenderLeafList().size();
+    for (const osgUtil::StateGraph* graph : bin->getStateGraphList())
+        n += graph->_leaves.size();
+    for (const auto& child : bin->getRenderBinList())
+        n += LeavesOf(child.second.get());
+    return n;
+}
+
+void BM_OsgCull(benchmark::State& state)
+{
+    OsgTree& tree = gOsgTrees[state.range(0)];
+    AnchorScene& scene = TheAnchorScene();
+    osg::setNotifyLevel(osg::WARN);
+    osg::ref_ptr<osg::Group> root = BuildOsgTree(tree);
+    root->getBound();
+    // The cull as OpenSceneGraph's viewer runs it, on the scene's camera.
+    osg::ref_ptr<osgUtil::SceneView> view = new osgUtil::SceneView;
+    view->setDefaults(osgUtil::SceneView::NO_SCENEVIEW_LIGHT);
+    view->setInitVisitor(nullptr);
+    view->setSceneData(root.get());
+    view->setViewport(0, 0, 1024, 1024);
+    view->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_SIDES_CULLING);
+    view->getCamera()->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_SIDES_CULLING);
+    osg::ref_ptr<osg::FrameStamp> stamp = new osg::FrameStamp;
+    view->setFrameStamp(stamp.get());
+    view->setProjectionMatrixAsPerspective(scene.fovDegrees, 1.0, 1.0, 3000.0);
+    view->setViewMatrixAsLookAt(osg::Vec3d(kAnchorEye.x, kAnchorEye.y, kAnchorEye.z),
+                                osg::Vec3d(kAnchorTarget.x, kAnchorTarget.y, kAnchorTarget.z),
+                                osg::Vec3d(kAnchorUp.x, kAnchorUp.y, kAnchorUp.z));
+    unsigned frame = 0;
+    auto cull = [&]
+    {
+        stamp->setFrameNumber(frame++);
+        view->cull();
+    };
+    cull();
+    tree.inView = LeavesOf(view->getRenderStage());
+
+    APipeline pipeline;
+    pipeline.Agents(MakeAnchorList());
+    const long drawn = Pass(scene, pipeline);
+    BenchSupport::PairedTimes times;
+    if (!BenchSupport::MeasurePairs(
+            state, 3, true,
+            [&](int mode)
+            {
+                if (mode == 1)
+                {
+                    cull();
+                    return true;
+                }
+                if (Pass(scene, pipeline) == drawn)
+                    return true;
+                state.SkipWithError("passes drew different numbers of items");
+                return false;
+            },
+            times))
+        return;
+    tree.libraryMs = times.best[0] * 1e3;
+    tree.osgMs = times.best[1] * 1e3;
+    tree.ratio = times.speedup;
+    state.counters["osg_in_view"] = double(tree.inView);
+    state.counters["culled_pass_ms"] = tree.libraryMs;
+    state.counters["osg_cull_ms"] = tree.osgMs;
+    state.counters["ratio"] = tree.ratio;
+}
+#endif
+
 BENCHMARK(BM_Culled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CulledOnTargetProcessors)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DrawAgentOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MachineCompute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MachineMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AnchorCulled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+#if VYX_HAVE_OSG
+BENCHMARK(BM_OsgCull)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+#endif
 } // namespace
 
 int main(int argc, char** argv)
@@ -347,6 +676,33 @@ int main(int argc, char** argv)
             std::printf("  the culled pass's speed-up (median) is %.2f of the compute-bound one and %.2f of "
                         "the memory-bound one\n",
                         gCulledParallel.speedup / gComputeSpeedup, gCulledParallel.speedup / gMemorySpeedup);
+    }
+    if (gAnchorSerial.ms > 0.0 && gAnchorParallel.ms > 0.0)
+    {
+        const AnchorScene& scene = TheAnchorScene();
+        const double inView = double(gAnchorSerial.draws);
+        std::printf("OpenSceneGraph's cull scene: %d unit boxes at random positions, added to a BSP world in "
+                    "that order; field of view %.3f degrees, %ld boxes in view (%.2f %%)\n",
+                    kAnchorBoxes, scene.fovDegrees, gAnchorSerial.draws, 100.0 * inView / kAnchorBoxes);
+        std::printf("  culled pass, serial     %.1f ms = %.1f ns per node in view\n", gAnchorSerial.ms,
+                    gAnchorSerial.ms * 1e6 / inView);
+        const int threads = Devices::Sys::MaxPipelineThreads();
+        std::printf(
+            "  culled pass, parallel   %.1f ms on %d threads, speed-up %.2f (median of paired passes)\n",
+            gAnchorParallel.ms, threads, gAnchorParallel.speedup);
+        if (gMemorySpeedup > 0.0)
+            std::printf("  speed-up / the machine's memory-bound speed-up (%.2f) = %.2f (target >= 0.6)\n",
+                        gMemorySpeedup, gAnchorParallel.speedup / gMemorySpeedup);
+#if VYX_HAVE_OSG
+        std::printf("  OpenSceneGraph SceneView::cull(), view-frustum sides only, in the same run "
+                    "(culled pass / cull: median of paired runs):\n");
+        for (const OsgTree& tree : gOsgTrees)
+            if (tree.osgMs > 0.0)
+                std::printf("    %-40s %7.1f ms, %zu in view = %5.1f ns per node in view; culled pass %5.1f "
+                            "ns per node in view; ratio %.2f%s\n",
+                            tree.name, tree.osgMs, tree.inView, tree.osgMs * 1e6 / double(tree.inView),
+                            tree.libraryMs * 1e6 / inView, tree.ratio, tree.target);
+#endif
     }
     benchmark::Shutdown();
     return 0;
