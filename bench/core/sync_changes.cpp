@@ -1,6 +1,7 @@
 // Throughput of SyncChanges: 100,000 queued edits of 100,000 nodes in a world
 // that takes part in notification, against the same edits applied directly to
-// the nodes and the world, in the same run.
+// the nodes and the world, in the same run. Printed last: packets applied per
+// second, the median of the runs, for both.
 
 #include "core/changes/ChangePacket.h"
 #include "core/changes/StandardObjectManager.h"
@@ -10,7 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <vector>
+
+#include "bench/PairedRuns.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -18,6 +23,19 @@ using namespace Vyx::Graphics;
 namespace
 {
 constexpr int kNodes = 100000;
+
+// Packets applied per second in each timed run.
+std::vector<double> gSyncRates, gDirectRates;
+
+// Times `apply`, which applies kNodes packets, and keeps its rate.
+template <class Apply> void TimeRun(benchmark::State& state, std::vector<double>& rates, Apply apply)
+{
+    const auto start = std::chrono::steady_clock::now();
+    apply();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    rates.push_back(kNodes / seconds);
+}
 
 class Node : public ARenderNode
 {
@@ -98,12 +116,10 @@ void BM_SyncChanges(benchmark::State& state)
     int round = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int i = 0; i < kNodes; ++i)
             manager.ChangeNode(Edit(scene.nodes[i], i + round));
         ++round;
-        state.ResumeTiming();
-        manager.SyncChanges();
+        TimeRun(state, gSyncRates, [&] { manager.SyncChanges(); });
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
     benchmark::DoNotOptimize(scene.world->mChanged);
@@ -118,22 +134,24 @@ void BM_DirectApply(benchmark::State& state)
     int round = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int i = 0; i < kNodes; ++i)
         {
             packets[i] = Edit(scene.nodes[i], i + round);
             packets[i]->AddRef();
         }
         ++round;
-        state.ResumeTiming();
-        for (ChangePacket* packet : packets)
-        {
-            unsigned int flags = packet->ChangeType();
-            scene.world->NodeAboutToChange(packet->Node(), flags);
-            packet->UpdateNode();
-            scene.world->NodeChanged(packet->Node(), flags);
-            packet->ReleaseRef();
-        }
+        TimeRun(state, gDirectRates,
+                [&]
+                {
+                    for (ChangePacket* packet : packets)
+                    {
+                        unsigned int flags = packet->ChangeType();
+                        scene.world->NodeAboutToChange(packet->Node(), flags);
+                        packet->UpdateNode();
+                        scene.world->NodeChanged(packet->Node(), flags);
+                        packet->ReleaseRef();
+                    }
+                });
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
     benchmark::DoNotOptimize(scene.world->mChanged);
@@ -158,7 +176,23 @@ void BM_QueueEdits(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_DirectApply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyncChanges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectApply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_SyncChanges)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK(BM_QueueEdits)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!gSyncRates.empty() && !gDirectRates.empty())
+    {
+        const double sync = BenchSupport::Median(gSyncRates);
+        const double direct = BenchSupport::Median(gDirectRates);
+        std::printf("%d packets a run, median of %zu runs:\n", kNodes, gSyncRates.size());
+        std::printf("  applied directly  %.2f million packets per second\n", direct / 1e6);
+        std::printf("  SyncChanges       %.2f million packets per second (target >= 5), %.2f of direct\n",
+                    sync / 1e6, sync / direct);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
