@@ -71,7 +71,9 @@ const char16_t* kStandardList = u"DrawFilterAgent,RealizeBoxAgent,FrustumAgent,L
 tbb::enumerable_thread_specific<long> gDraws(0);
 void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
 {
-    ++gDraws.local();
+    // The thread's slot is found once: slots stay where they are.
+    thread_local long* mine = &gDraws.local();
+    ++*mine;
 }
 
 // A draw context on a quiet recording device, a camera and a BSP world of
