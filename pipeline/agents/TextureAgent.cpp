@@ -84,44 +84,43 @@ void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* st
     if (!e)
         return;
     const int lod = state->TextureLOD();
-    const int count = e->TextureCount();
-    for (int t = 0; t < count; ++t)
+    e->ForEachTexture([&](Devices::TextureInstance* ti) { RealizeTexture(dc, ti, lod); });
+}
+
+void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod)
+{
+    if (!ti)
+        return;
+    Devices::ARenderTexture* texture = ti->TheTexture();
+    if (!texture)
     {
-        Devices::TextureInstance* ti = e->Texture(t);
-        if (!ti)
-            continue;
-        Devices::ARenderTexture* texture = ti->TheTexture();
-        if (!texture)
-        {
-            // Textures that effects build themselves are made by the device
-            // layer's procedural texture builder, which it does not offer yet.
-            continue;
-        }
-        Devices::LODTexture* lt = texture->AsLODTexture();
-        if (!lt)
-            continue;
+        // Textures that effects build themselves are made by the device
+        // layer's procedural texture builder, which it does not offer yet.
+        return;
+    }
+    Devices::LODTexture* lt = texture->AsLODTexture();
+    if (!lt)
+        return;
+    if (lt->ClosestLODValue(lod) != lod)
+    {
+        std::lock_guard<std::mutex> lock(mLevelLock);
         if (lt->ClosestLODValue(lod) != lod)
         {
-            std::lock_guard<std::mutex> lock(mLevelLock);
-            if (lt->ClosestLODValue(lod) != lod)
+            const wchar* file = lt->GetFileName();
+            if (file && file[0] && lod != 0)
             {
-                const wchar* file = lt->GetFileName();
-                if (file && file[0] && lod != 0)
-                {
-                    Devices::DevCacheManager* caches =
-                        dc.VirtualDevice() ? &dc.VirtualDevice()->Caches() : Devices::Sys::Caches();
-                    Devices::ASimpleTexture* image =
-                        caches ? caches->Textures().Acquire(Intern(file)) : nullptr;
-                    if (Devices::ASimpleTexture* level = image ? LevelOf(*image, lod) : nullptr)
-                        if (!lt->AddLOD(level))
-                            delete level;
-                }
-                // A level without a file is built procedurally by the device
-                // layer, which offers no builder yet.
+                Devices::DevCacheManager* caches =
+                    dc.VirtualDevice() ? &dc.VirtualDevice()->Caches() : Devices::Sys::Caches();
+                Devices::ASimpleTexture* image = caches ? caches->Textures().Acquire(Intern(file)) : nullptr;
+                if (Devices::ASimpleTexture* level = image ? LevelOf(*image, lod) : nullptr)
+                    if (!lt->AddLOD(level))
+                        delete level;
             }
+            // A level without a file is built procedurally by the device
+            // layer, which offers no builder yet.
         }
-        lt->StampLOD(lod, Devices::Sys::FrameStamp());
     }
+    lt->StampLOD(lod, Devices::Sys::FrameStamp());
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -28,6 +28,7 @@ protected:
 
 private:
     void RealizeTextures(Devices::ADrawContext& dc, TraversalState* state, Devices::IRenderItem& item);
+    void RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* texture, int lod);
 
     std::mutex mLevelLock;
 };

@@ -210,6 +210,11 @@ public:
         return type == eBuffer || type == eBuffer2 || type == eBuffer3 || type == eBuffer4;
     }
     bool IsBufferType() const { return IsBufferType(mType); }
+    // The texture kinds: 1D, 2D, volume and cube.
+    static bool IsTextureType(int type)
+    {
+        return type == eTexture1D || type == eTexture || type == eTextureVolume || type == eTextureCube;
+    }
     // The kind a type code stands for when values are exchanged (11 and 12 are
     // float3 and float4, 22 bool, 23 string, 10 a matrix); codes of 34 and above
     // stand for themselves.

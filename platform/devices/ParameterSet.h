@@ -31,6 +31,8 @@ public:
     void Clear();
     int Count() const { return static_cast<int>(mItems.size()); }
     AParameter* operator[](int index) const;
+    // The parameters in order, for loops over all of them.
+    const std::vector<AParameter*>& Items() const { return mItems; }
     AParameter* operator[](Vyx::Objects::UString* name) const;
     int IndexOfName(const Vyx::Objects::UString* name) const;
     int IndexOfSemantic(const Vyx::Objects::UString* semantic) const;

@@ -141,8 +141,7 @@ namespace
 {
 bool IsTextureType(int type)
 {
-    return type == AParameter::eTexture1D || type == AParameter::eTexture ||
-           type == AParameter::eTextureVolume || type == AParameter::eTextureCube;
+    return AParameter::IsTextureType(type);
 }
 } // namespace
 

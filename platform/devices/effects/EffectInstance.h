@@ -138,6 +138,15 @@ public:
     int TextureCount() const;
     // The texture instance of texture parameter t (null when unset or out of range).
     TextureInstance* Texture(int t) const;
+    // Calls `visit` with Texture(0), Texture(1), ... up to the last texture
+    // parameter, in one walk over the parameters: traversals ask this of
+    // every item they draw.
+    template <class Visit> void ForEachTexture(Visit&& visit) const
+    {
+        for (AParameter* p : mParameters.Items())
+            if (AParameter::IsTextureType(p->Type()))
+                visit(p->AsTexture());
+    }
 
     // A local instance that stands in for this one when items are sorted and grouped
     // (held by one reference; null for none).
