@@ -138,9 +138,12 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
             result |= CullState::ViewPlane(p);
     }
 
-    ARenderNode* render = node->SpatialCell()
-                              ? nullptr
-                              : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+    // The state keeps the node's render-node interface, looked up once.
+    ARenderNode* render =
+        node == state->SpatialNode()
+            ? state->RenderNode()
+            : (node->SpatialCell() ? nullptr
+                                   : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())));
     if (render)
     {
         // The node's own planes, held while they are tested, and the

@@ -46,7 +46,8 @@ EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
     {
         if (!node || node->SpatialCell())
             return eContinue;
-        ARenderNode* render = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        // The state keeps the node's render-node interface, looked up once.
+        ARenderNode* render = state->RenderNode();
         if (!render)
             return eContinue;
         const int status = render->RealizeWorldBox(dc, *state);
