@@ -22,18 +22,6 @@ SBox3::SBox3(const Box3& box)
     mMax = {box.mMax.x, box.mMax.y, box.mMax.z};
 }
 
-void SBox3::Clear()
-{
-    mMin = mInfinity;
-    mMax = {-mInfinity.x, -mInfinity.y, -mInfinity.z};
-    mRadius = -1.0;
-}
-
-bool SBox3::IsEmpty() const
-{
-    return mMin.x > mMax.x || mMin.y > mMax.y || mMin.z > mMax.z;
-}
-
 SBox3& SBox3::IncludePoint(const vec3<double>& p)
 {
     if (IsEmpty())
@@ -149,35 +137,6 @@ SBox3& SBox3::Scale(const vec3<double>& factors)
     }
     mRadius = -1.0;
     return *this;
-}
-
-vec3<double> SBox3::Center() const
-{
-    if (IsEmpty())
-        return {0.0, 0.0, 0.0};
-    return {(mMin.x + mMax.x) * 0.5, (mMin.y + mMax.y) * 0.5, (mMin.z + mMax.z) * 0.5};
-}
-
-vec3<double> SBox3::RadiusVector() const
-{
-    if (IsEmpty())
-        return {0.0, 0.0, 0.0};
-    return {(mMax.x - mMin.x) * 0.5, (mMax.y - mMin.y) * 0.5, (mMax.z - mMin.z) * 0.5};
-}
-
-double SBox3::Radius() const
-{
-    if (mRadius >= 0.0)
-        return mRadius;
-    vec3<double> r = RadiusVector();
-    return std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-}
-
-double SBox3::Radius()
-{
-    if (mRadius < 0.0)
-        mRadius = static_cast<const SBox3&>(*this).Radius();
-    return mRadius;
 }
 
 double SBox3::LengthByAxis(int axis) const

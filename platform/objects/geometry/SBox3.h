@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/os/ObjectsExport.h"
@@ -26,10 +28,16 @@ public:
     // Cached half-diagonal; -1 when not computed.
     double mRadius = -1.0;
 
-    void Clear();
+    // The small queries below are inline: traversals ask them of every node.
+    void Clear()
+    {
+        mMin = mInfinity;
+        mMax = {-mInfinity.x, -mInfinity.y, -mInfinity.z};
+        mRadius = -1.0;
+    }
     // True when the box holds no point (some minimum above its maximum; the
     // default box is one).
-    bool IsEmpty() const;
+    bool IsEmpty() const { return mMin.x > mMax.x || mMin.y > mMax.y || mMin.z > mMax.z; }
     void ResetRadius() { mRadius = -1.0; }
 
     // Union with another box (an empty one changes nothing).
@@ -57,12 +65,33 @@ public:
     // Scales about the centre by the factors.
     SBox3& Scale(const vec3<double>& factors);
 
-    vec3<double> Center() const;
+    vec3<double> Center() const
+    {
+        if (IsEmpty())
+            return {0.0, 0.0, 0.0};
+        return {(mMin.x + mMax.x) * 0.5, (mMin.y + mMax.y) * 0.5, (mMin.z + mMax.z) * 0.5};
+    }
     // Half the diagonal; 0 for an empty box. Cached in mRadius.
-    double Radius();
-    double Radius() const;
+    double Radius()
+    {
+        if (mRadius < 0.0)
+            mRadius = static_cast<const SBox3&>(*this).Radius();
+        return mRadius;
+    }
+    double Radius() const
+    {
+        if (mRadius >= 0.0)
+            return mRadius;
+        const vec3<double> r = RadiusVector();
+        return std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    }
     // Half the extent along each axis.
-    vec3<double> RadiusVector() const;
+    vec3<double> RadiusVector() const
+    {
+        if (IsEmpty())
+            return {0.0, 0.0, 0.0};
+        return {(mMax.x - mMin.x) * 0.5, (mMax.y - mMin.y) * 0.5, (mMax.z - mMin.z) * 0.5};
+    }
     // Extent along axis 0, 1 or 2 (negative for an empty box).
     double LengthByAxis(int axis) const;
     // Fills the three axis indices ordered by extent, shortest first (ties
