@@ -167,11 +167,14 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
 {
     int result = eContinue;
     children = true;
+    // Held in a local: the agents' calls could otherwise make the loop read
+    // the list again for every agent.
+    AAgent* const* const list = agents;
     for (int i = 0; i < count; ++i)
     {
         Objects::IWorldIterator* sub = nullptr;
-        result = agents[i]->Visit(tdc, S, &sub);
-        if (sub)
+        result = list[i]->Visit(tdc, S, &sub);
+        if (sub) [[unlikely]]
             Push(sub, S, item, buffer);
         if (result == eContinue)
             continue;
