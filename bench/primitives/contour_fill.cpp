@@ -2,7 +2,8 @@
 // the outlines of the printable ASCII glyphs of DejaVu Sans, curves
 // flattened with 8 steps each. Both fill every glyph once per iteration and
 // stream the triangles into a vector; the figures are reported per glyph,
-// with the ratio of the two measured in this run. The contour service fills
+// with the ratio of the two measured in this run, and the area each covers
+// (from one pass before the timed ones). The contour service fills
 // the glyphs with the even-odd rule, as the glyph fills do, and with the
 // nonzero rule, which normalizes each set first; GLU uses the nonzero rule.
 // A last pair fills two self-crossing contours of 10,000 points with the
@@ -48,6 +49,16 @@ void CollectTriangle(const float* a, const float* b, const float* c, const int32
     xy.insert(xy.end(), {a[0], a[1], b[0], b[1], c[0], c[1]});
 }
 
+// Area covered by the triangles in xy (x and y of three points each).
+double CoveredArea(const std::vector<float>& xy)
+{
+    double area = 0.0;
+    for (size_t t = 0; t + 6 <= xy.size(); t += 6)
+        area += 0.5 * std::fabs((double(xy[t + 2]) - xy[t]) * (double(xy[t + 5]) - xy[t + 1]) -
+                                (double(xy[t + 4]) - xy[t]) * (double(xy[t + 3]) - xy[t + 1]));
+    return area;
+}
+
 // Self-crossing contours of 10,000 points: a double loop whose two turns
 // cross each other 400 times, and a star polygon {10000/3} (the points on the
 // unit circle, each joined to the third next) whose edges cross 20,000 times.
@@ -81,6 +92,16 @@ void FillSets(benchmark::State& state, const std::vector<ContourTest::GlyphOutli
         return;
     }
     TriangleSink sink;
+    // The area the fill covers, from one pass before the timed ones.
+    double area = 0.0;
+    for (const auto& g : sets)
+    {
+        sink.xy.clear();
+        ZR_Contour_Set_Data set(int32_t(g.counts.size()), g.counts.data(), g.points.data(), false);
+        set.mFillRule = rule;
+        ZR_Process_Contours(&set, &CollectTriangle, &sink);
+        area += CoveredArea(sink.xy);
+    }
     size_t triangles = 0, incomplete = 0;
     for (auto _ : state)
     {
@@ -99,6 +120,7 @@ void FillSets(benchmark::State& state, const std::vector<ContourTest::GlyphOutli
     state.SetItemsProcessed(int64_t(state.iterations() * sets.size()));
     state.counters["triangles_per_set"] = double(triangles) / double(state.iterations() * sets.size());
     state.counters["incomplete_sets"] = double(incomplete) / double(state.iterations());
+    state.counters["area_per_set"] = area / double(sets.size());
 }
 
 void BM_ContourFill(benchmark::State& state)
@@ -167,39 +189,53 @@ void GluFillSets(benchmark::State& state, const std::vector<ContourTest::GlyphOu
     }
     GLUtesselator* tess = gluNewTess();
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    // The outlines lie in the x-y plane; with the normal given GLU does not
+    // compute one per polygon.
+    gluTessNormal(tess, 0.0, 0.0, 1.0);
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluVertex));
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEnd));
     gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEdgeFlag));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluCombine));
     GluSink sink;
+    auto fill = [&](size_t gi)
+    {
+        const auto& g = glyphs[gi];
+        sink.xy.clear();
+        gluTessBeginPolygon(tess, &sink);
+        size_t at = 0;
+        for (int32_t n : g.counts)
+        {
+            gluTessBeginContour(tess);
+            for (int32_t i = 0; i < n; ++i, ++at)
+                gluTessVertex(tess, &coords[gi][3 * at], &coords[gi][3 * at]);
+            gluTessEndContour(tess);
+        }
+        gluTessEndPolygon(tess);
+        for (GLdouble* v : sink.extra)
+            delete[] v;
+        sink.extra.clear();
+    };
+    double area = 0.0;
+    for (size_t gi = 0; gi < glyphs.size(); ++gi)
+    {
+        fill(gi);
+        area += CoveredArea(sink.xy);
+    }
     size_t triangles = 0;
     for (auto _ : state)
     {
         for (size_t gi = 0; gi < glyphs.size(); ++gi)
         {
-            const auto& g = glyphs[gi];
-            sink.xy.clear();
-            gluTessBeginPolygon(tess, &sink);
-            size_t at = 0;
-            for (int32_t n : g.counts)
-            {
-                gluTessBeginContour(tess);
-                for (int32_t i = 0; i < n; ++i, ++at)
-                    gluTessVertex(tess, &coords[gi][3 * at], &coords[gi][3 * at]);
-                gluTessEndContour(tess);
-            }
-            gluTessEndPolygon(tess);
+            fill(gi);
             triangles += sink.xy.size() / 6;
-            for (GLdouble* v : sink.extra)
-                delete[] v;
-            sink.extra.clear();
         }
         benchmark::DoNotOptimize(sink.xy.data());
     }
     gluDeleteTess(tess);
     state.SetItemsProcessed(int64_t(state.iterations() * glyphs.size()));
     state.counters["triangles_per_set"] = double(triangles) / double(state.iterations() * glyphs.size());
+    state.counters["area_per_set"] = area / double(glyphs.size());
 }
 
 void BM_GluTessellator(benchmark::State& state)
@@ -233,6 +269,9 @@ public:
                 std::string key = glyphs ? name : name + "/" + run.run_name.args;
                 mPerSet[key] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) /
                                double(glyphs ? Glyphs().size() : 1);
+                auto area = run.counters.find("area_per_set");
+                if (area != run.counters.end())
+                    mArea[key] = area->second.value;
             }
     }
     void Finalize() override
@@ -240,7 +279,7 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n");
         Ratio("BM_ContourFill", "BM_GluTessellator", "glyphs, even-odd", "(target at most 0.333)");
-        Ratio("BM_ContourFillNonzero", "BM_GluTessellator", "glyphs, nonzero", "");
+        Ratio("BM_ContourFillNonzero", "BM_GluTessellator", "glyphs, nonzero", "(target at most 0.333)");
         Ratio("BM_ContourFillSelfCrossing/0", "BM_GluSelfCrossing/0",
               "double loop of 10,000 points crossing itself 400 times, nonzero", "");
         Ratio("BM_ContourFillSelfCrossing/1", "BM_GluSelfCrossing/1",
@@ -256,9 +295,17 @@ private:
             return;
         std::printf("%s: contour fill %.2f us/set, GLU tessellator %.2f us/set, ratio %.3f %s\n", what,
                     ours->second * 1e6, glu->second * 1e6, ours->second / glu->second, target);
+        auto oursArea = mArea.find(oursName);
+        auto gluArea = mArea.find(gluName);
+        if (oursArea != mArea.end() && gluArea != mArea.end() && gluArea->second > 0.0)
+            std::printf("    covered area per set: contour fill %.1f, GLU tessellator %.1f, relative "
+                        "difference %.2g\n",
+                        oursArea->second, gluArea->second,
+                        std::fabs(oursArea->second - gluArea->second) / gluArea->second);
     }
 
     std::map<std::string, double> mPerSet; // seconds per set
+    std::map<std::string, double> mArea;   // covered area per set
 };
 
 } // namespace

@@ -260,6 +260,11 @@ bool Sweep::BuildEvents()
 // vertex.
 bool Sweep::FindJunctions()
 {
+    if (mInfo->mEdgesApart)
+    {
+        mJunctions.clear();
+        return true;
+    }
     try
     {
         SearchJunctions();
@@ -506,9 +511,9 @@ bool Sweep::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n
                 continue;
             }
             // An out-and-back spike returns exactly to the run's last point.
-            int32_t k = (j + 1) % n;
+            int32_t k = j + 1 < n ? j + 1 : 0;
             for (int32_t guard = 0; guard < n && k != j && sameUV(k, j); ++guard)
-                k = (k + 1) % n;
+                k = k + 1 < n ? k + 1 : 0;
             if (k != j && sameUV(k, runLast))
             {
                 ++j;
@@ -1664,8 +1669,11 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
     if (!set || set->mContourCount < 1 || !set->mPoints || !set->mCounts)
         return true;
 
+    // (The normalization's copy of a set whose edges were found apart has
+    // the points of a set that was not convex.)
+    const bool copyOfSwept = set->mProcessingInfo && set->mProcessingInfo->mEdgesApart;
     if (set->mContourCount == 1 && set->mCounts[0] >= 3 && set->mCounts[0] <= set->mPointCount &&
-        ZR_Classify_Convexity(set->mCounts[0], set->mPoints) == 0)
+        !copyOfSwept && ZR_Classify_Convexity(set->mCounts[0], set->mPoints) == 0)
     {
         // Strip fill of a convex contour, alternately from the front and the
         // back, keeping the contour's winding.

@@ -1,5 +1,6 @@
 #include "primitives/contour/ContourNormalize.h"
 
+#include "primitives/contour/ContourEdgeSweep.h"
 #include "primitives/contour/ContourGeometry.h"
 
 #include <algorithm>
@@ -1200,6 +1201,32 @@ ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t)
     if (info->mAxisU == -1)
         ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
     info->mFillRule = set->mFillRule;
+    if (info->mSelfIntersection != 1)
+    {
+        // One sweep over the edges settles the common case, a set of
+        // contours that do not meet and whose every edge lies between zero
+        // and nonzero winding (glyph outlines): the result is the set itself.
+        ContourEdgeSweep sweep(set, info->mAxisU, info->mAxisV);
+        ContourEdgeSweep::EResult apart = sweep.Run();
+        if (apart == ContourEdgeSweep::EResult::kNoMemory)
+            return nullptr;
+        if (apart == ContourEdgeSweep::EResult::kSeparating)
+        {
+            if (info->mSelfIntersection == -1)
+                info->mSelfIntersection = 0;
+            ZR_Contour_Set_Data* copy =
+                new (std::nothrow) ZR_Contour_Set_Data(set->mContourCount, set->mCounts, set->mPoints, true);
+            // The copy keeps the axes, and what the sweep found.
+            if (ZR_Contour_Processing_Info_S* copied = copy ? copy->ProcessingInfo() : nullptr)
+            {
+                copied->mAxisU = info->mAxisU;
+                copied->mAxisV = info->mAxisV;
+                copied->mSelfIntersection = 0;
+                copied->mEdgesApart = true;
+            }
+            return copy;
+        }
+    }
     Normalizer normalizer(set, info);
     return normalizer.Run();
 }

@@ -89,6 +89,10 @@ public:
     ZR_Sweep_Event* mEvents = nullptr;         // events still to process, in sweep order
     ZR_Sweep_Event* mSpentCrossings = nullptr; // crossings processed, kept until the sweep ends
     ZR_Triangle_Output mOutput = nullptr;
+    // Set on the even-odd copy that the normalization makes of a set whose
+    // edges a sweep found apart (no two meet, no vertex near another edge):
+    // the fill then skips its search for vertices lying on other edges.
+    bool mEdgesApart = false;
 };
 
 class ZR_Contour_Set_Data : public ZR_Counted

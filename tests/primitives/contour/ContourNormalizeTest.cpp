@@ -1,5 +1,6 @@
 #include "primitives/contour/ContourNormalize.h"
 #include "tests/primitives/contour/ContourTestSupport.h"
+#include "tests/primitives/contour/GlyphOutlines.h"
 
 #include <gtest/gtest.h>
 
@@ -424,4 +425,53 @@ TEST(ContourNormalize, SetsWithNonFiniteCoordinatesGiveNoSet)
     ZR_Contour_Set_Data set(2, shape.counts.data(), shape.points.data(), false);
     set.mFillRule = 1;
     EXPECT_EQ(ZR_Normalize_Contours(&set, 1), nullptr);
+}
+
+// The sweep that settles sets whose edges are apart gives the contours that
+// the full normalization (the crossing search and the classification of
+// every edge) gives for them: the glyph outlines of two fonts, and sets
+// whose edges meet or whose regions nest with one facing, which it leaves to
+// the full normalization.
+TEST(ContourNormalize, SweptSetsGiveTheContoursOfTheFullNormalization)
+{
+    std::vector<Contours> shapes = {
+        Contours{Rect(0, 0, 4, 4), Rect(1, 1, 3, 3)}, // nested, one facing: traced
+        Contours{Rect(0, 0, 2, 2), Rect(1, 1, 3, 3)}, // overlapping: traced
+        Contours{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}},
+    };
+    for (const char* font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf"})
+    {
+        GlyphOutlineReader reader(font, 8);
+        ASSERT_TRUE(reader.IsOpen()) << font << " (package fonts-dejavu-core)";
+        for (const GlyphOutline& g : reader.ReadPrintableAscii())
+            if (!g.contours.empty())
+                shapes.emplace_back(g.contours);
+    }
+    for (size_t k = 0; k < shapes.size(); ++k)
+    {
+        const Contours& shape = shapes[k];
+        ZR_Contour_Set_Data swept(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                  false);
+        ZR_Contour_Set_Data full(int32_t(shape.counts.size()), shape.counts.data(), shape.points.data(),
+                                 false);
+        swept.mFillRule = full.mFillRule = 1;
+        // A set known to cross itself goes straight to the full normalization.
+        ASSERT_NE(full.ProcessingInfo(), nullptr);
+        full.mProcessingInfo->mSelfIntersection = 1;
+        ZR_Contour_Set_Data* a = ZR_Normalize_Contours(&swept, 1);
+        ZR_Contour_Set_Data* b = ZR_Normalize_Contours(&full, 1);
+        ASSERT_TRUE(a && b) << "set " << k;
+        EXPECT_EQ(a->mFillRule, b->mFillRule) << "set " << k;
+        ASSERT_EQ(a->mContourCount, b->mContourCount) << "set " << k;
+        ASSERT_EQ(a->mPointCount, b->mPointCount) << "set " << k;
+        for (int32_t c = 0; c < a->mContourCount; ++c)
+            EXPECT_EQ(a->mCounts[c], b->mCounts[c]) << "set " << k;
+        for (int32_t i = 0; i < a->mPointCount; ++i)
+            ASSERT_TRUE(a->mPoints[i].x == b->mPoints[i].x && a->mPoints[i].y == b->mPoints[i].y)
+                << "set " << k << ", point " << i;
+        EXPECT_NE(swept.mProcessingInfo->mSelfIntersection, -1) << "set " << k;
+        delete a;
+        delete b;
+    }
 }
