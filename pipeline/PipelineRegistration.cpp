@@ -1,5 +1,6 @@
 #include "pipeline/PipelineRegistration.h"
 
+#include "core/drawOrder/DrawOrderWorld.h"
 #include "pipeline/agents/CellAgent.h"
 #include "pipeline/agents/DebugRangeAgent.h"
 #include "pipeline/agents/DrawAgent.h"
@@ -9,6 +10,8 @@
 #include "pipeline/agents/TextAgent.h"
 #include "pipeline/agents/TextureAgent.h"
 #include "pipeline/agents/TransparencyAgent.h"
+#include "pipeline/agents/drawOrder/DrawOrderPipelineSupport.h"
+#include "pipeline/agents/drawOrder/DrawOrderZAgent.h"
 #include "pipeline/culling/DrawFilterAgent.h"
 #include "pipeline/culling/FrustumAgent.h"
 #include "pipeline/culling/ImposterAgent.h"
@@ -31,6 +34,7 @@ const PrototypeEntry kPrototypes[] = {
     {u"DebugRangeAgent", &MakePrototype<DebugRangeAgent>},
     {u"DrawAgent", &MakePrototype<DrawAgent>},
     {u"DrawFilterAgent", &MakePrototype<DrawFilterAgent>},
+    {u"DrawOrderZAgent", &MakePrototype<DrawOrderZAgent>},
     {u"FrustumAgent", &MakePrototype<FrustumAgent>},
     {u"GatherAgent", &MakePrototype<GatherAgent>},
     {u"ImposterAgent", &MakePrototype<ImposterAgent>},
@@ -48,15 +52,25 @@ const PrototypeEntry kPrototypes[] = {
     {nullptr, nullptr}, // end of the table
 };
 
+// The draw-order worlds of the core get their segments' worlds and agents
+// from this layer.
+void Start()
+{
+    DrawOrderPipelineSupport::Install();
+    DrawOrderWorld::Startup();
+}
+
 void Stop()
 {
+    DrawOrderWorld::Shutdown();
+    DrawOrderPipelineSupport::Uninstall();
     APipeline::Terminate();
 }
 } // namespace
 
 const SubsystemRegistration& PipelineRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, &Stop};
+    static const SubsystemRegistration registration{kPrototypes, &Start, &Stop};
     return registration;
 }
 } // namespace Graphics

@@ -66,6 +66,7 @@ constexpr unsigned int SetHostBit2 = 0x100;
 constexpr unsigned int ClearHostBit2 = 0x200;
 constexpr unsigned int NewStyle = 0x800;
 constexpr unsigned int NewClipPlanes = 0x1000;
+constexpr unsigned int DrawOrderDepth = 0x2000; // a node's draw-order depth changed
 constexpr unsigned int Add = 0x4000;
 constexpr unsigned int Remove = 0x8000;
 constexpr unsigned int Exclusive16 = 0x10000;

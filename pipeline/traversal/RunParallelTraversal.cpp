@@ -21,6 +21,8 @@ RunParallelTraversal* gRecord = nullptr;
 // describes one pass at a time.
 std::mutex gPassLock;
 std::atomic<int> gThreadStarts{0};
+// Set on the traversal thread and on the workers of its arena.
+thread_local bool tOnTraversalThread = false;
 
 } // namespace
 
@@ -35,11 +37,16 @@ public:
     {
     }
     ~Observer() override { observe(false); }
-    void on_scheduler_entry(bool) override {}
+    void on_scheduler_entry(bool worker) override
+    {
+        if (worker)
+            tOnTraversalThread = true;
+    }
     void on_scheduler_exit(bool worker) override
     {
         if (!worker)
             return;
+        tOnTraversalThread = false;
         if (Objects::AutoPtr<Devices::AVirtualDevice> device = mRecord.Device(); device.Get())
             device->ReleaseThread();
     }
@@ -129,6 +136,8 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
     r.mCellAgentCount = cellAgentCount;
     r.mDrawQueue = drawQueue;
     r.mDrawQueueMutex = drawQueueMutex;
+    const bool drawing = dc.IsDrawing() && drawQueue && drawQueueMutex;
+    r.mServing.store(drawing);
     r.mDone.store(false);
 
     if (r.mThread)
@@ -143,7 +152,7 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
         gThreadStarts.fetch_add(1);
     }
 
-    if (dc.IsDrawing() && drawQueue && drawQueueMutex)
+    if (drawing)
     {
         // Draw what the traversal queues while it runs, in batches swapped
         // out under the queue lock.
@@ -154,16 +163,27 @@ void RunParallelTraversal::Run(APipeline& pipeline, Devices::ADrawContext& dc, I
             drawQueueMutex->Acquire();
             if (local.Get() != drawQueue)
                 local->SwapStates(*drawQueue);
+            // A task comes after the states queued before it.
+            ContextTask* task = r.mTask.exchange(nullptr);
             drawQueueMutex->Release();
-            if (local->Count() == 0)
+            if (local->Count() == 0 && !task)
             {
                 std::this_thread::yield();
                 continue;
             }
-            local->Sort();
-            local->Draw(*r.mContext);
-            local->Clear();
+            if (local->Count() > 0)
+            {
+                local->Sort();
+                local->Draw(*r.mContext);
+                local->Clear();
+            }
+            if (task)
+            {
+                task->task(task->data);
+                task->done.store(true, std::memory_order_release);
+            }
         }
+        r.mServing.store(false);
         if (drawQueue->Count() > 0)
             SortDrawClear(*drawQueue, *r.mContext);
     }
@@ -187,6 +207,7 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
     // Started only by Run, with the process's record.
     assert(record == gRecord);
     RunParallelTraversal& r = *record;
+    tOnTraversalThread = true;
     const int n = Devices::Sys::MaxPipelineThreads() - 1;
     if (n < 1)
         return;
@@ -208,6 +229,27 @@ void RunParallelTraversal::ThreadMain(RunParallelTraversal* record)
         hold.Leave();
         std::this_thread::yield();
     }
+}
+
+bool RunParallelTraversal::OnTraversalThread()
+{
+    return tOnTraversalThread;
+}
+
+bool RunParallelTraversal::RunOnContextThread(void (*task)(void*), void* data)
+{
+    // The record outlives every pass of the traversal thread: Terminate
+    // joins the thread before it deletes the record.
+    RunParallelTraversal* r = gRecord;
+    if (!task || !tOnTraversalThread || !r || !r->mServing.load() || !r->mDrawQueueMutex)
+        return false;
+    ContextTask handed{task, data};
+    r->mDrawQueueMutex->Acquire();
+    r->mTask.store(&handed);
+    r->mDrawQueueMutex->Release();
+    while (!handed.done.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    return true;
 }
 
 void RunParallelTraversal::Terminate()

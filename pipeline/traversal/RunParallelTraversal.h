@@ -34,11 +34,24 @@ public:
                     Objects::Threads::SpinMutex* drawQueueMutex);
     static void Terminate();
     static bool ThreadExists();
+    // True on the traversal thread and on the workers of its arena.
+    static bool OnTraversalThread();
+    // From the traversal thread during a pass: runs task(data) on the calling
+    // thread once it has drawn everything queued so far, and waits for it.
+    // False, with the task not run, when the calling thread draws nothing in
+    // this pass.
+    static bool RunOnContextThread(void (*task)(void*), void* data);
     // The number of traversal threads started so far in the process.
     static int ThreadStarts();
 
 private:
     class Observer;
+    struct ContextTask
+    {
+        void (*task)(void*);
+        void* data;
+        std::atomic<bool> done{false};
+    };
     RunParallelTraversal() = default;
     static void ThreadMain(RunParallelTraversal* record);
     void TakeContext(Devices::ADrawContext& dc);
@@ -56,6 +69,10 @@ private:
     TraversalStateList* mDrawQueue = nullptr;
     Objects::Threads::SpinMutex* mDrawQueueMutex = nullptr;
     std::atomic<bool> mDone{true};
+    // While the calling thread draws the queue: a task handed to it, taken
+    // with the queue under the queue's lock.
+    std::atomic<bool> mServing{false};
+    std::atomic<ContextTask*> mTask{nullptr};
     std::atomic<bool> mRunning{false};
     // The baton: not tied to the thread that took it, so the calling thread
     // may hold it between passes and another host thread may give it back.
