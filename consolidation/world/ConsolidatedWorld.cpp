@@ -252,18 +252,30 @@ void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
     mRawLODPending = true;
 }
 
-void ConsolidatedWorld::SweepRawLODScene()
+// Removes from a raw LOD cell tree every wrapper of `node`, or, for null,
+// every wrapper that has been realized; whether any was removed.
+static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
 {
-    if (!mRawLODCell)
-        return;
-    for (int i = mRawLODCell->MemberCount() - 1; i >= 0; --i)
+    if (!cell)
+        return false;
+    bool removed = false;
+    for (int i = cell->MemberCount() - 1; i >= 0; --i)
     {
-        ARenderNode* member = mRawLODCell->Member(i);
+        ARenderNode* member = cell->Member(i);
         auto* raw =
             member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID())) : nullptr;
-        if (raw && raw->IsRealized())
-            mRawLODCell->RemoveMember(i);
+        if (raw && (node ? raw->WrappedNode() == node : raw->IsRealized()))
+            removed |= cell->RemoveMember(i);
     }
+    if (!cell->IsLeaf())
+        for (int c = 0; c < cell->ChildCount(); ++c)
+            removed |= SweepRawCell(static_cast<BSPCell*>(cell->Child(c)), node);
+    return removed;
+}
+
+void ConsolidatedWorld::SweepRawLODScene()
+{
+    SweepRawCell(mRawLODCell, nullptr);
 }
 
 bool ConsolidatedWorld::RemoveFromMainScene(ARenderNode* node)
@@ -294,16 +306,7 @@ bool ConsolidatedWorld::RemoveFromConsolidationScene(ARenderNode* node)
     {
         // A wrapper still waiting for its first realization goes with its
         // node, or it would file the removed node later.
-        bool removed = false;
-        if (mRawLODCell)
-            for (int i = mRawLODCell->MemberCount() - 1; i >= 0; --i)
-            {
-                ARenderNode* member = mRawLODCell->Member(i);
-                auto* raw = member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID()))
-                                   : nullptr;
-                if (raw && raw->WrappedNode() == node)
-                    removed |= mRawLODCell->RemoveMember(i);
-            }
+        bool removed = SweepRawCell(mRawLODCell, node);
         if (mNonConsolidatedCell)
             removed |= mNonConsolidatedCell->RemoveFromTree(node);
         return removed;

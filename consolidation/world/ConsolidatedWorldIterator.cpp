@@ -32,6 +32,16 @@ Objects::ISpatialNode* ConsolidatedWorldIterator::MoveNext()
             return mWorld->mBuckets.EntryAt(mBucketIndex).bucket->Filter();
         if (mBucketIndex == count)
             return mWorld->mNonConsolidatedFilter.Get();
+        // Per-LOD merging: the LOD buckets, then the wrappers still to be
+        // realized, which file their nodes' items when a pass reaches them.
+        if (mWorld->mConsolidateLODs)
+        {
+            const int lodCount = mWorld->mLodBuckets.Count();
+            if (mBucketIndex <= count + lodCount)
+                return mWorld->mLodBuckets.EntryAt(mBucketIndex - count - 1).bucket->Filter();
+            if (mBucketIndex == count + lodCount + 1)
+                return mWorld->mRawLODFilter.Get();
+        }
         mBucketsDone = true;
     }
     if (mVisitMain && !mMainDone)

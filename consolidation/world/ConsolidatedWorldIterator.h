@@ -11,8 +11,9 @@ namespace Graphics
 class ConsolidatedWorld;
 
 // Walks a consolidated world: with the buckets flag, every bucket's filter
-// node in map order and then the non-consolidated filter; with the main flag,
-// the main scene filter; then the no-culling nodes.
+// node in map order and then the non-consolidated filter (and, when the world
+// merges per LOD, the LOD buckets' filters and the raw LOD filter); with the
+// main flag, the main scene filter; then the no-culling nodes.
 class VYX_GRAPHICS_API ConsolidatedWorldIterator : public Objects::IWorldIterator
 {
 public:

@@ -1,7 +1,8 @@
 // scene_to_png: starts the library, builds a few coloured meshes into geometry
-// nodes of a BSP world, renders the world through a pipeline of the standard
-// agents on the OpenGL-core device into an off-screen target and writes the
-// image to <outdir>/scene.png.
+// nodes of a scene (whose consolidated world merges them per effect), renders
+// a frame through a frame renderer whose fragment runs a pipeline of the
+// standard agents over the scene's world on the OpenGL-core device into an
+// off-screen target, and writes the image to <outdir>/scene.png.
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bsp/BSPWorld.h"
+#include "core/changes/IObjectManager.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
@@ -33,6 +34,10 @@
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
+#include "renderers/frames/FragmentRenderer.h"
+#include "renderers/scene/VyxScene.h"
+#include "script/fragments/AScriptProcFragment.h"
+#include "script/interpreter/ScriptInterpreter.h"
 
 using namespace Vyx;
 using namespace Vyx::Devices;
@@ -143,17 +148,49 @@ SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, EC
 }
 
 // A geometry node carries the mesh and its effect in its render item; the
-// world holds the node from here on.
-bool AddToWorld(Graphics::BSPWorld& world, IRenderGeom* geometry, EffectInstance* instance)
+// scene's object manager queues it for its world, which holds it from the
+// next SyncChanges on.
+bool AddToScene(Graphics::VyxScene& scene, IRenderGeom* geometry, EffectInstance* instance)
 {
-    if (!geometry || !instance)
+    if (!geometry || !instance || !scene.ObjectManager())
         return false;
     Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
     node->RenderItem(new RenderItem(instance, geometry));
-    const bool added = world.Add(node);
+    scene.ObjectManager()->AddNode(node);
     node = nullptr;
-    return added;
+    return true;
 }
+
+// The fragment the frame renderer runs each frame: clears the bound targets to
+// the sky colour and runs one pass of the pipeline over the scene's world on
+// the interpreter's draw context.
+class ScenePass : public Graphics::AScriptProcFragment
+{
+public:
+    ScenePass(Graphics::APipeline* pipeline, Objects::IWorld* world) : mPipeline(pipeline), mWorld(world)
+    {
+        FragmentType(17);
+    }
+    Objects::IClone* Clone() override { return new ScenePass(mPipeline, mWorld); }
+    bool Run(void* context) override
+    {
+        auto* interpreter = static_cast<Graphics::ScriptInterpreter*>(context);
+        ADrawContext* dc = interpreter ? interpreter->DrawContext() : nullptr;
+        if (!dc || !dc->VirtualDevice() || !mPipeline || !mWorld)
+            return false;
+        const float sky[4] = {0.62f, 0.76f, 0.92f, 1.0f};
+        dc->VirtualDevice()->Clear(eClearAll, sky, 1.0f, 0);
+        mPipeline->Run(*dc,
+                       Graphics::TraversalState::NewTraversalState(
+                           static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                       mWorld);
+        return true;
+    }
+
+private:
+    Graphics::APipeline* mPipeline;
+    Objects::IWorld* mWorld;
+};
 
 // The standard agent list, each agent made from its registered class name.
 Graphics::ListOfAgents* StandardAgents()
@@ -206,26 +243,30 @@ int main(int argc, char** argv)
             Objects::ADevMatrix::LookAtMatrix({4.0f, 3.5f, -6.0f}, {0.0f, 0.6f, 0.0f}, {0.0f, 1.0f, 0.0f})),
         new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(
             0.7f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 100.0f, true)));
-    ADrawContext dc(device);
-    camera->Activate(dc);
+    Objects::AutoPtr<ADrawContext> dc = new ADrawContext(device);
+    camera->Activate(*dc);
 
     // Ground, a red box, a green pyramid behind it and a ring of yellow points,
-    // all in one BSP world.
-    Objects::AutoPtr<Graphics::BSPWorld> world = Objects::MakeShared<Graphics::BSPWorld>();
+    // all in the scene's consolidated world.
+    // The scene owns the world and its manager; it goes before the library stops.
+    auto* scene = new Graphics::VyxScene(device);
     MeshMaker ground;
     ground.Quad({-4, 0, -4}, {-4, 0, 4}, {4, 0, 4}, {4, 0, -4}, {0.55f, 0.55f, 0.5f});
-    bool built = AddToWorld(*world, ground.Make(device), Solid(*device, {1, 1, 1}, eColorSourceVertices));
-    built &= AddToWorld(*world, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
+    bool built = AddToScene(*scene, ground.Make(device), Solid(*device, {1, 1, 1}, eColorSourceVertices));
+    built &= AddToScene(*scene, Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
                         Solid(*device, {1, 1, 1}, eColorSourceVertices));
-    built &= AddToWorld(*world, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
+    built &= AddToScene(*scene, Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f}),
                         Solid(*device, {1, 1, 1}, eColorSourceVertices));
-    built &= AddToWorld(*world, PointRing(device, 3.2f, 0.02f, 96),
+    built &= AddToScene(*scene, PointRing(device, 3.2f, 0.02f, 96),
                         Solid(*device, {1.0f, 0.9f, 0.1f}, eColorSourceInstance));
-    Graphics::ListOfAgents* agents = built ? StandardAgents() : nullptr;
+    if (built)
+        scene->ObjectManager()->SyncChanges();
+    Graphics::ListOfAgents* agents = built && scene->World() ? StandardAgents() : nullptr;
     if (!agents)
     {
         std::fprintf(stderr, "scene_to_png: the scene could not be built\n");
-        world = nullptr;
+        delete scene;
+        dc = nullptr;
         camera = nullptr;
         device = nullptr;
         Graphics::GFXToolkit::Shutdown();
@@ -234,20 +275,23 @@ int main(int argc, char** argv)
     auto* pipeline = new Graphics::APipeline();
     pipeline->Agents(agents);
 
+    // The frame renderer runs the scene pass through an interpreter on the
+    // draw context, and leaves the device's targets and states as it found them.
+    auto* interpreter = new Graphics::ScriptInterpreter(dc.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);
+    Objects::AutoPtr<ScenePass> pass = new ScenePass(pipeline, scene->World());
+    Objects::AutoPtr<Graphics::FragmentRenderer> renderer =
+        new Graphics::FragmentRenderer(device, interpreter, pass.Get());
+
     device->BeginFrame(nullptr);
     device->BeginDraw();
-    const float sky[4] = {0.62f, 0.76f, 0.92f, 1.0f};
-    device->Clear(eClearAll, sky, 1.0f, 0);
-    // One pass of the pipeline over the world; it draws on this thread.
-    pipeline->Run(dc,
-                  Graphics::TraversalState::NewTraversalState(
-                      static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                  world);
+    const bool rendered = renderer->RenderFrame();
+    if (!rendered)
+        std::fprintf(stderr, "scene_to_png: the frame renderer reports a failed frame\n");
     // A white outline around the box, drawn straight by the draw manager.
     Objects::Box3 outline({-1.7f, 0.0f, -1.1f}, {0.0f, 1.6f, 0.6f});
     const float white[4] = {1, 1, 1, 1};
     if (Sys::mDrawManager)
-        Sys::mDrawManager->DrawBox(dc, outline, false, false, white);
+        Sys::mDrawManager->DrawBox(*dc, outline, false, false, white);
     device->Submit(eSubmitFlush);
     device->EndDraw(false);
     device->EndFrame();
@@ -260,11 +304,15 @@ int main(int argc, char** argv)
     else
         std::fprintf(stderr, "scene_to_png: could not write %s\n", path.c_str());
 
+    renderer = nullptr;
+    pass = nullptr;
+    delete interpreter;
     delete pipeline;
     Graphics::APipeline::Terminate();
-    world = nullptr;
+    delete scene;
+    dc = nullptr;
     camera = nullptr;
     device = nullptr;
     Graphics::GFXToolkit::Shutdown();
-    return saved ? 0 : 1;
+    return saved && rendered ? 0 : 1;
 }
