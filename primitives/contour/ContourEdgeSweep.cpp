@@ -177,15 +177,13 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
     std::sort(mKeys.begin(), mKeys.end(),
               [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b)
               { return a.first < b.first; });
-    mOrder.resize(size_t(n));
-    for (int32_t i = 0; i < n; ++i)
-        mOrder[size_t(i)] = mKeys[size_t(i)].second;
     // Two vertices at one place: the contours touch there.
     for (int32_t k = 1; k < n; ++k)
-        if (!Before(mOrder[size_t(k - 1)], mOrder[size_t(k)]))
+        if (mKeys[size_t(k - 1)].first == mKeys[size_t(k)].first)
             return EResult::kMeeting;
 
     mWinding.assign(size_t(n), 0);
+    mPosition.resize(size_t(n));
     mLine.clear();
     mLine.reserve(size_t(n));
     auto direction = [this](int32_t e) { return mEdges[size_t(e)].direction; };
@@ -198,7 +196,8 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
     auto meetAt = [this](size_t i) { return i + 1 < mLine.size() && Meet(mLine[i], mLine[i + 1]); };
 
     mEnded.clear();
-    for (int32_t x : mOrder)
+    mEnded.reserve(32);
+    for (const auto& [key, x] : mKeys)
     {
         const Vertex& p = mVertices[size_t(x)];
         const int32_t in = p.prev, out = x; // the edges arriving at and leaving the vertex
@@ -222,25 +221,15 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
                 return EResult::kMeeting;
             ++k;
         }
-        // The first position whose edge the vertex is not right of.
-        bool near = false;
-        size_t at = size_t(std::partition_point(mLine.begin(), mLine.end(),
-                                                [&](int32_t e)
-                                                {
-                                                    if (mEdges[size_t(e)].upper == x)
-                                                        return false;
-                                                    return !LeftOf(e, p, near) && !near;
-                                                }) -
-                           mLine.begin());
-        if (near)
-            return EResult::kMeeting;
         if (inEnds && outEnds)
         {
             // A top: both edges leave the line, side by side.
-            if (at + 1 >= mLine.size() ||
-                !((mLine[at] == in && mLine[at + 1] == out) || (mLine[at] == out && mLine[at + 1] == in)))
+            const size_t at = std::min(mPosition[size_t(in)], mPosition[size_t(out)]);
+            if (std::max(mPosition[size_t(in)], mPosition[size_t(out)]) != at + 1)
                 return EResult::kMeeting;
             mLine.erase(mLine.begin() + std::ptrdiff_t(at), mLine.begin() + std::ptrdiff_t(at) + 2);
+            for (size_t i = at; i < mLine.size(); ++i)
+                mPosition[size_t(mLine[i])] = i;
             mEnded.push_back(size_t(in));
             mEnded.push_back(size_t(out));
             if (at > 0 && meetAt(at - 1))
@@ -249,8 +238,15 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
         }
         if (!inEnds && !outEnds)
         {
-            // A bottom: both edges enter the line, the one leaning further
-            // left first.
+            // A bottom: both edges enter the line where the vertex lies, the
+            // one leaning further left first.
+            bool near = false;
+            const size_t at =
+                size_t(std::partition_point(mLine.begin(), mLine.end(),
+                                            [&](int32_t e) { return !LeftOf(e, p, near) && !near; }) -
+                       mLine.begin());
+            if (near)
+                return EResult::kMeeting;
             const Vertex& a = mVertices[size_t(p.prev)];
             const Vertex& b = mVertices[size_t(p.next)];
             // The two edges overlap when they leave in one direction (within
@@ -264,6 +260,8 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
             mWinding[size_t(left)] = winding;
             mWinding[size_t(right)] = winding + direction(left);
             mLine.insert(mLine.begin() + std::ptrdiff_t(at), {left, right});
+            for (size_t i = at; i < mLine.size(); ++i)
+                mPosition[size_t(mLine[i])] = i;
             if (!separates(left) || !separates(right))
                 return EResult::kEnclosed;
             if ((at > 0 && meetAt(at - 1)) || meetAt(at + 1))
@@ -272,9 +270,9 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
         }
         // A pass-through: the leaving edge takes the arriving one's place.
         const int32_t ending = inEnds ? in : out, starting = inEnds ? out : in;
-        if (at >= mLine.size() || mLine[at] != ending)
-            return EResult::kMeeting;
+        const size_t at = mPosition[size_t(ending)];
         mLine[at] = starting;
+        mPosition[size_t(starting)] = at;
         mEnded.push_back(size_t(ending));
         mWinding[size_t(starting)] = mWinding[size_t(ending)];
         if (!separates(starting))

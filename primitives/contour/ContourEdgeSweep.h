@@ -80,8 +80,8 @@ private:
     float ZR_Point::*mV;
     std::vector<Vertex> mVertices;
     std::vector<Edge> mEdges;
-    std::vector<std::pair<uint64_t, int32_t>> mKeys; // for sorting the vertices
-    std::vector<int32_t> mOrder;                     // the vertices in sweep order
+    std::vector<std::pair<uint64_t, int32_t>> mKeys; // the vertices in sweep order
+    std::vector<size_t> mPosition;                   // by edge: its place in the line while it is there
     std::vector<int32_t> mLine;                      // the edges crossing the sweep line, left to right
     std::vector<int32_t> mWinding;                   // by edge: the winding number on its left
     std::vector<size_t> mEnded;                      // edges that left the line within their tolerance below
