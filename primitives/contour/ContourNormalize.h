@@ -50,7 +50,9 @@ struct ZR_Graph_Contour
 bool ZR_Splice_Rings(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b);
 
 // A new set (count 0, owning its arrays, fill rule 0) covering the area the
-// set covers under its own fill rule. Fill rule 2 marks a result that is not
+// set covers under its own fill rule. A set whose edges one sweep finds apart,
+// each between zero and nonzero winding, is copied without building the
+// graph (ContourEdgeSweep). Fill rule 2 marks a result that is not
 // that area: a copy of the set when the tracing gave up, or a set of no
 // contours when the work passed its limit (about 130,000 crossings between
 // the set's edges; the search for meeting edges looks only at edges near
