@@ -286,6 +286,14 @@ TEST(MultiTargetBaseStage, BindsNumTargetsAndPublishesEveryTarget)
         stage->Initialize(true);
         Devices::AParameterSet& args = stage->Arguments();
         EXPECT_EQ(args[0]->Name(), N(u"Target1")) << "the extra targets come first";
+        // No target set at all: every slot is bound empty and the run still
+        // clears and succeeds.
+        args[N(u"NumTargets")]->AsInt(4);
+        EXPECT_TRUE(stage->Run(0.0, nullptr));
+        EXPECT_EQ(device->BoundTargetCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(device->BoundTarget(i), nullptr);
+
         Devices::ATarget* targets[4];
         const Objects::EFormat formats[4] = {Objects::EFORMAT_R8G8B8A8_UNORM, Objects::EFORMAT_R32_FLOAT,
                                              Objects::EFORMAT_R8_UNORM, Objects::EFORMAT_R32G32_FLOAT};
