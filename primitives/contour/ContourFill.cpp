@@ -332,17 +332,24 @@ void Sweep::SearchJunctions()
         first[b] = first[b - 1];
     first[0] = 0;
 
+    // The edges, from the vertices in the order they were taken.
     base = 0;
+    size_t start = 0;
     for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
     {
         int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
         if (base + count > mSet->mPointCount)
             break;
-        for (int32_t k = 0; count >= 3 && k < count; ++k)
+        base += count;
+        if (count < 3)
+            continue;
+        const size_t end = start + size_t(count);
+        for (size_t k = start; k < end; ++k)
         {
-            const int32_t a = base + k, b = base + (k + 1 < count ? k + 1 : 0);
-            const double au = U(mSet->mPoints[a]), av = V(mSet->mPoints[a]);
-            const double bu = U(mSet->mPoints[b]), bv = V(mSet->mPoints[b]);
+            const SearchVertex& pa = vertices[k];
+            const SearchVertex& pb = vertices[k + 1 < end ? k + 1 : start];
+            const int32_t a = pa.point, b = pb.point;
+            const double au = pa.u, av = pa.v, bu = pb.u, bv = pb.v;
             const double du = bu - au, dv = bv - av;
             const double length2 = du * du + dv * dv;
             if (length2 == 0.0)
@@ -372,7 +379,7 @@ void Sweep::SearchJunctions()
                 mJunctions.push_back(Junction{a, x->point, along / length2});
             }
         }
-        base += count;
+        start = end;
     }
     if (mJunctions.empty())
         return;
