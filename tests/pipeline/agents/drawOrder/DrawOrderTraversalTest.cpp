@@ -1,5 +1,7 @@
 #include "tests/pipeline/agents/drawOrder/DrawOrderPipelineTestSupport.h"
 
+#include "core/drawOrder/DrawOrderDepthChannel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,6 +69,26 @@ TEST_F(DrawOrderPipelineTest, ChildrenAndNestedWorldsFollowTheParentsCursorAndFl
         << "the first child takes the group's own depth";
     EXPECT_EQ(DepthOf("top"), 0.25f) << "the top of the nested world is where the parent stands";
     EXPECT_EQ(DepthOf("deep"), 0.0f) << "below the parent's floor nothing goes";
+}
+
+TEST_F(DrawOrderPipelineTest, NodesBelowAnUntrackedNodeTakeTheDepthTheirConsolidationAttached)
+{
+    auto world = ZWorld(mDevice);
+    // G (a record at 0.5) holds U (no record, no items), which holds a node
+    // with a depth attached by a consolidation and one without.
+    Objects::AutoPtr<GroupNode> g(new GroupNode());
+    g->World(new RenderSkipList(nullptr, ARenderList::AccelerationType(0)));
+    Objects::AutoPtr<GroupNode> u(new GroupNode());
+    u->World(new RenderSkipList(nullptr, ARenderList::AccelerationType(0)));
+    ItemsNode* merged = Node({{"merged", 1}});
+    DrawOrderDepthChannel::AttachDepth(*merged, 0.625f);
+    u->AddChild(merged, false);
+    u->AddChild(Node({{"plain", 1}}), false);
+    g->AddChild(u.Get(), false);
+    ASSERT_TRUE(world->Add(g.Get(), 0, 0.5f, 0.0f));
+    Run(world.Get());
+    EXPECT_EQ(DepthOf("merged"), 0.625f);
+    EXPECT_EQ(DepthOf("plain"), 1.0f);
 }
 
 TEST_F(DrawOrderPipelineTest, EachSegmentEndsWithItsTransparentItemsBackToFrontAndADepthClear)
