@@ -18,6 +18,8 @@
 #include "pipeline/culling/LODAgent.h"
 #include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/culling/ShadowCastingFilterAgent.h"
+#include "pipeline/lights/LightFrustumAgent.h"
+#include "pipeline/lights/LightOcclusionAgent.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/occlusion/OcclusionAgent.h"
@@ -39,6 +41,8 @@ const PrototypeEntry kPrototypes[] = {
     {u"GatherAgent", &MakePrototype<GatherAgent>},
     {u"ImposterAgent", &MakePrototype<ImposterAgent>},
     {u"LODAgent", &MakePrototype<LODAgent>},
+    {u"LightFrustumAgent", &MakePrototype<LightFrustumAgent>},
+    {u"LightOcclusionAgent", &MakePrototype<LightOcclusionAgent>},
     {u"OcclusionAgent", &MakePrototype<OcclusionAgent>},
     {u"OutputAgent", &MakePrototype<OutputAgent>},
     {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},

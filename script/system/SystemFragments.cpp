@@ -2,6 +2,7 @@
 
 #include "foundation/RetainedVisualEffects.h"
 #include "platform/objects/strings/UString.h"
+#include "script/system/lights/LightCullingFragment.h"
 #include "script/system/pressure/FrameRatePressureFragment.h"
 #include "script/system/pressure/LODAdjustorFragment.h"
 #include "script/system/pressure/LODSelectorFragment.h"
@@ -29,6 +30,7 @@ void RegisterSystemFragments()
     Register<LODAdjustorFragment>(u"LODAdjustor");
     Register<SceneEffectSchemeFragment>(u"SceneEffectScheme");
     Register<LightingSchemeFragment>(u"LightingScheme");
+    Register<LightCullingFragment>(u"LightCullingFragment");
     Register<BackingStoreFragment>(u"VE_BackingStore");
     Register<EvaluateFragment>(u"VE_EvaluateFragment");
 }

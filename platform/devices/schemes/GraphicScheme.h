@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/schemes/LightInstance.h"
 #include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -27,10 +30,23 @@ public:
     bool MultiThreadedTraversal(bool on) { return mMultiThreadedTraversal.exchange(on); }
     bool MultiThreadedTraversal() const { return mMultiThreadedTraversal.load(); }
 
+    // The scheme's lights, each held by one reference (null entries are kept
+    // as given). AddLight is false when out of memory.
+    int LightCount() const { return static_cast<int>(mLights.size()); }
+    LightInstance* Light(int index) const;
+    bool AddLight(LightInstance* light);
+    void RemoveAllLights() { mLights.clear(); }
+    // Whether the scheme shades with many lights, whose unneeded lights light
+    // culling may switch off.
+    bool ManyLightEnable() const { return mManyLight; }
+    void ManyLightEnable(bool on) { mManyLight = on; }
+
 private:
     bool mReceiveShadow = false;
     int mOITMode = 0;
     std::atomic<bool> mMultiThreadedTraversal{false};
+    std::vector<Vyx::Objects::AutoPtr<LightInstance>> mLights;
+    bool mManyLight = false;
 };
 
 } // namespace Vyx::Devices

@@ -21,7 +21,7 @@ void* LightInstance::GetInterface(Vyx::Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
-    return ARefCounted::GetInterface(id);
+    return EnvironmentInstance::GetInterface(id);
 }
 
 Vyx::Objects::UString* LightInstance::ClassName()

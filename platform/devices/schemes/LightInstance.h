@@ -1,24 +1,28 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/ARefCounted.h"
+#include "platform/devices/schemes/BasicLightProperties.h"
+#include "platform/devices/schemes/EnvironmentInstance.h"
 
 namespace Vyx::Devices
 {
 class AFragmentInstance;
 
-// A light as the device draws it: a type and its fragment instance.
-class VYX_DEVICES_API LightInstance : public Vyx::Objects::ARefCounted
+// A light as the device draws it: its properties (type and placement), its
+// fragment instance, whether it is on, and the frame in which it last changed.
+class VYX_DEVICES_API LightInstance : public EnvironmentInstance
 {
 public:
-    explicit LightInstance(int type = 1, bool shadows = false) : mType(type), mShadows(shadows) {}
+    explicit LightInstance(int type = 1, bool shadows = false) : mProperties(type), mShadows(shadows) {}
     ~LightInstance() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    int Type() const { return mType; }
+    int Type() const { return mProperties.Type(); }
+    BasicLightProperties& LightProperties() { return mProperties; }
+    const BasicLightProperties& LightProperties() const { return mProperties; }
     bool CastsShadows() const { return mShadows; }
     AFragmentInstance* Fragment() const { return mFragment; }
     void Fragment(AFragmentInstance* fragment);
@@ -27,7 +31,7 @@ public:
     void StampModified(int stamp) { mStamp = stamp; }
 
 private:
-    int mType;
+    BasicLightProperties mProperties;
     bool mShadows;
     AFragmentInstance* mFragment = nullptr;
     int mStamp = 0;
