@@ -110,10 +110,13 @@ void ContourEdgeSweep::BuildVertices()
         edge.direction = up ? 1 : -1;
         const Vertex& a = mVertices[size_t(edge.lower)];
         const Vertex& b = mVertices[size_t(edge.upper)];
-        edge.du = b.u - a.u;
-        edge.dv = b.v - a.v;
-        edge.length2 = edge.du * edge.du + edge.dv * edge.dv;
-        edge.pad = kNear * std::sqrt(edge.length2) + kRounding * std::max(Size(a.u, a.v), Size(b.u, b.v));
+        const double du = b.u - a.u, dv = b.v - a.v;
+        edge.pad =
+            kNear * std::sqrt(du * du + dv * dv) + kRounding * std::max(Size(a.u, a.v), Size(b.u, b.v));
+        edge.u0 = std::min(a.u, b.u) - edge.pad;
+        edge.u1 = std::max(a.u, b.u) + edge.pad;
+        edge.v0 = a.v - edge.pad; // the lower end is never above the upper one
+        edge.v1 = b.v + edge.pad;
     }
 }
 
@@ -121,28 +124,22 @@ bool ContourEdgeSweep::LeftOf(int32_t e, const Vertex& p, bool& near) const
 {
     const Edge& edge = mEdges[size_t(e)];
     const Vertex& a = mVertices[size_t(edge.lower)];
-    double c = edge.du * (p.v - a.v) - edge.dv * (p.u - a.u);
+    const Vertex& b = mVertices[size_t(edge.upper)];
+    const double du = b.u - a.u, dv = b.v - a.v;
+    double c = du * (p.v - a.v) - dv * (p.u - a.u);
     double pad = std::max(edge.pad, kRounding * Size(p.u, p.v));
-    if (c == 0.0 ||
-        (c * c <= pad * pad * edge.length2 && Distance2(p, a, mVertices[size_t(edge.upper)]) <= pad * pad))
+    if (c == 0.0 || (c * c <= pad * pad * (du * du + dv * dv) && Distance2(p, a, b) <= pad * pad))
         near = true;
     return c > 0.0;
 }
 
-bool ContourEdgeSweep::Meet(int32_t e, int32_t f) const
+bool ContourEdgeSweep::MeetNear(const Edge& ee, const Edge& fe) const
 {
-    const Edge& ee = mEdges[size_t(e)];
-    const Edge& fe = mEdges[size_t(f)];
     const Vertex& a0 = mVertices[size_t(ee.lower)];
     const Vertex& a1 = mVertices[size_t(ee.upper)];
     const Vertex& b0 = mVertices[size_t(fe.lower)];
     const Vertex& b1 = mVertices[size_t(fe.upper)];
     const double tol = std::max(ee.pad, fe.pad);
-    // Apart when their bounds, widened by the tolerance, are (the lower end
-    // of an edge is never above its upper end).
-    if (a1.v + tol < b0.v || b1.v + tol < a0.v || std::max(a0.u, a1.u) + tol < std::min(b0.u, b1.u) ||
-        std::max(b0.u, b1.u) + tol < std::min(a0.u, a1.u))
-        return false;
     // An end of one near the other (an end both share does not count).
     const int32_t ia[2] = {ee.lower, ee.upper};
     const int32_t ib[2] = {fe.lower, fe.upper};

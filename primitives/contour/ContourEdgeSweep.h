@@ -54,11 +54,10 @@ private:
     // Edge e runs from vertex e to its next vertex.
     struct Edge
     {
-        int32_t lower, upper; // its ends in the sweep order
-        int32_t direction;    // +1 when the contour runs from lower to upper, else -1
-        double du, dv;        // from lower to upper
-        double length2;
-        double pad; // the meeting tolerance of the edge
+        int32_t lower, upper;  // its ends in the sweep order
+        int32_t direction;     // +1 when the contour runs from lower to upper, else -1
+        double pad;            // the meeting tolerance of the edge
+        double u0, u1, v0, v1; // its bounds, widened by the tolerance
     };
 
     EResult Sweep();
@@ -68,7 +67,17 @@ private:
     // Whether the point lies strictly left of edge e running upward; near is
     // set when it lies within the edge's tolerance of it.
     bool LeftOf(int32_t e, const Vertex& p, bool& near) const;
-    bool Meet(int32_t e, int32_t f) const;
+    // Whether edges e and f meet: apart at once when their widened bounds
+    // are.
+    bool Meet(int32_t e, int32_t f) const
+    {
+        const Edge& a = mEdges[size_t(e)];
+        const Edge& b = mEdges[size_t(f)];
+        if (a.u1 < b.u0 || b.u1 < a.u0 || a.v1 < b.v0 || b.v1 < a.v0)
+            return false;
+        return MeetNear(a, b);
+    }
+    bool MeetNear(const Edge& e, const Edge& f) const;
 
     static float ZR_Point::*Member(int32_t axis)
     {
