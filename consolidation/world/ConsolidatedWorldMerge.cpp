@@ -150,6 +150,16 @@ void ConsolidatedWorld::AddIndices(IndexBufferBuilder& ib, Devices::AIndexBuffer
         return;
     const int n = buffer->ElementCount();
     const uint32_t b = static_cast<uint32_t>(baseVertex);
+    const unsigned kind = static_cast<unsigned>(type) & 0xFFF;
+    // Lists are appended as they are, straight from the buffer's data.
+    if (kind != 3 && kind != 5 && buffer->Data())
+    {
+        if (buffer->ElementSize() == 4)
+            ib.AddIndices(n, reinterpret_cast<const uint32_t*>(buffer->Data()), b);
+        else
+            ib.AddIndices16(n, reinterpret_cast<const uint16_t*>(buffer->Data()), b);
+        return;
+    }
     std::vector<uint32_t> indices;
     try
     {
@@ -267,27 +277,32 @@ void ConsolidatedWorld::ReplaceMembers(BSPCell* cell, const ListOfNodes& members
 bool ConsolidatedWorld::HandleDeletedItems(BSPCell* cell)
 {
     bool work = false;
-    bool released = false;
+    bool anyDeleted = false;
+    const int count = cell->MemberCount();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* merged = As<ConsolidationNode>(cell->Member(i), ConsolidationNode::InterfaceID());
+        if (!merged)
+            work = true;
+        else if (merged->NeedsReconsolidate())
+            anyDeleted = true;
+    }
+    if (!anyDeleted)
+        return work;
+    // Dissolve the merged nodes whose sources changed: the members that stay
+    // keep their order, the surviving sources come back as candidates.
     ListOfNodes kept;
     ListOfNodes candidates;
-    const int count = cell->MemberCount();
     for (int i = 0; i < count; ++i)
     {
         ARenderNode* member = cell->Member(i);
         auto* merged = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
-        if (!merged)
-        {
-            work = true;
-            Append(kept, member);
-            continue;
-        }
-        ConsolidationItem* item = merged->RenderItem();
-        if (!item || !item->WasItemDeleted())
+        if (!merged || !merged->NeedsReconsolidate())
         {
             Append(kept, member);
             continue;
         }
-        for (ConsolidationSource& source : item->Sources())
+        for (ConsolidationSource& source : merged->RenderItem()->Sources())
         {
             if (!source.node.Get() || !source.item.Get())
                 continue;
@@ -300,14 +315,10 @@ bool ConsolidatedWorld::HandleDeletedItems(BSPCell* cell)
                 work = true;
             }
         }
-        item->Sources().clear();
-        released = true;
+        merged->RenderItem()->Sources().clear();
     }
-    if (released)
-    {
-        ReplaceMembers(cell, kept);
-        cell->ClearFlags(BSPCell::eBoxValid);
-    }
+    ReplaceMembers(cell, kept);
+    cell->ClearFlags(BSPCell::eBoxValid);
     if (candidates.Count() > 0)
         cell->AddMembers(candidates);
     return work;

@@ -1,11 +1,23 @@
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "platform/devices/buffers/IndexBuffer.h"
 
 namespace Vyx::Devices
 {
+namespace
+{
+// Room for `needed` indices, growing geometrically so that appending many
+// small runs costs linear time.
+void Reserve(std::vector<uint32_t>& indices, size_t needed)
+{
+    if (needed > indices.capacity())
+        indices.reserve(std::max(needed, 2 * indices.capacity()));
+}
+} // namespace
 
 IndexBufferBuilder::IndexBufferBuilder(int capacity, bool dynamic)
     : mCapacity(capacity > 0 ? capacity : 0), mDynamic(dynamic)
@@ -78,7 +90,7 @@ bool IndexBufferBuilder::AddIndices(int count, const uint32_t* indices, uint32_t
         return false;
     try
     {
-        mIndices.reserve(mIndices.size() + static_cast<size_t>(count));
+        Reserve(mIndices, mIndices.size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             mIndices.push_back(indices[i] + baseVertex);
     }
@@ -98,7 +110,7 @@ bool IndexBufferBuilder::AddIndices16(int count, const uint16_t* indices, uint32
         return false;
     try
     {
-        mIndices.reserve(mIndices.size() + static_cast<size_t>(count));
+        Reserve(mIndices, mIndices.size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             mIndices.push_back(indices[i] + baseVertex);
     }

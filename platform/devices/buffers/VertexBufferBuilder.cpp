@@ -335,8 +335,11 @@ int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Ob
     }
     if (matrix)
     {
-        // Normals go through the inverse transpose.
-        const Vyx::Objects::ADevMatrix inverse = Vyx::Objects::ADevMatrix::Invert(*matrix);
+        // Normals go through the inverse transpose (computed only when the
+        // vertices have normals).
+        const bool normals = mFormat->Contains(eUsageNormal);
+        const Vyx::Objects::ADevMatrix inverse =
+            normals ? Vyx::Objects::ADevMatrix::Invert(*matrix) : *matrix;
         for (int v = first; v < mCount; ++v)
         {
             int size = 0;
@@ -350,7 +353,7 @@ int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Ob
                 p[1] = t.y / d;
                 p[2] = t.z / d;
             }
-            if (float* p = FieldPointer(v, eUsageNormal, 0, size); p && size >= 3)
+            if (float* p = normals ? FieldPointer(v, eUsageNormal, 0, size) : nullptr; p && size >= 3)
             {
                 float out[3];
                 for (int c = 0; c < 3; ++c)

@@ -1,7 +1,10 @@
 #include "tests/consolidation/ConsolidationTestSupport.h"
 
+#include "consolidation/agents/ConsolidationFilterAgent.h"
 #include "consolidation/world/ConsolidatedWorldIterator.h"
+#include "pipeline/agents/ListOfAgents.h"
 #include "platform/devices/buffers/VertexFormat.h"
+#include "platform/objects/factory/ClassFactory.h"
 
 namespace ConsolidationTests
 {
@@ -314,5 +317,40 @@ TEST_F(WorldTest, AttachmentCallbacksSeeEachGroupsItems)
     ARenderNode::RemoveAttachmentConsolidationCallback(callback);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<int>{1040, 2080}));
+}
+} // namespace ConsolidationTests
+
+namespace ConsolidationTests
+{
+TEST_F(WorldTest, StartUpRegistersTheConsolidationAgents)
+{
+    for (const wchar* name : {u"ConsolidationAgent", u"ConsolidationFilterAgent"})
+    {
+        Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(name));
+        ASSERT_NE(made, nullptr) << OS::Utf16ToUtf8(name);
+        AAgent* agent = ListOfAgents::FromClone(made);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(agent->ClassName(), Objects::Intern(name));
+        agent->Delete();
+    }
+}
+
+TEST_F(WorldTest, FilterAgentShowsTheNodesAsAddedAndPrunesCandidates)
+{
+    AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device);
+    dc->SceneFilter(Objects::eSceneFilterDrawing);
+    AutoPtr<ConsolidationFilterAgent> agent = new ConsolidationFilterAgent();
+    EXPECT_FALSE(agent->BeginPass(*dc, nullptr, false));
+    EXPECT_EQ(dc->SceneFilter(), Objects::eSceneFilterOriginal);
+    GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), Solid(1, 0, 0));
+    AutoPtr<CandidateItemNode> candidate = new CandidateItemNode(node->RenderItem(), node);
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    state->SpatialNode(node);
+    EXPECT_EQ(agent->Visit(*dc, state, nullptr), eContinue);
+    state->SpatialNode(candidate.Get());
+    EXPECT_EQ(agent->Visit(*dc, state, nullptr), ePrune);
+    state->SpatialNode(nullptr);
+    state->Delete();
 }
 } // namespace ConsolidationTests

@@ -1,0 +1,317 @@
+// 100,000 boxes (12 triangles, their own buffers and a translation each, four
+// shared effect instances) in a consolidated world: the draws per frame of
+// the merged view (scene filter 1) and of the nodes as added (filter 0), the
+// time of the iteration that merges them, and the frame time of both views on
+// the recording and the OpenGL-core device. Baseline in the same run: the same
+// boxes, vertices placed, as osg::Geometry in one osg::Geode with four shared
+// state sets through osgUtil::Optimizer with MERGE_GEOMETRY.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "bench/GridScenes.h"
+#include "consolidation/world/ConsolidatedWorld.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/states/TraversalState.h"
+#include "library/GFXToolkit.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/math/SharedMatrix.h"
+
+#if VYX_HAVE_OSG
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osgUtil/Optimizer>
+#endif
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+namespace
+{
+constexpr int kBoxes = 100000;
+constexpr int kGrid = 47; // 47^3 > 100,000 grid cells, boxes 2 units apart
+constexpr int kEffects = 4;
+
+const int kCorners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const uint32_t kBoxIndices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                  3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+
+vec3<float> Position(int x, int y, int z)
+{
+    return {2.0f * static_cast<float>(x), 2.0f * static_cast<float>(y), 2.0f * static_cast<float>(z)};
+}
+
+Devices::SimpleMesh* UnitBox(Devices::AVirtualDevice* device)
+{
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition));
+    for (const int* c : kCorners)
+        vb.AddPosition(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+    Devices::IndexBufferBuilder ib(64, false);
+    ib.AddIndices(36, kBoxIndices, 0);
+    return new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(device),
+                                   ib.ToIndexBuffer(device));
+}
+
+struct Scene
+{
+    Objects::AutoPtr<ConsolidatedWorld> world;
+    double addSeconds = 0.0;
+    double mergeSeconds = 0.0;
+};
+
+Scene Build(Devices::AVirtualDevice* device)
+{
+    Scene scene;
+    scene.world = new ConsolidatedWorld(device);
+    Devices::EffectInstance* effects[kEffects];
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    for (int e = 0; e < kEffects; ++e)
+    {
+        auto* solid = static_cast<Devices::SolidEffectInstance*>(
+            effect->NewInstance()->GetInterface(Devices::SolidEffectInstance::InterfaceID()));
+        solid->Color({e == 0 ? 1.0f : 0.2f, e == 1 ? 1.0f : 0.2f, e == 2 ? 1.0f : 0.2f});
+        effects[e] = solid;
+    }
+    std::vector<GeometryNode*> nodes;
+    nodes.reserve(kBoxes);
+    int n = 0;
+    BenchSupport::ForEachGridCell(
+        kGrid, kBoxes,
+        [&](int x, int y, int z)
+        {
+            GeometryNode* node = Objects::MakeShared<GeometryNode>().Detach();
+            node->RenderItem(new Devices::RenderItem(effects[n++ % kEffects], UnitBox(device)));
+            node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(Position(x, y, z))),
+                              true);
+            nodes.push_back(node);
+        });
+    const auto t0 = std::chrono::steady_clock::now();
+    for (GeometryNode* node : nodes)
+        scene.world->Add(node);
+    const auto t1 = std::chrono::steady_clock::now();
+    Objects::IWorldIterator* it = scene.world->GetIterator(Objects::eSceneFilterDrawing);
+    const auto t2 = std::chrono::steady_clock::now();
+    if (it)
+        it->Delete();
+    for (GeometryNode* node : nodes)
+        node->ReleaseRef();
+    scene.addSeconds = std::chrono::duration<double>(t1 - t0).count();
+    scene.mergeSeconds = std::chrono::duration<double>(t2 - t1).count();
+    return scene;
+}
+
+// The drawing agents; the first one chooses the view.
+APipeline* Pipeline(bool merged)
+{
+    auto* list = new ListOfAgents();
+    const wchar* names[] = {merged ? u"DrawFilterAgent" : u"ConsolidationFilterAgent", u"RealizeBoxAgent",
+                            u"SwapAgent", u"DrawAgent"};
+    for (const wchar* name : names)
+        list->AddAgent(Objects::Intern(name));
+    auto* pipeline = new APipeline();
+    pipeline->Agents(list);
+    return pipeline;
+}
+
+double Frame(Devices::AVirtualDevice& device, Devices::ADrawContext& dc, APipeline& pipeline,
+             Objects::IWorld* world)
+{
+    const auto start = std::chrono::steady_clock::now();
+    device.BeginFrame(nullptr);
+    device.BeginDraw();
+    const float clear[4] = {0, 0, 0, 1};
+    device.Clear(Devices::eClearAll, clear, 1.0f, 0);
+    pipeline.Run(
+        dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+        world);
+    device.EndDraw(false);
+    device.EndFrame();
+    // The frame is done once its pixels can be read.
+    uint8_t pixel[4];
+    device.ReadPixels(device.RenderTarget(0), 0, 0, 1, 1, pixel, 4);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+struct Figures
+{
+    double add = 0, merge = 0;
+    size_t draws[2] = {0, 0};
+    double recordingMs[2] = {0, 0};
+    double glMs[2] = {0, 0};
+    double glAdd = 0, glMerge = 0;
+    double osgSeconds = 0;
+    size_t osgDrawables = 0;
+} gFigures;
+
+static void BM_RecordingDevice(benchmark::State& state)
+{
+    GFXToolkit::Initialize();
+    Objects::AutoPtr<BenchSupport::QuietRecordingDevice> device =
+        new BenchSupport::QuietRecordingDevice(256, 256);
+    Scene scene = Build(device.Get());
+    gFigures.add = scene.addSeconds;
+    gFigures.merge = scene.mergeSeconds;
+    Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device.Get());
+    APipeline* pipelines[2] = {Pipeline(false), Pipeline(true)};
+    double best[2] = {1e300, 1e300};
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (int filter = 0; filter < 2; ++filter)
+        {
+            device->ClearLog();
+            const double t = Frame(*device, *dc, *pipelines[filter], scene.world.Get());
+            gFigures.draws[filter] = device->Draws().size();
+            best[filter] = std::min(best[filter], t);
+            total += t;
+        }
+        state.SetIterationTime(total);
+    }
+    for (int filter = 0; filter < 2; ++filter)
+    {
+        gFigures.recordingMs[filter] = best[filter] * 1e3;
+        delete pipelines[filter];
+    }
+    APipeline::Terminate();
+    scene.world = nullptr;
+    dc = nullptr;
+    GFXToolkit::Shutdown();
+}
+
+static void BM_OpenGLDevice(benchmark::State& state)
+{
+    GFXToolkit::Initialize();
+    Objects::AutoPtr<Devices::VirtualDeviceGLCore> device = Devices::VirtualDeviceGLCore::Create(256, 256);
+    if (!device)
+    {
+        state.SkipWithError("no headless OpenGL 4.5 core context");
+        GFXToolkit::Shutdown();
+        return;
+    }
+    Scene scene = Build(device.Get());
+    gFigures.glAdd = scene.addSeconds;
+    gFigures.glMerge = scene.mergeSeconds;
+    Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device.Get());
+    APipeline* pipelines[2] = {Pipeline(false), Pipeline(true)};
+    for (APipeline* p : pipelines)
+        Frame(*device, *dc, *p, scene.world.Get()); // uploads the buffers once
+    double best[2] = {1e300, 1e300};
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (int filter = 0; filter < 2; ++filter)
+        {
+            const double t = Frame(*device, *dc, *pipelines[filter], scene.world.Get());
+            best[filter] = std::min(best[filter], t);
+            total += t;
+        }
+        state.SetIterationTime(total);
+    }
+    for (int filter = 0; filter < 2; ++filter)
+    {
+        gFigures.glMs[filter] = best[filter] * 1e3;
+        delete pipelines[filter];
+    }
+    APipeline::Terminate();
+    scene.world = nullptr;
+    dc = nullptr;
+    device = nullptr;
+    GFXToolkit::Shutdown();
+}
+
+#if VYX_HAVE_OSG
+static void BM_OsgMergeGeometry(benchmark::State& state)
+{
+    double best = 1e300;
+    for (auto _ : state)
+    {
+        osg::ref_ptr<osg::Group> root = new osg::Group();
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+        root->addChild(geode);
+        osg::ref_ptr<osg::StateSet> sets[kEffects];
+        for (int e = 0; e < kEffects; ++e)
+        {
+            sets[e] = new osg::StateSet();
+            sets[e]->setMode(GL_LIGHTING, e % 2 ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+            sets[e]->setRenderBinDetails(e, "RenderBin");
+        }
+        int n = 0;
+        BenchSupport::ForEachGridCell(
+            kGrid, kBoxes,
+            [&](int x, int y, int z)
+            {
+                const vec3<float> p = Position(x, y, z);
+                osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array();
+                for (const int* c : kCorners)
+                    vertices->push_back(osg::Vec3(p.x + c[0], p.y + c[1], p.z + c[2]));
+                osg::ref_ptr<osg::DrawElementsUInt> indices =
+                    new osg::DrawElementsUInt(GL_TRIANGLES, kBoxIndices, kBoxIndices + 36);
+                osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry();
+                geometry->setVertexArray(vertices);
+                geometry->addPrimitiveSet(indices);
+                geometry->setStateSet(sets[n++ % kEffects]);
+                geode->addDrawable(geometry);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        osgUtil::Optimizer optimizer;
+        optimizer.optimize(root.get(), osgUtil::Optimizer::MERGE_GEOMETRY);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        best = std::min(best, t);
+        gFigures.osgDrawables = geode->getNumDrawables();
+    }
+    gFigures.osgSeconds = best;
+}
+BENCHMARK(BM_OsgMergeGeometry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+#endif
+
+BENCHMARK(BM_RecordingDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenGLDevice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf(
+        "%d boxes of 12 triangles, own buffers and a translation each, %d shared effect instances, in a "
+        "consolidated world:\n",
+        kBoxes, kEffects);
+    std::printf("  draws per frame: filter 1 %zu (target <= 1000), filter 0 %zu\n", gFigures.draws[1],
+                gFigures.draws[0]);
+    std::printf("  adding the nodes (each realized and filed once): %.0f ms\n", gFigures.add * 1e3);
+    std::printf("  the consolidating iteration: %.0f ms\n", gFigures.merge * 1e3);
+    std::printf("  frame, recording device: filter 1 %.1f ms, filter 0 %.1f ms\n", gFigures.recordingMs[1],
+                gFigures.recordingMs[0]);
+    if (gFigures.glMs[0] > 0)
+        std::printf("  frame, OpenGL-core device (256 x 256): filter 1 %.1f ms, filter 0 %.1f ms "
+                    "(its consolidating iteration %.0f ms)\n",
+                    gFigures.glMs[1], gFigures.glMs[0], gFigures.glMerge * 1e3);
+#if VYX_HAVE_OSG
+    if (gFigures.osgSeconds > 0)
+    {
+        std::printf(
+            "  OpenSceneGraph Optimizer MERGE_GEOMETRY on the same boxes: %.0f ms, %zu drawables left\n",
+            gFigures.osgSeconds * 1e3, gFigures.osgDrawables);
+        std::printf("  optimizer time / consolidating iteration = %.2f (target >= 3)\n",
+                    gFigures.osgSeconds / gFigures.merge);
+    }
+#endif
+    return 0;
+}
