@@ -23,6 +23,9 @@
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/occlusion/OcclusionAgent.h"
+#include "pipeline/occlusion/SymbolOcclusionAgent.h"
+#include "pipeline/occlusion/raster/RasterOcclusionAgent.h"
+#include "pipeline/occlusion/raster/RasterOcclusionCullAgent.h"
 #include "pipeline/traversal/APipeline.h"
 
 namespace Vyx
@@ -45,10 +48,13 @@ const PrototypeEntry kPrototypes[] = {
     {u"LightOcclusionAgent", &MakePrototype<LightOcclusionAgent>},
     {u"OcclusionAgent", &MakePrototype<OcclusionAgent>},
     {u"OutputAgent", &MakePrototype<OutputAgent>},
+    {u"RasterOcclusionAgent", &MakePrototype<RasterOcclusionAgent>},
+    {u"RasterOcclusionCullAgent", &MakePrototype<RasterOcclusionCullAgent>},
     {u"RealizeBoxAgent", &MakePrototype<RealizeBoxAgent>},
     {u"RenderList", &MakePrototype<ARenderList>}, // no owner, acceleration type 0
     {u"ShadowCastingFilterAgent", &MakePrototype<ShadowCastingFilterAgent>},
     {u"SwapAgent", &MakePrototype<SwapAgent>},
+    {u"SymbolOcclusionAgent", &MakePrototype<SymbolOcclusionAgent>},
     {u"TextureAgent", &MakePrototype<TextureAgent>},
     {u"TextAgent", &MakePrototype<TextAgent>},
     {u"TransparencyAgent", &MakePrototype<TransparencyAgent>},

@@ -30,6 +30,8 @@ public:
     int Access() const { return mAccess; }
     int State() const { return mState; }
     const uint8_t* Data() const { return mData.data(); }
+    // Written under Lock() by the device that draws into the buffer.
+    uint8_t* Data() { return mData.data(); }
     // Writes the four 32-bit values over the buffer, repeated (a partial last
     // group takes the first values).
     void Fill(const int values[4]);
