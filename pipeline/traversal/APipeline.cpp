@@ -167,14 +167,11 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
 {
     int result = eContinue;
     children = true;
-    // Held in a local: the agents' calls could otherwise make the loop read
-    // the list again for every agent.
-    AAgent* const* const list = agents;
     for (int i = 0; i < count; ++i)
     {
         Objects::IWorldIterator* sub = nullptr;
-        result = list[i]->Visit(tdc, S, &sub);
-        if (sub) [[unlikely]]
+        result = agents[i]->Visit(tdc, S, &sub);
+        if (sub)
             Push(sub, S, item, buffer);
         if (result == eContinue)
             continue;
