@@ -1,7 +1,9 @@
 #include "core/bsp/BSPCell.h"
 
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
+#include "platform/devices/drawing/RenderItem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,34 +40,39 @@ std::atomic<unsigned char> gCentreToggle{1};
     list.SetCapacity(n);
 }
 
+// Requests every cache line of the `size` bytes at `p`.
+inline void PrefetchBytes(const void* p, size_t size)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(p) + size - 1;
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 // How many members ahead of the one handed out a cell iterator requests
-// memory for, and the request itself: the first lines of a node, where the
-// traversal reads its identity and its traversal mark (the base's fields),
-// and the first word after the base (a geometry node's render item).
-constexpr int kMemberLookahead = 6;
+// memory for, and the request itself: all the lines of a node as large as a
+// geometry node, since the agents read its identity and traversal mark (the
+// base's fields), its render item and its world box (at the end).
+constexpr int kMemberLookahead = 10;
 inline void PrefetchNode(const ARenderNode* node)
 {
-    const char* p = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + sizeof(ARenderNode) + sizeof(void*) - 1);
+    PrefetchBytes(node, sizeof(GeometryNode));
 }
 
 // Halfway there, when a geometry node's lines have arrived, the memory of
-// its render item is requested: the agents take a reference to the item and
-// draw it, and items live apart from their nodes.
-constexpr int kItemLookahead = 3;
+// its render item and of its attribute cache is requested: the agents take
+// a reference to the item, read its flags and draw it, and look the item up
+// in the cache; items and caches live apart from their nodes.
+constexpr int kItemLookahead = 5;
 inline void PrefetchItemOf(ARenderNode* node)
 {
     if (!node)
         return;
+    if (const AttributeCache* cache = node->Attributes())
+        PrefetchBytes(cache, sizeof(AttributeCache));
     if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
         if (Devices::IRenderItem* item = g->RenderItem())
-        {
-            const char* p = reinterpret_cast<const char*>(item);
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + 64);
-        }
+            PrefetchBytes(item, sizeof(Devices::RenderItem));
 }
 
 // SBox3::IsEmpty, inline for the insertion path.
