@@ -2,6 +2,7 @@
 
 #include "script/plugins/ScriptPipeRenderer.h"
 #include "script/system/SystemFragments.h"
+#include "script/system/regions/ComposeRegionFragment.h"
 
 namespace Vyx
 {
@@ -12,11 +13,17 @@ namespace
 const PrototypeEntry kPrototypes[] = {
     {u"ScriptPipeRenderer", &MakePrototype<ScriptPipeRenderer>}, {nullptr, nullptr}, // end of the table
 };
+
+void Start()
+{
+    RegisterSystemFragments();
+    InitComposeRegionFragment();
+}
 } // namespace
 
 const SubsystemRegistration& ScriptRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, &RegisterSystemFragments, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &Start, nullptr};
     return registration;
 }
 } // namespace Graphics

@@ -1,0 +1,260 @@
+#include "script/system/regions/ComposeRegionFragment.h"
+
+#include <cmath>
+
+#include "foundation/RetainedVisualEffects.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/states/RenderState.h"
+#include "platform/devices/states/RenderStateCache.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureInstance.h"
+#include "platform/objects/geometry/curves/Curve.h"
+#include "script/interpreter/ScriptInterpreter.h"
+#include "script/system/SystemFragmentSupport.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Devices::AParameter;
+using namespace SystemFragments;
+
+namespace
+{
+Objects::UString* Named(const wchar* text)
+{
+    return Objects::Intern(text);
+}
+
+void Activate(Devices::AVirtualDevice& device, const wchar* name)
+{
+    if (Devices::ABaseRenderState* state = device.Caches().RenderStates().Acquire(Named(name)))
+        state->Activate(device);
+}
+
+// The four floats of a region input (zeros when missing).
+void ReadRegion(const Devices::AFragment& f, const wchar* name, float out[4])
+{
+    AParameter* p = Effective(f, name);
+    const vec4<float> v = p ? p->AsFloat4() : vec4<float>{0, 0, 0, 0};
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+} // namespace
+
+ComposeRegionFragment::ComposeRegionFragment()
+{
+    Name(Named(u"VE_CopyRegion"));
+    FragmentType(kProceduralFragmentType);
+    Description(Named(u"compose a region from source to the destination"));
+    AddInput(*this, u"final", AParameter::eTarget);
+    AddInput(*this, u"destTargetRegion", AParameter::eBox2);
+    AddInput(*this, u"srcTarget", AParameter::eTarget);
+    AddInput(*this, u"srcTargetRegion", AParameter::eBox2);
+    AddInput(*this, u"ViewportPolygon", AParameter::eCountedObject);
+    if (AParameter* p = AddInput(*this, u"useBoundaryList", AParameter::eBool))
+        p->AsBool(false);
+    if (AParameter* p = AddInput(*this, u"hasTransparency", AParameter::eBool))
+        p->AsBool(false);
+    if (AParameter* p = AddInput(*this, u"fadeAmount", AParameter::eFloat))
+        p->AsFloat(0.1f);
+    AddOutput(*this, u"Output", AParameter::eTarget);
+}
+
+ComposeRegionFragment::ComposeRegionFragment(const ComposeRegionFragment& other) : AProcFragment(other) {}
+
+ComposeRegionFragment::~ComposeRegionFragment()
+{
+    mCachedMesh = nullptr;
+    mCachedOutline = nullptr;
+    mSolid = nullptr;
+}
+
+bool ComposeRegionFragment::Run(void* context)
+{
+    auto* interpreter = static_cast<ScriptInterpreter*>(context);
+    if (!interpreter || !interpreter->DrawContext())
+        return false;
+    const float fade = ReadFloat(*this, u"fadeAmount", 0.1f);
+    const bool blend = fade < 1.0f || ReadBool(*this, u"hasTransparency", false);
+    float src[4], dst[4];
+    ReadRegion(*this, u"srcTargetRegion", src);
+    ReadRegion(*this, u"destTargetRegion", dst);
+    AParameter* sourceInput = Effective(*this, u"srcTarget");
+    AParameter* finalInput = Effective(*this, u"final");
+    Objects::AutoPtr<Devices::ATarget> source = sourceInput ? sourceInput->AsTarget() : nullptr;
+    Objects::AutoPtr<Devices::ATarget> final = finalInput ? finalInput->AsTarget() : nullptr;
+    if (!source || !final)
+        return true; // nothing to do
+    Objects::AutoPtr<Devices::AVirtualDevice> device = source->VirtualDevice();
+    if (!device || source->Width() <= 0 || source->Height() <= 0)
+        return false;
+
+    // Integer rectangles truncate toward zero; the normalised source box keeps the fractions.
+    int s[4], d[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        s[i] = static_cast<int>(src[i]);
+        d[i] = static_cast<int>(dst[i]);
+    }
+    const float box[4] = {src[0] / source->Width(), src[1] / source->Height(), src[2] / source->Width(),
+                          src[3] / source->Height()};
+    if (AParameter* out = EffectiveOutput(0))
+        out->AsTarget(final.Get());
+
+    if (!ReadBool(*this, u"useBoundaryList", false))
+    {
+        const bool sameSize = s[2] - s[0] == d[2] - d[0] && s[3] - s[1] == d[3] - d[1];
+        if (!blend && sameSize)
+        {
+            const int min[2] = {s[0], s[1]}, max[2] = {s[2], s[3]}, to[2] = {d[0], d[1]};
+            return device->CopyRegion(source.Get(), min, max, final.Get(), to);
+        }
+        const int origin[2] = {d[0], d[1]}, size[2] = {d[2] - d[0], d[3] - d[1]};
+        return CopyToTarget(*interpreter, *source, box, *final, origin, size, blend, fade);
+    }
+    AParameter* polygonInput = Effective(*this, u"ViewportPolygon");
+    Objects::ARefCounted* polygon = polygonInput ? polygonInput->AsCountedObject() : nullptr;
+    if (!polygon || !dynamic_cast<Objects::Curve<float>*>(polygon))
+        return false;
+    CopyToNonRectanglarViewport(*interpreter, *source, src, *polygon, *final, dst, blend, fade);
+    return true;
+}
+
+bool ComposeRegionFragment::PrepareSolidEffect(Devices::AVirtualDevice& device, Devices::ATarget& source,
+                                               bool blend, float fade)
+{
+    if (!mSolid)
+    {
+        Devices::ARenderEffect* effect = device.Caches().Effects().Acquire(Named(u"Stock_Solid"));
+        Objects::AutoPtr<Devices::EffectInstance> instance = effect ? effect->NewInstance() : nullptr;
+        mSolid = instance ? static_cast<Devices::SolidEffectInstance*>(
+                                instance->GetInterface(Devices::SolidEffectInstance::InterfaceID()))
+                          : nullptr;
+        if (!mSolid)
+            return false;
+        Objects::AutoPtr<Devices::TextureInstance> texture = new (std::nothrow) Devices::TextureInstance();
+        if (!texture)
+        {
+            mSolid = nullptr;
+            return false;
+        }
+        mSolid->Texture(texture.Get());
+    }
+    mSolid->Opacity(fade);
+    if (Devices::TextureInstance* texture = mSolid->Texture())
+        texture->TheTexture(&source);
+    mSolid->TextureAlphaFlag(blend);
+    return true;
+}
+
+void ComposeRegionFragment::BeginScene(Devices::AVirtualDevice& device, Devices::ATarget& target, bool blend)
+{
+    Devices::ATarget* targets[1] = {&target};
+    device.BindTargets(1, targets, nullptr, false, true);
+    device.PushBlendState();
+    device.PushRasterizerState();
+    device.PushDepthStencilState();
+    Activate(device, blend ? u"BlendOver" : u"BlendOff");
+    Activate(device, device.ScissorEnabled() ? u"FillNoCullScissor" : u"FillNoCull");
+    Activate(device, u"ZOff");
+    device.BeginDraw();
+}
+
+void ComposeRegionFragment::EndScene(Devices::AVirtualDevice& device)
+{
+    device.EndDraw(false);
+    device.PopRasterizerState();
+    device.PopDepthStencilState();
+    device.PopBlendState();
+}
+
+bool ComposeRegionFragment::CopyToTarget(ScriptInterpreter& interpreter, Devices::ATarget& source,
+                                         const float box[4], Devices::ATarget& final, const int origin[2],
+                                         const int size[2], bool blend, float fade)
+{
+    Devices::ADrawContext& dc = *interpreter.DrawContext();
+    Devices::AVirtualDevice& device = *source.VirtualDevice();
+    if (!PrepareSolidEffect(device, source, blend, fade) || size[0] <= 0 || size[1] <= 0)
+        return false;
+    // The quad's texture coordinates 0..1 onto the source box (the
+    // orientation of the device's images decides the vertical offset).
+    const float t = device.Caps().textureOriginTop ? box[1] : 1.0f - box[3];
+    auto u = [&](float s) { return (box[2] - box[0]) * s + box[0]; };
+    auto v = [&](float s) { return (box[3] - box[1]) * s + t; };
+    Devices::VertexBufferBuilder vb(
+        Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFTexCoord0));
+    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    for (const auto& c : corners)
+    {
+        const int index = vb.AddPosition(c[0], c[1], 0.0f);
+        vb.SetTexCoord2D(index, u(c[2]), v(c[3]));
+    }
+    Devices::IndexBufferBuilder ib(6);
+    ib.AddTriangle(0, 1, 2);
+    ib.AddTriangle(0, 2, 3);
+    Objects::AutoPtr<Devices::AVertexBuffer> vertices = vb.ToVertexBuffer();
+    Objects::AutoPtr<Devices::AIndexBuffer> indices = ib.ToIndexBuffer();
+    Objects::AutoPtr<Devices::SimpleMesh> mesh =
+        vertices
+            ? new (std::nothrow)
+                  Devices::SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vertices.Get(), indices.Get())
+            : nullptr;
+    if (!mesh)
+        return false;
+
+    float savedViewport[4];
+    device.GetViewport(savedViewport);
+    BeginScene(device, final, blend);
+    // The rectangle is the viewport; the quad is drawn in clip space.
+    const float rectangle[4] = {float(origin[0]), float(origin[1]), float(origin[0] + size[0]),
+                                float(origin[1] + size[1])};
+    device.Viewport(rectangle);
+    Devices::ADrawContext quad(dc);
+    quad.WorldMatrix(nullptr);
+    quad.ViewMatrix(nullptr);
+    quad.ProjMatrix(nullptr);
+    quad.OverrideEffectInstance(nullptr);
+    if (Objects::AutoPtr<Devices::RenderItem> item =
+            new (std::nothrow) Devices::RenderItem(mSolid.Get(), mesh.Get()))
+        item->Draw(quad);
+    EndScene(device);
+    device.Viewport(savedViewport);
+    return true;
+}
+
+bool ComposeRegionFragment::CopyToNonRectanglarViewport(ScriptInterpreter&, Devices::ATarget&, const float[4],
+                                                        Objects::ARefCounted& curve, Devices::ATarget&,
+                                                        const float[4], bool, float)
+{
+    // The outline is drawn through its triangulation, which the contour
+    // service provides; until it does, nothing is drawn. The cache is keyed
+    // by the outline's object, so that a different outline replaces it.
+    if (mCachedOutline.Get() != &curve)
+    {
+        mCachedOutline = &curve;
+        mCachedMesh = nullptr;
+    }
+    return false;
+}
+
+void InitComposeRegionFragment()
+{
+    RegisterRetainedVisualEffect(Named(u"VE_CopyRegion"), new (std::nothrow) ComposeRegionFragment());
+}
+} // namespace Graphics
+} // namespace Vyx
