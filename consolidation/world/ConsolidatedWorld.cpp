@@ -208,10 +208,16 @@ bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
             single->Add(node);
             TraversalState* root = TraversalState::NewTraversalState(
                 static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+            mLastNonConsolidated = nullptr;
             if (root)
                 mPipeline.Run(*dc, root, single);
             // The single-node world lets the node go again.
             single->Clear();
+            // A node the agents left unfiled (a pass that skipped it, as for
+            // a node without a finite box) is drawn as it is: otherwise the
+            // consolidated view would never show it.
+            if (!node->Test(ItemFlag::DrawnByMergedBuffer) && mLastNonConsolidated != node)
+                AddNonConsolidated(node);
         }
         else
             AddNonConsolidated(node);
@@ -230,15 +236,20 @@ bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
         return false;
     if (IsNoCulling(node))
         return RemoveFromNoCullingScene(node);
-    if (removeFromMainScene && !RemoveFromMainScene(node))
+    if (!removeFromMainScene)
+        return RemoveFromConsolidationScene(node);
+    if (!RemoveFromMainScene(node))
         return false;
-    return RemoveFromConsolidationScene(node);
+    // The node has left the world, whatever the consolidation scene held.
+    RemoveFromConsolidationScene(node);
+    return true;
 }
 
 void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 {
     if (node && mNonConsolidatedCell)
         mNonConsolidatedCell->AddMember(node);
+    mLastNonConsolidated = node;
 }
 
 void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
@@ -331,8 +342,11 @@ bool ConsolidatedWorld::RemoveConsolidation(ARenderNode* node)
     if (!node)
         return false;
     AttributeCache* list = node->Attributes();
+    node->SetFlags(ItemFlag::DrawnByMergedBuffer, false);
+    // A node without realized data has no item to detach: nothing is left
+    // to remove, which is what a node without cached items answers too.
     if (!list)
-        return false;
+        return true;
     bool anyItem = false;
     bool detached = false;
     CachedItemIterator it(list);

@@ -188,6 +188,8 @@ private:
     bool mConsolidateLODs = false;
     bool mConsolidateTransparent = false;
     bool mNoCullingChange = false;
+    // The node last sent to the non-consolidated cell (not held).
+    ARenderNode* mLastNonConsolidated = nullptr;
     int mMaxPrimitiveCount = 0x7FFFFFFF;
 
     VYX_NET_OBJECT_COUNT(ConsolidatedWorld);

@@ -2,6 +2,7 @@
 
 #include "consolidation/agents/ConsolidationFilterAgent.h"
 #include "consolidation/world/ConsolidatedWorldIterator.h"
+#include "core/nodes/GroupNode.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -352,5 +353,45 @@ TEST_F(WorldTest, FilterAgentShowsTheNodesAsAddedAndPrunesCandidates)
     EXPECT_EQ(agent->Visit(*dc, state, nullptr), ePrune);
     state->SpatialNode(nullptr);
     state->Delete();
+}
+} // namespace ConsolidationTests
+
+namespace ConsolidationTests
+{
+TEST_F(WorldTest, NodesMoveBetweenTheNoCullingListAndTheMainScene)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* a = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 3), red);
+    a->SetFlags(ItemFlag::NoCulling, true);
+    world->Add(a);
+    EXPECT_EQ(world->NoCullingScene().LiveCount(), 1);
+    // A no-culling node that becomes a regular one goes to the main scene and
+    // is merged.
+    world->NodeAboutToChange(a, ChangeFlag::NewMatrix);
+    a->SetFlags(ItemFlag::NoCulling, false);
+    world->NodeChanged(a, ChangeFlag::NewMatrix);
+    EXPECT_EQ(world->NoCullingScene().LiveCount(), 0);
+    EXPECT_EQ(world->MainCell()->TotalMemberCount(), 1);
+    EXPECT_EQ(world->Count(), 1);
+    EXPECT_EQ(Merged(*world).size(), 1u);
+
+    // A node that the private pass skips (an empty group, without a finite
+    // box) is drawn as it is; a change that touches neither the box nor
+    // consolidation leaves everything in place.
+    AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    world->Add(group.Get());
+    EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 1);
+    Merged(*world);
+    world->NodeAboutToChange(a, ChangeFlag::SetSelectionOff);
+    world->NodeChanged(a, ChangeFlag::SetSelectionOff);
+    EXPECT_TRUE(world->IsUpToDate());
+    EXPECT_EQ(world->Count(), 2);
+    EXPECT_TRUE(world->Remove(group.Get()));
+    EXPECT_EQ(world->Count(), 1);
+    EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 0);
+    EXPECT_FALSE(world->Remove(group.Get())) << "a node the world does not hold";
+    EXPECT_FALSE(world->Remove(nullptr));
 }
 } // namespace ConsolidationTests
