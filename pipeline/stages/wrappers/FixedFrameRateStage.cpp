@@ -46,11 +46,8 @@ FixedFrameRateStage::~FixedFrameRateStage() = default;
 
 bool FixedFrameRateStage::Initialize(bool attach)
 {
-    AParentStage::InitializeParameterSets();
-    if (mChild && Children())
-        Children()->Add(mChild);
-    if (AParameter* p = Declare(Properties(), Names::StageName(), AParameter::eString))
-        p->AsString(u"FixedFrameRateStage");
+    // This class's own sets, not a subclass's.
+    FixedFrameRateStage::InitializeParameterSets();
     if (AParameter* p = Declare(Arguments(), EnableName(), AParameter::eBool))
         p->AsBool(false);
     if (AParameter* p = Declare(Arguments(), MinimumRateName(), AParameter::eFloat))

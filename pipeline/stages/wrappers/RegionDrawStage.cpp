@@ -286,16 +286,15 @@ bool RegionDrawStage::InterpretParameters()
     return true;
 }
 
-void RegionDrawStage::PushAndSet(const Devices::ABaseRenderState& block)
+void RegionDrawStage::PushAndSet(Devices::ABaseRenderState& block)
 {
     Devices::AVirtualDevice* device = Device();
     device->PushRasterizerState();
     device->PushDepthStencilState();
     device->PushBlendState();
-    Devices::ABaseRenderState& states = const_cast<Devices::ABaseRenderState&>(block);
-    device->SetRasterizerState(states.RasterizerState());
-    device->SetDepthStencilState(states.DepthStencilState());
-    device->SetBlendState(states.BlendState());
+    device->SetRasterizerState(block.RasterizerState());
+    device->SetDepthStencilState(block.DepthStencilState());
+    device->SetBlendState(block.BlendState());
 }
 
 void RegionDrawStage::PopStates()

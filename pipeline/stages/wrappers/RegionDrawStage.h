@@ -67,7 +67,7 @@ private:
     void RunMaskPass(double time, void* data, bool run, bool limitToViewport);
     // Pushes the device's rasterizer, depth-stencil and blend states and sets
     // those of `block`; PopStates puts them back.
-    void PushAndSet(const Devices::ABaseRenderState& block);
+    void PushAndSet(Devices::ABaseRenderState& block);
     void PopStates();
     void BuildClippingDepthStencil();
     // The offscreen target of the target's size (kept while the size stays).

@@ -58,11 +58,8 @@ RetainedStage::~RetainedStage()
 
 bool RetainedStage::Initialize(bool attach)
 {
-    AParentStage::InitializeParameterSets();
-    if (mChild && Children())
-        Children()->Add(mChild);
-    if (AParameter* p = Declare(Properties(), Names::StageName(), AParameter::eString))
-        p->AsString(u"RetainedStage");
+    // This class's own sets, not a subclass's.
+    RetainedStage::InitializeParameterSets();
     if (AParameter* p = Declare(Arguments(), ModeName(), AParameter::eInt))
         p->AsInt(eRetainedDraw);
     if (AParameter* p = Declare(Arguments(), TargetsName(), AParameter::eInt))
