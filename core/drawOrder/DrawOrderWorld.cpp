@@ -105,11 +105,15 @@ void DrawOrderWorld::Clear()
     Clear(mMaxCount, NodeMinDelta());
 }
 
+void DrawOrderWorld::Clear(float nodeMinDelta, float itemMinDelta)
+{
+    BaseDrawOrderWorld::Clear(nodeMinDelta, itemMinDelta);
+    SetMaxCount(mMaxCount);
+}
+
 void DrawOrderWorld::Clear(int maxCount, float minDelta)
 {
-    clearWorld();
-    SetMinDelta(minDelta, minDelta);
-    AddSegment(0);
+    BaseDrawOrderWorld::Clear(minDelta, minDelta);
     SetMaxCount(maxCount);
 }
 

@@ -28,7 +28,9 @@ public:
 
     DrawZDepthSegment* CreateSegment() override;
     void Clear() override;
-    using BaseDrawOrderWorld::Clear;
+    // Clearing with new steps lays the next nodes with a step recomputed
+    // from them.
+    void Clear(float nodeMinDelta, float itemMinDelta) override;
     virtual void Clear(int maxCount, float minDelta);
 
     // Public placement; a null node or one that is not a render node gives

@@ -340,6 +340,17 @@ TEST_F(DrawOrderTest, ClearStartsAgainWithOneEmptySegmentAndKeepsTheRecordsOnThe
     EXPECT_EQ(world->Record(u)->Segment(), nullptr);
     EXPECT_TRUE(world->AddAtFront(u.get())) << "a later add reuses the record";
     EXPECT_EQ(world->MaxDelta(), 7 * kStep);
+
+    // Cleared with a coarser step, the layout step follows it: never below
+    // the node step.
+    world->Clear(8 * kStep, 8 * kStep);
+    EXPECT_EQ(world->NodeMinDelta(), 8 * kStep);
+    EXPECT_EQ(world->MaxDelta(), 8 * kStep);
+    ASSERT_TRUE(world->AddAtFront(u.get()));
+    ASSERT_TRUE(world->AddAtFront(v.get()));
+    Update(world->Segment(0));
+    EXPECT_EQ(ZOf(world, u), 1.0f - 8 * kStep);
+    EXPECT_EQ(ZOf(world, v), 1.0f - 16 * kStep);
 }
 
 TEST_F(DrawOrderTest, ManagerPacketsPlaceAndMoveNodesInTheOrder)
