@@ -1,5 +1,6 @@
 #include "pipeline/stages/draw/Draw3dStage.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/agents/drawOrder/DrawOrderZAgent.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "pipeline/stages/draw/Draw2dStage.h"
 #include "pipeline/stages/draw/OpaqueStage.h"
@@ -253,6 +254,28 @@ TEST(Draw2dStage, DrawsWithoutDepthTestOrCullingAndSkipsTheDrawOrderAgentItDoesN
     ASSERT_FALSE(Lines(*rig.device, "SetRasterizerState cull 1").empty()) << "no culling";
     EXPECT_EQ(rig.device->Draws().size(), 1u);
     EXPECT_EQ(rig.device->RasterizerState().cullMode, Devices::ARasterizerState().cullMode) << "put back";
+}
+
+TEST(Draw2dStage, ComposesTheDrawOrderAgentOnceItIsRegisteredAndStillDrawsAPlainWorld)
+{
+    SceneRig rig;
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    Objects::UString* name = N(u"DrawOrderZAgent");
+    const bool registered = factory->Find(name) == nullptr;
+    if (registered)
+        factory->AddObject(name, new DrawOrderZAgent());
+    rig.scene.Add(-1, -1, 1, 1, 0, PipelineTests::SolidOn(*rig.device, 1, 0, 0));
+    {
+        Objects::AutoPtr<Draw2dStage> stage(new Draw2dStage(rig.device.Get()));
+        stage->Initialize(true);
+        rig.Feed(stage->Arguments());
+        EXPECT_TRUE(stage->Run(0.0, nullptr));
+        ASSERT_EQ(stage->Pipeline()->Agents()->Count(), 9);
+        EXPECT_NE(dynamic_cast<DrawOrderZAgent*>((*stage->Pipeline()->Agents())[7]), nullptr);
+        EXPECT_EQ(rig.device->Draws().size(), 1u) << "outside a draw-order world items keep their depth";
+    }
+    if (registered)
+        factory->RemoveObject(name);
 }
 } // namespace StageTests
 
