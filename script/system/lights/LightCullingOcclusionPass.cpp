@@ -270,11 +270,21 @@ bool LightCullingFragment::BuildLightPipeline()
         if (AParameter* p = occlusion->Inputs()[LightOcclusionAgent::CacheInputName()])
             p->AsPointer(&mCache);
     }
+    if (!occlusion)
+    {
+        // Without the occlusion agent the pass could decide nothing: no
+        // pipeline is kept, and the next run looks again.
+        for (int i = 0; i < agents->Count(); ++i)
+            if (AAgent* agent = (*agents)[i])
+                agent->Delete();
+        delete agents;
+        delete pipeline;
+        return false;
+    }
     agents->AddAgent(Named(u"DrawAgent"));
     pipeline->Agents(agents);
     mLightPass = pipeline;
-    // Without the occlusion agent the pass could not decide anything.
-    return occlusion != nullptr;
+    return true;
 }
 
 bool LightCullingFragment::OcclusionPass(Devices::ADrawContext& dc, Objects::IWorld& world,

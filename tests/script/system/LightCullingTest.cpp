@@ -9,6 +9,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/TargetCache.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/spatial/IWorldIterator.h"
 #include "script/system/lights/LightCullingFragment.h"
@@ -406,5 +407,45 @@ TEST_F(LightOcclusionGL, ALightBehindAWallGoesOffAndOneInFrontStaysOn)
     EXPECT_TRUE(beside->Enabled());
     EXPECT_TRUE(reports.messages.empty()) << reports.Joined();
     rig.f->Input(U(u"world"))->AsWorld(nullptr);
+}
+} // namespace ScriptTests
+
+namespace ScriptTests
+{
+TEST_F(LightOcclusionGL, WithoutALightOcclusionAgentTheOcclusionPassIsLeftOut)
+{
+    Scene scene;
+    scene.Add(*device, {-30, -30, 0, 30, -30, 0, -30, 30, 0, -30, 30, 0, 30, -30, 0, 30, 30, 0}, 1, 1, 1);
+    scene.Add(*device, {-1, -1, 10, 1, -1, 10, -1, 1, 10}, 0, 1, 0);
+    scene.Add(*device, {-30, -30, -6, -29, -30, -6, -30, -29, -6}, 0, 1, 0);
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    Objects::IClone* prototype = factory->Create(U(u"LightOcclusionAgent"));
+    ASSERT_NE(prototype, nullptr);
+    factory->RemoveObject(U(u"LightOcclusionAgent"));
+    {
+        CullingRig rig(*device, scene.World());
+        LightInstance* behind = rig.Add(PointLight(0, 0, 5, 1.0f));
+        rig.Add(PointLight(0, 0, -5, 1.0f));
+        rig.Add(PointLight(2, 0, -5, 1.0f));
+        rig.Set(u"lightCullingThreshold", 1);
+        rig.Set(u"lightOcclusionCullingThreshold", 1);
+        rig.Set(u"enabledLightModulo", 1);
+        rig.f->Input(U(u"lightOcclusionCullingEnable"))->AsBool(true);
+        for (int run = 0; run < 2; ++run)
+        {
+            device->BeginFrame();
+            EXPECT_TRUE(rig.f->Run(interpreter));
+            device->EndFrame();
+            EXPECT_EQ(rig.Enabled(), 3) << "the frustum pass alone decides, run " << run;
+            EXPECT_TRUE(behind->Enabled());
+        }
+        // With the agent back, the next run has its occlusion pass.
+        factory->AddObject(U(u"LightOcclusionAgent"), prototype);
+        device->BeginFrame();
+        EXPECT_TRUE(rig.f->Run(interpreter));
+        device->EndFrame();
+        EXPECT_FALSE(behind->Enabled());
+        rig.f->Input(U(u"world"))->AsWorld(nullptr);
+    }
 }
 } // namespace ScriptTests
