@@ -14,6 +14,10 @@
 #include "platform/objects/model/ObjModel.h"
 
 #include <new>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 namespace Vyx
 {
@@ -462,29 +466,73 @@ void ConsolidatedWorld::ConsolidateBuckets(ConsolidationBuckets& map, bool lod)
     Devices::AVirtualDevice* device = VirtualDevice();
     if (!device)
         return;
-    for (int i = 0; i < map.Count(); ++i)
+    // The buckets that need merging, in map order.
+    std::vector<int> work;
+    try
     {
-        ConsolidationBuckets::Entry& entry = map.EntryAt(i);
-        ConsolidationBucket* bucket = entry.bucket;
-        if (!bucket->NeedsConsolidation())
-            continue;
-        bucket->NeedsConsolidation(false);
-        auto* cell = static_cast<BSPCell*>(bucket->Cell());
-        if (!cell)
-            continue;
-        cell->Strategy(lod ? 3 : 2);
-        // The cell's own iterator splits it first, under the cell's lock.
-        Objects::IWorldIterator* iterator = cell->GetIterator(Objects::eSceneFilterAll);
-        const bool empty = lod ? ConsolidateLODCell(cell, *device, bucket, entry.key)
-                               : ConsolidateCell(cell, *device, bucket, entry.key);
-        if (iterator)
-            iterator->Delete();
-        if (empty)
+        for (int i = 0; i < map.Count(); ++i)
         {
-            map.RemoveAt(i);
-            --i;
+            ConsolidationBucket* bucket = map.EntryAt(i).bucket;
+            if (!bucket->NeedsConsolidation())
+                continue;
+            bucket->NeedsConsolidation(false);
+            if (auto* cell = static_cast<BSPCell*>(bucket->Cell()))
+            {
+                cell->Strategy(lod ? 3 : 2);
+                work.push_back(i);
+            }
         }
     }
+    catch (...)
+    {
+        // Out of memory: the buckets not listed keep their need and are
+        // merged by a later iteration.
+    }
+    const size_t n = work.size();
+    std::vector<char> empty(n, 0), done(n, 0);
+    std::vector<std::vector<PendingCallback>> callbacks(n);
+    auto merge = [&](size_t k)
+    {
+        ConsolidationBuckets::Entry& entry = map.EntryAt(work[k]);
+        auto* cell = static_cast<BSPCell*>(entry.bucket->Cell());
+        // The cell's own iterator splits it first, under the cell's lock.
+        Objects::IWorldIterator* iterator = cell->GetIterator(Objects::eSceneFilterAll);
+        empty[k] = lod ? ConsolidateLODCell(cell, *device, entry.bucket, entry.key)
+                       : ConsolidateCell(cell, *device, entry.bucket, entry.key, &callbacks[k]);
+        if (iterator)
+            iterator->Delete();
+        done[k] = 1;
+    };
+    // Buckets share nothing while they merge: their cells, candidates, source
+    // items and merged nodes are their own. Several are merged at once; what
+    // the attachment callbacks see is handed to them afterwards, on this
+    // thread and in map order, as a serial run would.
+    if (!lod && n > 1)
+    {
+        try
+        {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1),
+                              [&](const tbb::blocked_range<size_t>& r)
+                              {
+                                  for (size_t k = r.begin(); k != r.end(); ++k)
+                                      merge(k);
+                              });
+        }
+        catch (...)
+        {
+            // The scheduler could not take the work: the rest is merged here.
+        }
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (!done[k])
+            merge(k);
+    for (std::vector<PendingCallback>& pending : callbacks)
+        for (PendingCallback& c : pending)
+            RunAttachmentCallbacks(*device, *c.geometry.Get(), c.sources);
+    // Empty buckets go last to first, so that the listed positions stay valid.
+    for (size_t k = n; k-- > 0;)
+        if (empty[k])
+            map.RemoveAt(work[k]);
 }
 
 void ConsolidatedWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int flags)

@@ -9,6 +9,10 @@
 #include "foundation/Export.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/ListOfRenderables.h"
+#include "platform/devices/meshes/RenderGeom.h"
+
+#include <vector>
 
 namespace Vyx
 {
@@ -137,8 +141,18 @@ protected:
     bool RemoveConsolidation(ARenderNode* node);
     void RemoveConsolidation(ISpatialCell* cell);
     // Merges one cell tree; true when the tree is empty and its bucket may go.
+    // What one merged group hands the attachment callbacks: its geometry and
+    // the render items merged into it.
+    struct PendingCallback
+    {
+        Objects::AutoPtr<Devices::IRenderGeom> geometry;
+        Devices::ListOfRenderables sources;
+    };
+    // With `pending`, the callbacks' calls are collected there instead of made.
     bool ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& device, ConsolidationBucket* bucket,
-                         BaseBucketKey* key);
+                         BaseBucketKey* key, std::vector<PendingCallback>* pending = nullptr);
+    static void RunAttachmentCallbacks(Devices::AVirtualDevice& device, Devices::IRenderGeom& geometry,
+                                       Devices::ListOfRenderables& sources);
     bool ConsolidateLODCell(BSPCell* cell, Devices::AVirtualDevice& device, ConsolidationBucket* bucket,
                             BaseBucketKey* key);
 

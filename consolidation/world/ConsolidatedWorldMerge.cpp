@@ -469,15 +469,26 @@ IRenderGeom* ConsolidatedWorld::GenerateLODMesh(BSPCell* cell, int first, int la
     return lodMesh;
 }
 
+void ConsolidatedWorld::RunAttachmentCallbacks(Devices::AVirtualDevice& device, IRenderGeom& geometry,
+                                               Devices::ListOfRenderables& sources)
+{
+    AttachmentConsolidationCBSet& callbacks = ARenderNode::AttachmentConsolidationCallbackSet();
+    const int n = callbacks.Count();
+    for (int k = 0; k < n && k < callbacks.Count(); ++k)
+        if (auto fn = callbacks[k].mFunction)
+            fn(device, geometry, sources);
+}
+
 bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& device,
-                                        ConsolidationBucket* bucket, BaseBucketKey* key)
+                                        ConsolidationBucket* bucket, BaseBucketKey* key,
+                                        std::vector<PendingCallback>* pending)
 {
     const bool changed = HandleDeletedItems(cell);
     bool empty = cell->MemberCount() < 1;
     if (!cell->IsLeaf())
         for (int c = 0; c < cell->ChildCount(); ++c)
             if (auto* child = static_cast<BSPCell*>(cell->Child(c)))
-                empty = ConsolidateCell(child, device, bucket, key) && empty;
+                empty = ConsolidateCell(child, device, bucket, key, pending) && empty;
     if (!changed || cell->MemberCount() < 1)
         return empty;
     const int merged = MergedType(static_cast<unsigned>(key->PrimitiveType()));
@@ -508,14 +519,20 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
         if (full)
             current->SetFlags(ItemFlag::AlreadyConsolidated, true);
         Append(newMembers, current.Get());
-        if (mesh)
+        if (mesh && pending)
         {
-            AttachmentConsolidationCBSet& callbacks = ARenderNode::AttachmentConsolidationCallbackSet();
-            const int n = callbacks.Count();
-            for (int k = 0; k < n && k < callbacks.Count(); ++k)
-                if (auto fn = callbacks[k].mFunction)
-                    fn(device, *mesh, sources);
+            try
+            {
+                pending->push_back(PendingCallback{Objects::AutoPtr<IRenderGeom>(mesh), sources});
+            }
+            catch (...)
+            {
+                // Out of memory: the callbacks of this group are run at once.
+                RunAttachmentCallbacks(device, *mesh, sources);
+            }
         }
+        else if (mesh)
+            RunAttachmentCallbacks(device, *mesh, sources);
         sources.Clear();
     };
 

@@ -1,5 +1,7 @@
 #include "tests/consolidation/ConsolidationTestSupport.h"
 
+#include <thread>
+
 #include "consolidation/agents/ConsolidationFilterAgent.h"
 #include "consolidation/world/ConsolidatedWorldIterator.h"
 #include "core/nodes/GroupNode.h"
@@ -303,21 +305,32 @@ TEST_F(WorldTest, LimitsAndOptions)
 TEST_F(WorldTest, AttachmentCallbacksSeeEachGroupsItems)
 {
     static std::vector<int> seen;
+    static std::vector<std::thread::id> threads;
     seen.clear();
+    threads.clear();
     auto callback =
         [](Devices::AVirtualDevice&, Devices::IRenderGeom& geometry, Devices::ListOfRenderables& items)
-    { seen.push_back(items.Count() * 1000 + geometry.PrimitiveCount()); };
+    {
+        seen.push_back(items.Count() * 1000 + geometry.PrimitiveCount());
+        threads.push_back(std::this_thread::get_id());
+    };
     ARenderNode::AddAttachmentConsolidationCallback(callback);
     AutoPtr<ConsolidatedWorld> world = World();
     world->UseLOD(false);
     world->MaxPrimitiveCount(100);
     Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    Devices::SolidEffectInstance* green = Solid(0, 1, 0);
     for (int i = 0; i < 3; ++i)
         world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 40), red));
+    // A second bucket, merged at the same time as the first: its callbacks
+    // still come on this thread, after the first bucket's.
+    world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 7), green));
     Merged(*world);
     ARenderNode::RemoveAttachmentConsolidationCallback(callback);
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<int>{1040, 2080}));
+    EXPECT_EQ(seen, (std::vector<int>{1007, 1040, 2080}));
+    for (std::thread::id t : threads)
+        EXPECT_EQ(t, std::this_thread::get_id());
 }
 } // namespace ConsolidationTests
 
