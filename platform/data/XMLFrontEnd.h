@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "platform/data/DataStreams.h"
+#include "platform/data/SchemaLocator.h"
+
+namespace quorvan::platform::data::format::xml
+{
+
+// The XML form of a data store. Containers are "c" elements (name "n", kind
+// "k", schema "s", link target "to"), properties "p" elements (name "n", type
+// code "t", the value's little-endian bytes in hexadecimal as text), table
+// properties "t" elements holding "p" elements. The root element is "store".
+class IXMLFrontEnd
+{
+public:
+    // Limits on what a parsed text may hold, so that input from outside can
+    // neither exhaust the stack nor the memory.
+    static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxTextBytes = size_t(1) << 31;
+
+    // Fills `store` (emptied first) from the XML text of `reader`; false, with
+    // the store empty and a description in `error`, when the text is not a
+    // well-formed store.
+    static bool parse(core::storage::datastore::IDataStore* store, core::io::IDataReadStream& reader,
+                      const metadata::ISchemaLocator* locator, void*, void*, std::string* error = nullptr);
+    static bool parseText(core::storage::datastore::IDataStore* store, const std::string& text,
+                          std::string* error = nullptr);
+    // Writes `store` as XML to `writer`; false when the writer failed.
+    static bool serialize(core::storage::datastore::IDataStore* store, core::io::IDataWriteStream& writer,
+                          const metadata::ISchemaLocator* locator, int);
+    static std::string serializeText(core::storage::datastore::IDataStore* store);
+};
+
+} // namespace quorvan::platform::data::format::xml

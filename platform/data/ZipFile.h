@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvan::platform::package
+{
+
+// One entry of a zip file: its name (folders joined with '/'), its comment
+// and its bytes.
+struct ZipEntry
+{
+    std::string name;
+    std::string comment;
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+};
+
+// Reading and writing whole zip files. Zip files come from outside: reading
+// refuses entry names that could reach outside a folder (empty, "." or ".."
+// components, backslashes, drive letters, absolute paths) and more content
+// than the limit, and every failure leaves a description in `error`.
+class ZipFile
+{
+public:
+    static constexpr uint64_t kMaxTotalBytes = uint64_t(4) << 30;
+
+    static bool Read(const std::u16string& path, std::vector<ZipEntry>& entries, std::string& error);
+    // Writes the entries to a new file beside `path` and then puts it in
+    // place, so that an existing file is replaced whole or not at all.
+    static bool Write(const std::u16string& path, const std::vector<ZipEntry>& entries, std::string& error);
+    static bool SafeEntryName(const std::string& name);
+};
+
+} // namespace quorvan::platform::package
