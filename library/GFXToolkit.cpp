@@ -13,6 +13,7 @@
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
 #include "script/ScriptRegistration.h"
+#include "serialization/SerializationRegistration.h"
 
 #include <tbb/global_control.h>
 
@@ -41,6 +42,7 @@ const RegistrationOf kSubsystems[] = {
     &PipelineRegistration,
     &ScriptRegistration,
     &ConsolidationRegistration,
+    &SerializationRegistration,
 };
 
 void StartSubsystems()

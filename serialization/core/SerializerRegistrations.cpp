@@ -1,0 +1,92 @@
+#include "core/nodes/ARenderNode.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/fragments/AFragmentParameter.h"
+#include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/meshes/LODMesh.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/states/SamplerState.h"
+#include "platform/objects/spatial/IWorld.h"
+#include "serialization/core/SerializerCache.h"
+#include "serialization/core/SerializerTraitCache.h"
+#include "serialization/nodes/BillboardSerializer.h"
+#include "serialization/nodes/GroupNodeSerializer.h"
+#include "serialization/nodes/RenderNodeTrait.h"
+#include "serialization/nodes/WorldSerializer.h"
+#include "serialization/nodes/WorldTrait.h"
+#include "serialization/resources/BufferSerializers.h"
+#include "serialization/resources/EffectSerializers.h"
+#include "serialization/resources/MeshSerializers.h"
+#include "serialization/resources/ParameterSerializers.h"
+
+namespace Vyx
+{
+namespace Serialization
+{
+using Objects::Intern;
+using Objects::UString;
+
+// The prototypes of the serializers, each under the class names of the
+// objects it writes. Classes whose serializers come with other parts of the
+// library (textures, fragments, lights, styles, views, LOD-consolidated
+// worlds, primitive nodes and math objects) are registered with them.
+void SerializerFactory::Initialize()
+{
+    auto add = [this](std::initializer_list<UString*> keys, Serializer* prototype)
+    {
+        Objects::AutoPtr<Serializer> hold(prototype);
+        for (UString* key : keys)
+            AddSerializer(key, prototype);
+    };
+    add({Intern(u"SingleNodeWorld")}, new SingleNodeWorldSerializer());
+    add({Intern(u"ARenderList"), Objects::IWorld::InterfaceID()}, new ARenderListSerializer());
+    add({Intern(u"BSPWorld")}, new BSPWorldSerializer());
+    add({Intern(u"Vyx.ARenderNode")}, new RenderNodeSerializer());
+    add({Intern(u"GroupNode")}, new GroupNodeSerializer());
+    add({Intern(u"GeometryNode")}, new GeometryNodeSerializer());
+    add({Intern(u"GeometryNodeDouble")}, new GeometryNodeDoubleSerializer());
+    add({Devices::SimpleMesh::InterfaceID()}, new SimpleMeshSerializer());
+    add({Devices::VertexFormat::InterfaceID()}, new VertexFormatSerializer());
+    add({Devices::EffectInstance::InterfaceID(), Devices::SolidEffectInstance::InterfaceID(),
+         Devices::BasicMaterialEffectInstance::InterfaceID()},
+        new EffectInstanceSerializer());
+    add({Devices::ASamplerState::InterfaceID()}, new SamplerStateSerializer());
+    add({Devices::ARenderCamera::InterfaceID()}, new CameraSerializer());
+    add({Intern(u"Vyx.Graphics.Billboard")}, new BillboardSerializer());
+    add({Devices::RenderItem::InterfaceID()}, new RenderItemSerializer());
+    add({Devices::IRenderItem::InterfaceID()}, new RenderItemSerializer());
+    add({Devices::LODMesh::InterfaceID()}, new LODMeshSerializer());
+    add({Devices::AParameter::InterfaceID()}, new ParameterSerializer());
+    add({Devices::OutParameter::InterfaceID()}, new ParameterSerializer());
+    add({Devices::InParameter::InterfaceID()}, new ParameterSerializer());
+    add({Devices::AFragmentParameter::InterfaceID()}, new ParameterSerializer());
+    add({Devices::AliasParameter::InterfaceID()}, new ParameterSerializer());
+    add({Devices::AVertexBuffer::InterfaceID(), Intern(u"VertexBufferDx9"), Intern(u"VertexBufferDx10"),
+         Intern(u"VertexBufferDx11"), Intern(u"VertexBufferGL"), Intern(u"VertexBuffer")},
+        new AVertexBufferSerializer());
+    add({Devices::AIndexBuffer::InterfaceID(), Intern(u"IndexBufferGL"), Intern(u"IndexBufferDx9"),
+         Intern(u"IndexBufferDx10"), Intern(u"IndexBufferDx11")},
+        new AIndexBufferSerializer());
+}
+
+void SerializerTraitFactory::Initialize()
+{
+    for (SerializerTrait* prototype : {static_cast<SerializerTrait*>(new RenderNodeTrait()),
+                                       static_cast<SerializerTrait*>(new WorldTrait()),
+                                       static_cast<SerializerTrait*>(new ParameterTrait())})
+    {
+        Objects::AutoPtr<SerializerTrait> hold(prototype);
+        Add(prototype->ResourceInterfaceID(), prototype);
+    }
+}
+
+} // namespace Serialization
+} // namespace Vyx

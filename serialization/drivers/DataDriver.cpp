@@ -1,0 +1,166 @@
+#include "serialization/drivers/DataDriver.h"
+
+#include "platform/data/XMLFrontEnd.h"
+#include "platform/os/OS.h"
+#include "serialization/drivers/MeshStreamSerializer.h"
+#include "serialization/drivers/SchemaTexts.h"
+
+namespace Vyx
+{
+namespace Serialization
+{
+using Data::data::format::xml::IXMLFrontEnd;
+
+namespace
+{
+Objects::UString* SceneRootID()
+{
+    static Objects::UString* const id = Objects::Intern(u"SceneRoot");
+    return id;
+}
+} // namespace
+
+Objects::UString* DataDriver::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"Vyx.Serialization.DataDriver");
+    return id;
+}
+
+void* DataDriver::GetInterface(Objects::UString* id)
+{
+    return id == InterfaceID() ? this : IDataDriver::GetInterface(id);
+}
+
+DataDriver::DataDriver(ESerializerOperation operation, DataPackage* package, const wchar* name)
+    : DataDriver(operation, package, nullptr, nullptr, nullptr, name)
+{
+}
+
+DataDriver::DataDriver(ESerializerOperation operation, DataPackage* package, SerializerTraitCache* traits,
+                       const wchar* name)
+    : DataDriver(operation, package, nullptr, nullptr, traits, name)
+{
+}
+
+DataDriver::DataDriver(ESerializerOperation operation, DataPackage* package,
+                       Graphics::PersistentObjectManager* manager, Devices::ADrawContext* context,
+                       SerializerTraitCache* traits, const wchar* name)
+    : IDataDriver(operation, manager, context, traits, name), mPackage(package)
+{
+    Initialize();
+}
+
+DataDriver::~DataDriver() = default;
+
+void DataDriver::Initialize()
+{
+    mStandardSchemas.reset(IDataStore::make(nullptr, 64, 0, 0));
+    mCustomSchemas.reset(IDataStore::make(nullptr, 64, 0, 0));
+    mLocator = Data::data::metadata::ISchemaLocator::make(mStandardSchemas.get());
+    mLocator->add(mCustomSchemas.get());
+    IXMLFrontEnd::parseText(mCustomSchemas.get(), CustomSchemaText());
+    IXMLFrontEnd::parseText(mStandardSchemas.get(), StandardSchemaText());
+    if (!mPackage || !mPackage->Package())
+        return;
+    mVyx = mPackage->Package()->createAsset(u"Vyx");
+    mScene = mVyx ? mVyx->createAsset(mName) : nullptr;
+    IDataStore* root = nullptr;
+    RequireDataStore(SceneRootID(), root);
+    if (root)
+    {
+        ParsePart(SceneRootID(), root);
+        mRootContainer = root->toplevel();
+    }
+}
+
+EDataStoreState DataDriver::RequireDataStore(Objects::UString* id, IDataStore*& store)
+{
+    auto it = mStores.find(id);
+    if (it != mStores.end())
+    {
+        store = it->second.get();
+        return eDataStorePresent;
+    }
+    store = IDataStore::make(nullptr, 64, 0, 0);
+    if (!store)
+        return eDataStoreNotRequested;
+    mStores.emplace(id, std::unique_ptr<IDataStore>(store));
+    mDataStoreIds.push_back(id);
+    return eDataStoreCreated;
+}
+
+void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
+{
+    if (!mScene || !store || !id)
+        return;
+    auto part = mScene->findPart(id->Text());
+    if (!part)
+        return;
+    auto reader = part->readStream(-1);
+    std::string error;
+    if (!IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
+        InputError("A data store of the package is not well formed.",
+                   WideString(id->Text()) + u": " + OS::Utf8ToUtf16(error));
+}
+
+bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
+{
+    if (!mScene || !store || !id)
+        return true;
+    auto part = mScene->findPart(id->Text());
+    if (!part)
+        return true;
+    auto writer = part->writeStream();
+    return IXMLFrontEnd::serialize(store, *writer, mLocator.get(), 0);
+}
+
+WideString DataDriver::CurrentPartName() const
+{
+    const IDataStore* current = mContext.mDataStore;
+    for (const auto& [id, store] : mStores)
+        if (store.get() == current)
+            return id->Text();
+    return mName;
+}
+
+bool DataDriver::CreateSceneGraphAssetIfReqd(SharedPtr<IAsset>& asset, const WideString& name)
+{
+    asset = mScene ? mScene->createAsset(name) : nullptr;
+    return asset != nullptr;
+}
+
+bool DataDriver::Commit()
+{
+    EndPasses(true);
+    if (!mVyx)
+    {
+        mResources.clear();
+        mStringResources.clear();
+        return mSaveErrors == 0;
+    }
+    const bool pages = mMeshStream->Commit();
+    if (mOperation == eSerializerSave && mScene)
+    {
+        auto part = mScene->findPart(SceneRootID()->Text());
+        if (!part)
+            part = mScene->createPart(SceneRootID()->Text(), u"SceneRoot.xml", u"application/octet-stream");
+        IDataStore* root = nullptr;
+        RequireDataStore(SceneRootID(), root);
+        if (!part || !WritePart(SceneRootID(), root))
+            SaveError("The scene root cannot be written.", u"SceneRoot");
+    }
+    if (mScene)
+        mScene->finish();
+    mVyx->finish();
+    mResources.clear();
+    mStringResources.clear();
+    return pages && mSaveErrors == 0;
+}
+
+DataPackage* DataDriver::NewPackage(const wchar* path, EPackageOperation operation)
+{
+    return new DataPackage(path, operation);
+}
+
+} // namespace Serialization
+} // namespace Vyx

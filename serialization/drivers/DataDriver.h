@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "serialization/drivers/DataPackage.h"
+#include "serialization/drivers/IDataDriver.h"
+
+namespace Vyx
+{
+namespace Serialization
+{
+
+// The package driver: one XML data store per data-store id, each a part of
+// the scene-graph asset "Vyx"/<scene name> of a scene package.
+class VYX_GRAPHICS_API DataDriver : public IDataDriver
+{
+public:
+    DataDriver(ESerializerOperation operation, DataPackage* package, const wchar* name);
+    DataDriver(ESerializerOperation operation, DataPackage* package, SerializerTraitCache* traits,
+               const wchar* name);
+    DataDriver(ESerializerOperation operation, DataPackage* package,
+               Graphics::PersistentObjectManager* manager, Devices::ADrawContext* context,
+               SerializerTraitCache* traits, const wchar* name);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override { return InterfaceID(); }
+
+    bool KSLDriver() const override { return true; }
+    bool Commit() override;
+    bool CreateSceneGraphAssetIfReqd(SharedPtr<IAsset>& asset, const WideString& name) override;
+    using IDataDriver::CreateSceneGraphAssetIfReqd;
+    SharedPtr<IAsset> SceneGraphAsset() const override { return mScene; }
+    void SceneGraphAsset(const SharedPtr<IAsset>& asset) { mScene = asset; }
+    SharedPtr<IAsset> VyxAsset() const { return mVyx; }
+    DataPackage* GetDataPackage() const { return mPackage.Get(); }
+    const Data::data::metadata::ISchemaLocator* SchemaLocator() const { return mLocator.get(); }
+    SharedPtr<IContainer> SceneRootContainer() const { return mRootContainer; }
+    WideString CurrentPartName() const override;
+
+    EDataStoreState RequireDataStore(Objects::UString* id, IDataStore*& store);
+    // Fills a store from the part of that id of the scene-graph asset, when
+    // there is one; a part that is not a well-formed store is reported.
+    void ParsePart(Objects::UString* id, IDataStore* store);
+    // Writes a store into the part of that id; false when that failed.
+    bool WritePart(Objects::UString* id, IDataStore* store);
+
+    static DataPackage* NewPackage(const wchar* path, EPackageOperation operation);
+
+protected:
+    ~DataDriver() override;
+
+private:
+    void Initialize();
+
+    Objects::AutoPtr<DataPackage> mPackage;
+    std::unique_ptr<IDataStore> mStandardSchemas;
+    std::unique_ptr<IDataStore> mCustomSchemas;
+    std::unique_ptr<Data::data::metadata::ISchemaLocator> mLocator;
+    SharedPtr<IAsset> mVyx;
+    SharedPtr<IAsset> mScene;
+    SharedPtr<IContainer> mRootContainer;
+    std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mStores;
+};
+
+} // namespace Serialization
+} // namespace Vyx

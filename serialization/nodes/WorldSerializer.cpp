@@ -1,0 +1,251 @@
+#include "serialization/nodes/WorldSerializer.h"
+
+#include "core/bsp/BSPWorld.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/nodes/GroupNode.h"
+#include "core/states/TraversalState.h"
+#include "core/worlds/SingleNodeWorld.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/lists/ARenderList.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/storage/StorageInterfaces.h"
+#include "serialization/drivers/IDataDriver.h"
+#include "serialization/helpers/GeneralSerializer.h"
+#include "serialization/persistence/OrvoDataPublishAgent.h"
+#include "serialization/persistence/PersistentObjectManager.h"
+
+namespace Vyx
+{
+namespace Serialization
+{
+using Graphics::ARenderNode;
+
+Objects::UString* WorldSerializer::GetDataStoreID(IDataDriver*)
+{
+    static Objects::UString* const id = Objects::Intern(u"world");
+    return id;
+}
+
+void WorldSerializer::BeginPass(SerializationContext& ctx)
+{
+    Serializer::BeginPass(ctx);
+    mTrait = nullptr;
+    if (ctx.mDriver && ctx.mDriver->GetSerializerTraitCache())
+    {
+        SerializerTrait* t = ctx.mDriver->GetSerializerTraitCache()->Acquire(Objects::IWorld::InterfaceID());
+        mTrait = t ? static_cast<WorldTrait*>(t->GetInterface(WorldTrait::InterfaceID())) : nullptr;
+    }
+    mCallback = mTrait ? mTrait->GetCallback() : nullptr;
+}
+
+Objects::IWorld* WorldSerializer::ManagersWorld(SerializationContext& ctx)
+{
+    IDataDriver* driver = ctx.mDriver;
+    if (!driver || driver->GroupDepth() > 0 || !driver->ObjectManager())
+        return nullptr;
+    return driver->ObjectManager()->World();
+}
+
+ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                                            SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::Serialize(object, parent, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    SerializationContextStack guard(ctx);
+    IDataDriver* driver = ctx.mDriver;
+    SharedPtr<IContainer> worldContainer = ctx.mContainer;
+    GeneralSerializer::SetProperty(worldContainer.get(), u"RevisionId",
+                                   SerializationContext::GetCurrentRevId(), ctx);
+    auto* world = static_cast<Objects::IWorld*>(object->GetInterface(Objects::IWorld::InterfaceID()));
+    if (!world)
+        return eSerializerFailure;
+    if (mCallback)
+        mCallback->OnSerializeBegin(this, ctx);
+    const int mode = mTrait ? mTrait->PublishMode() : eSerializeNodes;
+    GeneralSerializer::SetProperty(worldContainer.get(), u"PublishMode", mode, ctx);
+    Devices::ADrawContext* dc = driver->DrawContext();
+    if (!dc)
+    {
+        driver->SaveError("A world cannot be saved without a draw context.", u"world");
+        return eSerializerFailure;
+    }
+    Graphics::APipeline pipeline;
+    pipeline.MultiThreaded(false);
+    pipeline.EnableOccurrencePath(true);
+    auto* agents = new Graphics::ListOfAgents();
+    if (driver->KSLDriver())
+    {
+        agents->AddAgent(Objects::Intern(u"RealizeBoxAgent"));
+        Graphics::AAgent* swap = nullptr;
+        if (agents->AddAgent(Objects::Intern(u"SwapAgent"), &swap) && swap)
+            for (const wchar* input : {u"UseStyleGraph", u"EnableComputeMissingChannel"})
+                if (Devices::AParameter* p = swap->Inputs()[Objects::Intern(input)])
+                    p->AsBool(false);
+    }
+    auto* publish = new Graphics::OrvoDataPublishAgent(worldContainer, &ctx, static_cast<unsigned>(mode));
+    agents->Add(publish);
+    pipeline.Agents(agents);
+    Graphics::TraversalState* root = Graphics::TraversalState::NewTraversalState(
+        static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    pipeline.Run(*dc, root, world);
+    const int failures = publish->Failures();
+    if (mCallback)
+        mCallback->OnSerializeEnd(this, ctx);
+    if (ctx.mWriteStream)
+        write(ctx.mWriteStream, EndMark());
+    return failures ? eSerializerFailure : eSerializerSuccess;
+}
+
+ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::DeSerialize(container, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    IDataDriver* driver = ctx.mDriver;
+    auto* world =
+        ctx.mObject ? static_cast<Objects::IWorld*>(ctx.mObject->GetInterface(Objects::IWorld::InterfaceID()))
+                    : nullptr;
+    if (!world)
+        return eSerializerFailure;
+    unsigned int revision = 0;
+    GeneralSerializer::GetProperty(container.get(), u"RevisionId", revision, ctx);
+    ctx.mRevisionID = revision;
+    SerializationContextStack guard(ctx);
+    if (mCallback)
+        mCallback->OnDeSerializeBegin(this, ctx);
+    Graphics::GroupNode* group = driver->TopGroupNode();
+    // A world has one place: the loaded world, or the world of one group.
+    if (!driver->ClaimWorld(world))
+        return GeneralSerializer::BadInput(ctx, "A world is given a second place in the scene.", u"World");
+    if (group && !group->World())
+        group->World(world);
+    const bool pending = !group && driver->ObjectManager() && world == driver->ObjectManager()->World();
+    int mode = eSerializeNodes;
+    GeneralSerializer::GetProperty(container.get(), u"PublishMode", mode, ctx);
+    size_t child = 0;
+    for (;;)
+    {
+        SharedPtr<IContainer> record;
+        WideString className;
+        if (ctx.mReadStream)
+        {
+            if (ctx.mReadStream->AtEnd())
+                break;
+            if (GeneralSerializer::GetProperty(nullptr, u"interface_id", className, ctx) !=
+                eSerializerSuccess)
+                return eSerializerFailure;
+            if (className == EndMark())
+                break;
+        }
+        else
+        {
+            if (!container || child >= container->childCount())
+                break;
+            record = container->child(child++);
+            if (GeneralSerializer::ReadInterfaceID(record.get(), className, ctx) != eSerializerSuccess)
+                return GeneralSerializer::BadInput(ctx, "A node record has no class name.",
+                                                   record->name().c_str());
+        }
+        Objects::UString* name = Objects::Intern(className);
+        Serializer* serializer = SerializerFactory::Instance()->Has(name)
+                                     ? driver->GetSerializerCache()->GetSerializer(name)
+                                     : nullptr;
+        if (!serializer)
+            return GeneralSerializer::BadInput(ctx, "A node record names a class that has no serializer.",
+                                               className.c_str());
+        const ESerializerState s = serializer->DeSerialize(record, ctx);
+        // A node already loaded through this driver is taken as it is.
+        if (s == eSerializerFailure)
+            return eSerializerFailure;
+        ARenderNode* node = nullptr;
+        Objects::AutoPtr<ARenderNode> made;
+        if ((mode & eSerializeNodes) && ctx.mObject)
+            node = static_cast<ARenderNode*>(ctx.mObject->GetInterface(ARenderNode::InterfaceID()));
+        if (!node && (mode & eSerializeRenderItems) && ctx.mObject)
+            if (auto* item = static_cast<Devices::IRenderItem*>(
+                    ctx.mObject->GetInterface(Devices::RenderItem::InterfaceID())))
+            {
+                made = new Graphics::GeometryNode();
+                static_cast<Graphics::GeometryNode*>(made.Get())->RenderItem(item);
+                node = made.Get();
+            }
+        if (!node)
+            return GeneralSerializer::BadInput(ctx, "A record of a world is not a node.", className.c_str());
+        auto* asGroup =
+            static_cast<Graphics::GroupNode*>(node->GetInterface(Graphics::GroupNode::InterfaceID()));
+        if (asGroup && asGroup->World() == world)
+            return GeneralSerializer::BadInput(ctx, "A group node holds the world it lies in.",
+                                               className.c_str());
+        if (group)
+        {
+            group->AddChild(node, true);
+            group->SetFlags(Graphics::ItemFlag::WorldBoxValid, false);
+        }
+        else if (pending)
+            driver->PendingNodes().emplace_back(node);
+        else
+            world->Add(node);
+    }
+    if (mCallback)
+        mCallback->OnDeSerializeEnd(this, ctx);
+    return eSerializerSuccess;
+}
+
+ESerializerState ARenderListSerializer::Serialize(Objects::IBaseInterface* object,
+                                                  SharedPtr<IContainer>& parent, SerializationContext& ctx)
+{
+    const ESerializerState s = WorldSerializer::Serialize(object, parent, ctx);
+    if (s != eSerializerSuccess)
+        return s;
+    auto* list =
+        static_cast<Graphics::ARenderList*>(object->GetInterface(Graphics::ARenderList::InterfaceID()));
+    return GeneralSerializer::SetProperty(ctx.mContainer.get(), u"Accelerate", list && list->Accelerated(),
+                                          ctx);
+}
+
+ESerializerState ARenderListSerializer::DeSerialize(SharedPtr<IContainer>& container,
+                                                    SerializationContext& ctx)
+{
+    const ESerializerState s = WorldSerializer::DeSerialize(container, ctx);
+    if (s != eSerializerSuccess)
+        return s;
+    auto* list = ctx.mObject ? static_cast<Graphics::ARenderList*>(
+                                   ctx.mObject->GetInterface(Graphics::ARenderList::InterfaceID()))
+                             : nullptr;
+    bool accelerate = false;
+    if (list &&
+        GeneralSerializer::GetProperty(container.get(), u"Accelerate", accelerate, ctx) ==
+            eSerializerSuccess &&
+        accelerate)
+        list->Accelerated(true);
+    return ctx.mDriver->InputErrorCount() ? eSerializerFailure : eSerializerSuccess;
+}
+
+Objects::IBaseInterface* ARenderListSerializer::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                    SerializationContext& ctx)
+{
+    if (Objects::IWorld* world = ManagersWorld(ctx))
+        return world;
+    Devices::ADrawContext* dc = ctx.mDriver ? ctx.mDriver->DrawContext() : nullptr;
+    return new Graphics::ARenderList(dc ? dc->VirtualDevice() : nullptr, false);
+}
+
+Objects::IBaseInterface* BSPWorldSerializer::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                 SerializationContext& ctx)
+{
+    if (Objects::IWorld* world = ManagersWorld(ctx))
+        return world;
+    return new Graphics::BSPWorld();
+}
+
+Objects::IBaseInterface* SingleNodeWorldSerializer::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                        SerializationContext&)
+{
+    return new Graphics::SingleNodeWorld();
+}
+
+} // namespace Serialization
+} // namespace Vyx

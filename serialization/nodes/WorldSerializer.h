@@ -1,0 +1,71 @@
+#pragma once
+
+#include "serialization/core/Serializer.h"
+#include "serialization/nodes/WorldTrait.h"
+
+namespace Vyx
+{
+namespace Objects
+{
+class IWorld;
+}
+namespace Serialization
+{
+
+// A world: its container with "RevisionId" and "PublishMode", then the
+// records of its nodes, written by a pipeline run whose publish agent hands
+// each visited node to its serializer. Loading creates the nodes and adds
+// them to the world, or to the group node being loaded.
+class VYX_GRAPHICS_API WorldSerializer : public Serializer
+{
+public:
+    void BeginPass(SerializationContext& ctx) override;
+    using Serializer::Serialize;
+    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                               SerializationContext& ctx) override;
+    ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
+    const wchar* GetSchemaPath() override { return u"vyx.world"; }
+    Objects::UString* GetDataStoreID(IDataDriver* driver) override;
+
+    static const wchar* EndMark() { return u"WorldSerializerEndMark"; }
+
+protected:
+    WorldSerializer() = default;
+    // The manager's world for the world record at the top of a load, else
+    // null: a world below a group is always a new one.
+    static Objects::IWorld* ManagersWorld(SerializationContext& ctx);
+
+    Objects::AutoPtr<WorldTrait> mTrait;
+    SerializerCallBack* mCallback = nullptr;
+};
+
+class VYX_GRAPHICS_API ARenderListSerializer : public WorldSerializer
+{
+public:
+    using Serializer::Serialize;
+    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                               SerializationContext& ctx) override;
+    ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new ARenderListSerializer(); }
+};
+
+class VYX_GRAPHICS_API BSPWorldSerializer : public WorldSerializer
+{
+public:
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new BSPWorldSerializer(); }
+};
+
+class VYX_GRAPHICS_API SingleNodeWorldSerializer : public WorldSerializer
+{
+public:
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new SingleNodeWorldSerializer(); }
+};
+
+} // namespace Serialization
+} // namespace Vyx

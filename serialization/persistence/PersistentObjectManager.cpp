@@ -1,0 +1,303 @@
+#include "serialization/persistence/PersistentObjectManager.h"
+
+#include "core/nodes/ARenderNode.h"
+#include "pipeline/lists/ARenderList.h"
+#include "platform/archive/ZipPackage.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/spatial/IWorld.h"
+#include "platform/os/OS.h"
+#include "platform/storage/StorageInterfaces.h"
+#include "serialization/drivers/DataDriver.h"
+#include "serialization/drivers/QuilletDataDriver.h"
+#include "serialization/helpers/GeneralSerializer.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using namespace Serialization;
+
+class PersistentObjectManager::PassScope
+{
+public:
+    PassScope(PersistentObjectManager& manager, IDataDriver& driver, bool begin)
+        : mDriver(driver), mManager(driver.ObjectManager()), mContext(driver.DrawContext())
+    {
+        if (begin)
+            driver.Begin();
+        driver.ObjectManager(&manager);
+        driver.DrawContext(manager.mDrawContext.Get());
+    }
+    ~PassScope()
+    {
+        mDriver.ObjectManager(mManager);
+        mDriver.DrawContext(mContext);
+    }
+
+private:
+    IDataDriver& mDriver;
+    PersistentObjectManager* mManager;
+    Devices::ADrawContext* mContext;
+};
+
+PersistentObjectManager::PersistentObjectManager(Devices::AVirtualDevice* device, Objects::IWorld* world)
+    : StandardObjectManager(world), mDrawContext(new Devices::ADrawContext(device))
+{
+    mDrawContext->ViewMatrix(new Objects::SharedMatrix());
+    mDrawContext->ProjMatrix(new Objects::SharedMatrix());
+    Initialize();
+}
+
+PersistentObjectManager::PersistentObjectManager(Devices::AVirtualDevice* device)
+    : PersistentObjectManager(device, nullptr)
+{
+    Objects::AutoPtr<ARenderList> list(new ARenderList(device, true));
+    StandardObjectManager::World(list.Get());
+}
+
+PersistentObjectManager::PersistentObjectManager(const PersistentObjectManager& other) = default;
+PersistentObjectManager& PersistentObjectManager::operator=(const PersistentObjectManager& other) = default;
+PersistentObjectManager::~PersistentObjectManager() = default;
+
+void PersistentObjectManager::Initialize()
+{
+    mTraits = new SerializerTraitCache();
+}
+
+bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
+{
+    if (!driver)
+        return false;
+    PassScope scope(*this, *driver, true);
+    SerializationContext& ctx = driver->GetSerializationContext();
+    Serializer* serializer = driver->GetSerializerCache()->GetSerializer(Objects::IWorld::InterfaceID());
+    if (!serializer)
+    {
+        driver->SaveError("No world serializer is registered; nothing is saved.", u"world");
+        return false;
+    }
+    Objects::IWorld* world = World();
+    if (!world)
+    {
+        driver->SaveError("The manager has no world to save.", u"world");
+        return false;
+    }
+    ctx.mDriver = driver;
+    ctx.mWriteStream = driver->GetWriteStream(serializer->GetDataStoreID(driver));
+    const ESerializerState result = serializer->Serialize(world, ctx);
+    const bool committed = driver->Commit();
+    return result != eSerializerFailure && committed && driver->SaveErrorCount() == 0;
+}
+
+bool PersistentObjectManager::SaveWorld(DataPackage* package, const wchar* name)
+{
+    if (!package || !name)
+        return false;
+    Objects::AutoPtr<DataDriver> driver(
+        new DataDriver(eSerializerSave, package, this, mDrawContext.Get(), mTraits.Get(), name));
+    return SaveWorld(driver.Get());
+}
+
+bool PersistentObjectManager::SaveWorld(const wchar* path, bool useArchive, const wchar* name)
+{
+    if (!path || !*path)
+        return false;
+    const wchar* scene = name ? name : u"DefaultScene";
+    if (!useArchive)
+    {
+        Objects::AutoPtr<DataPackage> package(DataDriver::NewPackage(path, ePackageCreate));
+        bool ok;
+        {
+            Objects::AutoPtr<DataDriver> driver(new DataDriver(eSerializerSave, package.Get(), this,
+                                                               mDrawContext.Get(), mTraits.Get(), scene));
+            ok = SaveWorld(driver.Get());
+        }
+        // Only a save that wrote everything replaces the file at the path.
+        return ok && package->Save(package->Path());
+    }
+    ZipPackage::EZipStatus status = ZipPackage::eZipOk;
+    ZipPackage* zip = ZipPackage::create(path, status);
+    if (status != ZipPackage::eZipOk)
+    {
+        zip->destroy();
+        return false;
+    }
+    bool ok;
+    {
+        Objects::AutoPtr<QuilletDataDriver> driver(new QuilletDataDriver(
+            eSerializerSave, zip->getRoot(), this, mDrawContext.Get(), mTraits.Get(), scene));
+        ok = SaveWorld(driver.Get());
+    }
+    if (ok)
+    {
+        zip->save(status);
+        ok = status == ZipPackage::eZipOk;
+        if (!ok)
+        {
+            const WideString where = WideString(path) + u": " + OS::Utf8ToUtf16(zip->errorText());
+            Devices::Sys::Error(u"The archive cannot be written.", where.c_str());
+        }
+    }
+    zip->destroy();
+    return ok;
+}
+
+bool PersistentObjectManager::FinishLoad(IDataDriver* driver, bool ok, Objects::IWorld* loaded)
+{
+    ok = ok && driver->InputErrorCount() == 0;
+    auto& pending = driver->PendingNodes();
+    if (ok)
+    {
+        Objects::IWorld* world = World();
+        if (loaded && loaded != world)
+            StandardObjectManager::World(loaded);
+        for (auto& node : pending)
+            World()->Add(node.Get());
+    }
+    pending.clear();
+    return ok;
+}
+
+bool PersistentObjectManager::LoadWorld(DataDriver* driver)
+{
+    if (!driver || !driver->GetDataPackage() || !driver->GetDataPackage()->Package())
+        return false;
+    PassScope scope(*this, *driver, true);
+    SerializationContext& ctx = driver->GetSerializationContext();
+    Serializer* serializer = driver->GetSerializerCache()->GetSerializer(Objects::IWorld::InterfaceID());
+    if (!serializer)
+        return false;
+    ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
+    SharedPtr<IContainer> top = ctx.mTopContainer;
+    ESerializerState last = eSerializerSuccess;
+    Objects::IWorld* loaded = nullptr;
+    bool first = true;
+    for (size_t i = 0; top && i < top->childCount() && last != eSerializerFailure; ++i)
+    {
+        SharedPtr<IContainer> child = top->child(i);
+        if (!child->property(u"interface_id"))
+            continue;
+        SerializationContextStack guard(ctx);
+        last = serializer->DeSerialize(child, ctx);
+        if (first && last != eSerializerFailure && ctx.mObject)
+            loaded = static_cast<Objects::IWorld*>(ctx.mObject->GetInterface(Objects::IWorld::InterfaceID()));
+        first = false;
+    }
+    return FinishLoad(driver, last != eSerializerFailure, loaded);
+}
+
+bool PersistentObjectManager::LoadWorld(QuilletDataDriver* driver)
+{
+    if (!driver)
+        return false;
+    PassScope scope(*this, *driver, true);
+    SerializationContext& ctx = driver->GetSerializationContext();
+    Serializer* serializer = driver->GetSerializerCache()->GetSerializer(Objects::IWorld::InterfaceID());
+    if (!serializer)
+        return false;
+    ctx.mDriver = driver;
+    ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
+    if (!ctx.mReadStream)
+    {
+        driver->InputError("The archive holds no world stream.", u"world");
+        return FinishLoad(driver, false, nullptr);
+    }
+    WideString className;
+    if (!read(ctx.mReadStream, className))
+    {
+        if (ctx.mReadStream->AtEnd())
+            return FinishLoad(driver, true, nullptr);
+        driver->InputError("The world stream does not begin with a class name.", u"world");
+        return FinishLoad(driver, false, nullptr);
+    }
+    if (className.empty())
+        return FinishLoad(driver, true, nullptr);
+    ESerializerState last = eSerializerSuccess;
+    Objects::IWorld* loaded = nullptr;
+    for (bool first = true;; first = false)
+    {
+        SerializationContextStack guard(ctx);
+        Objects::UString* name = Objects::Intern(className);
+        if (first && className != u"ARenderList")
+        {
+            driver->InputError("The world stream does not begin with a render list.", u"world");
+            return FinishLoad(driver, false, nullptr);
+        }
+        Serializer* s = SerializerFactory::Instance()->Has(name)
+                            ? driver->GetSerializerCache()->GetSerializer(name)
+                            : nullptr;
+        if (!s)
+        {
+            driver->InputError("The world stream names a class that has no serializer.", className.c_str());
+            return FinishLoad(driver, false, nullptr);
+        }
+        SharedPtr<IContainer> none;
+        last = s->DeSerialize(none, ctx);
+        if (last == eSerializerFailure)
+            break;
+        if (first && ctx.mObject)
+            loaded = static_cast<Objects::IWorld*>(ctx.mObject->GetInterface(Objects::IWorld::InterfaceID()));
+        if (ctx.mReadStream->AtEnd())
+            break;
+        if (!read(ctx.mReadStream, className))
+        {
+            driver->InputError("The world stream ends inside a record.", u"world");
+            last = eSerializerFailure;
+            break;
+        }
+        if (className.empty())
+            break;
+    }
+    return FinishLoad(driver, last != eSerializerFailure, loaded);
+}
+
+bool PersistentObjectManager::LoadWorld(DataPackage* package, const wchar* name)
+{
+    if (!package || !package->Package() || !name)
+        return false;
+    Objects::AutoPtr<DataDriver> driver(
+        new DataDriver(eSerializerLoad, package, this, mDrawContext.Get(), mTraits.Get(), name));
+    const bool ok = LoadWorld(driver.Get());
+    driver->Commit();
+    return ok;
+}
+
+bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, const wchar* name)
+{
+    if (!path || !*path)
+        return false;
+    const wchar* scene = name ? name : u"DefaultScene";
+    if (!useArchive)
+    {
+        Objects::AutoPtr<DataPackage> package(new DataPackage(path, ePackageOpen));
+        if (!package->Package())
+        {
+            if (package->ErrorText() == "no file at the path")
+                Devices::Sys::Error(u"No scene package is at the path.", path);
+            return false;
+        }
+        return LoadWorld(package.Get(), scene);
+    }
+    ZipPackage::EZipStatus status = ZipPackage::eZipOk;
+    ZipPackage* zip = ZipPackage::open(path, status);
+    bool ok = false;
+    if (status == ZipPackage::eZipOk)
+    {
+        Objects::AutoPtr<QuilletDataDriver> driver(new QuilletDataDriver(
+            eSerializerLoad, zip->getRoot(), this, mDrawContext.Get(), mTraits.Get(), scene));
+        ok = LoadWorld(driver.Get());
+        driver->Commit();
+    }
+    else
+    {
+        const WideString where = WideString(path) + u": " + OS::Utf8ToUtf16(zip->errorText());
+        Devices::Sys::Error(u"The archive cannot be opened.", where.c_str());
+    }
+    zip->destroy();
+    return ok;
+}
+
+} // namespace Graphics
+} // namespace Vyx

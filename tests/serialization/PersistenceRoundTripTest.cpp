@@ -1,0 +1,116 @@
+#include "tests/serialization/SerializationTestSupport.h"
+
+#include <fstream>
+
+namespace SerializationTests
+{
+
+class RoundTrip : public PersistenceFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RoundTrip, TheLoadedWorldEqualsTheSavedOne)
+{
+    const bool archive = GetParam();
+    const std::u16string path = Wide(OutputPath(archive ? "roundtrip_archive.zip" : "roundtrip_package.vyx"));
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        saved = Describe(manager.World());
+        ErrorCapture errors;
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), archive, u"DefaultScene"));
+        EXPECT_TRUE(errors.messages.empty()) << OS::Utf16ToUtf8(errors.messages.front());
+    }
+    PersistentObjectManager loaded(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), archive, u"DefaultScene")) << errors.Text();
+    EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+    EXPECT_EQ(Describe(loaded.World()), saved);
+
+    // The mesh shared by two nodes (and a node of the group) loads as one object.
+    std::vector<Devices::IRenderGeom*> geoms;
+    for (ARenderNode* n : NodesOf(loaded.World()))
+        if (auto* g = static_cast<GeometryNode*>(n->GetInterface(GeometryNode::InterfaceID())))
+            geoms.push_back(g->RenderGeometry());
+    ASSERT_GE(geoms.size(), 2u);
+    int sharing = 0;
+    for (Devices::IRenderGeom* g : geoms)
+        sharing += g == geoms[0] ? 1 : 0;
+    // The first two nodes and the billboard node share it.
+    EXPECT_EQ(sharing, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(PackageAndArchive, RoundTrip, ::testing::Values(false, true));
+
+TEST_F(PersistenceFixture, LoadingIntoAWorldWithNodesKeepsThemAndAddsTheLoadedOnes)
+{
+    const std::u16string path = Wide(OutputPath("adds.vyx"));
+    {
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), false, u"DefaultScene"));
+    }
+    PersistentObjectManager manager(device.Get());
+    AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(9.0f, true));
+    manager.World()->Add(Geometry(mesh, nullptr, 99.0f));
+    const size_t before = NodesOf(manager.World()).size();
+    ASSERT_TRUE(manager.LoadWorld(path.c_str(), false, u"DefaultScene"));
+    EXPECT_EQ(NodesOf(manager.World()).size(), before + 6);
+}
+
+TEST_F(PersistenceFixture, ASaveReplacesAFileAtThePathAndAFailedSaveKeepsIt)
+{
+    const std::string narrow = OutputPath("replace.vyx");
+    const std::u16string path = Wide(narrow);
+    std::ofstream(narrow, std::ios::binary) << "an older file";
+    {
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), false, u"DefaultScene"));
+    }
+    PersistentObjectManager check(device.Get());
+    ASSERT_TRUE(check.LoadWorld(path.c_str(), false, u"DefaultScene"));
+    const auto goodSize = std::filesystem::file_size(narrow);
+
+    // A node whose entity has no serializer cannot be saved whole: the save
+    // fails, with a message, and the package at the path stays as it was.
+    for (bool archive : {false, true})
+    {
+        const std::string target = archive ? OutputPath("replace.zip") : narrow;
+        if (archive)
+        {
+            PersistentObjectManager manager(device.Get());
+            BuildScene(manager.World());
+            ASSERT_TRUE(manager.SaveWorld(Wide(target).c_str(), true, u"DefaultScene"));
+        }
+        const auto size = std::filesystem::file_size(target);
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        GeometryNode* odd = Geometry(mesh, nullptr, 0.0f);
+        AutoPtr<Objects::SharedMatrix> entity(new Objects::SharedMatrix());
+        odd->Entity(entity.Get());
+        manager.World()->Add(odd);
+        ErrorCapture errors;
+        EXPECT_FALSE(manager.SaveWorld(Wide(target).c_str(), archive, u"DefaultScene"));
+        EXPECT_TRUE(errors.Mentions(u"No serializer"));
+        EXPECT_EQ(std::filesystem::file_size(target), size);
+        PersistentObjectManager reload(device.Get());
+        EXPECT_TRUE(reload.LoadWorld(Wide(target).c_str(), archive, u"DefaultScene"));
+    }
+    EXPECT_EQ(std::filesystem::file_size(narrow), goodSize);
+}
+
+TEST_F(PersistenceFixture, NullPathsAndMissingFilesAnswerFalse)
+{
+    PersistentObjectManager manager(device.Get());
+    EXPECT_FALSE(manager.SaveWorld(static_cast<const wchar*>(nullptr), false, u"DefaultScene"));
+    EXPECT_FALSE(manager.LoadWorld(static_cast<const wchar*>(nullptr), true, u"DefaultScene"));
+    ErrorCapture errors;
+    EXPECT_FALSE(manager.LoadWorld(u"/nonexistent/scene.vyx", false, u"DefaultScene"));
+    EXPECT_FALSE(manager.LoadWorld(u"/nonexistent/scene.zip", true, u"DefaultScene"));
+    EXPECT_FALSE(errors.messages.empty());
+}
+
+} // namespace SerializationTests
