@@ -48,6 +48,7 @@ namespace Devices
 class AVirtualDevice;
 class EffectInstance;
 class IIntersectionList;
+class NodeState;
 class SelectionContext;
 } // namespace Devices
 

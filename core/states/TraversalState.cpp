@@ -1,4 +1,5 @@
 #include "core/states/TraversalState.h"
+#include "platform/devices/selection/NodeState.h"
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalStatePool.h"
@@ -440,6 +441,14 @@ ClientTraversalState* TraversalState::ClientState(UString* className) const
         if (client->ClassName() == className)
             return client->IsActive() ? client : nullptr;
     return nullptr;
+}
+
+Devices::NodeState* TraversalState::SelectionState() const
+{
+    static UString* const name = Objects::Intern(u"Vyx::Graphics::SelectionState");
+    ClientTraversalState* client = ClientState(name);
+    return client ? static_cast<Devices::NodeState*>(client->GetInterface(Devices::NodeState::InterfaceID()))
+                  : nullptr;
 }
 
 ClientStateIterator* TraversalState::GetClientStates()

@@ -51,6 +51,10 @@ public:
     ClientTraversalState* Attach(Objects::UString* className);
     ClientTraversalState* Attach(ClientTraversalState* prototype);
     ClientTraversalState* ClientState(Objects::UString* className) const;
+    // The selection record of the selection state attached under
+    // "Vyx::Graphics::SelectionState" (the picking pipelines attach one to
+    // their root state); null when none is attached.
+    Devices::NodeState* SelectionState() const;
     ClientStateIterator* GetClientStates();
     ClientTraversalState* FirstClientState() const { return mClients.Get(); }
     void CopyClientStates(ClientLink& destination);

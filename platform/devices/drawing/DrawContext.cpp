@@ -1,4 +1,5 @@
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/selection/SelectionRegion.h"
 
 #include <cmath>
 
@@ -65,6 +66,7 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     LocalShaderStageSet(o.mStageSet);
     ClippingPlanes(o.mClipPlanes, o.mClipMask);
     ViewLocale(o.mViewLocale);
+    SelectionRegion(o.mRegion);
     mTileScale = o.mTileScale;
     mTileOffset = o.mTileOffset;
     mClaimExemption = o.mClaimExemption;
@@ -85,6 +87,20 @@ ADrawContext::~ADrawContext()
     LocalShaderStageSet(nullptr);
     ClippingPlanes(nullptr, 0);
     ViewLocale(nullptr);
+    SelectionRegion(nullptr);
+}
+
+void ADrawContext::SelectionRegion(ISelectionRegion* region)
+{
+    Vyx::Objects::HoldIn(mRegion, region);
+}
+
+Vyx::Objects::XPlaneSet<float> ADrawContext::ViewPlaneSet() const
+{
+    Vyx::Objects::XPlane<float> planes[6];
+    for (int i = 0; i < 6; ++i)
+        planes[i] = Vyx::Objects::XPlane<float>(mPlanes[i]);
+    return Vyx::Objects::XPlaneSet<float>(6, planes);
 }
 
 void ADrawContext::GlobalGraphicScheme(GraphicScheme* scheme)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/ARefCounted.h"
@@ -22,6 +23,7 @@ class IRenderItem;
 class IRenderGeom;
 class GraphicScheme;
 class ShaderStageSet;
+class ISelectionRegion;
 
 // The state with which items are drawn on a device: world, view and projection,
 // the values effects read (draw-order depth, line weight, depth priority), the
@@ -85,6 +87,13 @@ public:
     // The six planes of the view volume (left, right, bottom, top, near, far), each
     // (a, b, c, d) with a x + b y + c z + d >= 0 inside.
     const vec4<float>* ViewPlanes() const { return mPlanes; }
+    // The same six planes as a plane set, all enabled.
+    Vyx::Objects::XPlaneSet<float> ViewPlaneSet() const;
+
+    // The region of the current selection query (held by one reference);
+    // null outside picking.
+    ISelectionRegion* SelectionRegion() const { return mRegion; }
+    void SelectionRegion(ISelectionRegion* region);
 
     // Width and height of the viewport in pixels; from the device unless set.
     vec2<int> ViewportSize() const;
@@ -205,6 +214,7 @@ private:
     ShaderStageSet* mStageSet = nullptr;
     Vyx::Objects::APlaneSetBase* mClipPlanes = nullptr;
     Vyx::Objects::ALocale* mViewLocale = nullptr;
+    ISelectionRegion* mRegion = nullptr;
     unsigned mClipMask = 0;
     vec2<float> mTileScale{1.0f, 1.0f};
     vec2<float> mTileOffset{0.0f, 0.0f};

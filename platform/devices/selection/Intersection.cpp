@@ -1,4 +1,5 @@
 #include "platform/devices/selection/Intersection.h"
+#include "platform/devices/selection/NodeState.h"
 
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/RenderGeom.h"
@@ -66,6 +67,14 @@ bool IIntersection::CheckOnHitCB(const SelectionContext& context)
         return true;
     SelectionCBData data(this, context.userData);
     return context.callback(data);
+}
+
+bool IIntersection::CheckOnHitCB(const SelectionContext& context, NodeState& state)
+{
+    const bool go = CheckOnHitCB(context);
+    if (!go)
+        state.Flags(static_cast<uint8_t>(state.Flags() | NodeState::kStop));
+    return go;
 }
 
 #define VYX_RECORD_IDENTITY(Class, Text)                                                                     \

@@ -15,6 +15,7 @@ namespace Vyx::Devices
 {
 class IRenderItem;
 class IRenderGeom;
+class NodeState;
 
 // What a hit is; bits, a record may collect several.
 enum EHitType : int
@@ -75,6 +76,9 @@ public:
     void Flags(unsigned flags) { mFlags = flags; }
     // Asks the context's hit callback (true without one).
     bool CheckOnHitCB(const SelectionContext& context);
+    // The same; a callback that answers false also sets the node state's
+    // stop flag, which the traversal tests after each hit.
+    bool CheckOnHitCB(const SelectionContext& context, NodeState& state);
 
 protected:
     IRenderItem* mItem = nullptr;

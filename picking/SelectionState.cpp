@@ -1,0 +1,74 @@
+#include "picking/SelectionState.h"
+
+#include <new>
+
+namespace Vyx
+{
+namespace Graphics
+{
+SelectionState::SelectionState(const SelectionState& other) : ClientTraversalState(other), Devices::NodeState(other) {}
+
+SelectionState& SelectionState::operator=(const SelectionState& other)
+{
+    Devices::NodeState::operator=(other);
+    return *this;
+}
+
+SelectionState::~SelectionState() = default;
+
+Objects::UString* SelectionState::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"Vyx::Graphics::SelectionState");
+    return id;
+}
+
+void* SelectionState::GetInterface(Objects::UString* id)
+{
+    if (!id)
+        return nullptr;
+    if (id == InterfaceID())
+        return this;
+    if (id == Devices::NodeState::InterfaceID())
+        return static_cast<Devices::NodeState*>(this);
+    return ClientTraversalState::GetInterface(id);
+}
+
+Objects::UString* SelectionState::ClassName()
+{
+    return InterfaceID();
+}
+
+Objects::IClone* SelectionState::Clone()
+{
+    return new (std::nothrow) SelectionState(*this);
+}
+
+ClientTraversalState* SelectionState::Acquire()
+{
+    return new (std::nothrow) SelectionState();
+}
+
+void SelectionState::Reset(ClientTraversalState* source)
+{
+    if (auto* other = source ? static_cast<SelectionState*>(source->GetInterface(InterfaceID())) : nullptr)
+        Devices::NodeState::Reset(*other);
+}
+
+void SelectionState::CopyFrom(ClientTraversalState* source)
+{
+    Reset(source);
+}
+
+void SelectionState::Clear()
+{
+    Devices::NodeState::Clear();
+}
+
+void SelectionState::Delete()
+{
+    delete this;
+}
+
+ISelect::~ISelect() = default;
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/devices/selection/SelectionRegion3D.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Devices
+{
+// An axis-aligned box in region space.
+class VYX_DEVICES_API CubeRegion : public ISelectionRegion3D
+{
+public:
+    CubeRegion() = default;
+    CubeRegion(const vec3<float>& minimum, const vec3<float>& maximum) : mMin(minimum), mMax(maximum) {}
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    int RegionType() const override { return eRegionCube; }
+
+    const vec3<float>& Min() const { return mMin; }
+    const vec3<float>& Max() const { return mMax; }
+
+private:
+    vec3<float> mMin{-1.0f, -1.0f, -1.0f};
+    vec3<float> mMax{1.0f, 1.0f, 1.0f};
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/devices/selection/SelectionRegion.h"
+#include "platform/objects/geometry/curves/Ray.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class SelectionContext;
+
+// A pick point in normalized device coordinates (x and y from -1 to 1, y
+// up) with an aperture in pixels around it.
+class VYX_DEVICES_API PointRegion : public ISelectionRegion
+{
+public:
+    PointRegion() = default;
+    PointRegion(float x, float y, float aperture = 3.0f) : mPoint{x, y}, mAperture(aperture) {}
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    int RegionType() const override { return eRegionPoint; }
+
+    vec2<float> Point() const { return mPoint; }
+    void Point(const vec2<float>& p) { mPoint = p; }
+    float Aperture() const { return mAperture; }
+    void Aperture(float pixels) { mAperture = pixels; }
+
+    // The world-space pick ray: from the point on the near plane towards the
+    // same point on the far plane (the direction is not normalized).
+    Vyx::Objects::Ray<float> GetRay(const ADrawContext& dc) const;
+    // Whether the world point p projects within the aperture of the pick
+    // point, at a depth inside the context's near/far window and not beyond
+    // `limit`; `projected` receives its normalized device coordinates
+    // (x, y and the depth z).
+    bool IntersectPoint(const vec3<float>& p, const ADrawContext& dc, const SelectionContext& sc,
+                        vec3<float>& projected, float limit) const;
+
+private:
+    vec2<float> mPoint{0.0f, 0.0f};
+    float mAperture = 3.0f;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/devices/selection/SelectionRegion.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Devices
+{
+// A sphere in world space.
+class VYX_DEVICES_API SphereRegion : public ISelectionRegion
+{
+public:
+    SphereRegion() = default;
+    SphereRegion(const vec3<float>& center, float radius) : mCenter(center), mRadius(radius) {}
+
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override;
+    int RegionType() const override { return eRegionSphere; }
+
+    const vec3<float>& WorldSpaceCenter() const { return mCenter; }
+    float WorldSpaceRadius() const { return mRadius; }
+
+private:
+    vec3<float> mCenter{0.0f, 0.0f, 0.0f};
+    float mRadius = 1.0f;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,86 @@
+#include "primitives/curves/RayNode.h"
+
+#include "core/nodes/ItemFlags.h"
+#include "platform/devices/selection/SelectionRegion.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Objects::UString;
+
+template <class T> RayNode<T>::RayNode() {}
+
+template <class T> RayNode<T>::RayNode(Objects::Ray<T>* model)
+{
+    this->SetFlags(ItemFlag::RayOrLine | ItemFlag::NoCulling | ItemFlag::Unbounded, true);
+    APrimitiveNode::Model(model);
+}
+
+template <class T> RayNode<T>::RayNode(const RayNode& other) : ALineNode<T>(other) {}
+
+template <class T> RayNode<T>& RayNode<T>::operator=(const RayNode& other)
+{
+    ALineNode<T>::operator=(other);
+    return *this;
+}
+
+template <class T> RayNode<T>::~RayNode() = default;
+
+template <class T> UString* RayNode<T>::InterfaceID()
+{
+    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"RayNode<float>" : u"RayNode<double>");
+    return id;
+}
+
+template <class T> void* RayNode<T>::GetInterface(UString* id)
+{
+    if (id == ARenderNode::InterfaceID())
+        return static_cast<ARenderNode*>(this);
+    if (id && id == InterfaceID())
+        return this;
+    return ALineNode<T>::GetInterface(id);
+}
+
+template <class T> UString* RayNode<T>::ClassName()
+{
+    return InterfaceID();
+}
+
+template <class T> int RayNode<T>::VertexCountOfLOD(int lod)
+{
+    const int realized = this->RealizedVertexCountOfLOD(lod);
+    if (realized > 0)
+        return realized;
+    return this->Model() ? 2 : 0;
+}
+
+template <class T>
+Devices::ENodeSelectionResult RayNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                                    TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    // Only pick rays are tested here; a node without a model leaves the pick
+    // to its (empty) items.
+    Objects::APrimitive* m = this->Model();
+    auto* ray = m ? static_cast<Objects::Ray<T>*>(m->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
+    if (!ray)
+        return Devices::eSelectionNotHandled;
+    Objects::Ray<T> local(vec3<T>{T(0), T(0), T(0)}, ray->Direction());
+    return this->PickStraight(local, dc, sc, ts, hits);
+}
+
+template <class T>
+void RayNode<T>::RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator**)
+{
+    Objects::APrimitive* m = this->Model();
+    auto* line = m ? static_cast<Objects::Ray<T>*>(m->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
+    if (!line)
+        return; // nothing to draw without a model
+    this->RealizeClippedLine(dc, ts, true, line->Direction());
+}
+
+
+template class RayNode<float>;
+template class RayNode<double>;
+} // namespace Graphics
+} // namespace Vyx
