@@ -3,6 +3,7 @@
 #include "consolidation/ConsolidationRegistration.h"
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
+#include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
@@ -42,6 +43,7 @@ const RegistrationOf kSubsystems[] = {
     &PipelineRegistration,
     &ScriptRegistration,
     &ConsolidationRegistration,
+    &PickingRegistration,
     &SerializationRegistration,
 };
 

@@ -5,8 +5,8 @@ namespace Vyx
 namespace Graphics
 {
 GFXEdgeIntersection::GFXEdgeIntersection(const GFXEdgeIntersection& other)
-    : Devices::EdgeIntersection(other), Objects::NetObjectCountImpl<GFXEdgeIntersection>(other), mNode(other.mNode.Get()),
-      mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : Devices::EdgeIntersection(other), Objects::NetObjectCountImpl<GFXEdgeIntersection>(other),
+      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
 {
 }
 

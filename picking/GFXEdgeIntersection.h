@@ -10,7 +10,8 @@ namespace Graphics
 {
 // The scene graph's edge hit record: the device record with the hit node,
 // its occurrence path and its world matrix, each held by one reference.
-class VYX_GRAPHICS_API GFXEdgeIntersection : public Devices::EdgeIntersection, public Objects::NetObjectCountImpl<GFXEdgeIntersection>
+class VYX_GRAPHICS_API GFXEdgeIntersection : public Devices::EdgeIntersection,
+                                             public Objects::NetObjectCountImpl<GFXEdgeIntersection>
 {
 public:
     GFXEdgeIntersection() = default;

@@ -5,8 +5,8 @@ namespace Vyx
 namespace Graphics
 {
 GFXFacetIntersection::GFXFacetIntersection(const GFXFacetIntersection& other)
-    : Devices::FacetIntersection(other), Objects::NetObjectCountImpl<GFXFacetIntersection>(other), mNode(other.mNode.Get()),
-      mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : Devices::FacetIntersection(other), Objects::NetObjectCountImpl<GFXFacetIntersection>(other),
+      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
 {
 }
 

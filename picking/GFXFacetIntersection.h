@@ -10,7 +10,8 @@ namespace Graphics
 {
 // The scene graph's facet hit record: the device record with the hit node,
 // its occurrence path and its world matrix, each held by one reference.
-class VYX_GRAPHICS_API GFXFacetIntersection : public Devices::FacetIntersection, public Objects::NetObjectCountImpl<GFXFacetIntersection>
+class VYX_GRAPHICS_API GFXFacetIntersection : public Devices::FacetIntersection,
+                                              public Objects::NetObjectCountImpl<GFXFacetIntersection>
 {
 public:
     GFXFacetIntersection() = default;

@@ -5,8 +5,8 @@ namespace Vyx
 namespace Graphics
 {
 GFXItemIntersection::GFXItemIntersection(const GFXItemIntersection& other)
-    : Devices::ItemIntersection(other), Objects::NetObjectCountImpl<GFXItemIntersection>(other), mNode(other.mNode.Get()),
-      mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : Devices::ItemIntersection(other), Objects::NetObjectCountImpl<GFXItemIntersection>(other),
+      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
 {
 }
 

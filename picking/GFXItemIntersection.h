@@ -10,7 +10,8 @@ namespace Graphics
 {
 // The scene graph's item hit record: the device record with the hit node,
 // its occurrence path and its world matrix, each held by one reference.
-class VYX_GRAPHICS_API GFXItemIntersection : public Devices::ItemIntersection, public Objects::NetObjectCountImpl<GFXItemIntersection>
+class VYX_GRAPHICS_API GFXItemIntersection : public Devices::ItemIntersection,
+                                             public Objects::NetObjectCountImpl<GFXItemIntersection>
 {
 public:
     GFXItemIntersection() = default;

@@ -5,8 +5,8 @@ namespace Vyx
 namespace Graphics
 {
 GFXVertexIntersection::GFXVertexIntersection(const GFXVertexIntersection& other)
-    : Devices::VertexIntersection(other), Objects::NetObjectCountImpl<GFXVertexIntersection>(other), mNode(other.mNode.Get()),
-      mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : Devices::VertexIntersection(other), Objects::NetObjectCountImpl<GFXVertexIntersection>(other),
+      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
 {
 }
 

@@ -10,7 +10,8 @@ namespace Graphics
 {
 // The scene graph's vertex hit record: the device record with the hit node,
 // its occurrence path and its world matrix, each held by one reference.
-class VYX_GRAPHICS_API GFXVertexIntersection : public Devices::VertexIntersection, public Objects::NetObjectCountImpl<GFXVertexIntersection>
+class VYX_GRAPHICS_API GFXVertexIntersection : public Devices::VertexIntersection,
+                                               public Objects::NetObjectCountImpl<GFXVertexIntersection>
 {
 public:
     GFXVertexIntersection() = default;

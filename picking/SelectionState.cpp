@@ -6,7 +6,10 @@ namespace Vyx
 {
 namespace Graphics
 {
-SelectionState::SelectionState(const SelectionState& other) : ClientTraversalState(other), Devices::NodeState(other) {}
+SelectionState::SelectionState(const SelectionState& other)
+    : ClientTraversalState(other), Devices::NodeState(other)
+{
+}
 
 SelectionState& SelectionState::operator=(const SelectionState& other)
 {

@@ -10,7 +10,8 @@ template <class T> class ALineNode;
 
 // A curve's key: the primitive key followed by "." and 1 or 0 for a filled
 // or an open outline.
-template <class T> class VYX_GRAPHICS_API ACurveKey : public APrimitiveKey, public Objects::NetObjectCountImpl<ACurveKey<T>>
+template <class T>
+class VYX_GRAPHICS_API ACurveKey : public APrimitiveKey, public Objects::NetObjectCountImpl<ACurveKey<T>>
 {
 public:
     ACurveKey(ALineNode<T>* node, Objects::APrimitive* primitive, Objects::APrimitiveContext* ctx,

@@ -4,27 +4,27 @@
 #include <vector>
 
 #include "core/nodes/AttributeCache.h"
+#include "core/states/TraversalState.h"
+#include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
-#include "platform/devices/meshes/MeshSupplement.h"
-#include "platform/devices/system/Sys.h"
-#include "primitives/curves/ACurveKey.h"
-#include "primitives/curves/CurveChangePacket.h"
-#include "primitives/curves/LineStripMesh.h"
-#include "core/states/TraversalState.h"
-#include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/meshes/MeshSupplement.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/EffectCache.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/geometry/curves/Ray.h"
 #include "platform/objects/geometry/curves/XLine.h"
 #include "platform/objects/math/ALocaleStrategy.h"
+#include "primitives/curves/ACurveKey.h"
+#include "primitives/curves/CurveChangePacket.h"
+#include "primitives/curves/LineStripMesh.h"
 #include "primitives/nodes/SelectionSupport.h"
 #include "primitives/nodes/TransformHelpers.h"
 
@@ -37,7 +37,8 @@ using Objects::UString;
 template <class T> ALineNode<T>::ALineNode() = default;
 
 template <class T>
-ALineNode<T>::ALineNode(const ALineNode& other) : APrimitiveNode(other), Objects::NetObjectCountImpl<ALineNode<T>>(other)
+ALineNode<T>::ALineNode(const ALineNode& other)
+    : APrimitiveNode(other), Objects::NetObjectCountImpl<ALineNode<T>>(other)
 {
 }
 
@@ -51,8 +52,8 @@ template <class T> ALineNode<T>::~ALineNode() = default;
 
 template <class T> UString* ALineNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"Vyx.Graphics.ALineNode<float>"
-                                                                           : u"Vyx.Graphics.ALineNode<double>");
+    static UString* const id = Objects::Intern(
+        sizeof(T) == sizeof(float) ? u"Vyx.Graphics.ALineNode<float>" : u"Vyx.Graphics.ALineNode<double>");
     return id;
 }
 
@@ -96,7 +97,8 @@ template <class T> void ALineNode<T>::EffectInst(Devices::EffectInstance* effect
 template <class T> Objects::Curve<T>* ALineNode<T>::CurveModel()
 {
     Objects::APrimitive* model = Model();
-    return model ? static_cast<Objects::Curve<T>*>(model->GetInterface(Objects::Curve<T>::InterfaceID())) : nullptr;
+    return model ? static_cast<Objects::Curve<T>*>(model->GetInterface(Objects::Curve<T>::InterfaceID()))
+                 : nullptr;
 }
 
 template <class T>
@@ -108,7 +110,8 @@ bool ALineNode<T>::SamplePoints(Objects::APrimitive* model, Devices::IVertexBuff
         return false;
     Objects::APrimitive* active = ctx ? ctx->ActivePrimitive() : nullptr;
     auto* activeCurve =
-        active ? static_cast<Objects::Curve<T>*>(active->GetInterface(Objects::Curve<T>::InterfaceID())) : nullptr;
+        active ? static_cast<Objects::Curve<T>*>(active->GetInterface(Objects::Curve<T>::InterfaceID()))
+               : nullptr;
     auto* curve = static_cast<Objects::Curve<T>*>(model->GetInterface(Objects::Curve<T>::InterfaceID()));
     if (activeCurve && activeCurve->Fillable() && curve)
         return TriangulateFillableCurves(curve, vb, ib, counts, ctx);
@@ -163,8 +166,8 @@ bool ALineNode<T>::TriangulateFillableCurves(Objects::Curve<T>* curve, Devices::
                 polygon[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
             }
             Objects::AutoPtr<Devices::AVertexBuffer> buffer(local.ToVertexBuffer(nullptr, 0, 3, 2, true));
-            if (buffer.Get() &&
-                Devices::MeshSupplement::TriangulatePolygon(buffer.Get(), m, polygon.data(), indices.data(), k, nullptr))
+            if (buffer.Get() && Devices::MeshSupplement::TriangulatePolygon(buffer.Get(), m, polygon.data(),
+                                                                            indices.data(), k, nullptr))
             {
                 ib->Clear();
                 ib->AddIndices(k, indices.data(), 0);
@@ -209,7 +212,8 @@ void ALineNode<T>::RealizeClippedLine(Devices::ADrawContext& dc, TraversalState&
     if (ts.WorldLocale() != dc.ViewLocale())
     {
         const vec3<double> o = Objects::ALocaleStrategy::TransformPoint(
-            vec3<double>{double(origin.x), double(origin.y), double(origin.z)}, ts.WorldLocale(), dc.ViewLocale());
+            vec3<double>{double(origin.x), double(origin.y), double(origin.z)}, ts.WorldLocale(),
+            dc.ViewLocale());
         origin = {T(o.x), T(o.y), T(o.z)};
     }
     T t0 = T(0), t1 = T(0);
@@ -230,7 +234,8 @@ void ALineNode<T>::RealizeClippedLine(Devices::ADrawContext& dc, TraversalState&
         return;
     if (!mEffect.Get())
         if (Devices::AVirtualDevice* device = dc.VirtualDevice())
-            if (Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(StockSolidName(), nullptr))
+            if (Devices::ARenderEffect* effect =
+                    device->Caches().Effects().Acquire(StockSolidName(), nullptr))
                 mEffect = effect->NewInstance();
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem());
     if (!item.Get())
@@ -255,13 +260,14 @@ void ALineNode<T>::RealizeClippedLine(Devices::ADrawContext& dc, TraversalState&
 }
 
 template <class T>
-Devices::ENodeSelectionResult ALineNode<T>::PickStraight(const Objects::Linear<T>& local, Devices::ADrawContext& dc,
-                                                         const Devices::SelectionContext& sc, TraversalState& ts,
-                                                         Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult ALineNode<T>::PickStraight(const Objects::Linear<T>& local,
+                                                         Devices::ADrawContext& dc,
+                                                         const Devices::SelectionContext& sc,
+                                                         TraversalState& ts, Devices::IIntersectionList* hits)
 {
     bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(
-        SelectionSupport::RegionOfKind(dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
     if (invalid)
         return Devices::eSelectionMiss;
     if (!region)
@@ -343,8 +349,8 @@ template <class T> CurveChangePacket<T>::~CurveChangePacket() = default;
 
 template <class T> UString* CurveChangePacket<T>::InterfaceID()
 {
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"CurveChangePacket<float>" : u"CurveChangePacket<double>");
+    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"CurveChangePacket<float>"
+                                                                          : u"CurveChangePacket<double>");
     return id;
 }
 

@@ -13,7 +13,8 @@ template <class T> class CurveChangePacket;
 // The base of every curve node: its model is a curve. A closed curve that
 // is marked fillable realizes as its filled outline (a triangle list); the
 // curve's cache key also names whether it is filled.
-template <class T> class VYX_GRAPHICS_API ALineNode : public APrimitiveNode, public Objects::NetObjectCountImpl<ALineNode<T>>
+template <class T>
+class VYX_GRAPHICS_API ALineNode : public APrimitiveNode, public Objects::NetObjectCountImpl<ALineNode<T>>
 {
 public:
     ALineNode();
@@ -38,8 +39,9 @@ public:
 protected:
     ~ALineNode() override;
 
-    bool SamplePoints(Objects::APrimitive* model, Devices::IVertexBufferBuilder* vb, Devices::IIndexBufferBuilder* ib,
-                      Objects::ListOfInts& counts, Objects::APrimitiveContext* ctx) override;
+    bool SamplePoints(Objects::APrimitive* model, Devices::IVertexBufferBuilder* vb,
+                      Devices::IIndexBufferBuilder* ib, Objects::ListOfInts& counts,
+                      Objects::APrimitiveContext* ctx) override;
     APrimitiveKey* ActivePrimitiveKey(Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc,
                                       TraversalState& ts) override;
     // Samples a closed outline and fills it: the triangles index the
@@ -50,7 +52,8 @@ protected:
     // fresh two-point strip in view-locale coordinates (a ray always from its
     // origin) and stored at level 15 in place of the previous one. A line
     // out of view drops the previous item.
-    void RealizeClippedLine(Devices::ADrawContext& dc, TraversalState& ts, bool isRay, const vec3<T>& direction);
+    void RealizeClippedLine(Devices::ADrawContext& dc, TraversalState& ts, bool isRay,
+                            const vec3<T>& direction);
     // The pick-ray test of a straight curve given in the local frame.
     Devices::ENodeSelectionResult PickStraight(const Objects::Linear<T>& local, Devices::ADrawContext& dc,
                                                const Devices::SelectionContext& sc, TraversalState& ts,

@@ -14,7 +14,9 @@ template <class T> BSplineCurveNode<T>::BSplineCurveNode(Objects::BSplineCurve<T
     this->SetFlags(ItemFlag::HasLODs, true);
 }
 
-template <class T> BSplineCurveNode<T>::BSplineCurveNode(const BSplineCurveNode& other) : ALineNode<T>(other) {}
+template <class T> BSplineCurveNode<T>::BSplineCurveNode(const BSplineCurveNode& other) : ALineNode<T>(other)
+{
+}
 
 template <class T> BSplineCurveNode<T>& BSplineCurveNode<T>::operator=(const BSplineCurveNode& other)
 {
@@ -26,7 +28,8 @@ template <class T> BSplineCurveNode<T>::~BSplineCurveNode() = default;
 
 template <class T> UString* BSplineCurveNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BSplineCurveNode<float>" : u"BSplineCurveNode<double>");
+    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BSplineCurveNode<float>"
+                                                                          : u"BSplineCurveNode<double>");
     return id;
 }
 
@@ -50,13 +53,14 @@ template <class T> int BSplineCurveNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::BSplineCurve<T>*>(m->GetInterface(Objects::BSplineCurve<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::BSplineCurve<T>*>(m->GetInterface(Objects::BSplineCurve<T>::InterfaceID()))
+          : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
     return static_cast<int>(static_cast<float>(curve->SamplingCount()) * f);
 }
-
 
 template class BSplineCurveNode<float>;
 template class BSplineCurveNode<double>;

@@ -26,7 +26,8 @@ template <class T> BezierCurveNode<T>::~BezierCurveNode() = default;
 
 template <class T> UString* BezierCurveNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BezierCurveNode<float>" : u"BezierCurveNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"BezierCurveNode<float>" : u"BezierCurveNode<double>");
     return id;
 }
 
@@ -50,13 +51,14 @@ template <class T> int BezierCurveNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::BezierCurve<T>*>(m->GetInterface(Objects::BezierCurve<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::BezierCurve<T>*>(m->GetInterface(Objects::BezierCurve<T>::InterfaceID()))
+          : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
     return static_cast<int>(static_cast<float>(curve->SamplingCount()) * f);
 }
-
 
 template class BezierCurveNode<float>;
 template class BezierCurveNode<double>;

@@ -1,13 +1,13 @@
 #include "primitives/curves/CircleArcNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SphereRegion.h"
 #include "primitives/nodes/SelectionSupport.h"
 #include "primitives/nodes/TransformHelpers.h"
-#include "core/states/TraversalState.h"
 
 #include <cmath>
 
@@ -40,7 +40,8 @@ template <class T> CircleArcNode<T>::~CircleArcNode() = default;
 
 template <class T> UString* CircleArcNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"CircleArcNode<float>" : u"CircleArcNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"CircleArcNode<float>" : u"CircleArcNode<double>");
     return id;
 }
 
@@ -64,7 +65,9 @@ template <class T> int CircleArcNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::CircleArc<T>*>(m->GetInterface(Objects::CircleArc<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::CircleArc<T>*>(m->GetInterface(Objects::CircleArc<T>::InterfaceID()))
+          : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
@@ -75,8 +78,8 @@ template <class T> int CircleArcNode<T>::VertexCountOfLOD(int lod)
 // origin (the world matrix carries it); the start point moves with it.
 template <class T> Objects::CircleArc<T> CircleArcNode<T>::LocalCurve()
 {
-    auto* model =
-        static_cast<Objects::CircleArc<T>*>(this->Model()->GetInterface(Objects::CircleArc<T>::InterfaceID()));
+    auto* model = static_cast<Objects::CircleArc<T>*>(
+        this->Model()->GetInterface(Objects::CircleArc<T>::InterfaceID()));
     Objects::CircleArc<T> local(*model);
     const vec3<double> o = this->GeometryOrigin();
     const vec3<T> c = model->Center();
@@ -87,8 +90,8 @@ template <class T> Objects::CircleArc<T> CircleArcNode<T>::LocalCurve()
 // The local arc carried by a similarity to world space: centre and start
 // point as points, the normal as a direction made unit.
 template <class T>
-Objects::CircleArc<T> CircleArcNode<T>::WorldCurve(const Objects::CircleArc<T>& local, const Objects::ADevMatrix& m,
-                                                    bool& handled)
+Objects::CircleArc<T> CircleArcNode<T>::WorldCurve(const Objects::CircleArc<T>& local,
+                                                   const Objects::ADevMatrix& m, bool& handled)
 {
     auto place = [&](const vec3<T>& p) -> vec3<T>
     {
@@ -124,8 +127,9 @@ Objects::CircleArc<T> CircleArcNode<T>::WorldCurve(const Objects::CircleArc<T>& 
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleArcNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                 TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+CircleArcNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                             TraversalState& ts, Devices::IIntersectionList* hits)
 {
     Objects::APrimitive* m = this->Model();
     if (!m || !m->GetInterface(Objects::CircleArc<T>::InterfaceID()))
@@ -142,12 +146,13 @@ Devices::ENodeSelectionResult CircleArcNode<T>::SelectTest(Devices::ADrawContext
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleArcNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                      TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+CircleArcNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                  TraversalState& ts, Devices::IIntersectionList* hits)
 {
     bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(
-        SelectionSupport::RegionOfKind(dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
     if (!region)
         return Devices::eSelectionMiss;
     const Objects::CircleArc<T> curve = LocalCurve();
@@ -189,12 +194,13 @@ Devices::ENodeSelectionResult CircleArcNode<T>::PointRegionTest(Devices::ADrawCo
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleArcNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                       TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+CircleArcNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                   TraversalState& ts, Devices::IIntersectionList* hits)
 {
     bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(
-        SelectionSupport::RegionOfKind(dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();
@@ -215,12 +221,12 @@ Devices::ENodeSelectionResult CircleArcNode<T>::SphereRegionTest(Devices::ADrawC
             return Devices::eSelectionNotHandled;
         result = world.Intersect(sphere);
     }
-    const bool hit = result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
+    const bool hit =
+        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
     if (!hit)
         return Devices::eSelectionMiss;
     return SelectionSupport::AddItemHit(this, dc, sc, ts, hits, false, 0.0f, false);
 }
-
 
 template class CircleArcNode<float>;
 template class CircleArcNode<double>;

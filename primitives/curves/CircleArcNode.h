@@ -26,12 +26,15 @@ public:
 
 protected:
     Objects::CircleArc<T> LocalCurve();
-    static Objects::CircleArc<T> WorldCurve(const Objects::CircleArc<T>& local, const Objects::ADevMatrix& m, bool& handled);
+    static Objects::CircleArc<T> WorldCurve(const Objects::CircleArc<T>& local, const Objects::ADevMatrix& m,
+                                            bool& handled);
     ~CircleArcNode() override;
-    Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                  TraversalState& ts, Devices::IIntersectionList* hits);
-    Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                   TraversalState& ts, Devices::IIntersectionList* hits);
+    Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc,
+                                                  const Devices::SelectionContext& sc, TraversalState& ts,
+                                                  Devices::IIntersectionList* hits);
+    Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
+                                                   const Devices::SelectionContext& sc, TraversalState& ts,
+                                                   Devices::IIntersectionList* hits);
 };
 
 extern template class CircleArcNode<float>;

@@ -1,13 +1,13 @@
 #include "primitives/curves/CircleNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SphereRegion.h"
 #include "primitives/nodes/SelectionSupport.h"
 #include "primitives/nodes/TransformHelpers.h"
-#include "core/states/TraversalState.h"
 
 #include <cmath>
 
@@ -35,7 +35,8 @@ template <class T> CircleNode<T>::~CircleNode() = default;
 
 template <class T> UString* CircleNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"CircleNode<float>" : u"CircleNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"CircleNode<float>" : u"CircleNode<double>");
     return id;
 }
 
@@ -59,7 +60,8 @@ template <class T> int CircleNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::Circle<T>*>(m->GetInterface(Objects::Circle<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::Circle<T>*>(m->GetInterface(Objects::Circle<T>::InterfaceID())) : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
@@ -70,7 +72,8 @@ template <class T> int CircleNode<T>::VertexCountOfLOD(int lod)
 // matrix carries the geometry offset).
 template <class T> Objects::Circle<T> CircleNode<T>::LocalCurve()
 {
-    auto* model = static_cast<Objects::Circle<T>*>(this->Model()->GetInterface(Objects::Circle<T>::InterfaceID()));
+    auto* model =
+        static_cast<Objects::Circle<T>*>(this->Model()->GetInterface(Objects::Circle<T>::InterfaceID()));
     return Objects::Circle<T>(vec3<T>{T(0), T(0), T(0)}, model->Radius(), model->Norm());
 }
 
@@ -78,7 +81,8 @@ template <class T> Objects::Circle<T> CircleNode<T>::LocalCurve()
 // scaled by the length of the matrix's first axis, normal through the upper
 // 3 x 3 divided by that scale. Not handled for a matrix whose M44 is 0.
 template <class T>
-Objects::Circle<T> CircleNode<T>::WorldCurve(const Objects::Circle<T>& local, const Objects::ADevMatrix& m, bool& handled)
+Objects::Circle<T> CircleNode<T>::WorldCurve(const Objects::Circle<T>& local, const Objects::ADevMatrix& m,
+                                             bool& handled)
 {
     const float len = std::sqrt(m.M11() * m.M11() + m.M21() * m.M21() + m.M31() * m.M31());
     const vec3<T> c = local.Center();
@@ -109,8 +113,9 @@ Objects::Circle<T> CircleNode<T>::WorldCurve(const Objects::Circle<T>& local, co
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                 TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult CircleNode<T>::SelectTest(Devices::ADrawContext& dc,
+                                                        const Devices::SelectionContext& sc,
+                                                        TraversalState& ts, Devices::IIntersectionList* hits)
 {
     Objects::APrimitive* m = this->Model();
     if (!m || !m->GetInterface(Objects::Circle<T>::InterfaceID()))
@@ -127,12 +132,13 @@ Devices::ENodeSelectionResult CircleNode<T>::SelectTest(Devices::ADrawContext& d
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                      TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+CircleNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                               TraversalState& ts, Devices::IIntersectionList* hits)
 {
     bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(
-        SelectionSupport::RegionOfKind(dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
     if (!region)
         return Devices::eSelectionMiss;
     const Objects::Circle<T> curve = LocalCurve();
@@ -174,12 +180,13 @@ Devices::ENodeSelectionResult CircleNode<T>::PointRegionTest(Devices::ADrawConte
 }
 
 template <class T>
-Devices::ENodeSelectionResult CircleNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                       TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+CircleNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                TraversalState& ts, Devices::IIntersectionList* hits)
 {
     bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(
-        SelectionSupport::RegionOfKind(dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();
@@ -200,12 +207,12 @@ Devices::ENodeSelectionResult CircleNode<T>::SphereRegionTest(Devices::ADrawCont
             return Devices::eSelectionNotHandled;
         result = world.Intersect(sphere);
     }
-    const bool hit = result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
+    const bool hit =
+        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
     if (!hit)
         return Devices::eSelectionMiss;
     return SelectionSupport::AddItemHit(this, dc, sc, ts, hits, false, 0.0f, false);
 }
-
 
 template class CircleNode<float>;
 template class CircleNode<double>;

@@ -25,12 +25,15 @@ public:
 
 protected:
     Objects::Circle<T> LocalCurve();
-    static Objects::Circle<T> WorldCurve(const Objects::Circle<T>& local, const Objects::ADevMatrix& m, bool& handled);
+    static Objects::Circle<T> WorldCurve(const Objects::Circle<T>& local, const Objects::ADevMatrix& m,
+                                         bool& handled);
     ~CircleNode() override;
-    Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                  TraversalState& ts, Devices::IIntersectionList* hits);
-    Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                   TraversalState& ts, Devices::IIntersectionList* hits);
+    Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc,
+                                                  const Devices::SelectionContext& sc, TraversalState& ts,
+                                                  Devices::IIntersectionList* hits);
+    Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
+                                                   const Devices::SelectionContext& sc, TraversalState& ts,
+                                                   Devices::IIntersectionList* hits);
 };
 
 extern template class CircleNode<float>;

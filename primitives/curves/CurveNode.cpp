@@ -1,8 +1,8 @@
 #include "primitives/curves/CurveNode.h"
 
-#include "core/nodes/ItemFlags.h"
 #include "core/changes/DependencyNotifier.h"
 #include "core/changes/NotifierList.h"
+#include "core/nodes/ItemFlags.h"
 
 #include <new>
 
@@ -32,7 +32,8 @@ template <class T> CurveNode<T>::~CurveNode() = default;
 
 template <class T> UString* CurveNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"Vyx.Graphics.CurveNode<float>" : u"Vyx.Graphics.CurveNode<double>");
+    static UString* const id = Objects::Intern(
+        sizeof(T) == sizeof(float) ? u"Vyx.Graphics.CurveNode<float>" : u"Vyx.Graphics.CurveNode<double>");
     return id;
 }
 
@@ -59,8 +60,9 @@ template <class T> int CurveNode<T>::VertexCountOfLOD(int lod)
 template <class T> void CurveNode<T>::AddCurve(Objects::Curve<T>* curve)
 {
     Objects::APrimitive* m = this->Model();
-    auto* list = m ? static_cast<Objects::ListOfCurves<T>*>(m->GetInterface(Objects::ListOfCurves<T>::InterfaceID()))
-                   : nullptr;
+    auto* list =
+        m ? static_cast<Objects::ListOfCurves<T>*>(m->GetInterface(Objects::ListOfCurves<T>::InterfaceID()))
+          : nullptr;
     if (!list || !curve)
         return;
     Objects::AutoPtr<Objects::ListOfCurves<T>> grown(new (std::nothrow) Objects::ListOfCurves<T>(*list));
@@ -85,7 +87,6 @@ template <class T> void CurveNode<T>::AddCurve(Objects::Curve<T>* curve)
             it.Current()->NodeChanged(this, ChangeFlag::NewMesh);
     }
 }
-
 
 template class CurveNode<float>;
 template class CurveNode<double>;

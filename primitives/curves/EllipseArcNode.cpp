@@ -31,7 +31,8 @@ template <class T> EllipseArcNode<T>::~EllipseArcNode() = default;
 
 template <class T> UString* EllipseArcNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"EllipseArcNode<float>" : u"EllipseArcNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"EllipseArcNode<float>" : u"EllipseArcNode<double>");
     return id;
 }
 
@@ -55,13 +56,14 @@ template <class T> int EllipseArcNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::EllipseArc<T>*>(m->GetInterface(Objects::EllipseArc<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::EllipseArc<T>*>(m->GetInterface(Objects::EllipseArc<T>::InterfaceID()))
+          : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
     return static_cast<int>(static_cast<float>(curve->SamplingCount()) * f);
 }
-
 
 template class EllipseArcNode<float>;
 template class EllipseArcNode<double>;

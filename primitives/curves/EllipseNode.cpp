@@ -31,7 +31,8 @@ template <class T> EllipseNode<T>::~EllipseNode() = default;
 
 template <class T> UString* EllipseNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"EllipseNode<float>" : u"EllipseNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"EllipseNode<float>" : u"EllipseNode<double>");
     return id;
 }
 
@@ -55,13 +56,13 @@ template <class T> int EllipseNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::Ellipse<T>*>(m->GetInterface(Objects::Ellipse<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::Ellipse<T>*>(m->GetInterface(Objects::Ellipse<T>::InterfaceID())) : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
     return static_cast<int>(static_cast<float>(curve->SamplingCount()) * f);
 }
-
 
 template class EllipseNode<float>;
 template class EllipseNode<double>;

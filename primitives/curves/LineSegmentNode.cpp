@@ -28,7 +28,8 @@ template <class T> LineSegmentNode<T>::~LineSegmentNode() = default;
 
 template <class T> UString* LineSegmentNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"LineSegmentNode<float>" : u"LineSegmentNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"LineSegmentNode<float>" : u"LineSegmentNode<double>");
     return id;
 }
 
@@ -55,19 +56,22 @@ template <class T> int LineSegmentNode<T>::VertexCountOfLOD(int lod)
 }
 
 template <class T>
-Devices::ENodeSelectionResult LineSegmentNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                    TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult
+LineSegmentNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                               TraversalState& ts, Devices::IIntersectionList* hits)
 {
     // Only pick rays are tested here; a node without a model leaves the pick
     // to its (empty) items.
     Objects::APrimitive* m = this->Model();
-    auto* ray = m ? static_cast<Objects::LineSegment<T>*>(m->GetInterface(Objects::LineSegment<T>::InterfaceID())) : nullptr;
+    auto* ray =
+        m ? static_cast<Objects::LineSegment<T>*>(m->GetInterface(Objects::LineSegment<T>::InterfaceID()))
+          : nullptr;
     if (!ray)
         return Devices::eSelectionNotHandled;
-    Objects::LineSegment<T> local(vec3<T>{T(0), T(0), T(0)}, Objects::CurveMath::Sub(ray->End(), ray->Start()));
+    Objects::LineSegment<T> local(vec3<T>{T(0), T(0), T(0)},
+                                  Objects::CurveMath::Sub(ray->End(), ray->Start()));
     return this->PickStraight(local, dc, sc, ts, hits);
 }
-
 
 template class LineSegmentNode<float>;
 template class LineSegmentNode<double>;

@@ -25,15 +25,16 @@ Devices::SimpleMesh* BuildLineStripMesh(Devices::ADrawContext& dc, const Objects
     Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(dc.VirtualDevice(), 0, 3, 2, true));
     if (!vb.Get())
         return nullptr;
-    auto* mesh = new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_LINESTRIP, vb.Get(), nullptr, nullptr);
+    auto* mesh =
+        new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_LINESTRIP, vb.Get(), nullptr, nullptr);
     if (mesh)
         LineMeshCounters::CountMesh(static_cast<uint32_t>(vb->VertexCount()));
     return mesh;
 }
 
-template VYX_GRAPHICS_API Devices::SimpleMesh* BuildLineStripMesh<float>(Devices::ADrawContext&,
-                                                                         const Objects::ListOfPoints3D<float>&);
-template VYX_GRAPHICS_API Devices::SimpleMesh* BuildLineStripMesh<double>(Devices::ADrawContext&,
-                                                                          const Objects::ListOfPoints3D<double>&);
+template VYX_GRAPHICS_API Devices::SimpleMesh*
+BuildLineStripMesh<float>(Devices::ADrawContext&, const Objects::ListOfPoints3D<float>&);
+template VYX_GRAPHICS_API Devices::SimpleMesh*
+BuildLineStripMesh<double>(Devices::ADrawContext&, const Objects::ListOfPoints3D<double>&);
 } // namespace Graphics
 } // namespace Vyx

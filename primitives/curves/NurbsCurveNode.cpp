@@ -26,7 +26,8 @@ template <class T> NurbsCurveNode<T>::~NurbsCurveNode() = default;
 
 template <class T> UString* NurbsCurveNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"NurbsCurveNode<float>" : u"NurbsCurveNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"NurbsCurveNode<float>" : u"NurbsCurveNode<double>");
     return id;
 }
 
@@ -50,13 +51,14 @@ template <class T> int NurbsCurveNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* curve = m ? static_cast<Objects::NurbsCurve<T>*>(m->GetInterface(Objects::NurbsCurve<T>::InterfaceID())) : nullptr;
+    auto* curve =
+        m ? static_cast<Objects::NurbsCurve<T>*>(m->GetInterface(Objects::NurbsCurve<T>::InterfaceID()))
+          : nullptr;
     if (!curve)
         return 0;
     const float f = static_cast<float>(lod) / 15.0f;
     return static_cast<int>(static_cast<float>(curve->SamplingCount()) * f);
 }
-
 
 template class NurbsCurveNode<float>;
 template class NurbsCurveNode<double>;

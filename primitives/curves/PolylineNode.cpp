@@ -27,7 +27,8 @@ template <class T> PolylineNode<T>::~PolylineNode() = default;
 
 template <class T> UString* PolylineNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"PolylineNode<float>" : u"PolylineNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"PolylineNode<float>" : u"PolylineNode<double>");
     return id;
 }
 
@@ -51,10 +52,10 @@ template <class T> int PolylineNode<T>::VertexCountOfLOD(int lod)
     if (realized > 0)
         return realized;
     Objects::APrimitive* m = this->Model();
-    auto* line = m ? static_cast<Objects::Polyline<T>*>(m->GetInterface(Objects::Polyline<T>::InterfaceID())) : nullptr;
+    auto* line = m ? static_cast<Objects::Polyline<T>*>(m->GetInterface(Objects::Polyline<T>::InterfaceID()))
+                   : nullptr;
     return line ? line->Count() : 0;
 }
-
 
 template class PolylineNode<float>;
 template class PolylineNode<double>;

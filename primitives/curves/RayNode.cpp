@@ -29,7 +29,8 @@ template <class T> RayNode<T>::~RayNode() = default;
 
 template <class T> UString* RayNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"RayNode<float>" : u"RayNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"RayNode<float>" : u"RayNode<double>");
     return id;
 }
 
@@ -56,8 +57,9 @@ template <class T> int RayNode<T>::VertexCountOfLOD(int lod)
 }
 
 template <class T>
-Devices::ENodeSelectionResult RayNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                    TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult RayNode<T>::SelectTest(Devices::ADrawContext& dc,
+                                                     const Devices::SelectionContext& sc, TraversalState& ts,
+                                                     Devices::IIntersectionList* hits)
 {
     // Only pick rays are tested here; a node without a model leaves the pick
     // to its (empty) items.
@@ -78,7 +80,6 @@ void RayNode<T>::RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Obje
         return; // nothing to draw without a model
     this->RealizeClippedLine(dc, ts, true, line->Direction());
 }
-
 
 template class RayNode<float>;
 template class RayNode<double>;

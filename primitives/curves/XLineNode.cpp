@@ -29,7 +29,8 @@ template <class T> XLineNode<T>::~XLineNode() = default;
 
 template <class T> UString* XLineNode<T>::InterfaceID()
 {
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"XLineNode<float>" : u"XLineNode<double>");
+    static UString* const id =
+        Objects::Intern(sizeof(T) == sizeof(float) ? u"XLineNode<float>" : u"XLineNode<double>");
     return id;
 }
 
@@ -56,13 +57,15 @@ template <class T> int XLineNode<T>::VertexCountOfLOD(int lod)
 }
 
 template <class T>
-Devices::ENodeSelectionResult XLineNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
-                                                    TraversalState& ts, Devices::IIntersectionList* hits)
+Devices::ENodeSelectionResult XLineNode<T>::SelectTest(Devices::ADrawContext& dc,
+                                                       const Devices::SelectionContext& sc,
+                                                       TraversalState& ts, Devices::IIntersectionList* hits)
 {
     // Only pick rays are tested here; a node without a model leaves the pick
     // to its (empty) items.
     Objects::APrimitive* m = this->Model();
-    auto* ray = m ? static_cast<Objects::XLine<T>*>(m->GetInterface(Objects::XLine<T>::InterfaceID())) : nullptr;
+    auto* ray =
+        m ? static_cast<Objects::XLine<T>*>(m->GetInterface(Objects::XLine<T>::InterfaceID())) : nullptr;
     if (!ray)
         return Devices::eSelectionNotHandled;
     Objects::XLine<T> local(vec3<T>{T(0), T(0), T(0)}, ray->Direction());
@@ -73,12 +76,12 @@ template <class T>
 void XLineNode<T>::RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator**)
 {
     Objects::APrimitive* m = this->Model();
-    auto* line = m ? static_cast<Objects::XLine<T>*>(m->GetInterface(Objects::XLine<T>::InterfaceID())) : nullptr;
+    auto* line =
+        m ? static_cast<Objects::XLine<T>*>(m->GetInterface(Objects::XLine<T>::InterfaceID())) : nullptr;
     if (!line)
         return; // nothing to draw without a model
     this->RealizeClippedLine(dc, ts, false, line->Direction());
 }
-
 
 template class XLineNode<float>;
 template class XLineNode<double>;

@@ -9,8 +9,8 @@ namespace Graphics
 {
 using Objects::UString;
 
-APrimitiveKey::APrimitiveKey(Objects::APrimitive* primitive, Objects::APrimitiveContext* ctx, Devices::ADrawContext&,
-                             TraversalState&)
+APrimitiveKey::APrimitiveKey(Objects::APrimitive* primitive, Objects::APrimitiveContext* ctx,
+                             Devices::ADrawContext&, TraversalState&)
     : mPrimitive(primitive)
 {
     if (primitive)

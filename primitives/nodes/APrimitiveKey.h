@@ -18,7 +18,8 @@ class TraversalState;
 // The name of a primitive's sampled geometry: its name, each sampling count
 // and the context's handedness, joined by "."; the shared buffers are cached
 // under the key followed by ".VB" and ".IB".
-class VYX_GRAPHICS_API APrimitiveKey : public Objects::ARefCounted, public Objects::NetObjectCountImpl<APrimitiveKey>
+class VYX_GRAPHICS_API APrimitiveKey : public Objects::ARefCounted,
+                                       public Objects::NetObjectCountImpl<APrimitiveKey>
 {
 public:
     APrimitiveKey(Objects::APrimitive* primitive, Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc,

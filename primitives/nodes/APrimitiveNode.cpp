@@ -180,7 +180,8 @@ bool APrimitiveNode::IsModelSharable(APrimitive* model)
     return model && model->IsSharable() && !Test(ItemFlag::HasStyle);
 }
 
-APrimitiveKey* APrimitiveNode::ActivePrimitiveKey(APrimitiveContext* ctx, ADrawContext& dc, TraversalState& ts)
+APrimitiveKey* APrimitiveNode::ActivePrimitiveKey(APrimitiveContext* ctx, ADrawContext& dc,
+                                                  TraversalState& ts)
 {
     APrimitive* active = ctx->ActivePrimitive();
     APrimitive* shared = GetSharableModel(active);
@@ -238,7 +239,8 @@ Devices::AVertexFormat* APrimitiveNode::RequiredVertexFormat(ADrawContext& dc)
         // The effect comes from the draw context's device; without a device
         // the node stays without one and needs positions only.
         if (Devices::AVirtualDevice* device = DeviceOf(dc))
-            if (Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(StockSolidName(), nullptr))
+            if (Devices::ARenderEffect* effect =
+                    device->Caches().Effects().Acquire(StockSolidName(), nullptr))
                 if (Devices::EffectInstance* instance = effect->NewInstance())
                     EffectInst(instance);
     }
@@ -257,8 +259,8 @@ void APrimitiveNode::RemoveBaseData()
 void APrimitiveNode::StoreItem(Devices::IRenderItem* item, int lod)
 {
     if (AttributeCache* cache = Attributes())
-        cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(), AsRefCounted(item), lod,
-                        false, 1);
+        cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(), AsRefCounted(item),
+                        lod, false, 1);
 }
 
 bool APrimitiveNode::FindBufferFromCache(AutoPtr<AVertexBuffer>& vb, AutoPtr<AIndexBuffer>& ib,
@@ -336,8 +338,8 @@ bool APrimitiveNode::RealizeBuffer(AutoPtr<AVertexBuffer>& vb, AutoPtr<AIndexBuf
                 type = indices.PrimitiveType();
             }
             vb->Name(Devices::VertexBufferSet::StandardChannel());
-            AutoPtr<Devices::VertexBufferSet> set(new (std::nothrow)
-                                                      Devices::VertexBufferSet(device, vb->VertexFormat(), 8));
+            AutoPtr<Devices::VertexBufferSet> set(
+                new (std::nothrow) Devices::VertexBufferSet(device, vb->VertexFormat(), 8));
             if (set.Get())
             {
                 set->Name(key->VertexBuffer());
@@ -353,8 +355,8 @@ bool APrimitiveNode::RealizeBuffer(AutoPtr<AVertexBuffer>& vb, AutoPtr<AIndexBuf
     return true;
 }
 
-bool APrimitiveNode::ComputeMissingChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuffer* ib, Objects::EPrimitiveType type,
-                                           ADrawContext& dc)
+bool APrimitiveNode::ComputeMissingChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuffer* ib,
+                                           Objects::EPrimitiveType type, ADrawContext& dc)
 {
     Devices::AVertexFormat* required = RequiredVertexFormat(dc);
     if (!vb.Get() || !required || !vb->VertexFormat())
@@ -367,7 +369,8 @@ bool APrimitiveNode::ComputeMissingChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuf
     // the buffer's name (a private buffer has none and takes no lock).
     Objects::Threads::NamedLock<Objects::Threads::Lock> lock(vb->Name());
     AVertexBuffer* v = vb.Get();
-    if (!Devices::MeshSupplement::ComputeMissingData(&v, Devices::FormatCache::Acquire(have | req), ib, type) ||
+    if (!Devices::MeshSupplement::ComputeMissingData(&v, Devices::FormatCache::Acquire(have | req), ib,
+                                                     type) ||
         v == vb.Get())
         return false;
     AutoPtr<AVertexBuffer> completed(v);
@@ -411,11 +414,11 @@ void APrimitiveNode::RealizeNode(ADrawContext& dc, TraversalState& ts, Objects::
             const vec3<double> o = model->GeometryOffset();
             box.Translate(vec3<double>{-o.x, -o.y, -o.z});
         }
-        Objects::Box3 narrow = box.IsEmpty() ? Objects::Box3()
-                                             : Objects::Box3(vec3<float>{float(box.mMin.x), float(box.mMin.y),
-                                                                         float(box.mMin.z)},
-                                                             vec3<float>{float(box.mMax.x), float(box.mMax.y),
-                                                                         float(box.mMax.z)});
+        Objects::Box3 narrow =
+            box.IsEmpty()
+                ? Objects::Box3()
+                : Objects::Box3(vec3<float>{float(box.mMin.x), float(box.mMin.y), float(box.mMin.z)},
+                                vec3<float>{float(box.mMax.x), float(box.mMax.y), float(box.mMax.z)});
         Objects::Threads::NamedLock<Objects::Threads::Lock> lock(key.Get() ? key->VertexBuffer() : nullptr);
         AutoPtr<AVertexBuffer> vb;
         AutoPtr<AIndexBuffer> ib;

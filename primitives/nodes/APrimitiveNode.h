@@ -36,11 +36,13 @@ enum EPrimitiveNodeState : int
 class VYX_GRAPHICS_API APrimitiveNode : public ARenderNode, public Objects::NetObjectCountImpl<APrimitiveNode>
 {
 public:
-    using RealizeHook = EPrimitiveNodeState (*)(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**,
-                                                APrimitiveNode*, Objects::APrimitiveContext*);
+    using RealizeHook = EPrimitiveNodeState (*)(Devices::ADrawContext&, TraversalState&,
+                                                Objects::IWorldIterator**, APrimitiveNode*,
+                                                Objects::APrimitiveContext*);
     using BufferHook = void (*)(Devices::ADrawContext&, TraversalState&, APrimitiveNode*,
-                                Objects::AutoPtr<Devices::AVertexBuffer>&, Objects::AutoPtr<Devices::AIndexBuffer>&,
-                                Objects::EPrimitiveType&, Objects::APrimitiveContext*);
+                                Objects::AutoPtr<Devices::AVertexBuffer>&,
+                                Objects::AutoPtr<Devices::AIndexBuffer>&, Objects::EPrimitiveType&,
+                                Objects::APrimitiveContext*);
 
     APrimitiveNode();
     APrimitiveNode(const APrimitiveNode& other);
@@ -93,7 +95,8 @@ public:
 protected:
     ~APrimitiveNode() override;
 
-    virtual bool GetBaseCacheContainer(Devices::ADrawContext& dc, TraversalState& ts, CacheContainer& container);
+    virtual bool GetBaseCacheContainer(Devices::ADrawContext& dc, TraversalState& ts,
+                                       CacheContainer& container);
     virtual bool ActivatePrimitiveContext(Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc,
                                           TraversalState& ts);
     virtual bool SamplePoints(Objects::APrimitive* model, Devices::IVertexBufferBuilder* vb,
@@ -109,13 +112,14 @@ protected:
     // The level items are cached at: the state's level with levels of
     // detail, else 15.
     int RealizationLOD(TraversalState& ts);
-    bool RealizeModelMatrix(Objects::APrimitiveContext* ctx, Objects::SharedMatrix* m, Devices::ADrawContext& dc);
+    bool RealizeModelMatrix(Objects::APrimitiveContext* ctx, Objects::SharedMatrix* m,
+                            Devices::ADrawContext& dc);
     // The vertex format the node's effect (or the context's override) needs;
     // gives the node a "Stock_Solid" instance of the device when it has none.
     Devices::AVertexFormat* RequiredVertexFormat(Devices::ADrawContext& dc);
-    bool RealizeBuffer(Objects::AutoPtr<Devices::AVertexBuffer>& vb, Objects::AutoPtr<Devices::AIndexBuffer>& ib,
-                       Objects::EPrimitiveType& type, Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc,
-                       TraversalState& ts);
+    bool RealizeBuffer(Objects::AutoPtr<Devices::AVertexBuffer>& vb,
+                       Objects::AutoPtr<Devices::AIndexBuffer>& ib, Objects::EPrimitiveType& type,
+                       Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc, TraversalState& ts);
     bool FindBufferFromCache(Objects::AutoPtr<Devices::AVertexBuffer>& vb,
                              Objects::AutoPtr<Devices::AIndexBuffer>& ib, Objects::APrimitiveContext* ctx,
                              Devices::ADrawContext& dc, TraversalState& ts);

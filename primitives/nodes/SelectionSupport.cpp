@@ -36,7 +36,8 @@ void* RegionOfKind(Devices::ADrawContext& dc, int kind, Objects::UString* id, bo
     return seen;
 }
 
-float DepthLimit(const Devices::SelectionContext& sc, Devices::ADrawContext& dc, Devices::IIntersectionList* hits)
+float DepthLimit(const Devices::SelectionContext& sc, Devices::ADrawContext& dc,
+                 Devices::IIntersectionList* hits)
 {
     float limit = 1.001f;
     if (sc.ClosestHitOnly() && hits)

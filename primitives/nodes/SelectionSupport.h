@@ -34,7 +34,8 @@ VYX_GRAPHICS_API float DepthLimit(const Devices::SelectionContext& sc, Devices::
 // matrix, and the distance when `withDistance`), adds it (only the nearest
 // kept when `closestOnly`), fires the context's hit callback and answers 1.
 VYX_GRAPHICS_API Devices::ENodeSelectionResult AddItemHit(ARenderNode* node, Devices::ADrawContext& dc,
-                                                          const Devices::SelectionContext& sc, TraversalState& ts,
+                                                          const Devices::SelectionContext& sc,
+                                                          TraversalState& ts,
                                                           Devices::IIntersectionList* hits, bool withDistance,
                                                           float distance, bool closestOnly);
 } // namespace SelectionSupport

@@ -13,8 +13,10 @@ namespace Vyx
 {
 namespace Graphics
 {
-VYX_GRAPHICS_API vec4<float>& TransformPoint4f(const Objects::ADevMatrix& m, vec4<float>& out, const vec4<float>& in);
-VYX_GRAPHICS_API vec3<float>& TransformPoint3f(const Objects::ADevMatrix& m, vec3<float>& out, const vec3<float>& in);
+VYX_GRAPHICS_API vec4<float>& TransformPoint4f(const Objects::ADevMatrix& m, vec4<float>& out,
+                                               const vec4<float>& in);
+VYX_GRAPHICS_API vec3<float>& TransformPoint3f(const Objects::ADevMatrix& m, vec3<float>& out,
+                                               const vec3<float>& in);
 // TransformPoint4f, then x, y and z times 1/w' (left as they are when w' is 0).
 VYX_GRAPHICS_API vec4<float>& TransformProject4f(const Objects::ADevMatrix& m, vec4<float>& out,
                                                  const vec4<float>& in);

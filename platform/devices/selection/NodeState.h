@@ -18,8 +18,8 @@ class VYX_DEVICES_API NodeState
 {
 public:
     // Bits of Flags().
-    static constexpr uint8_t kInside = 0x1;      // the node's box lies wholly inside the region
-    static constexpr uint8_t kStop = 0x8;        // stop the query (tested after each hit)
+    static constexpr uint8_t kInside = 0x1;       // the node's box lies wholly inside the region
+    static constexpr uint8_t kStop = 0x8;         // stop the query (tested after each hit)
     static constexpr uint8_t kLineIndices = 0x10; // the geometry carries a line-index mapping
     static constexpr uint8_t kSelectable = 0x20;
 

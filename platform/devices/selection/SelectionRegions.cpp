@@ -46,21 +46,21 @@ Vyx::Objects::SharedMatrix* ISelectionRegion3D::WorldMatrix() const
     return m ? m : Vyx::Objects::SharedMatrix::Identity();
 }
 
-#define VYX_REGION_IDENTITY(Class, Base, Text)                                                                   \
-    UString* Class::InterfaceID()                                                                                \
-    {                                                                                                            \
-        static UString* const id = Intern(Text);                                                                 \
-        return id;                                                                                               \
-    }                                                                                                            \
-    void* Class::GetInterface(UString* id)                                                                       \
-    {                                                                                                            \
-        if (id && id == InterfaceID())                                                                           \
-            return this;                                                                                         \
-        return Base::GetInterface(id);                                                                           \
-    }                                                                                                            \
-    UString* Class::ClassName()                                                                                  \
-    {                                                                                                            \
-        return InterfaceID();                                                                                    \
+#define VYX_REGION_IDENTITY(Class, Base, Text)                                                               \
+    UString* Class::InterfaceID()                                                                            \
+    {                                                                                                        \
+        static UString* const id = Intern(Text);                                                             \
+        return id;                                                                                           \
+    }                                                                                                        \
+    void* Class::GetInterface(UString* id)                                                                   \
+    {                                                                                                        \
+        if (id && id == InterfaceID())                                                                       \
+            return this;                                                                                     \
+        return Base::GetInterface(id);                                                                       \
+    }                                                                                                        \
+    UString* Class::ClassName()                                                                              \
+    {                                                                                                        \
+        return InterfaceID();                                                                                \
     }
 
 VYX_REGION_IDENTITY(PointRegion, ISelectionRegion, u"Vyx.Devices.PointRegion")

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "core/nodes/ItemFlags.h"
+#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferSet.h"
-#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/system/BufferCache.h"
@@ -44,8 +44,10 @@ template <class T> std::vector<std::pair<std::string, APrimitiveNode*>> EveryNod
     add("circle", new CircleNode<T>(new Circle<T>({0, 0, 0}, 1, {0, 0, 1})));
     add("arc", new CircleArcNode<T>(new CircleArc<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, T(2))));
     add("ellipse", new EllipseNode<T>(new Ellipse<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1)));
-    add("elliptical arc", new EllipseArcNode<T>(new EllipseArc<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1, 0, 2)));
-    add("polyline", new PolylineNode<T>(new Polyline<T>(Points<T>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), false)));
+    add("elliptical arc",
+        new EllipseArcNode<T>(new EllipseArc<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1, 0, 2)));
+    add("polyline",
+        new PolylineNode<T>(new Polyline<T>(Points<T>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), false)));
     auto control = Points<T>({{-2, 0, 0}, {-1, 1, 0}, {0, -1, 0}, {1, 1, 0}, {2, 0, 0}});
     add("NURBS", new NurbsCurveNode<T>(new NurbsCurve<T>(3, control, {1, 2, 1, 2, 1})));
     add("B-spline", new BSplineCurveNode<T>(new BSplineCurve<T>(3, control)));
@@ -101,14 +103,17 @@ TEST(CurveNodeRealization, EveryNodeClassHoldsAnItemPerLevelInBothPrecisions)
 TEST(CurveNodeRealization, EqualSharablePrimitivesShareOneSampledBufferUnderTheirKey)
 {
     CurveRig rig;
-    Objects::AutoPtr<CircleNode<float>> a(new CircleNode<float>(new Objects::Circle<float>({5, 0, 0}, 2, {0, 1, 0})));
-    Objects::AutoPtr<CircleNode<double>> b(new CircleNode<double>(new Objects::Circle<double>({0, 3, 0}, 0.5, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> a(
+        new CircleNode<float>(new Objects::Circle<float>({5, 0, 0}, 2, {0, 1, 0})));
+    Objects::AutoPtr<CircleNode<double>> b(
+        new CircleNode<double>(new Objects::Circle<double>({0, 3, 0}, 0.5, {0, 0, 1})));
     rig.Visit(a.Get());
     rig.Visit(b.Get());
     Devices::BufferCache& cache = rig.device->Caches().Buffers();
     Objects::ARefCounted* held = cache.Acquire(Objects::Intern(u"Circle.32.0.0.VB"));
     ASSERT_NE(held, nullptr) << "a non-fillable circle sampled 32 times, right-handed";
-    auto* set = static_cast<Devices::VertexBufferSet*>(held->GetInterface(Devices::VertexBufferSet::InterfaceID()));
+    auto* set =
+        static_cast<Devices::VertexBufferSet*>(held->GetInterface(Devices::VertexBufferSet::InterfaceID()));
     ASSERT_NE(set, nullptr);
     Devices::SimpleMesh* ma = MeshOf(CachedItems(a.Get(), 15)[0]);
     Devices::SimpleMesh* mb = MeshOf(CachedItems(b.Get(), 15)[0]);
@@ -119,8 +124,10 @@ TEST(CurveNodeRealization, EqualSharablePrimitivesShareOneSampledBufferUnderThei
         << "the model matrix places the unit twin";
 
     // Filled circles share an index buffer too, under another key.
-    Objects::AutoPtr<CircleNode<float>> fa(new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
-    Objects::AutoPtr<CircleNode<float>> fb(new CircleNode<float>(new Objects::Circle<float>({1, 0, 0}, 3, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> fa(
+        new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> fb(
+        new CircleNode<float>(new Objects::Circle<float>({1, 0, 0}, 3, {0, 0, 1})));
     static_cast<Objects::Curve<float>*>(fa->Model())->Fillable(true);
     static_cast<Objects::Curve<float>*>(fb->Model())->Fillable(true);
     rig.Visit(fa.Get());
@@ -134,7 +141,8 @@ TEST(CurveNodeRealization, EqualSharablePrimitivesShareOneSampledBufferUnderThei
     EXPECT_EQ(fm->IndexBuffer()->ElementCount(), (31 - 2) * 3);
 
     // A node with a style graph samples privately.
-    Objects::AutoPtr<CircleNode<float>> styled(new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> styled(
+        new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
     styled->SetFlags(ItemFlag::HasStyle, true);
     rig.Visit(styled.Get());
     Devices::SimpleMesh* sm = MeshOf(CachedItems(styled.Get(), 15)[0]);
@@ -160,8 +168,8 @@ TEST(CurveNodeRealization, ConcurrentRealizationsSampleASharedKeyOnce)
             [&, i]
             {
                 ADrawContext dc(*rig.dc);
-                TraversalState* ts =
-                    TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+                TraversalState* ts = TraversalState::NewTraversalState(
+                    static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
                 ts->GeomLOD(15);
                 ready.fetch_add(1);
                 while (ready.load() < kThreads)
@@ -220,7 +228,8 @@ TEST(CurveNodeRealization, LevelsAndReuseAndNewModelsDropEveryLevel)
 
 TEST(CurveNodeRealization, MergedPacketsKeepTheLatestOfEachValue)
 {
-    Objects::AutoPtr<CircleNode<float>> node(new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> node(
+        new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
     Objects::AutoPtr<IChangePacket> first(node->NewChangePacket());
     Objects::AutoPtr<IChangePacket> later(node->NewChangePacket());
     Objects::AutoPtr<Objects::Circle<float>> model(new Objects::Circle<float>({0, 0, 0}, 4, {0, 0, 1}));
@@ -240,7 +249,8 @@ TEST(CurveNodeRealization, NodesWithoutModelsRealizeNothingAndHaveEmptyBoxes)
     Objects::AutoPtr<CurveNode<float>> list(new CurveNode<float>(nullptr));
     Objects::AutoPtr<RayNode<double>> ray(new RayNode<double>());
     Objects::AutoPtr<CircleArcNode<float>> arc(new CircleArcNode<float>());
-    Objects::AutoPtr<CircleNode<float>> emptied(new CircleNode<float>(new Objects::Circle<float>({1, 2, 3}, 1, {0, 0, 1})));
+    Objects::AutoPtr<CircleNode<float>> emptied(
+        new CircleNode<float>(new Objects::Circle<float>({1, 2, 3}, 1, {0, 0, 1})));
     Objects::AutoPtr<IChangePacket> packet(emptied->NewChangePacket());
     packet->ChangeType(CurveChange::NewModel); // and no model
     packet->UpdateNode();
@@ -263,10 +273,20 @@ TEST(CurveNodeRealization, HooksSkipOrFollowTheRealization)
     static int pre = 0, post = 0, buffers = 0;
     static EPrimitiveNodeState answer = ePrimitiveNodeSkip;
     pre = post = buffers = 0;
-    APrimitiveNode::PreRealizeNodeCB([](ADrawContext&, TraversalState&, Objects::IWorldIterator**, APrimitiveNode*,
-                                        Objects::APrimitiveContext*) { ++pre; return answer; });
-    APrimitiveNode::PostRealizeNodeCB([](ADrawContext&, TraversalState&, Objects::IWorldIterator**, APrimitiveNode*,
-                                         Objects::APrimitiveContext*) { ++post; return ePrimitiveNodeRealize; });
+    APrimitiveNode::PreRealizeNodeCB(
+        [](ADrawContext&, TraversalState&, Objects::IWorldIterator**, APrimitiveNode*,
+           Objects::APrimitiveContext*)
+        {
+            ++pre;
+            return answer;
+        });
+    APrimitiveNode::PostRealizeNodeCB(
+        [](ADrawContext&, TraversalState&, Objects::IWorldIterator**, APrimitiveNode*,
+           Objects::APrimitiveContext*)
+        {
+            ++post;
+            return ePrimitiveNodeRealize;
+        });
     APrimitiveNode::PostRealizePrimitiveBuffer(
         [](ADrawContext&, TraversalState&, APrimitiveNode*, Objects::AutoPtr<Devices::AVertexBuffer>&,
            Objects::AutoPtr<Devices::AIndexBuffer>&, Objects::EPrimitiveType&, Objects::APrimitiveContext*)
@@ -310,7 +330,8 @@ TEST(CurveNodeRealization, RaysAndLinesAreClippedToTheViewAtEveryRealization)
     EXPECT_EQ(StylizationEngine::VertexCounter(), 2u);
 
     // An infinite line across the view, drawn between its two exits.
-    Objects::AutoPtr<XLineNode<double>> line(new XLineNode<double>(new Objects::XLine<double>({0, 0, 0}, {1, 0, 0})));
+    Objects::AutoPtr<XLineNode<double>> line(
+        new XLineNode<double>(new Objects::XLine<double>({0, 0, 0}, {1, 0, 0})));
     rig.Visit(line.Get());
     const Objects::Box3& lineBox = MeshOf(CachedItems(line.Get(), 15)[0])->ModelBox();
     EXPECT_LT(lineBox.mMin.x, -5.0f);
@@ -319,7 +340,8 @@ TEST(CurveNodeRealization, RaysAndLinesAreClippedToTheViewAtEveryRealization)
     // Beyond the far plane and pointed away from the view, the ray draws
     // nothing, and not its last piece either.
     Objects::AutoPtr<IChangePacket> packet(ray->NewChangePacket());
-    static_cast<CurveChangePacket<float>*>(packet.Get())->NewMathModel(new Objects::Ray<float>({0, 0, 60}, {0, 0, 1}));
+    static_cast<CurveChangePacket<float>*>(packet.Get())
+        ->NewMathModel(new Objects::Ray<float>({0, 0, 60}, {0, 0, 1}));
     packet->ChangeType(CurveChange::NewModel);
     packet->UpdateNode();
     rig.Visit(ray.Get());
@@ -329,11 +351,12 @@ TEST(CurveNodeRealization, RaysAndLinesAreClippedToTheViewAtEveryRealization)
 
 TEST(CurveNodeRealization, VertexEstimatesFollowEachKind)
 {
-    Objects::AutoPtr<PolylineNode<float>> polyline(new PolylineNode<float>(
-        new Objects::Polyline<float>(Points<float>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}), false)));
+    Objects::AutoPtr<PolylineNode<float>> polyline(new PolylineNode<float>(new Objects::Polyline<float>(
+        Points<float>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}), false)));
     EXPECT_EQ(polyline->VertexCountOfLOD(3), 5);
     EXPECT_FALSE(polyline->HasLODs());
-    auto* nurbs = new Objects::NurbsCurve<double>(3, Points<double>({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}), {});
+    auto* nurbs =
+        new Objects::NurbsCurve<double>(3, Points<double>({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}), {});
     nurbs->SamplingCount(10);
     Objects::AutoPtr<NurbsCurveNode<double>> n(new NurbsCurveNode<double>(nurbs));
     EXPECT_EQ(n->VertexCountOfLOD(15), 10);

@@ -30,9 +30,10 @@ inline void LookAtOrigin(ADrawContext& dc)
 {
     auto* view = new Objects::SharedMatrix(
         Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection =
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(1.5707964f, 1.0f, 1.0f, 50.0f, true));
-    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+    auto* projection = new Objects::SharedMatrix(
+        Objects::ADevMatrix::ComputeFOVProjection(1.5707964f, 1.0f, 1.0f, 50.0f, true));
+    Objects::AutoPtr<Devices::ARenderCamera> camera =
+        Objects::MakeShared<Devices::ARenderCamera>(view, projection);
     camera->Activate(dc);
 }
 
@@ -69,7 +70,8 @@ struct CurveRig
         dc->ViewportSize(100, 100);
         LookAtOrigin(*dc);
         agent = new SwapAgent();
-        state = TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        state =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
     }
     ~CurveRig()
     {
@@ -111,7 +113,8 @@ inline std::vector<Devices::IRenderItem*> CachedItems(ARenderNode* node, int lod
 inline Devices::SimpleMesh* MeshOf(Devices::IRenderItem* item)
 {
     Devices::IRenderGeom* g = item ? item->RenderGeometry() : nullptr;
-    return g ? static_cast<Devices::SimpleMesh*>(g->GetInterface(Devices::SimpleMesh::InterfaceID())) : nullptr;
+    return g ? static_cast<Devices::SimpleMesh*>(g->GetInterface(Devices::SimpleMesh::InterfaceID()))
+             : nullptr;
 }
 
 template <class T> Objects::ListOfPoints3D<T> Points(std::initializer_list<vec3<T>> list)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The picking classes created by name: the selection state that software
+// picking attaches to its traversal states.
+const SubsystemRegistration& PickingRegistration();
+} // namespace Graphics
+} // namespace Vyx

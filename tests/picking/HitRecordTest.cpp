@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/states/TraversalState.h"
+#include "library/GFXToolkit.h"
+#include "picking/GFXEdgeIntersection.h"
+#include "picking/GFXFacetIntersection.h"
+#include "picking/GFXIntersectionCreator.h"
+#include "picking/GFXItemIntersection.h"
+#include "picking/GFXVertexIntersection.h"
+#include "picking/SelectionState.h"
+#include "platform/objects/containers/Lists.h"
+#include "primitives/curves/CircleNode.h"
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+namespace
+{
+Objects::AutoPtr<CircleNode<float>> NewNode()
+{
+    return Objects::AutoPtr<CircleNode<float>>(
+        new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
+}
+} // namespace
+
+TEST(HitRecords, TheCreatorMakesEachKindWithNothingSet)
+{
+    GFXIntersectionCreator creator;
+    Objects::AutoPtr<Devices::IIntersection> records[] = {
+        creator.NewItemIntersection(), creator.NewVertexIntersection(), creator.NewFacetIntersection(),
+        creator.NewEdgeIntersection()};
+    Objects::UString* ids[] = {GFXItemIntersection::InterfaceID(), GFXVertexIntersection::InterfaceID(),
+                               GFXFacetIntersection::InterfaceID(), GFXEdgeIntersection::InterfaceID()};
+    Objects::UString* bases[] = {
+        Devices::ItemIntersection::InterfaceID(), Devices::VertexIntersection::InterfaceID(),
+        Devices::FacetIntersection::InterfaceID(), Devices::EdgeIntersection::InterfaceID()};
+    for (int k = 0; k < 4; ++k)
+    {
+        ASSERT_NE(records[k].Get(), nullptr);
+        EXPECT_EQ(records[k]->ClassName(), ids[k]);
+        EXPECT_NE(records[k]->GetInterface(bases[k]), nullptr) << "the device base answers its own id";
+        EXPECT_EQ(records[k]->HitNode(), nullptr);
+        EXPECT_EQ(records[k]->HitPath(), nullptr);
+        EXPECT_EQ(records[k]->WorldMatrix(), nullptr);
+    }
+}
+
+TEST(HitRecords, NodesAreHeldByOneReferenceAndMarkItemRecords)
+{
+    Objects::AutoPtr<CircleNode<float>> a = NewNode(), b = NewNode();
+    const int start = a->RefCount();
+    {
+        GFXItemIntersection item;
+        item.HitNode(static_cast<Objects::ARefCounted*>(a.Get()));
+        EXPECT_EQ(a->RefCount(), start + 1);
+        item.HitNode(static_cast<Objects::ARefCounted*>(a.Get()));
+        EXPECT_EQ(a->RefCount(), start + 1) << "the same node again keeps one reference";
+        EXPECT_EQ(item.Flags() & 1u, 1u);
+        item.HitNode(static_cast<Objects::ARefCounted*>(b.Get()));
+        EXPECT_EQ(a->RefCount(), start) << "the previous node is let go once";
+        item.HitNode(nullptr);
+        EXPECT_EQ(item.Flags() & 1u, 1u) << "setting null does not clear the mark";
+        GFXItemIntersection unnamed;
+        unnamed.HitNode(nullptr);
+        EXPECT_EQ(unnamed.Flags() & 1u, 0u);
+
+        GFXVertexIntersection vertex;
+        vertex.HitNode(static_cast<Objects::ARefCounted*>(a.Get()));
+        EXPECT_EQ(vertex.Flags() & 1u, 0u) << "only item records mark";
+        Objects::AutoPtr<Objects::SharedMatrix> m(new Objects::SharedMatrix());
+        vertex.WorldMatrix(m.Get());
+        GFXVertexIntersection copy(vertex);
+        EXPECT_EQ(copy.HitRenderNode(), a.Get());
+        EXPECT_EQ(copy.WorldMatrix(), m.Get());
+    }
+    EXPECT_EQ(a->RefCount(), start);
+}
+
+TEST(SelectionState, StartUpRegistersThePrototypeThatStatesAttach)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    Objects::ListOfPUStrings names;
+    names.Add(Objects::Intern(u"Vyx::Graphics::SelectionState"));
+    TraversalState* state = TraversalState::NewTraversalState(&names);
+    ASSERT_NE(state, nullptr);
+    Devices::NodeState* record = state->SelectionState();
+    ASSERT_NE(record, nullptr);
+    record->SelectionLevel(4);
+    state->Delete();
+    TraversalState* plain =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    EXPECT_EQ(plain->SelectionState(), nullptr);
+    plain->Delete();
+    GFXToolkit::Shutdown();
+
+    SelectionState source;
+    source.SelectionLevel(8);
+    std::unique_ptr<SelectionState> cloned(static_cast<SelectionState*>(source.Clone()));
+    EXPECT_EQ(cloned->SelectionLevel(), 8) << "a clone keeps the level";
+    std::unique_ptr<ClientTraversalState> fresh(source.Acquire());
+    EXPECT_EQ(static_cast<SelectionState*>(fresh.get())->SelectionLevel(), 1) << "a new record is default";
+}
