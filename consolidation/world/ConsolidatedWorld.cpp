@@ -238,6 +238,8 @@ bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
 {
     if (!node)
         return false;
+    // A node filed by the last pass leaves those cells too.
+    ApplyDeferredEdits();
     if (IsNoCulling(node))
         return RemoveFromNoCullingScene(node);
     if (!removeFromMainScene)
@@ -254,6 +256,51 @@ void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
     if (node && mNonConsolidatedCell)
         mNonConsolidatedCell->AddMember(node);
     mLastNonConsolidated = node;
+}
+
+void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
+{
+    Objects::Threads::Lock lock(mDeferredLock);
+    if (node && !mDeferredNonConsolidated.Add(node))
+        Objects::ObjModel::Error(
+            u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
+}
+
+void ConsolidatedWorld::DeferLodConsolidation(CandidateItemNode* candidate)
+{
+    Objects::Threads::Lock lock(mDeferredLock);
+    if (candidate && !mDeferredLodCandidates.Add(candidate))
+        Objects::ObjModel::Error(
+            u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
+}
+
+void ConsolidatedWorld::ApplyDeferredEdits()
+{
+    ListOfNodes nonConsolidated;
+    ListOfNodes candidates;
+    {
+        Objects::Threads::Lock lock(mDeferredLock);
+        if (mDeferredNonConsolidated.Count() < 1 && mDeferredLodCandidates.Count() < 1)
+            return;
+        nonConsolidated = mDeferredNonConsolidated;
+        candidates = mDeferredLodCandidates;
+        mDeferredNonConsolidated.Clear();
+        mDeferredLodCandidates.Clear();
+    }
+    for (int i = 0; i < nonConsolidated.Count(); ++i)
+        AddNonConsolidated(nonConsolidated[i]);
+    if (candidates.Count() < 1)
+        return;
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    if (!state)
+        return;
+    for (int i = 0; i < candidates.Count(); ++i)
+    {
+        ARenderNode* candidate = candidates[i];
+        AddToConsolidation(static_cast<CandidateItemNode*>(candidate), *state, true);
+    }
+    state->Delete();
 }
 
 void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
@@ -290,6 +337,7 @@ static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
 
 void ConsolidatedWorld::SweepRawLODScene()
 {
+    ApplyDeferredEdits();
     SweepRawCell(mRawLODCell, nullptr);
 }
 
@@ -433,6 +481,8 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
 
 Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter filter)
 {
+    // What the last pass filed joins the world's cells first.
+    ApplyDeferredEdits();
     mNoCulling.Compress();
     const int f = static_cast<int>(filter);
     if (f != 0 && f != 1 && f != 3)
@@ -455,6 +505,7 @@ Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter fi
 
 void ConsolidatedWorld::Consolidate(bool lod)
 {
+    ApplyDeferredEdits();
     if (lod)
         ConsolidateBuckets(mLodBuckets, true);
     else
@@ -592,6 +643,7 @@ void ConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int
 
 void ConsolidatedWorld::Clear()
 {
+    ApplyDeferredEdits();
     if (Count() < 1)
         return;
     RemoveConsolidation(mMainCell);

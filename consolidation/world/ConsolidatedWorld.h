@@ -11,6 +11,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/ListOfRenderables.h"
 #include "platform/devices/meshes/RenderGeom.h"
+#include "platform/objects/threads/Mutex.h"
 
 #include <vector>
 
@@ -162,6 +163,14 @@ private:
 
     bool AddNode(ARenderNode* node, bool addToMainScene);
     bool RemoveNode(ARenderNode* node, bool removeFromMainScene);
+    // What a traversal files in the non-consolidated cell or the LOD buckets
+    // (a realized RawLODNode). Other threads of the pass may be walking those
+    // cells and the bucket map, and a cell that the pass has still to walk
+    // would draw the node a second time: the edit is kept, under the world's
+    // lock, until ApplyDeferredEdits files it before the next pass.
+    void DeferNonConsolidated(ARenderNode* node);
+    void DeferLodConsolidation(CandidateItemNode* candidate);
+    void ApplyDeferredEdits();
     void InitializeInternalScenes();
     // The bucket of the item's key, made when none matches.
     ConsolidationBucket* FindBucket(bool lod, ARenderNode* node, Devices::IRenderItem* item);
@@ -205,6 +214,11 @@ private:
     // The node last sent to the non-consolidated cell (not held).
     ARenderNode* mLastNonConsolidated = nullptr;
     int mMaxPrimitiveCount = 0x7FFFFFFF;
+    // What traversals filed (see DeferNonConsolidated), guarded by
+    // mDeferredLock; LOD candidates hold their nodes.
+    Objects::Threads::Mutex mDeferredLock;
+    ListOfNodes mDeferredNonConsolidated;
+    ListOfNodes mDeferredLodCandidates;
 
     VYX_NET_OBJECT_COUNT(ConsolidatedWorld);
 };

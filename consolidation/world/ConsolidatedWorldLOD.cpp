@@ -120,7 +120,7 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
         return;
     if (node->ClippingPlanes())
     {
-        mWorld->AddNonConsolidated(node);
+        mWorld->DeferNonConsolidated(node);
         return;
     }
     if (!cached)
@@ -137,7 +137,7 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
         if ((effect && effect->IsTransparent(dc, state.ExtraColorAndAlpha())) ||
             (geometry && geometry->PrimitiveCount() >= mWorld->MaxPrimitiveCount()))
         {
-            mWorld->AddNonConsolidated(node);
+            mWorld->DeferNonConsolidated(node);
             return;
         }
     }
@@ -147,7 +147,7 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
             Objects::AutoPtr<ConsolidationLodRenderItem> candidate =
                 new ConsolidationLodRenderItem(item, node, lod, i);
             if (candidate.Get())
-                mWorld->AddToConsolidation(candidate.Get(), state, true);
+                mWorld->DeferLodConsolidation(candidate.Get());
         }
 }
 
@@ -193,8 +193,13 @@ void ConsolidationLodNode::AddSourceStats(int lod, int vertexCount)
 void ConsolidationLodNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state,
                                        Objects::IWorldIterator** it)
 {
+    // Threads that reach the node at once do not build its LODs together: the
+    // one that finds it busy draws what the node holds now.
+    if (!mAppendLock.TryAcquire())
+        return;
     if (state.LOD() > EffectiveMaxLod())
         AppendLODConsolidation(dc, state, it);
+    mAppendLock.Release();
 }
 
 void ConsolidationLodNode::AppendLODConsolidation(Devices::ADrawContext& dc, TraversalState& state,

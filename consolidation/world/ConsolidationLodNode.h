@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "consolidation/world/ConsolidationNode.h"
+#include "platform/objects/threads/SpinMutex.h"
 
 namespace Vyx
 {
@@ -47,6 +48,8 @@ private:
     int mEffectiveMaxLod = -1;
     ConsolidatedWorld* mWorld;
     bool mWasNodeDeleted = false;
+    // Held while a LOD is appended (a copy gets a free one).
+    Objects::Threads::SpinMutex mAppendLock;
 };
 } // namespace Graphics
 } // namespace Vyx
