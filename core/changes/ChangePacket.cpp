@@ -1,8 +1,11 @@
 #include "core/changes/ChangePacket.h"
 
+#include "core/changes/ItemChangePacket.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/Billboard.h"
+#include "foundation/PooledAllocation.h"
 
+#include <atomic>
 #include <new>
 
 namespace Vyx
@@ -30,7 +33,51 @@ void ApplyFlagPair(ARenderNode& node, unsigned int flags, unsigned int setBit, u
     else if (clear)
         node.SetFlags(nodeFlag, false);
 }
+// One pool per pooled packet size. A block goes back to the pool of its size
+// (the deleting destructor passes the size of the packet's own class); a
+// block taken from the default allocator while no pool could be made may end
+// up in a pool too, which is harmless since it has the pool's block size.
+struct PacketPool
+{
+    size_t size;
+    std::atomic<Objects::IFixedBlockAllocator*> pool{nullptr};
+    std::atomic<int> generation{-1};
+};
+
+constexpr int kPacketsPerChunk = 256;
+PacketPool gPacketPools[] = {{sizeof(ChangePacket)}, {sizeof(ItemChangePacket)}};
+
+PacketPool* PoolFor(size_t size)
+{
+    for (PacketPool& pool : gPacketPools)
+        if (pool.size == size)
+            return &pool;
+    return nullptr;
+}
 } // namespace
+
+void* ChangePacket::operator new(size_t size) noexcept
+{
+    if (PacketPool* pool = PoolFor(size))
+        if (void* block = Objects::PoolAllocate(pool->pool, pool->generation, size, kPacketsPerChunk))
+            return block;
+    return Objects::HeapOperators::operator new(size);
+}
+
+void ChangePacket::operator delete(void* block, size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (PacketPool* pool = PoolFor(size))
+    {
+        if (Objects::IFixedBlockAllocator* allocator = pool->pool.load(std::memory_order_acquire))
+        {
+            allocator->Free(block);
+            return;
+        }
+    }
+    Objects::HeapOperators::operator delete(block);
+}
 
 UString* ChangePacket::InterfaceID()
 {

@@ -3,6 +3,9 @@
 #include "core/changes/IChangePacket.h"
 #include "foundation/Export.h"
 
+#include <cstddef>
+#include <new>
+
 namespace Vyx
 {
 namespace Graphics
@@ -15,6 +18,16 @@ class VYX_GRAPHICS_API ChangePacket : public IChangePacket
 {
 public:
     explicit ChangePacket(ARenderNode* node);
+
+    // Packets of the standard sizes (this class and ItemChangePacket) come
+    // from fixed-block pools: a sync gives back many packets at once, and a
+    // pool takes a block back for a fraction of a general free. Other sizes
+    // go to the default allocator. Allocation failure answers null.
+    static void* operator new(size_t size) noexcept;
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
+    static void operator delete(void* block, size_t size) noexcept;
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;

@@ -220,12 +220,15 @@ void StandardObjectManager::SyncChanges()
         IChangePacket* packet = (*mTakenQueue)[i].Get();
         // From here on nothing merges into the packet; a merge begun before
         // ends while the node's shard is held here.
-        mTakenStarted.store(i + 1);
+        // Producers read mTakenStarted only under the shard lock taken here,
+        // so the lock orders the two and a plain store is enough; likewise
+        // only this thread writes mTakenRemaining.
+        mTakenStarted.store(i + 1, std::memory_order_relaxed);
         if (ARenderNode* node = packet ? packet->Node() : nullptr)
             mTakenIndex->Synchronize(node);
         ApplyPacket(packet);
         (*mTakenQueue)[i] = nullptr;
-        mTakenRemaining.fetch_sub(1);
+        mTakenRemaining.store(static_cast<int>(taken - i - 1), std::memory_order_relaxed);
     }
     mTakenIndex->Clear();
     mTakenQueue->clear();
@@ -240,6 +243,13 @@ void StandardObjectManager::ApplyPacket(IChangePacket* packet)
     if (!node)
         return;
     // The packet holds the node for as long as it is applied.
+    struct Applying
+    {
+        StandardObjectManager& manager;
+        ~Applying() { manager.mApplying = manager.mListNode = nullptr; }
+    } applying{*this};
+    mApplying = node;
+    mListNode = nullptr;
     unsigned int flags = packet->ChangeType();
     bool groupChildren = (flags & ChangeFlag::NotChildrenMask) == 0 && IsGroup(node);
     node->SetFlags(groupChildren ? ItemFlag::GroupChanging : ItemFlag::InTransition, true);
@@ -302,7 +312,7 @@ void StandardObjectManager::WorldAboutToChange(IChangePacket* packet)
             world->NodeAboutToChange(node, flags);
         return;
     }
-    NotifierList* list = NotifierList::GetFromNode(node, false);
+    NotifierList* list = NotifiersOf(node);
     if (!list)
         return;
     NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
@@ -330,7 +340,7 @@ void StandardObjectManager::WorldChanged(IChangePacket* packet)
             world->NodeChanged(node, flags);
         return;
     }
-    NotifierList* list = NotifierList::GetFromNode(node, false);
+    NotifierList* list = NotifiersOf(node);
     if (!list)
         return;
     NotifierList::Iterator it(list); // the walk's end deletes completed notifiers
@@ -343,6 +353,19 @@ void StandardObjectManager::WorldChanged(IChangePacket* packet)
         if (group && flags != 0 && group->Test(ItemFlag::GroupChanging))
             DependencyNotifier::GroupChanged(group, flags, false);
     }
+}
+
+NotifierList* StandardObjectManager::NotifiersOf(ARenderNode* node)
+{
+    if (node && node == mListNode)
+        return mList;
+    NotifierList* list = NotifierList::GetFromNode(node, false);
+    if (list && node == mApplying)
+    {
+        mListNode = node;
+        mList = list;
+    }
+    return list;
 }
 
 bool StandardObjectManager::GrowCallbacks()

@@ -14,6 +14,7 @@ namespace Vyx
 namespace Graphics
 {
 class ARenderNode;
+class NotifierList;
 
 // The object manager of one world.
 class VYX_GRAPHICS_API StandardObjectManager : public IObjectManager
@@ -62,6 +63,10 @@ private:
     // has not reached yet; false when there is none.
     bool MergeIntoWaiting(ARenderNode* node, IChangePacket* packet);
     void ApplyPacket(IChangePacket* packet);
+    // The node's notifier list. While a packet is applied, the list found for
+    // the about-to-change walk serves the changed walk too: a node's list,
+    // once made, stays the same object for as long as the node has it.
+    NotifierList* NotifiersOf(ARenderNode* node);
     bool GrowCallbacks();
 
     // Producers queue and index under a shared lock; SyncChanges takes queue
@@ -87,6 +92,11 @@ private:
     // or from inside an update, returns at once instead of taking over the
     // containers being walked.
     std::atomic<bool> mSyncing{false};
+    // The node whose packet is being applied, and its notifier list once
+    // found (mListNode is that node then, else null).
+    ARenderNode* mApplying = nullptr;
+    ARenderNode* mListNode = nullptr;
+    NotifierList* mList = nullptr;
     Objects::AutoPtr<Objects::IWorld> mWorld;
 };
 } // namespace Graphics

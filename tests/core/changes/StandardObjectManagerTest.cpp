@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace Fixtures;
@@ -435,4 +436,92 @@ TEST(ObjectManager, RefusesPacketsWithoutANodeAndNestedSyncs)
     EXPECT_EQ(a->mApplied, 1);
     EXPECT_EQ(b->mApplied, 1);
     EXPECT_EQ(manager.ChangePacketCount(), 0);
+}
+
+TEST(ObjectManager, PacketsAHostStillHoldsStayIntactWhileFreedOnesAreReused)
+{
+    // Standard packets come from a pool and go back to it when the manager
+    // drops the last reference. Packets made on several threads are synced
+    // while they arrive; the host holds some of them across the syncs, and
+    // their blocks must not be handed out again while it does.
+    constexpr int kNodes = 32;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 3000;
+    Ref<RecordingWorld> world;
+    world->SupportsNotification(true);
+    StandardObjectManager manager(world);
+    std::vector<Ref<TestNode>> nodes(kNodes);
+    for (auto& n : nodes)
+        manager.AddNode(n);
+    manager.SyncChanges();
+
+    struct Held
+    {
+        ChangePacket* packet;
+        TestNode* node;
+    };
+    std::vector<std::vector<Held>> held(kThreads);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    TestNode* node = nodes[(i * 5 + t) % kNodes];
+                    ChangePacket* packet = new ChangePacket(node);
+                    ASSERT_NE(packet, nullptr);
+                    packet->ChangeType((i & 1) ? ChangeFlag::SetNotDrawn : ChangeFlag::ClearNotDrawn);
+                    if (i % 50 == 0)
+                    {
+                        packet->AddRef();
+                        held[t].push_back({packet, node});
+                    }
+                    manager.ChangeNode(packet);
+                }
+            });
+    std::thread host(
+        [&]
+        {
+            while (!done.load())
+                manager.SyncChanges();
+        });
+    for (auto& p : producers)
+        p.join();
+    done = true;
+    host.join();
+    manager.SyncChanges();
+    EXPECT_EQ(manager.ChangePacketCount(), 0);
+
+    // New packets take the freed blocks, never a held one.
+    std::set<ChangePacket*> heldPackets;
+    for (auto& list : held)
+        for (const Held& h : list)
+            heldPackets.insert(h.packet);
+    std::vector<ChangePacket*> fresh;
+    for (int i = 0; i < kThreads * kPerThread; ++i)
+    {
+        ChangePacket* packet = new ChangePacket(nodes[i % kNodes]);
+        ASSERT_NE(packet, nullptr);
+        EXPECT_EQ(heldPackets.count(packet), 0u);
+        packet->AddRef();
+        packet->ChangeType(ChangeFlag::SetHostBit2);
+        fresh.push_back(packet);
+    }
+    for (auto& list : held)
+        for (const Held& h : list)
+        {
+            EXPECT_EQ(h.packet->RefCount(), 1);
+            EXPECT_EQ(h.packet->Node(), h.node);
+            EXPECT_EQ(h.packet->ChangeType() & ChangeFlag::SetHostBit2, 0u);
+            h.packet->ReleaseRef();
+        }
+    for (ChangePacket* packet : fresh)
+    {
+        EXPECT_EQ(packet->ChangeType(), ChangeFlag::SetHostBit2);
+        packet->ReleaseRef();
+    }
+    for (auto& n : nodes)
+        EXPECT_FALSE(n->Test(ItemFlag::InTransition | ItemFlag::GroupChanging));
 }
