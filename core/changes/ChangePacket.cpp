@@ -3,9 +3,9 @@
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/Billboard.h"
-#include "foundation/PooledAllocation.h"
 
-#include <atomic>
+#include <tbb/spin_mutex.h>
+
 #include <new>
 
 namespace Vyx
@@ -33,34 +33,135 @@ void ApplyFlagPair(ARenderNode& node, unsigned int flags, unsigned int setBit, u
     else if (clear)
         node.SetFlags(nodeFlag, false);
 }
-// One pool per pooled packet size. A block goes back to the pool of its size
-// (the deleting destructor passes the size of the packet's own class); a
-// block taken from the default allocator while no pool could be made may end
-// up in a pool too, which is harmless since it has the pool's block size.
-struct PacketPool
+// Blocks of the standard packet sizes are kept for reuse: each thread keeps
+// the blocks it frees in a list of its own, without any atomic operation, and
+// hands them on in batches through a shared depot under one lock per batch.
+// The blocks come from the default allocator; a batch the full depot cannot
+// take goes back to it.
+struct FreeBlock
 {
-    size_t size;
-    std::atomic<Objects::IFixedBlockAllocator*> pool{nullptr};
-    std::atomic<int> generation{-1};
+    FreeBlock* next;
+    // In the first block of a batch: the next batch and the batch's length.
+    FreeBlock* nextBatch;
+    size_t length;
 };
 
-constexpr int kPacketsPerChunk = 256;
-PacketPool gPacketPools[] = {{sizeof(ChangePacket)}, {sizeof(ItemChangePacket)}};
+constexpr size_t kBatch = 256;
+// At most 512 batches wait in a depot (131,072 blocks): enough for the edits of
+// a large scene between two syncs, a bound on what is kept beyond that.
+constexpr int kMaxDepotBatches = 512;
+constexpr size_t kPooledSizes[] = {sizeof(ChangePacket), sizeof(ItemChangePacket)};
+constexpr int kClasses = sizeof(kPooledSizes) / sizeof(kPooledSizes[0]);
+static_assert(sizeof(ChangePacket) >= sizeof(FreeBlock), "a free block must fit in a packet");
 
-PacketPool* PoolFor(size_t size)
+struct Depot
 {
-    for (PacketPool& pool : gPacketPools)
-        if (pool.size == size)
-            return &pool;
-    return nullptr;
+    tbb::spin_mutex mutex;
+    FreeBlock* batches = nullptr;
+    int count = 0;
+};
+Depot gDepots[kClasses];
+
+void FreeBatch(FreeBlock* block)
+{
+    while (block)
+    {
+        FreeBlock* next = block->next;
+        Objects::HeapOperators::operator delete(block);
+        block = next;
+    }
+}
+
+void Deposit(int c, FreeBlock* batch, size_t length)
+{
+    if (!batch)
+        return;
+    batch->length = length;
+    {
+        tbb::spin_mutex::scoped_lock lock(gDepots[c].mutex);
+        if (gDepots[c].count < kMaxDepotBatches)
+        {
+            batch->nextBatch = gDepots[c].batches;
+            gDepots[c].batches = batch;
+            ++gDepots[c].count;
+            return;
+        }
+    }
+    FreeBatch(batch);
+}
+
+FreeBlock* Withdraw(int c, size_t& length)
+{
+    tbb::spin_mutex::scoped_lock lock(gDepots[c].mutex);
+    FreeBlock* batch = gDepots[c].batches;
+    if (!batch)
+        return nullptr;
+    gDepots[c].batches = batch->nextBatch;
+    --gDepots[c].count;
+    length = batch->length;
+    return batch;
+}
+
+// One thread's free blocks per class: the list being filled and at most one
+// full batch. A thread that ends hands both to the depot.
+struct ThreadBlocks
+{
+    struct Lists
+    {
+        FreeBlock* current = nullptr;
+        size_t count = 0;
+        FreeBlock* full = nullptr;
+    };
+    Lists lists[kClasses];
+    // Set once the thread's lists were handed on: blocks freed later in the
+    // thread's end go straight back to the default allocator.
+    bool ended = false;
+    ~ThreadBlocks()
+    {
+        ended = true;
+        for (int c = 0; c < kClasses; ++c)
+        {
+            Deposit(c, lists[c].current, lists[c].count);
+            Deposit(c, lists[c].full, kBatch);
+        }
+    }
+};
+thread_local ThreadBlocks tBlocks;
+
+int ClassOf(size_t size)
+{
+    for (int c = 0; c < kClasses; ++c)
+        if (kPooledSizes[c] == size)
+            return c;
+    return -1;
 }
 } // namespace
 
 void* ChangePacket::operator new(size_t size) noexcept
 {
-    if (PacketPool* pool = PoolFor(size))
-        if (void* block = Objects::PoolAllocate(pool->pool, pool->generation, size, kPacketsPerChunk))
-            return block;
+    const int c = ClassOf(size);
+    if (c < 0 || tBlocks.ended)
+        return Objects::HeapOperators::operator new(size);
+    ThreadBlocks::Lists& lists = tBlocks.lists[c];
+    if (!lists.current)
+    {
+        if (lists.full)
+        {
+            lists.current = lists.full;
+            lists.count = kBatch;
+            lists.full = nullptr;
+        }
+        else
+        {
+            lists.current = Withdraw(c, lists.count);
+        }
+    }
+    if (FreeBlock* block = lists.current)
+    {
+        lists.current = block->next;
+        --lists.count;
+        return block;
+    }
     return Objects::HeapOperators::operator new(size);
 }
 
@@ -68,15 +169,22 @@ void ChangePacket::operator delete(void* block, size_t size) noexcept
 {
     if (!block)
         return;
-    if (PacketPool* pool = PoolFor(size))
+    const int c = ClassOf(size);
+    if (c < 0 || tBlocks.ended)
     {
-        if (Objects::IFixedBlockAllocator* allocator = pool->pool.load(std::memory_order_acquire))
-        {
-            allocator->Free(block);
-            return;
-        }
+        Objects::HeapOperators::operator delete(block);
+        return;
     }
-    Objects::HeapOperators::operator delete(block);
+    ThreadBlocks::Lists& lists = tBlocks.lists[c];
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    freed->next = lists.current;
+    lists.current = freed;
+    if (++lists.count < kBatch)
+        return;
+    Deposit(c, lists.full, kBatch);
+    lists.full = lists.current;
+    lists.current = nullptr;
+    lists.count = 0;
 }
 
 UString* ChangePacket::InterfaceID()

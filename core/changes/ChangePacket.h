@@ -19,10 +19,11 @@ class VYX_GRAPHICS_API ChangePacket : public IChangePacket
 public:
     explicit ChangePacket(ARenderNode* node);
 
-    // Packets of the standard sizes (this class and ItemChangePacket) come
-    // from fixed-block pools: a sync gives back many packets at once, and a
-    // pool takes a block back for a fraction of a general free. Other sizes
-    // go to the default allocator. Allocation failure answers null.
+    // Blocks of the standard packet sizes (this class and ItemChangePacket)
+    // are kept for reuse: a sync gives back many packets at once, and a
+    // thread's own list of free blocks takes each back without an atomic
+    // operation. Other sizes go to the default allocator. Allocation failure
+    // answers null.
     static void* operator new(size_t size) noexcept;
     static void* operator new(size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
     static void operator delete(void* block, size_t size) noexcept;

@@ -209,15 +209,20 @@ void StandardObjectManager::SyncChanges()
         mTakenRemaining.store(static_cast<int>(mTakenQueue->size()));
     }
     CallChangedCallbacks();
-    // The packets a few places ahead are asked for early: each lies anywhere
-    // in memory.
-    constexpr size_t kLookahead = 8;
-    const size_t taken = mTakenQueue->size();
+    // The packets a few places ahead are asked for early, and the nodes of
+    // packets asked for earlier still: each lies anywhere in memory.
+    constexpr size_t kPacketLookahead = 16;
+    constexpr size_t kNodeLookahead = 8;
+    ListOfChangePacket& queue = *mTakenQueue;
+    const size_t taken = queue.size();
     for (size_t i = 0; i < taken; ++i)
     {
-        if (i + kLookahead < taken)
-            __builtin_prefetch((*mTakenQueue)[i + kLookahead].Get());
-        IChangePacket* packet = (*mTakenQueue)[i].Get();
+        if (i + kPacketLookahead < taken)
+            __builtin_prefetch(queue[i + kPacketLookahead].Get());
+        if (i + kNodeLookahead < taken)
+            if (IChangePacket* ahead = queue[i + kNodeLookahead].Get())
+                __builtin_prefetch(ahead->Node());
+        IChangePacket* packet = queue[i].Get();
         // From here on nothing merges into the packet; a merge begun before
         // ends while the node's shard is held here.
         // Producers read mTakenStarted only under the shard lock taken here,
@@ -227,7 +232,7 @@ void StandardObjectManager::SyncChanges()
         if (ARenderNode* node = packet ? packet->Node() : nullptr)
             mTakenIndex->Synchronize(node);
         ApplyPacket(packet);
-        (*mTakenQueue)[i] = nullptr;
+        queue[i] = nullptr;
         mTakenRemaining.store(static_cast<int>(taken - i - 1), std::memory_order_relaxed);
     }
     mTakenIndex->Clear();
