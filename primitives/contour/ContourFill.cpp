@@ -43,13 +43,14 @@ constexpr double kCrossingLevel = 1e-6;
 // rounding of the points that placed a vertex on an edge.
 constexpr double kRounding = 4.0 / 16777216.0;
 
-// One sweep fill of a set, over the set's processing record.
-class Sweep
+// One sweep fill of a set, over the set's processing record; the processing
+// axes are template arguments, so that coordinates are read at fixed offsets.
+template <int kAxisU, int kAxisV> class Sweep
 {
 public:
     Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
-        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mU(Member(info->mAxisU)),
-          mV(Member(info->mAxisV)), mEventPool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8),
+        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase),
+          mEventPool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8),
           mNodePool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8)
     {
     }
@@ -58,14 +59,20 @@ public:
     bool Run();
 
 private:
-    static float ZR_Point::*Member(int32_t axis)
+    // Axis 0 is x, 1 is y, any other z.
+    template <int kAxis> static double Coordinate(const ZR_Point& p)
     {
-        return axis == 0 ? &ZR_Point::x : (axis == 1 ? &ZR_Point::y : &ZR_Point::z);
+        if constexpr (kAxis == 0)
+            return p.x;
+        else if constexpr (kAxis == 1)
+            return p.y;
+        else
+            return p.z;
     }
-    double U(const ZR_Vertex_Ref& r) const { return r.mPoint->*mU; }
-    double V(const ZR_Vertex_Ref& r) const { return r.mPoint->*mV; }
-    double U(const ZR_Point& p) const { return p.*mU; }
-    double V(const ZR_Point& p) const { return p.*mV; }
+    double U(const ZR_Vertex_Ref& r) const { return Coordinate<kAxisU>(*r.mPoint); }
+    double V(const ZR_Vertex_Ref& r) const { return Coordinate<kAxisV>(*r.mPoint); }
+    double U(const ZR_Point& p) const { return Coordinate<kAxisU>(p); }
+    double V(const ZR_Point& p) const { return Coordinate<kAxisV>(p); }
     // Whether two edges, given by their differences in u and v, are
     // parallel within the line tolerance.
     static bool Parallel(double au, double av, double bu, double bv)
@@ -148,7 +155,21 @@ private:
     bool IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex, const ZR_Vertex_Ref& neighbour,
                           bool inclusive) const;
     ZR_Point BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* event) const;
-    void CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA = 1e-6, double lowB = 1e-6);
+    // Queues the crossing of a and b above the sweep line, if they cross.
+    // Most neighbours are rejected by the first tests, kept inline.
+    void CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA = 1e-6, double lowB = 1e-6)
+    {
+        if (!a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint || !b->mLower.mPoint)
+            return;
+        const ZR_Vertex_Ref& al = a->mLower;
+        const ZR_Vertex_Ref& au = a->mUpper;
+        const ZR_Vertex_Ref& bu = b->mUpper;
+        // b's upper end strictly right of a's line: no crossing below it.
+        if ((U(au) - U(al)) * (V(bu) - V(al)) - (V(au) - V(al)) * (U(bu) - U(al)) < 0.0)
+            return;
+        QueueCrossing(a, b, lowA, lowB);
+    }
+    void QueueCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lowB);
     ZR_Sweep_Event* NewCrossingEvent(const ZR_Point& point);
     ZR_Sweep_Event* SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event);
 
@@ -165,8 +186,6 @@ private:
     ZR_Contour_Processing_Info_S* mInfo;
     void* mContext;
     int32_t mIndexBase;
-    float ZR_Point::*mU; // the coordinates of the processing axes
-    float ZR_Point::*mV;
     // The sweep's records, all freed together when it ends.
     RecordPool<ZR_Sweep_Event> mEventPool;
     RecordPool<ZR_Boundary> mBoundaryPool{16};
@@ -199,7 +218,7 @@ private:
 // ---------------------------------------------------------------------------
 // Events
 
-bool Sweep::BuildEvents()
+template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
 {
     ZR_Sweep_Event* head = nullptr;
     ZR_Sweep_Event* tail = nullptr;
@@ -258,7 +277,7 @@ bool Sweep::BuildEvents()
 // side, so the edge is split at the vertex instead. A sweep over the
 // vertices in the order of v keeps the edges whose span in v reaches the
 // vertex.
-bool Sweep::FindJunctions()
+template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::FindJunctions()
 {
     if (mInfo->mEdgesApart)
     {
@@ -277,7 +296,7 @@ bool Sweep::FindJunctions()
     }
 }
 
-void Sweep::SearchJunctions()
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::SearchJunctions()
 {
     mJunctions.clear();
     // The vertices, filed by v in as many buckets as there are vertices, so
@@ -408,7 +427,8 @@ void Sweep::SearchJunctions()
 // contour covers the same area without them, and overlapping edges would
 // leave the boundaries of the sweep in no defined order. Writes the kept
 // positions to order and returns their number.
-int32_t Sweep::DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t n, int32_t* order) const
+template <int kAxisU, int kAxisV>
+int32_t Sweep<kAxisU, kAxisV>::DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t n, int32_t* order) const
 {
     auto pts = [refs](int32_t i) -> const ZR_Point& { return *refs[i].mPoint; };
     for (int32_t i = 0; i < n; ++i)
@@ -448,8 +468,9 @@ int32_t Sweep::DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t n, int32_t* orde
     return m;
 }
 
-bool Sweep::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count, ZR_Sweep_Event*& head,
-                               ZR_Sweep_Event*& tail)
+template <int kAxisU, int kAxisV>
+bool Sweep<kAxisU, kAxisV>::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count,
+                                               ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
     if (!HasTurnBack(refs, count))
         return BuildRuns(refs, nullptr, count, head, tail);
@@ -464,7 +485,8 @@ bool Sweep::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count, ZR_Swee
 
 // Whether the contour turns back along itself anywhere (see
 // DropTurnBacks); most contours do not, and need no reordering.
-bool Sweep::HasTurnBack(const ZR_Vertex_Ref* refs, int32_t n) const
+template <int kAxisU, int kAxisV>
+bool Sweep<kAxisU, kAxisV>::HasTurnBack(const ZR_Vertex_Ref* refs, int32_t n) const
 {
     auto pts = [refs](int32_t i) -> const ZR_Point& { return *refs[i].mPoint; };
     // Direction of the last nonzero edge before point 0.
@@ -491,8 +513,9 @@ bool Sweep::HasTurnBack(const ZR_Vertex_Ref* refs, int32_t n) const
 
 // Events of the contour's vertices refs[order[0]] ... refs[order[n - 1]], or
 // of refs[0] ... refs[n - 1] without an order.
-bool Sweep::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
-                      ZR_Sweep_Event*& tail)
+template <int kAxisU, int kAxisV>
+bool Sweep<kAxisU, kAxisV>::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n,
+                                      ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
     auto at = [order](int32_t i) { return order ? order[i] : i; };
     auto pt = [&](int32_t i) -> const ZR_Point& { return *refs[at(i)].mPoint; };
@@ -638,11 +661,11 @@ bool Sweep::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n
     return true;
 }
 
-// Merge sort of the event list by the v of vertex A, then by kind: runs of
-// events are merged into sorted lists of doubling length kept in a few
-// slots, so that the list is walked in order and merged close to where it
-// was last touched.
-void Sweep::SortEvents()
+// Stable merge sort of the event list by the v of vertex A, then by kind:
+// the runs already in order are merged into sorted lists of about doubling
+// length kept in a few slots, so that the list is walked in order and merged
+// close to where it was last touched.
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::SortEvents()
 {
     auto merge = [this](ZR_Sweep_Event* a, ZR_Sweep_Event* b)
     {
@@ -667,13 +690,43 @@ void Sweep::SortEvents()
         *tail = a ? a : b;
         return head;
     };
+    // Whether b comes before a.
+    auto before = [this](const ZR_Sweep_Event* b, const ZR_Sweep_Event* a)
+    {
+        double va = V(a->mVertexA), vb = V(b->mVertexA);
+        return vb < va || (vb == va && b->mKind < a->mKind);
+    };
     ZR_Sweep_Event* slots[32] = {};
     ZR_Sweep_Event* e = mInfo->mEvents;
     while (e)
     {
+        // The longest run from e that is in order, or strictly in reverse
+        // order (reversed, which keeps the sort stable): a contour rises and
+        // falls through long runs of its vertices.
         ZR_Sweep_Event* run = e;
-        e = e->mNext;
-        run->mNext = nullptr;
+        ZR_Sweep_Event* end = e;
+        if (end->mNext && before(end->mNext, end))
+        {
+            ZR_Sweep_Event* reversed = nullptr;
+            ZR_Sweep_Event* next = e;
+            do
+            {
+                end = next;
+                next = next->mNext;
+                end->mNext = reversed;
+                reversed = end;
+            } while (next && before(next, end));
+            run = reversed;
+            e->mNext = nullptr;
+            e = next;
+        }
+        else
+        {
+            while (end->mNext && !before(end->mNext, end))
+                end = end->mNext;
+            e = end->mNext;
+            end->mNext = nullptr;
+        }
         int k = 0;
         for (; k < 31 && slots[k]; ++k)
         {
@@ -692,7 +745,8 @@ void Sweep::SortEvents()
 // ---------------------------------------------------------------------------
 // Chains and boundaries
 
-void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
+template <int kAxisU, int kAxisV>
+void Sweep<kAxisU, kAxisV>::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
 {
     ZR_Vertex_Ref copy = v;
     if (!b->mChain || b->mChain->mVertex.mPoint != copy.mPoint)
@@ -711,14 +765,14 @@ void Sweep::Push(ZR_Boundary* b, const ZR_Vertex_Ref& v, bool setLower)
         b->mLower = copy;
 }
 
-void Sweep::Pop(ZR_Boundary* b)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::Pop(ZR_Boundary* b)
 {
     ZR_Chain_Node* top = b->mChain;
     b->mChain = top->mNext;
     mNodePool.Free(top);
 }
 
-void Sweep::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
 {
     if (b->mChain)
         b->mChain->mVertex = v;
@@ -726,7 +780,8 @@ void Sweep::SetTop(ZR_Boundary* b, const ZR_Vertex_Ref& v)
         Push(b, v, false);
 }
 
-void Sweep::EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool fan)
+template <int kAxisU, int kAxisV>
+void Sweep<kAxisU, kAxisV>::EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool fan)
 {
     for (;;)
     {
@@ -785,7 +840,7 @@ void Sweep::EmitChain(ZR_Boundary* b, const ZR_Vertex_Ref& p, bool right, bool f
     }
 }
 
-ZR_Boundary* Sweep::NewBoundary(int32_t side)
+template <int kAxisU, int kAxisV> ZR_Boundary* Sweep<kAxisU, kAxisV>::NewBoundary(int32_t side)
 {
     ZR_Boundary* b = mBoundaryPool.New();
     if (!b)
@@ -797,7 +852,7 @@ ZR_Boundary* Sweep::NewBoundary(int32_t side)
     return b;
 }
 
-ZR_Boundary* Sweep::FindUpper(const ZR_Vertex_Ref& v) const
+template <int kAxisU, int kAxisV> ZR_Boundary* Sweep<kAxisU, kAxisV>::FindUpper(const ZR_Vertex_Ref& v) const
 {
     for (ZR_Boundary* b = mInfo->mBoundaries; b; b = b->mNext)
         if (b->mUpper.mPoint == v.mPoint)
@@ -805,7 +860,8 @@ ZR_Boundary* Sweep::FindUpper(const ZR_Vertex_Ref& v) const
     return nullptr;
 }
 
-void Sweep::InsertBefore(ZR_Boundary* b, ZR_Boundary* before)
+template <int kAxisU, int kAxisV>
+void Sweep<kAxisU, kAxisV>::InsertBefore(ZR_Boundary* b, ZR_Boundary* before)
 {
     b->mNext = before;
     b->mPrev = before->mPrev;
@@ -816,7 +872,7 @@ void Sweep::InsertBefore(ZR_Boundary* b, ZR_Boundary* before)
     before->mPrev = b;
 }
 
-void Sweep::Append(ZR_Boundary* b)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::Append(ZR_Boundary* b)
 {
     b->mNext = nullptr;
     b->mPrev = nullptr;
@@ -832,7 +888,7 @@ void Sweep::Append(ZR_Boundary* b)
     b->mPrev = last;
 }
 
-void Sweep::Unlink(ZR_Boundary* b)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::Unlink(ZR_Boundary* b)
 {
     if (b->mPrev)
         b->mPrev->mNext = b->mNext;
@@ -843,7 +899,7 @@ void Sweep::Unlink(ZR_Boundary* b)
     b->mNext = b->mPrev = nullptr;
 }
 
-void Sweep::Remove(ZR_Boundary* b)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::Remove(ZR_Boundary* b)
 {
     Unlink(b);
     FreeChain(b->mChain);
@@ -851,7 +907,7 @@ void Sweep::Remove(ZR_Boundary* b)
 }
 
 // Frees a boundary that was never put in the list.
-void Sweep::Discard(ZR_Boundary* b)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::Discard(ZR_Boundary* b)
 {
     FreeChain(b->mChain);
     mBoundaryPool.Free(b);
@@ -860,8 +916,9 @@ void Sweep::Discard(ZR_Boundary* b)
 // ---------------------------------------------------------------------------
 // Predicates
 
-bool Sweep::IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex,
-                             const ZR_Vertex_Ref& neighbour, bool inclusive) const
+template <int kAxisU, int kAxisV>
+bool Sweep<kAxisU, kAxisV>::IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex,
+                                             const ZR_Vertex_Ref& neighbour, bool inclusive) const
 {
     if (IsClosed(b))
         return false;
@@ -900,7 +957,8 @@ bool Sweep::IsLeftOfBoundary(const ZR_Boundary* b, const ZR_Vertex_Ref& vertex,
     return neighbourDecides();
 }
 
-ZR_Point Sweep::BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* event) const
+template <int kAxisU, int kAxisV>
+ZR_Point Sweep<kAxisU, kAxisV>::BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* event) const
 {
     const ZR_Point& t = *Top(b).mPoint;
     const ZR_Point& w = *b->mUpper.mPoint;
@@ -912,7 +970,8 @@ ZR_Point Sweep::BoundaryPointAt(const ZR_Boundary* b, const ZR_Sweep_Event* even
                     float(t.z + f * (double(w.z) - t.z))};
 }
 
-ZR_Sweep_Event* Sweep::NewCrossingEvent(const ZR_Point& point)
+template <int kAxisU, int kAxisV>
+ZR_Sweep_Event* Sweep<kAxisU, kAxisV>::NewCrossingEvent(const ZR_Point& point)
 {
     ZR_Sweep_Event* e = mEventPool.New();
     if (!e)
@@ -931,7 +990,8 @@ ZR_Sweep_Event* Sweep::NewCrossingEvent(const ZR_Point& point)
 
 // A computed vertex where the current event's run passes boundary b; kept
 // on the spent list until the sweep ends.
-ZR_Sweep_Event* Sweep::SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event)
+template <int kAxisU, int kAxisV>
+ZR_Sweep_Event* Sweep<kAxisU, kAxisV>::SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event)
 {
     if (IsClosed(b))
     {
@@ -946,10 +1006,9 @@ ZR_Sweep_Event* Sweep::SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Even
     return x;
 }
 
-void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lowB)
+template <int kAxisU, int kAxisV>
+void Sweep<kAxisU, kAxisV>::QueueCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lowB)
 {
-    if (!a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint || !b->mLower.mPoint)
-        return;
     const ZR_Vertex_Ref& al = a->mLower;
     const ZR_Vertex_Ref& au = a->mUpper;
     const ZR_Vertex_Ref& bl = b->mLower;
@@ -960,9 +1019,6 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
         return;
     double dAu = U(au) - U(al), dAv = V(au) - V(al);
     double dBu = U(bu) - U(bl), dBv = V(bu) - V(bl);
-    // b's upper end strictly right of a's line: no crossing below it.
-    if (dAu * (V(bu) - V(al)) - dAv * (U(bu) - U(al)) < 0.0)
-        return;
     double det = dBu * dAv - dBv * dAu;
     double lengths2 = (dAu * dAu + dAv * dAv) * (dBu * dBu + dBv * dBv);
     if (det * det < kParallel * kParallel * lengths2)
@@ -1021,7 +1077,7 @@ void Sweep::CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA, double lo
 // ---------------------------------------------------------------------------
 // Handling by kind
 
-void Sweep::HandlePassThrough(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandlePassThrough(ZR_Sweep_Event* e)
 {
     ZR_Boundary* b = FindUpper(e->mVertexA);
     if (!b)
@@ -1067,7 +1123,7 @@ void Sweep::HandlePassThrough(ZR_Sweep_Event* e)
     CheckCrossing(last, last->mNext, 0.0, 1e-6);
 }
 
-void Sweep::HandleRunRightUp(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleRunRightUp(ZR_Sweep_Event* e)
 {
     ZR_Boundary* b = FindUpper(e->mVertexA);
     if (!b)
@@ -1126,7 +1182,7 @@ void Sweep::HandleRunRightUp(ZR_Sweep_Event* e)
     CheckCrossing(b->mPrev, b);
 }
 
-void Sweep::HandleRunLeftUp(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleRunLeftUp(ZR_Sweep_Event* e)
 {
     ZR_Boundary* b = FindUpper(e->mVertexB);
     if (!b)
@@ -1185,7 +1241,7 @@ void Sweep::HandleRunLeftUp(ZR_Sweep_Event* e)
     CheckCrossing(b, b->mNext);
 }
 
-void Sweep::HandleBottom(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleBottom(ZR_Sweep_Event* e)
 {
     const ZR_Vertex_Ref& A = e->mVertexA;
     const ZR_Vertex_Ref& B = e->mVertexB;
@@ -1303,7 +1359,7 @@ void Sweep::HandleBottom(ZR_Sweep_Event* e)
 
 // The bottom's run from vertex A to vertex B, passing the live boundaries it
 // crosses.
-void Sweep::RunWalk(ZR_Boundary* c, ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::RunWalk(ZR_Boundary* c, ZR_Sweep_Event* e)
 {
     const ZR_Vertex_Ref& A = e->mVertexA;
     const ZR_Vertex_Ref& B = e->mVertexB;
@@ -1369,7 +1425,7 @@ void Sweep::RunWalk(ZR_Boundary* c, ZR_Sweep_Event* e)
     }
 }
 
-void Sweep::HandleTop(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleTop(ZR_Sweep_Event* e)
 {
     const ZR_Vertex_Ref& A = e->mVertexA;
     const ZR_Vertex_Ref& B = e->mVertexB;
@@ -1577,7 +1633,7 @@ void Sweep::HandleTop(ZR_Sweep_Event* e)
     mFailed = true;
 }
 
-void Sweep::HandleCrossing(ZR_Sweep_Event* e)
+template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleCrossing(ZR_Sweep_Event* e)
 {
     ZR_Boundary* b = FindUpper(e->mVertexA);
     ZR_Boundary* r = b ? b->mNext : nullptr;
@@ -1613,7 +1669,7 @@ void Sweep::HandleCrossing(ZR_Sweep_Event* e)
     CheckCrossing(r, r->mNext, 0.0, 0.0);
 }
 
-bool Sweep::Run()
+template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::Run()
 {
     int64_t edges = mSet->mPointCount;
     mCrossingBudget = edges * (edges - 1) / 2 + edges;
@@ -1667,6 +1723,35 @@ bool Sweep::Run()
 
 // ---------------------------------------------------------------------------
 // Dispatch
+
+// The sweep for the set's processing axes (0 x, 1 y, any other z).
+template <int kAxisU>
+bool RunSweepOn(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context,
+                int32_t indexBase)
+{
+    switch (info->mAxisV)
+    {
+    case 0:
+        return Sweep<kAxisU, 0>(set, info, context, indexBase).Run();
+    case 1:
+        return Sweep<kAxisU, 1>(set, info, context, indexBase).Run();
+    default:
+        return Sweep<kAxisU, 2>(set, info, context, indexBase).Run();
+    }
+}
+
+bool RunSweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
+{
+    switch (info->mAxisU)
+    {
+    case 0:
+        return RunSweepOn<0>(set, info, context, indexBase);
+    case 1:
+        return RunSweepOn<1>(set, info, context, indexBase);
+    default:
+        return RunSweepOn<2>(set, info, context, indexBase);
+    }
+}
 
 // Fills one set; indexBase is added to the vertex numbers of its points
 // (the per-contour fills report the numbers of the whole set). Returns
@@ -1780,8 +1865,7 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
     info->mOutput = output;
     info->mUserContext = context;
     info->mNextSyntheticIndex = 0;
-    Sweep sweep(set, info, context, indexBase);
-    return sweep.Run();
+    return RunSweep(set, info, context, indexBase);
 }
 
 } // namespace
