@@ -32,7 +32,8 @@ uint32_t OrderKey(float f)
     f += 0.0f;
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof(bits));
-    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    // Negative values have all bits flipped, the others the sign bit only.
+    return bits ^ (uint32_t(int32_t(bits) >> 31) | 0x80000000u);
 }
 
 // Squared distance from p to the segment from a to b.

@@ -108,6 +108,10 @@ private:
     int32_t DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t count, int32_t* order) const;
     bool BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
                    ZR_Sweep_Event*& tail);
+    // The same with the position of the i-th vertex given by at(i).
+    template <typename At>
+    bool BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
+                     ZR_Sweep_Event*& tail);
     void SortEvents();
 
     // Records.
@@ -517,7 +521,18 @@ template <int kAxisU, int kAxisV>
 bool Sweep<kAxisU, kAxisV>::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n,
                                       ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
-    auto at = [order](int32_t i) { return order ? order[i] : i; };
+    if (order)
+        return BuildRunsAt(
+            refs, [order](int32_t i) { return order[i]; }, n, head, tail);
+    return BuildRunsAt(
+        refs, [](int32_t i) { return i; }, n, head, tail);
+}
+
+template <int kAxisU, int kAxisV>
+template <typename At>
+bool Sweep<kAxisU, kAxisV>::BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
+                                        ZR_Sweep_Event*& tail)
+{
     auto pt = [&](int32_t i) -> const ZR_Point& { return *refs[at(i)].mPoint; };
     auto ref = [&](int32_t i) { return refs[at(i)]; };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
