@@ -163,7 +163,10 @@ private:
     // Most neighbours are rejected by the first tests, kept inline.
     void CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA = 1e-6, double lowB = 1e-6)
     {
-        if (!a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint || !b->mLower.mPoint)
+        // A set whose edges a sweep found apart (no two come within a
+        // tolerance wider than this one's of meeting) has no crossings.
+        if (mInfo->mEdgesApart || !a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint ||
+            !b->mLower.mPoint)
             return;
         const ZR_Vertex_Ref& al = a->mLower;
         const ZR_Vertex_Ref& au = a->mUpper;
@@ -476,7 +479,8 @@ template <int kAxisU, int kAxisV>
 bool Sweep<kAxisU, kAxisV>::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count,
                                                ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
-    if (!HasTurnBack(refs, count))
+    // (Edges that a sweep found apart do not run back along each other.)
+    if (mInfo->mEdgesApart || !HasTurnBack(refs, count))
         return BuildRuns(refs, nullptr, count, head, tail);
     int32_t* order = new (std::nothrow) int32_t[count];
     if (!order)
