@@ -256,7 +256,9 @@ TEST(CurveNodeRealization, NodesWithoutModelsRealizeNothingAndHaveEmptyBoxes)
     packet->UpdateNode();
     EXPECT_EQ(emptied->Model(), nullptr);
     EXPECT_FALSE(list->HasLODs());
-    list->AddCurve(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})); // ignored, and freed
+    Objects::AutoPtr<Objects::Circle<float>> extra(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1}));
+    list->AddCurve(extra.Get()); // ignored
+    EXPECT_EQ(list->Model(), nullptr);
     for (APrimitiveNode* node : std::initializer_list<APrimitiveNode*>{list.Get(), arc.Get(), emptied.Get()})
     {
         EXPECT_TRUE(node->WorldBox().IsEmpty());
@@ -371,9 +373,9 @@ TEST(CurveNodeRealization, VertexEstimatesFollowEachKind)
 TEST(CurveNodeRealization, AddCurveKeepsPlacedCurvesAndRealizesAgain)
 {
     CurveRig rig;
-    auto* list = new Objects::ListOfCurves<double>();
+    Objects::AutoPtr<Objects::ListOfCurves<double>> list(new Objects::ListOfCurves<double>());
     list->Add(new Objects::LineSegment<double>({0, 0, 0}, {2, 0, 0}));
-    Objects::AutoPtr<CurveNode<double>> node(new CurveNode<double>(list));
+    Objects::AutoPtr<CurveNode<double>> node(new CurveNode<double>(list.Get()));
     node->WorldMatrix(Objects::SharedMatrix::Identity(), true);
     Objects::SBox3 before = node->WorldBox();
     EXPECT_DOUBLE_EQ(before.mMin.x, 0.0);
