@@ -3,7 +3,18 @@
 #include <climits>
 #include <cstdint>
 
+#include <new>
+
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/meshes/CoherentSplitMesh.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/IMemoryAllocator.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Graphics
@@ -125,6 +136,52 @@ template <class T> bool Triangulate<T>::Process(const Points& contour, Points& r
     if (!ok)
         result.SetCount(before);
     return ok;
+}
+
+template <class T>
+Devices::IRenderGeom* Triangulate<T>::Tessellate(Devices::ADrawContext& dc, Objects::Curve<T>& curve,
+                                                 const vec3<double>& origin)
+{
+    const float lod = dc.CurrentLOD();
+    const int samples = lod < 5.0f ? 16 : lod < 10.0f ? 32 : 64;
+    Points outline;
+    if (!curve.GetSamplePoints(samples, outline, nullptr) || outline.Count() < 2)
+        return nullptr;
+    // The closing sample repeats the first point.
+    outline.SetCount(outline.Count() - 1);
+    Points triangles;
+    if (!Process(outline, triangles))
+    {
+        Devices::Sys::Warning("Triangulate: the closed curve's outline could not be filled with triangles");
+        return nullptr;
+    }
+
+    Devices::VertexBufferBuilder builder(Devices::FormatCache::Acquire(1));
+    for (int i = 0; i < triangles.Count(); ++i)
+    {
+        const vec3<T>& p = triangles[i];
+        const double x = double(p.x) - origin.x, y = double(p.y) - origin.y, z = double(p.z) - origin.z;
+        if (builder.AddPosition(float(x), float(y), float(z)) < 0)
+            return nullptr;
+    }
+    const int count = builder.VertexCount();
+    if (count == 0)
+        return nullptr;
+    Devices::AVirtualDevice* device = dc.VirtualDevice();
+    const int limit = device ? device->Caps().vertexLimit : 0x7FFFFFFF;
+    if (count < limit)
+    {
+        Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(device, 0, 3, 2, true));
+        if (!vb.Get())
+            return nullptr;
+        return new (std::nothrow)
+            Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), nullptr, nullptr);
+    }
+    Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(nullptr, 0, 1, 2, true));
+    if (!vb.Get())
+        return nullptr;
+    return new (std::nothrow)
+        Devices::CoherentSplitMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), nullptr, 0x10000);
 }
 
 template class Triangulate<float>;

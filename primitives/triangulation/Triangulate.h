@@ -2,6 +2,13 @@
 
 #include "foundation/Export.h"
 #include "platform/objects/geometry/ListOfPoints3D.h"
+#include "platform/objects/geometry/curves/Curve.h"
+
+namespace Vyx::Devices
+{
+class ADrawContext;
+class IRenderGeom;
+} // namespace Vyx::Devices
 
 namespace Vyx::Graphics
 {
@@ -30,6 +37,15 @@ public:
     // self-intersecting points) and when memory runs out; `result` then holds
     // what it held before the call.
     static bool Process(const Points& contour, Points& result);
+
+    // A filled triangle mesh (positions only, relative to `origin`) of a closed
+    // curve sampled with 16, 32 or 64 points by the context's level of detail
+    // (0 to 4, 5 to 9, finer); split into parts of at most 65536 vertices when
+    // it reaches the device's vertex limit. Null when the curve gives no fill;
+    // a curve whose outline cannot be filled is reported as a warning and
+    // drawn not at all rather than in part. The caller takes the reference.
+    static Devices::IRenderGeom* Tessellate(Devices::ADrawContext& dc, Objects::Curve<T>& curve,
+                                            const vec3<double>& origin);
 
 private:
     // Whether the corner at position v of the live index array V, between
