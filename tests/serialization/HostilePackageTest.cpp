@@ -1,0 +1,279 @@
+#include <fstream>
+#include <random>
+
+#include "platform/data/Package.h"
+#include "platform/data/ZipFile.h"
+#include "platform/storage/MemoryStorage.h"
+#include "serialization/drivers/QuilletDataDriver.h"
+#include "serialization/helpers/GeneralSerializer.h"
+#include "tests/serialization/SerializationTestSupport.h"
+
+namespace SerializationTests
+{
+namespace Pkg = quorvan::platform::package;
+
+// The hexadecimal form in which a data store holds a text.
+std::string TextHex(const std::u16string& text)
+{
+    return Hex(text.data(), text.size() * 2);
+}
+
+class HostilePackages : public PersistenceFixture
+{
+protected:
+    void SetUp() override
+    {
+        PersistenceFixture::SetUp();
+        good = OutputPath("hostile_source.vyx");
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        ASSERT_TRUE(manager.SaveWorld(Wide(good).c_str(), false, u"DefaultScene"));
+        goodArchive = OutputPath("hostile_source.zip");
+        ASSERT_TRUE(manager.SaveWorld(Wide(goodArchive).c_str(), true, u"DefaultScene"));
+    }
+
+    // Writes a copy of the good package with one part changed by `edit`.
+    std::string Edited(const std::string& name, const std::u16string& part,
+                       const std::function<void(std::vector<uint8_t>&)>& edit)
+    {
+        std::string error;
+        auto package = Pkg::IPackage::open(Wide(good), error);
+        EXPECT_TRUE(package) << error;
+        auto scene = package->findAsset(u"Vyx")->findAsset(u"DefaultScene");
+        auto p = scene->findPart(part);
+        EXPECT_TRUE(p) << OS::Utf16ToUtf8(part);
+        if (p)
+            edit(*p->bytes());
+        const std::string path = OutputPath(name);
+        EXPECT_TRUE(package->save(Wide(path), error)) << error;
+        return path;
+    }
+
+    static void Replace(std::vector<uint8_t>& bytes, const std::string& from, const std::string& to)
+    {
+        std::string s(bytes.begin(), bytes.end());
+        const size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        s.replace(at, from.size(), to);
+        bytes.assign(s.begin(), s.end());
+    }
+
+    // Loads into a manager that already holds one node: a refused load must
+    // leave exactly that node.
+    void ExpectRefused(const std::string& path, bool archive, const std::u16string& part)
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        manager.World()->Add(Geometry(mesh, nullptr, 1.0f));
+        const std::string before = Describe(manager.World());
+        ErrorCapture errors;
+        EXPECT_FALSE(manager.LoadWorld(Wide(path).c_str(), archive, u"DefaultScene")) << path;
+        EXPECT_FALSE(errors.messages.empty()) << path;
+        if (!part.empty())
+        {
+            EXPECT_TRUE(errors.Mentions(part)) << path << "\n" << errors.Text();
+        }
+        EXPECT_EQ(Describe(manager.World()), before) << path;
+    }
+
+    std::string good, goodArchive;
+};
+
+TEST_F(HostilePackages, MalformedPartsAreRefusedNamingThePart)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* part;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        const char16_t* named;
+    };
+    const std::vector<Case> cases = {
+        {"cut_xml.vyx", u"world", [](auto& b) { b.resize(b.size() / 2); }, u"world"},
+        {"garbage_xml.vyx", u"rendergeom", [](auto& b) { b.assign(100, '<'); }, u"rendergeom"},
+        {"wrong_type.vyx", u"rendergeom",
+         [](auto& b) { Replace(b, "n=\"PrimitiveType\" t=\"12\"", "n=\"PrimitiveType\" t=\"16\""); },
+         u"PrimitiveType"},
+        {"wrong_size.vyx", u"world",
+         [](auto& b) { Replace(b, "n=\"WorldBox\" t=\"17\">", "n=\"WorldBox\" t=\"17\">0000000000000000"); },
+         u"WorldBox"},
+        {"unknown_class.vyx", u"world",
+         [](auto& b) { Replace(b, TextHex(u"GeometryNodeDouble"), TextHex(u"GeometryNodeTriple")); },
+         u"GeometryNodeTriple"},
+        {"short_page.vyx", u"stream_mesh_000", [](auto& b) { b.resize(10); }, u"stream_mesh_000"},
+        {"long_resource.vyx", u"world",
+         [](auto& b) {
+             Replace(b, "n=\"ResourceID\" t=\"3\">",
+                     "n=\"ResourceID\" t=\"3\">" + TextHex(std::u16string(80, u'7')));
+         },
+         u"ResourceID"},
+        {"missing_target.vyx", u"world",
+         [](auto& b) {
+             Replace(b, "n=\"RenderGeom\" k=\"2\" to=\"content.",
+                     "n=\"RenderGeom\" k=\"2\" to=\"content.nowhere");
+         },
+         u"content.nowhere"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(Edited(c.name, c.part, c.edit), false, c.named);
+    }
+}
+
+TEST_F(HostilePackages, DamagedZipFilesAndNamesThatLeaveTheirFolderAreRefused)
+{
+    std::vector<Pkg::ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(good), entries, error)) << error;
+    for (const char* name : {"Vyx/../../evil.xml", "/etc/evil.xml", "C:/evil.xml", "Vyx\\evil.xml"})
+    {
+        std::vector<Pkg::ZipEntry> hostile = entries;
+        hostile.push_back(
+            {name, "evil\napplication/octet-stream", std::make_shared<std::vector<uint8_t>>(4, 'x')});
+        const std::string path = OutputPath("traversal.vyx");
+        ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), hostile, error));
+        ExpectRefused(path, false, u"leaves its folder");
+        ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), hostile, error));
+        ExpectRefused(path, true, u"leaves its folder");
+        EXPECT_FALSE(std::filesystem::exists("/etc/evil.xml"));
+    }
+    for (const std::string& source : {good, goodArchive})
+    {
+        std::ifstream in(source, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        const std::string path = OutputPath("truncated.bin");
+        std::ofstream(path, std::ios::binary)
+            .write(all.data(), static_cast<std::streamsize>(all.size() * 2 / 3));
+        ExpectRefused(path, source == goodArchive, u"");
+    }
+}
+
+TEST_F(HostilePackages, HostStreamsWithCountsBeyondTheirBytesAreRefused)
+{
+    // Each case is a stream that begins like a render list and then lies.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Qs::IWriteStreamBase*)> write;
+    };
+    const std::vector<Case> cases = {
+        {"text longer than the stream",
+         [](Qs::IWriteStreamBase* w)
+         {
+             Serialization::write(w, u"ARenderList");
+             const uint32_t length = 30000;
+             w->WriteLength(&length);
+         }},
+        {"record cut short",
+         [](Qs::IWriteStreamBase* w)
+         {
+             Serialization::write(w, u"ARenderList");
+             Serialization::write(w, u"0x1");
+             const uint32_t revision = 5;
+             w->WriteUInt32s(&revision, 1);
+         }},
+        {"unknown class of a node",
+         [](Qs::IWriteStreamBase* w)
+         {
+             Serialization::write(w, u"ARenderList");
+             Serialization::write(w, u"0x1");
+             const uint32_t revision = 5;
+             const int32_t mode = 1;
+             w->WriteUInt32s(&revision, 1);
+             w->WriteInt32s(&mode, 1);
+             Serialization::write(w, u"NoSuchNode");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Qs::MemoryStorage host;
+        c.write(
+            host.OpenStorage(u"Vyx", true)->OpenStorage(u"DefaultScene", true)->CreateWriteStream(u"world"));
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Serialization::QuilletDataDriver> driver(new Serialization::QuilletDataDriver(
+            Serialization::eSerializerLoad, &host, &manager, nullptr, nullptr, u"DefaultScene"));
+        ErrorCapture errors;
+        EXPECT_FALSE(manager.LoadWorld(driver.Get()));
+        EXPECT_FALSE(errors.messages.empty());
+        EXPECT_TRUE(NodesOf(manager.World()).empty());
+    }
+}
+
+// Random changes to the bytes of a valid package's parts, and of a valid
+// archive's world stream and mesh page: a load either succeeds or answers
+// false with an error report, and never reads or writes outside what it was
+// given (the sanitizer build runs this too).
+TEST_F(HostilePackages, MutatedBytesNeverCrashALoad)
+{
+    std::string error;
+    auto package = Pkg::IPackage::open(Wide(good), error);
+    ASSERT_TRUE(package) << error;
+    auto scene = package->findAsset(u"Vyx")->findAsset(u"DefaultScene");
+    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> originals;
+    for (const auto& p : scene->parts())
+        originals.emplace_back(p->name(), *p->bytes());
+
+    std::vector<Pkg::ZipEntry> archive;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(goodArchive), archive, error)) << error;
+
+    std::mt19937 random(20261227);
+    int refused = 0, loaded = 0;
+    for (int round = 0; round < 160; ++round)
+    {
+        const bool useArchive = round % 4 == 3;
+        std::string path;
+        if (!useArchive)
+        {
+            const size_t which = random() % originals.size();
+            auto part = scene->findPart(originals[which].first);
+            std::vector<uint8_t> bytes = originals[which].second;
+            const int changes = 1 + static_cast<int>(random() % 6);
+            for (int i = 0; i < changes && !bytes.empty(); ++i)
+            {
+                const size_t at = random() % bytes.size();
+                switch (random() % 3)
+                {
+                case 0:
+                    bytes[at] = static_cast<uint8_t>(random());
+                    break;
+                case 1:
+                    // Digits of values and counts are the likeliest to matter.
+                    bytes[at] = static_cast<uint8_t>("0123456789abcdef\"<>/"[random() % 20]);
+                    break;
+                default:
+                    bytes.erase(bytes.begin() + static_cast<long>(at));
+                }
+            }
+            *part->bytes() = bytes;
+            path = OutputPath("mutated.vyx");
+            ASSERT_TRUE(package->save(Wide(path), error));
+            *part->bytes() = originals[which].second;
+        }
+        else
+        {
+            std::vector<Pkg::ZipEntry> copy = archive;
+            Pkg::ZipEntry& e = copy[random() % copy.size()];
+            auto bytes = std::make_shared<std::vector<uint8_t>>(*e.bytes);
+            for (int i = 0; i < 4 && !bytes->empty(); ++i)
+                (*bytes)[random() % bytes->size()] = static_cast<uint8_t>(random());
+            e.bytes = bytes;
+            path = OutputPath("mutated.zip");
+            ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), copy, error));
+        }
+        PersistentObjectManager manager(device.Get());
+        ErrorCapture errors;
+        if (manager.LoadWorld(Wide(path).c_str(), useArchive, u"DefaultScene"))
+            ++loaded;
+        else
+        {
+            ++refused;
+            EXPECT_FALSE(errors.messages.empty()) << "round " << round;
+            EXPECT_TRUE(NodesOf(manager.World()).empty()) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace SerializationTests
