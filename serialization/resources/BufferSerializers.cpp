@@ -224,7 +224,8 @@ ESerializerState VertexFormatSerializer::Serialize(Objects::IBaseInterface* obje
     {
         const VertexField& f = format->Field(i);
         const int32_t values[6] = {f.type, f.usage, f.offset, f.usageIndex, f.stream, f.reserved};
-        const WideString row = u"vf" + WideString(std::to_wstring(i).begin(), std::to_wstring(i).end());
+        const std::string number = "vf" + std::to_string(i);
+        const WideString row(number.begin(), number.end());
         if (table)
             GeneralSerializer::SetProperty(table, row.c_str(), values, Data::data::metadata::eValueInt32, 6,
                                            ctx);

@@ -440,6 +440,27 @@ ESerializerState ParameterValuesSerializer::DeSerialize(Serializer& owner, Devic
     SharedPtr<IContainer> list = container ? container->find(u"Parameters") : nullptr;
     if (!ctx.mReadStream && !list)
         return eSerializerFailure;
+    if (ctx.mRevisionID == 0 && !ctx.mReadStream)
+    {
+        // The first layout: one child per stored value, which names its
+        // parameter by index ("ParamIndex") or by its own name; the type and
+        // array size are the parameter's.
+        for (size_t i = 0; i < list->childCount() && i < static_cast<size_t>(values.Count()); ++i)
+        {
+            SerializationContextStack guard(ctx);
+            SharedPtr<IContainer> entry = list->child(i);
+            int index = -1;
+            if (GeneralSerializer::GetProperty(entry.get(), u"ParamIndex", index, ctx) != eSerializerSuccess)
+                index = values.IndexOfName(Objects::Intern(entry->name()));
+            if (index < 0 || index >= values.Count() || !values[index])
+                continue;
+            AParameter* p = values[index];
+            if (ParameterValueCodec::Stored(p->Type()) &&
+                ParameterValueCodec::Read(owner, *p, p->Type(), entry, ctx, true, true) == eSerializerFailure)
+                return eSerializerFailure;
+        }
+        return eSerializerSuccess;
+    }
     int count = 0;
     if (GeneralSerializer::GetProperty(list.get(), u"ParamCount", count, ctx) != eSerializerSuccess)
         return ctx.mReadStream ? eSerializerFailure : eSerializerSuccess;

@@ -1,7 +1,9 @@
 #include <fstream>
 #include <random>
 
+#include "platform/data/DataStore.h"
 #include "platform/data/Package.h"
+#include "platform/data/XMLFrontEnd.h"
 #include "platform/data/ZipFile.h"
 #include "platform/storage/MemoryStorage.h"
 #include "serialization/drivers/QuilletDataDriver.h"
@@ -274,6 +276,90 @@ TEST_F(HostilePackages, MutatedBytesNeverCrashALoad)
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+} // namespace SerializationTests
+
+namespace SerializationTests
+{
+
+// Packages of older revisions: vertex-field usages are converted below
+// revision 5, and revision 0 keeps parameter values by index.
+TEST_F(HostilePackages, OlderRevisionsLoadAsTheyWereWritten)
+{
+    const std::string revision4 =
+        Edited("revision4.vyx", u"world",
+               [](auto& b)
+               { Replace(b, "n=\"RevisionId\" t=\"13\">05000000", "n=\"RevisionId\" t=\"13\">04000000"); });
+    {
+        // Usage 0 (position) is 0 in both numberings; a stored 3 becomes 1.
+        std::string error;
+        auto package = Pkg::IPackage::open(Wide(revision4), error);
+        auto part = package->findAsset(u"Vyx")->findAsset(u"DefaultScene")->findPart(u"vertexformat");
+        ASSERT_TRUE(part);
+        std::string text(part->bytes()->begin(), part->bytes()->end());
+        // The first field's six values: type 2 (three floats), usage 0, ...
+        const std::string field = "020000000000000000000000";
+        const size_t at = text.find(field);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, field.size(), "020000000300000000000000");
+        part->bytes()->assign(text.begin(), text.end());
+        ASSERT_TRUE(package->save(Wide(revision4), error));
+    }
+    PersistentObjectManager manager(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(manager.LoadWorld(Wide(revision4).c_str(), false, u"DefaultScene")) << errors.Text();
+    bool converted = false;
+    for (ARenderNode* n : NodesOf(manager.World()))
+        if (auto* g = static_cast<GeometryNode*>(n->GetInterface(GeometryNode::InterfaceID())))
+            if (Devices::IRenderGeom* geom = g->RenderGeometry())
+                if (Devices::AVertexFormat* f = geom->VertexFormat())
+                    converted = converted || f->Field(0).usage == 1;
+    EXPECT_TRUE(converted);
+
+    const std::string revision0 =
+        Edited("revision0.vyx", u"world",
+               [](auto& b)
+               { Replace(b, "n=\"RevisionId\" t=\"13\">05000000", "n=\"RevisionId\" t=\"13\">00000000"); });
+    {
+        // The first layout: a child per value with "ParamIndex" and "Value".
+        std::string error;
+        auto package = Pkg::IPackage::open(Wide(revision0), error);
+        auto part = package->findAsset(u"Vyx")->findAsset(u"DefaultScene")->findPart(u"effectinstance");
+        ASSERT_TRUE(part);
+        quorvan::platform::core::storage::datastore::IDataStore store;
+        ASSERT_TRUE(quorvan::platform::data::format::xml::IXMLFrontEnd::parseText(
+            &store, std::string(part->bytes()->begin(), part->bytes()->end())));
+        auto instance = store.toplevel()->child(0);
+        auto params = instance->find(u"Parameters");
+        ASSERT_TRUE(params);
+        // A new block holding only Mode (index 2 of the effect's parameters) = 9.
+        auto fresh = instance->create(0, u"Old", u"");
+        auto entry = fresh->create(0, u"Mode", u"");
+        const int32_t nine = 9;
+        entry->createProperty(u"Value", 12)->set(&nine, 1);
+        const std::string xml = quorvan::platform::data::format::xml::IXMLFrontEnd::serializeText(&store);
+        std::string edited = xml;
+        // Swap the names: the old block is the one read.
+        auto swapName = [&edited](const std::string& from, const std::string& to)
+        {
+            const size_t at = edited.find(from);
+            ASSERT_NE(at, std::string::npos);
+            edited.replace(at, from.size(), to);
+        };
+        swapName("<c n=\"Parameters\"", "<c n=\"Current\"");
+        swapName("<c n=\"Old\"", "<c n=\"Parameters\"");
+        part->bytes()->assign(edited.begin(), edited.end());
+        ASSERT_TRUE(package->save(Wide(revision0), error));
+    }
+    PersistentObjectManager old(device.Get());
+    ASSERT_TRUE(old.LoadWorld(Wide(revision0).c_str(), false, u"DefaultScene")) << errors.Text();
+    int modes = 0;
+    for (ARenderNode* n : NodesOf(old.World()))
+        if (auto* g = static_cast<GeometryNode*>(n->GetInterface(GeometryNode::InterfaceID())))
+            if (Devices::EffectInstance* e = g->EffectInst())
+                modes += e->Parameter(Objects::Intern(u"Mode"))->AsInt() == 9 ? 1 : 0;
+    EXPECT_EQ(modes, 2);
 }
 
 } // namespace SerializationTests
