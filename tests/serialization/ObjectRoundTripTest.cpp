@@ -1,0 +1,84 @@
+#include "platform/devices/cameras/RenderCamera.h"
+#include "serialization/drivers/DataDriver.h"
+#include "tests/serialization/SerializationTestSupport.h"
+
+namespace SerializationTests
+{
+using namespace Vyx::Serialization;
+
+// Saves one object through a package driver and loads it back through a
+// new driver over the same package.
+class ObjectRoundTrip : public PersistenceFixture
+{
+protected:
+    Objects::IBaseInterface* RoundTrip(Objects::IBaseInterface* object)
+    {
+        AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+        PersistentObjectManager manager(device.Get());
+        {
+            AutoPtr<DataDriver> save(new DataDriver(eSerializerSave, package.Get(), &manager,
+                                                    manager.DrawContext(), nullptr, u"DefaultScene"));
+            Serializer* s = save->GetSerializerCache()->GetSerializer(object->ClassName());
+            EXPECT_NE(s, nullptr);
+            if (!s)
+                return nullptr;
+            EXPECT_EQ(s->Serialize(object, save->GetSerializationContext()), eSerializerSuccess);
+            EXPECT_TRUE(save->Commit());
+        }
+        load = new DataDriver(eSerializerLoad, package.Get(), &manager, manager.DrawContext(), nullptr,
+                              u"DefaultScene");
+        Serializer* s = load->GetSerializerCache()->GetSerializer(object->ClassName());
+        SerializationContext& ctx = load->GetSerializationContext();
+        SharedPtr<IContainer> first = ctx.mTopContainer ? ctx.mTopContainer->child(0) : nullptr;
+        EXPECT_TRUE(first);
+        if (!first || s->DeSerialize(first, ctx) != eSerializerSuccess)
+            return nullptr;
+        return ctx.mObject;
+    }
+    AutoPtr<DataDriver> load;
+};
+
+TEST_F(ObjectRoundTrip, CamerasKeepTheirMatricesAndDistance)
+{
+    AutoPtr<Devices::ARenderCamera> camera(new Devices::ARenderCamera(
+        AutoPtr<Objects::SharedMatrix>(Moved(1, 2, 3)),
+        AutoPtr<Objects::SharedMatrix>(new Objects::SharedMatrix(Objects::ADevMatrix::Scaling(2, 3, 4)))));
+    camera->TargetDistance(42.5f);
+    auto* loaded = static_cast<Devices::ARenderCamera*>(
+        RoundTrip(camera.Get())->GetInterface(Devices::ARenderCamera::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->ViewMatrix()->Matrix() == camera->ViewMatrix()->Matrix());
+    EXPECT_TRUE(loaded->ProjectionMatrix()->Matrix() == camera->ProjectionMatrix()->Matrix());
+    EXPECT_EQ(loaded->TargetDistance(), 42.5f);
+}
+
+TEST_F(ObjectRoundTrip, ParametersKeepTypeSizeFlagsAndValue)
+{
+    struct Case
+    {
+        int type;
+        int arraySize;
+    };
+    for (const Case& c : {Case{Devices::AParameter::eInt64, 0}, Case{Devices::AParameter::eDouble4, 0},
+                          Case{Devices::AParameter::eFloat3, 4}, Case{Devices::AParameter::eMatrix, 2},
+                          Case{Devices::AParameter::eBool, 0}, Case{Devices::AParameter::eUint, 3}})
+    {
+        SCOPED_TRACE(c.type);
+        AutoPtr<Devices::AParameter> p(new Devices::AParameter(Objects::Intern(u"P"), c.type, c.arraySize));
+        auto* bytes = static_cast<uint8_t*>(p->Value());
+        for (size_t i = 0; i < p->ValueSize(); ++i)
+            bytes[i] = static_cast<uint8_t>(c.type == Devices::AParameter::eBool ? 1 : 7 * i + 1);
+        p->MarkSet();
+        p->Flags(p->Flags() | 0x100);
+        auto* loaded = static_cast<Devices::AParameter*>(
+            RoundTrip(p.Get())->GetInterface(Devices::AParameter::InterfaceID()));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Type(), c.type);
+        EXPECT_EQ(loaded->ArraySize(), c.arraySize);
+        EXPECT_EQ(loaded->Flags() & 0x100u, 0x100u);
+        ASSERT_EQ(loaded->ValueSize(), p->ValueSize());
+        EXPECT_EQ(Hex(loaded->Value(), loaded->ValueSize()), Hex(p->Value(), p->ValueSize()));
+    }
+}
+
+} // namespace SerializationTests
