@@ -12,6 +12,8 @@ class IRenderGeom;
 
 namespace Vyx::Graphics
 {
+class TraversalState;
+template <class T> class ALineNode;
 
 // Fills one closed, simple planar outline with triangles by ear clipping.
 // The outline lies in the x-y plane of its points (z is carried along, never
@@ -46,6 +48,12 @@ public:
     // drawn not at all rather than in part. The caller takes the reference.
     static Devices::IRenderGeom* Tessellate(Devices::ADrawContext& dc, Objects::Curve<T>& curve,
                                             const vec3<double>& origin);
+
+    // Fills a curve node's closed curve and stores the mesh as the node's
+    // realized item (under "BaseData", "Unstylized") at the state's level of
+    // detail, or 15 for a node without levels; the node's earlier base data
+    // is dropped first. A curve without a fill leaves the node as it was.
+    static void Tessellate(Devices::ADrawContext& dc, TraversalState& ts, ALineNode<T>& node);
 
 private:
     // Whether the corner at position v of the live index array V, between

@@ -13,7 +13,9 @@
 #include "platform/objects/geometry/curves/Circle.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ErrorReport.h"
+#include "primitives/curves/CircleNode.h"
 #include "primitives/triangulation/Triangulate.h"
+#include "tests/primitives/curves/CurveNodeTestSupport.h"
 
 namespace
 {
@@ -146,6 +148,40 @@ TEST(TessellateTest, OutlineWithoutFillIsReportedAndNotDrawn)
         EXPECT_EQ(geom.Get(), nullptr);
         EXPECT_EQ(rig.warnings.size(), 1u);
     }
+}
+
+// A curve node's fill replaces its base data at its level (15 without
+// levels of detail), with the node's effect and world matrix; a curve
+// without a fill leaves what the node held.
+TEST(TessellateTest, CurveNodeFillReplacesItsBaseData)
+{
+    CurveTests::CurveRig rig;
+    Objects::AutoPtr<Graphics::CircleNode<float>> node(
+        new Graphics::CircleNode<float>(new Objects::Circle<float>({1, 2, 0}, 2, {0, 0, 1})));
+    rig.dc->CurrentLOD(0);
+    Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
+    rig.dc->CurrentLOD(5);
+    Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
+    const int lod = node->HasLODs() ? rig.state->GeomLOD() : 15;
+    auto items = CurveTests::CachedItems(node.Get(), lod);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_NE(items[0]->RenderGeometry(), nullptr);
+    EXPECT_EQ(items[0]->RenderGeometry()->VertexCount(), 3 * 29);
+    EXPECT_EQ(items[0]->EffectInst(), node->EffectInst());
+    EXPECT_EQ(items[0]->WorldMatrix(), node->WorldMatrix());
+
+    // With levels of detail the item goes to the state's level.
+    node->HasLODs(true);
+    rig.state->GeomLOD(7);
+    Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
+    EXPECT_EQ(CurveTests::CachedItems(node.Get(), 7).size(), 1u);
+
+    Objects::AutoPtr<Graphics::CircleNode<float>> flat(
+        new Graphics::CircleNode<float>(new Objects::Circle<float>({1, 2, 0}, 2, {1, 0, 0})));
+    CurveTests::Reports reports;
+    Triangulate<float>::Tessellate(*rig.dc, *rig.state, *flat);
+    EXPECT_TRUE(CurveTests::CachedItems(flat.Get(), lod).empty());
+    EXPECT_EQ(reports.warnings.size(), 1u);
 }
 
 } // namespace
