@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/geometry/curves/CurveMath.h"
+#include "platform/objects/geometry/surfaces/Surface.h"
 #include "platform/objects/math/Vector.h"
-#include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/strings/UString.h"
 #include "platform/os/ObjectsExport.h"
 
@@ -14,13 +15,22 @@ namespace Vyx::Objects
 // A plane a·x + b·y + c·z + d = 0 with the coefficients (a, b, c, d). The
 // signed distance of a point is a·x + b·y + c·z + d (a true distance when
 // the normal has unit length); positive on the side the normal points to.
-template <class T> class XPlane
+//
+// As a surface the plane samples a square patch over the world box it was
+// last given (SetWorldBox): centred on the box centre's foot on the plane,
+// reaching the box's radius along both plane axes, so that the patch covers
+// every point of the plane within the stored sphere (that centre and radius)
+// and thus any view whose bounding sphere lies inside it. Without a stored
+// box it samples nothing. Its own box is the fixed huge box of unbounded
+// primitives, its geometry offset the origin; both sampling counts default
+// to 2.
+template <class T> class XPlane : public Surface<T>
 {
 public:
-    XPlane() = default;
-    explicit XPlane(const vec4<T>& coefficients) : mCoefficients(coefficients) {}
+    XPlane() : Surface<T>(2, 2) {}
+    explicit XPlane(const vec4<T>& coefficients) : Surface<T>(2, 2), mCoefficients(coefficients) {}
     // The plane n·x = d.
-    XPlane(const vec3<T>& normal, T d) { Set(normal, d); }
+    XPlane(const vec3<T>& normal, T d) : Surface<T>(2, 2) { Set(normal, d); }
 
     static XPlane FromPointNormal(const vec3<T>& point, const vec3<T>& normal)
     {
@@ -31,6 +41,18 @@ public:
     {
         static UString* const id = Intern(sizeof(T) == sizeof(float) ? u"XPlane<float>" : u"XPlane<double>");
         return id;
+    }
+    void* GetInterface(UString* id) override
+    {
+        if (id && id == InterfaceID())
+            return this;
+        return Surface<T>::GetInterface(id);
+    }
+    UString* ClassName() override { return InterfaceID(); }
+    UString* Name() override
+    {
+        static UString* const name = Intern(u"XPlane");
+        return name;
     }
 
     void Set(const vec4<T>& coefficients) { mCoefficients = coefficients; }
@@ -112,10 +134,65 @@ public:
     const vec3<T>& Center() const { return mCenter; }
     T Radius() const { return mRadius; }
 
-    int SamplingCountU() const { return mSamplingU; }
-    int SamplingCountV() const { return mSamplingV; }
-    void SamplingCountU(int n) { mSamplingU = n > 1 ? n : 2; }
-    void SamplingCountV(int n) { mSamplingV = n > 1 ? n : 2; }
+    // Whether the plane meets the solid cylinder about the z axis of half
+    // height h and radius r, centred at the origin: the cylinder's extent
+    // along the normal reaches the plane.
+    bool Intersect(T halfHeight, T radius) const
+    {
+        if (halfHeight < T(0) || radius < T(0))
+            return false;
+        const double a = double(A()), b = double(B()), c = double(C());
+        const double reach = double(radius) * std::sqrt(a * a + b * b) + double(halfHeight) * std::fabs(c);
+        return (a != 0.0 || b != 0.0 || c != 0.0) && std::fabs(double(D())) <= reach;
+    }
+
+    // The four corners of the patch over the stored box, counter-clockwise
+    // about the normal; false without a stored box.
+    bool GetPlaneBoundary(vec3<T> corners[4]) const
+    {
+        vec3<T> u, v;
+        if (!PatchAxes(u, v))
+            return false;
+        const T r = mRadius;
+        const T su[4] = {-r, r, r, -r}, sv[4] = {-r, -r, r, r};
+        for (int k = 0; k < 4; ++k)
+            corners[k] = CurveMath::Add(
+                mCenter, CurveMath::Add(CurveMath::Scale(u, su[k]), CurveMath::Scale(v, sv[k])));
+        return true;
+    }
+
+    bool CanSample() const override
+    {
+        return !mWorldBox.IsEmpty() && (A() != T(0) || B() != T(0) || C() != T(0));
+    }
+    bool EvaluateGrid(int nu, int nv, vec3<T>* positions, vec3<T>* normals) override
+    {
+        vec3<T> u, v;
+        if (nu < 2 || nv < 2 || !PatchAxes(u, v))
+            return false;
+        const vec3<T> n = PlaneNormal();
+        const double r = double(mRadius);
+        for (int j = 0; j < nv; ++j)
+        {
+            const double sv = r * (-1.0 + 2.0 * double(j) / double(nv - 1));
+            for (int i = 0; i < nu; ++i)
+            {
+                const double su = r * (-1.0 + 2.0 * double(i) / double(nu - 1));
+                const int k = j * nu + i;
+                positions[k] = {T(double(mCenter.x) + su * double(u.x) + sv * double(v.x)),
+                                T(double(mCenter.y) + su * double(u.y) + sv * double(v.y)),
+                                T(double(mCenter.z) + su * double(u.z) + sv * double(v.z))};
+                normals[k] = n;
+            }
+        }
+        return true;
+    }
+    SBox3 BoundingBox() override
+    {
+        const double h = 6981463572480.0;
+        return SBox3({-h, -h, -h}, {h, h, h});
+    }
+    vec3<double> GeometryOffset() override { return {0.0, 0.0, 0.0}; }
 
     bool operator==(const XPlane& o) const
     {
@@ -124,11 +201,18 @@ public:
 
 private:
     vec4<T> mCoefficients{T(0), T(0), T(1), T(0)};
+    // The plane axes of the patch, crossing along the normal.
+    bool PatchAxes(vec3<T>& u, vec3<T>& v) const
+    {
+        if (!CanSample())
+            return false;
+        CurveMath::PlaneAxes(PlaneNormal(), u, v);
+        return true;
+    }
+
     SBox3 mWorldBox;
     vec3<T> mCenter{T(0), T(0), T(0)};
     T mRadius = T(0);
-    int mSamplingU = 2;
-    int mSamplingV = 2;
 };
 
 } // namespace Vyx::Objects

@@ -7,7 +7,7 @@
 #include "platform/objects/geometry/curves/Curve.h"
 #include "platform/objects/geometry/curves/CurveMath.h"
 #include "platform/objects/geometry/curves/PrimitiveEnums.h"
-#include "platform/objects/geometry/curves/Sphere.h"
+#include "platform/objects/geometry/surfaces/Sphere.h"
 
 namespace Vyx::Objects
 {
