@@ -6,6 +6,7 @@
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SphereRegion.h"
+#include "primitives/curves/ConicSelection.h"
 #include "primitives/nodes/SelectionSupport.h"
 #include "primitives/nodes/TransformHelpers.h"
 
@@ -150,47 +151,7 @@ Devices::ENodeSelectionResult
 CircleArcNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                   TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
-    if (!region)
-        return Devices::eSelectionMiss;
-    const Objects::CircleArc<T> curve = LocalCurve();
-    Objects::Ray<float> pick = region->GetRay(dc);
-    Objects::SharedMatrix* w = ts.WorldMatrix();
-    const bool identity = !w || w == Objects::SharedMatrix::Identity();
-    if (!identity)
-    {
-        Objects::ADevMatrix inverse;
-        if (!inverse.SetInverse(w->Matrix()))
-            return Devices::eSelectionNotHandled;
-        vec3<float> o, d;
-        TransformPoint3f(inverse, o, pick.Origin());
-        TransformDirection3f(inverse, d, pick.Direction());
-        pick = Objects::Ray<float>(o, d);
-    }
-    const vec3<T> n = curve.Norm();
-    const vec3<T> c = curve.Center();
-    const Objects::XPlane<float> plane = Objects::XPlane<float>::FromPointNormal(
-        vec3<float>{float(c.x), float(c.y), float(c.z)}, vec3<float>{float(n.x), float(n.y), float(n.z)});
-    float t = 0.0f;
-    if (!pick.Intersect(plane, t) || !(t > 0.0f))
-        return Devices::eSelectionMiss;
-    const vec3<float> q = pick.PointAtDistance(t);
-    vec3<T> nearest;
-    if (!curve.ClosestPointTo(vec3<T>{T(q.x), T(q.y), T(q.z)}, nearest))
-        return Devices::eSelectionMiss;
-    vec3<float> p{float(nearest.x), float(nearest.y), float(nearest.z)};
-    if (!identity)
-    {
-        vec3<float> world;
-        p = TransformPoint3f(w->Matrix(), world, p);
-    }
-    const float limit = SelectionSupport::DepthLimit(sc, dc, hits);
-    vec3<float> projected;
-    if (!region->IntersectPoint(p, dc, sc, projected, limit))
-        return Devices::eSelectionMiss;
-    return SelectionSupport::AddItemHit(this, dc, sc, ts, hits, true, projected.z, sc.ClosestHitOnly());
+    return ConicSelection::PointRegionTest<T>(this, LocalCurve(), dc, sc, ts, hits);
 }
 
 template <class T>
@@ -198,34 +159,8 @@ Devices::ENodeSelectionResult
 CircleArcNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                    TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
-    if (!region)
-        return Devices::eSelectionMiss;
-    Objects::SharedMatrix* w = ts.WorldMatrix();
-    const bool identity = !w || w == Objects::SharedMatrix::Identity();
-    if (!identity && !w->IsOrthogonal())
-        return Devices::eSelectionNotHandled;
-    const vec3<float> rc = region->WorldSpaceCenter();
-    const Objects::Sphere<T> sphere(vec3<T>{T(rc.x), T(rc.y), T(rc.z)}, T(region->WorldSpaceRadius()));
-    const Objects::CircleArc<T> local = LocalCurve();
-    Objects::EIntersectionResult result;
-    if (identity)
-        result = local.Intersect(sphere);
-    else
-    {
-        bool handled = true;
-        const Objects::CircleArc<T> world = WorldCurve(local, w->Matrix(), handled);
-        if (!handled)
-            return Devices::eSelectionNotHandled;
-        result = world.Intersect(sphere);
-    }
-    const bool hit =
-        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
-    if (!hit)
-        return Devices::eSelectionMiss;
-    return SelectionSupport::AddItemHit(this, dc, sc, ts, hits, false, 0.0f, false);
+    return ConicSelection::SphereRegionTest<T>(this, LocalCurve(), &CircleArcNode<T>::WorldCurve, dc, sc, ts,
+                                               hits);
 }
 
 template class CircleArcNode<float>;
