@@ -5,17 +5,14 @@ namespace Vyx
 namespace Graphics
 {
 GFXEdgeIntersection::GFXEdgeIntersection(const GFXEdgeIntersection& other)
-    : Devices::EdgeIntersection(other), Objects::NetObjectCountImpl<GFXEdgeIntersection>(other),
-      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : SceneHitRecord<Devices::EdgeIntersection>(other), Objects::NetObjectCountImpl<GFXEdgeIntersection>(
+                                                            other)
 {
 }
 
 GFXEdgeIntersection& GFXEdgeIntersection::operator=(const GFXEdgeIntersection& other)
 {
-    Devices::EdgeIntersection::operator=(other);
-    mNode = other.mNode.Get();
-    mPath = other.mPath.Get();
-    mMatrix = other.mMatrix.Get();
+    SceneHitRecord<Devices::EdgeIntersection>::operator=(other);
     return *this;
 }
 
@@ -42,18 +39,6 @@ Objects::UString* GFXEdgeIntersection::ClassName()
 int GFXEdgeIntersection::CurObjectCount()
 {
     return NetObjectCount();
-}
-
-void GFXEdgeIntersection::HitNode(Objects::IBaseInterface* node)
-{
-    ARenderNode* found =
-        node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
-    mNode = found;
-}
-
-Objects::IBaseInterface* GFXEdgeIntersection::HitNode() const
-{
-    return static_cast<Objects::ARefCounted*>(mNode.Get());
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -5,17 +5,14 @@ namespace Vyx
 namespace Graphics
 {
 GFXFacetIntersection::GFXFacetIntersection(const GFXFacetIntersection& other)
-    : Devices::FacetIntersection(other), Objects::NetObjectCountImpl<GFXFacetIntersection>(other),
-      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : SceneHitRecord<Devices::FacetIntersection>(other), Objects::NetObjectCountImpl<GFXFacetIntersection>(
+                                                             other)
 {
 }
 
 GFXFacetIntersection& GFXFacetIntersection::operator=(const GFXFacetIntersection& other)
 {
-    Devices::FacetIntersection::operator=(other);
-    mNode = other.mNode.Get();
-    mPath = other.mPath.Get();
-    mMatrix = other.mMatrix.Get();
+    SceneHitRecord<Devices::FacetIntersection>::operator=(other);
     return *this;
 }
 
@@ -42,18 +39,6 @@ Objects::UString* GFXFacetIntersection::ClassName()
 int GFXFacetIntersection::CurObjectCount()
 {
     return NetObjectCount();
-}
-
-void GFXFacetIntersection::HitNode(Objects::IBaseInterface* node)
-{
-    ARenderNode* found =
-        node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
-    mNode = found;
-}
-
-Objects::IBaseInterface* GFXFacetIntersection::HitNode() const
-{
-    return static_cast<Objects::ARefCounted*>(mNode.Get());
 }
 } // namespace Graphics
 } // namespace Vyx

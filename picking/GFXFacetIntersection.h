@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/nodes/ARenderNode.h"
 #include "foundation/Export.h"
-#include "platform/devices/selection/Intersection.h"
+#include "picking/SceneHitRecord.h"
 
 namespace Vyx
 {
 namespace Graphics
 {
 // The scene graph's facet hit record: the device record with the hit node,
-// its occurrence path and its world matrix, each held by one reference.
-class VYX_GRAPHICS_API GFXFacetIntersection : public Devices::FacetIntersection,
+// its occurrence path and its world matrix.
+class VYX_GRAPHICS_API GFXFacetIntersection : public SceneHitRecord<Devices::FacetIntersection>,
                                               public Objects::NetObjectCountImpl<GFXFacetIntersection>
 {
 public:
@@ -24,21 +23,7 @@ public:
     Objects::UString* ClassName() override;
     virtual int CurObjectCount();
 
-    // The node is found through its render-node interface; another object
-    // names no node.
-    void HitNode(Objects::IBaseInterface* node) override;
-    Objects::IBaseInterface* HitNode() const override;
-    ARenderNode* HitRenderNode() const { return mNode.Get(); }
-    void HitPath(Objects::ARefCounted* path) override { mPath = path; }
-    Objects::ARefCounted* HitPath() const override { return mPath.Get(); }
-    void WorldMatrix(Objects::SharedMatrix* matrix) override { mMatrix = matrix; }
-    Objects::SharedMatrix* WorldMatrix() const override { return mMatrix.Get(); }
-
 private:
-    Objects::AutoPtr<ARenderNode> mNode;
-    Objects::AutoPtr<Objects::ARefCounted> mPath;
-    Objects::AutoPtr<Objects::SharedMatrix> mMatrix;
-
     VYX_NET_OBJECT_COUNT(GFXFacetIntersection);
 };
 } // namespace Graphics

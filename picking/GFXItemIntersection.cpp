@@ -5,17 +5,14 @@ namespace Vyx
 namespace Graphics
 {
 GFXItemIntersection::GFXItemIntersection(const GFXItemIntersection& other)
-    : Devices::ItemIntersection(other), Objects::NetObjectCountImpl<GFXItemIntersection>(other),
-      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : SceneHitRecord<Devices::ItemIntersection>(other), Objects::NetObjectCountImpl<GFXItemIntersection>(
+                                                            other)
 {
 }
 
 GFXItemIntersection& GFXItemIntersection::operator=(const GFXItemIntersection& other)
 {
-    Devices::ItemIntersection::operator=(other);
-    mNode = other.mNode.Get();
-    mPath = other.mPath.Get();
-    mMatrix = other.mMatrix.Get();
+    SceneHitRecord<Devices::ItemIntersection>::operator=(other);
     return *this;
 }
 
@@ -46,16 +43,9 @@ int GFXItemIntersection::CurObjectCount()
 
 void GFXItemIntersection::HitNode(Objects::IBaseInterface* node)
 {
-    ARenderNode* found =
-        node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
-    mNode = found;
-    if (found)
+    SceneHitRecord<Devices::ItemIntersection>::HitNode(node);
+    if (HitRenderNode())
         Flags(Flags() | 1u);
-}
-
-Objects::IBaseInterface* GFXItemIntersection::HitNode() const
-{
-    return static_cast<Objects::ARefCounted*>(mNode.Get());
 }
 } // namespace Graphics
 } // namespace Vyx

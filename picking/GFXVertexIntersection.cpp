@@ -5,17 +5,14 @@ namespace Vyx
 namespace Graphics
 {
 GFXVertexIntersection::GFXVertexIntersection(const GFXVertexIntersection& other)
-    : Devices::VertexIntersection(other), Objects::NetObjectCountImpl<GFXVertexIntersection>(other),
-      mNode(other.mNode.Get()), mPath(other.mPath.Get()), mMatrix(other.mMatrix.Get())
+    : SceneHitRecord<Devices::VertexIntersection>(other), Objects::NetObjectCountImpl<GFXVertexIntersection>(
+                                                              other)
 {
 }
 
 GFXVertexIntersection& GFXVertexIntersection::operator=(const GFXVertexIntersection& other)
 {
-    Devices::VertexIntersection::operator=(other);
-    mNode = other.mNode.Get();
-    mPath = other.mPath.Get();
-    mMatrix = other.mMatrix.Get();
+    SceneHitRecord<Devices::VertexIntersection>::operator=(other);
     return *this;
 }
 
@@ -42,18 +39,6 @@ Objects::UString* GFXVertexIntersection::ClassName()
 int GFXVertexIntersection::CurObjectCount()
 {
     return NetObjectCount();
-}
-
-void GFXVertexIntersection::HitNode(Objects::IBaseInterface* node)
-{
-    ARenderNode* found =
-        node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
-    mNode = found;
-}
-
-Objects::IBaseInterface* GFXVertexIntersection::HitNode() const
-{
-    return static_cast<Objects::ARefCounted*>(mNode.Get());
 }
 } // namespace Graphics
 } // namespace Vyx
