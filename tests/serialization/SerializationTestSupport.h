@@ -41,9 +41,21 @@ using namespace Vyx;
 using namespace Vyx::Graphics;
 using Vyx::Objects::AutoPtr;
 
+// A file of the running test's own folder under the test output folder:
+// CTest runs tests side by side, so tests that use the same file name must
+// not share the file.
 inline std::string OutputPath(const std::string& name)
 {
-    return std::string(VYX_TEST_OUTPUT_DIR) + "/" + name;
+    std::string folder = "serialization";
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+    {
+        folder = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(folder.begin(), folder.end(), '/', '_');
+    }
+    const std::filesystem::path dir = std::filesystem::path(VYX_TEST_OUTPUT_DIR) / folder;
+    std::error_code ignored; // a folder that cannot be made fails the test at its first write
+    std::filesystem::create_directories(dir, ignored);
+    return (dir / name).string();
 }
 inline std::u16string Wide(const std::string& s)
 {
