@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/devices/selection/SelectionRegion.h"
+#include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/objects/geometry/curves/Ray.h"
 #include "platform/objects/math/Vector.h"
 
@@ -10,8 +10,9 @@ class ADrawContext;
 class SelectionContext;
 
 // A pick point in normalized device coordinates (x and y from -1 to 1, y
-// up) with an aperture in pixels around it.
-class VYX_DEVICES_API PointRegion : public ISelectionRegion
+// up) with an aperture in pixels around it. As a window region its position
+// is the pixel under that point in the window of WindowSize().
+class VYX_DEVICES_API PointRegion : public ISelectionRegion2D
 {
 public:
     PointRegion() = default;
@@ -24,6 +25,10 @@ public:
 
     vec2<float> Point() const { return mPoint; }
     void Point(const vec2<float>& p) { mPoint = p; }
+    // The point in window pixels (y downward), and setting it from there.
+    vec2<float> WindowPoint() const;
+    void WindowPoint(const vec2<float>& p);
+    void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
     float Aperture() const { return mAperture; }
     void Aperture(float pixels) { mAperture = pixels; }
 

@@ -5,6 +5,9 @@
 
 namespace Vyx::Devices
 {
+class ADrawContext;
+class SelectionContext;
+
 // Kinds of selection regions, in the low 28 bits of RegionType(); the high
 // bits carry flags.
 enum ERegionType : int
@@ -31,6 +34,9 @@ public:
     Vyx::Objects::UString* ClassName() override;
 
     virtual int RegionType() const = 0;
+    // Prepares the region for one query on a draw context (the context's
+    // camera is active); regions that need nothing of it keep the default.
+    virtual void Initialize(ADrawContext& dc, const SelectionContext& sc);
 };
 
 } // namespace Vyx::Devices

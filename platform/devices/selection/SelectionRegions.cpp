@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "platform/devices/drawing/DrawContext.h"
@@ -6,6 +7,7 @@
 #include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
+#include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/devices/selection/SphereRegion.h"
 
 namespace Vyx::Devices
@@ -27,6 +29,33 @@ void* ISelectionRegion::GetInterface(UString* id)
 UString* ISelectionRegion::ClassName()
 {
     return InterfaceID();
+}
+
+void ISelectionRegion::Initialize(ADrawContext&, const SelectionContext&) {}
+
+UString* ISelectionRegion2D::InterfaceID()
+{
+    static UString* const id = Intern(u"Vyx.Devices.ISelectionRegion2D");
+    return id;
+}
+void* ISelectionRegion2D::GetInterface(UString* id)
+{
+    if (id && id == InterfaceID())
+        return this;
+    return ISelectionRegion::GetInterface(id);
+}
+void ISelectionRegion2D::Initialize(ADrawContext& dc, const SelectionContext&)
+{
+    mViewProj = dc.ViewProjMatrix();
+    if (mWindow.x <= 0.0f || mWindow.y <= 0.0f)
+    {
+        const vec2<int> size = dc.ViewportSize();
+        mWindow = {static_cast<float>(size.x), static_cast<float>(size.y)};
+    }
+}
+vec2<float> ISelectionRegion2D::InverseWindowSize() const
+{
+    return {mWindow.x > 0.0f ? 1.0f / mWindow.x : 0.0f, mWindow.y > 0.0f ? 1.0f / mWindow.y : 0.0f};
 }
 
 UString* ISelectionRegion3D::InterfaceID()
@@ -63,7 +92,11 @@ Vyx::Objects::SharedMatrix* ISelectionRegion3D::WorldMatrix() const
         return InterfaceID();                                                                                \
     }
 
-VYX_REGION_IDENTITY(PointRegion, ISelectionRegion, u"Vyx.Devices.PointRegion")
+VYX_REGION_IDENTITY(PointRegion, ISelectionRegion2D, u"Vyx.Devices.PointRegion")
+VYX_REGION_IDENTITY(RectangleRegion, ISelectionRegion2D, u"Vyx.Devices.RectangleRegion")
+VYX_REGION_IDENTITY(PolygonRegion, ISelectionRegion2D, u"Vyx.Devices.PolygonRegion")
+VYX_REGION_IDENTITY(LassoRegion, ISelectionRegion2D, u"Vyx.Devices.LassoRegion")
+VYX_REGION_IDENTITY(CircleRegion, ISelectionRegion2D, u"Vyx.Devices.CircleRegion")
 VYX_REGION_IDENTITY(CubeRegion, ISelectionRegion3D, u"Vyx.Devices.CubeRegion")
 VYX_REGION_IDENTITY(SphereRegion, ISelectionRegion, u"Vyx.Devices.SphereRegion")
 VYX_REGION_IDENTITY(CylinderRegion, ISelectionRegion3D, u"Vyx.Devices.CylinderRegion")
@@ -87,7 +120,57 @@ vec4<float> Project(const Vyx::Objects::ADevMatrix& m, const vec3<float>& p)
     }
     return r;
 }
+// The box of a list of window points ((0, 0) twice for none).
+void PointsBox(const Point2DList& points, vec2<float>& min, vec2<float>& max)
+{
+    if (points.empty())
+    {
+        min = max = {0.0f, 0.0f};
+        return;
+    }
+    min = max = points[0];
+    for (const vec2<float>& p : points)
+    {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+}
 } // namespace
+
+void RectangleRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
+{
+    min = {std::min(mMin.x, mMax.x), std::min(mMin.y, mMax.y)};
+    max = {std::max(mMin.x, mMax.x), std::max(mMin.y, mMax.y)};
+}
+void PolygonRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
+{
+    PointsBox(mPoints, min, max);
+}
+void LassoRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
+{
+    PointsBox(mVertices, min, max);
+}
+void CircleRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
+{
+    min = {mCenter.x - mRadius, mCenter.y - mRadius};
+    max = {mCenter.x + mRadius, mCenter.y + mRadius};
+}
+
+vec2<float> PointRegion::WindowPoint() const
+{
+    const vec2<float> w = WindowSize();
+    return {(mPoint.x + 1.0f) * 0.5f * w.x, (1.0f - mPoint.y) * 0.5f * w.y};
+}
+void PointRegion::WindowPoint(const vec2<float>& p)
+{
+    const vec2<float> w = WindowSize();
+    if (w.x > 0.0f && w.y > 0.0f)
+        mPoint = {2.0f * p.x / w.x - 1.0f, 1.0f - 2.0f * p.y / w.y};
+}
+void PointRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
+{
+    min = max = WindowPoint();
+}
 
 Vyx::Objects::Ray<float> PointRegion::GetRay(const ADrawContext& dc) const
 {
