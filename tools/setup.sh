@@ -10,7 +10,7 @@ PACKAGES=(
   libtbb-dev libtinyxml-dev libsparsehash-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev fonts-dejavu-core
-  libzip-dev libpng-dev libstb-dev
+  libzip-dev libpng-dev libstb-dev libssl-dev
   graphviz
   libopenscenegraph-dev
 )
