@@ -1,4 +1,5 @@
 #include "core/states/TraversalState.h"
+
 #include "platform/devices/selection/NodeState.h"
 
 #include "core/nodes/ARenderNode.h"
@@ -6,6 +7,7 @@
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <mutex>
 #include <new>
 
 namespace Vyx
@@ -334,6 +336,10 @@ void TraversalState::SetExtraColor(const vec4<float>* color)
 
 unsigned short TraversalState::IndexOf(UString* className)
 {
+    // Client states of a new class may be attached by several traversal threads at
+    // once: the shared index list is read and grown under one lock.
+    static std::mutex indexLock;
+    std::lock_guard<std::mutex> guard(indexLock);
     int at = mIndices.IndexOf(className);
     if (at >= 0)
         return static_cast<unsigned short>(at + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -58,12 +59,12 @@ public:
                                           bool = true);
     size_t ReservedPoolBytes() const { return mReservedBytes; }
     // The number of boxes drawn so far (for tests and statistics).
-    int BoxCount() const { return mBoxes; }
+    int BoxCount() const { return mBoxes.load(std::memory_order_relaxed); }
 
     virtual ~DrawManager();
 
 private:
-    int mBoxes = 0;
+    std::atomic<int> mBoxes{0};
     size_t mReservedBytes = 0;
     std::mutex mLock;
     std::vector<std::pair<uint64_t, IRenderGeom*>> mBoxMeshes;
