@@ -23,7 +23,9 @@
 #include "serialization/nodes/WorldSerializer.h"
 #include "serialization/nodes/WorldTrait.h"
 #include "serialization/resources/BufferSerializers.h"
+#include "serialization/resources/EffectFileSerializers.h"
 #include "serialization/resources/EffectSerializers.h"
+#include "serialization/resources/ImageFileSerializer.h"
 #include "serialization/resources/MeshSerializers.h"
 #include "serialization/resources/ParameterSerializers.h"
 
@@ -59,6 +61,9 @@ void SerializerFactory::Initialize()
          Devices::BasicMaterialEffectInstance::InterfaceID()},
         new EffectInstanceSerializer());
     add({Devices::ASamplerState::InterfaceID()}, new SamplerStateSerializer());
+    add({EffectFileSerializer::InterfaceID()}, new EffectFileSerializer());
+    add({EffectBlobFileDesc::InterfaceID()}, new EffectBlobSerializer());
+    add({ImageFileSerializer::InterfaceID()}, new ImageFileSerializer());
     add({Devices::ARenderCamera::InterfaceID()}, new CameraSerializer());
     add({Intern(u"Vyx.Graphics.Billboard")}, new BillboardSerializer());
     add({Devices::RenderItem::InterfaceID()}, new RenderItemSerializer());

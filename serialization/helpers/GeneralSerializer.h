@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/data/Asset.h"
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/ADevMatrix.h"
@@ -13,6 +14,9 @@ namespace Qs
 {
 class IReadStreamBase;
 class IWriteStreamBase;
+class IBinaryStreamBase;
+class IBinaryReadStream;
+class IStorageBase;
 } // namespace Qs
 
 namespace Vyx
@@ -139,6 +143,31 @@ public:
     // True for a name that may be used as a file name inside a folder: not
     // empty, no separators, no drive, not "." or "..".
     static bool SafeFileName(const WideString& name);
+
+    // Binary files copied into a package or host storage and back. A copy
+    // answers 0, 1 when the file to read or write cannot be opened, and 4
+    // when a write failed or the stream is missing; a file written back
+    // that could not be completed is removed.
+    using IAsset = Data::data::type::asset::v1::IAsset;
+    using IResource = Data::data::type::asset::v1::IResource;
+    using IDataReadStream = Data::core::io::IDataReadStream;
+    // A new part of the asset (content type "application/octet-stream")
+    // holding the file's bytes; a part of that name is replaced.
+    static ESerializerState CreateResourceFromBinaryFile(SharedPtr<IResource>& out, SharedPtr<IAsset> asset,
+                                                         const wchar* name, const wchar* fileName,
+                                                         const wchar* sourcePath);
+    // The file's bytes as the binary stream of that name of the storage.
+    static ESerializerState CreateResourceFromBinaryFile(Qs::IBinaryStreamBase*& out,
+                                                         Qs::IStorageBase* storage, const wchar* streamName,
+                                                         const wchar* secondName, const wchar* sourcePath);
+    static ESerializerState CreateBinaryFileFromResource(const wchar* destinationPath,
+                                                         IDataReadStream* stream);
+    static ESerializerState CreateBinaryFileFromResource(const wchar* destinationPath,
+                                                         Qs::IBinaryReadStream* stream);
+    // The path of a file of that name directly inside the folder: false, and
+    // no path, for a name that is not a safe file name or a path that would
+    // lead elsewhere (through links too).
+    static bool PathInFolder(const WideString& folder, const WideString& name, WideString& path);
 
     // Reports bad input naming the current part and the key; answers 4.
     static ESerializerState BadInput(SerializationContext& ctx, const char* message, const wchar* key);

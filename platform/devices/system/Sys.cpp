@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawManager.h"
@@ -152,9 +155,57 @@ public:
         }
     }
 
+    Vyx::Objects::KString* ExtractionFolder() override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        std::string folder = mExtraction;
+        if (folder.empty())
+        {
+            std::error_code ec;
+            const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+            folder =
+                ((ec ? std::filesystem::path("/tmp") : temp) / ("VyxGraphics-" + std::to_string(getpid())))
+                    .string();
+        }
+        if (folder.back() != '/')
+            folder.push_back('/');
+        return new (std::nothrow) Vyx::Objects::KString(Vyx::OS::Utf8ToUtf16(folder).c_str());
+    }
+
+    void ExtractionFolder(const wchar* folder) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mExtraction = folder ? Vyx::OS::Utf16ToUtf8(folder) : std::string();
+    }
+
+    Vyx::Objects::KString* FreshFileName() override
+    {
+        std::unique_ptr<Vyx::Objects::KString> folder(ExtractionFolder());
+        if (!folder || !PrepareFolder(folder->TextData()))
+            return nullptr;
+        // mkstemp makes the file, so that no other caller is handed the name.
+        std::string path = Vyx::OS::Utf16ToUtf8(folder->TextData()) + "vyx_XXXXXX";
+        const int fd = mkstemp(path.data());
+        if (fd < 0)
+            return nullptr;
+        close(fd);
+        return new (std::nothrow) Vyx::Objects::KString(Vyx::OS::Utf8ToUtf16(path).c_str());
+    }
+
+    bool PrepareFolder(const wchar* folder) override
+    {
+        if (!folder || !*folder)
+            return false;
+        std::error_code ec;
+        const std::filesystem::path path(Vyx::OS::Utf16ToUtf8(folder));
+        std::filesystem::create_directories(path, ec);
+        return std::filesystem::is_directory(path, ec);
+    }
+
 private:
     std::mutex mLock;
     std::vector<std::string> mFolders;
+    std::string mExtraction;
 };
 
 void Deliver(bool warning, const std::u16string& message, const std::u16string& context)
