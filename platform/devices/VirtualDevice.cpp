@@ -1,8 +1,11 @@
 #include "platform/devices/VirtualDevice.h"
 
 #include <atomic>
+#include <cstring>
 
+#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/StructuredBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
@@ -439,6 +442,76 @@ bool AVirtualDevice::CopyRegion(ATarget*, const int*, const int*, ATarget*, cons
 {
     return false;
 }
+
+bool AVirtualDevice::CopyBuffer(AVertexBuffer* source, int sourceStream, int sourceOffset, int amount,
+                                AVertexBuffer* destination, int destinationStream, int destinationOffset)
+{
+    if (!source || !destination || amount < 0 || sourceOffset < 0 || destinationOffset < 0)
+        return false;
+    if (sourceStream < 0 || sourceStream >= source->StreamCount() || destinationStream < 0 ||
+        destinationStream >= destination->StreamCount())
+        return false;
+    const size_t bytes = static_cast<size_t>(amount) * sizeof(float);
+    const size_t from = static_cast<size_t>(sourceOffset) * sizeof(float);
+    const size_t to = static_cast<size_t>(destinationOffset) * sizeof(float);
+    if (from + bytes > source->StreamSize(sourceStream) ||
+        to + bytes > destination->StreamSize(destinationStream))
+        return false;
+    if (bytes == 0)
+        return true;
+    const uint8_t* src = source->StreamData(sourceStream);
+    auto* dst = static_cast<uint8_t*>(destination->Map(destinationStream, 2));
+    if (!src || !dst)
+    {
+        if (dst)
+            destination->UnMap(destinationStream);
+        return false;
+    }
+    std::memmove(dst + to, src + from, bytes);
+    destination->UnMap(destinationStream);
+    return true;
+}
+
+bool AVirtualDevice::CopyBuffer(AIndexBuffer* source, int sourceOffset, int count, AIndexBuffer* destination,
+                                int destinationOffset)
+{
+    if (!source || !destination || count < 0 || sourceOffset < 0 || destinationOffset < 0)
+        return false;
+    if (sourceOffset + count > source->ElementCount() ||
+        destinationOffset + count > destination->ElementCount())
+        return false;
+    if (count == 0)
+        return true;
+    auto* dst = static_cast<uint8_t*>(destination->Map(2));
+    if (!dst || !source->Data())
+    {
+        if (dst)
+            destination->UnMap();
+        return false;
+    }
+    if (source->ElementSize() == destination->ElementSize())
+        std::memmove(dst + static_cast<size_t>(destinationOffset) * destination->ElementSize(),
+                     source->Data() + static_cast<size_t>(sourceOffset) * source->ElementSize(),
+                     static_cast<size_t>(count) * source->ElementSize());
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            const uint32_t v = source->Index(sourceOffset + i);
+            if (destination->ElementSize() == 2)
+                reinterpret_cast<uint16_t*>(dst)[destinationOffset + i] = static_cast<uint16_t>(v);
+            else
+                reinterpret_cast<uint32_t*>(dst)[destinationOffset + i] = v;
+        }
+    destination->UnMap();
+    return true;
+}
+
+bool AVirtualDevice::BeginBundle(Vyx::Objects::IDelete**, int, int)
+{
+    return false;
+}
+
+void AVirtualDevice::EndBundle(Vyx::Objects::IDelete**) {}
 
 bool AVirtualDevice::BeginQuery(ADeviceQuery&)
 {

@@ -15,6 +15,7 @@
 
 namespace Vyx::Objects
 {
+class IDelete;
 class UString;
 struct Box3;
 } // namespace Vyx::Objects
@@ -206,6 +207,25 @@ public:
     virtual bool CopyTarget(ATarget* source, ATarget* destination);
     virtual bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
                             const int destinationMin[2]);
+
+    // Buffer-to-buffer copies, for merged meshes that are rebuilt: `amount`
+    // 32-bit words of a vertex stream, `count` indices of an index buffer,
+    // from one offset of the source to one of the destination (in the same
+    // units). Buffers keep their data on the processor, so the copy is made
+    // there and the destination uploads again at its next draw. False, with
+    // nothing copied, when a range lies outside its buffer.
+    virtual bool CopyBuffer(AVertexBuffer* source, int sourceStream, int sourceOffset, int amount,
+                            AVertexBuffer* destination, int destinationStream, int destinationOffset);
+    virtual bool CopyBuffer(AIndexBuffer* source, int sourceOffset, int count, AIndexBuffer* destination,
+                            int destinationOffset);
+
+    // Command bundles: BeginBundle asks to record the draws that follow into
+    // the bundle of the slot (an empty slot, which the device then fills with
+    // a bundle of its own) or to replay the one it holds, until EndBundle.
+    // The base device has no bundles and answers false: the caller then draws
+    // directly.
+    virtual bool BeginBundle(Vyx::Objects::IDelete** slot, int textureSlots, int textureSlotsAgain);
+    virtual void EndBundle(Vyx::Objects::IDelete** slot);
 
     // Occlusion queries (see ADeviceQuery); the base device cannot run them.
     virtual bool BeginQuery(ADeviceQuery& query);
