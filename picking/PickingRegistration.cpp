@@ -1,6 +1,8 @@
 #include "picking/PickingRegistration.h"
 
 #include "picking/SelectionState.h"
+#include "picking/hardware/HWPickAgent.h"
+#include "picking/hardware/HWSelectionFilterAgent.h"
 
 namespace Vyx
 {
@@ -10,6 +12,8 @@ namespace
 {
 const PrototypeEntry kPrototypes[] = {
     {u"Vyx::Graphics::SelectionState", &MakePrototype<SelectionState>},
+    {u"HWSelectionFilterAgent", &MakePrototype<HWSelectionFilterAgent>},
+    {u"HWPickAgent", &MakePrototype<HWPickAgent>},
     {nullptr, nullptr},
 };
 } // namespace

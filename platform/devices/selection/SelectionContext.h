@@ -44,6 +44,8 @@ public:
     int intersectionPoint = 0;
     bool drawUnselectable = false;
     bool keepPickBuffer = false;
+    // Each hardware pick record's own level decides how its ids are read.
+    bool perRecordLevel = false;
     bool recordAll = false;
     HitCallback callback = nullptr;
     void* userData = nullptr;
