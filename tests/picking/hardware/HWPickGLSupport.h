@@ -17,6 +17,7 @@
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
