@@ -26,7 +26,9 @@
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionList.h"
 #include "platform/devices/selection/SelectionContext.h"
+#include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/system/TargetCache.h"
 #include "tests/picking/hardware/HWPickTestSupport.h"
 
 namespace HWPickTests

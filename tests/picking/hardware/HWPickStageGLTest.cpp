@@ -4,6 +4,8 @@
 
 #include "picking/GFXFacetIntersection.h"
 #include "picking/GFXItemIntersection.h"
+#include "picking/hardware/HWSelectionEffect.h"
+#include "picking/hardware/HWSelectionEffectInstance.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SphereRegion.h"
 #include "tests/picking/hardware/HWPickGLSupport.h"
@@ -491,5 +493,53 @@ TEST_F(HWPickGLTest, UnusableRegionsAndTargetsGiveNoHits)
     AutoPtr<RectangleRegion> region(new RectangleRegion({1, 1}, {5, 5}));
     Pick(scene, *region, context);
     EXPECT_EQ(hits.Count(), 1);
+}
+} // namespace HWPickTests
+
+namespace HWPickTests
+{
+// The ids' bytes land in the channels: red the low byte, blue the high one;
+// with the background switch every primitive takes the item's base id.
+TEST_F(HWPickGLTest, TheEffectWritesIdBytesIntoRedGreenAndBlue)
+{
+    AutoPtr<Vyx::Graphics::HWSelectionEffect> effect(new Vyx::Graphics::HWSelectionEffect(*sDevice));
+    AutoPtr<EffectInstance> made(effect->NewInstance());
+    auto* instance = static_cast<Vyx::Graphics::HWSelectionEffectInstance*>(
+        made->GetInterface(Vyx::Graphics::HWSelectionEffectInstance::InterfaceID()));
+    ATarget* target = sDevice->Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_B8G8R8A8_UNORM);
+    ASSERT_NE(target, nullptr);
+    struct Case
+    {
+        bool face, background;
+        int base, left, right;
+    } cases[] = {{false, false, 0x123456, 0x123456, 0x123456},
+                 {true, false, 0x105, 0x105, 0x108},
+                 {true, true, 0x105, 0x105, 0x105}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.base);
+        sDevice->BindTargets(1, &target, nullptr);
+        const float white[4] = {1, 1, 1, 1};
+        sDevice->Clear(eClearColor, white, 1.0f, 0);
+        instance->Reset();
+        instance->ObjectLevelSelection(!c.face);
+        instance->FaceLevelSelection(c.face);
+        instance->UseBackgroundColor(c.background);
+        instance->RenderItemPrimitiveBase(c.base);
+        // Four triangles, two on the left half, then two on the right.
+        AutoPtr<IRenderGeom> quad(Mesh(Objects::EPRIMITIVE_TRIANGLELIST,
+                                       {-1, -1, 0, -1, 1, 0, 0, 1, 0, -1, -1, 0, 0, 1, 0, 0, -1, 0,
+                                        0,  -1, 0, 0,  1, 0, 1, 1, 0, 0,  -1, 0, 1, 1, 0, 1, -1, 0}));
+        AutoPtr<RenderItem> item(new RenderItem(instance->SpecializedInstance(), quad.Get()));
+        ADrawContext dc(sDevice);
+        item->Draw(dc);
+        unsigned char left[4] = {}, right[4] = {};
+        ASSERT_TRUE(sDevice->ReadPixels(target, 8, 32, 1, 1, left, 4));
+        ASSERT_TRUE(sDevice->ReadPixels(target, 56, 32, 1, 1, right, 4));
+        EXPECT_EQ(HWPickBuffer::DecodeID(left, 0, true), c.left);
+        EXPECT_EQ(HWPickBuffer::DecodeID(right, 0, true), c.right);
+    }
+    target->Release();
+    sDevice->BindTargets(0, nullptr, nullptr);
 }
 } // namespace HWPickTests
