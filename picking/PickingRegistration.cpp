@@ -1,6 +1,7 @@
 #include "picking/PickingRegistration.h"
 
 #include "picking/SelectionState.h"
+#include "picking/hardware/HWLineStyleAgent.h"
 #include "picking/hardware/HWPickAgent.h"
 #include "picking/hardware/HWSelectionFilterAgent.h"
 
@@ -14,6 +15,7 @@ const PrototypeEntry kPrototypes[] = {
     {u"Vyx::Graphics::SelectionState", &MakePrototype<SelectionState>},
     {u"HWSelectionFilterAgent", &MakePrototype<HWSelectionFilterAgent>},
     {u"HWPickAgent", &MakePrototype<HWPickAgent>},
+    {u"HWLineStyleAgent", &MakePrototype<HWLineStyleAgent>},
     {nullptr, nullptr},
 };
 } // namespace

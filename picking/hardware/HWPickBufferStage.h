@@ -85,6 +85,10 @@ public:
     Devices::IRenderCamera* PickCamera() const { return mPickCamera.Get(); }
     const std::vector<HWBoundaryPixel>& BoundaryList() const { return mReader.BoundaryList(); }
     const std::vector<ARenderNode*>& RemoveList() const { return mRemoveList; }
+    // The window box of the line-styled nodes of the last pass (empty when
+    // min > max), and whether any was seen.
+    const vec4<float>& LineStyleBox() const { return mLineStyleBox; }
+    bool HasLineStyleNodes() const { return mLineStyle; }
 
     static const wchar* MappableSurfaceMessage();
 
