@@ -42,8 +42,8 @@ ARenderNode::ARenderNode()
 
 ARenderNode::ARenderNode(const ARenderNode& other)
     : ISpatialNode(other), ARefCounted(other), NetObjectCountImpl<ARenderNode>(other),
-      mItemFlags(other.mItemFlags), mEntity(other.mEntity), mLocale(other.mLocale),
-      mTrailingFlag(other.mTrailingFlag)
+      mItemFlags(static_cast<unsigned int>(other.ItemFlags())), mEntity(other.mEntity),
+      mLocale(other.mLocale), mTrailingFlag(other.mTrailingFlag)
 {
     mTraversalMark.store(other.mTraversalMark.load());
     // The realized-data cache moves to the copy.
@@ -57,7 +57,7 @@ ARenderNode& ARenderNode::operator=(const ARenderNode& other)
         return *this;
     ARefCounted::operator=(other);
     mTraversalMark.exchange(other.mTraversalMark.load());
-    mItemFlags = other.mItemFlags;
+    ItemFlags(other.ItemFlags());
     mEntity = other.mEntity;
     mLocale = other.mLocale;
     mTrailingFlag = other.mTrailingFlag;

@@ -76,19 +76,24 @@ public:
     virtual bool HasLODs();
     virtual int VertexCountOfLOD(int lod);
 
-    // Item flags.
-    unsigned long ItemFlags() const { return mItemFlags; }
-    void ItemFlags(unsigned long flags) { mItemFlags = static_cast<unsigned int>(flags); }
+    // Item flags. A host thread may clear a bit (a change packet marking the
+    // geometry stale) while a traversal sets others in the same word, so
+    // every read and change of the word is one atomic operation.
+    unsigned long ItemFlags() const { return Flags().load(std::memory_order_acquire); }
+    void ItemFlags(unsigned long flags)
+    {
+        Flags().store(static_cast<unsigned int>(flags), std::memory_order_release);
+    }
     void SetFlags(unsigned long mask, bool on)
     {
         if (on)
-            mItemFlags |= static_cast<unsigned int>(mask);
+            Flags().fetch_or(static_cast<unsigned int>(mask), std::memory_order_acq_rel);
         else
-            mItemFlags &= ~static_cast<unsigned int>(mask);
+            Flags().fetch_and(~static_cast<unsigned int>(mask), std::memory_order_acq_rel);
     }
-    bool Test(unsigned long mask) const { return (mItemFlags & mask) != 0; }
-    bool TestAny(unsigned long mask) const { return (mItemFlags & mask) != 0; }
-    bool TestAll(unsigned long mask) const { return (mItemFlags & mask) == mask; }
+    bool Test(unsigned long mask) const { return (ItemFlags() & mask) != 0; }
+    bool TestAny(unsigned long mask) const { return (ItemFlags() & mask) != 0; }
+    bool TestAll(unsigned long mask) const { return (ItemFlags() & mask) == mask; }
     void HasLODs(bool on) { SetFlags(ItemFlag::HasLODs, on); }
 
     // Traversal mark: taken by one interlocked compare-exchange (acquire: the
@@ -171,10 +176,11 @@ protected:
     static ApplyAttributesCB mApplyAttributesCB;
 
 private:
+    std::atomic_ref<unsigned int> Flags() const { return std::atomic_ref<unsigned int>(mItemFlags); }
     void DropCache(AttributeCache* cache);
 
     std::atomic<int> mTraversalMark{0};
-    unsigned int mItemFlags = 0;
+    alignas(std::atomic_ref<unsigned int>::required_alignment) mutable unsigned int mItemFlags = 0;
     Objects::IBaseInterface* mEntity = nullptr;
     Objects::ALocale* mLocale = nullptr;
     std::atomic<AttributeCache*> mAttributes{nullptr};
