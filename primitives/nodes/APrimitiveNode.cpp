@@ -393,7 +393,7 @@ void APrimitiveNode::RealizeNode(ADrawContext& dc, TraversalState& ts, Objects::
         RemoveBaseData();
         forced = true;
     }
-    AutoPtr<APrimitive> model(mModel.Get());
+    AutoPtr<APrimitive> model(SampledModel());
     CacheContainer container;
     const bool cached = GetBaseCacheContainer(dc, ts, container) && container.Count() > 0;
     if (model.Get() && (!cached || forced))

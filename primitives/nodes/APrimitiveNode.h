@@ -108,6 +108,9 @@ protected:
     // The node's effect instance (borrowed: the node holds it).
     virtual Devices::EffectInstance* ActiveEffectInstance(Devices::ADrawContext& dc);
     virtual bool IsModelSharable(Objects::APrimitive* model);
+    // The primitive a realization samples: the model, unless a node samples
+    // a working copy of its own (a plane node's patch over its own view).
+    virtual Objects::APrimitive* SampledModel() { return mModel.Get(); }
 
     // The level items are cached at: the state's level with levels of
     // detail, else 15.

@@ -38,50 +38,6 @@ public:
     int RegionType() const override { return Devices::eRegionSphere; }
 };
 
-// Picking on the rig's view: a selection state on the root state and a hit
-// list that makes the scene graph's records.
-struct PickRig : CurveRig
-{
-    Devices::IIntersectionList hits;
-    GFXIntersectionCreator creator;
-    Devices::SelectionContext sc;
-    SelectionState* prototype = new SelectionState();
-
-    PickRig()
-    {
-        hits.Creator(&creator);
-        state->Attach(prototype);
-    }
-    ~PickRig()
-    {
-        dc->SelectionRegion(nullptr);
-        delete prototype;
-    }
-    // The pick point over a world point.
-    Devices::PointRegion* PointOver(const vec3<float>& world)
-    {
-        vec4<float> ndc;
-        TransformProject4f(dc->ViewProjMatrix(), ndc, vec4<float>{world.x, world.y, world.z, 1.0f});
-        return new Devices::PointRegion(ndc.x, ndc.y);
-    }
-    Devices::ENodeSelectionResult Test(APrimitiveNode* node, Devices::ISelectionRegion* region,
-                                       Objects::SharedMatrix* matrix = nullptr)
-    {
-        Objects::AutoPtr<Devices::ISelectionRegion> hold(region);
-        dc->SelectionRegion(region);
-        state->WorldMatrix(matrix ? matrix : node->WorldMatrix());
-        return node->SelectTest(*dc, sc, *state, &hits);
-    }
-};
-
-Objects::SharedMatrix* Scaled(float sx, float sy, float sz)
-{
-    auto* m = new Objects::SharedMatrix();
-    m->Matrix().M11(sx);
-    m->Matrix().M22(sy);
-    m->Matrix().M33(sz);
-    return m;
-}
 } // namespace
 
 TEST(CurveNodeSelection, PickRaysJudgeTheCurvePointNearestToWhereTheyPierceItsPlane)

@@ -7,16 +7,22 @@
 
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
+#include "picking/GFXIntersectionCreator.h"
+#include "picking/SelectionState.h"
 #include "pipeline/agents/SwapAgent.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/PointRegion.h"
+#include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ErrorReport.h"
 #include "primitives/nodes/APrimitiveNode.h"
+#include "primitives/nodes/TransformHelpers.h"
 
 namespace CurveTests
 {
@@ -117,6 +123,50 @@ inline Devices::SimpleMesh* MeshOf(Devices::IRenderItem* item)
              : nullptr;
 }
 
+// Picking on the rig's view: a selection state on the root state and a hit
+// list that makes the scene graph's records.
+struct PickRig : CurveRig
+{
+    Devices::IIntersectionList hits;
+    GFXIntersectionCreator creator;
+    Devices::SelectionContext sc;
+    SelectionState* prototype = new SelectionState();
+
+    PickRig()
+    {
+        hits.Creator(&creator);
+        state->Attach(prototype);
+    }
+    ~PickRig()
+    {
+        dc->SelectionRegion(nullptr);
+        delete prototype;
+    }
+    // The pick point over a world point.
+    Devices::PointRegion* PointOver(const vec3<float>& world)
+    {
+        vec4<float> ndc;
+        TransformProject4f(dc->ViewProjMatrix(), ndc, vec4<float>{world.x, world.y, world.z, 1.0f});
+        return new Devices::PointRegion(ndc.x, ndc.y);
+    }
+    Devices::ENodeSelectionResult Test(APrimitiveNode* node, Devices::ISelectionRegion* region,
+                                       Objects::SharedMatrix* matrix = nullptr)
+    {
+        Objects::AutoPtr<Devices::ISelectionRegion> hold(region);
+        dc->SelectionRegion(region);
+        state->WorldMatrix(matrix ? matrix : node->WorldMatrix());
+        return node->SelectTest(*dc, sc, *state, &hits);
+    }
+};
+
+inline Objects::SharedMatrix* Scaled(float sx, float sy, float sz)
+{
+    auto* m = new Objects::SharedMatrix();
+    m->Matrix().M11(sx);
+    m->Matrix().M22(sy);
+    m->Matrix().M33(sz);
+    return m;
+}
 template <class T> Objects::ListOfPoints3D<T> Points(std::initializer_list<vec3<T>> list)
 {
     Objects::ListOfPoints3D<T> points;

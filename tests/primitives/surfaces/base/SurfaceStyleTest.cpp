@@ -2,7 +2,7 @@
 
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/objects/model/AutoPtr.h"
-#include "primitives/surfaces/SurfaceStyle.h"
+#include "primitives/surfaces/base/SurfaceStyle.h"
 
 using namespace Vyx;
 using Graphics::SurfaceStyle;

@@ -1,0 +1,56 @@
+#include "primitives/surfaces/freeform/BSplineSurfaceNode.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Objects::UString;
+
+template <class T> BSplineSurfaceNode<T>::BSplineSurfaceNode() = default;
+
+template <class T> BSplineSurfaceNode<T>::BSplineSurfaceNode(Objects::BSplineSurface<T>* model)
+{
+    APrimitiveNode::Model(model);
+}
+
+template <class T>
+BSplineSurfaceNode<T>::BSplineSurfaceNode(const BSplineSurfaceNode& other) : ASurfaceNode<T>(other)
+{
+}
+
+template <class T> BSplineSurfaceNode<T>& BSplineSurfaceNode<T>::operator=(const BSplineSurfaceNode& other)
+{
+    ASurfaceNode<T>::operator=(other);
+    return *this;
+}
+
+template <class T> BSplineSurfaceNode<T>::~BSplineSurfaceNode() = default;
+
+template <class T> UString* BSplineSurfaceNode<T>::InterfaceID()
+{
+    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BSplineSurfaceNode<float>"
+                                                                          : u"BSplineSurfaceNode<double>");
+    return id;
+}
+
+template <class T> void* BSplineSurfaceNode<T>::GetInterface(UString* id)
+{
+    if (id && id == InterfaceID())
+        return this;
+    return ASurfaceNode<T>::GetInterface(id);
+}
+
+template <class T> UString* BSplineSurfaceNode<T>::ClassName()
+{
+    return InterfaceID();
+}
+
+template <class T> int BSplineSurfaceNode<T>::VertexCountOfLOD(int lod)
+{
+    return this->ScaledVertexCount(lod, Objects::Surface<T>::InterfaceID(), true);
+}
+
+template class BSplineSurfaceNode<float>;
+template class BSplineSurfaceNode<double>;
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/objects/geometry/surfaces/BSplineSurface.h"
+#include "primitives/surfaces/base/ASurfaceNode.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// A B-spline surface, evaluated and sampled by its model, realized by level of
+// detail; answers no region of its own (its realized items do).
+template <class T> class VYX_GRAPHICS_API BSplineSurfaceNode : public ASurfaceNode<T>
+{
+public:
+    BSplineSurfaceNode();
+    explicit BSplineSurfaceNode(Objects::BSplineSurface<T>* model);
+    BSplineSurfaceNode(const BSplineSurfaceNode& other);
+    BSplineSurfaceNode& operator=(const BSplineSurfaceNode& other);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    int VertexCountOfLOD(int lod) override;
+
+protected:
+    ~BSplineSurfaceNode() override;
+};
+
+extern template class BSplineSurfaceNode<float>;
+extern template class BSplineSurfaceNode<double>;
+} // namespace Graphics
+} // namespace Vyx

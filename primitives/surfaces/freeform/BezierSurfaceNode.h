@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/objects/geometry/surfaces/BezierSurface.h"
+#include "primitives/surfaces/base/ASurfaceNode.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// A Bezier surface, evaluated and sampled by its model, realized by level of
+// detail; answers no region of its own (its realized items do).
+template <class T> class VYX_GRAPHICS_API BezierSurfaceNode : public ASurfaceNode<T>
+{
+public:
+    BezierSurfaceNode();
+    explicit BezierSurfaceNode(Objects::BezierSurface<T>* model);
+    BezierSurfaceNode(const BezierSurfaceNode& other);
+    BezierSurfaceNode& operator=(const BezierSurfaceNode& other);
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    int VertexCountOfLOD(int lod) override;
+
+protected:
+    ~BezierSurfaceNode() override;
+};
+
+extern template class BezierSurfaceNode<float>;
+extern template class BezierSurfaceNode<double>;
+} // namespace Graphics
+} // namespace Vyx

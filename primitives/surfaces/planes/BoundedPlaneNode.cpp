@@ -1,0 +1,191 @@
+#include "primitives/surfaces/planes/BoundedPlaneNode.h"
+
+#include "platform/devices/selection/CubeRegion.h"
+#include "platform/devices/selection/CylinderRegion.h"
+#include "platform/devices/selection/SphereRegion.h"
+#include "primitives/surfaces/base/SurfaceSelection.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+using Devices::ENodeSelectionResult;
+using Objects::UString;
+
+template <class T> BoundedPlaneNode<T>::BoundedPlaneNode() = default;
+
+template <class T> BoundedPlaneNode<T>::BoundedPlaneNode(Objects::BoundedPlane<T>* plane)
+{
+    APrimitiveNode::Model(plane);
+}
+
+template <class T> BoundedPlaneNode<T>::BoundedPlaneNode(Objects::BoundedPlane<T>* plane, SurfaceStyle* style)
+{
+    APrimitiveNode::Model(plane);
+    this->SurfaceStyles(style);
+}
+
+template <class T>
+BoundedPlaneNode<T>::BoundedPlaneNode(const BoundedPlaneNode& other) : ASurfaceNode<T>(other)
+{
+}
+
+template <class T> BoundedPlaneNode<T>& BoundedPlaneNode<T>::operator=(const BoundedPlaneNode& other)
+{
+    ASurfaceNode<T>::operator=(other);
+    return *this;
+}
+
+template <class T> BoundedPlaneNode<T>::~BoundedPlaneNode() = default;
+
+template <class T> UString* BoundedPlaneNode<T>::InterfaceID()
+{
+    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BoundedPlaneNode<float>"
+                                                                          : u"BoundedPlaneNode<double>");
+    return id;
+}
+
+template <class T> void* BoundedPlaneNode<T>::GetInterface(UString* id)
+{
+    if (id && id == InterfaceID())
+        return this;
+    return ASurfaceNode<T>::GetInterface(id);
+}
+
+template <class T> UString* BoundedPlaneNode<T>::ClassName()
+{
+    return InterfaceID();
+}
+
+template <class T> int BoundedPlaneNode<T>::VertexCountOfLOD(int lod)
+{
+    return this->ScaledVertexCount(lod, Objects::BoundedPlane<T>::InterfaceID(), true);
+}
+
+template <class T> Objects::BoundedPlane<T>* BoundedPlaneNode<T>::PlaneModel()
+{
+    Objects::APrimitive* m = this->Model();
+    return m ? static_cast<Objects::BoundedPlane<T>*>(
+                   m->GetInterface(Objects::BoundedPlane<T>::InterfaceID()))
+             : nullptr;
+}
+
+template <class T> Objects::BoundedPlane<T> BoundedPlaneNode<T>::Carried(const Objects::ADevMatrix* m)
+{
+    vec3<T> u, v;
+    static_cast<const Objects::BoundedPlane<T>*>(PlaneModel())->Axes(u, v);
+    if (!m)
+        return Objects::BoundedPlane<T>(vec3<T>{T(0), T(0), T(0)}, u, v);
+    return Objects::BoundedPlane<T>(vec3<T>{T(m->M41()), T(m->M42()), T(m->M43())},
+                                    SurfaceSelection::Direction<T>(*m, u),
+                                    SurfaceSelection::Direction<T>(*m, v));
+}
+
+template <class T>
+ENodeSelectionResult BoundedPlaneNode<T>::SelectTest(Devices::ADrawContext& dc,
+                                                     const Devices::SelectionContext& sc, TraversalState& ts,
+                                                     Devices::IIntersectionList* hits)
+{
+    if (!PlaneModel())
+        return Devices::eSelectionNotHandled; // no model: the (empty) items decide
+    switch (SelectionSupport::RegionKind(dc))
+    {
+    case Devices::eRegionPoint:
+        return PointRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionCube:
+        return CubeRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionSphere:
+        return SphereRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionCylinder:
+        return CylinderRegionTest(dc, sc, ts, hits);
+    default:
+        return Devices::eSelectionNotHandled;
+    }
+}
+
+template <class T>
+ENodeSelectionResult
+BoundedPlaneNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                     TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    bool invalid = false;
+    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    if (!region)
+        return Devices::eSelectionMiss;
+    Objects::Ray<float> pick;
+    if (!SurfaceSelection::LocalPickRay(*region, dc, ts, pick))
+        return Devices::eSelectionNotHandled;
+    const Objects::Ray<T> ray(pick);
+    T t = T(0);
+    if (!Carried(nullptr).Intersect(ray, t))
+        return Devices::eSelectionMiss;
+    return SurfaceSelection::PickAt<T>(this, ray, t, *region, dc, sc, ts, hits);
+}
+
+template <class T>
+ENodeSelectionResult
+BoundedPlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                      TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    bool invalid = false;
+    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    if (!region)
+        return Devices::eSelectionMiss;
+    Objects::SharedMatrix* w = ts.WorldMatrix();
+    const Objects::BoundedPlane<T> shape = Carried(SurfaceSelection::IsIdentity(w) ? nullptr : &w->Matrix());
+    const vec3<float> c = region->WorldSpaceCenter();
+    const Objects::Sphere<T> sphere(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region->WorldSpaceRadius()));
+    const bool hit = (sc.mode == 3 && shape.Intersect(sphere)) || (sc.mode == 1 && shape.ContainedIn(sphere));
+    return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
+}
+
+template <class T>
+ENodeSelectionResult BoundedPlaneNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
+                                                         const Devices::SelectionContext& sc,
+                                                         TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    bool invalid = false;
+    auto* region = static_cast<Devices::CubeRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionCube, Devices::CubeRegion::InterfaceID(), invalid));
+    if (!region)
+        return Devices::eSelectionMiss;
+    Objects::ADevMatrix m;
+    bool none = false;
+    if (!SurfaceSelection::RegionFrame(ts.WorldMatrix(), region->WorldMatrix(), m, none))
+        return Devices::eSelectionNotHandled;
+    const Objects::BoundedPlane<T> shape = Carried(none ? nullptr : &m);
+    const vec3<float> lo = region->Min(), hi = region->Max();
+    const Objects::SBox3 cube({double(lo.x), double(lo.y), double(lo.z)},
+                              {double(hi.x), double(hi.y), double(hi.z)});
+    const bool hit = (sc.mode == 3 && shape.Intersect(cube)) || (sc.mode == 1 && shape.ContainedIn(cube));
+    return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
+}
+
+template <class T>
+ENodeSelectionResult
+BoundedPlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                        TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    bool invalid = false;
+    auto* region = static_cast<Devices::CylinderRegion*>(SelectionSupport::RegionOfKind(
+        dc, Devices::eRegionCylinder, Devices::CylinderRegion::InterfaceID(), invalid));
+    if (!region)
+        return Devices::eSelectionMiss;
+    Objects::ADevMatrix m;
+    bool none = false;
+    if (!SurfaceSelection::RegionFrame(ts.WorldMatrix(), region->WorldMatrix(), m, none))
+        return Devices::eSelectionNotHandled;
+    const Objects::BoundedPlane<T> shape = Carried(none ? nullptr : &m);
+    const T half = T(float(double(region->Height()) / 2.0));
+    const T radius = T(region->Radius());
+    const bool hit =
+        (sc.mode == 3 && shape.Intersect(half, radius)) || (sc.mode == 1 && shape.ContainedIn(half, radius));
+    return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
+}
+
+template class BoundedPlaneNode<float>;
+template class BoundedPlaneNode<double>;
+} // namespace Graphics
+} // namespace Vyx
