@@ -11,26 +11,38 @@
 //
 // Targets: at most half of osg::ShapeDrawable's time per sphere and of GLU's
 // per surface.
+//
+// It also reports a realization pass over 10,000 sphere nodes that share one
+// shape (equal sampling, their own centres and radii): every node realizes
+// again, finding the one sampled unit sphere in the device's buffer cache.
 
 #include <benchmark/benchmark.h>
 
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "bench/PairedRuns.h"
+#include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/containers/Lists.h"
 #include "platform/objects/geometry/curves/APrimitiveContext.h"
 #include "platform/objects/geometry/surfaces/NurbsSurface.h"
 #include "platform/objects/geometry/surfaces/Sphere.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "primitives/surfaces/curved/SphereNode.h"
 
 #if VYX_HAVE_OSG
 #include <osg/Shape>
@@ -313,8 +325,61 @@ void BM_NurbsSurfacesAgainstGlu(benchmark::State& state)
     state.counters["glu_us_per_surface"] = gNurbsTimes.best[1] / kSurfaces * 1e6;
 }
 
+// ---- sphere nodes ----
+
+double gNodePass = 1e300, gNodeVertices = 0;
+
+void BM_RealizeSphereNodesSharingOneShape(benchmark::State& state)
+{
+    Devices::Sys::Initialize();
+    {
+        AutoPtr<Devices::RecordingDevice> device = MakeShared<Devices::RecordingDevice>();
+        AutoPtr<Devices::ADrawContext> dc = MakeShared<Devices::ADrawContext>(device.Get());
+        Graphics::TraversalState* ts =
+            Graphics::TraversalState::NewTraversalState(static_cast<_ListBase<UString*>*>(nullptr));
+        ts->GeomLOD(15);
+        std::vector<AutoPtr<Graphics::SphereNode<float>>> nodes;
+        for (const SphereData& s : Spheres())
+        {
+            auto* sphere = new Sphere<float>({s.x, s.y, s.z}, s.r);
+            sphere->SamplingCountU(kSegments + 1);
+            sphere->SamplingCountV(kRows + 1);
+            nodes.emplace_back(new Graphics::SphereNode<float>(sphere));
+        }
+        auto pass = [&]
+        {
+            for (auto& node : nodes)
+            {
+                // Stale geometry: the node drops its item and builds a new
+                // one over the shared buffers.
+                node->SetFlags(Graphics::ItemFlag::GeometryRealized, false);
+                ts->WorldMatrix(node->WorldMatrix());
+                node->RealizeNode(*dc, *ts, nullptr);
+            }
+        };
+        pass(); // the one sampling of the shared shape
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            pass();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            gNodePass = std::min(gNodePass, seconds);
+        }
+        gNodeVertices = nodes.front()->VertexCountOfLOD(15);
+        ts->Delete();
+    }
+    Devices::Sys::Shutdown();
+    state.counters["us_per_node"] = gNodePass / kSpheres * 1e6;
+}
+
 BENCHMARK(BM_SpheresAgainstShapeDrawable)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NurbsSurfacesAgainstGlu)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealizeSphereNodesSharingOneShape)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -346,5 +411,9 @@ int main(int argc, char** argv)
             "most 0.5)\n",
             gNurbsVertices[0], gNurbsVertices[1], gNurbsTimes.best[0] / kSurfaces * 1e6,
             gNurbsTimes.best[1] / kSurfaces * 1e6, gNurbsTimes.speedup);
+    if (gNodePass < 1e300)
+        std::printf("\nrealization pass over %d sphere nodes sharing one shape (%.0f vertices each): %.3f "
+                    "us/node (best pass)\n",
+                    kSpheres, gNodeVertices, gNodePass / kSpheres * 1e6);
     return 0;
 }
