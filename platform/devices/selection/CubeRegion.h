@@ -15,6 +15,11 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
+    // Every vertex inside (bounds included) the region, in region space; no depth: the
+    // limit stays, the index names the first vertex.
+    bool TestVerticesIn(int n, int stride, const float* positions, const Vyx::Objects::ADevMatrix& world,
+                        const Vyx::Objects::ALocale* locale, const SelectionContext& sc, NodeState& ns,
+                        float& limit, int& index) override;
     int RegionType() const override { return eRegionCube; }
 
     const vec3<float>& Min() const { return mMin; }

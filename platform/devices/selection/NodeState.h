@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/containers/Lists.h"
@@ -44,11 +45,25 @@ public:
     int InstanceIndex() const { return mInstance; }
     void InstanceIndex(int index) { mInstance = index; }
     Vyx::Objects::ListOfInts& LineIndices(int which) { return which == 0 ? mLines0 : mLines1; }
+    // The node's own vertices in test (borrowed, `components` floats per
+    // vertex) and the matrix that carries them to hit points; set by the
+    // node for the region's vertex collection, reset afterwards.
+    const float* VertexArray() const { return mVertices; }
+    int VertexComponents() const { return mComponents; }
+    void VertexArray(const float* vertices, int components)
+    {
+        mVertices = vertices;
+        mComponents = components;
+    }
+    Vyx::Objects::SharedMatrix* TransformMatrix() const { return mTransform.Get(); }
+    void TransformMatrix(Vyx::Objects::SharedMatrix* matrix) { mTransform = matrix; }
+    // The vertices a 2D region projected for its vertex collection.
+    std::vector<vec3<float>>& ProjectedVertices() { return mProjected; }
     virtual void HitID(void* id) { mHitID = id; }
     virtual void* HitID() const { return mHitID; }
 
-    // Copies the other record (everything but the line-index lists, which
-    // belong to the node in test).
+    // Copies the other record (everything but the line-index lists and the
+    // vertex fields, which belong to the node in test).
     void Reset(const NodeState& other);
     // Back to a new record.
     void Clear();
@@ -62,6 +77,10 @@ private:
     int mLevel = 1;
     int mInstance = -1;
     void* mHitID = nullptr;
+    const float* mVertices = nullptr;
+    int mComponents = 3;
+    Vyx::Objects::AutoPtr<Vyx::Objects::SharedMatrix> mTransform;
+    std::vector<vec3<float>> mProjected;
 };
 
 } // namespace Vyx::Devices

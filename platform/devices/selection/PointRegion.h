@@ -29,6 +29,8 @@ public:
     vec2<float> WindowPoint() const;
     void WindowPoint(const vec2<float>& p);
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
+    // Within the aperture (in pixels) of the window point.
+    bool ContainsWindowPoint(const vec2<float>& p) const override;
     float Aperture() const { return mAperture; }
     void Aperture(float pixels) { mAperture = pixels; }
 

@@ -1,11 +1,20 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/Vector.h"
 #include "platform/objects/model/ARefCounted.h"
+
+namespace Vyx::Objects
+{
+class ADevMatrix;
+class ALocale;
+class SharedMatrix;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
 class ADrawContext;
+class NodeState;
 class SelectionContext;
 
 // Kinds of selection regions, in the low 28 bits of RegionType(); the high
@@ -37,6 +46,28 @@ public:
     // Prepares the region for one query on a draw context (the context's
     // camera is active); regions that need nothing of it keep the default.
     virtual void Initialize(ADrawContext& dc, const SelectionContext& sc);
+
+    // Whether all n vertices (each `stride` floats, x, y, z first, in the
+    // node's local frame, placed by `world` and the locale) lie in the region
+    // within the context's depth window. On true, `limit` is lowered to the
+    // nearest vertex's projected depth when the region has depths, and
+    // `index` names that vertex. A nearest depth beyond `limit` answers
+    // false. The base region tests nothing and answers false.
+    virtual bool TestVerticesIn(int n, int stride, const float* positions,
+                                const Vyx::Objects::ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                const SelectionContext& sc, NodeState& ns, float& limit, int& index);
+    // The matrix that carries a local point into the region's frame: the
+    // given world matrix (the draw context's when none is given) followed by
+    // the region's own view. A new matrix the caller releases, or null when
+    // the region has no such frame (the base region).
+    virtual Vyx::Objects::SharedMatrix* ComputeTransformMatrix(const SelectionContext& sc,
+                                                               const ADrawContext& dc,
+                                                               const Vyx::Objects::ADevMatrix* world);
+
+protected:
+    // A local vertex carried into world space by the matrix and the locale.
+    static vec3<float> ToWorld(const float* p, const Vyx::Objects::ADevMatrix& world,
+                               const Vyx::Objects::ALocale* locale);
 };
 
 } // namespace Vyx::Devices

@@ -8,6 +8,10 @@
 
 namespace Vyx::Devices
 {
+class IIntersectionList;
+class IRenderItem;
+class IRenderGeom;
+
 // Window positions (pixels, y downward) of a polygon, polyline or lasso.
 using Point2DList = std::vector<vec2<float>>;
 
@@ -34,6 +38,63 @@ public:
     // The smallest window box holding the region.
     virtual void BoundingBox(vec2<float>& min, vec2<float>& max) const = 0;
 
+    // What TestVerticesToBox answers.
+    enum EBoxResult : int
+    {
+        eBoxOutside = 0,  // no vertex in the region
+        eBoxPartly = 1,   // some vertices in the region
+        eBoxCrossing = 2, // no vertex in it, but an edge crosses it
+        eBoxInside = 3,   // every vertex in the region
+    };
+
+    // Vertices are projected by ViewProjMatrix() into the window (pixels, y
+    // downward) and tested there; the depth is the projected z.
+    bool TestVerticesIn(int n, int stride, const float* positions, const Vyx::Objects::ADevMatrix& world,
+                        const Vyx::Objects::ALocale* locale, const SelectionContext& sc, NodeState& ns,
+                        float& limit, int& index) override;
+    Vyx::Objects::SharedMatrix* ComputeTransformMatrix(const SelectionContext& sc, const ADrawContext& dc,
+                                                       const Vyx::Objects::ADevMatrix* world) override;
+
+    // How the vertices lie against the region (EBoxResult). Vertices whose
+    // `mask` entry is 0 are left out (no mask: all count). The nearest vertex
+    // in the region lowers `limit` to its depth and is named by `index` when
+    // it is not beyond `limit`. Point lists never answer eBoxCrossing; line
+    // lists and strips do when a segment crosses the region.
+    virtual int TestVerticesToBox(int n, int stride, const float* positions, int primitiveType,
+                                  const Vyx::Objects::ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                  const SelectionContext& sc, NodeState& ns, float& limit, int& index,
+                                  const unsigned char* mask);
+    // Projects the vertices for CollectVertices (window x, y and depth): into
+    // `out` (3 floats per vertex) when given, else into the node state's
+    // projected vertices.
+    virtual void TransformVertices(int n, int stride, const float* positions,
+                                   const Vyx::Objects::ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                   NodeState& ns, float* out);
+    // Makes a vertex hit record for every projected vertex of the node state
+    // (or the ones `indices` names; `sixteenBit` tells their width) that lies
+    // in the region within the depth window, adds it to the list and asks
+    // the hit callback; stops when the callback stops the query. Each record
+    // carries the state's node, path and world matrix, the item and
+    // geometry, the vertex index and its depth; its hit point is the state's
+    // vertex carried by the state's transform matrix when both are set, else
+    // the projected vertex. True when a record was made.
+    virtual bool CollectVertices(int n, const void* indices, bool sixteenBit, int primitiveType,
+                                 IRenderItem* item, IRenderGeom* geometry, const SelectionContext& sc,
+                                 NodeState& ns, IIntersectionList* hits);
+
+    // Whether a window point (pixels, y downward) lies in the region; a
+    // region without an inside (a polyline) holds none.
+    virtual bool ContainsWindowPoint(const vec2<float>& p) const = 0;
+
+protected:
+    // Whether the window segment a-b crosses the region; the base asks
+    // ContainsWindowPoint at points one pixel apart along it.
+    virtual bool CrossesWindowSegment(const vec2<float>& a, const vec2<float>& b) const;
+    // A local vertex in the window: x, y in pixels and the projected depth.
+    vec3<float> ProjectVertex(const float* p, const Vyx::Objects::ADevMatrix& world,
+                              const Vyx::Objects::ALocale* locale) const;
+    static bool InDepthWindow(const SelectionContext& sc, float depth);
+
 private:
     vec2<float> mWindow{0.0f, 0.0f};
     Vyx::Objects::ADevMatrix mViewProj;
@@ -56,6 +117,7 @@ public:
     vec2<float> Max() const { return mMax; }
     void Max(const vec2<float>& p) { mMax = p; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
+    bool ContainsWindowPoint(const vec2<float>& p) const override;
 
 private:
     vec2<float> mMin{0.0f, 0.0f};
@@ -83,6 +145,7 @@ public:
     unsigned char FlagByte() const { return mFlagByte; }
     void FlagByte(unsigned char value) { mFlagByte = value; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
+    bool ContainsWindowPoint(const vec2<float>& p) const override;
 
 private:
     Point2DList mPoints;
@@ -106,6 +169,7 @@ public:
     void AddVertex(const vec2<float>& p) { mVertices.push_back(p); }
     void ClearVertices() { mVertices.clear(); }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
+    bool ContainsWindowPoint(const vec2<float>& p) const override;
 
 private:
     Point2DList mVertices;
@@ -128,6 +192,7 @@ public:
     float Radius() const { return mRadius; }
     void Radius(float r) { mRadius = r; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
+    bool ContainsWindowPoint(const vec2<float>& p) const override;
 
 private:
     vec2<float> mCenter{0.0f, 0.0f};

@@ -6,6 +6,7 @@
 #include "platform/devices/selection/CylinderRegion.h"
 #include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/PointRegion.h"
+#include "platform/devices/selection/RegionMath.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/devices/selection/SphereRegion.h"
@@ -104,22 +105,6 @@ VYX_REGION_IDENTITY(CylinderRegion, ISelectionRegion3D, u"Vyx.Devices.CylinderRe
 
 namespace
 {
-// p times a matrix with the perspective divide (w = 0 leaves x, y, z).
-vec4<float> Project(const Vyx::Objects::ADevMatrix& m, const vec3<float>& p)
-{
-    vec4<float> r;
-    r.x = p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0);
-    r.y = p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1);
-    r.z = p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2);
-    r.w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
-    if (r.w != 0.0f)
-    {
-        r.x /= r.w;
-        r.y /= r.w;
-        r.z /= r.w;
-    }
-    return r;
-}
 // The box of a list of window points ((0, 0) twice for none).
 void PointsBox(const Point2DList& points, vec2<float>& min, vec2<float>& max)
 {
@@ -175,15 +160,15 @@ void PointRegion::BoundingBox(vec2<float>& min, vec2<float>& max) const
 Vyx::Objects::Ray<float> PointRegion::GetRay(const ADrawContext& dc) const
 {
     const Vyx::Objects::ADevMatrix& inverse = dc.ViewProjInverse();
-    vec4<float> n = Project(inverse, vec3<float>{mPoint.x, mPoint.y, 0.0f});
-    vec4<float> f = Project(inverse, vec3<float>{mPoint.x, mPoint.y, 1.0f});
+    vec4<float> n = RegionMath::Project(inverse, vec3<float>{mPoint.x, mPoint.y, 0.0f});
+    vec4<float> f = RegionMath::Project(inverse, vec3<float>{mPoint.x, mPoint.y, 1.0f});
     return Vyx::Objects::Ray<float>(vec3<float>{n.x, n.y, n.z}, vec3<float>{f.x - n.x, f.y - n.y, f.z - n.z});
 }
 
 bool PointRegion::IntersectPoint(const vec3<float>& p, const ADrawContext& dc, const SelectionContext& sc,
                                  vec3<float>& projected, float limit) const
 {
-    vec4<float> q = Project(dc.ViewProjMatrix(), p);
+    vec4<float> q = RegionMath::Project(dc.ViewProjMatrix(), p);
     projected = {q.x, q.y, q.z};
     const vec2<int> size = dc.ViewportSize();
     // The aperture in normalized units per axis (2 units span the viewport).
@@ -247,6 +232,10 @@ void NodeState::Clear()
     mLevel = 1;
     mInstance = -1;
     mHitID = nullptr;
+    mVertices = nullptr;
+    mComponents = 3;
+    mTransform = nullptr;
+    mProjected.clear();
 }
 
 } // namespace Vyx::Devices
