@@ -1,6 +1,7 @@
 #include <array>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "picking/GFXFacetIntersection.h"
 #include "picking/GFXItemIntersection.h"
@@ -541,5 +542,51 @@ TEST_F(HWPickGLTest, TheEffectWritesIdBytesIntoRedGreenAndBlue)
     }
     target->Release();
     sDevice->BindTargets(0, nullptr, nullptr);
+}
+} // namespace HWPickTests
+
+namespace HWPickTests
+{
+// After a second pass the ring holds record indices: a crossing item is still
+// dropped, whatever overflow id its pairs carry.
+TEST_F(HWPickGLTest, WindowModeAfterASecondPassDropsCrossingItems)
+{
+    HWPickAgent::IdLimit(3);
+    PickScene scene;
+    std::vector<GeometryNode*> inside;
+    for (int k = 0; k < 3; ++k)
+        inside.push_back(scene.Quad(110.0f + 20.0f * k, 110, 120.0f + 20.0f * k, 120));
+    GeometryNode* crossing = scene.Quad(190, 150, 230, 160);
+    AutoPtr<RectangleRegion> region(new RectangleRegion({100, 100}, {200, 200}));
+    SelectionContext context;
+    context.mode = 1;
+    context.level = eLevelFace;
+    Pick(scene, *region, context);
+    ASSERT_TRUE(stage->OverflowFlag());
+    std::set<IRenderItem*> items;
+    for (FacetIntersection* f : Hits<FacetIntersection>())
+        items.insert(f->HitItem());
+    EXPECT_EQ(items.size(), 3u);
+    EXPECT_FALSE(items.count(crossing->RenderItem()));
+    for (GeometryNode* n : inside)
+        EXPECT_TRUE(items.count(n->RenderItem()));
+}
+
+TEST_F(HWPickGLTest, ThePointOfAPointRegionStaysTheCallers)
+{
+    PickScene scene;
+    scene.Quad(698, 98, 703, 103);
+    AutoPtr<PointRegion> point(new PointRegion());
+    point->WindowSize({float(kWidth), float(kHeight)});
+    point->WindowPoint({700.5f, 100.5f});
+    const vec2<float> before = point->Point();
+    SelectionContext context;
+    Pick(scene, *point, context);
+    EXPECT_EQ(hits.Count(), 1);
+    EXPECT_EQ(point->Point().x, before.x);
+    EXPECT_EQ(point->Point().y, before.y);
+    static_assert(!std::is_copy_constructible_v<HWPickBufferStage> &&
+                      !std::is_copy_assignable_v<HWPickBufferStage>,
+                  "a stage owns its read-backs and region copy");
 }
 } // namespace HWPickTests
