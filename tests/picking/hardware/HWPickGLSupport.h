@@ -14,6 +14,7 @@
 #include "pipeline/stages/base/StageNames.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"

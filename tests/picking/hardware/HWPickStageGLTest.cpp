@@ -590,3 +590,44 @@ TEST_F(HWPickGLTest, ThePointOfAPointRegionStaysTheCallers)
                   "a stage owns its read-backs and region copy");
 }
 } // namespace HWPickTests
+
+namespace HWPickTests
+{
+namespace
+{
+// After the first hit the host's callback takes the line list's indices away.
+struct IndexThief
+{
+    SimpleMesh* mesh = nullptr;
+    int calls = 0;
+    static bool OnHit(SelectionCBData& data)
+    {
+        auto* self = static_cast<IndexThief*>(data.userData);
+        if (self->calls++ == 0)
+            self->mesh->IndexBuffer(new AIndexBuffer(0, 4));
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(HWPickGLTest, AnUnreadableIndexBufferIsReportedAndGivesNoEdgeHit)
+{
+    PickScene scene;
+    std::vector<float> xyz;
+    for (int k = 0; k < 2; ++k)
+        for (float x : {100.5f, 150.5f})
+            xyz.insert(xyz.end(), {WorldX(x), WorldY(100.5f + 10.0f * k), 0.0f});
+    GeometryNode* node = scene.Add(Mesh(Objects::EPRIMITIVE_LINELIST, xyz, {0, 1, 2, 3}));
+    IndexThief thief;
+    thief.mesh = static_cast<SimpleMesh*>(node->RenderGeometry()->GetInterface(SimpleMesh::InterfaceID()));
+    AutoPtr<RectangleRegion> region(new RectangleRegion({90, 90}, {160, 120}));
+    SelectionContext context;
+    context.level = eLevelEdge;
+    context.callback = &IndexThief::OnHit;
+    context.userData = &thief;
+    ErrorCapture errors;
+    Pick(scene, *region, context);
+    EXPECT_EQ(Hits<EdgeIntersection>().size(), 1u);
+    EXPECT_EQ(errors.Count("The index buffer of a picked line cannot be read."), 1);
+}
+} // namespace HWPickTests
