@@ -409,6 +409,15 @@ TEST_F(HWPickGLTest, UnselectableNodesHideWhatLiesBehindOnlyWhenAskedToBeDrawn)
         }
         EXPECT_EQ(stage->RecordGrid()->Count(), 1) << "the occluder makes no record";
     }
+    // A node excluded from selection is not drawn at all, not even as an occluder.
+    front->SetFlags(Vyx::Graphics::ItemFlag::Hidden, true);
+    hits.Clear();
+    SelectionContext context;
+    context.drawUnselectable = true;
+    Pick(scene, *region, context);
+    auto items = Hits<Vyx::Graphics::GFXItemIntersection>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->HitRenderNode(), back);
 }
 
 TEST_F(HWPickGLTest, InstancesOfAnInstancedMeshAreHitOneByOne)
