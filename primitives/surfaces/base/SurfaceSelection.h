@@ -20,6 +20,15 @@ namespace Graphics
 // The steps the selection tests of surface and solid nodes share.
 namespace SurfaceSelection
 {
+// The draw context's region as the kind `Kind` when its code is `code`;
+// null otherwise (reported as "Invalid selection region." when the code
+// matches and the region is not of that kind).
+template <class Kind> Kind* Region(Devices::ADrawContext& dc, int code)
+{
+    bool invalid = false;
+    return static_cast<Kind*>(SelectionSupport::RegionOfKind(dc, code, Kind::InterfaceID(), invalid));
+}
+
 inline bool IsIdentity(Objects::SharedMatrix* m)
 {
     return !m || m == Objects::SharedMatrix::Identity();

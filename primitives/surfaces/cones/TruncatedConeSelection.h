@@ -19,9 +19,7 @@ Devices::ENodeSelectionResult PointRegionTest(ARenderNode* node, const Solid& so
                                               Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                               TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::PointRegion>(dc, Devices::eRegionPoint);
     if (!region)
         return Devices::eSelectionMiss;
     return SurfaceSelection::PickSolid<T>(node, solid, *region, dc, sc, ts, hits);
@@ -34,9 +32,7 @@ Devices::ENodeSelectionResult SphereRegionTest(ARenderNode* node, Solid solid, D
                                                const Devices::SelectionContext& sc, TraversalState& ts,
                                                Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();

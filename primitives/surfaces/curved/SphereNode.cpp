@@ -94,9 +94,7 @@ ENodeSelectionResult SphereNode<T>::PointRegionTest(Devices::ADrawContext& dc,
                                                     const Devices::SelectionContext& sc, TraversalState& ts,
                                                     Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::PointRegion>(dc, Devices::eRegionPoint);
     if (!region)
         return Devices::eSelectionMiss;
     return SurfaceSelection::PickSolid<T>(this, Carried(nullptr), *region, dc, sc, ts, hits);
@@ -107,9 +105,7 @@ ENodeSelectionResult SphereNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                                      const Devices::SelectionContext& sc, TraversalState& ts,
                                                      Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;
@@ -129,9 +125,7 @@ ENodeSelectionResult SphereNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
                                                    const Devices::SelectionContext& sc, TraversalState& ts,
                                                    Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CubeRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCube, Devices::CubeRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CubeRegion>(dc, Devices::eRegionCube);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;
@@ -149,9 +143,7 @@ ENodeSelectionResult SphereNode<T>::CylinderRegionTest(Devices::ADrawContext& dc
                                                        const Devices::SelectionContext& sc,
                                                        TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CylinderRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCylinder, Devices::CylinderRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CylinderRegion>(dc, Devices::eRegionCylinder);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;

@@ -71,9 +71,7 @@ ENodeSelectionResult TorusNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                                     const Devices::SelectionContext& sc, TraversalState& ts,
                                                     Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;

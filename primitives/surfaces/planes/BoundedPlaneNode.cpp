@@ -108,9 +108,7 @@ ENodeSelectionResult
 BoundedPlaneNode<T>::PointRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                      TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::PointRegion>(dc, Devices::eRegionPoint);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::Ray<float> pick;
@@ -128,9 +126,7 @@ ENodeSelectionResult
 BoundedPlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                       TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();
@@ -146,9 +142,7 @@ ENodeSelectionResult BoundedPlaneNode<T>::CubeRegionTest(Devices::ADrawContext& 
                                                          const Devices::SelectionContext& sc,
                                                          TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CubeRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCube, Devices::CubeRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CubeRegion>(dc, Devices::eRegionCube);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;
@@ -168,9 +162,7 @@ ENodeSelectionResult
 BoundedPlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                         TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CylinderRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCylinder, Devices::CylinderRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CylinderRegion>(dc, Devices::eRegionCylinder);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::ADevMatrix m;

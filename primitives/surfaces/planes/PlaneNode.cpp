@@ -188,9 +188,7 @@ ENodeSelectionResult PlaneNode<T>::PointRegionTest(Devices::ADrawContext& dc,
                                                    const Devices::SelectionContext& sc, TraversalState& ts,
                                                    Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::PointRegion>(dc, Devices::eRegionPoint);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::Ray<float> pick;
@@ -211,9 +209,7 @@ ENodeSelectionResult PlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                                     const Devices::SelectionContext& sc, TraversalState& ts,
                                                     Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     if (sc.mode == 1)
@@ -264,9 +260,7 @@ ENodeSelectionResult PlaneNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
                                                   const Devices::SelectionContext& sc, TraversalState& ts,
                                                   Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CubeRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCube, Devices::CubeRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CubeRegion>(dc, Devices::eRegionCube);
     if (!region)
         return Devices::eSelectionMiss;
     if (sc.mode != 3)
@@ -288,9 +282,7 @@ ENodeSelectionResult PlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc,
                                                       const Devices::SelectionContext& sc, TraversalState& ts,
                                                       Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CylinderRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCylinder, Devices::CylinderRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CylinderRegion>(dc, Devices::eRegionCylinder);
     if (!region)
         return Devices::eSelectionMiss;
     if (sc.mode != 3)

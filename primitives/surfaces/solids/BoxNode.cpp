@@ -115,9 +115,7 @@ ENodeSelectionResult BoxNode<T>::PointRegionTest(Devices::ADrawContext& dc,
                                                  const Devices::SelectionContext& sc, TraversalState& ts,
                                                  Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::PointRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionPoint, Devices::PointRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::PointRegion>(dc, Devices::eRegionPoint);
     if (!region)
         return Devices::eSelectionMiss;
     return SurfaceSelection::PickSolid<T>(this, LocalBox(), *region, dc, sc, ts, hits);
@@ -128,9 +126,7 @@ ENodeSelectionResult BoxNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                                   const Devices::SelectionContext& sc, TraversalState& ts,
                                                   Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::SphereRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionSphere, Devices::SphereRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();
@@ -173,9 +169,7 @@ ENodeSelectionResult BoxNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
                                                 const Devices::SelectionContext& sc, TraversalState& ts,
                                                 Devices::IIntersectionList* hits)
 {
-    bool invalid = false;
-    auto* region = static_cast<Devices::CubeRegion*>(SelectionSupport::RegionOfKind(
-        dc, Devices::eRegionCube, Devices::CubeRegion::InterfaceID(), invalid));
+    auto* region = SurfaceSelection::Region<Devices::CubeRegion>(dc, Devices::eRegionCube);
     if (!region)
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();

@@ -1,55 +1,14 @@
 #include <cmath>
 
-#include "core/worlds/ListWorld.h"
-#include "pipeline/agents/DrawAgent.h"
-#include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/agents/SwapAgent.h"
-#include "pipeline/culling/RealizeBoxAgent.h"
-#include "pipeline/traversal/APipeline.h"
-#include "platform/devices/gl/VirtualDeviceGLCore.h"
-#include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/primitives/nodes/PrimitiveNodeGLTest.h"
 #include "tests/primitives/surfaces/SurfaceTestSupport.h"
 
 namespace SurfaceTests
 {
 namespace
 {
-// Surface nodes drawn through a pipeline on the OpenGL-core device, seen by
-// an orthographic camera 20 units wide over the 64 x 64 target (the origin
-// at the target's centre, y up).
-class SurfaceNodeGLTest : public DeviceTests::GLDeviceTest
+class SurfaceNodeGLTest : public PrimitiveTests::PrimitiveNodeGLTest
 {
-protected:
-    void TearDown() override { APipeline::Terminate(); }
-
-    void DrawNodes(std::vector<ARenderNode*> nodes)
-    {
-        ADrawContext* dc = Objects::MakeShared<ADrawContext>(&Device()).Detach();
-        auto* view = new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection = new Objects::SharedMatrix(
-            Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera =
-            Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        camera->Activate(*dc);
-        APipeline pipeline;
-        auto* agents = new ListOfAgents();
-        agents->Add(new RealizeBoxAgent());
-        agents->Add(new SwapAgent());
-        agents->Add(new DrawAgent());
-        pipeline.Agents(agents);
-        ListWorld world(nodes.data(), 0, int(nodes.size()));
-        pipeline.Run(
-            *dc,
-            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-            &world);
-        dc->ReleaseRef();
-    }
-    // Whether the pixel of the world point (x, y) shows something drawn.
-    bool Drawn(float x, float y)
-    {
-        return !DeviceTests::IsColour(At(int(32.0f + x * 3.2f), int(32.0f - y * 3.2f)), 0, 0, 255, 8);
-    }
 };
 } // namespace
 

@@ -139,6 +139,26 @@ inline Objects::SharedMatrix* Sheared()
     return m;
 }
 
+// A region test of a table: the selection mode, the region (the test takes
+// it) and the answer.
+struct RegionCase
+{
+    const char* what;
+    int mode;
+    Devices::ISelectionRegion* region;
+    Devices::ENodeSelectionResult expected;
+};
+inline void ExpectRegionCases(PickRig& rig, APrimitiveNode* node, Objects::SharedMatrix* matrix,
+                              const std::vector<RegionCase>& cases)
+{
+    for (const RegionCase& c : cases)
+    {
+        rig.sc.mode = c.mode;
+        EXPECT_EQ(rig.Test(node, c.region, matrix), c.expected) << c.what;
+    }
+    rig.sc.mode = 3;
+}
+
 // The world z on the view axis of the rig's camera at which a point
 // projects to the depth d (the depth grows with z).
 inline float WorldZAtDepth(PickRig& rig, float d)

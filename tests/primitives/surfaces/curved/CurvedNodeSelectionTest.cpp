@@ -52,35 +52,26 @@ TEST(CurvedNodeSelection, SphereVolumeTestsFollowTheModeUnderSimilaritiesOnly)
     // The node's matrix carries the centre; doubled, the radius is 2.
     Objects::AutoPtr<Objects::SharedMatrix> doubled(Scaled(2, 2, 2));
     doubled->Matrix().M41(20);
-    struct Case
-    {
-        const char* what;
-        int mode;
-        Devices::ISelectionRegion* region;
-        Devices::ENodeSelectionResult expected;
-    };
-    const std::vector<Case> cases = {
-        {"sphere holding it, mode 1", 1, SphereAt(20, 0, 0, 3), Devices::eSelectionHit},
-        {"sphere holding it, mode 2", 2, SphereAt(20, 0, 0, 3), Devices::eSelectionHit},
-        {"sphere crossing, mode 3", 3, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionHit},
-        {"sphere crossing, mode 1", 1, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionMiss},
-        {"sphere crossing, mode 2", 2, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionMiss},
-        {"a scaled radius reaches", 3, SphereAt(23.5f, 0, 0, 1.6f), Devices::eSelectionHit},
-        {"sphere apart", 3, SphereAt(25, 0, 0, 1), Devices::eSelectionMiss},
-        {"cube crossing, mode 3", 3, CubeFrom({21, -1, -1}, {30, 1, 1}), Devices::eSelectionHit},
-        {"cube crossing, mode 1", 1, CubeFrom({21, -1, -1}, {30, 1, 1}), Devices::eSelectionMiss},
-        {"cube holding it, mode 1", 1, CubeFrom({17, -3, -3}, {23, 3, 3}), Devices::eSelectionHit},
-        {"cube in its frame", 1, CubeFrom({-3, -3, -3}, {3, 3, 3}, TurnedAndMoved(20, 0, 0)),
-         Devices::eSelectionHit},
-        {"cylinder crossing", 3, CylinderOf(1, 2, Translated(22.5f, 0, 0)), Devices::eSelectionHit},
-        {"cylinder holding it, mode 1", 1, CylinderOf(3, 6, Translated(20, 0, 0)), Devices::eSelectionHit},
-        {"cylinder apart", 3, CylinderOf(1, 2, Translated(30, 0, 0)), Devices::eSelectionMiss},
-    };
-    for (const Case& c : cases)
-    {
-        rig.sc.mode = c.mode;
-        EXPECT_EQ(rig.Test(sphere.Get(), c.region, doubled.Get()), c.expected) << c.what;
-    }
+    ExpectRegionCases(
+        rig, sphere.Get(), doubled.Get(),
+        {
+            {"sphere holding it, mode 1", 1, SphereAt(20, 0, 0, 3), Devices::eSelectionHit},
+            {"sphere holding it, mode 2", 2, SphereAt(20, 0, 0, 3), Devices::eSelectionHit},
+            {"sphere crossing, mode 3", 3, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionHit},
+            {"sphere crossing, mode 1", 1, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionMiss},
+            {"sphere crossing, mode 2", 2, SphereAt(23, 0, 0, 1.5f), Devices::eSelectionMiss},
+            {"a scaled radius reaches", 3, SphereAt(23.5f, 0, 0, 1.6f), Devices::eSelectionHit},
+            {"sphere apart", 3, SphereAt(25, 0, 0, 1), Devices::eSelectionMiss},
+            {"cube crossing, mode 3", 3, CubeFrom({21, -1, -1}, {30, 1, 1}), Devices::eSelectionHit},
+            {"cube crossing, mode 1", 1, CubeFrom({21, -1, -1}, {30, 1, 1}), Devices::eSelectionMiss},
+            {"cube holding it, mode 1", 1, CubeFrom({17, -3, -3}, {23, 3, 3}), Devices::eSelectionHit},
+            {"cube in its frame", 1, CubeFrom({-3, -3, -3}, {3, 3, 3}, TurnedAndMoved(20, 0, 0)),
+             Devices::eSelectionHit},
+            {"cylinder crossing", 3, CylinderOf(1, 2, Translated(22.5f, 0, 0)), Devices::eSelectionHit},
+            {"cylinder holding it, mode 1", 1, CylinderOf(3, 6, Translated(20, 0, 0)),
+             Devices::eSelectionHit},
+            {"cylinder apart", 3, CylinderOf(1, 2, Translated(30, 0, 0)), Devices::eSelectionMiss},
+        });
     rig.sc.mode = 3;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     Objects::AutoPtr<Objects::SharedMatrix> shearedRegion(Sheared());
@@ -102,28 +93,18 @@ TEST(CurvedNodeSelection, ATorusAnswersSphereRegionsOnlyAndADiskNone)
     Objects::AutoPtr<TorusNode<float>> torus(
         new TorusNode<float>(new Objects::Torus<float>({5, 0, 0}, 3, 1, {0, 0, 1})));
     Objects::AutoPtr<Objects::SharedMatrix> turned(TurnedAndMoved(5, 0, 0));
-    struct Case
-    {
-        const char* what;
-        int mode;
-        Devices::ISelectionRegion* region;
-        Devices::ENodeSelectionResult expected;
-    };
-    const std::vector<Case> cases = {
-        {"on the tube, mode 3", 3, SphereAt(8, 0, 0, 0.5f), Devices::eSelectionHit},
-        {"in the hole", 3, SphereAt(5, 0, 0, 1), Devices::eSelectionMiss},
-        {"holding it, mode 1", 1, SphereAt(5, 0, 0, 4.5f), Devices::eSelectionHit},
-        {"on the tube, mode 1", 1, SphereAt(8, 0, 0, 0.5f), Devices::eSelectionMiss},
-        {"holding it, mode 2", 2, SphereAt(5, 0, 0, 4.5f), Devices::eSelectionMiss},
-        {"a point", 3, rig.PointOver({8, 0, 0}), Devices::eSelectionNotHandled},
-        {"a cube", 3, CubeFrom({-50, -50, -50}, {50, 50, 50}), Devices::eSelectionNotHandled},
-        {"a cylinder", 3, CylinderOf(50, 50), Devices::eSelectionNotHandled},
-    };
-    for (const Case& c : cases)
-    {
-        rig.sc.mode = c.mode;
-        EXPECT_EQ(rig.Test(torus.Get(), c.region, turned.Get()), c.expected) << c.what;
-    }
+    ExpectRegionCases(
+        rig, torus.Get(), turned.Get(),
+        {
+            {"on the tube, mode 3", 3, SphereAt(8, 0, 0, 0.5f), Devices::eSelectionHit},
+            {"in the hole", 3, SphereAt(5, 0, 0, 1), Devices::eSelectionMiss},
+            {"holding it, mode 1", 1, SphereAt(5, 0, 0, 4.5f), Devices::eSelectionHit},
+            {"on the tube, mode 1", 1, SphereAt(8, 0, 0, 0.5f), Devices::eSelectionMiss},
+            {"holding it, mode 2", 2, SphereAt(5, 0, 0, 4.5f), Devices::eSelectionMiss},
+            {"a point", 3, rig.PointOver({8, 0, 0}), Devices::eSelectionNotHandled},
+            {"a cube", 3, CubeFrom({-50, -50, -50}, {50, 50, 50}), Devices::eSelectionNotHandled},
+            {"a cylinder", 3, CylinderOf(50, 50), Devices::eSelectionNotHandled},
+        });
     rig.sc.mode = 3;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     EXPECT_EQ(rig.Test(torus.Get(), SphereAt(0, 0, 0, 50), shear.Get()), Devices::eSelectionNotHandled);

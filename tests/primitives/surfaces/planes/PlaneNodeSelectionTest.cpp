@@ -65,31 +65,21 @@ TEST(PlaneNodeSelection, BoundedPlaneVolumeTestsFollowTheSelectionMode)
     // Turned a quarter and moved so that the square spans [8, 12] x [-2, 2].
     Objects::AutoPtr<BoundedPlaneNode<double>> square(Square<double>());
     Objects::AutoPtr<Objects::SharedMatrix> moved(TurnedAndMoved(12, -2, 0));
-    struct Case
-    {
-        const char* what;
-        int mode;
-        Devices::ISelectionRegion* region;
-        Devices::ENodeSelectionResult expected;
-    };
-    const std::vector<Case> cases = {
-        {"sphere crossing, mode 3", 3, SphereAt(12, 0, 0, 1), Devices::eSelectionHit},
-        {"sphere crossing, mode 1", 1, SphereAt(12, 0, 0, 1), Devices::eSelectionMiss},
-        {"sphere holding it, mode 1", 1, SphereAt(10, 0, 0, 4), Devices::eSelectionHit},
-        {"sphere holding it, mode 2", 2, SphereAt(10, 0, 0, 4), Devices::eSelectionMiss},
-        {"cube crossing, mode 3", 3, CubeFrom({11, -1, -1}, {13, 1, 1}), Devices::eSelectionHit},
-        {"cube crossing, mode 1", 1, CubeFrom({11, -1, -1}, {13, 1, 1}), Devices::eSelectionMiss},
-        {"cube holding it, mode 1", 1, CubeFrom({7, -3, -1}, {13, 3, 1}), Devices::eSelectionHit},
-        {"cube apart", 3, CubeFrom({13, -1, -1}, {15, 1, 1}), Devices::eSelectionMiss},
-        {"cylinder in its frame", 3, CylinderOf(1, 1, Translated(10, 0, 0)), Devices::eSelectionHit},
-        {"cylinder around it, mode 1", 1, CylinderOf(5, 2, Translated(10, 0, 0)), Devices::eSelectionHit},
-        {"cylinder apart", 3, CylinderOf(1, 1, Translated(20, 0, 0)), Devices::eSelectionMiss},
-    };
-    for (const Case& c : cases)
-    {
-        rig.sc.mode = c.mode;
-        EXPECT_EQ(rig.Test(square.Get(), c.region, moved.Get()), c.expected) << c.what;
-    }
+    ExpectRegionCases(
+        rig, square.Get(), moved.Get(),
+        {
+            {"sphere crossing, mode 3", 3, SphereAt(12, 0, 0, 1), Devices::eSelectionHit},
+            {"sphere crossing, mode 1", 1, SphereAt(12, 0, 0, 1), Devices::eSelectionMiss},
+            {"sphere holding it, mode 1", 1, SphereAt(10, 0, 0, 4), Devices::eSelectionHit},
+            {"sphere holding it, mode 2", 2, SphereAt(10, 0, 0, 4), Devices::eSelectionMiss},
+            {"cube crossing, mode 3", 3, CubeFrom({11, -1, -1}, {13, 1, 1}), Devices::eSelectionHit},
+            {"cube crossing, mode 1", 1, CubeFrom({11, -1, -1}, {13, 1, 1}), Devices::eSelectionMiss},
+            {"cube holding it, mode 1", 1, CubeFrom({7, -3, -1}, {13, 3, 1}), Devices::eSelectionHit},
+            {"cube apart", 3, CubeFrom({13, -1, -1}, {15, 1, 1}), Devices::eSelectionMiss},
+            {"cylinder in its frame", 3, CylinderOf(1, 1, Translated(10, 0, 0)), Devices::eSelectionHit},
+            {"cylinder around it, mode 1", 1, CylinderOf(5, 2, Translated(10, 0, 0)), Devices::eSelectionHit},
+            {"cylinder apart", 3, CylinderOf(1, 1, Translated(20, 0, 0)), Devices::eSelectionMiss},
+        });
     // Volume hits are added whatever the closest-hit option, without distance.
     rig.hits.Clear();
     rig.sc.mode = 3;
@@ -119,33 +109,24 @@ TEST(PlaneNodeSelection, AnUnboundedPlaneMeetsRaysAndRegionsAlongItsWholeExtent)
     Objects::AutoPtr<PlaneNode<double>> ground(
         new PlaneNode<double>(new Objects::XPlane<double>(vec3<double>{0, 1, 0}, 0)));
     Objects::AutoPtr<Objects::SharedMatrix> lifted(Translated(0, 5, 0));
-    struct Case
-    {
-        const char* what;
-        int mode;
-        Devices::ISelectionRegion* region;
-        Devices::ENodeSelectionResult expected;
-    };
-    const std::vector<Case> cases = {
-        {"sphere crossing, mode 2", 2, SphereAt(100, 5.5f, 0, 1), Devices::eSelectionHit},
-        {"sphere crossing, mode 1", 1, SphereAt(100, 5.5f, 0, 1), Devices::eSelectionMiss},
-        {"sphere above", 3, SphereAt(0, 7, 0, 1), Devices::eSelectionMiss},
-        {"cube crossing, mode 3", 3, CubeFrom({-1, 4, -1}, {1, 6, 1}), Devices::eSelectionHit},
-        {"cube crossing, mode 2", 2, CubeFrom({-1, 4, -1}, {1, 6, 1}), Devices::eSelectionMiss},
-        {"cube below", 3, CubeFrom({-1, 0, -1}, {1, 4, 1}), Devices::eSelectionMiss},
-        {"cube in its own frame", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, TurnedAndMoved(0, 5, 0)),
-         Devices::eSelectionHit},
-        {"cube moved off", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, Translated(0, 8, 0)),
-         Devices::eSelectionMiss},
-        {"cylinder crossing", 3, CylinderOf(1, 2, Translated(0, 5.5f, 0)), Devices::eSelectionHit},
-        {"cylinder crossing, mode 1", 1, CylinderOf(1, 2, Translated(0, 5.5f, 0)), Devices::eSelectionMiss},
-        {"cylinder apart", 3, CylinderOf(1, 2, Translated(0, 9, 0)), Devices::eSelectionMiss},
-    };
-    for (const Case& c : cases)
-    {
-        rig.sc.mode = c.mode;
-        EXPECT_EQ(rig.Test(ground.Get(), c.region, lifted.Get()), c.expected) << c.what;
-    }
+    ExpectRegionCases(
+        rig, ground.Get(), lifted.Get(),
+        {
+            {"sphere crossing, mode 2", 2, SphereAt(100, 5.5f, 0, 1), Devices::eSelectionHit},
+            {"sphere crossing, mode 1", 1, SphereAt(100, 5.5f, 0, 1), Devices::eSelectionMiss},
+            {"sphere above", 3, SphereAt(0, 7, 0, 1), Devices::eSelectionMiss},
+            {"cube crossing, mode 3", 3, CubeFrom({-1, 4, -1}, {1, 6, 1}), Devices::eSelectionHit},
+            {"cube crossing, mode 2", 2, CubeFrom({-1, 4, -1}, {1, 6, 1}), Devices::eSelectionMiss},
+            {"cube below", 3, CubeFrom({-1, 0, -1}, {1, 4, 1}), Devices::eSelectionMiss},
+            {"cube in its own frame", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, TurnedAndMoved(0, 5, 0)),
+             Devices::eSelectionHit},
+            {"cube moved off", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, Translated(0, 8, 0)),
+             Devices::eSelectionMiss},
+            {"cylinder crossing", 3, CylinderOf(1, 2, Translated(0, 5.5f, 0)), Devices::eSelectionHit},
+            {"cylinder crossing, mode 1", 1, CylinderOf(1, 2, Translated(0, 5.5f, 0)),
+             Devices::eSelectionMiss},
+            {"cylinder apart", 3, CylinderOf(1, 2, Translated(0, 9, 0)), Devices::eSelectionMiss},
+        });
 }
 
 TEST(PlaneNodeSelection, ARegionClaimingAKindItIsNotIsReportedForEveryKind)

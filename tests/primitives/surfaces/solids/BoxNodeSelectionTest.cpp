@@ -80,33 +80,23 @@ TEST(BoxNodeSelection, VolumeRegionsHitByModeAndContainment)
     PickRig rig;
     Objects::AutoPtr<BoxNode<float>> box(new BoxNode<float>(Cube(2)));
     Objects::AutoPtr<Objects::SharedMatrix> moved(TurnedAndMoved(10, 0, 0));
-    struct Case
-    {
-        const char* what;
-        int mode;
-        Devices::ISelectionRegion* region;
-        Devices::ENodeSelectionResult expected;
-    };
-    const std::vector<Case> cases = {
-        {"sphere crossing, mode 3", 3, SphereAt(11.5f, 0, 0, 1), Devices::eSelectionHit},
-        {"sphere holding it, mode 3", 3, SphereAt(10, 0, 0, 5), Devices::eSelectionHit},
-        {"sphere holding it, mode 1", 1, SphereAt(10, 0, 0, 5), Devices::eSelectionHit},
-        {"sphere crossing, mode 1", 1, SphereAt(11.5f, 0, 0, 1), Devices::eSelectionMiss},
-        {"sphere holding it, mode 2", 2, SphereAt(10, 0, 0, 5), Devices::eSelectionMiss},
-        {"sphere apart", 3, SphereAt(0, 0, 0, 5), Devices::eSelectionMiss},
-        {"cube crossing, mode 3", 3, CubeFrom({10.5f, -5, -5}, {20, 5, 5}), Devices::eSelectionHit},
-        {"cube holding it, mode 1", 1, CubeFrom({5, -5, -5}, {15, 5, 5}), Devices::eSelectionHit},
-        {"cube crossing, mode 1", 1, CubeFrom({10.5f, -5, -5}, {20, 5, 5}), Devices::eSelectionMiss},
-        {"cube apart", 3, CubeFrom({12, -5, -5}, {20, 5, 5}), Devices::eSelectionMiss},
-        {"cube in its own frame", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, Translated(10, 0, 0)),
-         Devices::eSelectionHit},
-        {"cylinder: not answered", 3, CylinderOf(100, 100), Devices::eSelectionNotHandled},
-    };
-    for (const Case& c : cases)
-    {
-        rig.sc.mode = c.mode;
-        EXPECT_EQ(rig.Test(box.Get(), c.region, moved.Get()), c.expected) << c.what;
-    }
+    ExpectRegionCases(
+        rig, box.Get(), moved.Get(),
+        {
+            {"sphere crossing, mode 3", 3, SphereAt(11.5f, 0, 0, 1), Devices::eSelectionHit},
+            {"sphere holding it, mode 3", 3, SphereAt(10, 0, 0, 5), Devices::eSelectionHit},
+            {"sphere holding it, mode 1", 1, SphereAt(10, 0, 0, 5), Devices::eSelectionHit},
+            {"sphere crossing, mode 1", 1, SphereAt(11.5f, 0, 0, 1), Devices::eSelectionMiss},
+            {"sphere holding it, mode 2", 2, SphereAt(10, 0, 0, 5), Devices::eSelectionMiss},
+            {"sphere apart", 3, SphereAt(0, 0, 0, 5), Devices::eSelectionMiss},
+            {"cube crossing, mode 3", 3, CubeFrom({10.5f, -5, -5}, {20, 5, 5}), Devices::eSelectionHit},
+            {"cube holding it, mode 1", 1, CubeFrom({5, -5, -5}, {15, 5, 5}), Devices::eSelectionHit},
+            {"cube crossing, mode 1", 1, CubeFrom({10.5f, -5, -5}, {20, 5, 5}), Devices::eSelectionMiss},
+            {"cube apart", 3, CubeFrom({12, -5, -5}, {20, 5, 5}), Devices::eSelectionMiss},
+            {"cube in its own frame", 3, CubeFrom({-1, -1, -1}, {1, 1, 1}, Translated(10, 0, 0)),
+             Devices::eSelectionHit},
+            {"cylinder: not answered", 3, CylinderOf(100, 100), Devices::eSelectionNotHandled},
+        });
     rig.sc.mode = 3;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     EXPECT_EQ(rig.Test(box.Get(), SphereAt(0, 0, 0, 5), shear.Get()), Devices::eSelectionNotHandled);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include "core/states/TraversalState.h"
+#include "core/worlds/ListWorld.h"
+#include "pipeline/agents/DrawAgent.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/agents/SwapAgent.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace PrimitiveTests
+{
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+// Primitive nodes drawn through a pipeline on the OpenGL-core device, seen by
+// an orthographic camera 20 units wide over the 64 x 64 target (the origin
+// at the target's centre, y up).
+class PrimitiveNodeGLTest : public DeviceTests::GLDeviceTest
+{
+protected:
+    void TearDown() override { APipeline::Terminate(); }
+
+    void DrawNodes(std::vector<ARenderNode*> nodes)
+    {
+        Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
+        auto* view = new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+        auto* projection = new Objects::SharedMatrix(
+            Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true));
+        Objects::AutoPtr<Devices::ARenderCamera> camera =
+            Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+        camera->Activate(*dc);
+        APipeline pipeline;
+        auto* agents = new ListOfAgents();
+        agents->Add(new RealizeBoxAgent());
+        agents->Add(new SwapAgent());
+        agents->Add(new DrawAgent());
+        pipeline.Agents(agents);
+        ListWorld world(nodes.data(), 0, int(nodes.size()));
+        pipeline.Run(
+            *dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            &world);
+        dc->ReleaseRef();
+    }
+    // The target pixel of a world point (x, y) in the view's plane.
+    DeviceTests::Pixel AtWorld(float x, float y) { return At(int(32.0f + x * 3.2f), int(32.0f - y * 3.2f)); }
+    // Whether the pixel of the world point shows something drawn.
+    bool Drawn(float x, float y) { return !DeviceTests::IsColour(AtWorld(x, y), 0, 0, 255, 8); }
+    // Whether any pixel within a few of the point is not the clear colour.
+    bool Covered(float x, float y)
+    {
+        const int px = int(32.0f + x * 3.2f), py = int(32.0f - y * 3.2f);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!DeviceTests::IsColour(At(px + dx, py + dy), 0, 0, 255, 8))
+                    return true;
+        return false;
+    }
+};
+} // namespace PrimitiveTests
