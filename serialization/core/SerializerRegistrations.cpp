@@ -13,10 +13,16 @@
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/ShadowMapShadower.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
+#include "serialization/fragments/FragmentInstanceSerializer.h"
+#include "serialization/lights/LightInstanceSerializer.h"
+#include "serialization/lights/LightingSerializer.h"
+#include "serialization/lights/ShadowMapShadowerSerializer.h"
 #include "serialization/nodes/BillboardSerializer.h"
 #include "serialization/nodes/GroupNodeSerializer.h"
 #include "serialization/nodes/RenderNodeTrait.h"
@@ -28,6 +34,8 @@
 #include "serialization/resources/ImageFileSerializer.h"
 #include "serialization/resources/MeshSerializers.h"
 #include "serialization/resources/ParameterSerializers.h"
+#include "serialization/styles/SurfaceStyleSerializer.h"
+#include "serialization/views/ViewSerializer.h"
 
 namespace Vyx
 {
@@ -80,13 +88,21 @@ void SerializerFactory::Initialize()
     add({Devices::AIndexBuffer::InterfaceID(), Intern(u"IndexBufferGL"), Intern(u"IndexBufferDx9"),
          Intern(u"IndexBufferDx10"), Intern(u"IndexBufferDx11")},
         new AIndexBufferSerializer());
+    add({Devices::GraphicScheme::InterfaceID()}, new LightingSerializer());
+    add({Devices::EnvironmentInstance::InterfaceID()}, new EnvironmentInstanceSerializer());
+    add({Devices::LightInstance::InterfaceID()}, new LightInstanceSerializer());
+    add({Devices::ShadowMapShadower::InterfaceID()}, new ShadowMapShadowerSerializer());
+    add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
+    add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
+    add({Intern(u"ViewManager")}, new ViewSerializer());
 }
 
 void SerializerTraitFactory::Initialize()
 {
     for (SerializerTrait* prototype : {static_cast<SerializerTrait*>(new RenderNodeTrait()),
                                        static_cast<SerializerTrait*>(new WorldTrait()),
-                                       static_cast<SerializerTrait*>(new ParameterTrait())})
+                                       static_cast<SerializerTrait*>(new ParameterTrait()),
+                                       static_cast<SerializerTrait*>(new FragmentInstanceTrait())})
     {
         Objects::AutoPtr<SerializerTrait> hold(prototype);
         Add(prototype->ResourceInterfaceID(), prototype);

@@ -3,6 +3,7 @@
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/ParameterSet.h"
 #include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {
@@ -25,9 +26,13 @@ public:
     AParameterSet& Parameters() { return mParameters; }
     void StampModified(int stamp, int = 0) { mStamp = stamp; }
     int ModificationStamp() const { return mStamp; }
+    // The parameter of the drawing that receives the instance (null: none).
+    Vyx::Objects::UString* TargetParamName() const { return mTargetParamName; }
+    void TargetParamName(Vyx::Objects::UString* name) { mTargetParamName = name; }
 
 private:
     AFragment* mFragment = nullptr;
+    Vyx::Objects::UString* mTargetParamName = nullptr;
     AParameterSet mParameters;
     int mStamp = 0;
 };

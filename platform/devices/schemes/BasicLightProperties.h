@@ -1,14 +1,32 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/Parameter.h"
 #include "platform/objects/math/Vector.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
 
-// The placement of a light: its type code (1 point, 2 spot, 3 sun; others
-// are the device's), position, direction, range and spot cone (inner and
-// outer angle, radians).
+// The properties of a light that a parameter of the light may drive instead
+// of the value.
+enum ELightBinding
+{
+    eLightBindColor,
+    eLightBindSpecularColor,
+    eLightBindPosition,
+    eLightBindDirection,
+    eLightBindSpotlightCosCone,
+    eLightBindAttenuation,
+    eLightBindRange,
+    eLightBindingCount
+};
+
+// The placement and colours of a light: its type code (1 point, 2 spot,
+// 3 sun; others are the device's), position, direction, range, spot cone
+// (inner and outer angle, radians), colour, ambient and specular colour and
+// attenuation (constant, linear, quadratic). Each property but the type and
+// the ambient colour may be bound to a parameter, held by one reference.
 class VYX_DEVICES_API BasicLightProperties
 {
 public:
@@ -28,6 +46,26 @@ public:
     void Range(float range) { mRange = range; }
     const vec2<float>& SpotlightCone() const { return mCone; }
     void SpotlightCone(const vec2<float>& cone) { mCone = cone; }
+    const vec3<float>& Color() const { return mColor; }
+    void Color(const vec3<float>& c) { mColor = c; }
+    const vec3<float>& AmbientColor() const { return mAmbient; }
+    void AmbientColor(const vec3<float>& c) { mAmbient = c; }
+    const vec3<float>& SpecularColor() const { return mSpecular; }
+    void SpecularColor(const vec3<float>& c) { mSpecular = c; }
+    const vec3<float>& Attenuation() const { return mAttenuation; }
+    void Attenuation(const vec3<float>& a) { mAttenuation = a; }
+
+    // The parameter bound to a property (null: none); a new binding replaces
+    // the previous one.
+    AParameter* Binding(ELightBinding which) const
+    {
+        return which < eLightBindingCount ? mBindings[which].Get() : nullptr;
+    }
+    void Binding(ELightBinding which, AParameter* parameter)
+    {
+        if (which < eLightBindingCount)
+            mBindings[which] = parameter;
+    }
 
 private:
     int mType;
@@ -35,6 +73,11 @@ private:
     vec3<float> mDirection{0.0f, 0.0f, -1.0f};
     float mRange = 1.0f;
     vec2<float> mCone{0.5f, 1.0f};
+    vec3<float> mColor{1.0f, 1.0f, 1.0f};
+    vec3<float> mAmbient{0.0f, 0.0f, 0.0f};
+    vec3<float> mSpecular{1.0f, 1.0f, 1.0f};
+    vec3<float> mAttenuation{1.0f, 0.0f, 0.0f};
+    Vyx::Objects::AutoPtr<AParameter> mBindings[eLightBindingCount];
 };
 
 } // namespace Vyx::Devices

@@ -35,14 +35,58 @@ bool GraphicScheme::AddLight(LightInstance* light)
 {
     try
     {
-        mLights.emplace_back(light);
+        mLights.reserve(mLights.size() + 1);
+        if (light)
+            mInstances.reserve(mInstances.size() + 1);
     }
     catch (...)
     {
         // Out of memory: the light is not added.
         return false;
     }
+    mLights.emplace_back(light);
+    if (light)
+        mInstances.emplace_back(light);
     return true;
+}
+
+void GraphicScheme::RemoveAllLights()
+{
+    std::erase_if(mInstances, [](const Vyx::Objects::AutoPtr<AFragmentInstance>& i)
+                  { return i->GetInterface(LightInstance::InterfaceID()) != nullptr; });
+    mLights.clear();
+}
+
+AFragmentInstance* GraphicScheme::Instance(int index) const
+{
+    if (index < 0 || index >= InstanceCount())
+        return nullptr;
+    return mInstances[static_cast<size_t>(index)].Get();
+}
+
+bool GraphicScheme::AddInstance(AFragmentInstance* instance)
+{
+    if (!instance)
+        return false;
+    auto* light = static_cast<LightInstance*>(instance->GetInterface(LightInstance::InterfaceID()));
+    if (light)
+        return AddLight(light);
+    try
+    {
+        mInstances.emplace_back(instance);
+    }
+    catch (...)
+    {
+        // Out of memory: the instance is not added.
+        return false;
+    }
+    return true;
+}
+
+void GraphicScheme::RemoveAllInstances()
+{
+    mInstances.clear();
+    mLights.clear();
 }
 
 } // namespace Vyx::Devices

@@ -31,11 +31,20 @@ public:
     bool MultiThreadedTraversal() const { return mMultiThreadedTraversal.load(); }
 
     // The scheme's lights, each held by one reference (null entries are kept
-    // as given). AddLight is false when out of memory.
+    // as given). AddLight is false when out of memory. A light is also one
+    // of the scheme's instances.
     int LightCount() const { return static_cast<int>(mLights.size()); }
     LightInstance* Light(int index) const;
     bool AddLight(LightInstance* light);
-    void RemoveAllLights() { mLights.clear(); }
+    void RemoveAllLights();
+
+    // Every fragment instance of the scheme (lights, environment instances
+    // and others), in the order added, each held by one reference. An
+    // instance that is a light is also counted among the lights.
+    int InstanceCount() const { return static_cast<int>(mInstances.size()); }
+    AFragmentInstance* Instance(int index) const;
+    bool AddInstance(AFragmentInstance* instance);
+    void RemoveAllInstances();
     // Whether the scheme shades with many lights, whose unneeded lights light
     // culling may switch off.
     bool ManyLightEnable() const { return mManyLight; }
@@ -46,6 +55,7 @@ private:
     int mOITMode = 0;
     std::atomic<bool> mMultiThreadedTraversal{false};
     std::vector<Vyx::Objects::AutoPtr<LightInstance>> mLights;
+    std::vector<Vyx::Objects::AutoPtr<AFragmentInstance>> mInstances;
     bool mManyLight = false;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/schemes/BasicLightProperties.h"
 #include "platform/devices/schemes/EnvironmentInstance.h"
+#include "platform/devices/schemes/Shadower.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -29,8 +31,12 @@ public:
     // The frame in which the light last changed.
     int ModificationStamp() const { return mStamp; }
     void StampModified(int stamp) { mStamp = stamp; }
+    // The light's shadow caster (null: none), held by one reference.
+    AShadower* Shadower() const { return mShadower.Get(); }
+    void Shadower(AShadower* shadower) { mShadower = shadower; }
 
 private:
+    Vyx::Objects::AutoPtr<AShadower> mShadower;
     BasicLightProperties mProperties;
     bool mShadows;
     AFragmentInstance* mFragment = nullptr;

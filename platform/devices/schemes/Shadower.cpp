@@ -1,9 +1,15 @@
 #include "platform/devices/schemes/Shadower.h"
 
+#include "platform/devices/fragments/Fragment.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {
+
+AShadower::~AShadower()
+{
+    CreateShadowShader(nullptr);
+}
 
 Vyx::Objects::UString* AShadower::InterfaceID()
 {
@@ -15,12 +21,22 @@ void* AShadower::GetInterface(Vyx::Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
-    return ARefCounted::GetInterface(id);
+    return AFragmentInstance::GetInterface(id);
 }
 
 Vyx::Objects::UString* AShadower::ClassName()
 {
     return InterfaceID();
+}
+
+void AShadower::CreateShadowShader(AFragment* shader)
+{
+    if (shader)
+        shader->AddRef();
+    AFragment* old = mShadowShader;
+    mShadowShader = shader;
+    if (old)
+        old->ReleaseRef();
 }
 
 } // namespace Vyx::Devices

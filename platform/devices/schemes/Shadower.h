@@ -1,27 +1,31 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/objects/model/ARefCounted.h"
+#include "platform/devices/fragments/FragmentInstance.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
+class AFragment;
 
-// A shadow caster's description as lights carry it: whether the shadow
-// shader is to be made for it.
-class VYX_DEVICES_API AShadower : public Vyx::Objects::ARefCounted
+// A shadow caster's description as lights carry it: a fragment instance
+// with the shader fragment that makes its shadows (null: the device's own),
+// held by one reference.
+class VYX_DEVICES_API AShadower : public AFragmentInstance
 {
 public:
     AShadower() = default;
+    ~AShadower() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    bool CreateShadowShader() const { return mCreateShadowShader; }
-    void CreateShadowShader(bool create) { mCreateShadowShader = create; }
+    AFragment* CreateShadowShader() const { return mShadowShader; }
+    void CreateShadowShader(AFragment* shader);
 
 private:
-    bool mCreateShadowShader = false;
+    AFragment* mShadowShader = nullptr;
 };
 
 } // namespace Vyx::Devices

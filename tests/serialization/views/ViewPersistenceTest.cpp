@@ -1,0 +1,114 @@
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/storage/MemoryStorage.h"
+#include "serialization/drivers/QuilletDataDriver.h"
+#include "serialization/views/ViewManager.h"
+#include "tests/serialization/LooksTestSupport.h"
+
+namespace SerializationTests
+{
+using Devices::ARenderCamera;
+using Devices::GraphicScheme;
+using Devices::LightInstance;
+
+class ViewPersistence : public PersistenceFixture
+{
+protected:
+    void Fill(ViewManager& view)
+    {
+        AutoPtr<ARenderCamera> camera(
+            new ARenderCamera(AutoPtr<Objects::SharedMatrix>(Moved(1, 2, 3)),
+                              AutoPtr<Objects::SharedMatrix>(
+                                  new Objects::SharedMatrix(Objects::ADevMatrix::Scaling(2, 3, 4)))));
+        AutoPtr<GraphicScheme> lighting(new GraphicScheme());
+        AutoPtr<LightInstance> sun(new LightInstance(Devices::BasicLightProperties::kSunLight));
+        sun->LightProperties().Direction({0, 0, -1});
+        lighting->AddLight(sun);
+        view.Camera(camera);
+        view.Lighting(lighting);
+    }
+
+    static void ExpectLikeFilled(const ViewManager& view)
+    {
+        ASSERT_NE(view.Camera(), nullptr);
+        EXPECT_TRUE(view.Camera()->ViewMatrix()->Matrix() == Objects::ADevMatrix::Translation({1, 2, 3}));
+        EXPECT_TRUE(view.Camera()->ProjectionMatrix()->Matrix() == Objects::ADevMatrix::Scaling(2, 3, 4));
+        ASSERT_NE(view.Lighting(), nullptr);
+        ASSERT_EQ(view.Lighting()->LightCount(), 1);
+        EXPECT_EQ(view.Lighting()->Light(0)->Type(), Devices::BasicLightProperties::kSunLight);
+    }
+};
+
+TEST_F(ViewPersistence, AViewLoadsFromAPackageAsSaved)
+{
+    AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+    ViewManager saved(device.Get());
+    Fill(saved);
+    ASSERT_TRUE(saved.SaveView(package.Get(), u"DefaultScene"));
+
+    ViewManager loaded(device.Get());
+    ASSERT_TRUE(loaded.LoadView(package.Get(), u"DefaultScene"));
+    ExpectLikeFilled(loaded);
+    EXPECT_EQ(loaded.Fragment(), nullptr);
+}
+
+TEST_F(ViewPersistence, AnEmptyViewLoadsBackEmptyAndReplacesEveryComponent)
+{
+    AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+    ViewManager empty(device.Get());
+    ASSERT_TRUE(empty.SaveView(package.Get(), u"DefaultScene"));
+
+    ViewManager loaded(device.Get());
+    Fill(loaded);
+    ASSERT_TRUE(loaded.LoadView(package.Get(), u"DefaultScene"));
+    EXPECT_EQ(loaded.Camera(), nullptr);
+    EXPECT_EQ(loaded.Lighting(), nullptr);
+    EXPECT_EQ(loaded.Fragment(), nullptr);
+}
+
+TEST_F(ViewPersistence, APackageWithoutAViewLeavesTheViewAsItWas)
+{
+    AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+    ViewManager view(device.Get());
+    Fill(view);
+    ARenderCamera* camera = view.Camera();
+    EXPECT_TRUE(view.LoadView(package.Get(), u"DefaultScene"));
+    EXPECT_EQ(view.Camera(), camera);
+    EXPECT_FALSE(view.LoadView(static_cast<DataPackage*>(nullptr), u"DefaultScene"));
+    EXPECT_FALSE(view.SaveView(static_cast<IDataDriver*>(nullptr)));
+}
+
+TEST_F(ViewPersistence, AViewRoundTripsThroughAHostStream)
+{
+    Qs::MemoryStorage host;
+    {
+        ViewManager saved(device.Get());
+        Fill(saved);
+        AutoPtr<QuilletDataDriver> driver(
+            new QuilletDataDriver(eSerializerSave, &host, nullptr, nullptr, nullptr, u"DefaultScene"));
+        ASSERT_TRUE(saved.SaveView(driver.Get()));
+    }
+    ViewManager loaded(device.Get());
+    {
+        AutoPtr<QuilletDataDriver> driver(
+            new QuilletDataDriver(eSerializerLoad, &host, nullptr, nullptr, nullptr, u"DefaultScene"));
+        ASSERT_TRUE(loaded.LoadView(driver.Get()));
+    }
+    ExpectLikeFilled(loaded);
+
+    // A stream that holds no view record reads nothing and says so.
+    Qs::MemoryStorage blank;
+    {
+        AutoPtr<QuilletDataDriver> driver(
+            new QuilletDataDriver(eSerializerSave, &blank, nullptr, nullptr, nullptr, u"DefaultScene"));
+        ASSERT_TRUE(driver->Commit());
+    }
+    ViewManager untouched(device.Get());
+    Fill(untouched);
+    ARenderCamera* camera = untouched.Camera();
+    AutoPtr<QuilletDataDriver> driver(
+        new QuilletDataDriver(eSerializerLoad, &blank, nullptr, nullptr, nullptr, u"DefaultScene"));
+    EXPECT_FALSE(untouched.LoadView(driver.Get()));
+    EXPECT_EQ(untouched.Camera(), camera);
+}
+
+} // namespace SerializationTests
