@@ -1,7 +1,7 @@
 #include "serialization/styles/SurfaceStyleSerializer.h"
 
 #include "platform/devices/effects/EffectInstance.h"
-#include "primitives/surfaces/SurfaceStyle.h"
+#include "primitives/surfaces/base/SurfaceStyle.h"
 #include "serialization/helpers/GeneralSerializer.h"
 
 namespace Vyx

@@ -1,4 +1,4 @@
-#include "primitives/surfaces/SurfaceStyle.h"
+#include "primitives/surfaces/base/SurfaceStyle.h"
 #include "tests/serialization/LooksTestSupport.h"
 
 namespace SerializationTests
