@@ -22,9 +22,30 @@ public:
     // The texture as a set of levels of detail, or null for a plain texture.
     virtual LODTexture* AsLODTexture() { return nullptr; }
 
+    // The size of the texture as allocated (0 unless the texture knows it),
+    // and of the image it holds (the whole surface unless set smaller).
+    virtual int SurfaceWidth() const { return 0; }
+    virtual int SurfaceHeight() const { return 0; }
+    int ContentWidth() const { return mContentWidth >= 0 ? mContentWidth : SurfaceWidth(); }
+    int ContentHeight() const { return mContentHeight >= 0 ? mContentHeight : SurfaceHeight(); }
+    void ContentSize(int width, int height)
+    {
+        mContentWidth = width;
+        mContentHeight = height;
+    }
+    // A kind value: 2 marks an image held in part of a larger surface.
+    int Kind() const { return mKind; }
+    void Kind(int kind) { mKind = kind; }
+    // Whether some texels are not opaque.
+    bool HasTransparentAlpha() const { return mTransparentAlpha; }
+    void HasTransparentAlpha(bool on) { mTransparentAlpha = on; }
+
 private:
     Vyx::Objects::UString* mName = nullptr;
     int mLOD = 0;
+    int mContentWidth = -1, mContentHeight = -1;
+    int mKind = 0;
+    bool mTransparentAlpha = false;
 };
 
 } // namespace Vyx::Devices

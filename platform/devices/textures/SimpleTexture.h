@@ -28,6 +28,8 @@ public:
     bool IsValid() const { return mValid; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
+    int SurfaceWidth() const override { return mWidth; }
+    int SurfaceHeight() const override { return mHeight; }
     Vyx::Objects::EFormat Format() const { return mFormat; }
     const uint8_t* Texels() const { return mTexels.data(); }
     // Replaces the texels (same size and format).

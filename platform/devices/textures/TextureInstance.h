@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
@@ -42,11 +43,19 @@ public:
     void Target(ATarget* target);
     ASamplerState* SamplerState() const { return mSampler; }
     void SamplerState(ASamplerState* sampler);
+    // A matrix applied to the texture coordinates when in use (row vectors:
+    // (u, v, 0, 1) times the matrix).
+    const Vyx::Objects::ADevMatrix& Matrix() const { return mMatrix; }
+    void Matrix(const Vyx::Objects::ADevMatrix& m) { mMatrix = m; }
+    bool UseMatrix() const { return mUseMatrix; }
+    void UseMatrix(bool on) { mUseMatrix = on; }
 
 private:
     ARenderTexture* mTexture = nullptr;
     ATarget* mTarget = nullptr;
     ASamplerState* mSampler = nullptr;
+    Vyx::Objects::ADevMatrix mMatrix;
+    bool mUseMatrix = false;
 };
 
 } // namespace Vyx::Devices
