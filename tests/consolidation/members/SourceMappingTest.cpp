@@ -69,8 +69,10 @@ TEST_F(SourceMappingTest, MultiDrawPiecesOfARemovedNodeGoAndEmptyDrawsWithThem)
 {
     AutoPtr<GeometryNode> a = Objects::MakeShared<GeometryNode>();
     AutoPtr<GeometryNode> b = Objects::MakeShared<GeometryNode>();
-    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
-    Devices::SolidEffectInstance* blue = Solid(0, 0, 1);
+    AutoPtr<Devices::SolidEffectInstance> holdRed = Solid(1, 0, 0);
+    AutoPtr<Devices::SolidEffectInstance> holdBlue = Solid(0, 0, 1);
+    Devices::SolidEffectInstance* red = holdRed.Get();
+    Devices::SolidEffectInstance* blue = holdBlue.Get();
     SourceMapping mapping;
     MultiDrawSource first;
     first.effect = red;
@@ -107,8 +109,10 @@ TEST_F(SourceMappingTest, MultiDrawPiecesOfARemovedNodeGoAndEmptyDrawsWithThem)
 
 TEST_F(SourceMappingTest, DrawsAreFoundAndPlacedByEffect)
 {
-    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
-    Devices::SolidEffectInstance* blue = Solid(0, 0, 1);
+    AutoPtr<Devices::SolidEffectInstance> holdRed = Solid(1, 0, 0);
+    AutoPtr<Devices::SolidEffectInstance> holdBlue = Solid(0, 0, 1);
+    Devices::SolidEffectInstance* red = holdRed.Get();
+    Devices::SolidEffectInstance* blue = holdBlue.Get();
     SourceMapping mapping;
     EXPECT_EQ(mapping.GetPos(red), -1);
     EXPECT_EQ(mapping.Get(red), nullptr);
