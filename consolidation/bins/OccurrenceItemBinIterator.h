@@ -14,6 +14,7 @@ class ADrawContext;
 
 namespace Graphics
 {
+class LODConsolidationNode;
 class OccurrenceItemBins;
 
 // Walks the bins of one LOD of a LOD consolidation node and then the node's
@@ -26,6 +27,8 @@ class VYX_GRAPHICS_API OccurrenceItemBinIterator : public Objects::IWorldIterato
 public:
     OccurrenceItemBinIterator(OccurrenceItemBins& lodBins, OccurrenceItemBins& extraBins,
                               Devices::ADrawContext& dc);
+    // The node's bins of the LOD, then its common bins.
+    OccurrenceItemBinIterator(LODConsolidationNode* node, int lod, Devices::ADrawContext& dc);
     ~OccurrenceItemBinIterator() override;
     OccurrenceItemBinIterator(const OccurrenceItemBinIterator&) = delete;
     OccurrenceItemBinIterator& operator=(const OccurrenceItemBinIterator&) = delete;

@@ -71,6 +71,8 @@ public:
     Devices::AVertexFormat* VertexFormat() const { return mVertexFormat.Get(); }
     Objects::APlaneSetBase* ClippingPlanes() const { return mClippingPlanes.Get(); }
     Graphics::StyleGraph* StyleGraph() const;
+    // The counted object of the style graph, as a node attaches it.
+    Objects::ARefCounted* StyleGraphObject() const { return mStyleGraph.Get(); }
     Objects::SharedMatrix* TextureMatrix() const { return mTextureMatrix.Get(); }
     void TextureMatrix(Objects::SharedMatrix* matrix) { mTextureMatrix = matrix; }
     Devices::ShaderStageSet* LocalShaderStageSet() const { return mLocalShaderStageSet.Get(); }

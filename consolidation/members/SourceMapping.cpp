@@ -84,6 +84,13 @@ bool SourceMapping::Add(const ConsolidationSource& source)
     return true;
 }
 
+void SourceMapping::RecountIndices()
+{
+    mTotalIndexCount = 0;
+    for (const ConsolidationSource& s : mSources)
+        mTotalIndexCount += s.indexCount;
+}
+
 bool SourceMapping::Remove(ARenderNode* node)
 {
     bool removed = false;

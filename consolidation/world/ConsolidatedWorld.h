@@ -128,6 +128,10 @@ public:
     static void PageToDisk(Devices::IRenderGeom* geometry);
     // The number of 32-bit values per vertex of a format, over its streams.
     static int StrideOf(Devices::AVertexFormat* format);
+    // Runs the attachment-consolidation callbacks for a new merged geometry
+    // and the render items merged into it.
+    static void RunAttachmentCallbacks(Devices::AVirtualDevice& device, Devices::IRenderGeom& geometry,
+                                       Devices::ListOfRenderables& sources);
 
 protected:
     ~ConsolidatedWorld() override;
@@ -152,8 +156,6 @@ protected:
     // With `pending`, the callbacks' calls are collected there instead of made.
     bool ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& device, ConsolidationBucket* bucket,
                          BaseBucketKey* key, std::vector<PendingCallback>* pending = nullptr);
-    static void RunAttachmentCallbacks(Devices::AVirtualDevice& device, Devices::IRenderGeom& geometry,
-                                       Devices::ListOfRenderables& sources);
     bool ConsolidateLODCell(BSPCell* cell, Devices::AVirtualDevice& device, ConsolidationBucket* bucket,
                             BaseBucketKey* key);
 

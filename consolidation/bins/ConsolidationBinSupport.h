@@ -1,0 +1,92 @@
+#pragma once
+
+// Small helpers that the consolidation bin's two sources share.
+
+#include <cstdint>
+
+#include "consolidation/members/OccurrenceNode.h"
+#include "core/CoreTypes.h"
+#include "core/nodes/AttributeCache.h"
+#include "core/nodes/GeometryNode.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/meshes/ConsolidateableGeom.h"
+#include "platform/devices/meshes/RenderGeom.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace ConsolidationBinSupport
+{
+// The resource-state bit of a vertex buffer that a bin clears on buffers it
+// hands to the device anew.
+constexpr int kUploadedState = 0x80;
+// Merged meshes up to this many vertices get 16-bit indices.
+constexpr int kMax16BitVertices = 65536;
+
+inline Devices::IConsolidateableGeom* Consolidateable(Devices::IRenderGeom* geometry)
+{
+    return geometry ? static_cast<Devices::IConsolidateableGeom*>(
+                          geometry->GetInterface(Devices::IConsolidateableGeom::InterfaceID()))
+                    : nullptr;
+}
+
+inline Objects::UString* UberAdvancedMaterialID()
+{
+    static Objects::UString* const id = Objects::Intern(u"UberAdvancedMaterialEffectInstance");
+    return id;
+}
+
+inline Objects::UString* EdgeContainerID()
+{
+    static Objects::UString* const id = Objects::Intern(u"EdgeContainer");
+    return id;
+}
+
+inline OccurrenceNode* AsOccurrence(ARenderNode* node)
+{
+    return node ? static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())) : nullptr;
+}
+
+// The host's node behind a node a state visits: an occurrence node's source.
+inline ARenderNode* SourceOf(ARenderNode* node)
+{
+    OccurrenceNode* occurrence = AsOccurrence(node);
+    return occurrence ? occurrence->RenderNode() : node;
+}
+
+// The node's render item as its only realized "BaseData" item, for LOD 15.
+inline void RegisterBaseData(GeometryNode& node)
+{
+    AttributeCache* cache = node.Attributes();
+    if (!cache)
+        return;
+    cache->RemoveDataType(AttributeLODList::BaseDataID(), 1);
+    if (Devices::IRenderItem* item = node.RenderItem())
+        cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(), AsRefCounted(item),
+                        15, false, 1);
+}
+
+// Edges made from a merged mesh no longer fit once it changed: the node's
+// edge container goes, so that its style graph builds them again.
+inline void DropEdges(GeometryNode& node)
+{
+    if (node.Test(ItemFlag::HasStyle))
+        (void)node.RemoveAttachment(EdgeContainerID());
+}
+
+// The bytes a geometry's buffers hold: on the processor, or (device) only
+// those already made into device buffers.
+inline uint64_t GeometryMemory(Devices::AVertexBuffer* vertices, Devices::AIndexBuffer* indices, bool device)
+{
+    uint64_t size = 0;
+    if (vertices && (!device || vertices->IsHwBuffer()))
+        size += vertices->SizeInMemory();
+    if (indices && (!device || indices->Gpu().name))
+        size += indices->SizeInMemory();
+    return size;
+}
+} // namespace ConsolidationBinSupport
+} // namespace Graphics
+} // namespace Vyx
