@@ -243,8 +243,8 @@ bool HWPickBufferStage::CheckHWPickStates()
     {
         vec2<float> lo, hi;
         region2D->BoundingBox(lo, hi);
-        const Box before{static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x),
-                         static_cast<int>(hi.y)};
+        const Box before{static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
+                         static_cast<int>(std::floor(hi.x)), static_cast<int>(std::floor(hi.y))};
         if (!UpdateRegionBoxAndCamera(lo, hi, window))
             break;
         // The region is read through a copy moved (and squeezed) as the pick

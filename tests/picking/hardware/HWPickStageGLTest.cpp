@@ -640,3 +640,45 @@ TEST_F(HWPickGLTest, AnUnreadableIndexBufferIsReportedAndGivesNoEdgeHit)
     EXPECT_EQ(errors.Count("The index buffer of a picked line cannot be read."), 1);
 }
 } // namespace HWPickTests
+
+namespace HWPickTests
+{
+// Outlines reaching outside the window are read through a copy that follows
+// the pick camera: what lies inside them off-screen is found, what lies beside
+// them is not.
+TEST_F(HWPickGLTest, OutlinesOutsideTheWindowReadWhatLiesInsideThem)
+{
+    AutoPtr<PolygonRegion> triangle(new PolygonRegion());
+    AutoPtr<LassoRegion> lasso(new LassoRegion());
+    for (vec2<float> p : {vec2<float>{-50, 100}, vec2<float>{50, 100}, vec2<float>{0, 150}})
+    {
+        triangle->AddPoint(p);
+        lasso->AddVertex(p);
+    }
+    AutoPtr<CircleRegion> circle(new CircleRegion({200.0f, 10.0f}, 30.0f));
+    struct Case
+    {
+        ISelectionRegion* region;
+        std::array<float, 4> inside, beside;
+    } cases[] = {
+        {triangle.Get(), {-30, 105, -20, 110}, {30, 140, 40, 145}},
+        {lasso.Get(), {-30, 105, -20, 110}, {30, 140, 40, 145}},
+        {circle.Get(), {195, -15, 205, -10}, {225, -15, 230, -10}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.region->RegionType());
+        hits.Clear();
+        PickScene scene;
+        GeometryNode* inside = scene.Quad(c.inside[0], c.inside[1], c.inside[2], c.inside[3]);
+        scene.Quad(c.beside[0], c.beside[1], c.beside[2], c.beside[3]);
+        SelectionContext context;
+        Pick(scene, *c.region, context);
+        auto items = Hits<Vyx::Graphics::GFXItemIntersection>();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->HitRenderNode(), inside);
+        EXPECT_NE(stage->ReadRegion(), c.region) << "read through a copy";
+    }
+    EXPECT_EQ(triangle->Points()[0].x, -50.0f) << "the caller's outline is as it was";
+}
+} // namespace HWPickTests
