@@ -9,6 +9,7 @@
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/Fragment.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/LODMesh.h"
@@ -20,6 +21,8 @@
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
 #include "serialization/fragments/FragmentInstanceSerializer.h"
+#include "serialization/fragments/FragmentLibrarySerializer.h"
+#include "serialization/fragments/ScriptFragmentSerializer.h"
 #include "serialization/lights/LightInstanceSerializer.h"
 #include "serialization/lights/LightingSerializer.h"
 #include "serialization/lights/ShadowMapShadowerSerializer.h"
@@ -95,6 +98,9 @@ void SerializerFactory::Initialize()
     add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
     add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
     add({Intern(u"ViewManager")}, new ViewSerializer());
+    add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
+    add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
+    add({FragmentLibrarySerializer::InterfaceID()}, new FragmentLibrarySerializer());
 }
 
 void SerializerTraitFactory::Initialize()

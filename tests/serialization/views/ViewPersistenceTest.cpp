@@ -1,5 +1,9 @@
+#include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/storage/MemoryStorage.h"
+#include "script/fragments/ScriptFragment.h"
 #include "serialization/drivers/QuilletDataDriver.h"
 #include "serialization/views/ViewManager.h"
 #include "tests/serialization/LooksTestSupport.h"
@@ -49,6 +53,47 @@ TEST_F(ViewPersistence, AViewLoadsFromAPackageAsSaved)
     ASSERT_TRUE(loaded.LoadView(package.Get(), u"DefaultScene"));
     ExpectLikeFilled(loaded);
     EXPECT_EQ(loaded.Fragment(), nullptr);
+}
+
+TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputs)
+{
+    Objects::UString* name = Objects::Intern(u"LooksViewFragment");
+    auto make = [name](float value)
+    {
+        AutoPtr<ScriptFragment> f(new ScriptFragment());
+        f->Name(name);
+        AutoPtr<Devices::InParameter> exposure(
+            new Devices::InParameter(f, Objects::Intern(u"Exposure"), Devices::AParameter::eFloat));
+        f->Inputs().Add(exposure);
+        f->AddCommand(u"Clear", u"Final");
+        exposure->AsFloat(value);
+        exposure->MarkSet();
+        return f;
+    };
+    AutoPtr<ScriptFragment> fragment = make(2.5f);
+
+    AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+    ViewManager saved(device.Get());
+    Fill(saved);
+    saved.Fragment(fragment);
+    ASSERT_TRUE(saved.SaveView(package.Get(), u"DefaultScene"));
+
+    // The process holds a fragment of that name with another value: the view
+    // gets a clone of it, with the view's value, and the prototype keeps its own.
+    AutoPtr<ScriptFragment> registered = make(0.5f);
+    ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(name, registered.Get()));
+    ViewManager loaded(device.Get());
+    ASSERT_TRUE(loaded.LoadView(package.Get(), u"DefaultScene"));
+    ExpectLikeFilled(loaded);
+    ASSERT_NE(loaded.Fragment(), nullptr);
+    EXPECT_NE(loaded.Fragment(), registered.Get());
+    EXPECT_EQ(registered->Input(Objects::Intern(u"Exposure"))->AsFloat(), 0.5f);
+    EXPECT_NE(loaded.Fragment(), fragment.Get());
+    EXPECT_EQ(loaded.Fragment()->InternalName(), name);
+    Devices::AParameter* input = loaded.Fragment()->Input(Objects::Intern(u"Exposure"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->AsFloat(), 2.5f);
+    Objects::ObjModel::Factory()->RemoveObject(name);
 }
 
 TEST_F(ViewPersistence, AnEmptyViewLoadsBackEmptyAndReplacesEveryComponent)
