@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "core/nodes/ItemFlags.h"
 #include "platform/devices/effects/Effect.h"
@@ -101,6 +103,44 @@ TEST(PlaneNodeRealization, NodesSharingOnePlaneKeepTheirOwnPatches)
     Objects::AutoPtr<Devices::IRenderItem> kept(CachedItems(a.Get(), 15)[0]);
     near.Visit(a.Get());
     EXPECT_EQ(CachedItems(a.Get(), 15)[0], kept.Get()) << "b's view did not disturb a's patch";
+}
+
+TEST(PlaneNodeRealization, NodesSharingOnePlaneRealizeOnManyThreadsAtOnce)
+{
+    CurveRig rig;
+    constexpr int kThreads = 8;
+    Objects::AutoPtr<Objects::XPlane<float>> model(new Objects::XPlane<float>(vec3<float>{0, 1, 0}, 0));
+    std::vector<Objects::AutoPtr<PlaneNode<float>>> nodes;
+    for (int i = 0; i < kThreads; ++i)
+        nodes.emplace_back(new PlaneNode<float>(model.Get()));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                ADrawContext dc(*rig.dc);
+                LookFrom(dc, {1000.0f * float(i), 2, -10});
+                TraversalState* ts = TraversalState::NewTraversalState(
+                    static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+                ts->GeomLOD(15);
+                ts->WorldMatrix(nodes[size_t(i)]->WorldMatrix());
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int pass = 0; pass < 20; ++pass)
+                    nodes[size_t(i)]->RealizeNode(dc, *ts, nullptr);
+                ts->Delete();
+            });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+    {
+        ASSERT_NE(nodes[size_t(i)]->Patch(), nullptr);
+        EXPECT_NEAR(nodes[size_t(i)]->Patch()->Center().x, 1000.0f * float(i), 50.0f) << "node " << i;
+        EXPECT_EQ(CachedItems(nodes[size_t(i)].Get(), 15).size(), 1u);
+    }
+    EXPECT_TRUE(model->GetWorldBox().IsEmpty());
 }
 
 TEST(SurfaceNodeEstimates, VertexEstimatesScaleEachKindsSamplingByLevel)
