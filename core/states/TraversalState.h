@@ -166,6 +166,8 @@ public:
         if (color || mExtraColor)
             SetExtraColor(color);
     }
+    unsigned int AttributeFlags() const { return mValues.mAttributeFlags; }
+    void AttributeFlags(unsigned int flags) { mValues.mAttributeFlags = flags; }
     float LineWeight() const { return mValues.mLineWeight; }
     void LineWeight(float v) { mValues.mLineWeight = v; }
     bool LargestPixelSizeReady() const { return mValues.mLargestPixelSizeReady; }
@@ -253,6 +255,9 @@ private:
         ECullState mCullingState = CullState::Untested;
         float mCurrentLODRadius = -1.0f;
         float mLineWeight = 1.0f;
+        // Attribute flags a node's state passes on to its subtree (0x80: the
+        // subtree is being filed by an occurrence world's creation agents).
+        unsigned int mAttributeFlags = 0;
         bool mVisited = false;
         bool mReceiveShadow = true;
         bool mPreserveDrawOrder = false;

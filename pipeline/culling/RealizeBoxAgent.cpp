@@ -54,7 +54,7 @@ EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
         if (status == 0 || status == 2)
             return eContinue;
         if (status == 1)
-            return eSkipAgents;
+            return mContinueUnbounded ? eContinue : eSkipAgents;
         Devices::Sys::Error(u"Error world box status.", nullptr);
         return ePrune;
     }

@@ -16,13 +16,17 @@ class VYX_GRAPHICS_API RealizeBoxAgent : public AAgent
 {
 public:
     RealizeBoxAgent() = default;
-    RealizeBoxAgent(const RealizeBoxAgent&) : AAgent() {}
+    RealizeBoxAgent(const RealizeBoxAgent& other) : AAgent(), mContinueUnbounded(other.mContinueUnbounded) {}
 
     VYX_CLASS_IDENTITY(RealizeBoxAgent, u"RealizeBoxAgent", AAgent)
     VYX_CLONE_NEW(RealizeBoxAgent)
 
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    // With it set, a node whose world box is unbounded (status 1) goes on to
+    // the remaining agents instead of skipping them (false at first).
+    bool ContinueUnbounded() const { return mContinueUnbounded; }
+    void ContinueUnbounded(bool on) { mContinueUnbounded = on; }
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
 
     // One projected size for a cell, taken from the largest of its members;
@@ -39,6 +43,8 @@ private:
     // Whether a cell belongs to a LOD-consolidated world that asks for one
     // projected size per cell.
     static bool WantsLargestPixelSize(Objects::ISpatialNode* cell);
+
+    bool mContinueUnbounded = false;
 };
 } // namespace Graphics
 } // namespace Vyx

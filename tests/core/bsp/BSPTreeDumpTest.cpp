@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,4 +121,23 @@ TEST(TreeDump, GraphvizRecordsCountTheTreeAndFormAValidGraph)
     LODgraphStatistics more;
     tree.root.DumpToArray(true, nullptr, small.data(), smallEdges.data(), 40, more);
     EXPECT_EQ(std::string(small.data()).size(), 39u);
+}
+
+TEST(TreeDump, EachCallIsBoundedByItsOwnCapacity)
+{
+    // A small first call must not cut the records of a later, larger call
+    // (nor a large first call let a later small one overrun its buffer).
+    SplitTree tree;
+    std::vector<char> small(40, 0), smallEdges(40, 0);
+    LODgraphStatistics first;
+    tree.root.DumpToArray(true, nullptr, small.data(), smallEdges.data(), 40, first);
+    EXPECT_EQ(std::string(small.data()).size(), 39u);
+
+    std::vector<char> nodeText(4096, 0), edgeText(4096, 0);
+    LODgraphStatistics second;
+    tree.root.DumpToArray(true, nullptr, nodeText.data(), edgeText.data(), 4096, second);
+    const std::string records(nodeText.data());
+    EXPECT_GT(records.size(), 300u);
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 3) << "one record per cell";
+    EXPECT_EQ(std::string(edgeText.data()).size(), 82u) << "two whole edges: " << edgeText.data();
 }

@@ -38,10 +38,13 @@ TEST(RealizeBoxAgent, BoxStatusesDecideTheControl)
         int status;
         EAgentControl result;
         size_t reports;
-    } cases[] = {{0, eContinue, 0}, {1, eSkipAgents, 0}, {2, eContinue, 0}, {7, ePrune, 1}};
+        bool continueUnbounded;
+    } cases[] = {{0, eContinue, 0, false}, {1, eSkipAgents, 0, false}, {2, eContinue, 0, false},
+                 {7, ePrune, 1, false},    {1, eContinue, 0, true},    {7, ePrune, 1, true}};
     for (const auto& c : cases)
     {
         reports.reports.clear();
+        agent->ContinueUnbounded(c.continueUnbounded);
         Objects::AutoPtr<StatusNode> node = Objects::MakeShared<StatusNode>(c.status);
         node->mBox = Objects::SBox3(vec3<double>{0, 0, 0}, vec3<double>{2, 2, 2});
         state->SpatialNode(node);
