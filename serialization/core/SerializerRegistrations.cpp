@@ -17,6 +17,9 @@
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShadowMapShadower.h"
 #include "platform/devices/states/SamplerState.h"
+#include "platform/devices/textures/LODTexture.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
@@ -38,6 +41,9 @@
 #include "serialization/resources/MeshSerializers.h"
 #include "serialization/resources/ParameterSerializers.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
+#include "serialization/textures/LODTextureSerializer.h"
+#include "serialization/textures/SimpleTextureSerializer.h"
+#include "serialization/textures/TextureInstanceSerializer.h"
 #include "serialization/views/ViewSerializer.h"
 
 namespace Vyx
@@ -101,6 +107,9 @@ void SerializerFactory::Initialize()
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
     add({FragmentLibrarySerializer::InterfaceID()}, new FragmentLibrarySerializer());
+    add({Devices::TextureInstance::InterfaceID()}, new TextureInstanceSerializer());
+    add({Devices::ASimpleTexture::InterfaceID()}, new SimpleTextureSerializer());
+    add({Devices::LODTexture::InterfaceID()}, new LODTextureSerializer());
 }
 
 void SerializerTraitFactory::Initialize()

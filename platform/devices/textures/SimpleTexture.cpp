@@ -1,9 +1,12 @@
 #include "platform/devices/textures/SimpleTexture.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/os/OS.h"
 
 namespace Vyx::Devices
 {
@@ -63,6 +66,108 @@ bool ASimpleTexture::Update(const void* texels)
     std::memcpy(mTexels.data(), texels, mTexels.size());
     ++mRevision;
     return true;
+}
+
+namespace
+{
+// The texture file: a magic line, the numbers of levels, array slices and
+// cube faces, then per image (levels within slices within faces) its width,
+// height, texel format and byte count, and its texels, all little-endian.
+// Textures of this device have one image; the reader takes no other.
+constexpr char kTextureMagic[8] = {'V', 'Y', 'X', 'T', 'E', 'X', '1', '\n'};
+constexpr int32_t kMaxTextureSide = 16384;
+
+struct FileCloser
+{
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool WriteU32(FILE* f, uint32_t v)
+{
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return std::fwrite(b, 1, 4, f) == 4;
+}
+
+bool ReadU32(FILE* f, uint32_t& v)
+{
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, f) != 4)
+        return false;
+    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+} // namespace
+
+bool ASimpleTexture::WriteToFile(const wchar* path) const
+{
+    if (!mValid || !path)
+        return false;
+    File f(Vyx::OS::ufopen(path, "wb"));
+    if (!f)
+        return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    const uint64_t bytes = mTexels.size();
+    bool ok = std::fwrite(kTextureMagic, 1, sizeof kTextureMagic, f.get()) == sizeof kTextureMagic &&
+              WriteU32(f.get(), 1) && WriteU32(f.get(), 1) && WriteU32(f.get(), 1) &&
+              WriteU32(f.get(), static_cast<uint32_t>(mWidth)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(mHeight)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(mFormat)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(bytes)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(bytes >> 32)) &&
+              std::fwrite(mTexels.data(), 1, mTexels.size(), f.get()) == mTexels.size();
+    ok = std::fclose(f.release()) == 0 && ok;
+    return ok;
+}
+
+bool ASimpleTexture::IsTextureFile(const char* path)
+{
+    File f(path ? std::fopen(path, "rb") : nullptr);
+    char magic[sizeof kTextureMagic];
+    return f && std::fread(magic, 1, sizeof magic, f.get()) == sizeof magic &&
+           std::memcmp(magic, kTextureMagic, sizeof magic) == 0;
+}
+
+ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
+{
+    File f(path ? std::fopen(path, "rb") : nullptr);
+    char magic[sizeof kTextureMagic];
+    if (!f || std::fread(magic, 1, sizeof magic, f.get()) != sizeof magic ||
+        std::memcmp(magic, kTextureMagic, sizeof magic) != 0)
+        return nullptr;
+    uint32_t levels = 0, slices = 0, faces = 0, width = 0, height = 0, format = 0, low = 0, high = 0;
+    if (!ReadU32(f.get(), levels) || !ReadU32(f.get(), slices) || !ReadU32(f.get(), faces) || levels != 1 ||
+        slices != 1 || faces != 1 || !ReadU32(f.get(), width) || !ReadU32(f.get(), height) ||
+        !ReadU32(f.get(), format) || !ReadU32(f.get(), low) || !ReadU32(f.get(), high))
+        return nullptr;
+    const auto texelFormat = static_cast<Vyx::Objects::EFormat>(format);
+    const int bpp = ATarget::BytesPerPixel(texelFormat);
+    const uint64_t bytes = static_cast<uint64_t>(low) | (static_cast<uint64_t>(high) << 32);
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxTextureSide) ||
+        height > static_cast<uint32_t>(kMaxTextureSide) || bpp == 0 ||
+        bytes != static_cast<uint64_t>(width) * height * static_cast<uint64_t>(bpp))
+        return nullptr;
+    std::vector<uint8_t> texels;
+    try
+    {
+        texels.resize(static_cast<size_t>(bytes));
+    }
+    catch (...)
+    {
+        return nullptr; // out of memory: no texture
+    }
+    if (std::fread(texels.data(), 1, texels.size(), f.get()) != texels.size())
+        return nullptr;
+    auto* texture =
+        new ASimpleTexture(static_cast<int>(width), static_cast<int>(height), texelFormat, texels.data());
+    if (!texture->IsValid())
+    {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
 }
 
 } // namespace Vyx::Devices

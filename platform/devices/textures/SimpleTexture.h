@@ -38,12 +38,24 @@ public:
     std::mutex& Lock() const { return mLock; }
     GpuHandle& Gpu() { return mGpu; }
 
+    // The image file the texture was made from (null: made in memory).
+    Vyx::Objects::UString* ImageFile() const { return mImageFile; }
+    void ImageFile(Vyx::Objects::UString* path) { mImageFile = path; }
+    // Writes the texture into a file of this library's texture format
+    // (its size, format and texels); false when the file cannot be written.
+    bool WriteToFile(const wchar* path) const;
+    // Whether a file is of that format, and a new texture read from one
+    // (null for another or a damaged file).
+    static bool IsTextureFile(const char* path);
+    static ASimpleTexture* ReadFromFile(const char* path);
+
 private:
     int mWidth, mHeight;
     Vyx::Objects::EFormat mFormat;
     std::vector<uint8_t> mTexels;
     uint64_t mRevision = 1;
     bool mValid = true;
+    Vyx::Objects::UString* mImageFile = nullptr;
     mutable std::mutex mLock;
     GpuHandle mGpu;
 };

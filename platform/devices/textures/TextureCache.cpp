@@ -108,7 +108,21 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         return nullptr;
     }
     const std::string file = Vyx::OS::Utf16ToUtf8(found->TextData());
+    Vyx::Objects::UString* resolved = Vyx::Objects::Intern(found->TextData());
     delete found;
+    // A file of this library's own texture format keeps the texture's format
+    // and texels as they were.
+    if (ASimpleTexture::IsTextureFile(file.c_str()))
+    {
+        Vyx::Objects::AutoPtr<ASimpleTexture> own = ASimpleTexture::ReadFromFile(file.c_str());
+        if (!own)
+        {
+            Sys::Warning("The texture file is damaged.", file.c_str());
+            return nullptr;
+        }
+        own->ImageFile(resolved);
+        return Add(path, own) ? own.Get() : nullptr;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!pixels)
@@ -124,6 +138,7 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
     stbi_image_free(pixels);
     if (!texture || !texture->IsValid())
         return nullptr;
+    texture->ImageFile(resolved);
     // The cache keeps the texture; one it could not take goes with the holder.
     return Add(path, texture) ? texture.Get() : nullptr;
 }

@@ -49,6 +49,11 @@ public:
     void Matrix(const Vyx::Objects::ADevMatrix& m) { mMatrix = m; }
     bool UseMatrix() const { return mUseMatrix; }
     void UseMatrix(bool on) { mUseMatrix = on; }
+    // The slice of an array texture sampled, and the shader stage that samples.
+    int ArrayIndex() const { return mArrayIndex; }
+    void ArrayIndex(int index) { mArrayIndex = index; }
+    int ShaderType() const { return mShaderType; }
+    void ShaderType(int type) { mShaderType = type; }
 
 private:
     ARenderTexture* mTexture = nullptr;
@@ -56,6 +61,8 @@ private:
     ASamplerState* mSampler = nullptr;
     Vyx::Objects::ADevMatrix mMatrix;
     bool mUseMatrix = false;
+    int mArrayIndex = 0;
+    int mShaderType = 0;
 };
 
 } // namespace Vyx::Devices
