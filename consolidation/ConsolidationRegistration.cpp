@@ -2,6 +2,10 @@
 
 #include "consolidation/agents/ConsolidationAgent.h"
 #include "consolidation/agents/ConsolidationFilterAgent.h"
+#include "consolidation/agents/LODConsolidationAgent.h"
+#include "consolidation/agents/OccurrenceAgent.h"
+#include "consolidation/agents/OccurrenceCreationFilterAgent.h"
+#include "consolidation/agents/PreConsolidationAgent.h"
 
 namespace Vyx
 {
@@ -12,6 +16,10 @@ namespace
 const PrototypeEntry kPrototypes[] = {
     {u"ConsolidationAgent", &MakePrototype<ConsolidationAgent>},
     {u"ConsolidationFilterAgent", &MakePrototype<ConsolidationFilterAgent>},
+    {u"LODConsolidation.OccurrenceCreationFilterAgent", &MakePrototype<OccurrenceCreationFilterAgent>},
+    {u"LODConsolidation.OccurrenceAgent", &MakePrototype<OccurrenceAgent>},
+    {u"LODConsolidation.PreConsolidationAgent", &MakePrototype<PreConsolidationAgent>},
+    {u"LODConsolidation.LODConsoildationAgent", &MakePrototype<LODConsolidationAgent>},
     {nullptr, nullptr}, // end of the table
 };
 } // namespace

@@ -9,14 +9,8 @@
 #include "platform/objects/Formats.h"
 
 // A bin merges through the LOD-consolidated world and records what it merged
-// in the consolidation mappings of the world's nodes: its sources are built
-// once both are in the tree.
-#if __has_include("consolidation/lod/world/LODConsolidatedWorld.h") &&                                       \
-                  __has_include("consolidation/mapping/ConsolidationMapping.h")
+// in the consolidation mappings of the world's nodes, which are in the tree.
 #define VYX_HAS_LOD_CONSOLIDATED_WORLD 1
-#else
-#define VYX_HAS_LOD_CONSOLIDATED_WORLD 0
-#endif
 
 namespace Vyx
 {

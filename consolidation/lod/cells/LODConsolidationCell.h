@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/bsp/BSPCell.h"
+#include "foundation/Export.h"
+#include "foundation/NetObjectCount.h"
+#include "platform/devices/DeviceTypes.h"
+
+#include <cstdint>
+
+namespace Vyx
+{
+namespace Graphics
+{
+class LODConsolidatedWorld;
+class LODConsolidationNode;
+
+// The cell of a LOD-consolidated world's tree. Its members are kept with the
+// text nodes first; it gives every member a LOD consolidation node (one for
+// the text members, one for the others) and keeps the member's consolidation
+// mapping pointing at it. It splits with a balance-first test over binned
+// member bounds, folds two small leaf children back before it is iterated,
+// and yields its children front to back and then its consolidation nodes.
+class VYX_GRAPHICS_API LODConsolidationCell : public BSPCell,
+                                              public Objects::NetObjectCountImpl<LODConsolidationCell>
+{
+    VYX_NET_OBJECT_COUNT(LODConsolidationCell);
+
+public:
+    // The root form.
+    LODConsolidationCell(LODConsolidatedWorld* world, int depth, int capacity);
+    // The child form: the world comes from the parent.
+    LODConsolidationCell(LODConsolidationCell* parent, int depth, int capacity);
+    // Cells own their subtree and their members' mappings point at their
+    // nodes: a copy would leave two cells answering for one mapping.
+    LODConsolidationCell(const LODConsolidationCell&) = delete;
+    LODConsolidationCell& operator=(const LODConsolidationCell&) = delete;
+    ~LODConsolidationCell() override;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    // Filter 2 gives the plain cell iterator; any other splits and folds the
+    // cell under its pooled mutex first.
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using BSPCell::GetIterator;
+    bool RemoveMember(int index) override;
+    bool RemoveMember(ARenderNode* node) override;
+    void RemoveAllMembers() override;
+    void MemberAdded(ARenderNode* node) override;
+    void MemberRemoved(ARenderNode* node) override;
+
+    LODConsolidationNode* ConsolidationNode(int i) const;
+    void ConsolidationNode(LODConsolidationNode* node, int i);
+    int ConsolidationNodeCount() const { return mConsolidationNodeCount; }
+    bool AddConsolidationNode(LODConsolidationNode* node);
+    LODConsolidationNode* FindNode(Objects::UString* className) const;
+    LODConsolidatedWorld* ConsolidatedWorld() const { return mWorld; }
+    int TextNodeCount() const { return mTextNodeCount; }
+    int OtherNodeCount() const { return mMembers.Count() - mTextNodeCount; }
+
+    unsigned char ComputeSplitAttempt(int memberCount);
+    void CompressLeaves();
+    // Takes a member out of the list without telling its consolidation node:
+    // the member keeps its mapping (used to move members between cells).
+    bool RemoveFromMemberList(int index);
+    uint64_t SizeofConsolidatedItems(Devices::EMemoryScope scope);
+
+    int MeanWidthMinCellCapacity() override;
+
+    static bool IsTextNode(ARenderNode* node);
+
+protected:
+    BSPCell* CreateBSPCell(BSPCell* parent, int depth, int capacity, unsigned char strategy) override;
+    void DumpImp() override;
+    void PrintInfo() override;
+    void AddToMemberList(ARenderNode* node) override;
+    float TestBinnedAxis(int axis, vec2<int>* bins, int binCount, double& position, int& upperCount,
+                         int& lowerCount) override;
+    void PreSplit() override;
+    void PostSplit() override;
+
+private:
+    // Moves the member at i into the last text slot's place when it is a
+    // text member, so that removing the returned index keeps the text range
+    // in front.
+    int PrepareRemoval(int index);
+    void MoveMembersFrom(LODConsolidationCell* child, bool tellChild);
+
+    Objects::AutoPtr<LODConsolidationNode> mConsolidationNodes[2];
+    int mConsolidationNodeCount = 0;
+    int mTextNodeCount = 0;
+    LODConsolidatedWorld* mWorld = nullptr;
+};
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,619 @@
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
+
+#include "consolidation/agents/OccurrenceAgent.h"
+#include "consolidation/agents/OccurrenceRemovalAgent.h"
+#include "consolidation/bins/LODConsolidationOption.h"
+#include "consolidation/keys/BaseBucketKey.h"
+#include "consolidation/lod/cells/LODConsolidationCell.h"
+#include "consolidation/lod/nodes/ConsolidationTask.h"
+#include "consolidation/lod/world/LODConsolidatedWorldIterator.h"
+#include "consolidation/mapping/ConsolidationGroupNotifier.h"
+#include "consolidation/mapping/ConsolidationNotifier.h"
+#include "consolidation/members/OccurrenceNode.h"
+#include "consolidation/world/ConsolidatedWorld.h"
+#include "core/changes/NotifierList.h"
+#include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/agents/SwapAgent.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
+#include "platform/devices/Parameter.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/meshes/ConsolidateableGeom.h"
+#include "platform/devices/meshes/RenderGeom.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/model/ObjModel.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+constexpr unsigned int kNotWalked = ItemFlag::NeverCulled | ItemFlag::AlreadyConsolidated; // 0xC308
+
+// The state every single-node run starts from, made on first use.
+TraversalState* TemplateState()
+{
+    static TraversalState* const state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    return state;
+}
+
+ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
+{
+    return node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
+}
+
+bool IsDynamic(ARenderNode* node)
+{
+    return node->Test(ItemFlag::NeverCulled);
+}
+} // namespace
+
+LODConsolidatedWorld::LODConsolidatedWorld()
+{
+    Initialize();
+}
+
+LODConsolidatedWorld::LODConsolidatedWorld(BaseBucketKey* key) : mKey(key)
+{
+    Initialize();
+}
+
+void LODConsolidatedWorld::Initialize()
+{
+    if (auto* agents = new (std::nothrow) ListOfAgents())
+    {
+        AAgent* agent = nullptr;
+        agents->AddAgent(Objects::Intern(u"LODConsolidation.OccurrenceCreationFilterAgent"));
+        if (agents->AddAgent(RealizeBoxAgent::InterfaceID(), &agent) && agent)
+            if (auto* box =
+                    static_cast<RealizeBoxAgent*>(agent->GetInterface(RealizeBoxAgent::InterfaceID())))
+                box->ContinueUnbounded(true);
+        agent = nullptr;
+        if (agents->AddAgent(OccurrenceAgent::InterfaceID(), &agent) && agent)
+            if (auto* occurrence =
+                    static_cast<OccurrenceAgent*>(agent->GetInterface(OccurrenceAgent::InterfaceID())))
+                occurrence->World(this);
+        mOccurrencePipeline.Agents(agents);
+    }
+    if (auto* agents = new (std::nothrow) ListOfAgents())
+    {
+        if (auto* removal = new (std::nothrow) OccurrenceRemovalAgent())
+        {
+            removal->World(this);
+            if (!agents->Add(removal))
+                removal->Delete();
+        }
+        mRemovalPipeline.Agents(agents);
+    }
+    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"LODAgent", u"SwapAgent"})
+    {
+        AAgent* agent = nullptr;
+        if (mRealizeAgents.AddAgent(Objects::Intern(name), &agent) && agent)
+            if (agent->GetInterface(SwapAgent::InterfaceID()))
+                if (Devices::AParameter* p = agent->Inputs()[SwapAgent::UseStyleGraphName()])
+                    p->AsBool(false);
+    }
+    mDrawContext = new (std::nothrow) Devices::ADrawContext(nullptr);
+    if (Devices::ADrawContext* dc = mDrawContext.Get())
+    {
+        dc->ViewMatrix(Objects::SharedMatrix::Identity());
+        dc->ProjMatrix(Objects::SharedMatrix::Identity());
+    }
+    mSingleNodeWorld = new (std::nothrow) SingleNodeWorld();
+    if (!mKey)
+        mKey = new (std::nothrow) BaseBucketKey();
+    mCellMemberCount.store(0);
+    SupportsNotification(true);
+    mConsolidateTransparentObjects = false;
+    mHandleImpostorsSpecially = false;
+    InitializeInternalScenes();
+}
+
+void LODConsolidatedWorld::InitializeInternalScenes()
+{
+    mStaticCell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
+    mStaticScene = mStaticCell ? new (std::nothrow) FilterNode(mStaticCell) : nullptr;
+    if (!mStaticScene.Get())
+    {
+        delete mStaticCell;
+        mStaticCell = nullptr;
+    }
+    else
+        mStaticScene->SetFlags(ItemFlag::NoCulling | ItemFlag::DrawnByMergedBuffer, true);
+    mStaticCount = 0;
+    mRootCell = new (std::nothrow) LODConsolidationCell(this, 0, 0);
+    mConsolidatedScene = mRootCell ? new (std::nothrow) FilterNode(mRootCell) : nullptr;
+    if (!mConsolidatedScene.Get())
+    {
+        delete mRootCell;
+        mRootCell = nullptr;
+    }
+    else
+        mConsolidatedScene->SetFlags(ItemFlag::NoCulling | ItemFlag::Generated, true);
+    Invalidate();
+}
+
+LODConsolidatedWorld::~LODConsolidatedWorld()
+{
+    WaitForBackgroundTasks();
+    ClearNotifiers();
+    for (int i = 0; i < mRealizeAgents.Count(); ++i)
+        if (AAgent* agent = mRealizeAgents.GetAt(i))
+            agent->Delete();
+    mRealizeAgents.Clear();
+    mOccurrencePipeline.Agents(nullptr);
+    mRemovalPipeline.Agents(nullptr);
+    // The cells tell the world of the members they let go, so they go
+    // while the world is whole.
+    mConsolidatedScene = nullptr;
+    mRootCell = nullptr;
+    mStaticScene = nullptr;
+    mStaticCell = nullptr;
+    mDynamicScene.Clear();
+    mDynamicOccurrenceScene.Clear();
+    mSingleNodeWorld = nullptr;
+    mDrawContext = nullptr;
+    if (mKey)
+        mKey->Delete();
+    WaitForBackgroundTasks();
+    mBackgroundTasks.reset();
+}
+
+Objects::UString* LODConsolidatedWorld::InterfaceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"LODConsolidatedWorld");
+    return id;
+}
+
+void* LODConsolidatedWorld::GetInterface(Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return AOccurrenceWorld::GetInterface(id);
+}
+
+Objects::UString* LODConsolidatedWorld::ClassName()
+{
+    return InterfaceID();
+}
+
+void LODConsolidatedWorld::WaitForBackgroundTasks()
+{
+    if (mRunningTasks.load(std::memory_order_acquire) > 0 && mBackgroundTasks)
+        mBackgroundTasks->wait();
+}
+
+void LODConsolidatedWorld::Spawn(ConsolidationTask* task)
+{
+    if (!mBackgroundTasks)
+        mBackgroundTasks.reset(new (std::nothrow) tbb::task_group());
+    if (!mBackgroundTasks)
+    {
+        // Without a task group the merge runs here.
+        task->execute();
+        delete task;
+        return;
+    }
+    TaskStarted();
+    mBackgroundTasks->run(
+        [this, task]
+        {
+            task->execute();
+            delete task;
+            TaskEnded();
+        });
+}
+
+int LODConsolidatedWorld::Count()
+{
+    return mDynamicScene.LiveCount() + mStaticCount;
+}
+
+AAgent* LODConsolidatedWorld::AcquireOccurrenceCreationAgent()
+{
+    ListOfAgents list;
+    AAgent* agent = nullptr;
+    if (!list.AddAgent(OccurrenceAgent::InterfaceID(), &agent) || !agent)
+        return nullptr;
+    list.Clear();
+    if (auto* occurrence = static_cast<OccurrenceAgent*>(agent->GetInterface(OccurrenceAgent::InterfaceID())))
+        occurrence->World(this);
+    return agent;
+}
+
+AAgent* LODConsolidatedWorld::AcquireOccurrenceRemovalAgent()
+{
+    auto* agent = new (std::nothrow) OccurrenceRemovalAgent();
+    if (agent)
+        agent->World(this);
+    return agent;
+}
+
+void LODConsolidatedWorld::AddOccurrenceNode(Occurrences::AOccurrenceNode* node)
+{
+    auto* occurrence =
+        node ? static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())) : nullptr;
+    if (occurrence && mRootCell)
+        mRootCell->AddMember(occurrence);
+}
+
+void LODConsolidatedWorld::AddToConsolidation(ARenderNode* node)
+{
+    if (node && mRootCell)
+        mRootCell->AddMember(node);
+}
+
+ListOfAgents& LODConsolidatedWorld::Agents()
+{
+    if (!mOccurrencePipeline.Agents())
+        mOccurrencePipeline.Agents(new (std::nothrow) ListOfAgents());
+    static ListOfAgents none;
+    return mOccurrencePipeline.Agents() ? *mOccurrencePipeline.Agents() : none;
+}
+
+void LODConsolidatedWorld::Agents(ListOfAgents& list)
+{
+    ListOfAgents& own = Agents();
+    if (&own == &list)
+        return;
+    for (int i = 0; i < own.Count(); ++i)
+        if (AAgent* agent = own.GetAt(i))
+            agent->Delete();
+    own.Clear();
+    for (int i = 0; i < list.Count(); ++i)
+    {
+        AAgent* agent = list.GetAt(i);
+        if (!agent || !own.Add(agent))
+            continue;
+        if (auto* occurrence =
+                static_cast<OccurrenceAgent*>(agent->GetInterface(OccurrenceAgent::InterfaceID())))
+            occurrence->World(this);
+    }
+    // The agents belong to this world now.
+    list.Clear();
+}
+
+void LODConsolidatedWorld::RealizeAgents(ListOfAgents& list)
+{
+    if (&list == &mRealizeAgents)
+        return;
+    for (int i = 0; i < mRealizeAgents.Count(); ++i)
+        if (AAgent* agent = mRealizeAgents.GetAt(i))
+            agent->Delete();
+    mRealizeAgents.Clear();
+    for (int i = 0; i < list.Count(); ++i)
+        if (AAgent* agent = list.GetAt(i))
+            mRealizeAgents.Add(agent);
+    list.Clear();
+}
+
+void LODConsolidatedWorld::ConsolidateTransparentObjects(bool on)
+{
+    if (Count() == 0)
+        mConsolidateTransparentObjects = on;
+}
+
+void LODConsolidatedWorld::HandleImpostorsSpecially(bool on)
+{
+    if (Count() == 0)
+        mHandleImpostorsSpecially = on;
+}
+
+uint64_t LODConsolidatedWorld::SizeofConsolidatedItems(Devices::EMemoryScope scope)
+{
+    return mRootCell ? mRootCell->SizeofConsolidatedItems(scope) : 0;
+}
+
+void LODConsolidatedWorld::RunPipeline(APipeline& pipeline, ARenderNode* node)
+{
+    SingleNodeWorld* single = mSingleNodeWorld.Get();
+    Devices::ADrawContext* dc = mDrawContext.Get();
+    if (!single || !dc || !pipeline.Agents())
+        return;
+    single->Add(node);
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    if (state)
+    {
+        if (TraversalState* model = TemplateState())
+            state->Reset(model);
+        pipeline.Run(*dc, state, single);
+    }
+    single->Remove(node);
+}
+
+bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccurrences)
+{
+    if (!node)
+        return false;
+    WaitForBackgroundTasks();
+    if (IsDynamic(node))
+        return mDynamicScene.Add(node);
+    if (toCell && mStaticCell)
+    {
+        mStaticCell->AddMember(node);
+        ++mStaticCount;
+    }
+    if (runOccurrences)
+        RunPipeline(mOccurrencePipeline, node);
+    return true;
+}
+
+void LODConsolidatedWorld::FlushCaches(ARenderNode* node)
+{
+    if (!node)
+        return;
+    WaitForBackgroundTasks();
+    RunPipeline(mRemovalPipeline, node);
+}
+
+bool LODConsolidatedWorld::RemoveFromDynamicScene(ARenderNode* node)
+{
+    const int i = mDynamicScene.IndexOf(node);
+    if (i < 0)
+        return false;
+    mDynamicScene.SoftRemove(i);
+    return true;
+}
+
+bool LODConsolidatedWorld::RemoveNode(ARenderNode* node)
+{
+    if (!node)
+        return false;
+    WaitForBackgroundTasks();
+    if (!IsDynamic(node))
+    {
+        const bool removed = mStaticCell && mStaticCell->RemoveFromTree(node);
+        if (removed)
+            --mStaticCount;
+        return removed;
+    }
+    if (RemoveFromDynamicScene(node))
+        return true;
+    Devices::Sys::Warning(u"Attempting to remove a node that does not exist in this world.");
+    return false;
+}
+
+void LODConsolidatedWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    mHeldForChange = false;
+    if (!node)
+        return;
+    WaitForBackgroundTasks();
+    if (IsDynamic(node))
+    {
+        mWasDynamic = true;
+        return;
+    }
+    mWasDynamic = false;
+    if (flags & ChangeFlag::WorldBoxMask)
+    {
+        node->AddRef();
+        mHeldForChange = true;
+        RemoveNode(node);
+    }
+}
+
+void LODConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
+{
+    ARenderNode* node = AsRenderNode(spatial);
+    if (!node)
+        return;
+    WaitForBackgroundTasks();
+    const unsigned int boxChange = flags & ChangeFlag::WorldBoxMask;
+    if (boxChange)
+        Invalidate();
+    const bool consolidation = (flags & ChangeFlag::ConsolidationMask) != 0;
+    if (!IsDynamic(node))
+    {
+        bool toCell = boxChange != 0;
+        bool runOccurrences = consolidation;
+        if (mWasDynamic)
+        {
+            // A node that turns static enters both views.
+            RemoveFromDynamicScene(node);
+            toCell = true;
+            runOccurrences = true;
+        }
+        AddNode(node, toCell, runOccurrences);
+    }
+    else if (!mWasDynamic)
+    {
+        // A node that turns dynamic leaves the static views it was in: the
+        // static cell (unless the box change took it out already) and the
+        // consolidated cells (its notifiers take its occurrences out when
+        // the change affects consolidation; otherwise they go here).
+        if (!boxChange && mStaticCell && mStaticCell->RemoveFromTree(node))
+            --mStaticCount;
+        if (!consolidation)
+            WithdrawOccurrences(node);
+        if (!mDynamicScene.Contains(node))
+            mDynamicScene.Add(node);
+    }
+    if (mHeldForChange)
+    {
+        mHeldForChange = false;
+        node->ReleaseRef();
+    }
+}
+
+void LODConsolidatedWorld::WithdrawOccurrences(ARenderNode* node)
+{
+    NotifierList* list = NotifierList::GetFromNode(node, false);
+    NotifierList::Iterator* it = list ? list->GetIterator() : nullptr;
+    if (!it)
+        return;
+    while (it->MoveNext())
+    {
+        DependencyNotifier* notifier = it->Current();
+        if (!notifier || notifier->NotificationComplete())
+            continue;
+        auto* leaf =
+            static_cast<ConsolidationNotifier*>(notifier->GetInterface(ConsolidationNotifier::InterfaceID()));
+        auto* group = leaf ? nullptr
+                           : static_cast<ConsolidationGroupNotifier*>(
+                                 notifier->GetInterface(ConsolidationGroupNotifier::InterfaceID()));
+        if ((leaf && leaf->ConsolidatedWorld() == this) || (group && group->ConsolidatedWorld() == this))
+            notifier->RemoveNode(node);
+    }
+    it->Delete();
+}
+
+void LODConsolidatedWorld::Clear()
+{
+    if (Count() < 1)
+        return;
+    WaitForBackgroundTasks();
+    ClearNotifiers();
+    mDynamicScene.Clear();
+    mDynamicOccurrenceScene.Clear();
+    mConsolidatedScene = nullptr;
+    mStaticScene = nullptr;
+    mCellMemberCount.store(0);
+    InitializeInternalScenes();
+}
+
+namespace
+{
+void CompleteNotifiers(ARenderNode* node, Objects::ARefCounted* world)
+{
+    if (!node || !node->IsOriginal())
+        return;
+    NotifierList* list = NotifierList::GetFromNode(node, false);
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (DependencyNotifier* notifier = list->At(i))
+            if (notifier->IsOwner(world))
+                notifier->SetNotificationComplete();
+    // The end of a walk lets the completed notifiers go, so that none is
+    // left pointing at this world.
+    if (list)
+        NotifierList::Iterator sweep(list);
+}
+
+void CompleteSubtree(ARenderNode* node, Objects::ARefCounted* world);
+
+void CompleteCell(ISpatialCell* cell, Objects::ARefCounted* world)
+{
+    if (!cell)
+        return;
+    for (int i = 0; i < cell->MemberCount(); ++i)
+        CompleteSubtree(cell->Member(i), world);
+    if (!cell->IsLeaf())
+        for (int c = 0; c < cell->ChildCount(); ++c)
+            CompleteCell(cell->Child(c), world);
+}
+
+void CompleteSubtree(ARenderNode* node, Objects::ARefCounted* world)
+{
+    if (!node)
+        return;
+    CompleteNotifiers(node, world);
+    if (!node->HasChildren() || node->Test(kNotWalked))
+        return;
+    if (Objects::IWorldIterator* it = node->GetIterator(Objects::eSceneFilterOriginal))
+    {
+        it->MoveFirst(vec3<float>{0.0f, 0.0f, 0.0f});
+        while (Objects::ISpatialNode* child = it->MoveNext())
+            CompleteSubtree(AsRenderNode(child), world);
+        it->Delete();
+    }
+}
+} // namespace
+
+void LODConsolidatedWorld::ClearNotifiers()
+{
+    auto* self = static_cast<Objects::ARefCounted*>(this);
+    CompleteCell(mStaticCell, self);
+    mDynamicScene.Compress();
+    for (int i = 0; i < mDynamicScene.Count(); ++i)
+        CompleteSubtree(mDynamicScene[i], self);
+    mDynamicOccurrenceScene.Compress();
+    for (int i = 0; i < mDynamicOccurrenceScene.Count(); ++i)
+        if (auto* occurrence = static_cast<Occurrences::AOccurrenceNode*>(
+                mDynamicOccurrenceScene[i]->GetInterface(Occurrences::AOccurrenceNode::InterfaceID())))
+            CompleteNotifiers(occurrence->RenderNode(), self);
+}
+
+Objects::IWorldIterator* LODConsolidatedWorld::GetIterator(Objects::ESceneFilter filter)
+{
+    mDynamicScene.Compress();
+    mDynamicOccurrenceScene.Compress();
+    bool staticScene = false, consolidated = false, occurrences = false;
+    switch (int(filter))
+    {
+    case 0:
+        staticScene = true;
+        break;
+    case 1:
+    case 2:
+        consolidated = occurrences = true;
+        break;
+    case 3:
+        staticScene = consolidated = occurrences = true;
+        break;
+    default:
+        Objects::ObjModel::Error(u"Invalid scene filter.");
+        break;
+    }
+    return new (std::nothrow) LODConsolidatedWorldIterator(this, staticScene, consolidated, occurrences);
+}
+
+void LODConsolidatedWorld::ConstructIndexBuffer(Devices::IndexBufferBuilder& ib, int baseVertex,
+                                                int primitiveCount, Objects::EPrimitiveType type)
+{
+    ConsolidatedWorld::ConstructIndexBuffer(ib, baseVertex, primitiveCount, type);
+}
+
+void LODConsolidatedWorld::PageToDisk(Devices::IRenderGeom* geometry)
+{
+    ConsolidatedWorld::PageToDisk(geometry);
+}
+
+bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom* geometry, TraversalState*,
+                                                  Objects::ADevMatrix* matrix,
+                                                  Devices::IndexBufferBuilder& ib,
+                                                  Devices::VertexBufferBuilder& vb, bool page)
+{
+    // The consolidation interface is a side of a render geometry.
+    auto* render = dynamic_cast<Devices::IRenderGeom*>(geometry);
+    if (!render)
+        return false;
+    // Everything that may refuse the vertices is checked before any index
+    // goes in, so that indices never point past the merged vertices.
+    Devices::AVertexBuffer* vertices = geometry->SafeVertexBuffer();
+    if (!vertices || !vertices->VertexFormat() || !vb.VertexFormat() ||
+        !vertices->VertexFormat()->ValueEquals(*vb.VertexFormat()))
+        return false;
+    const int base = vb.VertexCount();
+    const int indicesBefore = ib.Count();
+    if (Devices::AIndexBuffer* indices = geometry->SafeIndexBuffer())
+        ConsolidatedWorld::AddIndices(ib, indices, base, render->PrimitiveType());
+    else
+        ConstructIndexBuffer(ib, base, render->PrimitiveCount(), render->PrimitiveType());
+    if (vb.AppendVertexBuffer(vertices, matrix) < 0)
+    {
+        ib.SetCount(indicesBefore);
+        return false;
+    }
+    if (page)
+        PageToDisk(render);
+    return true;
+}
+
+bool LODConsolidatedWorld::AddToConsolidationMesh(ConsolidationSource&,
+                                                  Devices::IConsolidateableGeom* geometry,
+                                                  Objects::ADevMatrix* matrix,
+                                                  Devices::IndexBufferBuilder& ib,
+                                                  Devices::VertexBufferBuilder& vb, bool page)
+{
+    return AddToConsolidationMesh(geometry, nullptr, matrix, ib, vb, page);
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "consolidation/bins/LODConsolidationOption.h"
+#include "consolidation/occurrences/AOccurrenceWorld.h"
+#include "core/nodes/FilterNode.h"
+#include "core/nodes/LODgraphStatistics.h"
+#include "core/nodes/RenderNodeList.h"
+#include "core/worlds/SingleNodeWorld.h"
+#include "foundation/Export.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/objects/strings/KString.h"
+
+#include <oneapi/tbb/task_group.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Vyx
+{
+namespace Devices
+{
+class IConsolidateableGeom;
+class IndexBufferBuilder;
+class IRenderGeom;
+class VertexBufferBuilder;
+} // namespace Devices
+
+namespace Graphics
+{
+class BSPCell;
+class ConsolidationTask;
+class LODConsolidationCell;
+struct ConsolidationSource;
+
+// The world for scenes of very many small render items. Every node added is
+// run through a small pipeline that makes one occurrence per geometry leaf
+// under it (per path through shared groups) and files them into a tree of
+// LOD consolidation cells, whose consolidation nodes merge the items of each
+// level of detail when the cell is drawn (in the frame or in the
+// background). Nodes that are never culled (item flags 0xC300) stay in a
+// plain list and are drawn as they are; the static nodes are also kept as
+// they are in a BSP cell of their own, which scene filters 0 and 3 show.
+class VYX_GRAPHICS_API LODConsolidatedWorld : public Occurrences::AOccurrenceWorld,
+                                              public Objects::NetObjectCountImpl<LODConsolidatedWorld>
+{
+    VYX_NET_OBJECT_COUNT(LODConsolidatedWorld);
+
+public:
+    LODConsolidatedWorld();
+    // The world owns the grouping key from now on.
+    explicit LODConsolidatedWorld(BaseBucketKey* key);
+    // A world owns its cells, pipelines, agents, draw context and key;
+    // sharing them between two worlds would delete them twice.
+    LODConsolidatedWorld(const LODConsolidatedWorld&) = delete;
+    LODConsolidatedWorld& operator=(const LODConsolidatedWorld&) = delete;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    int CurObjectCount() const { return NetObjectCount(); }
+
+    int Count() override;
+    // 0: the static scene; 1 and 2: the consolidated scene and the dynamic
+    // occurrences; 3: all three. The dynamic scene comes last for every
+    // filter; any other filter is reported and shows only it.
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using AWorld::GetIterator;
+    void NodeAboutToChange(Objects::ISpatialNode* node, unsigned int flags) override;
+    void NodeChanged(Objects::ISpatialNode* node, unsigned int flags) override;
+    void Clear() override;
+    bool IsConsolidated() override { return true; }
+
+    AAgent* AcquireOccurrenceCreationAgent() override;
+    AAgent* AcquireOccurrenceRemovalAgent() override;
+    void AddOccurrenceNode(Occurrences::AOccurrenceNode* node) override;
+
+    // Appends one source geometry to the builders: its indices (generated
+    // when it has none) and, when the vertex format fits, its vertices
+    // moved by the matrix; indices and vertices go in together or not at
+    // all. The answer is whether the geometry was appended.
+    virtual bool AddToConsolidationMesh(Devices::IConsolidateableGeom* geometry, TraversalState* state,
+                                        Objects::ADevMatrix* matrix, Devices::IndexBufferBuilder& ib,
+                                        Devices::VertexBufferBuilder& vb, bool page);
+    virtual bool AddToConsolidationMesh(ConsolidationSource& source, Devices::IConsolidateableGeom* geometry,
+                                        Objects::ADevMatrix* matrix, Devices::IndexBufferBuilder& ib,
+                                        Devices::VertexBufferBuilder& vb, bool page);
+
+    LODConsolidationOption* ConsolidationOption() { return &mOptions; }
+    BaseBucketKey* CustomKey() const { return mKey; }
+
+    ListOfAgents& Agents();
+    // Releases the occurrence pipeline's agents and takes those of the list
+    // (binding every occurrence agent to this world).
+    void Agents(ListOfAgents& list);
+    ListOfAgents& RealizeAgents() { return mRealizeAgents; }
+    void RealizeAgents(ListOfAgents& list);
+
+    // Taken only while the world is empty.
+    bool ConsolidateTransparentObjects() const { return mConsolidateTransparentObjects; }
+    void ConsolidateTransparentObjects(bool on);
+    bool HandleImpostorsSpecially() const { return mHandleImpostorsSpecially; }
+    void HandleImpostorsSpecially(bool on);
+    bool SupportLargestPixelSize() const { return mSupportLargestPixelSize; }
+    void SupportLargestPixelSize(bool on) { mSupportLargestPixelSize = on; }
+
+    uint64_t SizeofConsolidatedItems(Devices::EMemoryScope scope);
+    // Writes the consolidated view as a Graphviz digraph to the named file.
+    void DumpGraph(const Objects::KString& name);
+
+    static void ConstructIndexBuffer(Devices::IndexBufferBuilder& ib, int baseVertex, int primitiveCount,
+                                     Objects::EPrimitiveType type);
+    static void PageToDisk(Devices::IRenderGeom* geometry);
+
+    LODConsolidationCell* RootCell() const { return mRootCell; }
+    BSPCell* StaticCell() const { return mStaticCell; }
+    // The members held by all LOD consolidation cells.
+    int CellMemberCount() const { return mCellMemberCount.load(std::memory_order_relaxed); }
+    void AddCellMemberCount(int delta) { mCellMemberCount.fetch_add(delta, std::memory_order_relaxed); }
+    LODgraphStatistics& DumpStatistics() { return mDumpStatistics; }
+    // The record and edge texts of a running DumpGraph (null otherwise).
+    char* DumpNodeText() const { return mDumpNodeText; }
+    char* DumpEdgeText() const { return mDumpEdgeText; }
+
+    // Background consolidation runs here; edits and the destructor wait for
+    // every task first.
+    void TaskStarted() { mRunningTasks.fetch_add(1, std::memory_order_acq_rel); }
+    void TaskEnded() { mRunningTasks.fetch_sub(1, std::memory_order_acq_rel); }
+    void WaitForBackgroundTasks();
+    // Runs the task on the scheduler; it deletes itself when done.
+    void Spawn(ConsolidationTask* task);
+
+    FilterNode* StaticScene() const { return mStaticScene.Get(); }
+    FilterNode* ConsolidatedScene() const { return mConsolidatedScene.Get(); }
+    RenderNodeList& DynamicScene() { return mDynamicScene; }
+    RenderNodeList& DynamicOccurrenceScene() { return mDynamicOccurrenceScene; }
+
+    // Runs the removal pipeline over the node: its notifiers for this world
+    // come off and its occurrences leave the cells.
+    void FlushCaches(ARenderNode* node);
+    void AddToConsolidation(ARenderNode* node);
+
+protected:
+    ~LODConsolidatedWorld() override;
+    bool AddNode(ARenderNode* node) override { return AddNode(node, true, true); }
+    bool RemoveNode(ARenderNode* node) override;
+    void Initialize();
+    void ClearNotifiers();
+
+private:
+    void InitializeInternalScenes();
+    bool AddNode(ARenderNode* node, bool toCell, bool runOccurrences);
+    void RunPipeline(APipeline& pipeline, ARenderNode* node);
+    bool RemoveFromDynamicScene(ARenderNode* node);
+    // Has this world's notifiers on the node take its occurrences out.
+    void WithdrawOccurrences(ARenderNode* node);
+
+    BaseBucketKey* mKey = nullptr;
+    BSPCell* mStaticCell = nullptr;
+    Objects::AutoPtr<FilterNode> mStaticScene;
+    int mStaticCount = 0;
+    RenderNodeList mDynamicScene;
+    RenderNodeList mDynamicOccurrenceScene;
+    LODConsolidationCell* mRootCell = nullptr;
+    Objects::AutoPtr<FilterNode> mConsolidatedScene;
+    APipeline mOccurrencePipeline;
+    APipeline mRemovalPipeline;
+    ListOfAgents mRealizeAgents;
+    Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
+    Objects::AutoPtr<SingleNodeWorld> mSingleNodeWorld;
+    std::atomic<int> mCellMemberCount{0};
+    bool mWasDynamic = false;
+    // Whether NodeAboutToChange took a reference for the following
+    // NodeChanged to release.
+    bool mHeldForChange = false;
+    bool mConsolidateTransparentObjects = false;
+    bool mHandleImpostorsSpecially = false;
+    bool mSupportLargestPixelSize = false;
+    LODConsolidationOption mOptions;
+    char* mDumpNodeText = nullptr;
+    char* mDumpEdgeText = nullptr;
+    char* mDumpLabelText = nullptr;
+    LODgraphStatistics mDumpStatistics;
+    std::unique_ptr<tbb::task_group> mBackgroundTasks;
+    std::atomic<int> mRunningTasks{0};
+};
+} // namespace Graphics
+} // namespace Vyx
