@@ -225,6 +225,26 @@ template <class T> void PointArrayDrawsItsPointsInOrderRelativeToTheOrigin()
     EXPECT_TRUE(empty->Test(ItemFlag::GeometryRealized));
 }
 
+TEST(PointNodeRealization, MarkersAreBuiltOnTheDrawContextsDevice)
+{
+    // The rig's device is the first the system knows; the node is drawn on
+    // another one.
+    CurveRig rig;
+    AutoPtr<Devices::RecordingDevice> second(Objects::MakeShared<Devices::RecordingDevice>());
+    AutoPtr<ADrawContext> dc(Objects::MakeShared<ADrawContext>(second.Get()));
+    const std::vector<Devices::AVirtualDevice*> devices = Devices::Sys::VirtualDevices();
+    ASSERT_FALSE(devices.empty());
+    ASSERT_NE(devices.front(), second.Get());
+    AutoPtr<PointStyle> style(new PointStyle(PointStyle::eCircle));
+    AutoPtr<PointArrayNode<float>> node(NewFivePoints<float>());
+    node->Style(style.Get());
+    node->RealizeNode(*dc, *rig.state, nullptr);
+    std::vector<Devices::IRenderItem*> items = CachedItems(node.Get(), 15);
+    ASSERT_EQ(items.size(), 2u);
+    for (Devices::IRenderItem* item : items)
+        EXPECT_EQ(MeshOf(item)->VertexBuffer()->VirtualDevice(), second.Get());
+}
+
 TEST(PointNodeRealization, PointArrayDrawsItsPointsInArrayOrderRelativeToItsOrigin)
 {
     PointArrayDrawsItsPointsInOrderRelativeToTheOrigin<float>();
