@@ -3,6 +3,7 @@
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -173,6 +174,18 @@ void SolidEffectInstance::Texture(TextureInstance* texture)
         p->AsTexture(texture);
     if (AParameter* p = mParameters[SolidName(u"UseTexture")])
         p->AsBool(texture != nullptr);
+    // The texture instance's coordinate matrix, when it uses one.
+    const bool useMatrix = texture && texture->UseMatrix();
+    if (AParameter* p = mParameters[SolidName(u"UseTextureMatrix")])
+        p->AsBool(useMatrix);
+    if (AParameter* p = useMatrix ? mParameters[SolidName(u"TextureMatrix")] : nullptr)
+    {
+        float rows[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                rows[4 * r + c] = texture->Matrix()(r, c);
+        p->AsMatrix(rows);
+    }
 }
 
 bool SolidEffectInstance::TextureAlphaFlag() const

@@ -44,5 +44,27 @@ TEST_F(ImageNodeGLTest, AnImageNodeShowsItsTextureInsideThePlacedQuadWithRowZero
         EXPECT_FALSE(Drawn(outside.x, outside.y)) << "nothing outside, at " << outside.x << ", " << outside.y;
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
 }
+TEST_F(ImageNodeGLTest, AnImageInPartOfALargerSurfaceShowsOnlyThatPart)
+{
+    DeviceTests::ReportCapture reports;
+    // A 32 x 16 surface whose top-left 16 x 8 texels hold the image (green)
+    // and whose other texels are white.
+    std::vector<uint32_t> texels(32 * 16, 0xFFFFFFFFu);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[size_t(y * 32 + x)] = 0xFF00FF00u;
+    AutoPtr<Devices::ASimpleTexture> texture(
+        new Devices::ASimpleTexture(32, 16, Objects::EFORMAT_R8G8B8A8_UNORM, texels.data()));
+    texture->ContentSize(16, 8);
+    texture->Kind(2);
+    AutoPtr<ImageNode> node(new ImageNode({-8.0f, -4.0f, 0.0f}, texture.Get()));
+    DrawNodes({node.Get()});
+    for (const vec2<float> inside : {vec2<float>{-7.5f, 3.5f}, vec2<float>{7.5f, 3.5f},
+                                     vec2<float>{-7.5f, -3.5f}, vec2<float>{7.5f, -3.5f}})
+        EXPECT_TRUE(DeviceTests::IsColour(AtWorld(inside.x, inside.y), 0, 255, 0, 8))
+            << "the image, not the rest of its surface, at " << inside.x << ", " << inside.y;
+    EXPECT_FALSE(Drawn(8.5f, 0.5f));
+    EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
+}
 } // namespace
 } // namespace PrimitiveTests
