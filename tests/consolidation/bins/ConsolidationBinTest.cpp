@@ -7,6 +7,7 @@
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/members/ConsolidatedNode.h"
+#include "consolidation/members/MultiDrawSource.h"
 #include "consolidation/members/NonConsolidatedNode.h"
 #include "consolidation/members/SourceMapping.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -384,6 +385,40 @@ TEST_F(ConsolidationBinTest, RebuildingFromTheSourcesMovesTheirRecords)
     EXPECT_EQ(MeshOf(node)->VertexBuffer()->VertexCount(), 18);
     EXPECT_EQ(SourceMapping::Get(node, false)->Sources().size(), 3u);
     ExpectRecordsAddressTheirSources(node);
+}
+
+TEST_F(ConsolidationBinTest, MultiDrawPiecesTakeIndicesAndVerticesTogetherOrNotAtAll)
+{
+    GeometryNode* a = Host(2, 0);
+    GeometryNode* b = Host(1, 10);
+    ConsolidationBin* bin = Bin(a);
+    File(bin, a);
+    File(bin, b);
+    // A draw format the items' vertices do not have: nothing of them goes in.
+    MultiDrawSource refused;
+    EXPECT_TRUE(bin->ConsolidateForMultiDraw(
+        0, Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal), vb, ib, refused,
+        nullptr));
+    EXPECT_EQ(ib.Count(), 0) << "no index is left pointing past the vertices";
+    EXPECT_EQ(vb.VertexCount(), 0);
+    EXPECT_TRUE(refused.meshes.empty());
+    EXPECT_FALSE(bin->NeedsConsolidation());
+
+    File(bin, a);
+    File(bin, b);
+    MultiDrawSource draw;
+    SourceMapping mapping;
+    EXPECT_TRUE(bin->ConsolidateForMultiDraw(0, Devices::FormatCache::Acquire(Devices::eVFPosition), vb, ib,
+                                             draw, &mapping));
+    ASSERT_EQ(draw.meshes.size(), 2u);
+    EXPECT_EQ(draw.meshes[0].indexCount, 6);
+    EXPECT_EQ(draw.meshes[0].vertexCount, 6);
+    EXPECT_EQ(draw.meshes[1].indexStart, 6);
+    EXPECT_EQ(draw.meshes[1].vertexStart, 6);
+    EXPECT_EQ(draw.meshes[1].node.Get(), b);
+    EXPECT_EQ(ib.Count(), 9);
+    EXPECT_EQ(mapping.TotalIndexCount(), 9);
+    ASSERT_EQ(mapping.Sources().size(), 2u);
 }
 
 TEST_F(ConsolidationBinTest, SixteenBitIndicesUpTo65536Vertices)
