@@ -3,8 +3,6 @@
 
 #include "consolidation/bins/ConsolidationBin.h"
 
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
-
 #include "consolidation/bins/ConsolidationBinIterator.h"
 #include "consolidation/bins/ConsolidationBinSupport.h"
 #include "consolidation/keys/BaseBucketKey.h"
@@ -383,4 +381,3 @@ uint64_t ConsolidationBin::SizeofConsolidatedItems(Devices::EMemoryScope scope)
 }
 } // namespace Graphics
 } // namespace Vyx
-#endif // VYX_HAS_LOD_CONSOLIDATED_WORLD

@@ -8,10 +8,6 @@
 #include "pipeline/lists/TraversalStateArray.h"
 #include "platform/objects/Formats.h"
 
-// A bin merges through the LOD-consolidated world and records what it merged
-// in the consolidation mappings of the world's nodes, which are in the tree.
-#define VYX_HAS_LOD_CONSOLIDATED_WORLD 1
-
 namespace Vyx
 {
 namespace Objects

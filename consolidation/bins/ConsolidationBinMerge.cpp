@@ -4,8 +4,6 @@
 
 #include "consolidation/bins/ConsolidationBin.h"
 
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
-
 #include <algorithm>
 #include <cstring>
 
@@ -765,4 +763,3 @@ bool ConsolidationBin::ConsolidateForMultiDraw(int, Devices::AVertexFormat* form
 }
 } // namespace Graphics
 } // namespace Vyx
-#endif // VYX_HAS_LOD_CONSOLIDATED_WORLD

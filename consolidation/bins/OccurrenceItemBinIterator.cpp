@@ -1,10 +1,7 @@
 #include "consolidation/bins/OccurrenceItemBinIterator.h"
 
-#include "consolidation/bins/ConsolidationBin.h"
 #include "consolidation/bins/OccurrenceItemBins.h"
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
-#endif
 
 namespace Vyx
 {
@@ -23,13 +20,11 @@ OccurrenceItemBinIterator::OccurrenceItemBinIterator(OccurrenceItemBins& lodBins
     }
 }
 
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
 OccurrenceItemBinIterator::OccurrenceItemBinIterator(LODConsolidationNode* node, int lod,
                                                      Devices::ADrawContext& dc)
     : OccurrenceItemBinIterator(node->LODBins(lod), node->CommonBins(), dc)
 {
 }
-#endif
 
 OccurrenceItemBinIterator::~OccurrenceItemBinIterator()
 {

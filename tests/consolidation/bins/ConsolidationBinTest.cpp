@@ -1,8 +1,6 @@
-#include "consolidation/bins/ConsolidationBin.h"
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
-
 #include "tests/consolidation/ConsolidationTestSupport.h"
 
+#include "consolidation/bins/ConsolidationBin.h"
 #include "consolidation/bins/ConsolidationBins.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
@@ -549,4 +547,3 @@ TEST_F(ConsolidationBinTest, BinsAreFoundByKeyAndWalkedItemsFirst)
     it->Delete();
 }
 } // namespace ConsolidationTests
-#endif // VYX_HAS_LOD_CONSOLIDATED_WORLD

@@ -1,10 +1,8 @@
-#include "consolidation/bins/ConsolidationBin.h"
-#if VYX_HAS_LOD_CONSOLIDATED_WORLD
-
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 #include <vector>
 
+#include "consolidation/bins/ConsolidationBin.h"
 #include "consolidation/keys/BaseBucketKey.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
@@ -133,4 +131,3 @@ TEST_F(GLConsolidationBinTest, ARefilledNodeKeepsWhatItDrewBeforeWhicheverWayItI
     }
 }
 } // namespace ConsolidationTests
-#endif // VYX_HAS_LOD_CONSOLIDATED_WORLD
