@@ -4,6 +4,11 @@
 #include "picking/hardware/HWLineStyleAgent.h"
 #include "picking/hardware/HWPickAgent.h"
 #include "picking/hardware/HWSelectionFilterAgent.h"
+#include "picking/software/EntityAgent.h"
+#include "picking/software/RegionCullingAgent.h"
+#include "picking/software/SWPickAgent.h"
+#include "picking/software/SelectionFilterAgent.h"
+#include "picking/software/SelectionLODAgent.h"
 
 namespace Vyx
 {
@@ -12,6 +17,11 @@ namespace Graphics
 namespace
 {
 const PrototypeEntry kPrototypes[] = {
+    {u"SelectionFilterAgent", &MakePrototype<SelectionFilterAgent>},
+    {u"RegionCullingAgent", &MakePrototype<RegionCullingAgent>},
+    {u"EntityAgent", &MakePrototype<EntityAgent>},
+    {u"SelectionLODAgent", &MakePrototype<SelectionLODAgent>},
+    {u"SWPickAgent", &MakePrototype<SWPickAgent>},
     {u"Vyx::Graphics::SelectionState", &MakePrototype<SelectionState>},
     {u"HWSelectionFilterAgent", &MakePrototype<HWSelectionFilterAgent>},
     {u"HWPickAgent", &MakePrototype<HWPickAgent>},

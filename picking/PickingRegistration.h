@@ -6,8 +6,8 @@ namespace Vyx
 {
 namespace Graphics
 {
-// The picking classes created by name: the selection state that software
-// picking attaches to its traversal states.
+// The picking classes created by name: the selection agents and the
+// selection state that software picking attaches to its traversal states.
 const SubsystemRegistration& PickingRegistration();
 } // namespace Graphics
 } // namespace Vyx

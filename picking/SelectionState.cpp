@@ -6,6 +6,13 @@ namespace Vyx
 {
 namespace Graphics
 {
+SelectionState::SelectionState()
+{
+    // A record starts selectable; the selection filter clears the mark for
+    // nodes that are not.
+    Flags(Devices::NodeState::kSelectable);
+}
+
 SelectionState::SelectionState(const SelectionState& other)
     : ClientTraversalState(other), Devices::NodeState(other)
 {
@@ -65,6 +72,7 @@ void SelectionState::CopyFrom(ClientTraversalState* source)
 void SelectionState::Clear()
 {
     Devices::NodeState::Clear();
+    Flags(Devices::NodeState::kSelectable);
 }
 
 void SelectionState::Delete()

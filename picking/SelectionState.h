@@ -15,7 +15,7 @@ namespace Graphics
 class VYX_GRAPHICS_API SelectionState : public ClientTraversalState, public Devices::NodeState
 {
 public:
-    SelectionState() = default;
+    SelectionState();
     SelectionState(const SelectionState& other);
     // Assigns the record only.
     SelectionState& operator=(const SelectionState& other);

@@ -553,6 +553,10 @@ bool HWPickBufferStage::InterpretParameters()
 {
     const bool ok = BaseStage::InterpretParameters();
     ADrawContext* dc = Context();
+    // A region copy moved into the pick target is seen through the pick
+    // camera, now active: the culling agents test boxes in that view.
+    if (dc && mContext && mRegion && mRegion == mRegionCopy.Get())
+        mRegion->Initialize(*dc, *mContext);
     if (dc)
         dc->SelectionRegion(mRegion);
     auto setPointer = [](AAgent* agent, Objects::UString* name, void* value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
@@ -24,6 +25,10 @@ public:
     int InstanceCount() const;
     // The field holding a per-instance matrix, or -1.
     virtual int GetMatrixFieldIndex() const { return -1; }
+    // The model-to-instance matrix of instance `index`: the 16 floats of the
+    // matrix field when there is one, else the identity; false for an index
+    // out of range.
+    virtual bool InstanceMatrix(int index, Vyx::Objects::ADevMatrix& out) const;
 
 private:
     AVertexBuffer* mBuffer;

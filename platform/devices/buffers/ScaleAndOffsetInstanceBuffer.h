@@ -14,6 +14,8 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
+    // Scales by the instance's size, then moves by its minimum.
+    bool InstanceMatrix(int index, Vyx::Objects::ADevMatrix& out) const override;
 };
 
 } // namespace Vyx::Devices

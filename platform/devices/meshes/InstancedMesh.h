@@ -7,6 +7,7 @@ namespace Vyx::Devices
 {
 
 // A mesh drawn once per instance of its instance buffer (nothing without one).
+// Without a box given, its model box holds every instance.
 class VYX_DEVICES_API InstancedMesh : public SimpleMesh
 {
 public:
@@ -24,9 +25,17 @@ public:
     AVertexFormat* InstanceFormat() const { return mInstances ? mInstances->VertexFormat() : nullptr; }
     int InstanceCount() const { return mInstances ? mInstances->InstanceCount() : 0; }
     void Draw(ADrawContext& context, int drawArgument) override;
+    // Tests every instance in order, the node state's instance index naming
+    // it; the item records carry the instance index.
+    ENodeSelectionResult SelectTest(ADrawContext& dc, const SelectionContext& sc, NodeState& ns,
+                                    Vyx::Objects::SharedMatrix* itemMatrix, Vyx::Objects::ALocale* locale,
+                                    IRenderItem* item, IIntersectionList* hits) override;
 
 private:
+    void IncludeInstances();
+
     BaseInstanceBuffer* mInstances = nullptr;
+    bool mBoxGiven = false;
 };
 
 } // namespace Vyx::Devices

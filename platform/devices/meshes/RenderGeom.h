@@ -1,19 +1,36 @@
 #pragma once
 
+#include "platform/devices/DeviceTypes.h"
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/model/ARefCounted.h"
 
+namespace Vyx::Objects
+{
+class ALocale;
+class SharedMatrix;
+} // namespace Vyx::Objects
+
 namespace Vyx::Devices
 {
 class ADrawContext;
 class AVertexFormat;
+class IIntersectionList;
+class IRenderItem;
+class LineMappings;
+class NodeState;
+class SelectionContext;
 
 // Drawable geometry of a render item.
 class VYX_DEVICES_API IRenderGeom : public Vyx::Objects::ARefCounted
 {
 public:
+    IRenderGeom() = default;
+    IRenderGeom(const IRenderGeom& other);
+    IRenderGeom& operator=(const IRenderGeom& other);
+    ~IRenderGeom() override;
+
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
 
@@ -45,10 +62,25 @@ public:
         mStampedSubResource = subResource;
         mSubResourceStamp = stamp;
     }
+    // Tests the geometry, placed in the world by `itemMatrix` (null: the
+    // identity), against the draw context's selection region at the level of
+    // the node state, adding the hit records to `hits` (made by its record
+    // creator, naming the state's node, path and matrix). Answers hit or
+    // miss. Geometry without positions never hits.
+    virtual ENodeSelectionResult SelectTest(ADrawContext& dc, const SelectionContext& sc, NodeState& ns,
+                                            Vyx::Objects::SharedMatrix* itemMatrix,
+                                            Vyx::Objects::ALocale* locale, IRenderItem* item,
+                                            IIntersectionList* hits);
+    // The mapping of this geometry's segments to the source lines they were
+    // cut from (held by one reference), or null.
+    LineMappings* LineIndexMapping() const { return mLineMappings; }
+    void LineIndexMapping(LineMappings* mappings);
+
     int StampedSubResource() const { return mStampedSubResource; }
     unsigned int SubResourceStamp() const { return mSubResourceStamp; }
 
 private:
+    LineMappings* mLineMappings = nullptr;
     int mStampedSubResource = -1;
     unsigned int mSubResourceStamp = 0;
 };

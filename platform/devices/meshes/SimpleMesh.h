@@ -44,6 +44,12 @@ public:
     void IndexBuffer(AIndexBuffer* indices) override;
     AVertexBuffer* SafeVertexBuffer() const override { return mVertices; }
     AIndexBuffer* SafeIndexBuffer() const override { return mIndices; }
+    ENodeSelectionResult SelectTest(ADrawContext& dc, const SelectionContext& sc, NodeState& ns,
+                                    Vyx::Objects::SharedMatrix* itemMatrix, Vyx::Objects::ALocale* locale,
+                                    IRenderItem* item, IIntersectionList* hits) override;
+    // The model-space positions of the vertices (empty without a float
+    // position field).
+    std::vector<vec3<float>> Positions() const;
     // Recomputes the box from the positions.
     void ComputeBox();
     // The vertex indices in drawing order (the index buffer's, or 0 .. n - 1).

@@ -22,6 +22,13 @@ public:
                         float& limit, int& index) override;
     int RegionType() const override { return eRegionCube; }
 
+    int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
+                             const Vyx::Objects::SBox3& box) override;
+    int ComparePoint(const vec3<float>& p, float& depth) const override;
+    int CompareSegment(const vec3<float>& a, const vec3<float>& b, float& depth) const override;
+    int CompareTriangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c,
+                        float& depth) const override;
+
     const vec3<float>& Min() const { return mMin; }
     const vec3<float>& Max() const { return mMax; }
 

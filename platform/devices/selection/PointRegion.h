@@ -23,6 +23,19 @@ public:
     Vyx::Objects::UString* ClassName() override;
     int RegionType() const override { return eRegionPoint; }
 
+    // The pick point meets what projects within its aperture: a point is
+    // inside, a segment or triangle crossing; a box is never inside.
+    int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
+                             const Vyx::Objects::SBox3& box) override;
+    int ComparePoint(const vec3<float>& p, float& depth) const override;
+    int CompareSegment(const vec3<float>& a, const vec3<float>& b, float& depth) const override;
+    int CompareTriangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c,
+                        float& depth) const override;
+    bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
+    vec2<float> AnyPixel() const override { return WindowPoint(); }
+    // The aperture in normalized units per axis, for the window.
+    vec2<float> ApertureNDC() const;
+
     vec2<float> Point() const { return mPoint; }
     void Point(const vec2<float>& p) { mPoint = p; }
     // The point in window pixels (y downward), and setting it from there.

@@ -8,12 +8,14 @@ namespace Vyx::Objects
 {
 class ADevMatrix;
 class ALocale;
+class SBox3;
 class SharedMatrix;
 } // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
 class ADrawContext;
+class IRenderGeom;
 class NodeState;
 class SelectionContext;
 
@@ -32,6 +34,14 @@ enum ERegionType : int
     eRegionCylinder = 256,
 };
 constexpr int kRegionKindMask = 0x0fffffff;
+
+// How a box or a primitive lies to a region.
+enum ERegionCompare : int
+{
+    eRegionOutside = 0,
+    eRegionCrossing = 1,
+    eRegionInside = 2,
+};
 
 // The region a selection query tests against; found per kind through
 // GetInterface.
@@ -63,6 +73,21 @@ public:
     virtual Vyx::Objects::SharedMatrix* ComputeTransformMatrix(const SelectionContext& sc,
                                                                const ADrawContext& dc,
                                                                const Vyx::Objects::ADevMatrix* world);
+
+    // Where a world box lies: outside, crossing or inside. Kinds without a
+    // box test answer crossing, so that nothing is culled wrongly.
+    virtual int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
+                                     const Vyx::Objects::SBox3& box);
+    // Where a world point, segment or triangle lies. `depth` receives the
+    // projected depth of the nearest point that meets the region (regions
+    // without a depth give 0). Kinds without these tests answer outside.
+    virtual int ComparePoint(const vec3<float>& p, float& depth) const;
+    virtual int CompareSegment(const vec3<float>& a, const vec3<float>& b, float& depth) const;
+    virtual int CompareTriangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c,
+                                float& depth) const;
+    // The hit point reported for a geometry met as a whole: the centre of its
+    // model box.
+    virtual vec3<float> GetIntersectionPoint(IRenderGeom* geometry, NodeState& ns);
 
 protected:
     // A local vertex carried into world space by the matrix and the locale.

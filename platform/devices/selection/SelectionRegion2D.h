@@ -86,7 +86,31 @@ public:
     // region without an inside (a polyline) holds none.
     virtual bool ContainsWindowPoint(const vec2<float>& p) const = 0;
 
+    // Boxes and primitives are projected with the view taken by Initialize;
+    // one that reaches behind the eye, or whose depth leaves the selection
+    // context's depth window, is outside.
+    int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
+                             const Vyx::Objects::SBox3& box) override;
+    int ComparePoint(const vec3<float>& p, float& depth) const override;
+    int CompareSegment(const vec3<float>& a, const vec3<float>& b, float& depth) const override;
+    int CompareTriangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c,
+                        float& depth) const override;
+    // The window pixel of a world point (x, y) with its depth (z); false
+    // behind the eye.
+    bool ToWindow(const vec3<float>& p, vec3<float>& pixel) const;
+    // Whether a window segment crosses the region's outline (a segment
+    // wholly inside or wholly outside does not), and one pixel of the
+    // region (to find a region lying inside a triangle).
+    virtual bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const = 0;
+    virtual vec2<float> AnyPixel() const = 0;
+
 protected:
+    // p times the view-projection: normalized device coordinates and depth;
+    // false when p lies at or behind the eye (w not positive).
+    bool ProjectToNDC(const vec3<float>& p, vec3<float>& ndc) const;
+    bool DepthAccepted(float z) const { return z >= mNearFar.x && z <= mNearFar.y; }
+    vec2<float> mNearFar{0.0f, 1.0f};
+
     // Whether the window segment a-b crosses the region; the base asks
     // ContainsWindowPoint at points one pixel apart along it.
     virtual bool CrossesWindowSegment(const vec2<float>& a, const vec2<float>& b) const;
@@ -96,6 +120,8 @@ protected:
     static bool InDepthWindow(const SelectionContext& sc, float depth);
 
 private:
+    int Classify(const vec3<float>* pixels, int count, bool closed) const;
+
     vec2<float> mWindow{0.0f, 0.0f};
     Vyx::Objects::ADevMatrix mViewProj;
 };
@@ -118,6 +144,8 @@ public:
     void Max(const vec2<float>& p) { mMax = p; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
     bool ContainsWindowPoint(const vec2<float>& p) const override;
+    bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
+    vec2<float> AnyPixel() const override;
 
 private:
     vec2<float> mMin{0.0f, 0.0f};
@@ -146,6 +174,8 @@ public:
     void FlagByte(unsigned char value) { mFlagByte = value; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
     bool ContainsWindowPoint(const vec2<float>& p) const override;
+    bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
+    vec2<float> AnyPixel() const override;
 
 private:
     Point2DList mPoints;
@@ -170,6 +200,8 @@ public:
     void ClearVertices() { mVertices.clear(); }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
     bool ContainsWindowPoint(const vec2<float>& p) const override;
+    bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
+    vec2<float> AnyPixel() const override;
 
 private:
     Point2DList mVertices;
@@ -193,6 +225,8 @@ public:
     void Radius(float r) { mRadius = r; }
     void BoundingBox(vec2<float>& min, vec2<float>& max) const override;
     bool ContainsWindowPoint(const vec2<float>& p) const override;
+    bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
+    vec2<float> AnyPixel() const override;
 
 private:
     vec2<float> mCenter{0.0f, 0.0f};

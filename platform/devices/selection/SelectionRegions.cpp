@@ -45,9 +45,10 @@ void* ISelectionRegion2D::GetInterface(UString* id)
         return this;
     return ISelectionRegion::GetInterface(id);
 }
-void ISelectionRegion2D::Initialize(ADrawContext& dc, const SelectionContext&)
+void ISelectionRegion2D::Initialize(ADrawContext& dc, const SelectionContext& sc)
 {
     mViewProj = dc.ViewProjMatrix();
+    mNearFar = sc.NearFarClips();
     if (mWindow.x <= 0.0f || mWindow.y <= 0.0f)
     {
         const vec2<int> size = dc.ViewportSize();

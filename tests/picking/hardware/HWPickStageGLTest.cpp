@@ -68,8 +68,11 @@ std::vector<float> TenTriangles()
 TEST_F(HWPickGLTest, ByPrimitiveLevelNumbersPrimitivesAcrossItemsAndHitsOneFacet)
 {
     PickScene scene;
-    scene.Add(Mesh(Objects::EPRIMITIVE_POINTLIST, {WorldX(50), WorldY(400), 0, WorldX(60), WorldY(400), 0,
-                                                   WorldX(70), WorldY(400), 0, WorldX(80), WorldY(400), 0}));
+    // The points lie within the pick point's aperture, so that region
+    // culling keeps their item, but off the pixel read.
+    scene.Add(
+        Mesh(Objects::EPRIMITIVE_POINTLIST, {WorldX(336), WorldY(100), 0, WorldX(337), WorldY(100), 0,
+                                             WorldX(340), WorldY(100), 0, WorldX(341), WorldY(100), 0}));
     GeometryNode* tri = scene.Add(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, TenTriangles()));
     AutoPtr<PointRegion> point(new PointRegion());
     point->WindowSize({float(kWidth), float(kHeight)});

@@ -1,0 +1,110 @@
+#include "picking/software/RegionCullingAgent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/CullState.h"
+#include "core/states/TraversalState.h"
+#include "picking/software/SelectionCallback.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/selection/SelectionRegion2D.h"
+#include "platform/objects/math/ALocaleStrategy.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+// p times m with the division by w (none when w is 0).
+vec3<double> Through(const Objects::ADevMatrix& m, const vec3<double>& p)
+{
+    const double x = p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0);
+    const double y = p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1);
+    const double z = p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2);
+    const double w = p.x * m(0, 3) + p.y * m(1, 3) + p.z * m(2, 3) + m(3, 3);
+    if (w == 0.0)
+        return {x, y, z};
+    return {x / w, y / w, z / w};
+}
+
+// Grows a box without extent to the world size of two pixels of the region.
+void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region)
+{
+    const Objects::ADevMatrix& vp = region.ViewProjMatrix();
+    Objects::ADevMatrix inverse;
+    if (!inverse.SetInverse(vp))
+        return;
+    const vec3<double> p = Through(vp, box.mMin);
+    const vec2<float> inv = region.InverseWindowSize();
+    const vec3<double> q0 = Through(inverse, p);
+    const vec3<double> qx = Through(inverse, vec3<double>{p.x + 2.0 * inv.x, p.y, p.z});
+    const vec3<double> qy = Through(inverse, vec3<double>{p.x, p.y + 2.0 * inv.y, p.z});
+    const double grow[3] = {std::max(std::fabs(qx.x - q0.x), std::fabs(qy.x - q0.x)),
+                            std::max(std::fabs(qx.y - q0.y), std::fabs(qy.y - q0.y)),
+                            std::max(std::fabs(qx.z - q0.z), std::fabs(qy.z - q0.z))};
+    box.mMin = {box.mMin.x - grow[0], box.mMin.y - grow[1], box.mMin.z - grow[2]};
+    box.mMax = {box.mMax.x + grow[0], box.mMax.y + grow[1], box.mMax.z + grow[2]};
+    box.ResetRadius();
+}
+} // namespace
+
+Objects::UString* RegionCullingAgent::SelectionContextName()
+{
+    static Objects::UString* const id = Objects::Intern(u"Selection Context");
+    return id;
+}
+
+RegionCullingAgent::RegionCullingAgent()
+{
+    if (auto* p =
+            new (std::nothrow) Devices::AParameter(SelectionContextName(), Devices::AParameter::ePointer))
+    {
+        p->IsDirty(true);
+        if (!Inputs().Add(p))
+            p->Delete();
+    }
+}
+
+bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+{
+    Devices::AParameter* p = Inputs()[SelectionContextName()];
+    mContext = p ? static_cast<Devices::SelectionContext*>(p->AsPointer()) : nullptr;
+    return true;
+}
+
+EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                        Objects::IWorldIterator**)
+{
+    if (state->CullingState() & CullState::Inside)
+        return eContinue;
+    Objects::ISpatialNode* spatial = state->SpatialNode();
+    if (spatial && !spatial->SpatialCell())
+        if (ARenderNode* node = state->RenderNode())
+            if (node->Test(ItemFlag::NoCulling))
+                return eContinue;
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    if (!region || !mContext)
+        return eContinue;
+    Objects::SBox3 box = state->CurrentBox();
+    Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
+    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
+        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
+        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
+        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
+                region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
+            GrowPointBox(box, *screen);
+    const int place = region->CompareToBoundingBox(*mContext, state->SelectionState(), box);
+    if (place == Devices::eRegionOutside)
+    {
+        state->CullingState(CullState::Outside);
+        return SelectionCallbackAborts(mContext) ? eAbort : ePrune;
+    }
+    if (place == Devices::eRegionInside)
+        state->CullingState(CullState::Inside);
+    return eContinue;
+}
+} // namespace Graphics
+} // namespace Vyx

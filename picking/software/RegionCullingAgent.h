@@ -1,0 +1,42 @@
+#pragma once
+
+#include "pipeline/agents/AAgent.h"
+#include "platform/objects/model/ClassIdentity.h"
+
+namespace Vyx
+{
+namespace Devices
+{
+class SelectionContext;
+}
+namespace Graphics
+{
+// Culls the selection traversal against the query's region: a node or cell
+// whose box misses the region is pruned, one wholly inside is marked inside
+// (0x80), which its subtree inherits and the picking agents use for whole
+// hits. Boxes without extent are grown to two pixels, so that single points
+// are found by window regions.
+class VYX_GRAPHICS_API RegionCullingAgent : public AAgent
+{
+public:
+    RegionCullingAgent();
+    RegionCullingAgent(const RegionCullingAgent&) : RegionCullingAgent() {}
+
+    VYX_CLASS_IDENTITY(RegionCullingAgent, u"RegionCullingAgent", AAgent)
+    VYX_CLONE_NEW(RegionCullingAgent)
+
+    // Takes the selection context; true, so that cells are culled too.
+    bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
+                        Objects::IWorldIterator** subIterator) override;
+
+    static Objects::UString* SelectionContextName();
+
+protected:
+    ~RegionCullingAgent() override = default;
+
+private:
+    Devices::SelectionContext* mContext = nullptr;
+};
+} // namespace Graphics
+} // namespace Vyx

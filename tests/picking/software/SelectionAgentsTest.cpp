@@ -1,0 +1,332 @@
+#include "tests/picking/software/SelectionTestSupport.h"
+
+#include "core/states/CullState.h"
+#include "core/states/TraversalState.h"
+#include "picking/SelectionState.h"
+#include "picking/software/EntityAgent.h"
+#include "picking/software/RegionCullingAgent.h"
+#include "picking/software/SelectionFilterAgent.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "platform/devices/selection/LineMappings.h"
+#include "primitives/curves/LineSegmentNode.h"
+
+using namespace SelectionTests;
+
+namespace
+{
+class SelectionAgentsTest : public SelectionFixture
+{
+protected:
+    // The agent of the stage's pipeline with that class name.
+    AAgent* StageAgent(const wchar* name)
+    {
+        auto* agents =
+            static_cast<ListOfAgents*>(stage->Properties()[StageNames::ListOfAgents()]->AsPointer());
+        for (int i = 0; agents && i < agents->Count(); ++i)
+            if (agents->GetAt(i)->ClassName() == Objects::Intern(name))
+                return agents->GetAt(i);
+        return nullptr;
+    }
+    Objects::AutoPtr<Devices::RectangleRegion> AroundOrigin() { return Around(0, 0, 1, 1); }
+};
+
+// A node that answers for another class id and tests itself by a fixed
+// answer, leaving one record when it hits.
+class StandInNode : public GeometryNode
+{
+public:
+    Objects::UString* answersFor = nullptr;
+    Devices::ENodeSelectionResult answer = Devices::eSelectionHit;
+    bool original = true;
+    int tests = 0;
+
+    void* GetInterface(Objects::UString* id) override
+    {
+        if (answersFor && id == answersFor)
+            return this;
+        return GeometryNode::GetInterface(id);
+    }
+    bool IsOriginal() override { return original; }
+    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext&, const Devices::SelectionContext&,
+                                             TraversalState& ts, Devices::IIntersectionList* list) override
+    {
+        ++tests;
+        if (answer == Devices::eSelectionHit && list)
+        {
+            Objects::AutoPtr<Devices::IIntersection> record(list->NewItemIntersection());
+            record->HitNode(static_cast<Objects::ARefCounted*>(this));
+            record->HitPath(ts.Path());
+            list->Add(record.Get());
+        }
+        return answer;
+    }
+};
+
+Objects::AutoPtr<StandInNode> StandIn(Objects::UString* answersFor, const vec3<float>& at)
+{
+    Objects::AutoPtr<StandInNode> node = Objects::MakeShared<StandInNode>();
+    node->answersFor = answersFor;
+    Devices::ARenderEffect* effect =
+        Devices::Sys::Caches()->Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    Objects::AutoPtr<Devices::EffectInstance> instance(effect->NewInstance());
+    node->RenderItem(new Devices::RenderItem(instance.Get(), UnitBoxMesh()));
+    node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(at)), false);
+    return node;
+}
+
+unsigned gMask = 0;
+bool ReadMask(ARenderNode*, unsigned& mask)
+{
+    mask = gMask;
+    return true;
+}
+} // namespace
+
+TEST_F(SelectionAgentsTest, FilterFlagsRemoveNodesFromSelection)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned flags;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a plain node", 0, true},
+        {"an unselectable node", ItemFlag::SelectionOff, false},
+        {"a node excluded from selection", ItemFlag::Hidden, false},
+        {"a node exempt from culling", ItemFlag::NoCulling, true},
+    };
+    for (const Case& c : cases)
+    {
+        world = Objects::MakeShared<BSPWorld>();
+        Objects::AutoPtr<GeometryNode> node = Geometry(UnitBoxMesh(), {0, 0, 0});
+        node->SetFlags(c.flags, true);
+        ASSERT_TRUE(world->Add(node.Get()));
+        hits.Clear();
+        Objects::AutoPtr<Devices::RectangleRegion> region = AroundOrigin();
+        ASSERT_TRUE(Query(region.Get())) << c.what;
+        EXPECT_EQ(hits.Count(), c.found ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(SelectionAgentsTest, FilterChoosesTheSceneOfTheWorld)
+{
+    class ConsolidatedStandIn : public BSPWorld
+    {
+    public:
+        void* GetInterface(Objects::UString* id) override
+        {
+            return id == Objects::Intern(u"LODConsolidatedWorld") ? this : BSPWorld::GetInterface(id);
+        }
+    };
+    auto* filter = new SelectionFilterAgent();
+    Devices::ADrawContext dc;
+    Objects::AutoPtr<ConsolidatedStandIn> consolidated = Objects::MakeShared<ConsolidatedStandIn>();
+    EXPECT_FALSE(filter->BeginPass(dc, consolidated.Get(), false));
+    EXPECT_EQ(int(dc.SceneFilter()), 2);
+    EXPECT_FALSE(filter->BeginPass(dc, world.Get(), false));
+    EXPECT_EQ(int(dc.SceneFilter()), 0);
+    filter->Delete();
+}
+
+TEST_F(SelectionAgentsTest, PointBoxesAreGrownToTwoPixels)
+{
+    // A box without extent at pixel (100, 100), against rectangles 1 and 3
+    // pixels to its right.
+    auto* culling = new RegionCullingAgent();
+    culling->Inputs()[RegionCullingAgent::SelectionContextName()]->AsPointer(&context);
+    Devices::ADrawContext dc(device.Get());
+    camera->Activate(dc);
+    const float x = (100.0f - 320.0f) / 10.0f, y = (240.0f - 100.0f) / 10.0f;
+    struct Case
+    {
+        float gap;
+        ECullState cull;
+    };
+    for (const Case& c : {Case{1.0f, 0u}, Case{3.0f, CullState::Outside}})
+    {
+        Objects::AutoPtr<Devices::RectangleRegion> region = Objects::MakeShared<Devices::RectangleRegion>(
+            vec2<float>{100.0f + c.gap, 90.0f}, vec2<float>{120.0f, 110.0f});
+        region->Initialize(dc, context);
+        dc.SelectionRegion(region.Get());
+        ASSERT_TRUE(culling->BeginPass(dc, world.Get(), false)) << "cells are culled too";
+        Objects::ListOfPUStrings names;
+        TraversalState* state = TraversalState::NewTraversalState(&names);
+        state->CullingState(0);
+        state->CurrentBox(Objects::SBox3(vec3<double>{x, y, 0.0}, vec3<double>{x, y, 0.0}));
+        const EAgentControl result = culling->Visit(dc, state, nullptr);
+        EXPECT_EQ(result, c.cull == CullState::Outside ? ePrune : eContinue) << c.gap << " pixels away";
+        EXPECT_EQ(state->CullingState(), c.cull) << c.gap << " pixels away";
+        state->Delete();
+    }
+    dc.SelectionRegion(nullptr);
+    culling->Delete();
+}
+
+TEST_F(SelectionAgentsTest, SymbolNodesAreTestedOnlyInTheirViewports)
+{
+    EntityAgent::SymbolViewportMaskReader(&ReadMask);
+    gMask = 0x1 | 0x4; // viewports 0 and 2
+    Objects::AutoPtr<StandInNode> symbol = StandIn(EntityAgent::SymbolNodeID(), {0, 0, 0});
+    ASSERT_TRUE(world->Add(symbol.Get()));
+    struct Case
+    {
+        int viewport;
+        bool tested;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{1, false}, Case{32, false}, Case{-1, false}})
+    {
+        symbol->tests = 0;
+        hits.Clear();
+        StageAgent(u"EntityAgent")->Inputs()[EntityAgent::ViewportIndexName()]->AsInt(c.viewport);
+        Objects::AutoPtr<Devices::RectangleRegion> region = AroundOrigin();
+        ASSERT_TRUE(Query(region.Get()));
+        EXPECT_EQ(symbol->tests, c.tested ? 1 : 0) << "viewport " << c.viewport;
+        // A tested symbol's own record is its only one; an untested symbol
+        // is pruned before its items are looked at.
+        EXPECT_EQ(hits.Count(), c.tested ? 1 : 0) << "viewport " << c.viewport;
+    }
+    EntityAgent::SymbolViewportMaskReader(nullptr);
+}
+
+TEST_F(SelectionAgentsTest, PointNodesWithClippingPlanesOnlyDecideWhetherTheItemsAreTested)
+{
+    struct Case
+    {
+        bool clipped;
+        Devices::ENodeSelectionResult answer;
+        int records;
+        bool itemRecord; // the record names a geometry: made by the item test
+    };
+    const Case cases[] = {
+        {false, Devices::eSelectionHit, 1, false},
+        {false, Devices::eSelectionMiss, 0, false},
+        {true, Devices::eSelectionHit, 1, true},
+        {true, Devices::eSelectionMiss, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        world = Objects::MakeShared<BSPWorld>();
+        Objects::AutoPtr<StandInNode> point = StandIn(Objects::Intern(u"PointNode<float>"), {0, 0, 0});
+        point->answer = c.answer;
+        point->SetFlags(ItemFlag::HasClippingPlanes, c.clipped);
+        ASSERT_TRUE(world->Add(point.Get()));
+        hits.Clear();
+        // Crossing, so that the items are tested when the node passes.
+        Objects::AutoPtr<Devices::RectangleRegion> region = Around(0.5f, 0.5f, 2.0f, 2.0f);
+        ASSERT_TRUE(Query(region.Get()));
+        ASSERT_EQ(hits.Count(), c.records) << c.clipped << " " << c.answer;
+        if (c.records)
+        {
+            EXPECT_EQ(hits[0]->HitGeom() != nullptr, c.itemRecord) << c.clipped << " " << c.answer;
+        }
+    }
+}
+
+TEST_F(SelectionAgentsTest, NodesThatAreNotOriginalLeaveTheirChildrenToBeTested)
+{
+    Objects::AutoPtr<StandInNode> copy = StandIn(nullptr, {0, 0, 0});
+    copy->original = false;
+    Objects::AutoPtr<GeometryNode> child = Geometry(UnitBoxMesh(), {0, 0, 0});
+    class CopiedGroup : public GroupNode
+    {
+    public:
+        bool IsOriginal() override { return false; }
+    };
+    Objects::AutoPtr<CopiedGroup> group = Objects::MakeShared<CopiedGroup>();
+    group->World(Objects::MakeShared<BSPWorld>().Get());
+    ASSERT_TRUE(group->AddChild(child.Get(), true));
+    ASSERT_TRUE(world->Add(copy.Get()));
+    ASSERT_TRUE(world->Add(group.Get()));
+    Objects::AutoPtr<Devices::RectangleRegion> region = AroundOrigin();
+    ASSERT_TRUE(Query(region.Get()));
+    EXPECT_EQ(copy->tests, 0);
+    EXPECT_EQ(HitNodes(hits), std::vector<Objects::IBaseInterface*>{AsHit(child.Get())});
+}
+
+TEST_F(SelectionAgentsTest, SegmentsCutFromOneSourceAreReportedOncePerSourceLine)
+{
+    // One node with two line items cut from one source: segments 0-1 and
+    // 1-2 of the first item come from source line 7, segment 2-3 of the
+    // second item from line 8 and segment 3-4 from line 7 again.
+    auto lines = [](std::vector<vec3<float>> points, std::vector<Devices::LineMappings::Record> records)
+    {
+        Devices::SimpleMesh* mesh = PointsMesh(Objects::EPRIMITIVE_LINESTRIP, points);
+        Objects::AutoPtr<Devices::LineMappings> mapping = Objects::MakeShared<Devices::LineMappings>(42u);
+        for (const auto& r : records)
+            mapping->Add(r);
+        mesh->LineIndexMapping(mapping.Get());
+        return mesh;
+    };
+    class TwoItemNode : public GeometryNode
+    {
+    public:
+        Objects::AutoPtr<Devices::IRenderItem> second;
+        void RealizeNode(Devices::ADrawContext& dc, TraversalState& state,
+                         Objects::IWorldIterator** it) override
+        {
+            GeometryNode::RealizeNode(dc, state, it);
+            state.AddItem(second.Get());
+        }
+    };
+    Devices::ARenderEffect* effect =
+        Devices::Sys::Caches()->Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    Objects::AutoPtr<Devices::EffectInstance> instance(effect->NewInstance());
+    Objects::AutoPtr<TwoItemNode> node = Objects::MakeShared<TwoItemNode>();
+    node->RenderItem(new Devices::RenderItem(
+        instance.Get(), lines({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{7, 10, 11}, {7, 10, 11}})));
+    node->second = new Devices::RenderItem(
+        instance.Get(), lines({{2, 0, 0}, {3, 0, 0}, {8, 0, 0}}, {{8, 13, 12}, {7, 10, 11}}));
+    ASSERT_TRUE(world->Add(node.Get()));
+    context.level = Devices::eLevelEdge;
+    Objects::AutoPtr<Devices::RectangleRegion> all = Around(-1, -1, 9, 1);
+    ASSERT_TRUE(Query(all.Get()));
+    std::multiset<std::pair<int, int>> reported;
+    for (int i = 0; i < hits.Count(); ++i)
+    {
+        auto* edge = static_cast<Devices::EdgeIntersection*>(
+            hits[i]->GetInterface(Devices::EdgeIntersection::InterfaceID()));
+        ASSERT_NE(edge, nullptr);
+        reported.insert({edge->Index(), edge->EdgeVertex(0)});
+        EXPECT_LT(edge->EdgeVertex(0), edge->EdgeVertex(1)) << "the smaller vertex first";
+    }
+    EXPECT_EQ(reported, (std::multiset<std::pair<int, int>>{{7, 10}, {8, 12}}));
+
+    // Window mode over x up to 2.5: line 8 (2 to 3) and the far part of
+    // line 7 (3 to 8) leave it, so no source line lies wholly inside.
+    hits.Clear();
+    context.mode = 1;
+    Objects::AutoPtr<Devices::RectangleRegion> part = Around(-1, -1, 2.5f, 1, 0);
+    ASSERT_TRUE(Query(part.Get()));
+    EXPECT_EQ(hits.Count(), 0);
+}
+
+TEST_F(SelectionAgentsTest, CurveNodesArePickedByPointAndByRectangle)
+{
+    Objects::AutoPtr<LineSegmentNode<float>> segment = Objects::MakeShared<LineSegmentNode<float>>(
+        new Objects::LineSegment<float>({-5.0f, -5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}));
+    ASSERT_TRUE(world->Add(segment.Get()));
+    struct Case
+    {
+        const char* what;
+        Objects::AutoPtr<Devices::ISelectionRegion> region;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a point on the segment", Objects::AutoPtr<Devices::ISelectionRegion>(PickAt(2.0f, 2.0f)), true},
+        {"a point beside it", Objects::AutoPtr<Devices::ISelectionRegion>(PickAt(2.0f, -2.0f)), false},
+        {"a rectangle over its middle", Objects::AutoPtr<Devices::ISelectionRegion>(Around(-1, -1, 1, 1, 0)),
+         true},
+        {"a rectangle off it", Objects::AutoPtr<Devices::ISelectionRegion>(Around(2, -4, 4, -2, 0)), false},
+    };
+    for (const Case& c : cases)
+    {
+        hits.Clear();
+        ASSERT_TRUE(Query(c.region.Get())) << c.what;
+        EXPECT_EQ(hits.Count(), c.found ? 1 : 0) << c.what;
+        if (hits.Count())
+        {
+            EXPECT_EQ(hits[0]->HitNode(), AsHit(segment.Get())) << c.what;
+        }
+    }
+}
