@@ -67,11 +67,12 @@ ConsolidationMapping* ConsolidationBin::MappingOf(ARenderNode* node) const
 {
     if (!node)
         return nullptr;
-    // A node the bin made for an unmerged item carries its source's mapping
-    // as a plain attachment; any other node its own chain.
-    if (auto* attached =
-            static_cast<ConsolidationMapping*>(node->GetAttachment(ConsolidationMapping::InterfaceID())))
-        return attached;
+    // A node the bin made for an unmerged item stands for the source its one
+    // record names (and holds): that source's own chain is asked, so that a
+    // mapping the source no longer carries is never reached.
+    if (node->GetAttachment(ConsolidationMapping::InterfaceID()))
+        if (SourceMapping* sources = SourceMapping::Get(node, false); sources && !sources->Sources().empty())
+            node = sources->Sources()[0].node.Get();
     return ConsolidationMapping::GetFromNode(node, WorldID());
 }
 

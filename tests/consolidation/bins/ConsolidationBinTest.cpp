@@ -521,6 +521,23 @@ TEST_F(ConsolidationBinTest, ClearingTakesTheBinOutOfItsNodesMappings)
     EXPECT_EQ(mr->Bins().Count(), 0) << "so does an unmerged item's";
 }
 
+TEST_F(ConsolidationBinTest, ABinOutlivesTheMappingsOfItsItems)
+{
+    GeometryNode* refused = Host(2);
+    static_cast<Devices::RenderItem*>(refused->RenderItem())->RenderHidden(true);
+    ConsolidationBin* bin = Bin(refused);
+    ConsolidationMapping::GetFromNode(refused, ConsolidationMapping::IdOf(world.Get()))->AddBin(bin);
+    File(bin, refused);
+    ASSERT_EQ(bin->UnconsolidatedItems().Count(), 1);
+    // The source leaves the world and its mapping goes; the bin that still
+    // holds the unmerged node is cleared afterwards without reaching it.
+    ConsolidationMapping::RemoveFromNode(refused, ConsolidationMapping::IdOf(world.Get()));
+    EXPECT_EQ(ConsolidationMapping::GetFromNode(refused, ConsolidationMapping::IdOf(world.Get())), nullptr);
+    const int before = ConsolidationBin::NetObjectCount();
+    bins.clear();
+    EXPECT_EQ(ConsolidationBin::NetObjectCount(), before - 1);
+}
+
 TEST_F(ConsolidationBinTest, BinsAreFoundByKeyAndWalkedItemsFirst)
 {
     GeometryNode* a = Host(2);
