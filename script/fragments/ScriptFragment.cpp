@@ -172,6 +172,7 @@ void ScriptFragment::EndRun(ScriptInterpreter* interpreter)
     if (interpreter->mIfDepth != 0)
         interpreter->ResetIgnoreFlag();
     interpreter->PopCurrentFragment();
+    Devices::IScriptDebugHook::CallEndFragment(this, interpreter);
 }
 
 bool ScriptFragment::Render(ScriptInterpreter* interpreter)
@@ -181,7 +182,10 @@ bool ScriptFragment::Render(ScriptInterpreter* interpreter)
     Devices::IScriptDebugHook::CallStartProcedureForScriptFragment(this, interpreter);
     Devices::ADrawContext* context = interpreter->DrawContext();
     if (context && context->GetIsAborted())
+    {
+        Devices::IScriptDebugHook::CallEndFragment(this, interpreter);
         return false;
+    }
 
     bool result = true;
     interpreter->PushCurrentFragment(this);

@@ -27,4 +27,10 @@ void IScriptDebugHook::CallRunCommand(AFragment* fragment, void* interpreter, in
         hook->RunCommand(fragment, interpreter, index, skipping);
 }
 
+void IScriptDebugHook::CallEndFragment(AFragment* fragment, void* interpreter)
+{
+    if (IScriptDebugHook* hook = Installed())
+        hook->EndFragment(fragment, interpreter);
+}
+
 } // namespace Vyx::Devices

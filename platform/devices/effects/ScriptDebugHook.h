@@ -30,6 +30,8 @@ public:
     // Forward to the installed hook, if any.
     static void CallStartProcedureForScriptFragment(AFragment* fragment, void* interpreter);
     static void CallRunCommand(AFragment* fragment, void* interpreter, int index, bool skipping);
+    // After a fragment whose procedure was started, however its run ended.
+    static void CallEndFragment(AFragment* fragment, void* interpreter);
 
 private:
     static std::atomic<IScriptDebugHook*> msHook;

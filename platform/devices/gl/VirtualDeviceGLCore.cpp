@@ -1374,4 +1374,61 @@ bool VirtualDeviceGLCore::WritePixels(ATarget* target, const void* src, size_t r
     return glGetError() == GL_NO_ERROR;
 }
 
+namespace
+{
+// A debug message in UTF-8, cut at a character boundary to fit the context's
+// longest message (the terminating zero counts).
+std::string DebugText(const wchar* name)
+{
+    std::string text = name ? Vyx::OS::Utf16ToUtf8(name) : std::string();
+    GLint longest = 0;
+    glGetIntegerv(GL_MAX_DEBUG_MESSAGE_LENGTH, &longest);
+    if (longest > 0 && text.size() >= static_cast<size_t>(longest))
+    {
+        size_t cut = static_cast<size_t>(longest) - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+} // namespace
+
+void VirtualDeviceGLCore::BeginEvent(const wchar* name)
+{
+    if (!Ready())
+        return;
+    ++mDebugEvents;
+    // The stack holds the context's default group too; events beyond its depth
+    // are counted but not pushed, so that their ends pop nothing of others.
+    GLint deepest = 0;
+    glGetIntegerv(GL_MAX_DEBUG_GROUP_STACK_DEPTH, &deepest);
+    if (mDebugGroups + 1 >= deepest || mDebugGroups + 1 != mDebugEvents)
+        return;
+    const std::string text = DebugText(name);
+    glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, text.c_str());
+    ++mDebugGroups;
+}
+
+void VirtualDeviceGLCore::EndEvent()
+{
+    if (!Ready() || mDebugEvents == 0)
+        return;
+    if (mDebugEvents == mDebugGroups)
+    {
+        glPopDebugGroup();
+        --mDebugGroups;
+    }
+    --mDebugEvents;
+}
+
+void VirtualDeviceGLCore::SetMarker(const wchar* name)
+{
+    if (!Ready())
+        return;
+    const std::string text = DebugText(name);
+    glDebugMessageInsert(GL_DEBUG_SOURCE_APPLICATION, GL_DEBUG_TYPE_MARKER, 0, GL_DEBUG_SEVERITY_NOTIFICATION,
+                         -1, text.c_str());
+}
+
 } // namespace Vyx::Devices

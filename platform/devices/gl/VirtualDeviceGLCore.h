@@ -57,6 +57,12 @@ public:
     bool CopyTarget(ATarget* source, ATarget* destination) override;
     bool CopyRegion(ATarget* source, const int min[2], const int max[2], ATarget* destination,
                     const int destinationMin[2]) override;
+    // Debugger events as debug groups and markers of the context's debug
+    // output (glPushDebugGroup, glPopDebugGroup, glDebugMessageInsert). An end
+    // without an open event pops nothing.
+    void BeginEvent(const wchar* name) override;
+    void EndEvent() override;
+    void SetMarker(const wchar* name) override;
 
 private:
     VirtualDeviceGLCore(int width, int height);
@@ -87,6 +93,8 @@ private:
     unsigned mProgram = 0;
     bool mWarnedThread = false;
     bool mQueryActive = false;
+    int mDebugEvents = 0; // events begun and not ended
+    int mDebugGroups = 0; // of those, the ones pushed as debug groups (the stack is bounded)
     GpuHandle mDefaultSampler;
 };
 
