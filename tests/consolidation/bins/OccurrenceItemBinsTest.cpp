@@ -461,6 +461,12 @@ TEST_F(OccurrenceItemBinsTest, FlushingBundlesFromTwentyItemsAndDrawingFewerDire
                 EXPECT_EQ(item->draws, 1) << c.items << " items: each is drawn (or recorded) once";
             EXPECT_EQ(state->RenderItems().Count(), 0) << "the collected items are handed back";
             EXPECT_EQ(rest, nullptr) << "nothing is left to draw one by one";
+            // Unchanged bins flush again: a recorded bundle is replayed by the
+            // device, anything else drawn once more.
+            EXPECT_EQ(bins.FlushBundleItems(*dc, *state, &rest), c.bundle) << c.items;
+            for (CountedItem* item : items)
+                EXPECT_EQ(item->draws, c.bundle ? 1 : 2) << c.items << " items on the second flush";
+            EXPECT_EQ(bundleDevice.asked, 2 * c.asked);
             bins.Clear();
         }
         state->Delete();
