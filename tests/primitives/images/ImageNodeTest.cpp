@@ -7,6 +7,7 @@
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/meshes/CoherentSplitMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/TextureCache.h"
@@ -190,6 +191,32 @@ TEST(ImageNode2, BoundedPlanesCarryTextureCoordinatesOtherSurfacesPositionsAndCu
 {
     ImagesDrawTheirGeometry<float>();
     ImagesDrawTheirGeometry<double>();
+}
+
+// A recording device that draws meshes of fewer than `limit` indices whole.
+class LimitedDevice : public Devices::RecordingDevice
+{
+public:
+    explicit LimitedDevice(int limit) { mCaps.vertexLimit = limit; }
+};
+
+TEST(ImageNode2, MeshesReachingTheDevicesLimitAreSplit)
+{
+    CurveRig rig;
+    AutoPtr<Objects::ImageAttribute> plain(new Objects::ImageAttribute());
+    for (const auto& [limit, split] : std::vector<std::pair<int, bool>>{{7, false}, {6, true}})
+    {
+        AutoPtr<LimitedDevice> device(Objects::MakeShared<LimitedDevice>(limit));
+        AutoPtr<ADrawContext> dc(Objects::MakeShared<ADrawContext>(device.Get()));
+        AutoPtr<ImageNode2<float>> node(new ImageNode2<float>(PlaneImage<float>(plain.Get())));
+        node->RealizeNode(*dc, *rig.state, nullptr); // a 2 x 2 grid: 6 indices
+        Devices::IRenderGeom* geometry = node->Item()->RenderGeometry();
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->GetInterface(Devices::CoherentSplitMesh::InterfaceID()) != nullptr, split)
+            << "limit " << limit;
+        EXPECT_EQ(geometry->GetInterface(Devices::SimpleMesh::InterfaceID()) != nullptr, !split)
+            << "limit " << limit;
+    }
 }
 
 TEST(ImageNode2, TheTextureComesByNameOrFromPixelDataAndBadDataIsReportedWithTheGeometryDrawn)
