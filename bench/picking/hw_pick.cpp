@@ -4,10 +4,10 @@
 // region box back and decoding it into hit records, beside a bare read of the
 // same 1000 x 1000 pixels from the same target. Figures only.
 //
-// The split comes from three queries of the same scene: a point region with
-// the buffer-only option (drawing and a one-pixel read), the rectangle with
-// the buffer-only option (drawing and the full read) and the whole rectangle
-// query (drawing, read and decoding).
+// The phases are timed inside each query by a stage that wraps the hardware
+// stage's steps: the id pass (closed by a one-pixel read, so that the
+// rasterizer has finished it), the pass with the read-back of the region box,
+// and the decoding into hit records. Medians of 20 queries.
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,6 @@
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/selection/IntersectionList.h"
-#include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/devices/system/Sys.h"
@@ -60,11 +59,47 @@ protected:
     }
 };
 
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The hardware stage with its steps timed.
+class TimedStage : public HWPickBufferStage
+{
+public:
+    using HWPickBufferStage::HWPickBufferStage;
+    double draw = 0.0, render = 0.0, decode = 0.0;
+
+    bool RunInternal(double time, void* data, bool run) override
+    {
+        const double start = Now();
+        const bool ok = HWPickBufferStage::RunInternal(time, data, run);
+        unsigned char pixel[4];
+        if (run && PickTarget())
+            PickTarget()->VirtualDevice()->ReadPixels(PickTarget(), 0, 0, 1, 1, pixel, 4);
+        draw += Now() - start;
+        return ok;
+    }
+    void RenderPickBuffer() override
+    {
+        const double start = Now();
+        HWPickBufferStage::RenderPickBuffer();
+        render += Now() - start;
+    }
+    void CreateHWSelectionResults() override
+    {
+        const double start = Now();
+        HWPickBufferStage::CreateHWSelectionResults();
+        decode += Now() - start;
+    }
+};
+
 struct Rig
 {
     Objects::AutoPtr<VirtualDeviceGLCore> device;
     Objects::AutoPtr<ListOwner> owner;
-    Objects::AutoPtr<HWPickBufferStage> stage;
+    Objects::AutoPtr<TimedStage> stage;
     Objects::AutoPtr<ARenderCamera> camera;
     GFXIntersectionCreator creator;
     IIntersectionList hits;
@@ -78,7 +113,7 @@ struct Rig
             return false;
         owner = new ListOwner(device.Get());
         owner->Initialize(false);
-        stage = new HWPickBufferStage(owner.Get(), device.Get());
+        stage = new TimedStage(owner.Get(), device.Get());
         stage->Initialize(false);
         hits.Creator(&creator);
         owner->Arguments()[Objects::Intern(u"Intersection List")]->AsPointer(&hits);
@@ -117,52 +152,38 @@ struct Rig
 };
 
 Rig* gRig = nullptr;
-double gDrawOnly = 0.0, gDrawAndRead = 0.0, gWhole = 0.0, gBareRead = 0.0;
+std::vector<double> gWhole, gDraw, gRead, gDecode;
+double gBareRead = 0.0;
 int gHits = 0;
 
-template <class F> double Best(benchmark::State& state, F&& run)
+double Median(std::vector<double> v)
 {
-    double best = 1e300;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, t);
-        state.SetIterationTime(t);
-    }
-    return best;
-}
-
-void Query(ISelectionRegion& region, bool bufferOnly)
-{
-    SelectionContext context;
-    context.hardwarePicking = true;
-    if (bufferOnly)
-        context.intersectionPoint = 0x20;
-    gRig->hits.Clear();
-    gRig->stage->SelectObjects(&region, &context);
-}
-
-void BM_PointDrawOnly(benchmark::State& state)
-{
-    Objects::AutoPtr<PointRegion> point(new PointRegion(0.0f, 0.0f));
-    point->WindowSize({float(kSize), float(kSize)});
-    gDrawOnly = Best(state, [&] { Query(*point, true); });
-}
-
-void BM_RectangleDrawAndRead(benchmark::State& state)
-{
-    Objects::AutoPtr<RectangleRegion> rect(new RectangleRegion({0.0f, 0.0f}, {kSize - 1.0f, kSize - 1.0f}));
-    rect->WindowSize({float(kSize), float(kSize)});
-    gDrawAndRead = Best(state, [&] { Query(*rect, true); });
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void BM_RectanglePick(benchmark::State& state)
 {
     Objects::AutoPtr<RectangleRegion> rect(new RectangleRegion({0.0f, 0.0f}, {kSize - 1.0f, kSize - 1.0f}));
     rect->WindowSize({float(kSize), float(kSize)});
-    gWhole = Best(state, [&] { Query(*rect, false); });
+    for (auto _ : state)
+    {
+        SelectionContext context;
+        context.hardwarePicking = true;
+        gRig->hits.Clear();
+        TimedStage& stage = *gRig->stage;
+        stage.draw = stage.render = stage.decode = 0.0;
+        const double start = Now();
+        stage.SelectObjects(rect.Get(), &context);
+        const double t = Now() - start;
+        state.SetIterationTime(t);
+        gWhole.push_back(t);
+        gDraw.push_back(stage.draw);
+        gRead.push_back(stage.render - stage.draw);
+        gDecode.push_back(stage.decode);
+    }
     gHits = gRig->hits.Count();
     if (gHits != kCells * kCells)
         state.SkipWithError("the pick did not find every quad");
@@ -177,18 +198,20 @@ void BM_BareReadPixels(benchmark::State& state)
         return;
     }
     std::vector<unsigned char> bytes(size_t(kSize) * kSize * 4);
-    gBareRead =
-        Best(state,
-             [&]
-             {
-                 if (!gRig->device->ReadPixels(target, 0, 0, kSize, kSize, bytes.data(), size_t(kSize) * 4))
-                     state.SkipWithError("read failed");
-             });
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        const double start = Now();
+        if (!gRig->device->ReadPixels(target, 0, 0, kSize, kSize, bytes.data(), size_t(kSize) * 4))
+            state.SkipWithError("read failed");
+        const double t = Now() - start;
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    gBareRead = Median(times);
 }
 } // namespace
 
-BENCHMARK(BM_PointDrawOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_RectangleDrawAndRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RectanglePick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareReadPixels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -206,16 +229,15 @@ int main(int argc, char** argv)
     gRig = rig;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (gWhole > 0.0)
+    if (!gWhole.empty())
     {
-        std::printf("ID-buffer pick of a %d x %d rectangle over %d quads (object level, best of 20):\n",
-                    kSize, kSize, kCells * kCells);
-        std::printf("  whole pick        %8.2f ms (%d hits)\n", gWhole * 1e3, gHits);
-        std::printf("  drawing           %8.2f ms (point query, one pixel read)\n", gDrawOnly * 1e3);
-        std::printf("  read-back         %8.2f ms (rectangle without decoding, minus drawing)\n",
-                    (gDrawAndRead - gDrawOnly) * 1e3);
-        std::printf("  decoding          %8.2f ms (whole pick minus drawing and read-back)\n",
-                    (gWhole - gDrawAndRead) * 1e3);
+        std::printf("ID-buffer pick of a %d x %d rectangle over %d quads (object level, medians of %zu):\n",
+                    kSize, kSize, kCells * kCells, gWhole.size());
+        std::printf("  whole pick        %8.2f ms (%d hits)\n", Median(gWhole) * 1e3, gHits);
+        std::printf("  drawing           %8.2f ms (the id pass until the rasterizer is done)\n",
+                    Median(gDraw) * 1e3);
+        std::printf("  read-back         %8.2f ms (the region box)\n", Median(gRead) * 1e3);
+        std::printf("  decoding          %8.2f ms (colour pairs to hit records)\n", Median(gDecode) * 1e3);
         std::printf("  bare glReadPixels %8.2f ms of the same %d x %d pixels\n", gBareRead * 1e3, kSize,
                     kSize);
     }
