@@ -44,7 +44,7 @@ void* HWSelectionFilterAgent::GetInterface(Objects::UString* id)
 {
     if (id && (id == InterfaceID() || id == BaseInterfaceID()))
         return this;
-    return AAgent::GetInterface(id);
+    return SelectionFilterAgent::GetInterface(id);
 }
 
 bool HWSelectionFilterAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Export.h"
-#include "pipeline/agents/AAgent.h"
+#include "picking/software/SelectionFilterAgent.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
@@ -17,7 +17,7 @@ namespace Graphics
 // and nodes that cannot be selected, except that, when the selection context
 // asks for it, unselectable nodes pass to be drawn in the background id, so
 // that they hide what lies behind them.
-class VYX_GRAPHICS_API HWSelectionFilterAgent : public AAgent
+class VYX_GRAPHICS_API HWSelectionFilterAgent : public SelectionFilterAgent
 {
 public:
     HWSelectionFilterAgent();
@@ -27,7 +27,8 @@ public:
     Objects::UString* ClassName() override { return InterfaceID(); }
     void* GetInterface(Objects::UString* id) override;
 
-    // Takes the selection context; visited on spatial cells too.
+    // Takes the selection context (and leaves the scene filter as it is);
+    // visited on spatial cells too.
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

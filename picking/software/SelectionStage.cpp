@@ -252,7 +252,19 @@ bool SelectionStage::InterpretParameters()
     query.list->Creator(&DefaultCreator());
     query.camera->Activate(*mContext);
     if (query.selection->hardwarePicking)
+    {
+        // The pick-buffer stage is made by the first hardware query and kept.
+        if (!mHardwareStage.Get())
+        {
+            Objects::AutoPtr<HWPickBufferStage> made(new (std::nothrow) HWPickBufferStage(this, Device()));
+            if (made.Get())
+            {
+                made->Initialize(false);
+                mHardwareStage = made.Get();
+            }
+        }
         return true;
+    }
 
     static Objects::UString* const swap = Name(u"SwapAgent");
     static Objects::UString* const culling = Name(u"RegionCullingAgent");
@@ -332,9 +344,32 @@ void SelectionStage::RunSoftwareRoad(Devices::ADrawContext& context,
     pipeline->Run(context, root, world->AsWorld());
 }
 
-bool SelectionStage::RunHardwareQuery(Devices::ISelectionRegion&, Devices::SelectionContext&)
+bool SelectionStage::RunHardwareQuery(Devices::ISelectionRegion& region, Devices::SelectionContext& selection)
 {
-    return false;
+    HWPickBufferStage* hardware = mHardwareStage.Get();
+    if (!hardware)
+        return false;
+    Devices::AParameterSet& args = Arguments();
+    Devices::AParameterSet& hardwareArgs = hardware->Arguments();
+    if (AParameter* p = hardwareArgs[Names::World()])
+        p->AsWorld(args[Names::World()] ? args[Names::World()]->AsWorld() : nullptr);
+    if (AParameter* p = hardwareArgs[Names::Camera()])
+        p->AsCamera(StageArguments::ArgumentCamera(*this));
+    // A changed, non-empty list of agent names replaces the hardware stage's.
+    if (AParameter* names = args[HardwareAgentNamesName()]; names && names->IsDirty())
+    {
+        if (!names->AsUStringArray().empty())
+            if (AParameter* list = hardwareArgs[Names::ListOfAgentStrings()])
+            {
+                list->AsUStringArray(names->AsUStringArray());
+                list->IsDirty(true);
+            }
+        names->IsDirty(false);
+    }
+    hardware->SelectObjects(&region, &selection);
+    if (AParameter* p = args[HardwarePickBufferName()])
+        p->AsPointer(hardware->PickBuffer());
+    return true;
 }
 
 bool SelectionStage::ConvertRegion(Devices::PolygonRegion& out)

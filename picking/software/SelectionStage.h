@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "picking/hardware/HWPickBufferStage.h"
 #include "pipeline/stages/base/APipelineStage.h"
 
 namespace Vyx
@@ -73,15 +74,14 @@ private:
     struct Query;
     bool ReadQuery(Query& query);
     void RunSoftwareRoad(Devices::ADrawContext& context, const Devices::SelectionContext& selection);
-    // The hardware road: hands the query to the pick-buffer stage. Until that
-    // stage is connected here, a hardware query gives no hits and answers
-    // false.
+    // The hardware road: hands the query to the pick-buffer stage made by
+    // InterpretParameters; false without one.
     bool RunHardwareQuery(Devices::ISelectionRegion& region, Devices::SelectionContext& selection);
 
     Objects::AutoPtr<Devices::ADrawContext> mContext;
     // The pick-buffer stage of the hardware road, made by the first hardware
     // query and kept.
-    Objects::AutoPtr<IStage> mHardwareStage;
+    Objects::AutoPtr<HWPickBufferStage> mHardwareStage;
 };
 } // namespace Graphics
 } // namespace Vyx

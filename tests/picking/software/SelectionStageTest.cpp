@@ -352,6 +352,9 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
     {
         const char* what;
         std::function<void()> spoil;
+        // The query runs but finds nothing: the recording device reads no
+        // pixels back for the hardware road.
+        bool runs = false;
     };
     const Case cases[] = {
         {"no selection context", [&] { Arg(u"Selection Context")->AsPointer(nullptr); }},
@@ -360,13 +363,14 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
         {"no camera", [&] { Arg(u"Camera")->AsCamera(nullptr); }},
         {"nearest only with a rectangle", [&] { context.options = 1; }},
         {"a flagged region asked for", [&] { context.options = 2; }},
-        {"a hardware query", [&] { context.hardwarePicking = true; }},
+        {"a hardware query", [&] { context.hardwarePicking = true; }, true},
         {"a hardware query in mode 2",
          [&]
          {
              context.hardwarePicking = true;
              context.mode = 2;
-         }},
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -374,7 +378,7 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
         hits.Creator(&hostCreator);
         Feed(region.Get());
         c.spoil();
-        EXPECT_FALSE(stage->Run(0.0, nullptr)) << c.what;
+        EXPECT_EQ(stage->Run(0.0, nullptr), c.runs) << c.what;
         EXPECT_EQ(hits.Count(), 1) << c.what;
         EXPECT_EQ(hits[0], held.Get()) << c.what;
         EXPECT_EQ(hits.Creator(), &hostCreator) << c.what;
