@@ -287,10 +287,12 @@ void LODConsolidatedWorld::RealizeAgents(ListOfAgents& list)
         if (AAgent* agent = mRealizeAgents.GetAt(i))
             agent->Delete();
     mRealizeAgents.Clear();
+    // The world keeps clones: the caller's agents stay the caller's.
     for (int i = 0; i < list.Count(); ++i)
         if (AAgent* agent = list.GetAt(i))
-            mRealizeAgents.Add(agent);
-    list.Clear();
+            if (auto* clone = static_cast<AAgent*>(agent->Clone()))
+                if (!mRealizeAgents.Add(clone))
+                    clone->Delete();
 }
 
 void LODConsolidatedWorld::ConsolidateTransparentObjects(bool on)

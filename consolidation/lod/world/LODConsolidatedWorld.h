@@ -93,9 +93,11 @@ public:
 
     ListOfAgents& Agents();
     // Releases the occurrence pipeline's agents and takes those of the list
-    // (binding every occurrence agent to this world).
+    // over (binding every occurrence agent to this world); the list is left
+    // empty.
     void Agents(ListOfAgents& list);
     ListOfAgents& RealizeAgents() { return mRealizeAgents; }
+    // Deletes the realize agents and takes clones of those of the list.
     void RealizeAgents(ListOfAgents& list);
 
     // Taken only while the world is empty.

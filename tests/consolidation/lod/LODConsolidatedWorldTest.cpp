@@ -3,6 +3,9 @@
 #include "consolidation/mapping/ConsolidationGroupNotifier.h"
 #include "consolidation/mapping/ConsolidationNotifier.h"
 #include "consolidation/mapping/OccurrenceConsolidationNotifier.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/KString.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -305,5 +308,51 @@ TEST_F(LODWorldTest, DumpOfAnEmptyWorldHoldsTheRootLeafOnly)
                              "Common Bins(NonLOD):0\\n \t\t\t\t", "Vertex Count:0\\n \t\t\t\t\\n \t\t\t\t"})
         EXPECT_NE(dump.find(item), std::string::npos) << item;
     EXPECT_EQ(dump.substr(dump.size() - 6), "\";\n}\n ") << "the label closes the digraph";
+}
+} // namespace LODWorldTests
+
+namespace LODWorldTests
+{
+// Drawing passes over a world of many cells, on one thread and on the task
+// scheduler's threads: the cells split and merge as they are reached, and
+// both passes draw the same merged nodes.
+TEST_F(LODWorldTest, ParallelPassesDrawWhatASerialPassDraws)
+{
+    AutoPtr<Devices::RecordingDevice> recording =
+        new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
+    AutoPtr<Devices::EffectInstance> effects[2] = {Solid(1, 0, 0), Solid(0, 1, 0)};
+    auto draws = [&](bool parallel)
+    {
+        AutoPtr<LODConsolidatedWorld> world = NewWorld();
+        for (int i = 0; i < 2000; ++i)
+            world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 0.0f), effects[i % 2].Get(),
+                            {float(i % 50) * 2.0f, float(i / 50) * 2.0f, 0.0f}));
+        auto* list = new ListOfAgents();
+        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+            list->AddAgent(Objects::Intern(name));
+        APipeline pipeline;
+        pipeline.Agents(list);
+        pipeline.MultiThreaded(parallel);
+        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(recording.Get());
+        std::vector<size_t> counts;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Devices::Sys::NextFrameStamp();
+            recording->ClearLog();
+            pipeline.Run(*dc,
+                         TraversalState::NewTraversalState(
+                             static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                         world.Get());
+            counts.push_back(recording->Draws().size());
+        }
+        APipeline::Terminate();
+        return counts;
+    };
+    const std::vector<size_t> serial = draws(false);
+    const std::vector<size_t> parallel = draws(true);
+    ASSERT_EQ(serial.size(), 2u);
+    EXPECT_LT(serial[0], 2000u) << "the members are merged";
+    EXPECT_EQ(serial[0], serial[1]) << "later frames draw the same bins";
+    EXPECT_EQ(parallel, serial);
 }
 } // namespace LODWorldTests

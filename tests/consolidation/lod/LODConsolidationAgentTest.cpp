@@ -99,3 +99,30 @@ TEST_F(LODAgentTest, UnmergeableMembersAreRecognisedThroughTheirOccurrence)
     EXPECT_TRUE(PreConsolidationAgent::IsUnmergeable(occurrence.Get()));
 }
 } // namespace LODWorldTests
+
+namespace LODWorldTests
+{
+TEST_F(LODAgentTest, TheWorldBindsTheOccurrenceAgentsItTakesAndClonesItsRealizeAgents)
+{
+    AutoPtr<LODConsolidatedWorld> world = NewWorld();
+    EXPECT_EQ(world->RealizeAgents().Count(), 4) << "draw filter, realize box, LOD and swap agents";
+    ListOfAgents realize;
+    AAgent* lod = nullptr;
+    ASSERT_TRUE(realize.AddAgent(Objects::Intern(u"LODAgent"), &lod));
+    world->RealizeAgents(realize);
+    ASSERT_EQ(world->RealizeAgents().Count(), 1);
+    EXPECT_NE(world->RealizeAgents().GetAt(0), lod);
+    EXPECT_EQ(world->RealizeAgents().GetAt(0)->ClassName(), lod->ClassName());
+    EXPECT_EQ(realize.Count(), 1) << "the caller keeps its agents";
+    lod->Delete();
+    realize.Clear();
+
+    ListOfAgents occurrence;
+    AAgent* agent = nullptr;
+    ASSERT_TRUE(occurrence.AddAgent(OccurrenceAgent::InterfaceID(), &agent));
+    world->Agents(occurrence);
+    EXPECT_EQ(occurrence.Count(), 0) << "the world owns them now";
+    ASSERT_EQ(world->Agents().Count(), 1);
+    EXPECT_EQ(static_cast<OccurrenceAgent*>(world->Agents().GetAt(0))->World(), world.Get());
+}
+} // namespace LODWorldTests
