@@ -2,12 +2,17 @@
 
 #include "consolidation/agents/ConsolidationTraversalState.h"
 #include "consolidation/bins/AOccurrenceItemBin.h"
+#include "consolidation/bins/ConsolidationBinSupport.h"
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/members/OccurrenceNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/states/TraversalState.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/meshes/ConsolidateableGeom.h"
 
 namespace Vyx
 {
@@ -49,6 +54,13 @@ EAgentControl PreConsolidationAgent::Visit(Devices::ADrawContext&, TraversalStat
     {
         if (!mapping || (mapping->Flags() & ConsolidationMapping::eProcessed))
             return ePrune;
+        // The node is drawn as it is: its vertices go to the device anew.
+        if (auto* geometry = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
+            if (Devices::IRenderItem* item = geometry->RenderItem())
+                if (Devices::IConsolidateableGeom* c =
+                        ConsolidationBinSupport::Consolidateable(item->RenderGeometry()))
+                    if (Devices::AVertexBuffer* vertices = c->SafeVertexBuffer())
+                        vertices->State(vertices->State() & ~ConsolidationBinSupport::kUploadedState);
         LODConsolidationNode* holder = mapping->ConsolidationNode();
         AOccurrenceItemBin* bin = holder ? holder->FindBin(mLOD, state, node, nullptr) : nullptr;
         if (!bin)

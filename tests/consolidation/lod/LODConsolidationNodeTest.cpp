@@ -131,6 +131,12 @@ TEST_F(LODNodeTest, BeyondTheLastMergedLODMembersWithLODsAreDrawnAsTheyAre)
         << "an unmergeable member, once, through its bin";
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), plain), 0) << "merged into the common bins";
     EXPECT_GE(drawn.size(), 2u);
+    // The unmergeable member was handed to one bin, once.
+    ConsolidationMapping* mapping =
+        ConsolidationMapping::GetFromNode(hidden, ConsolidationMapping::IdOf(world.Get()));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(mapping->Flags(), unsigned(ConsolidationMapping::eProcessed));
+    EXPECT_EQ(mapping->Bins().Count(), 1);
 }
 
 TEST_F(LODNodeTest, TheDumpCountsTheBinsOfEveryCell)
