@@ -11,6 +11,7 @@
 #include "serialization/fragments/FragmentLibrarySerializer.h"
 #include "serialization/helpers/GeneralSerializer.h"
 #include "tests/serialization/LooksTestSupport.h"
+#include "tests/serialization/effects/CompiledEffectFiles.h"
 
 namespace SerializationTests
 {
@@ -152,6 +153,24 @@ TEST_F(FragmentPackages, AFragmentTravelsWithItsEffectHeadersAndImage)
     for (const auto& entry : fs::directory_iterator(extract))
         EXPECT_TRUE(entry.path().filename() == "Shader" || entry.path().filename() == "Texture")
             << entry.path();
+}
+
+TEST_F(FragmentPackages, ACompiledEffectIsScannedInItsDecipheredText)
+{
+    using namespace CompiledEffectFiles;
+    const std::string compiled =
+        CompiledFile("BaseR2", kKey, kIV, Base64(Encipher("BaseR2", kKey, effectText)));
+    WriteText(source / "GlowC.vyxfxo", compiled);
+    AutoPtr<ScriptFragment> f(new ScriptFragment());
+    f->Name(name);
+    f->AddCommand(u"SetEffect", u"fx", Wide((source / "GlowC.vyxfxo").string()).c_str(), u"Main");
+    ASSERT_TRUE(Save({f.Get()}));
+    const std::string stored = AllBytes();
+    EXPECT_NE(stored.find(compiled), std::string::npos);
+    EXPECT_NE(stored.find("float4 Common()"), std::string::npos);
+    EXPECT_NE(stored.find("float4 Light()"), std::string::npos);
+    EXPECT_NE(stored.find("not really a png"), std::string::npos);
+    EXPECT_EQ(stored.find("outside the effect's folder"), std::string::npos);
 }
 
 TEST_F(FragmentPackages, ARegisteredFragmentIsClonedAndTheStoredOneNotRead)

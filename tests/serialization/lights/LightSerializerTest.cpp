@@ -1,5 +1,7 @@
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShadowMapShadower.h"
+#include "platform/devices/system/FileHandler.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "tests/serialization/LooksTestSupport.h"
 
 namespace SerializationTests
@@ -33,6 +35,17 @@ bool Same(const vec3<float>& a, const vec3<float>& b)
 class LightSerializers : public PackageFixture
 {
 protected:
+    void SetUp() override
+    {
+        PackageFixture::SetUp();
+        Devices::Sys::FileHandler()->ExtractionFolder(Wide(OutputPath("extract/")).c_str());
+    }
+    void TearDown() override
+    {
+        Devices::Sys::FileHandler()->ExtractionFolder(nullptr);
+        PackageFixture::TearDown();
+    }
+
     // A spot light with every property set, its colour bound to a parameter
     // of its own, a point light, and an environment instance; both lights
     // share one shadow-map shadower.
@@ -41,6 +54,10 @@ protected:
         shadower = new ShadowMapShadower();
         shadower->ShadowMapTransform() = Objects::ADevMatrix::Translation({1, 2, 3});
         shadower->TargetParamName(Objects::Intern(u"ShadowTarget"));
+        const float depth[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        AutoPtr<Devices::ASimpleTexture> map(
+            new Devices::ASimpleTexture(2, 2, Objects::EFORMAT_R32_FLOAT, depth));
+        shadower->ShadowMap(AutoPtr<Devices::TextureInstance>(new Devices::TextureInstance(map)));
 
         spot = new LightInstance(Devices::BasicLightProperties::kSpotLight);
         Devices::BasicLightProperties& p = spot->LightProperties();
@@ -136,7 +153,11 @@ TEST_F(LightSerializers, ASchemeWithLightsAnEnvironmentAndAShadowerRoundTrips)
     auto* shadow = As<ShadowMapShadower>(s->Shadower());
     ASSERT_NE(shadow, nullptr);
     EXPECT_TRUE(shadow->ShadowMapTransform() == shadower->ShadowMapTransform());
-    EXPECT_EQ(shadow->ShadowMap(), nullptr);
+    ASSERT_NE(shadow->ShadowMap(), nullptr);
+    auto* map = As<Devices::ASimpleTexture>(shadow->ShadowMap()->TheTexture());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Width(), 2);
+    EXPECT_EQ(map->Format(), Objects::EFORMAT_R32_FLOAT);
     EXPECT_EQ(shadow->TargetParamName(), Objects::Intern(u"ShadowTarget"));
 }
 
