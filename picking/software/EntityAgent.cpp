@@ -11,6 +11,8 @@
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionList.h"
 #include "platform/devices/selection/NodeState.h"
+#include "primitives/points/PointArrayNode.h"
+#include "primitives/points/PointNode.h"
 
 namespace Vyx
 {
@@ -22,9 +24,9 @@ std::atomic<EntityAgent::ViewportMaskReader> gMaskReader{nullptr};
 
 bool IsPointLike(ARenderNode* node)
 {
-    static Objects::UString* const ids[] = {
-        Objects::Intern(u"PointNode<float>"), Objects::Intern(u"PointNode<double>"),
-        Objects::Intern(u"PointArrayNode<float>"), Objects::Intern(u"PointArrayNode<double>")};
+    static Objects::UString* const ids[] = {PointNode<float>::InterfaceID(), PointNode<double>::InterfaceID(),
+                                            PointArrayNode<float>::InterfaceID(),
+                                            PointArrayNode<double>::InterfaceID()};
     for (Objects::UString* id : ids)
         if (node->GetInterface(id))
             return true;

@@ -23,6 +23,9 @@ public:
     Vyx::Objects::UString* ClassName() override;
     int RegionType() const override { return eRegionPoint; }
 
+    // Also takes the pick segment from the near to the far plane, by which
+    // boxes far from the pick are rejected before they are projected.
+    void Initialize(ADrawContext& dc, const SelectionContext& sc) override;
     // The pick point meets what projects within its aperture: a point is
     // inside, a segment or triangle crossing; a box is never inside.
     int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
@@ -58,8 +61,15 @@ public:
                         vec3<float>& projected, float limit) const;
 
 private:
+    // Whether the pick segment, widened by the aperture's world size at the
+    // far plane, meets the box.
+    bool SegmentMeetsBox(const Vyx::Objects::SBox3& box) const;
+
     vec2<float> mPoint{0.0f, 0.0f};
     float mAperture = 3.0f;
+    bool mSegmentReady = false;
+    vec3<float> mNear{0.0f, 0.0f, 0.0f}, mAlong{0.0f, 0.0f, 0.0f};
+    float mWiden = 0.0f;
 };
 
 } // namespace Vyx::Devices

@@ -362,9 +362,83 @@ vec2<float> CircleRegion::AnyPixel() const
 
 // ---- PointRegion ----
 
+namespace
+{
+// p times the inverse view-projection, with the division by w.
+bool Unproject(const ADevMatrix& inverse, float x, float y, float z, vec3<float>& out)
+{
+    const float X = x * inverse(0, 0) + y * inverse(1, 0) + z * inverse(2, 0) + inverse(3, 0);
+    const float Y = x * inverse(0, 1) + y * inverse(1, 1) + z * inverse(2, 1) + inverse(3, 1);
+    const float Z = x * inverse(0, 2) + y * inverse(1, 2) + z * inverse(2, 2) + inverse(3, 2);
+    const float W = x * inverse(0, 3) + y * inverse(1, 3) + z * inverse(2, 3) + inverse(3, 3);
+    if (W == 0.0f)
+        return false;
+    out = {X / W, Y / W, Z / W};
+    return true;
+}
+} // namespace
+
+void PointRegion::Initialize(ADrawContext& dc, const SelectionContext& sc)
+{
+    ISelectionRegion2D::Initialize(dc, sc);
+    mSegmentReady = false;
+    ADevMatrix inverse;
+    if (!inverse.SetInverse(ViewProjMatrix()))
+        return;
+    const vec2<float> a = ApertureNDC();
+    vec3<float> n, f, fx, fy, nx, ny;
+    if (!Unproject(inverse, mPoint.x, mPoint.y, 0.0f, n) ||
+        !Unproject(inverse, mPoint.x, mPoint.y, 1.0f, f) ||
+        !Unproject(inverse, mPoint.x + a.x, mPoint.y, 1.0f, fx) ||
+        !Unproject(inverse, mPoint.x, mPoint.y + a.y, 1.0f, fy) ||
+        !Unproject(inverse, mPoint.x + a.x, mPoint.y, 0.0f, nx) ||
+        !Unproject(inverse, mPoint.x, mPoint.y + a.y, 0.0f, ny))
+        return;
+    mNear = n;
+    mAlong = {f.x - n.x, f.y - n.y, f.z - n.z};
+    // The aperture square's half diagonal at the wider of the two planes,
+    // with a margin for rounding.
+    const float wide =
+        std::max(std::hypot(Distance(fx, f), Distance(fy, f)), std::hypot(Distance(nx, n), Distance(ny, n)));
+    mWiden = wide * 1.01f + 1e-4f * (std::fabs(f.x) + std::fabs(f.y) + std::fabs(f.z) + 1.0f);
+    mSegmentReady = std::isfinite(mWiden) && std::isfinite(mAlong.x + mAlong.y + mAlong.z);
+}
+
+bool PointRegion::SegmentMeetsBox(const Vyx::Objects::SBox3& box) const
+{
+    const float o[3] = {mNear.x, mNear.y, mNear.z};
+    const float d[3] = {mAlong.x, mAlong.y, mAlong.z};
+    const float lo[3] = {static_cast<float>(box.mMin.x) - mWiden, static_cast<float>(box.mMin.y) - mWiden,
+                         static_cast<float>(box.mMin.z) - mWiden};
+    const float hi[3] = {static_cast<float>(box.mMax.x) + mWiden, static_cast<float>(box.mMax.y) + mWiden,
+                         static_cast<float>(box.mMax.z) + mWiden};
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (d[k] == 0.0f)
+        {
+            if (o[k] < lo[k] || o[k] > hi[k])
+                return false;
+            continue;
+        }
+        const float inv = 1.0f / d[k];
+        float ta = (lo[k] - o[k]) * inv, tb = (hi[k] - o[k]) * inv;
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 int PointRegion::CompareToBoundingBox(const SelectionContext&, NodeState*, const Vyx::Objects::SBox3& box)
 {
     if (box.IsEmpty())
+        return eRegionOutside;
+    // A box the widened pick segment misses cannot project under the pick.
+    if (mSegmentReady && !SegmentMeetsBox(box))
         return eRegionOutside;
     vec3<float> corners[8];
     Corners(box, corners);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "tests/picking/software/SelectionTestSupport.h"
 
 #include "core/states/CullState.h"
@@ -9,6 +11,8 @@
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/devices/selection/LineMappings.h"
 #include "primitives/curves/LineSegmentNode.h"
+#include "primitives/points/PointArrayNode.h"
+#include "primitives/points/PointNode.h"
 
 using namespace SelectionTests;
 
@@ -327,6 +331,68 @@ TEST_F(SelectionAgentsTest, CurveNodesArePickedByPointAndByRectangle)
         if (hits.Count())
         {
             EXPECT_EQ(hits[0]->HitNode(), AsHit(segment.Get())) << c.what;
+        }
+    }
+}
+
+TEST_F(SelectionAgentsTest, PointAndPointArrayNodesAnswerThroughTheirOwnTests)
+{
+    const vec3<float> inside[2] = {{0.2f, 0.3f, 0.0f}, {0.8f, 0.7f, 0.0f}};
+    const vec3<float> spread[2] = {{0.2f, 0.3f, 0.0f}, {6.0f, 6.0f, 0.0f}};
+    struct Case
+    {
+        const char* what;
+        std::function<Objects::AutoPtr<ARenderNode>()> node;
+        std::function<Objects::AutoPtr<Devices::ISelectionRegion>()> region;
+        int records;
+    };
+    const Case cases[] = {
+        {"a point in a rectangle",
+         [] {
+             return Objects::AutoPtr<ARenderNode>(
+                 new PointNode<float>(new Objects::Point<float>(0.5f, 0.5f, 0.0f)));
+         },
+         [] { return Objects::AutoPtr<Devices::ISelectionRegion>(Around(0, 0, 1, 1)); }, 1},
+        {"a point beside the rectangle",
+         [] {
+             return Objects::AutoPtr<ARenderNode>(
+                 new PointNode<float>(new Objects::Point<float>(5.0f, 5.0f, 0.0f)));
+         },
+         [] { return Objects::AutoPtr<Devices::ISelectionRegion>(Around(0, 0, 1, 1)); }, 0},
+        {"a point under the pick",
+         [] {
+             return Objects::AutoPtr<ARenderNode>(
+                 new PointNode<double>(new Objects::Point<double>(2.0, 3.0, 0.0)));
+         },
+         [] { return Objects::AutoPtr<Devices::ISelectionRegion>(PickAt(2.0f, 3.0f)); }, 1},
+        {"a set of points wholly in the rectangle",
+         [&]
+         {
+             return Objects::AutoPtr<ARenderNode>(
+                 new PointArrayNode<float>(new Objects::PointArray<float>(inside, 2)));
+         },
+         [] { return Objects::AutoPtr<Devices::ISelectionRegion>(Around(0, 0, 1, 1)); }, 1},
+        {"a set of points all outside",
+         [&]
+         {
+             return Objects::AutoPtr<ARenderNode>(
+                 new PointArrayNode<float>(new Objects::PointArray<float>(spread, 2)));
+         },
+         [] { return Objects::AutoPtr<Devices::ISelectionRegion>(Around(10, 10, 11, 11)); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        world = Objects::MakeShared<BSPWorld>();
+        Objects::AutoPtr<ARenderNode> node = c.node();
+        ASSERT_TRUE(world->Add(node.Get())) << c.what;
+        hits.Clear();
+        Objects::AutoPtr<Devices::ISelectionRegion> region = c.region();
+        ASSERT_TRUE(Query(region.Get())) << c.what;
+        ASSERT_EQ(hits.Count(), c.records) << c.what;
+        for (int i = 0; i < hits.Count(); ++i)
+        {
+            EXPECT_EQ(hits[i]->HitNode(), AsHit(node.Get())) << c.what;
+            EXPECT_EQ(hits[i]->ClassName(), GFXItemIntersection::InterfaceID()) << c.what;
         }
     }
 }
