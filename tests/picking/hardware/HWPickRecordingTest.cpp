@@ -159,3 +159,39 @@ TEST(HWSelectionEffect, KeysFollowTheInstanceValuesAndResetKeepsTheLevel)
     Vyx::Graphics::GFXToolkit::Shutdown();
 }
 } // namespace HWPickTests
+
+namespace HWPickTests
+{
+// At object level the Direct3D 9 device gets each instance's index in a copy
+// of the instance buffer; the mesh's own buffer is back after the pass.
+TEST_F(HWPickRecordingTest, Direct3D9DrawsInstancesFromACopyThatCarriesTheirIndex)
+{
+    Make(u"VirtualDeviceDx9");
+    AVertexFormat layout;
+    layout.AddField(VertexField(eFieldFloat4, 0x102, 0, 1));
+    layout.AddField(VertexField(eFieldFloat4, 0x202, 4, 2));
+    VertexBufferBuilder records(FormatCache::Acquire(layout));
+    const float data[24] = {1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 40, 0, 0, 0, 1, 1, 1, 1, 80, 0, 0, 0};
+    records.AddVertices(3, data);
+    AutoPtr<IRenderGeom> quad(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, QuadXYZ(100, 100, 120, 120)));
+    auto* simple = static_cast<SimpleMesh*>(quad.Get());
+    PickScene scene;
+    auto* mesh = new InstancedMesh(
+        Objects::EPRIMITIVE_TRIANGLELIST, simple->VertexBuffer(), nullptr,
+        new ScaleAndOffsetInstanceBuffer(records.ToVertexBuffer(device.Get(), 0, 0, 4, true)));
+    scene.Add(mesh);
+    BaseInstanceBuffer* own = mesh->InstanceBuffer();
+    AutoPtr<RectangleRegion> region(new RectangleRegion({100, 100}, {200, 120}));
+    region->WindowSize({float(kWidth), float(kHeight)});
+    SelectionContext context;
+    device->ClearLog();
+    Pick(scene, *region, context);
+    bool drawnWithThree = false;
+    for (const std::string& line : device->Log())
+        drawnWithThree =
+            drawnWithThree || (line.rfind("DrawMesh", 0) == 0 && line.find(" x3") != std::string::npos);
+    EXPECT_TRUE(drawnWithThree);
+    EXPECT_EQ(mesh->InstanceBuffer(), own);
+    EXPECT_EQ(stage->RecordGrid()->Count(), 3);
+}
+} // namespace HWPickTests
