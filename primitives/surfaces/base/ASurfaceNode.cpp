@@ -3,6 +3,8 @@
 #include <new>
 
 #include "core/states/TraversalState.h"
+#include "platform/devices/selection/SelectionRegion.h"
+#include "primitives/nodes/SelectionSupport.h"
 #include "primitives/surfaces/base/ASurfaceKey.h"
 #include "primitives/surfaces/base/SurfaceChangePacket.h"
 
@@ -87,6 +89,58 @@ template <class T>
 Devices::ENodeSelectionResult ASurfaceNode<T>::SelectTest(Devices::ADrawContext&,
                                                           const Devices::SelectionContext&, TraversalState&,
                                                           Devices::IIntersectionList*)
+{
+    return Devices::eSelectionNotHandled;
+}
+
+template <class T>
+Devices::ENodeSelectionResult
+ASurfaceNode<T>::RegionKindTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    switch (SelectionSupport::RegionKind(dc))
+    {
+    case Devices::eRegionPoint:
+        return PointRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionCube:
+        return CubeRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionSphere:
+        return SphereRegionTest(dc, sc, ts, hits);
+    case Devices::eRegionCylinder:
+        return CylinderRegionTest(dc, sc, ts, hits);
+    default:
+        return Devices::eSelectionNotHandled;
+    }
+}
+
+template <class T>
+Devices::ENodeSelectionResult ASurfaceNode<T>::PointRegionTest(Devices::ADrawContext&,
+                                                               const Devices::SelectionContext&,
+                                                               TraversalState&, Devices::IIntersectionList*)
+{
+    return Devices::eSelectionNotHandled;
+}
+
+template <class T>
+Devices::ENodeSelectionResult ASurfaceNode<T>::SphereRegionTest(Devices::ADrawContext&,
+                                                                const Devices::SelectionContext&,
+                                                                TraversalState&, Devices::IIntersectionList*)
+{
+    return Devices::eSelectionNotHandled;
+}
+
+template <class T>
+Devices::ENodeSelectionResult ASurfaceNode<T>::CubeRegionTest(Devices::ADrawContext&,
+                                                              const Devices::SelectionContext&,
+                                                              TraversalState&, Devices::IIntersectionList*)
+{
+    return Devices::eSelectionNotHandled;
+}
+
+template <class T>
+Devices::ENodeSelectionResult
+ASurfaceNode<T>::CylinderRegionTest(Devices::ADrawContext&, const Devices::SelectionContext&, TraversalState&,
+                                    Devices::IIntersectionList*)
 {
     return Devices::eSelectionNotHandled;
 }

@@ -65,6 +65,30 @@ protected:
     // the class `modelID`.
     int ScaledVertexCount(int lod, Objects::UString* modelID, bool withV);
 
+    // The selection test of a node that answers regions kind by kind: the
+    // test of the draw context's region kind; kinds without a test here are
+    // not handled.
+    Devices::ENodeSelectionResult RegionKindTest(Devices::ADrawContext& dc,
+                                                 const Devices::SelectionContext& sc, TraversalState& ts,
+                                                 Devices::IIntersectionList* hits);
+    // The tests per region kind (not handled unless a node answers them).
+    virtual Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc,
+                                                          const Devices::SelectionContext& sc,
+                                                          TraversalState& ts,
+                                                          Devices::IIntersectionList* hits);
+    virtual Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
+                                                           const Devices::SelectionContext& sc,
+                                                           TraversalState& ts,
+                                                           Devices::IIntersectionList* hits);
+    virtual Devices::ENodeSelectionResult CubeRegionTest(Devices::ADrawContext& dc,
+                                                         const Devices::SelectionContext& sc,
+                                                         TraversalState& ts,
+                                                         Devices::IIntersectionList* hits);
+    virtual Devices::ENodeSelectionResult CylinderRegionTest(Devices::ADrawContext& dc,
+                                                             const Devices::SelectionContext& sc,
+                                                             TraversalState& ts,
+                                                             Devices::IIntersectionList* hits);
+
 private:
     bool mStyleChanged = false;
 

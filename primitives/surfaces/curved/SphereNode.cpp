@@ -74,19 +74,7 @@ ENodeSelectionResult SphereNode<T>::SelectTest(Devices::ADrawContext& dc, const 
 {
     if (!SphereModel())
         return Devices::eSelectionNotHandled; // no model: the (empty) items decide
-    switch (SelectionSupport::RegionKind(dc))
-    {
-    case Devices::eRegionPoint:
-        return PointRegionTest(dc, sc, ts, hits);
-    case Devices::eRegionCube:
-        return CubeRegionTest(dc, sc, ts, hits);
-    case Devices::eRegionSphere:
-        return SphereRegionTest(dc, sc, ts, hits);
-    case Devices::eRegionCylinder:
-        return CylinderRegionTest(dc, sc, ts, hits);
-    default:
-        return Devices::eSelectionNotHandled;
-    }
+    return this->RegionKindTest(dc, sc, ts, hits);
 }
 
 template <class T>

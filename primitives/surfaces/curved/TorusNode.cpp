@@ -61,9 +61,9 @@ template <class T>
 ENodeSelectionResult TorusNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                               TraversalState& ts, Devices::IIntersectionList* hits)
 {
-    if (!TorusModel() || SelectionSupport::RegionKind(dc) != Devices::eRegionSphere)
+    if (!TorusModel())
         return Devices::eSelectionNotHandled;
-    return SphereRegionTest(dc, sc, ts, hits);
+    return this->RegionKindTest(dc, sc, ts, hits); // only sphere regions are answered
 }
 
 template <class T>

@@ -31,7 +31,7 @@ private:
     Objects::Torus<T>* TorusModel();
     Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
                                                    const Devices::SelectionContext& sc, TraversalState& ts,
-                                                   Devices::IIntersectionList* hits);
+                                                   Devices::IIntersectionList* hits) override;
 };
 
 extern template class TorusNode<float>;

@@ -36,16 +36,16 @@ private:
     Objects::BoundedPlane<T> Carried(const Objects::ADevMatrix* m);
     Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc,
                                                   const Devices::SelectionContext& sc, TraversalState& ts,
-                                                  Devices::IIntersectionList* hits);
+                                                  Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
                                                    const Devices::SelectionContext& sc, TraversalState& ts,
-                                                   Devices::IIntersectionList* hits);
+                                                   Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult CubeRegionTest(Devices::ADrawContext& dc,
                                                  const Devices::SelectionContext& sc, TraversalState& ts,
-                                                 Devices::IIntersectionList* hits);
+                                                 Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult CylinderRegionTest(Devices::ADrawContext& dc,
                                                      const Devices::SelectionContext& sc, TraversalState& ts,
-                                                     Devices::IIntersectionList* hits);
+                                                     Devices::IIntersectionList* hits) override;
 };
 
 extern template class BoundedPlaneNode<float>;

@@ -53,16 +53,16 @@ protected:
 
     Devices::ENodeSelectionResult PointRegionTest(Devices::ADrawContext& dc,
                                                   const Devices::SelectionContext& sc, TraversalState& ts,
-                                                  Devices::IIntersectionList* hits);
+                                                  Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult SphereRegionTest(Devices::ADrawContext& dc,
                                                    const Devices::SelectionContext& sc, TraversalState& ts,
-                                                   Devices::IIntersectionList* hits);
+                                                   Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult CubeRegionTest(Devices::ADrawContext& dc,
                                                  const Devices::SelectionContext& sc, TraversalState& ts,
-                                                 Devices::IIntersectionList* hits);
+                                                 Devices::IIntersectionList* hits) override;
     Devices::ENodeSelectionResult CylinderRegionTest(Devices::ADrawContext& dc,
                                                      const Devices::SelectionContext& sc, TraversalState& ts,
-                                                     Devices::IIntersectionList* hits);
+                                                     Devices::IIntersectionList* hits) override;
 
 private:
     Objects::AutoPtr<Objects::XPlane<T>> mPatch;
