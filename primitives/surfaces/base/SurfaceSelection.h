@@ -9,6 +9,7 @@
 #include "platform/devices/selection/SelectionRegion3D.h"
 #include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/geometry/curves/Ray.h"
+#include "platform/objects/geometry/surfaces/Sphere.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "primitives/nodes/SelectionSupport.h"
 #include "primitives/nodes/TransformHelpers.h"
@@ -198,6 +199,20 @@ inline Objects::SBox3 CubeBox(const vec3<float>& lo, const vec3<float>& hi)
 {
     return Objects::SBox3({double(lo.x), double(lo.y), double(lo.z)},
                           {double(hi.x), double(hi.y), double(hi.z)});
+}
+
+// A sphere region as a sphere of the node's precision, in world space.
+template <class T, class SphereKind> Objects::Sphere<T> WorldSphere(const SphereKind& region)
+{
+    const vec3<float> c = region.WorldSpaceCenter();
+    return Objects::Sphere<T>(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region.WorldSpaceRadius()));
+}
+
+// Half the height of a cylinder region, halved in double and kept to float
+// precision as the region holds it.
+template <class T> T HalfHeight(float height)
+{
+    return T(float(double(height) / 2.0));
 }
 } // namespace SurfaceSelection
 } // namespace Graphics

@@ -47,8 +47,7 @@ Devices::ENodeSelectionResult SphereRegionTest(ARenderNode* node, Solid solid, D
         solid.Radius(T(double(solid.Radius()) * s.scale));
         solid.Height(T(double(solid.Height()) * s.scale));
     }
-    const vec3<float> c = region->WorldSpaceCenter();
-    const Objects::Sphere<T> sphere(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region->WorldSpaceRadius()));
+    const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
     const bool hit = (sc.mode == 3 && solid.Intersect(sphere)) || (sc.mode == 1 && solid.Contained(sphere));
     return hit ? SurfaceSelection::VolumeHit(node, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }

@@ -100,8 +100,7 @@ ENodeSelectionResult SphereNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
     bool none = false;
     if (!SurfaceSelection::CurvedFrame(ts.WorldMatrix(), nullptr, false, m, none))
         return Devices::eSelectionNotHandled;
-    const vec3<float> c = region->WorldSpaceCenter();
-    const Objects::Sphere<T> sphere(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region->WorldSpaceRadius()));
+    const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
     const Objects::EIntersectionResult result = Carried(none ? nullptr : &m).Intersect(sphere);
     const bool hit =
         result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
@@ -139,7 +138,7 @@ ENodeSelectionResult SphereNode<T>::CylinderRegionTest(Devices::ADrawContext& dc
     if (!SurfaceSelection::CurvedFrame(ts.WorldMatrix(), region->WorldMatrix(), true, m, none))
         return Devices::eSelectionNotHandled;
     const Objects::Sphere<T> shape = Carried(none ? nullptr : &m);
-    const T half = T(float(double(region->Height()) / 2.0));
+    const T half = SurfaceSelection::HalfHeight<T>(region->Height());
     const T radius = T(region->Radius());
     const bool hit =
         (sc.mode == 3 && shape.Intersect(half, radius)) || (sc.mode == 1 && shape.ContainedIn(half, radius));

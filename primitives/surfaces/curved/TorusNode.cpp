@@ -90,8 +90,7 @@ ENodeSelectionResult TorusNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                   T(double(model->MinorRadius()) * s.scale),
                                   vec3<T>{T(axis.x * s.s), T(axis.y * s.s), T(axis.z * s.s)});
     }
-    const vec3<float> c = region->WorldSpaceCenter();
-    const Objects::Sphere<T> sphere(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region->WorldSpaceRadius()));
+    const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
     const bool hit = (sc.mode == 3 && torus.Intersect(sphere)) || (sc.mode == 1 && torus.ContainedIn(sphere));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }

@@ -119,8 +119,7 @@ BoundedPlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::
         return Devices::eSelectionMiss;
     Objects::SharedMatrix* w = ts.WorldMatrix();
     const Objects::BoundedPlane<T> shape = Carried(SurfaceSelection::IsIdentity(w) ? nullptr : &w->Matrix());
-    const vec3<float> c = region->WorldSpaceCenter();
-    const Objects::Sphere<T> sphere(vec3<T>{T(c.x), T(c.y), T(c.z)}, T(region->WorldSpaceRadius()));
+    const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
     const bool hit = (sc.mode == 3 && shape.Intersect(sphere)) || (sc.mode == 1 && shape.ContainedIn(sphere));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
@@ -138,9 +137,7 @@ ENodeSelectionResult BoundedPlaneNode<T>::CubeRegionTest(Devices::ADrawContext& 
     if (!SurfaceSelection::RegionFrame(ts.WorldMatrix(), region->WorldMatrix(), m, none))
         return Devices::eSelectionNotHandled;
     const Objects::BoundedPlane<T> shape = Carried(none ? nullptr : &m);
-    const vec3<float> lo = region->Min(), hi = region->Max();
-    const Objects::SBox3 cube({double(lo.x), double(lo.y), double(lo.z)},
-                              {double(hi.x), double(hi.y), double(hi.z)});
+    const Objects::SBox3 cube = SurfaceSelection::CubeBox(region->Min(), region->Max());
     const bool hit = (sc.mode == 3 && shape.Intersect(cube)) || (sc.mode == 1 && shape.ContainedIn(cube));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
@@ -158,7 +155,7 @@ BoundedPlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc, const Devices
     if (!SurfaceSelection::RegionFrame(ts.WorldMatrix(), region->WorldMatrix(), m, none))
         return Devices::eSelectionNotHandled;
     const Objects::BoundedPlane<T> shape = Carried(none ? nullptr : &m);
-    const T half = T(float(double(region->Height()) / 2.0));
+    const T half = SurfaceSelection::HalfHeight<T>(region->Height());
     const T radius = T(region->Radius());
     const bool hit =
         (sc.mode == 3 && shape.Intersect(half, radius)) || (sc.mode == 1 && shape.ContainedIn(half, radius));

@@ -257,8 +257,7 @@ ENodeSelectionResult PlaneNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
     const Objects::XPlane<T> plane = RegionPlane(ts.WorldMatrix(), region->WorldMatrix(), handled);
     if (!handled)
         return Devices::eSelectionNotHandled;
-    const vec3<float> lo = region->Min(), hi = region->Max();
-    const SBox3 cube({double(lo.x), double(lo.y), double(lo.z)}, {double(hi.x), double(hi.y), double(hi.z)});
+    const Objects::SBox3 cube = SurfaceSelection::CubeBox(region->Min(), region->Max());
     // The plane cuts the box when the box lies on neither side of it.
     if (cube.IsEmpty() || plane.Intersect(cube) != 0)
         return Devices::eSelectionMiss;
@@ -279,7 +278,7 @@ ENodeSelectionResult PlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc,
     const Objects::XPlane<T> plane = RegionPlane(ts.WorldMatrix(), region->WorldMatrix(), handled);
     if (!handled)
         return Devices::eSelectionNotHandled;
-    const T half = T(float(double(region->Height()) / 2.0));
+    const T half = SurfaceSelection::HalfHeight<T>(region->Height());
     if (!plane.Intersect(half, T(region->Radius())))
         return Devices::eSelectionMiss;
     return SurfaceSelection::VolumeHit(this, dc, sc, ts, hits);

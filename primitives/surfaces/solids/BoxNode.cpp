@@ -176,9 +176,7 @@ ENodeSelectionResult BoxNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
     Objects::SharedMatrix* r = region->WorldMatrix();
     if (!SurfaceSelection::IsSimilarity(w) || !SurfaceSelection::IsSimilarity(r))
         return Devices::eSelectionNotHandled;
-    const vec3<float> lo = region->Min(), hi = region->Max();
-    const Objects::SBox3 cube({double(lo.x), double(lo.y), double(lo.z)},
-                              {double(hi.x), double(hi.y), double(hi.z)});
+    const Objects::SBox3 cube = SurfaceSelection::CubeBox(region->Min(), region->Max());
     Objects::ADevMatrix n;
     bool none = false;
     if (!SurfaceSelection::RegionFrame(w, r, n, none))
