@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Export.h"
+#include "foundation/PooledAllocation.h"
 #include "picking/SceneHitRecord.h"
 
 namespace Vyx
@@ -22,6 +23,10 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
     virtual int CurObjectCount();
+
+    // Records of exactly this class come from a pool of 20-block chunks,
+    // made again when the foundation's release count changed.
+    VYX_POOLED_ALLOCATION(GFXFacetIntersection, 20)
 
 private:
     VYX_NET_OBJECT_COUNT(GFXFacetIntersection);

@@ -13,19 +13,19 @@ namespace Graphics
 {
 Devices::IIntersection* GFXIntersectionCreator::NewItemIntersection()
 {
-    return new (std::nothrow) GFXItemIntersection();
+    return new GFXItemIntersection();
 }
 Devices::IIntersection* GFXIntersectionCreator::NewVertexIntersection()
 {
-    return new (std::nothrow) GFXVertexIntersection();
+    return new GFXVertexIntersection();
 }
 Devices::IIntersection* GFXIntersectionCreator::NewFacetIntersection()
 {
-    return new (std::nothrow) GFXFacetIntersection();
+    return new GFXFacetIntersection();
 }
 Devices::IIntersection* GFXIntersectionCreator::NewEdgeIntersection()
 {
-    return new (std::nothrow) GFXEdgeIntersection();
+    return new GFXEdgeIntersection();
 }
 } // namespace Graphics
 } // namespace Vyx

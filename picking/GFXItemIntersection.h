@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Export.h"
+#include "foundation/PooledAllocation.h"
 #include "picking/SceneHitRecord.h"
 
 namespace Vyx
@@ -27,6 +28,10 @@ public:
     // null later does not clear it).
     void HitNode(Objects::IBaseInterface* node) override;
     using SceneHitRecord<Devices::ItemIntersection>::HitNode;
+
+    // Records of exactly this class come from a pool of 20-block chunks,
+    // made again when the foundation's release count changed.
+    VYX_POOLED_ALLOCATION(GFXItemIntersection, 20)
 
 private:
     VYX_NET_OBJECT_COUNT(GFXItemIntersection);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
@@ -10,7 +12,9 @@
 #include "picking/GFXItemIntersection.h"
 #include "picking/GFXVertexIntersection.h"
 #include "picking/SelectionState.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
 #include "platform/objects/containers/Lists.h"
+#include "platform/objects/model/ObjModel.h"
 #include "primitives/curves/CircleNode.h"
 
 using namespace Vyx;
@@ -101,4 +105,49 @@ TEST(SelectionState, StartUpRegistersThePrototypeThatStatesAttach)
     EXPECT_EQ(cloned->SelectionLevel(), 8) << "a clone keeps the level";
     std::unique_ptr<ClientTraversalState> fresh(source.Acquire());
     EXPECT_EQ(static_cast<SelectionState*>(fresh.get())->SelectionLevel(), 1) << "a new record is default";
+}
+
+namespace
+{
+// Stands in for the foundation's pool creator, noting each pool asked for.
+class NotingPoolCreator final : public Objects::IFixedBlockAllocatorCreator
+{
+public:
+    NotingPoolCreator() : mReal(Objects::ObjModel::mConcurrentFixedBlockAllocatorCreator)
+    {
+        Objects::ObjModel::mConcurrentFixedBlockAllocatorCreator = this;
+    }
+    ~NotingPoolCreator() override { Objects::ObjModel::mConcurrentFixedBlockAllocatorCreator = mReal; }
+    Objects::IFixedBlockAllocator* Create(void* heap, size_t blockSize, int blocks, int maxChunks) override
+    {
+        made.emplace_back(blockSize, blocks);
+        return mReal->Create(heap, blockSize, blocks, maxChunks);
+    }
+    std::vector<std::pair<size_t, int>> made;
+
+private:
+    Objects::IFixedBlockAllocatorCreator* mReal;
+};
+} // namespace
+
+TEST(HitRecords, RecordsComeFromPoolsOfTheirOwnSizeMadeAgainAfterARelease)
+{
+    GFXIntersectionCreator creator;
+    const int saved = Objects::ObjModel::mReleaseCount.load();
+    NotingPoolCreator pools;
+    // A changed release count makes every record class make its pool again.
+    Objects::ObjModel::mReleaseCount.store(saved + 1);
+    {
+        Objects::AutoPtr<Devices::IIntersection> made[] = {
+            creator.NewItemIntersection(), creator.NewVertexIntersection(), creator.NewFacetIntersection(),
+            creator.NewEdgeIntersection(), creator.NewItemIntersection()};
+        for (auto& record : made)
+            ASSERT_NE(record.Get(), nullptr);
+    }
+    const std::vector<std::pair<size_t, int>> expected = {{sizeof(GFXItemIntersection), 20},
+                                                          {sizeof(GFXVertexIntersection), 20},
+                                                          {sizeof(GFXFacetIntersection), 20},
+                                                          {sizeof(GFXEdgeIntersection), 20}};
+    EXPECT_EQ(pools.made, expected) << "one pool per class, the second item record from the same pool";
+    Objects::ObjModel::mReleaseCount.store(saved);
 }
