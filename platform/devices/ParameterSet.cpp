@@ -3,6 +3,8 @@
 #include <cassert>
 #include <new>
 
+#include "platform/objects/strings/UString.h"
+
 namespace Vyx::Devices
 {
 
@@ -68,6 +70,17 @@ bool AParameterSet::CopyFrom(const AParameterSet& other)
     mShared.swap(shared);
     mCopyFailed = false;
     return true;
+}
+
+Vyx::Objects::UString* AParameterSet::InterfaceID()
+{
+    static Vyx::Objects::UString* const id = Vyx::Objects::Intern(u"Vyx.Devices.AParameterSet");
+    return id;
+}
+
+void* AParameterSet::GetInterface(Vyx::Objects::UString* id)
+{
+    return id == InterfaceID() ? this : IBaseInterface::GetInterface(id);
 }
 
 AParameterSet::~AParameterSet()

@@ -4,6 +4,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Parameter.h"
+#include "platform/objects/model/IBaseInterface.h"
 
 namespace Vyx::Objects
 {
@@ -15,15 +16,19 @@ namespace Vyx::Devices
 
 // An ordered set of parameters, looked up by interned name. The set holds a
 // reference on each parameter.
-class VYX_DEVICES_API AParameterSet
+class VYX_DEVICES_API AParameterSet : public Vyx::Objects::IBaseInterface
 {
 public:
+    static Vyx::Objects::UString* InterfaceID();
+    void* GetInterface(Vyx::Objects::UString* id) override;
+    Vyx::Objects::UString* ClassName() override { return InterfaceID(); }
+
     AParameterSet() = default;
     // A copy holds clones of the own parameters and shares those on loan.
     // Copying is all or nothing: see CopyFailed.
     AParameterSet(const AParameterSet& other);
     AParameterSet& operator=(const AParameterSet& other);
-    virtual ~AParameterSet();
+    ~AParameterSet() override;
 
     // Appends; false for null or when out of memory.
     bool Add(AParameter* parameter);

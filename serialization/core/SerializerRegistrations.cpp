@@ -1,6 +1,8 @@
 #include "core/nodes/ARenderNode.h"
+#include "platform/devices/ParameterSet.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -94,6 +96,8 @@ void SerializerFactory::Initialize()
     add({Devices::AVertexBuffer::InterfaceID(), Intern(u"VertexBufferDx9"), Intern(u"VertexBufferDx10"),
          Intern(u"VertexBufferDx11"), Intern(u"VertexBufferGL"), Intern(u"VertexBuffer")},
         new AVertexBufferSerializer());
+    add({Devices::VertexBufferSet::InterfaceID()}, new VertexBufferSetSerializer());
+    add({Devices::AParameterSet::InterfaceID()}, new ParameterSetSerializer());
     add({Devices::AIndexBuffer::InterfaceID(), Intern(u"IndexBufferGL"), Intern(u"IndexBufferDx9"),
          Intern(u"IndexBufferDx10"), Intern(u"IndexBufferDx11")},
         new AIndexBufferSerializer());

@@ -76,18 +76,28 @@ ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, Sha
     pipeline.MultiThreaded(false);
     pipeline.EnableOccurrencePath(true);
     auto* agents = new Graphics::ListOfAgents();
+    bool realizes = false;
     if (driver->KSLDriver())
     {
         agents->AddAgent(Objects::Intern(u"RealizeBoxAgent"));
         Graphics::AAgent* swap = nullptr;
         if (agents->AddAgent(Objects::Intern(u"SwapAgent"), &swap) && swap)
+        {
+            realizes = true;
             for (const wchar* input : {u"UseStyleGraph", u"EnableComputeMissingChannel"})
                 if (Devices::AParameter* p = swap->Inputs()[Objects::Intern(input)])
                     p->AsBool(false);
+        }
     }
     auto* publish = new Graphics::OrvoDataPublishAgent(worldContainer, &ctx, static_cast<unsigned>(mode));
     agents->Add(publish);
     pipeline.Agents(agents);
+    if ((mode & eSerializeRenderItems) && !realizes)
+    {
+        // Without the agent that realizes nodes there are no items to publish.
+        driver->SaveError("The swap agent is not registered; render items cannot be published.", u"world");
+        return eSerializerFailure;
+    }
     Graphics::TraversalState* root = Graphics::TraversalState::NewTraversalState(
         static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
     pipeline.Run(*dc, root, world);

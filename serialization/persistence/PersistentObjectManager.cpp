@@ -12,6 +12,7 @@
 #include "serialization/drivers/DataDriver.h"
 #include "serialization/drivers/QuilletDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
+#include "serialization/nodes/WorldTrait.h"
 
 namespace Vyx
 {
@@ -165,6 +166,11 @@ bool PersistentObjectManager::LoadWorld(DataDriver* driver)
     if (!driver || !driver->GetDataPackage() || !driver->GetDataPackage()->Package())
         return false;
     PassScope scope(*this, *driver, true);
+    return LoadRecords(driver, false);
+}
+
+bool PersistentObjectManager::LoadRecords(DataDriver* driver, bool switchSerializers)
+{
     SerializationContext& ctx = driver->GetSerializationContext();
     Serializer* serializer = driver->GetSerializerCache()->GetSerializer(Objects::IWorld::InterfaceID());
     if (!serializer)
@@ -179,6 +185,16 @@ bool PersistentObjectManager::LoadWorld(DataDriver* driver)
         SharedPtr<IContainer> child = top->child(i);
         if (!child->property(u"interface_id"))
             continue;
+        if (switchSerializers)
+        {
+            WideString className;
+            GeneralSerializer::ReadInterfaceID(child.get(), className, ctx);
+            Objects::UString* name = Objects::Intern(className);
+            if (SerializerFactory::Instance()->Has(name))
+                if (Serializer* own = driver->GetSerializerCache()->GetSerializer(name))
+                    serializer = own;
+            ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
+        }
         SerializationContextStack guard(ctx);
         last = serializer->DeSerialize(child, ctx);
         if (first && last != eSerializerFailure && ctx.mObject)
@@ -186,6 +202,74 @@ bool PersistentObjectManager::LoadWorld(DataDriver* driver)
         first = false;
     }
     return FinishLoad(driver, last != eSerializerFailure, loaded);
+}
+
+bool PersistentObjectManager::PublishRenderItems(DataDriver* driver)
+{
+    if (!driver || !driver->GetDataPackage())
+        return false;
+    PassScope scope(*this, *driver, false);
+    SerializerTraitCache* traits = driver->GetSerializerTraitCache();
+    if (!traits)
+        return false;
+    Objects::UString* worldId = Objects::IWorld::InterfaceID();
+    SerializerTrait* found = traits->Find(worldId);
+    auto* trait = found ? static_cast<WorldTrait*>(found->GetInterface(WorldTrait::InterfaceID())) : nullptr;
+    const int previous = trait ? trait->PublishMode() : 0;
+    const bool added = !found;
+    if (trait)
+        trait->PublishMode(eSerializeRenderItems);
+    else if (added)
+    {
+        Objects::AutoPtr<WorldTrait> made(new WorldTrait());
+        made->PublishMode(eSerializeRenderItems);
+        traits->Add(worldId, made.Get());
+    }
+    ESerializerState result = eSerializerFailure;
+    Serializer* serializer = driver->GetSerializerCache()->GetSerializer(worldId);
+    Objects::IWorld* world = World();
+    if (!serializer || !world)
+        driver->SaveError("There is no world or no world serializer; nothing is published.", u"world");
+    else
+    {
+        SerializationContext& ctx = driver->GetSerializationContext();
+        ctx.mDriver = driver;
+        ctx.mWriteStream = driver->GetWriteStream(serializer->GetDataStoreID(driver));
+        result = serializer->Serialize(world, ctx);
+    }
+    if (added)
+        traits->Remove(worldId);
+    else if (trait)
+        trait->PublishMode(previous);
+    return result != eSerializerFailure && driver->SaveErrorCount() == 0;
+}
+
+bool PersistentObjectManager::PublishRenderItems(DataPackage* package, const wchar* name)
+{
+    if (!package || !name)
+        return false;
+    Objects::AutoPtr<DataDriver> driver(
+        new DataDriver(eSerializerSave, package, this, mDrawContext.Get(), mTraits.Get(), name));
+    return PublishRenderItems(driver.Get()) && driver->Commit();
+}
+
+bool PersistentObjectManager::LoadRenderItems(DataDriver* driver)
+{
+    if (!driver || !driver->GetDataPackage() || !driver->GetDataPackage()->Package())
+        return false;
+    PassScope scope(*this, *driver, false);
+    return LoadRecords(driver, true);
+}
+
+bool PersistentObjectManager::LoadRenderItems(DataPackage* package, const wchar* name)
+{
+    if (!package || !package->Package() || !name)
+        return false;
+    Objects::AutoPtr<DataDriver> driver(
+        new DataDriver(eSerializerLoad, package, this, mDrawContext.Get(), mTraits.Get(), name));
+    const bool ok = LoadRenderItems(driver.Get());
+    driver->Commit();
+    return ok;
 }
 
 bool PersistentObjectManager::LoadWorld(QuilletDataDriver* driver)

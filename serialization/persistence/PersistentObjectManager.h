@@ -43,6 +43,13 @@ public:
     bool LoadWorld(Serialization::DataPackage* package, const wchar* name);
     bool LoadWorld(Serialization::DataDriver* driver);
     bool LoadWorld(Serialization::QuilletDataDriver* driver);
+    // Saves the render items of the world's nodes instead of the nodes; the
+    // driver form does not commit, the package form commits on success.
+    bool PublishRenderItems(Serialization::DataPackage* package, const wchar* name);
+    bool PublishRenderItems(Serialization::DataDriver* driver);
+    // Loads published render items, each into a geometry node of its own.
+    bool LoadRenderItems(Serialization::DataPackage* package, const wchar* name);
+    bool LoadRenderItems(Serialization::DataDriver* driver);
 
     Serialization::SerializerTraitCache* GetSerializerTraitCache() const { return mTraits.Get(); }
     Devices::ADrawContext* DrawContext() const { return mDrawContext.Get(); }
@@ -54,6 +61,9 @@ private:
     // Sets the driver up for a pass with this manager and puts it back after.
     class PassScope;
     bool FinishLoad(Serialization::IDataDriver* driver, bool ok, Objects::IWorld* loaded);
+    // Loads the records of the "world" store; with `switchSerializers` each
+    // record is read by the serializer of its own class name.
+    bool LoadRecords(Serialization::DataDriver* driver, bool switchSerializers);
 
     Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
     Objects::AutoPtr<Serialization::SerializerTraitCache> mTraits;

@@ -7,6 +7,7 @@
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/system/BufferCache.h"
@@ -128,6 +129,98 @@ Objects::IBaseInterface* AVertexBufferSerializer::NewResourceInstance(SharedPtr<
     if (buffer && dynamic)
         buffer->State(kDynamicResource);
     return buffer;
+}
+
+namespace
+{
+WideString Indexed(const char* prefix, int index)
+{
+    const std::string text = prefix + std::to_string(index);
+    return WideString(text.begin(), text.end());
+}
+} // namespace
+
+ESerializerState VertexBufferSetSerializer::Serialize(Objects::IBaseInterface* object,
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::Serialize(object, parent, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    auto* set = static_cast<VertexBufferSet*>(object->GetInterface(VertexBufferSet::InterfaceID()));
+    if (!set)
+        return eSerializerFailure;
+    SharedPtr<IContainer> c = ctx.mContainer;
+    SerializationContextStack guard(ctx);
+    GeneralSerializer::SetProperty(c.get(), u"DynamicResource", false, ctx);
+    if (GeneralSerializer::SerializeLink(c, u"VertexFormat", set->VertexFormat(), ctx) != eSerializerSuccess)
+        return eSerializerFailure;
+    GeneralSerializer::SetProperty(c.get(), u"StreamCount", set->StreamCount(), ctx);
+    for (int i = 0; i < set->StreamCount(); ++i)
+    {
+        if (GeneralSerializer::SerializeLink(c, Indexed("VertexBuffer:", i).c_str(), set->SafeBuffer(i),
+                                             ctx) != eSerializerSuccess)
+            return eSerializerFailure;
+        Objects::UString* name = set->NameAt(i);
+        GeneralSerializer::SetProperty(c.get(), Indexed("Channel:", i).c_str(), name ? name->Text() : u"",
+                                       ctx);
+    }
+    return eSerializerSuccess;
+}
+
+Objects::IBaseInterface* VertexBufferSetSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
+                                                                        SerializationContext& ctx)
+{
+    bool dynamic = false;
+    GeneralSerializer::GetProperty(container.get(), u"DynamicResource", dynamic, ctx);
+    Objects::IBaseInterface* loaded = nullptr;
+    SharedPtr<IContainer> parent = container;
+    if (DeserializeLinkContainer(loaded, parent, u"VertexFormat", ctx) == eSerializerFailure)
+        return nullptr;
+    auto* format =
+        loaded ? static_cast<AVertexFormat*>(loaded->GetInterface(AVertexFormat::InterfaceID())) : nullptr;
+    return new VertexBufferSet(DeviceOf(ctx), format, 8);
+}
+
+ESerializerState VertexBufferSetSerializer::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::DeSerialize(container, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    auto* set = ctx.mObject
+                    ? static_cast<VertexBufferSet*>(ctx.mObject->GetInterface(VertexBufferSet::InterfaceID()))
+                    : nullptr;
+    if (!set)
+        return eSerializerFailure;
+    Objects::IBaseInterface* made = ctx.mObject;
+    SerializationContextStack guard(ctx);
+    SharedPtr<IContainer> c = container;
+    int count = 0;
+    if (GeneralSerializer::GetProperty(c.get(), u"StreamCount", count, ctx) == eSerializerFailure &&
+        ctx.mReadStream)
+        return eSerializerFailure;
+    if (count < 0 || count > kMaxStreams)
+        return GeneralSerializer::BadInput(ctx, "A vertex-buffer set counts more streams than a set has.",
+                                           u"StreamCount");
+    for (int i = 0; i < count; ++i)
+    {
+        Objects::IBaseInterface* buffer = nullptr;
+        if (DeserializeLinkContainer(buffer, c, Indexed("VertexBuffer:", i).c_str(), ctx) ==
+            eSerializerFailure)
+            return eSerializerFailure;
+        WideString name;
+        if (GeneralSerializer::GetProperty(c.get(), Indexed("Channel:", i).c_str(), name, ctx) ==
+                eSerializerFailure &&
+            ctx.mReadStream)
+            return eSerializerFailure;
+        if (auto* vb = buffer
+                           ? static_cast<AVertexBuffer*>(buffer->GetInterface(AVertexBuffer::InterfaceID()))
+                           : nullptr)
+            set->Add(vb, name.empty() ? nullptr : Objects::Intern(name));
+    }
+    ctx.mObject = made;
+    return eSerializerSuccess;
 }
 
 Objects::UString* AIndexBufferSerializer::GetDataStoreID(IDataDriver*)

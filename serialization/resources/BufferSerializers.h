@@ -21,6 +21,24 @@ public:
     Serializer* Clone() override { return new AVertexBufferSerializer(); }
 };
 
+// Vertex-buffer sets: the set's format and, for each stream, a link to its
+// buffer ("VertexBuffer:%d") and the name the set holds it under
+// ("Channel:%d"), so that channels are found again by name.
+class VYX_GRAPHICS_API VertexBufferSetSerializer : public AVertexBufferSerializer
+{
+public:
+    // More streams than any set has: a count above it is refused.
+    static constexpr int kMaxStreams = 256;
+
+    using Serializer::Serialize;
+    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                               SerializationContext& ctx) override;
+    ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new VertexBufferSetSerializer(); }
+};
+
 // Index buffers: the dynamic flag and the record of the bytes.
 class VYX_GRAPHICS_API AIndexBufferSerializer : public Serializer
 {

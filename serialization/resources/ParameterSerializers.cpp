@@ -500,5 +500,126 @@ ESerializerState ParameterValuesSerializer::DeSerialize(Serializer& owner, Devic
     return eSerializerSuccess;
 }
 
+// --- parameter sets -------------------------------------------------------
+
+ParameterSetSerializer::~ParameterSetSerializer() = default;
+
+Objects::UString* ParameterSetSerializer::GetDataStoreID(IDataDriver*)
+{
+    static Objects::UString* const id = Objects::Intern(u"parameter_set");
+    return id;
+}
+
+Objects::IBaseInterface* ParameterSetSerializer::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                     SerializationContext&)
+{
+    try
+    {
+        mSets.push_back(std::make_unique<Devices::AParameterSet>());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    return mSets.back().get();
+}
+
+void ParameterSetSerializer::EndPass(SerializationContext& ctx)
+{
+    Serializer::EndPass(ctx);
+    mSets.clear();
+}
+
+ESerializerState ParameterSetSerializer::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::Serialize(object, parent, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    auto* set = As<Devices::AParameterSet>(object);
+    if (!set)
+        return eSerializerFailure;
+    SerializerCache* cache = ctx.mDriver->GetSerializerCache();
+    // The parameters that are written, so that a host stream can say how many follow.
+    std::vector<std::pair<AParameter*, Serializer*>> written;
+    for (AParameter* p : set->Items())
+    {
+        if (!p || !p->IsSet())
+            continue;
+        Objects::UString* name = p->ClassName();
+        if (Serializer* s = SerializerFactory::Instance()->Has(name) ? cache->GetSerializer(name) : nullptr)
+            written.emplace_back(p, s);
+        else
+            ctx.mDriver->SaveError(
+                "No serializer is registered for the class of a parameter; it is not saved.",
+                WideString(name ? name->Text() : u"(no class)") + u" in " +
+                    (p->Name() ? p->Name()->Text() : u""));
+    }
+    SharedPtr<IContainer> c = ctx.mContainer;
+    if (ctx.mWriteStream)
+        GeneralSerializer::SetProperty(nullptr, u"Count", static_cast<int>(written.size()), ctx);
+    for (auto& [p, s] : written)
+    {
+        SerializationContextStack guard(ctx);
+        if (s->Serialize(p, c, ctx) == eSerializerFailure)
+            ctx.mDriver->SaveError("A parameter of a set cannot be saved.",
+                                   p->Name() ? p->Name()->Text() : u"");
+    }
+    return eSerializerSuccess;
+}
+
+ESerializerState ParameterSetSerializer::DeSerialize(SharedPtr<IContainer>& container,
+                                                     SerializationContext& ctx)
+{
+    const ESerializerState base = Serializer::DeSerialize(container, ctx);
+    if (base != eSerializerSuccess)
+        return base;
+    auto* set = As<Devices::AParameterSet>(ctx.mObject);
+    if (!set)
+        return eSerializerFailure;
+    Objects::IBaseInterface* loaded = ctx.mObject;
+    SerializerCache* cache = ctx.mDriver->GetSerializerCache();
+    size_t count = container ? container->childCount() : 0;
+    if (ctx.mReadStream)
+    {
+        int stored = 0;
+        if (GeneralSerializer::GetProperty(nullptr, u"Count", stored, ctx) != eSerializerSuccess)
+            return eSerializerFailure;
+        // Each parameter record takes more than four bytes of the stream.
+        if (stored < 0 || static_cast<uint64_t>(stored) > ctx.mReadStream->Remaining() / 4)
+            return GeneralSerializer::BadInput(ctx, "A parameter set counts more parameters than are stored.",
+                                               u"Count");
+        count = static_cast<size_t>(stored);
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        SerializationContextStack guard(ctx);
+        SharedPtr<IContainer> child = ctx.mReadStream ? nullptr : container->child(i);
+        WideString className;
+        if (GeneralSerializer::ReadInterfaceID(child.get(), className, ctx) != eSerializerSuccess)
+        {
+            if (ctx.mReadStream)
+                return eSerializerFailure;
+            continue;
+        }
+        Objects::UString* name = Objects::Intern(className);
+        Serializer* s = SerializerFactory::Instance()->Has(name) ? cache->GetSerializer(name) : nullptr;
+        if (!s)
+        {
+            // On a stream nothing after an unknown record can be found again.
+            if (ctx.mReadStream)
+                return GeneralSerializer::BadInput(
+                    ctx, "A parameter record names a class that has no serializer.", className.c_str());
+            continue;
+        }
+        if (s->DeSerialize(child, ctx) == eSerializerFailure)
+            return eSerializerFailure;
+        if (AParameter* p = As<AParameter>(ctx.mObject))
+            set->Add(p);
+    }
+    ctx.mObject = loaded;
+    return eSerializerSuccess;
+}
+
 } // namespace Serialization
 } // namespace Vyx

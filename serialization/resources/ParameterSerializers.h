@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "serialization/core/Serializer.h"
 #include "serialization/core/SerializerTrait.h"
 
@@ -48,6 +51,33 @@ public:
 
 private:
     Objects::AutoPtr<ParameterTrait> mTrait;
+};
+
+// Parameter sets: one parameter object per parameter that is set, in the
+// set's order, as children of the set's container (on a host stream after a
+// count). A loaded set belongs to this serializer until its pass ends;
+// whoever keeps it copies it.
+class VYX_GRAPHICS_API ParameterSetSerializer : public Serializer
+{
+public:
+    ParameterSetSerializer() = default;
+    // A copy starts with no loaded sets of its own.
+    ParameterSetSerializer(const ParameterSetSerializer& other) : Serializer(other) {}
+    using Serializer::Serialize;
+    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                               SerializationContext& ctx) override;
+    ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
+    void EndPass(SerializationContext& ctx) override;
+    Objects::UString* GetDataStoreID(IDataDriver* driver) override;
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new ParameterSetSerializer(); }
+
+protected:
+    ~ParameterSetSerializer() override;
+
+private:
+    std::vector<std::unique_ptr<Devices::AParameterSet>> mSets;
 };
 
 // The values a parameter block holds for the parameters of a set, inside

@@ -110,4 +110,9 @@ AVertexBuffer* VertexBufferSet::SafeBuffer(int index) const
     return index >= 0 && index < StreamCount() ? mBuffers[static_cast<size_t>(index)].second : nullptr;
 }
 
+Vyx::Objects::UString* VertexBufferSet::NameAt(int index) const
+{
+    return index >= 0 && index < StreamCount() ? mBuffers[static_cast<size_t>(index)].first : nullptr;
+}
+
 } // namespace Vyx::Devices

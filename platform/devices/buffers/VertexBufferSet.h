@@ -37,6 +37,8 @@ public:
     // Replaces buffer i (null empties the slot).
     bool SetBuffer(int index, AVertexBuffer* buffer);
     AVertexBuffer* SafeBuffer(int index) const;
+    // The name buffer i is held under, or null.
+    Vyx::Objects::UString* NameAt(int index) const;
     int StreamCount() const { return static_cast<int>(mBuffers.size()); }
     AVirtualDevice* VirtualDevice() const { return mDevice; }
     // The buffers already hold their data on the processor; kept for callers that ask.
