@@ -21,6 +21,7 @@
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/textures/LODTexture.h"
 #include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
@@ -42,6 +43,7 @@
 #include "serialization/resources/ImageFileSerializer.h"
 #include "serialization/resources/MeshSerializers.h"
 #include "serialization/resources/ParameterSerializers.h"
+#include "serialization/resources/RasterSerializers.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
 #include "serialization/textures/LODTextureSerializer.h"
 #include "serialization/textures/SimpleTextureSerializer.h"
@@ -98,6 +100,7 @@ void SerializerFactory::Initialize()
         new AVertexBufferSerializer());
     add({Devices::VertexBufferSet::InterfaceID()}, new VertexBufferSetSerializer());
     add({Devices::AParameterSet::InterfaceID()}, new ParameterSetSerializer());
+    add({Devices::ATarget::InterfaceID()}, new ATargetSerializer());
     add({Devices::AIndexBuffer::InterfaceID(), Intern(u"IndexBufferGL"), Intern(u"IndexBufferDx9"),
          Intern(u"IndexBufferDx10"), Intern(u"IndexBufferDx11")},
         new AIndexBufferSerializer());

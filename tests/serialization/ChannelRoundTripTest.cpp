@@ -1,5 +1,6 @@
 #include "platform/devices/ParameterSet.h"
 #include "platform/devices/buffers/VertexBufferSet.h"
+#include "platform/devices/textures/Target.h"
 #include "platform/storage/MemoryStorage.h"
 #include "serialization/drivers/DataDriver.h"
 #include "serialization/drivers/QuilletDataDriver.h"
@@ -13,7 +14,7 @@ using namespace Vyx::Serialization;
 // Saves one object through a package driver or a host-storage driver and
 // loads it back through a new driver of the same kind; the loaded object
 // lives as long as the load driver.
-class SetRoundTrip : public PersistenceFixture, public ::testing::WithParamInterface<bool>
+class ChannelRoundTrip : public PersistenceFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -81,7 +82,7 @@ protected:
     AutoPtr<IDataDriver> load;
 };
 
-TEST_P(SetRoundTrip, VertexBufferSetsKeepTheirStreamsInOrderWithTheirChannels)
+TEST_P(ChannelRoundTrip, VertexBufferSetsKeepTheirStreamsInOrderWithTheirChannels)
 {
     AutoPtr<Devices::SimpleMesh> a(BoxMesh(1.0f, true)), b(BoxMesh(2.0f, true)), c(BoxMesh(3.0f, true));
     Devices::VertexBufferSet set(device.Get(), a->VertexBuffer()->VertexFormat(), 8);
@@ -106,7 +107,7 @@ TEST_P(SetRoundTrip, VertexBufferSetsKeepTheirStreamsInOrderWithTheirChannels)
     EXPECT_EQ(loaded->IndexOf(Devices::VertexBufferSet::StandardChannel()), 0);
 }
 
-TEST_P(SetRoundTrip, ParameterSetsKeepTheParametersThatAreSet)
+TEST_P(ChannelRoundTrip, ParameterSetsKeepTheParametersThatAreSet)
 {
     Devices::AParameterSet set;
     AutoPtr<Devices::AParameter> gloss(
@@ -134,7 +135,22 @@ TEST_P(SetRoundTrip, ParameterSetsKeepTheParametersThatAreSet)
     EXPECT_EQ(Hex((*loaded)[1]->Value(), (*loaded)[1]->ValueSize()), Hex(modes, sizeof modes));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothChannels, SetRoundTrip, ::testing::Values(false, true),
+TEST_P(ChannelRoundTrip, TargetsComeBackFromTheTargetCacheWithTheirSizeAndFormat)
+{
+    AutoPtr<Devices::ATarget> target(
+        new Devices::ATarget(device.Get(), 640, 480, Objects::EFORMAT_R8G8B8A8_UNORM, 4));
+    auto* loaded = static_cast<Devices::ATarget*>(
+        RoundTrip(target.Get())->GetInterface(Devices::ATarget::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, target.Get());
+    EXPECT_EQ(loaded->Width(), 640);
+    EXPECT_EQ(loaded->Height(), 480);
+    EXPECT_EQ(loaded->Format(), Objects::EFORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(loaded->SampleCount(), 4);
+    EXPECT_EQ(loaded->VirtualDevice(), device.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, ChannelRoundTrip, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "HostStorage" : "Package"; });
 

@@ -1,0 +1,349 @@
+// Saving a BSP world of 1,000,000 geometry nodes (each with its own matrix
+// and its own indexed box mesh of 12 triangles, all sharing one effect
+// instance) to a scene package, and loading the package into a fresh
+// manager, against osgDB writing and reading the same scene as .osgb: a
+// MatrixTransform and a Geode per leaf (each with its own Geometry, vertex
+// array and 36 unsigned-short indices), one StateSet shared by every Geode,
+// under Groups of 16. Both run in the same process on the same positions.
+//
+// Workloads: "Save/vyx", "Load/vyx", "Save/osgb", "Load/osgb". At the end the
+// time per node of each is printed, with the ratio osgb / vyx (above 1: the
+// package is faster). VYX_BENCH_NODES sets another node count.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/bsp/BSPWorld.h"
+#include "core/nodes/GeometryNode.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/BufferCache.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/spatial/IWorldIterator.h"
+#include "platform/os/OS.h"
+#include "serialization/persistence/PersistentObjectManager.h"
+
+#if VYX_HAVE_OSG
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/MatrixTransform>
+#include <osgDB/ReadFile>
+#include <osgDB/WriteFile>
+#endif
+
+using namespace Vyx;
+using Objects::AutoPtr;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+int NodeCount()
+{
+    const char* text = std::getenv("VYX_BENCH_NODES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 1000000;
+}
+
+// Unit boxes at uniform random positions in [0, 1000)^3.
+const std::vector<vec3<float>>& Positions()
+{
+    static const std::vector<vec3<float>> positions = []
+    {
+        std::vector<vec3<float>> p(static_cast<size_t>(NodeCount()));
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<float> u(0.0f, 1000.0f);
+        for (auto& v : p)
+        {
+            const float x = u(random), y = u(random), z = u(random);
+            v = {x, y, z};
+        }
+        return p;
+    }();
+    return positions;
+}
+
+const float kCorners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
+                              {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
+const uint16_t kIndices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                               1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+
+std::string Folder()
+{
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "vyx_bench_world_package";
+    std::filesystem::create_directories(dir, ec);
+    return dir.string();
+}
+
+std::map<std::string, double> gSeconds;
+
+// The library's side: a device, the world with its nodes, the package path.
+struct VyxScene
+{
+    AutoPtr<Devices::RecordingDevice> device;
+    AutoPtr<Graphics::BSPWorld> world;
+    std::u16string path;
+
+    VyxScene()
+    {
+        Devices::Sys::Initialize();
+        device = Objects::MakeShared<Devices::RecordingDevice>();
+        Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+        AutoPtr<Devices::EffectInstance> material(effect ? effect->NewInstance() : nullptr);
+        world = new Graphics::BSPWorld();
+        Devices::AVertexFormat* format = Devices::FormatCache::Acquire(Devices::eVFPosition);
+        for (const vec3<float>& p : Positions())
+        {
+            float xyz[24];
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    xyz[k * 3 + a] = kCorners[k][a];
+            AutoPtr<Devices::AVertexBuffer> vb(Devices::BufferCache::CreateVertexBuffer(format, 8, xyz));
+            AutoPtr<Devices::AIndexBuffer> ib(Devices::BufferCache::CreateIndexBuffer(36, 0, kIndices));
+            Objects::Box3 box({-.5f, -.5f, -.5f}, {.5f, .5f, .5f});
+            AutoPtr<Devices::SimpleMesh> mesh(
+                new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb, ib, &box));
+            auto* node = new Graphics::GeometryNode();
+            node->RenderGeometry(mesh);
+            node->EffectInst(material);
+            node->WorldMatrix(AutoPtr<Objects::SharedMatrix>(new Objects::SharedMatrix(
+                                  Objects::ADevMatrix::Translation({p.x, p.y, p.z}))),
+                              false);
+            world->Add(node);
+        }
+        path = OS::Utf8ToUtf16(Folder() + "/world.vyxpkg");
+    }
+};
+
+VyxScene& Scene()
+{
+    static VyxScene* scene = new VyxScene();
+    return *scene;
+}
+
+int CountNodes(Objects::IWorld* world)
+{
+    int count = 0;
+    std::vector<Objects::IWorldIterator*> stack{world->GetIterator(Objects::eSceneFilterOriginal)};
+    stack.back()->MoveFirst({0, 0, 0});
+    while (!stack.empty())
+    {
+        Objects::ISpatialNode* n = stack.back()->MoveNext();
+        if (!n)
+        {
+            stack.back()->Delete();
+            stack.pop_back();
+            continue;
+        }
+        if (n->IsCell())
+        {
+            stack.push_back(n->GetIterator(Objects::eSceneFilterOriginal));
+            stack.back()->MoveFirst({0, 0, 0});
+        }
+        else
+            ++count;
+    }
+    return count;
+}
+
+void SaveVyx(benchmark::State& state)
+{
+    VyxScene& scene = Scene();
+    for (auto _ : state)
+    {
+        std::filesystem::remove(OS::Utf16ToUtf8(scene.path));
+        Graphics::PersistentObjectManager manager(scene.device.Get(), scene.world.Get());
+        const auto start = Clock::now();
+        const bool ok = manager.SaveWorld(scene.path.c_str(), false, u"DefaultScene");
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ok)
+        {
+            state.SkipWithError("the world could not be saved");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        gSeconds["Save/vyx"] = seconds;
+    }
+    std::error_code ec;
+    state.counters["bytes"] = double(std::filesystem::file_size(OS::Utf16ToUtf8(scene.path), ec));
+}
+
+void LoadVyx(benchmark::State& state)
+{
+    VyxScene& scene = Scene();
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        int loaded = 0;
+        {
+            AutoPtr<Graphics::BSPWorld> fresh(new Graphics::BSPWorld());
+            Graphics::PersistentObjectManager manager(scene.device.Get(), fresh.Get());
+            const auto start = Clock::now();
+            const bool ok = manager.LoadWorld(scene.path.c_str(), false, u"DefaultScene");
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!ok)
+            {
+                state.SkipWithError("the package could not be loaded");
+                return;
+            }
+            loaded = CountNodes(manager.World());
+        }
+        if (loaded != NodeCount())
+        {
+            state.SkipWithError("the loaded world does not hold every node");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        gSeconds["Load/vyx"] = seconds;
+    }
+}
+
+#if VYX_HAVE_OSG
+osg::ref_ptr<osg::Group> OsgScene()
+{
+    osg::ref_ptr<osg::StateSet> shared = new osg::StateSet();
+    std::vector<osg::ref_ptr<osg::Node>> level;
+    level.reserve(Positions().size());
+    for (const vec3<float>& p : Positions())
+    {
+        osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(8);
+        for (int k = 0; k < 8; ++k)
+            (*v)[k] = osg::Vec3(kCorners[k][0], kCorners[k][1], kCorners[k][2]);
+        osg::ref_ptr<osg::Geometry> g = new osg::Geometry();
+        g->setVertexArray(v.get());
+        g->addPrimitiveSet(new osg::DrawElementsUShort(GL_TRIANGLES, 36, kIndices));
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode();
+        geode->addDrawable(g.get());
+        geode->setStateSet(shared.get());
+        osg::ref_ptr<osg::MatrixTransform> mt =
+            new osg::MatrixTransform(osg::Matrix::translate(p.x, p.y, p.z));
+        mt->addChild(geode.get());
+        level.push_back(mt);
+    }
+    while (level.size() > 1)
+    {
+        std::vector<osg::ref_ptr<osg::Node>> up;
+        up.reserve(level.size() / 16 + 1);
+        for (size_t i = 0; i < level.size(); i += 16)
+        {
+            osg::ref_ptr<osg::Group> group = new osg::Group();
+            for (size_t j = i; j < std::min(level.size(), i + 16); ++j)
+                group->addChild(level[j].get());
+            up.push_back(group);
+        }
+        level.swap(up);
+    }
+    return level[0]->asGroup();
+}
+
+std::string OsgPath()
+{
+    return Folder() + "/world.osgb";
+}
+
+void SaveOsgb(benchmark::State& state)
+{
+    osg::ref_ptr<osg::Group> root = OsgScene();
+    for (auto _ : state)
+    {
+        std::filesystem::remove(OsgPath());
+        const auto start = Clock::now();
+        const bool ok = osgDB::writeNodeFile(*root, OsgPath());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ok)
+        {
+            state.SkipWithError("osgDB could not write the scene");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        gSeconds["Save/osgb"] = seconds;
+    }
+    std::error_code ec;
+    state.counters["bytes"] = double(std::filesystem::file_size(OsgPath(), ec));
+}
+
+void LoadOsgb(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        {
+            const auto start = Clock::now();
+            osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(OsgPath());
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!root)
+            {
+                state.SkipWithError("osgDB could not read the scene");
+                return;
+            }
+        }
+        state.SetIterationTime(seconds);
+        gSeconds["Load/osgb"] = seconds;
+    }
+}
+#endif
+
+void PrintFigures()
+{
+    const double n = NodeCount();
+    std::printf("\n%-10s %14s %14s\n", "workload", "total (s)", "per node (us)");
+    for (const auto& [name, s] : gSeconds)
+        std::printf("%-10s %14.3f %14.3f\n", name.c_str(), s, s / n * 1e6);
+#if VYX_HAVE_OSG
+    for (const char* op : {"Save", "Load"})
+    {
+        const std::string vyx = std::string(op) + "/vyx", osgb = std::string(op) + "/osgb";
+        if (gSeconds.count(vyx) && gSeconds.count(osgb))
+            std::printf("%s: osgb / vyx per node = %.3f (target at least 1.5)\n", op,
+                        gSeconds[osgb] / gSeconds[vyx]);
+    }
+#else
+    std::printf("OpenSceneGraph is not installed: no ratio.\n");
+#endif
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("Save/vyx", SaveVyx)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("Load/vyx", LoadVyx)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseManualTime();
+#if VYX_HAVE_OSG
+    benchmark::RegisterBenchmark("Save/osgb", SaveOsgb)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("Load/osgb", LoadOsgb)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseManualTime();
+#endif
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintFigures();
+    benchmark::Shutdown();
+    return 0;
+}
