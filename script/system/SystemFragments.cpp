@@ -10,6 +10,10 @@
 #include "script/system/pressure/SceneEffectSchemeFragment.h"
 #include "script/system/regions/BackingStoreFragment.h"
 #include "script/system/regions/EvaluateFragment.h"
+#include "script/system/shadows/ShadowMapRendererFragment.h"
+#include "script/system/shadows/ShadowSchemeFragment.h"
+#include "script/system/viewport/ViewportFragment.h"
+#include "script/system/viewport/ViewportRenderGraph.h"
 
 namespace Vyx
 {
@@ -30,9 +34,13 @@ void RegisterSystemFragments()
     Register<LODAdjustorFragment>(u"LODAdjustor");
     Register<SceneEffectSchemeFragment>(u"SceneEffectScheme");
     Register<LightingSchemeFragment>(u"LightingScheme");
+    Register<ShadowSchemeFragment>(u"ShadowScheme");
+    Register<ShadowMapRendererFragment>(u"ShadowMapRendererFragment");
+    Register<ViewportFragment>(u"ViewportFragment");
     Register<LightCullingFragment>(u"LightCullingFragment");
     Register<BackingStoreFragment>(u"VE_BackingStore");
     Register<EvaluateFragment>(u"VE_EvaluateFragment");
+    BuildViewportRenderGraph();
 }
 } // namespace Graphics
 } // namespace Vyx

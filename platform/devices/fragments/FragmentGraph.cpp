@@ -3,7 +3,11 @@
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace Vyx::Devices
 {
@@ -30,6 +34,95 @@ FragmentGraph::FragmentGraph(const FragmentGraph& other) : AFragment(other)
             break;
         }
     }
+    if (FragmentCount() == other.FragmentCount())
+    {
+        try
+        {
+            mCopyIncomplete = !MapParameters(other);
+        }
+        catch (...)
+        {
+            // Out of memory while wiring: Clone gives the copy back.
+            mCopyIncomplete = true;
+        }
+    }
+}
+
+namespace
+{
+InParameter* AsInput(AParameter* parameter)
+{
+    return parameter ? static_cast<InParameter*>(parameter->GetInterface(InParameter::InterfaceID()))
+                     : nullptr;
+}
+OutParameter* AsOutput(AParameter* parameter)
+{
+    return parameter ? static_cast<OutParameter*>(parameter->GetInterface(OutParameter::InterfaceID()))
+                     : nullptr;
+}
+
+// Puts `mapped` parameters in place of the set's entries whose originals
+// (same position in `original`) belong to the copied fragments.
+bool MapSet(AParameterSet& set, const AParameterSet& original,
+            const std::unordered_map<const AParameter*, AParameter*>& map)
+{
+    if (set.Count() != original.Count())
+        return true;
+    bool any = false;
+    std::vector<Vyx::Objects::AutoPtr<AParameter>> items;
+    for (int i = 0; i < set.Count(); ++i)
+    {
+        auto found = map.find(original[i]);
+        any = any || found != map.end();
+        items.emplace_back(found != map.end() ? found->second : set[i]);
+    }
+    if (!any)
+        return true;
+    set.Clear();
+    bool result = true;
+    for (auto& item : items)
+        result = set.Add(item.Get()) && result;
+    return result;
+}
+} // namespace
+
+bool FragmentGraph::MapParameters(const FragmentGraph& other)
+{
+    // The copies' connections would otherwise be lost (a copied input keeps
+    // no connection), and the graph's own parameters would be loose copies.
+    std::unordered_map<const AParameter*, AParameter*> map;
+    for (int f = 0; f < FragmentCount(); ++f)
+    {
+        AFragment* original = other.Fragment(f);
+        AFragment* copy = Fragment(f);
+        if (!original || !copy || original->InputCount() != copy->InputCount() ||
+            original->OutputCount() != copy->OutputCount())
+            continue;
+        for (int k = 0; k < original->InputCount(); ++k)
+            map[original->Input(k)] = copy->Input(k);
+        for (int k = 0; k < original->OutputCount(); ++k)
+            map[original->Output(k)] = copy->Output(k);
+    }
+    for (int f = 0; f < FragmentCount(); ++f)
+    {
+        AFragment* original = other.Fragment(f);
+        AFragment* copy = Fragment(f);
+        if (!original || !copy || original->InputCount() != copy->InputCount())
+            continue;
+        for (int k = 0; k < original->InputCount(); ++k)
+        {
+            InParameter* from = AsInput(original->Input(k));
+            InParameter* to = AsInput(copy->Input(k));
+            if (!from || !to || !from->Connection())
+                continue;
+            auto found = map.find(from->Connection());
+            // A connection to a fragment outside the graph stays with that fragment.
+            OutParameter* source = found != map.end() ? AsOutput(found->second) : from->Connection();
+            to->Connection(source);
+        }
+    }
+    const bool inputs = MapSet(Inputs(), other.Inputs(), map);
+    return MapSet(Outputs(), other.Outputs(), map) && inputs;
 }
 
 FragmentGraph::~FragmentGraph()
@@ -62,8 +155,8 @@ Vyx::Objects::IClone* FragmentGraph::Clone()
     // A copy that could not take every fragment and parameter (out of
     // memory) is given back: the caller gets null, never part of a graph.
     FragmentGraph* copy = new FragmentGraph(*this);
-    if (copy && (copy->FragmentCount() != FragmentCount() || copy->Inputs().CopyFailed() ||
-                 copy->Outputs().CopyFailed()))
+    if (copy && (copy->FragmentCount() != FragmentCount() || copy->mCopyIncomplete ||
+                 copy->Inputs().CopyFailed() || copy->Outputs().CopyFailed()))
     {
         copy->Delete();
         return nullptr;
@@ -95,6 +188,53 @@ bool FragmentGraph::AddFragment(AFragment* fragment)
         fragment->Parent(this);
     }
     return true;
+}
+
+bool FragmentGraph::TakeIn(AFragment* fragment, std::vector<AFragment*>& visiting)
+{
+    if (std::find(mFragments.begin(), mFragments.end(), fragment) != mFragments.end() ||
+        std::find(visiting.begin(), visiting.end(), fragment) != visiting.end())
+        return true; // taken in already, or a cycle back to a fragment on the way
+    visiting.push_back(fragment);
+    bool result = true;
+    for (int k = 0; k < fragment->InputCount(); ++k)
+    {
+        InParameter* input = AsInput(fragment->Input(k));
+        AFragment* source = input && input->Connection() ? input->Connection()->Parent() : nullptr;
+        if (source && !TakeIn(source, visiting))
+            result = false;
+    }
+    visiting.pop_back();
+    if (!result || !AddFragment(fragment))
+        return false;
+    for (int k = 0; k < fragment->InputCount(); ++k)
+    {
+        AParameter* input = fragment->Input(k);
+        InParameter* in = AsInput(input);
+        if (in && !in->Connection() && !Inputs().Contains(input) && !Inputs().Add(input))
+            result = false;
+    }
+    return result;
+}
+
+bool FragmentGraph::AddGraph(OutParameter* output, bool)
+{
+    if (!output || !output->Parent())
+        return false;
+    std::vector<AFragment*> visiting;
+    bool result;
+    try
+    {
+        result = TakeIn(output->Parent(), visiting);
+    }
+    catch (...)
+    {
+        // Out of memory while walking: the caller hears false.
+        return false;
+    }
+    if (!Outputs().Contains(output) && !Outputs().Add(output))
+        result = false;
+    return result;
 }
 
 bool FragmentGraph::Connect(OutParameter* output, InParameter* input)

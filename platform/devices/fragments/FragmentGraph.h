@@ -26,6 +26,14 @@ public:
     // Appends a fragment (null allowed); false when out of memory.
     bool AddFragment(AFragment* fragment);
 
+    // Takes in the fragments behind an output: the output's fragment and,
+    // through the connections of their inputs, every fragment that feeds it,
+    // each once and after the fragments it reads from. The output joins the
+    // graph's outputs and the unconnected inputs of the fragments taken in
+    // join its inputs (the graph's inputs and outputs are the fragments'
+    // own parameters). False for a null output or when out of memory.
+    bool AddGraph(OutParameter* output, bool);
+
     // Connects an input to an output of another fragment.
     static bool Connect(OutParameter* output, InParameter* input);
     // Runs every fragment of the graph in order with the context (Run, then
@@ -38,7 +46,14 @@ public:
     static bool EvaluateParameter(InParameter* input, void* context, bool force);
 
 private:
+    bool TakeIn(AFragment* fragment, std::vector<AFragment*>& visiting);
+    // A copy's connections and graph parameters, moved from the fragments of
+    // `other` to this graph's copies of them.
+    // False when out of memory.
+    bool MapParameters(const FragmentGraph& other);
+
     std::vector<AFragment*> mFragments;
+    bool mCopyIncomplete = false; // a copy that could not be wired whole
 };
 
 } // namespace Vyx::Devices

@@ -2,6 +2,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/fragments/FragmentInstance.h"
+#include "platform/objects/model/AAttachable.h"
 #include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
@@ -10,8 +11,9 @@ class AFragment;
 
 // A shadow caster's description as lights carry it: a fragment instance
 // with the shader fragment that makes its shadows (null: the device's own),
-// held by one reference.
-class VYX_DEVICES_API AShadower : public AFragmentInstance
+// held by one reference. Whoever makes a shadower may attach what renders its
+// shadow maps (a fragment graph under "shadowMapRenderer").
+class VYX_DEVICES_API AShadower : public AFragmentInstance, public Vyx::Objects::AAttachable
 {
 public:
     AShadower() = default;
