@@ -133,6 +133,20 @@ private:
 TEST(HitRecords, RecordsComeFromPoolsOfTheirOwnSizeMadeAgainAfterARelease)
 {
     GFXIntersectionCreator creator;
+    // Pools are never destroyed: those replaced here stay reachable (from
+    // storage that outlives the leak check at exit).
+    [[maybe_unused]] static Objects::IFixedBlockAllocator* replaced[8] = {};
+    static int kept = 0;
+    auto keepPools = []
+    {
+        for (Objects::IFixedBlockAllocator* pool : {GFXItemIntersection::mpDefaultAllocator.load(),
+                                                    GFXVertexIntersection::mpDefaultAllocator.load(),
+                                                    GFXFacetIntersection::mpDefaultAllocator.load(),
+                                                    GFXEdgeIntersection::mpDefaultAllocator.load()})
+            if (kept < 8)
+                replaced[kept++] = pool;
+    };
+    keepPools();
     const int saved = Objects::ObjModel::mReleaseCount.load();
     NotingPoolCreator pools;
     // A changed release count makes every record class make its pool again.
@@ -149,5 +163,6 @@ TEST(HitRecords, RecordsComeFromPoolsOfTheirOwnSizeMadeAgainAfterARelease)
                                                           {sizeof(GFXFacetIntersection), 20},
                                                           {sizeof(GFXEdgeIntersection), 20}};
     EXPECT_EQ(pools.made, expected) << "one pool per class, the second item record from the same pool";
+    keepPools();
     Objects::ObjModel::mReleaseCount.store(saved);
 }
