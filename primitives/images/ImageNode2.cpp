@@ -155,15 +155,8 @@ template <class T> Objects::SBox3 ImageNode2<T>::WorldBox()
     if (!Test(ItemFlag::WorldBoxValid))
     {
         Objects::Image<T>* model = mModel.Get();
-        mWorldBox = model ? model->BoundingBox() : Objects::SBox3();
-        SharedMatrix* m = mWorldMatrix.Get();
-        if (m && !mWorldBox.IsEmpty())
-        {
-            const vec3<double> o = GeometryOrigin();
-            mWorldBox.Translate(vec3<double>{-o.x, -o.y, -o.z});
-            mWorldBox.TransformAndRebox(DeviceMatrixOf(*m));
-            TransformBoxToWorld(mWorldBox, Locale());
-        }
+        mWorldBox = APrimitiveNode::PlacedModelBox(model ? model->BoundingBox() : Objects::SBox3(),
+                                                   mWorldMatrix.Get(), GeometryOrigin(), Locale());
         SetFlags(ItemFlag::WorldBoxValid, true);
     }
     return mWorldBox;

@@ -120,20 +120,24 @@ void APrimitiveNode::Model(APrimitive* model)
     }
 }
 
+SBox3 APrimitiveNode::PlacedModelBox(SBox3 box, SharedMatrix* world, const vec3<double>& origin,
+                                     Objects::ALocale* locale)
+{
+    if (!world || box.IsEmpty())
+        return box;
+    box.Translate(vec3<double>{-origin.x, -origin.y, -origin.z});
+    box.TransformAndRebox(DeviceMatrixOf(*world));
+    TransformBoxToWorld(box, locale);
+    return box;
+}
+
 SBox3 APrimitiveNode::WorldBox()
 {
     if (!Test(ItemFlag::WorldBoxValid))
     {
         APrimitive* model = mModel.Get();
-        mWorldBox = model ? model->BoundingBox() : SBox3();
-        SharedMatrix* m = mWorldMatrix.Get();
-        if (m && !mWorldBox.IsEmpty())
-        {
-            const vec3<double> o = GeometryOrigin();
-            mWorldBox.Translate(vec3<double>{-o.x, -o.y, -o.z});
-            mWorldBox.TransformAndRebox(DeviceMatrixOf(*m));
-            TransformBoxToWorld(mWorldBox, Locale());
-        }
+        mWorldBox = PlacedModelBox(model ? model->BoundingBox() : SBox3(), mWorldMatrix.Get(),
+                                   GeometryOrigin(), Locale());
         SetFlags(ItemFlag::WorldBoxValid, true);
     }
     return mWorldBox;

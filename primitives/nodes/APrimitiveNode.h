@@ -53,6 +53,12 @@ public:
     Objects::UString* ClassName() override;
     // "Stock_Solid", the effect of nodes that have none of their own.
     static Objects::UString* StockSolidName();
+    // The world box of a node drawn from a model's box: the box moved so that
+    // the geometry origin is at the local origin, through the world matrix,
+    // then into world space by the locale; an empty box, or one without a
+    // matrix, is given back as it is.
+    static Objects::SBox3 PlacedModelBox(Objects::SBox3 box, Objects::SharedMatrix* world,
+                                         const vec3<double>& origin, Objects::ALocale* locale);
 
     unsigned char StyleID() const { return mStyleID; }
     void StyleID(unsigned char id) { mStyleID = id; }
