@@ -25,25 +25,6 @@ template <class T> ConeNode<T>& ConeNode<T>::operator=(const ConeNode& other)
 
 template <class T> ConeNode<T>::~ConeNode() = default;
 
-template <class T> UString* ConeNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"ConeNode<float>" : u"ConeNode<double>");
-    return id;
-}
-
-template <class T> void* ConeNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* ConeNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int ConeNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Cone<T>::InterfaceID(), true);

@@ -25,25 +25,6 @@ template <class T> CylinderNode<T>& CylinderNode<T>::operator=(const CylinderNod
 
 template <class T> CylinderNode<T>::~CylinderNode() = default;
 
-template <class T> UString* CylinderNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"CylinderNode<float>" : u"CylinderNode<double>");
-    return id;
-}
-
-template <class T> void* CylinderNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* CylinderNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int CylinderNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Cylinder<T>::InterfaceID(), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/Cylinder.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -17,9 +18,9 @@ public:
     CylinderNode(const CylinderNode& other);
     CylinderNode& operator=(const CylinderNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(CylinderNode,
+                       sizeof(T) == sizeof(float) ? u"CylinderNode<float>" : u"CylinderNode<double>",
+                       ASurfaceNode<T>)
     int VertexCountOfLOD(int lod) override;
     Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                              TraversalState& ts, Devices::IIntersectionList* hits) override;

@@ -30,25 +30,6 @@ template <class T> DiskNode<T>::~DiskNode()
     mDisk = nullptr;
 }
 
-template <class T> UString* DiskNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"DiskNode<float>" : u"DiskNode<double>");
-    return id;
-}
-
-template <class T> void* DiskNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* DiskNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int DiskNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Disk<T>::InterfaceID(), false);

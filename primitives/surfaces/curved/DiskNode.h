@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/Disk.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -18,9 +19,8 @@ public:
     DiskNode(const DiskNode& other);
     DiskNode& operator=(const DiskNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(DiskNode, sizeof(T) == sizeof(float) ? u"DiskNode<float>" : u"DiskNode<double>",
+                       ASurfaceNode<T>)
     // The U sampling scaled by the level.
     int VertexCountOfLOD(int lod) override;
 

@@ -29,25 +29,6 @@ template <class T> SphereNode<T>& SphereNode<T>::operator=(const SphereNode& oth
 
 template <class T> SphereNode<T>::~SphereNode() = default;
 
-template <class T> UString* SphereNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"SphereNode<float>" : u"SphereNode<double>");
-    return id;
-}
-
-template <class T> void* SphereNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* SphereNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int SphereNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Sphere<T>::InterfaceID(), true);

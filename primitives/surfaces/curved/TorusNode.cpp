@@ -27,25 +27,6 @@ template <class T> TorusNode<T>& TorusNode<T>::operator=(const TorusNode& other)
 
 template <class T> TorusNode<T>::~TorusNode() = default;
 
-template <class T> UString* TorusNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"TorusNode<float>" : u"TorusNode<double>");
-    return id;
-}
-
-template <class T> void* TorusNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* TorusNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int TorusNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Torus<T>::InterfaceID(), true);

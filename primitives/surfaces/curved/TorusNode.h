@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/Torus.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -17,9 +18,8 @@ public:
     TorusNode(const TorusNode& other);
     TorusNode& operator=(const TorusNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(TorusNode, sizeof(T) == sizeof(float) ? u"TorusNode<float>" : u"TorusNode<double>",
+                       ASurfaceNode<T>)
     int VertexCountOfLOD(int lod) override;
     Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                              TraversalState& ts, Devices::IIntersectionList* hits) override;

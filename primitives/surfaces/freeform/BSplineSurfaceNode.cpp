@@ -26,25 +26,6 @@ template <class T> BSplineSurfaceNode<T>& BSplineSurfaceNode<T>::operator=(const
 
 template <class T> BSplineSurfaceNode<T>::~BSplineSurfaceNode() = default;
 
-template <class T> UString* BSplineSurfaceNode<T>::InterfaceID()
-{
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BSplineSurfaceNode<float>"
-                                                                          : u"BSplineSurfaceNode<double>");
-    return id;
-}
-
-template <class T> void* BSplineSurfaceNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* BSplineSurfaceNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int BSplineSurfaceNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Surface<T>::InterfaceID(), true);

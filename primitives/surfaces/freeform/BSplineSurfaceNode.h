@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/BSplineSurface.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -17,9 +18,10 @@ public:
     BSplineSurfaceNode(const BSplineSurfaceNode& other);
     BSplineSurfaceNode& operator=(const BSplineSurfaceNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(BSplineSurfaceNode,
+                       sizeof(T) == sizeof(float) ? u"BSplineSurfaceNode<float>"
+                                                  : u"BSplineSurfaceNode<double>",
+                       ASurfaceNode<T>)
     int VertexCountOfLOD(int lod) override;
 
 protected:

@@ -26,25 +26,6 @@ template <class T> BezierSurfaceNode<T>& BezierSurfaceNode<T>::operator=(const B
 
 template <class T> BezierSurfaceNode<T>::~BezierSurfaceNode() = default;
 
-template <class T> UString* BezierSurfaceNode<T>::InterfaceID()
-{
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BezierSurfaceNode<float>"
-                                                                          : u"BezierSurfaceNode<double>");
-    return id;
-}
-
-template <class T> void* BezierSurfaceNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* BezierSurfaceNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int BezierSurfaceNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::BezierSurface<T>::InterfaceID(), true);

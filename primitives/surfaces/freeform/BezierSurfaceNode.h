@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/BezierSurface.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -17,9 +18,10 @@ public:
     BezierSurfaceNode(const BezierSurfaceNode& other);
     BezierSurfaceNode& operator=(const BezierSurfaceNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(BezierSurfaceNode,
+                       sizeof(T) == sizeof(float) ? u"BezierSurfaceNode<float>"
+                                                  : u"BezierSurfaceNode<double>",
+                       ASurfaceNode<T>)
     int VertexCountOfLOD(int lod) override;
 
 protected:

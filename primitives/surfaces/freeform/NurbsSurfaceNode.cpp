@@ -26,25 +26,6 @@ template <class T> NurbsSurfaceNode<T>& NurbsSurfaceNode<T>::operator=(const Nur
 
 template <class T> NurbsSurfaceNode<T>::~NurbsSurfaceNode() = default;
 
-template <class T> UString* NurbsSurfaceNode<T>::InterfaceID()
-{
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"NurbsSurfaceNode<float>"
-                                                                          : u"NurbsSurfaceNode<double>");
-    return id;
-}
-
-template <class T> void* NurbsSurfaceNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* NurbsSurfaceNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int NurbsSurfaceNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::Surface<T>::InterfaceID(), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/NurbsSurface.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -17,9 +18,9 @@ public:
     NurbsSurfaceNode(const NurbsSurfaceNode& other);
     NurbsSurfaceNode& operator=(const NurbsSurfaceNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(NurbsSurfaceNode,
+                       sizeof(T) == sizeof(float) ? u"NurbsSurfaceNode<float>" : u"NurbsSurfaceNode<double>",
+                       ASurfaceNode<T>)
     int VertexCountOfLOD(int lod) override;
 
 protected:

@@ -38,25 +38,6 @@ template <class T> BoundedPlaneNode<T>& BoundedPlaneNode<T>::operator=(const Bou
 
 template <class T> BoundedPlaneNode<T>::~BoundedPlaneNode() = default;
 
-template <class T> UString* BoundedPlaneNode<T>::InterfaceID()
-{
-    static UString* const id = Objects::Intern(sizeof(T) == sizeof(float) ? u"BoundedPlaneNode<float>"
-                                                                          : u"BoundedPlaneNode<double>");
-    return id;
-}
-
-template <class T> void* BoundedPlaneNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* BoundedPlaneNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> int BoundedPlaneNode<T>::VertexCountOfLOD(int lod)
 {
     return this->ScaledVertexCount(lod, Objects::BoundedPlane<T>::InterfaceID(), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/surfaces/BoundedPlane.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -18,9 +19,9 @@ public:
     BoundedPlaneNode(const BoundedPlaneNode& other);
     BoundedPlaneNode& operator=(const BoundedPlaneNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(BoundedPlaneNode,
+                       sizeof(T) == sizeof(float) ? u"BoundedPlaneNode<float>" : u"BoundedPlaneNode<double>",
+                       ASurfaceNode<T>)
     Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                              TraversalState& ts, Devices::IIntersectionList* hits) override;
 

@@ -36,25 +36,6 @@ template <class T> PlaneNode<T>& PlaneNode<T>::operator=(const PlaneNode& other)
 
 template <class T> PlaneNode<T>::~PlaneNode() = default;
 
-template <class T> UString* PlaneNode<T>::InterfaceID()
-{
-    static UString* const id =
-        Objects::Intern(sizeof(T) == sizeof(float) ? u"PlaneNode<float>" : u"PlaneNode<double>");
-    return id;
-}
-
-template <class T> void* PlaneNode<T>::GetInterface(UString* id)
-{
-    if (id && id == InterfaceID())
-        return this;
-    return ASurfaceNode<T>::GetInterface(id);
-}
-
-template <class T> UString* PlaneNode<T>::ClassName()
-{
-    return InterfaceID();
-}
-
 template <class T> SBox3 PlaneNode<T>::WorldBox()
 {
     const double h = 6981463572480.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/objects/geometry/XPlane.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "primitives/surfaces/base/ASurfaceNode.h"
 
 namespace Vyx
@@ -22,9 +23,8 @@ public:
     PlaneNode(const PlaneNode& other);
     PlaneNode& operator=(const PlaneNode& other);
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override;
+    VYX_CLASS_IDENTITY(PlaneNode, sizeof(T) == sizeof(float) ? u"PlaneNode<float>" : u"PlaneNode<double>",
+                       ASurfaceNode<T>)
     Objects::SBox3 WorldBox() override;
     using ASurfaceNode<T>::WorldBox;
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator** it) override;
