@@ -418,6 +418,11 @@ void AVirtualDevice::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType, AVert
 {
 }
 
+void AVirtualDevice::DrawMeshIndirect(ADrawContext&, Vyx::Objects::EPrimitiveType, AVertexBuffer*,
+                                      AIndexBuffer*, AVertexBuffer*, const AMultiDrawIndirectInventory&)
+{
+}
+
 bool AVirtualDevice::PrepareEffect(ARenderEffect&, std::string&)
 {
     return true;

@@ -28,6 +28,7 @@ class ATarget;
 class ADeviceQuery;
 class AVertexBuffer;
 class AIndexBuffer;
+class AMultiDrawIndirectInventory;
 class DevCacheManager;
 class EffectInstance;
 class ASamplerState;
@@ -185,6 +186,11 @@ public:
     // instance fields advancing per instance.
     virtual void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,
                           AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances = nullptr);
+    // Draws every indexed draw of `draws` over the shared buffers at once; each
+    // draw's start instance picks the instance record its vertices read.
+    virtual void DrawMeshIndirect(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,
+                                  AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances,
+                                  const AMultiDrawIndirectInventory& draws);
     // The effect begun on this device by the calling thread, and the instance it
     // draws (null when none is).
     ARenderEffect* ActiveEffect() const;

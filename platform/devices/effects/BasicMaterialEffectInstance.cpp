@@ -40,6 +40,23 @@ BasicMaterialEffectInstance::BasicMaterialEffectInstance(ARenderEffect* effect) 
     Ensure(mParameters, MaterialName(u"Opacity"), AParameter::eFloat, 1.0f, 0.0f, 0.0f);
     if (!mParameters[MaterialName(u"SimpleInstanced")])
         mParameters.Add(new AParameter(MaterialName(u"SimpleInstanced"), AParameter::eBool));
+    if (!mParameters[MaterialName(u"Instanced")])
+        mParameters.Add(new AParameter(MaterialName(u"Instanced"), AParameter::eBool));
+}
+
+bool BasicMaterialEffectInstance::InstancedFlag() const
+{
+    const AParameter* p = mParameters[MaterialName(u"Instanced")];
+    return p && p->AsBool();
+}
+
+bool BasicMaterialEffectInstance::InstancedFlag(bool instanced)
+{
+    AParameter* p = mParameters[MaterialName(u"Instanced")];
+    if (!p)
+        return false;
+    p->AsBool(instanced);
+    return true;
 }
 
 bool BasicMaterialEffectInstance::UseSimpleInstancedDraw() const

@@ -25,12 +25,11 @@ public:
     void SpecularColor(const vec3<float>& rgb);
     float Opacity() const;
     void Opacity(float opacity);
-    bool InstancedFlag() const { return mInstanced; }
-    bool InstancedFlag(bool instanced)
-    {
-        mInstanced = instanced;
-        return true;
-    }
+    // Instanced drawing: each instance record gives the world and normal
+    // matrices the effect applies before the context's. Answers whether the
+    // effect accepted the switch.
+    bool InstancedFlag() const;
+    bool InstancedFlag(bool instanced);
     // Simple instancing: the instances scale and offset the mesh.
     bool UseSimpleInstancedDraw() const;
     void UseSimpleInstancedDraw(bool b);
@@ -45,7 +44,6 @@ public:
 private:
     vec3<float> Get(Vyx::Objects::UString* name, const vec3<float>& fallback) const;
     void Set(Vyx::Objects::UString* name, const vec3<float>& rgb);
-    bool mInstanced = false;
 };
 
 } // namespace Vyx::Devices

@@ -14,6 +14,7 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/gl/GLProgram.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
+#include "platform/devices/meshes/MultiDrawIndirectInventory.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
@@ -343,6 +344,8 @@ VirtualDeviceGLCore::~VirtualDeviceGLCore()
             glDeleteFramebuffers(1, &f.name);
         if (mVao)
             glDeleteVertexArrays(1, &mVao);
+        if (mIndirectBuffer)
+            glDeleteBuffers(1, &mIndirectBuffer);
     }
     // GL objects still named by device objects die with the context.
     mContext.Destroy();
@@ -931,11 +934,11 @@ void VirtualDeviceGLCore::EndEffect()
     mProgram = 0;
 }
 
-void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
-                                   AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances)
+bool VirtualDeviceGLCore::BindMeshStreams(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                                          AIndexBuffer* indices, AVertexBuffer* instances, unsigned& glMode)
 {
     if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
-        return;
+        return false;
     GLenum mode;
     switch (primitiveType & Vyx::Objects::kPrimitiveTypeMask)
     {
@@ -972,7 +975,7 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType p
         break;
     default:
         Sys::Error("Invalid primitive type", "VirtualDeviceGLCore");
-        return;
+        return false;
     }
     for (GLuint loc = 0; loc < 16; ++loc)
         glDisableVertexArrayAttrib(mVao, loc);
@@ -996,7 +999,7 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType p
                 GpuHandle& h = buffer->Gpu(s);
                 if (!UploadBuffer(h, DeviceID(), buffer->Revision(), buffer->StreamData(s),
                                   buffer->StreamSize(s)))
-                    return;
+                    return false;
                 glVertexArrayVertexBuffer(mVao, binding, h.name, 0, format->Stride(s) * 4);
                 glVertexArrayBindingDivisor(mVao, binding, buffer == instances ? 1 : 0);
                 ++binding;
@@ -1044,34 +1047,88 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType p
         }
     }
     glBindVertexArray(mVao);
+    if (indices && indices->ElementCount() > 0)
+    {
+        std::lock_guard<std::mutex> guard(indices->Lock());
+        if (!UploadBuffer(indices->Gpu(), DeviceID(), indices->Revision(), indices->Data(),
+                          indices->SizeInMemory()))
+            return false;
+        glVertexArrayElementBuffer(mVao, indices->Gpu().name);
+    }
+    else
+        glVertexArrayElementBuffer(mVao, 0);
+    glMode = mode;
+    return true;
+}
+
+void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
+                                   AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances)
+{
     const GLsizei instanceCount = instances ? instances->VertexCount() : 1;
     if (instances && instanceCount <= 0)
         return;
-    if (indices && indices->ElementCount() > 0)
+    if (vertices && indices && indices->ElementCount() > 0)
     {
+        std::lock_guard<std::mutex> guard(indices->Lock());
+        // An index past the vertices would make the rasterizer read outside the buffer.
+        if (indices->MaxIndex() >= static_cast<uint32_t>(vertices->VertexCount()))
         {
-            std::lock_guard<std::mutex> guard(indices->Lock());
-            // An index past the vertices would make the rasterizer read outside the buffer.
-            if (indices->MaxIndex() >= static_cast<uint32_t>(vertices->VertexCount()))
-            {
-                Sys::Error("An index buffer names vertices the vertex buffer does not hold.",
-                           "VirtualDeviceGLCore");
-                return;
-            }
-            if (!UploadBuffer(indices->Gpu(), DeviceID(), indices->Revision(), indices->Data(),
-                              indices->SizeInMemory()))
-                return;
+            Sys::Error("An index buffer names vertices the vertex buffer does not hold.",
+                       "VirtualDeviceGLCore");
+            return;
         }
-        glVertexArrayElementBuffer(mVao, indices->Gpu().name);
+    }
+    unsigned mode = 0;
+    if (!BindMeshStreams(primitiveType, vertices, indices, instances, mode))
+        return;
+    if (indices && indices->ElementCount() > 0)
         glDrawElementsInstanced(mode, indices->ElementCount(),
                                 indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
                                 instanceCount);
-    }
     else
-    {
-        glVertexArrayElementBuffer(mVao, 0);
         glDrawArraysInstanced(mode, 0, vertices->VertexCount(), instanceCount);
+}
+
+void VirtualDeviceGLCore::DrawMeshIndirect(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
+                                           AVertexBuffer* vertices, AIndexBuffer* indices,
+                                           AVertexBuffer* instances, const AMultiDrawIndirectInventory& draws)
+{
+    if (!vertices || !indices || indices->ElementCount() <= 0 || !instances || draws.Count() <= 0)
+        return;
+    {
+        // Each draw must stay inside the indices, the vertices and the instance
+        // records, or the rasterizer would read outside the buffers.
+        std::lock_guard<std::mutex> guard(indices->Lock());
+        const int64_t indexCount = indices->ElementCount();
+        const int64_t vertexCount = vertices->VertexCount();
+        const int64_t recordCount = instances->VertexCount();
+        for (int d = 0; d < draws.Count(); ++d)
+        {
+            const IndexedDraw& draw = draws.Draws()[d];
+            bool inside = int64_t(draw.startIndex) + draw.indexCount <= indexCount && draw.baseVertex >= 0 &&
+                          int64_t(draw.startInstance) + draw.instanceCount <= recordCount;
+            for (uint32_t i = 0; inside && i < draw.indexCount; ++i)
+                inside = draw.baseVertex + int64_t(indices->Index(int(draw.startIndex + i))) < vertexCount;
+            if (!inside)
+            {
+                Sys::Error(
+                    "An indirect draw names indices, vertices or instance records its buffers do not hold.",
+                    "VirtualDeviceGLCore");
+                return;
+            }
+        }
     }
+    unsigned mode = 0;
+    if (!BindMeshStreams(primitiveType, vertices, indices, instances, mode))
+        return;
+    if (!mIndirectBuffer)
+        glCreateBuffers(1, &mIndirectBuffer);
+    glNamedBufferData(mIndirectBuffer, static_cast<GLsizeiptr>(sizeof(IndexedDraw)) * draws.Count(),
+                      draws.Draws(), GL_STREAM_DRAW);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, mIndirectBuffer);
+    glMultiDrawElementsIndirect(mode, indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                nullptr, draws.Count(), 0);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
 }
 
 bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,

@@ -46,6 +46,10 @@ public:
     void EndEffect() override;
     void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                   AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
+    // One glMultiDrawElementsIndirect over the shared buffers.
+    void DrawMeshIndirect(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,
+                          AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances,
+                          const AMultiDrawIndirectInventory& draws) override;
     bool PrepareEffect(ARenderEffect& effect, std::string& error) override;
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
@@ -78,6 +82,10 @@ private:
     unsigned TextureName(TextureInstance& instance, int lod);
     unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);
+    // Binds the vertex and instance streams and the index buffer of a draw; false
+    // (with nothing to draw) when they cannot be made ready.
+    bool BindMeshStreams(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
+                         AIndexBuffer* indices, AVertexBuffer* instances, unsigned& glMode);
 
     struct Framebuffer
     {
@@ -88,6 +96,8 @@ private:
 
     GLContext mContext;
     unsigned mVao = 0;
+    // The commands of indirect multi-draws, refilled for each one.
+    unsigned mIndirectBuffer = 0;
     std::vector<Framebuffer> mFramebuffers;
     std::map<std::pair<unsigned, const void*>, int> mUniforms;
     unsigned mProgram = 0;

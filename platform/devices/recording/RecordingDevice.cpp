@@ -6,6 +6,7 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/MultiDrawIndirectInventory.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
@@ -289,6 +290,19 @@ void RecordingDevice::EndEffect()
     Record("EndEffect");
 }
 
+void RecordingDevice::RecordDraw(const DrawRecord& draw)
+{
+    std::lock_guard<std::mutex> guard(mLogLock);
+    try
+    {
+        mDraws.push_back(draw);
+    }
+    catch (...)
+    {
+        Sys::Error("Out of memory: a draw is missing from the record.", "RecordingDevice");
+    }
+}
+
 void RecordingDevice::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
                                AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances)
 {
@@ -299,21 +313,29 @@ void RecordingDevice::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType primi
     draw.primitiveType = primitiveType & Vyx::Objects::kPrimitiveTypeMask;
     draw.vertexCount = vertices ? vertices->VertexCount() : 0;
     draw.indexCount = indices ? indices->ElementCount() : 0;
-    {
-        std::lock_guard<std::mutex> guard(mLogLock);
-        try
-        {
-            mDraws.push_back(draw);
-        }
-        catch (...)
-        {
-            Sys::Error("Out of memory: a draw is missing from the record.", "RecordingDevice");
-        }
-    }
-    Record("DrawMesh " + std::to_string(primitiveType & Vyx::Objects::kPrimitiveTypeMask) + " " +
-           std::to_string(vertices ? vertices->VertexCount() : 0) + " " +
-           std::to_string(indices ? indices->ElementCount() : 0) +
-           (instances ? " x" + std::to_string(instances->VertexCount()) : std::string()));
+    draw.instanceCount = instances ? instances->VertexCount() : 0;
+    RecordDraw(draw);
+    Record("DrawMesh " + std::to_string(draw.primitiveType) + " " + std::to_string(draw.vertexCount) + " " +
+           std::to_string(draw.indexCount) +
+           (instances ? " x" + std::to_string(draw.instanceCount) : std::string()));
+}
+
+void RecordingDevice::DrawMeshIndirect(ADrawContext&, Vyx::Objects::EPrimitiveType primitiveType,
+                                       AVertexBuffer* vertices, AIndexBuffer* indices,
+                                       AVertexBuffer* instances, const AMultiDrawIndirectInventory& draws)
+{
+    DrawRecord draw;
+    draw.thread = std::this_thread::get_id();
+    draw.effect = ActiveEffect();
+    draw.instance = ActiveInstance();
+    draw.primitiveType = primitiveType & Vyx::Objects::kPrimitiveTypeMask;
+    draw.vertexCount = vertices ? vertices->VertexCount() : 0;
+    draw.indexCount = indices ? indices->ElementCount() : 0;
+    draw.instanceCount = instances ? instances->VertexCount() : 0;
+    draw.indirectDrawCount = draws.Count();
+    RecordDraw(draw);
+    Record("DrawMeshIndirect " + std::to_string(draw.primitiveType) + " " + std::to_string(draw.vertexCount) +
+           " " + std::to_string(draw.indexCount) + " draws " + std::to_string(draw.indirectDrawCount));
 }
 
 bool RecordingDevice::ReadPixels(ATarget* target, int x, int y, int width, int height, void*, size_t)

@@ -57,6 +57,9 @@ public:
     void EndEffect() override;
     void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                   AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
+    void DrawMeshIndirect(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,
+                          AVertexBuffer* vertices, AIndexBuffer* indices, AVertexBuffer* instances,
+                          const AMultiDrawIndirectInventory& draws) override;
     bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst,
                     size_t rowPitch) override;
 
@@ -76,6 +79,10 @@ public:
         int primitiveType = 0;
         int vertexCount = 0;
         int indexCount = 0;
+        // Instances of an instanced draw (0 when the draw has no instance buffer).
+        int instanceCount = 0;
+        // Indexed draws of an indirect multi-draw (0 for a direct draw).
+        int indirectDrawCount = 0;
     };
     std::vector<DrawRecord> Draws() const;
     // Forgets the calls and the draws logged.
@@ -83,6 +90,7 @@ public:
 
 private:
     void Record(const std::string& line);
+    void RecordDraw(const DrawRecord& draw);
 
     Vyx::Objects::UString* mClassName;
     mutable std::mutex mLogLock;

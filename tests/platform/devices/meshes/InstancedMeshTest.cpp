@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/devices/DeviceTypes.h"
@@ -56,6 +57,54 @@ TEST_F(GLDeviceTest, InstancesScaleAndOffsetTheBoxInSimpleInstancedMode)
     Draw(boxes, material);
     EXPECT_TRUE(IsColour(At(11, 52), 255, 255, 255));
     EXPECT_TRUE(IsColour(At(49, 14), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 0, 255));
+}
+
+// The unit box drawn as instances whose records are laid out as `layout` says, the
+// first 16 floats of each record its world matrix (rows, the translation last).
+InstancedMesh* BoxInstances(AVirtualDevice& device, const AVertexFormat& layout,
+                            const std::vector<float>& records)
+{
+    VertexBufferBuilder builder(FormatCache::Acquire(layout));
+    const int stride = layout.Stride();
+    builder.AddVertices(static_cast<int>(records.size()) / stride, records.data());
+    auto* box = static_cast<SimpleMesh*>(Sys::mDrawManager->GetBoxData(&device, 1));
+    return new InstancedMesh(box->PrimitiveType(), box->VertexBuffer(), box->IndexBuffer(),
+                             new BaseInstanceBuffer(builder.ToVertexBuffer(&device, 0, 0, 4, true)));
+}
+
+// World matrix rows of a box halved and moved to (x, y, 0.2).
+std::vector<float> HalvedAt(float x, float y)
+{
+    return {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, x, y, 0.2f, 1.0f};
+}
+
+TEST_F(GLDeviceTest, InstancedBasicMaterialTurnsNormalsByTheNormalRowsOfEachRecord)
+{
+    AVertexFormat layout;
+    for (int row = 0; row < 7; ++row)
+        layout.AddField(VertexField(eFieldFloat4, eUsageTexCoord, row * 4, row + 1));
+    std::vector<float> records;
+    // The first instance keeps its normals, the second turns them around, so it
+    // faces away from the light.
+    for (const auto& [x, y, sign] : {std::tuple{-0.9f, -0.9f, 1.0f}, std::tuple{0.3f, 0.3f, -1.0f}})
+    {
+        const std::vector<float> m = HalvedAt(x, y);
+        records.insert(records.end(), m.begin(), m.end());
+        records.insert(records.end(),
+                       {sign, 0.0f, 0.0f, 0.0f, 0.0f, sign, 0.0f, 0.0f, 0.0f, 0.0f, sign, 0.0f});
+    }
+    ARenderEffect* effect = Device().Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    Vyx::Objects::AutoPtr<BasicMaterialEffectInstance> material = static_cast<BasicMaterialEffectInstance*>(
+        effect->NewInstance()->GetInterface(BasicMaterialEffectInstance::InterfaceID()));
+    material->AmbientColor({0.0f, 0.0f, 0.0f});
+    material->DiffuseColor({1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(material->InstancedFlag(true));
+    Vyx::Objects::AutoPtr<InstancedMesh> boxes = BoxInstances(Device(), layout, records);
+    Draw(boxes, material);
+    EXPECT_TRUE(IsColour(At(11, 52), 255, 255, 255));
+    EXPECT_TRUE(IsColour(At(49, 14), 0, 0, 0));
     EXPECT_TRUE(IsColour(At(32, 32), 0, 0, 255));
 }
 
