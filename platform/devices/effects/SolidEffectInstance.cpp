@@ -26,6 +26,12 @@ Vyx::Objects::UString* VertexColorAlphaName()
     static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"VertexColorAlpha");
     return n;
 }
+Vyx::Objects::UString* InstancedName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"Instanced");
+    return n;
+}
+
 Vyx::Objects::UString* UseDrawOrderZName()
 {
     static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"UseDrawOrderZ");
@@ -60,6 +66,8 @@ SolidEffectInstance::SolidEffectInstance(ARenderEffect* effect) : EffectInstance
         mParameters.Add(new AParameter(VertexColorAlphaName(), AParameter::eBool));
     if (!mParameters[UseDrawOrderZName()])
         mParameters.Add(new AParameter(UseDrawOrderZName(), AParameter::eBool));
+    if (!mParameters[InstancedName()])
+        mParameters.Add(new AParameter(InstancedName(), AParameter::eBool));
 }
 
 Vyx::Objects::UString* SolidEffectInstance::InterfaceID()
@@ -140,6 +148,21 @@ void SolidEffectInstance::VertexColorAlphaFlag(bool use)
 {
     if (AParameter* p = mParameters[VertexColorAlphaName()])
         p->AsBool(use);
+}
+
+bool SolidEffectInstance::InstancedFlag() const
+{
+    const AParameter* p = mParameters[InstancedName()];
+    return p && p->AsBool();
+}
+
+bool SolidEffectInstance::InstancedFlag(bool instanced)
+{
+    AParameter* p = mParameters[InstancedName()];
+    if (!p)
+        return false;
+    p->AsBool(instanced);
+    return true;
 }
 
 bool SolidEffectInstance::UseDrawOrderZ() const

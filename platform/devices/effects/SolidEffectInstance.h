@@ -42,6 +42,11 @@ public:
     void VertexColorAlphaFlag(bool use);
     bool UseDrawOrderZ() const;
     void UseDrawOrderZ(bool use);
+    // Instanced drawing: each instance record gives the world matrix the effect
+    // applies before the context's, and the colour. Answers whether the effect
+    // accepted the switch.
+    bool InstancedFlag() const;
+    bool InstancedFlag(bool instanced);
     // A texture over the colour (null for none), its alpha flag and blend mode
     // (0 modulate, 1 replace).
     TextureInstance* Texture() const;

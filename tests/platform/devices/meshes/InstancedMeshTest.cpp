@@ -13,6 +13,7 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
@@ -77,6 +78,33 @@ InstancedMesh* BoxInstances(AVirtualDevice& device, const AVertexFormat& layout,
 std::vector<float> HalvedAt(float x, float y)
 {
     return {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, x, y, 0.2f, 1.0f};
+}
+
+TEST_F(GLDeviceTest, InstancedSolidTakesEachInstancesMatrixAndColourFromItsRecord)
+{
+    AVertexFormat layout;
+    for (int row = 0; row < 4; ++row)
+        layout.AddField(VertexField(eFieldFloat4, eUsageTexCoord, row * 4, row + 1));
+    layout.AddField(VertexField(eFieldFloat3, eUsageTexCoord, 16, 5));
+    layout.AddField(VertexField(eFieldFloat1, eUsageDrawOrder, 19, 0));
+    std::vector<float> records;
+    for (const auto& [x, y, r, g] :
+         {std::tuple{-0.9f, -0.9f, 1.0f, 0.0f}, std::tuple{0.3f, 0.3f, 0.0f, 1.0f}})
+    {
+        const std::vector<float> m = HalvedAt(x, y);
+        records.insert(records.end(), m.begin(), m.end());
+        records.insert(records.end(), {r, g, 0.0f, 1.0f});
+    }
+    Vyx::Objects::AutoPtr<SolidEffectInstance> solid = Solid(Device(), 1, 1, 1);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(solid->InstancedFlag(true));
+    EXPECT_TRUE(solid->InstancedFlag());
+    Vyx::Objects::AutoPtr<InstancedMesh> boxes = BoxInstances(Device(), layout, records);
+    EXPECT_EQ(boxes->InstanceCount(), 2);
+    Draw(boxes, solid);
+    EXPECT_TRUE(IsColour(At(11, 52), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At(49, 14), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(32, 32), 0, 0, 255));
 }
 
 TEST_F(GLDeviceTest, InstancedBasicMaterialTurnsNormalsByTheNormalRowsOfEachRecord)
