@@ -2,21 +2,33 @@
 
 // The scene of the consolidation benchmarks: boxes of 12 triangles, each in
 // its own buffers and placed by its own translation, on a grid, drawn with a
-// few shared solid effect instances; and the baseline that merges the same
-// boxes with OpenSceneGraph's optimizer.
+// few shared solid effect instances; the two views a consolidating world
+// offers of it (the nodes as added and the merged data), timed frame by
+// frame; and the baseline that merges the same boxes with OpenSceneGraph's
+// optimizer.
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "bench/GridScenes.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/states/TraversalState.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/strings/UString.h"
 
 #if VYX_HAVE_OSG
@@ -69,6 +81,110 @@ inline void MakeEffects(Devices::AVirtualDevice* device, Devices::EffectInstance
     }
 }
 
+// The boxes as geometry nodes on the grid, each with its own mesh and
+// translation and the effects in turn; the caller holds one reference on each.
+inline std::vector<Graphics::GeometryNode*> BoxNodes(Devices::AVirtualDevice* device)
+{
+    Devices::EffectInstance* effects[kEffects];
+    MakeEffects(device, effects);
+    std::vector<Graphics::GeometryNode*> nodes;
+    nodes.reserve(kBoxes);
+    int n = 0;
+    BenchSupport::ForEachGridCell(
+        kGrid, kBoxes,
+        [&](int x, int y, int z)
+        {
+            Graphics::GeometryNode* node = Objects::MakeShared<Graphics::GeometryNode>().Detach();
+            node->RenderItem(new Devices::RenderItem(effects[n++ % kEffects], UnitBox(device)));
+            node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(Position(x, y, z))),
+                              true);
+            nodes.push_back(node);
+        });
+    return nodes;
+}
+
+// The drawing agents of the two views; the first agent chooses the view:
+// view 0 draws the nodes as added, view 1 the merged data.
+struct ViewPipelines
+{
+    Graphics::APipeline* view[2];
+
+    ViewPipelines() : view{Make(false), Make(true)} {}
+    ~ViewPipelines()
+    {
+        delete view[0];
+        delete view[1];
+    }
+    ViewPipelines(const ViewPipelines&) = delete;
+    ViewPipelines& operator=(const ViewPipelines&) = delete;
+
+    static Graphics::APipeline* Make(bool merged)
+    {
+        auto* list = new Graphics::ListOfAgents();
+        const wchar* names[] = {merged ? u"DrawFilterAgent" : u"ConsolidationFilterAgent", u"RealizeBoxAgent",
+                                u"SwapAgent", u"DrawAgent"};
+        for (const wchar* name : names)
+            list->AddAgent(Objects::Intern(name));
+        auto* pipeline = new Graphics::APipeline();
+        pipeline->Agents(list);
+        return pipeline;
+    }
+};
+
+// One frame of `world` through `pipeline`, in seconds; the frame is done once
+// its pixels can be read.
+inline double Frame(Devices::AVirtualDevice& device, Devices::ADrawContext& dc, Graphics::APipeline& pipeline,
+                    Objects::IWorld* world)
+{
+    const auto start = std::chrono::steady_clock::now();
+    device.BeginFrame(nullptr);
+    device.BeginDraw();
+    const float clear[4] = {0, 0, 0, 1};
+    device.Clear(Devices::eClearAll, clear, 1.0f, 0);
+    pipeline.Run(dc,
+                 Graphics::TraversalState::NewTraversalState(
+                     static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                 world);
+    device.EndDraw(false);
+    device.EndFrame();
+    uint8_t pixel[4];
+    device.ReadPixels(device.RenderTarget(0), 0, 0, 1, 1, pixel, 4);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both views, one frame each per iteration; the best frame of each view in
+// milliseconds. `before(view)` and `after(view)` run around every frame (to
+// clear and read a recording device's log).
+template <class Before, class After>
+void TimeBothViews(benchmark::State& state, Devices::AVirtualDevice& device, Devices::ADrawContext& dc,
+                   ViewPipelines& views, Objects::IWorld* world, double (&bestMs)[2], Before before,
+                   After after)
+{
+    double best[2] = {1e300, 1e300};
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (int view = 0; view < 2; ++view)
+        {
+            before(view);
+            const double t = Frame(device, dc, *views.view[view], world);
+            after(view);
+            best[view] = std::min(best[view], t);
+            total += t;
+        }
+        state.SetIterationTime(total);
+    }
+    for (int view = 0; view < 2; ++view)
+        bestMs[view] = best[view] * 1e3;
+}
+
+inline void TimeBothViews(benchmark::State& state, Devices::AVirtualDevice& device, Devices::ADrawContext& dc,
+                          ViewPipelines& views, Objects::IWorld* world, double (&bestMs)[2])
+{
+    TimeBothViews(
+        state, device, dc, views, world, bestMs, [](int) {}, [](int) {});
+}
+
 #if VYX_HAVE_OSG
 // The same boxes, vertices placed, as osg::Geometry in one osg::Geode with
 // four shared state sets, merged by osgUtil::Optimizer with MERGE_GEOMETRY:
@@ -107,6 +223,19 @@ inline double OsgMergeGeometry(size_t& drawables)
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     drawables = geode->getNumDrawables();
     return t;
+}
+
+// The optimizer's best time over the iterations.
+inline void TimeOsgMergeGeometry(benchmark::State& state, double& seconds, size_t& drawables)
+{
+    double best = 1e300;
+    for (auto _ : state)
+    {
+        const double t = OsgMergeGeometry(drawables);
+        state.SetIterationTime(t);
+        best = std::min(best, t);
+    }
+    seconds = best;
 }
 #endif
 } // namespace BoxMergeScene

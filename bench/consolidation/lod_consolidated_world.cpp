@@ -17,15 +17,10 @@
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "core/nodes/GeometryNode.h"
-#include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
-#include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
-#include "platform/devices/textures/Target.h"
-#include "platform/objects/math/SharedMatrix.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -44,21 +39,7 @@ Scene Build(Devices::AVirtualDevice* device, bool background)
     Scene scene;
     scene.world = new LODConsolidatedWorld();
     scene.world->ConsolidationOption()->EnableBackgroundConsolidation(background);
-    Devices::EffectInstance* effects[kEffects];
-    MakeEffects(device, effects);
-    std::vector<GeometryNode*> nodes;
-    nodes.reserve(kBoxes);
-    int n = 0;
-    BenchSupport::ForEachGridCell(
-        kGrid, kBoxes,
-        [&](int x, int y, int z)
-        {
-            GeometryNode* node = Objects::MakeShared<GeometryNode>().Detach();
-            node->RenderItem(new Devices::RenderItem(effects[n++ % kEffects], UnitBox(device)));
-            node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(Position(x, y, z))),
-                              true);
-            nodes.push_back(node);
-        });
+    std::vector<GeometryNode*> nodes = BoxNodes(device);
     const auto t0 = std::chrono::steady_clock::now();
     for (GeometryNode* node : nodes)
         scene.world->Add(node);
@@ -68,37 +49,6 @@ Scene Build(Devices::AVirtualDevice* device, bool background)
     return scene;
 }
 
-// The drawing agents; the first one chooses the view.
-APipeline* Pipeline(bool merged)
-{
-    auto* list = new ListOfAgents();
-    const wchar* names[] = {merged ? u"DrawFilterAgent" : u"ConsolidationFilterAgent", u"RealizeBoxAgent",
-                            u"SwapAgent", u"DrawAgent"};
-    for (const wchar* name : names)
-        list->AddAgent(Objects::Intern(name));
-    auto* pipeline = new APipeline();
-    pipeline->Agents(list);
-    return pipeline;
-}
-
-double Frame(Devices::AVirtualDevice& device, Devices::ADrawContext& dc, APipeline& pipeline,
-             Objects::IWorld* world)
-{
-    const auto start = std::chrono::steady_clock::now();
-    device.BeginFrame(nullptr);
-    device.BeginDraw();
-    const float clear[4] = {0, 0, 0, 1};
-    device.Clear(Devices::eClearAll, clear, 1.0f, 0);
-    pipeline.Run(
-        dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-        world);
-    device.EndDraw(false);
-    device.EndFrame();
-    // The frame is done once its pixels can be read.
-    uint8_t pixel[4];
-    device.ReadPixels(device.RenderTarget(0), 0, 0, 1, 1, pixel, 4);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 } // namespace
 
 struct Figures
@@ -124,28 +74,15 @@ static void BM_RecordingDevice(benchmark::State& state)
     Scene scene = Build(device.Get(), false);
     gFigures.add = scene.addSeconds;
     Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device.Get());
-    APipeline* pipelines[2] = {Pipeline(false), Pipeline(true)};
-    // The first merged frame consolidates every cell.
-    gFigures.recordingMerge = Frame(*device, *dc, *pipelines[1], scene.world.Get());
-    gFigures.leafCells = scene.world->RootCell() ? scene.world->RootCell()->TotalLeafCellCount() : 0;
-    double best[2] = {1e300, 1e300};
-    for (auto _ : state)
     {
-        double total = 0;
-        for (int filter = 0; filter < 2; ++filter)
-        {
-            device->ClearLog();
-            const double t = Frame(*device, *dc, *pipelines[filter], scene.world.Get());
-            gFigures.draws[filter] = device->Draws().size();
-            best[filter] = std::min(best[filter], t);
-            total += t;
-        }
-        state.SetIterationTime(total);
-    }
-    for (int filter = 0; filter < 2; ++filter)
-    {
-        gFigures.recordingMs[filter] = best[filter] * 1e3;
-        delete pipelines[filter];
+        ViewPipelines views;
+        // The first merged frame consolidates every cell.
+        gFigures.recordingMerge = Frame(*device, *dc, *views.view[1], scene.world.Get());
+        gFigures.leafCells = scene.world->RootCell() ? scene.world->RootCell()->TotalLeafCellCount() : 0;
+        TimeBothViews(
+            state, *device, *dc, views, scene.world.Get(), gFigures.recordingMs,
+            [&](int) { device->ClearLog(); },
+            [&](int view) { gFigures.draws[view] = device->Draws().size(); });
     }
     APipeline::Terminate();
     scene.world = nullptr;
@@ -160,27 +97,29 @@ static void BM_BackgroundConsolidation(benchmark::State& state)
         new BenchSupport::QuietRecordingDevice(256, 256);
     Scene scene = Build(device.Get(), true);
     Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device.Get());
-    APipeline* pipeline = Pipeline(true);
-    for (auto _ : state)
     {
-        // Frames go on while the tasks merge; the members are drawn one by
-        // one until a cell's bins are ready.
-        const auto start = std::chrono::steady_clock::now();
-        int frames = 0;
-        size_t draws = 0;
-        do
+        ViewPipelines views;
+        APipeline* pipeline = views.view[1];
+        for (auto _ : state)
         {
-            device->ClearLog();
-            Frame(*device, *dc, *pipeline, scene.world.Get());
-            draws = device->Draws().size();
-            ++frames;
-        } while (draws > 1000 && frames < 100000);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        gFigures.backgroundFrames = frames;
-        gFigures.backgroundDraws = draws;
+            // Frames go on while the tasks merge; the members are drawn one by
+            // one until a cell's bins are ready.
+            const auto start = std::chrono::steady_clock::now();
+            int frames = 0;
+            size_t draws = 0;
+            do
+            {
+                device->ClearLog();
+                Frame(*device, *dc, *pipeline, scene.world.Get());
+                draws = device->Draws().size();
+                ++frames;
+            } while (draws > 1000 && frames < 100000);
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            gFigures.backgroundFrames = frames;
+            gFigures.backgroundDraws = draws;
+        }
     }
-    delete pipeline;
     APipeline::Terminate();
     scene.world = nullptr;
     dc = nullptr;
@@ -199,25 +138,11 @@ static void BM_OpenGLDevice(benchmark::State& state)
     }
     Scene scene = Build(device.Get(), false);
     Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device.Get());
-    APipeline* pipelines[2] = {Pipeline(false), Pipeline(true)};
-    gFigures.glMerge = Frame(*device, *dc, *pipelines[1], scene.world.Get());
-    Frame(*device, *dc, *pipelines[0], scene.world.Get()); // uploads the boxes' own buffers once
-    double best[2] = {1e300, 1e300};
-    for (auto _ : state)
     {
-        double total = 0;
-        for (int filter = 0; filter < 2; ++filter)
-        {
-            const double t = Frame(*device, *dc, *pipelines[filter], scene.world.Get());
-            best[filter] = std::min(best[filter], t);
-            total += t;
-        }
-        state.SetIterationTime(total);
-    }
-    for (int filter = 0; filter < 2; ++filter)
-    {
-        gFigures.glMs[filter] = best[filter] * 1e3;
-        delete pipelines[filter];
+        ViewPipelines views;
+        gFigures.glMerge = Frame(*device, *dc, *views.view[1], scene.world.Get());
+        Frame(*device, *dc, *views.view[0], scene.world.Get()); // uploads the boxes' own buffers once
+        TimeBothViews(state, *device, *dc, views, scene.world.Get(), gFigures.glMs);
     }
     APipeline::Terminate();
     scene.world = nullptr;
@@ -229,14 +154,7 @@ static void BM_OpenGLDevice(benchmark::State& state)
 #if VYX_HAVE_OSG
 static void BM_OsgMergeGeometry(benchmark::State& state)
 {
-    double best = 1e300;
-    for (auto _ : state)
-    {
-        const double t = OsgMergeGeometry(gFigures.osgDrawables);
-        state.SetIterationTime(t);
-        best = std::min(best, t);
-    }
-    gFigures.osgSeconds = best;
+    TimeOsgMergeGeometry(state, gFigures.osgSeconds, gFigures.osgDrawables);
 }
 BENCHMARK(BM_OsgMergeGeometry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
