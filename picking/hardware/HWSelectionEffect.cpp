@@ -20,7 +20,7 @@ namespace
 // has one id (one per instance); at face and edge level the pixel stage adds
 // the primitive index, and at vertex level a geometry stage draws each point
 // as a square four pixels wide in the id of its point.
-const char kGLSLText[] = R"(
+const char kHeadText[] = R"(
 @effect HWSelectionEffect
 @parameter int RenderItemPrimitiveBase 0
 @parameter int InstancePrimitiveCount 0
@@ -63,14 +63,7 @@ uniform int InstancePrimitiveCount;
 #define INSTANCE_SLOT 7
 #endif
 
-vec4 IdColour(int id)
-{
-    return vec4(float(id & 255) / 255.0, float((id >> 8) & 255) / 255.0, float((id >> 16) & 255) / 255.0, 1.0);
-}
-
-@technique ObjectSelection
-@pass P0
-@vertex
+#if defined(VYX_VERTEX_STAGE)
 layout(location = 0) in vec3 POSITION;
 #if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
 layout(location = INSTANCE_SLOT) in vec4 INSTANCE_ROW0;
@@ -81,9 +74,9 @@ layout(location = INSTANCE_SLOT + 1) in vec4 INSTANCE_ROW1;
 layout(location = INSTANCE_SLOT + 2) in vec4 INSTANCE_ROW2;
 layout(location = INSTANCE_SLOT + 3) in vec4 INSTANCE_ROW3;
 #endif
-flat out int vInstance;
-out float gl_ClipDistance[8];
-void main()
+
+// The vertex in model space, placed by its instance record when instanced.
+vec4 ModelPosition()
 {
     vec4 p = vec4(POSITION, 1.0);
 #if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
@@ -91,15 +84,44 @@ void main()
 #elif defined(INSTANCED)
     p = mat4(INSTANCE_ROW0, INSTANCE_ROW1, INSTANCE_ROW2, INSTANCE_ROW3) * p;
 #endif
+    return p;
+}
+
+// The clip position, pulled forward by the depth priority.
+vec4 ClipPosition(vec4 p)
+{
+    vec4 clip = WorldViewProjection * p;
+    clip.z -= 2.0 * clip.w * DepthPriority;
+    return clip;
+}
+#endif
+
+vec4 IdColour(int id)
+{
+    return vec4(float(id & 255) / 255.0, float((id >> 8) & 255) / 255.0, float((id >> 16) & 255) / 255.0, 1.0);
+}
+
+@technique ObjectSelection
+@pass P0
+)";
+
+// The vertex stage of the object and primitive levels: clipped by the
+// context's planes, the instance index handed to the pixel stage.
+const char kClippedVertexStage[] = R"(@vertex
+flat out int vInstance;
+out float gl_ClipDistance[8];
+void main()
+{
+    vec4 p = ModelPosition();
     vec4 world = World * p;
     for (int i = 0; i < 8; ++i)
         gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
-    vec4 clip = WorldViewProjection * p;
-    clip.z -= 2.0 * clip.w * DepthPriority;
-    gl_Position = clip;
+    gl_Position = ClipPosition(p);
     vInstance = gl_InstanceID;
 }
-@fragment
+)";
+
+const char kObjectPixelStage[] = R"(@fragment
 flat in int vInstance;
 layout(location = 0) out vec4 FragColor;
 void main()
@@ -113,36 +135,9 @@ void main()
 
 @technique PrimitiveSelection
 @pass P0
-@vertex
-layout(location = 0) in vec3 POSITION;
-#if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
-layout(location = INSTANCE_SLOT) in vec4 INSTANCE_ROW0;
-layout(location = INSTANCE_SLOT + 1) in vec4 INSTANCE_ROW1;
-#elif defined(INSTANCED)
-layout(location = INSTANCE_SLOT) in vec4 INSTANCE_ROW0;
-layout(location = INSTANCE_SLOT + 1) in vec4 INSTANCE_ROW1;
-layout(location = INSTANCE_SLOT + 2) in vec4 INSTANCE_ROW2;
-layout(location = INSTANCE_SLOT + 3) in vec4 INSTANCE_ROW3;
-#endif
-flat out int vInstance;
-out float gl_ClipDistance[8];
-void main()
-{
-    vec4 p = vec4(POSITION, 1.0);
-#if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
-    p = vec4(POSITION * INSTANCE_ROW0.xyz + INSTANCE_ROW1.xyz, 1.0);
-#elif defined(INSTANCED)
-    p = mat4(INSTANCE_ROW0, INSTANCE_ROW1, INSTANCE_ROW2, INSTANCE_ROW3) * p;
-#endif
-    vec4 world = World * p;
-    for (int i = 0; i < 8; ++i)
-        gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
-    vec4 clip = WorldViewProjection * p;
-    clip.z -= 2.0 * clip.w * DepthPriority;
-    gl_Position = clip;
-    vInstance = gl_InstanceID;
-}
-@fragment
+)";
+
+const char kPrimitiveAndVertexText[] = R"(@fragment
 flat in int vInstance;
 layout(location = 0) out vec4 FragColor;
 void main()
@@ -160,30 +155,13 @@ void main()
 @technique VertexSelection
 @pass P0
 @vertex
-layout(location = 0) in vec3 POSITION;
-#if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
-layout(location = INSTANCE_SLOT) in vec4 INSTANCE_ROW0;
-layout(location = INSTANCE_SLOT + 1) in vec4 INSTANCE_ROW1;
-#elif defined(INSTANCED)
-layout(location = INSTANCE_SLOT) in vec4 INSTANCE_ROW0;
-layout(location = INSTANCE_SLOT + 1) in vec4 INSTANCE_ROW1;
-layout(location = INSTANCE_SLOT + 2) in vec4 INSTANCE_ROW2;
-layout(location = INSTANCE_SLOT + 3) in vec4 INSTANCE_ROW3;
-#endif
 flat out int vInstanceV;
 out vec4 vWorld;
 void main()
 {
-    vec4 p = vec4(POSITION, 1.0);
-#if defined(INSTANCED) && defined(SIMPLE_INSTANCED_DRAW)
-    p = vec4(POSITION * INSTANCE_ROW0.xyz + INSTANCE_ROW1.xyz, 1.0);
-#elif defined(INSTANCED)
-    p = mat4(INSTANCE_ROW0, INSTANCE_ROW1, INSTANCE_ROW2, INSTANCE_ROW3) * p;
-#endif
+    vec4 p = ModelPosition();
     vWorld = World * p;
-    vec4 clip = WorldViewProjection * p;
-    clip.z -= 2.0 * clip.w * DepthPriority;
-    gl_Position = clip;
+    gl_Position = ClipPosition(p);
     vInstanceV = gl_InstanceID;
 }
 @geometry
@@ -302,7 +280,9 @@ const char* HWSelectionEffect::SourceText(Objects::UString*)
 {
     // Only the OpenGL-core text is carried here; devices of other families
     // fall back to it.
-    return kGLSLText;
+    static const std::string text = std::string(kHeadText) + kClippedVertexStage + kObjectPixelStage +
+                                    kClippedVertexStage + kPrimitiveAndVertexText;
+    return text.c_str();
 }
 
 Devices::EffectInstance* HWSelectionEffect::NewInstance()
