@@ -1,6 +1,7 @@
 #include "consolidation/agents/OccurrenceAgent.h"
 
 #include "consolidation/agents/OccurrenceCreationFilterAgent.h"
+#include "consolidation/filter/OccurrenceFilterWorld.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationGroupNotifier.h"
 #include "consolidation/mapping/ConsolidationNotifier.h"
@@ -47,9 +48,10 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
     if (!W)
         return eContinue;
     Occurrence* path = state->Path();
-    // Occurrence filter worlds that feed this world are not built yet; the
-    // notifiers answer to the world itself.
+    // A world fed by a filter world hears of its nodes through that world.
     Objects::IWorld* notified = W;
+    if (Occurrences::OccurrenceFilterWorld* filter = W->FilterWorld())
+        notified = filter;
     if (node->HasChildren() && !(F & kNotWalked))
     {
         if (W->FilterWorld())

@@ -16,12 +16,12 @@ namespace Graphics
 class AAgent;
 class BaseBucketKey;
 class GeometryNode;
-class OccurrenceFilterWorld;
 class TraversalState;
 
 namespace Occurrences
 {
 class AOccurrenceNode;
+class OccurrenceFilterWorld;
 
 // The world of occurrence nodes: the creation agents of a derived world turn
 // every suitable occurrence of a host's node into an occurrence node and hand
