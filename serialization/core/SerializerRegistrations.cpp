@@ -12,6 +12,7 @@
 #include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/AliasParameter.h"
 #include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/LODMesh.h"
@@ -26,6 +27,7 @@
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
+#include "serialization/fragments/FragmentGraphSerializer.h"
 #include "serialization/fragments/FragmentInstanceSerializer.h"
 #include "serialization/fragments/FragmentLibrarySerializer.h"
 #include "serialization/fragments/ScriptFragmentSerializer.h"
@@ -113,6 +115,7 @@ void SerializerFactory::Initialize()
     add({Intern(u"ViewManager")}, new ViewSerializer());
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
+    add({Devices::FragmentGraph::InterfaceID()}, new FragmentGraphSerializer());
     add({FragmentLibrarySerializer::InterfaceID()}, new FragmentLibrarySerializer());
     add({Devices::TextureInstance::InterfaceID()}, new TextureInstanceSerializer());
     add({Devices::ASimpleTexture::InterfaceID()}, new SimpleTextureSerializer());

@@ -45,7 +45,21 @@ public:
     // False when the input has no connection or the run fails.
     static bool EvaluateParameter(InParameter* input, void* context, bool force);
 
+    // The graph's stored form: the fragment element every fragment writes,
+    // then a "graph" section naming each fragment by its internal name (the
+    // class-factory name it is made again from), the connections between
+    // them, the values their inputs hold and which of their inputs and
+    // outputs are the graph's.
+    void ToXML(Vyx::Objects::StringBuilderA& out) const override;
+    // Appends the fragments the text names, made through the class factory,
+    // connected, valued and exposed as stored. False, with nothing added,
+    // when the text does not read, names a fragment the factory does not
+    // hold or a port its fragment lacks.
+    bool FromXML(Vyx::Objects::StringBuilderA& text) override;
+
 private:
+    int IndexOf(const AFragment* fragment) const;
+    bool ReadGraph(Vyx::Objects::StringBuilderA& text);
     bool TakeIn(AFragment* fragment, std::vector<AFragment*>& visiting);
     // A copy's connections and graph parameters, moved from the fragments of
     // `other` to this graph's copies of them.
