@@ -8,6 +8,7 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/FragmentEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/AliasParameter.h"
@@ -27,6 +28,7 @@
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
+#include "serialization/fragments/FragmentEffectInstanceSerializer.h"
 #include "serialization/fragments/FragmentGraphSerializer.h"
 #include "serialization/fragments/FragmentInstanceSerializer.h"
 #include "serialization/fragments/FragmentLibrarySerializer.h"
@@ -116,6 +118,8 @@ void SerializerFactory::Initialize()
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
     add({Devices::FragmentGraph::InterfaceID()}, new FragmentGraphSerializer());
+    add({Devices::AFragmentEffectInstance::InterfaceID(), Intern(u"AdvancedMaterialEffectInstance")},
+        new FragmentEffectInstanceSerializer());
     add({FragmentLibrarySerializer::InterfaceID()}, new FragmentLibrarySerializer());
     add({Devices::TextureInstance::InterfaceID()}, new TextureInstanceSerializer());
     add({Devices::ASimpleTexture::InterfaceID()}, new SimpleTextureSerializer());

@@ -1,0 +1,97 @@
+#include "platform/devices/effects/FragmentEffect.h"
+
+#include "platform/devices/effects/FragmentEffectInstance.h"
+#include "platform/devices/fragments/Fragment.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+AFragmentEffect::AFragmentEffect(Vyx::Objects::UString* name, AVirtualDevice* device)
+    : ARenderEffect(name, EffectFile()), mDevice(device)
+{
+    SetInstanceFactory(&AFragmentEffectInstance::Create);
+}
+
+AFragmentEffect::~AFragmentEffect()
+{
+    ReleaseShaders();
+}
+
+Vyx::Objects::UString* AFragmentEffect::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"AFragmentEffect");
+    return id;
+}
+
+void* AFragmentEffect::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return ARenderEffect::GetInterface(id);
+}
+
+Vyx::Objects::UString* AFragmentEffect::ClassName()
+{
+    return InterfaceID();
+}
+
+AFragment* AFragmentEffect::Shader(EShader role) const
+{
+    return role >= 0 && role < kShaderCount ? mShaders[role] : nullptr;
+}
+
+void AFragmentEffect::ReleaseShaders()
+{
+    for (AFragment*& f : mShaders)
+    {
+        if (f)
+            f->ReleaseRef();
+        f = nullptr;
+    }
+}
+
+bool AFragmentEffect::Initialize(AFragment* pixel, AFragment* normal, AFragment* normal2, AFragment* vertex,
+                                 AFragment* geom, AFragment* gloss, AFragment* gloss2,
+                                 AFragment* rotationAngle, AFragment* rotationAngle2, AFragment* reflectance,
+                                 AFragment* reflectance2, AFragment* roughness, AFragment* roughness2,
+                                 AFragment* anisotropy, AFragment* anisotropy2)
+{
+    if (mInitialized)
+        return false;
+    AFragment* const shaders[kShaderCount] = {pixel,          normal,      normal2,      vertex,
+                                              geom,           gloss,       gloss2,       rotationAngle,
+                                              rotationAngle2, reflectance, reflectance2, roughness,
+                                              roughness2,     anisotropy,  anisotropy2};
+    AParameterSet& parameters = Parameters();
+    const int before = parameters.Count();
+    bool complete = true;
+    for (int i = 0; i < kShaderCount; ++i)
+    {
+        mShaders[i] = shaders[i];
+        if (!shaders[i])
+            continue;
+        shaders[i]->AddRef();
+        for (int k = 0; k < shaders[i]->InputCount() && complete; ++k)
+        {
+            AParameter* input = shaders[i]->Input(k);
+            if (!input || parameters.Contains(input->Name()))
+                continue;
+            Vyx::Objects::AutoPtr<AParameter> copy(new AParameter(*input));
+            complete = copy && parameters.Add(copy.Get());
+        }
+    }
+    if (!complete)
+    {
+        // Out of memory: the effect is left as it was made.
+        ReleaseShaders();
+        while (parameters.Count() > before)
+            parameters.RemoveAt(parameters.Count() - 1);
+        return false;
+    }
+    mInitialized = true;
+    return true;
+}
+
+} // namespace Vyx::Devices
