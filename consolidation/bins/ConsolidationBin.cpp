@@ -18,6 +18,7 @@
 #include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/meshes/ConsolidateableGeom.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/model/ObjModel.h"
@@ -114,7 +115,8 @@ bool ConsolidationBin::IsEmpty()
 bool ConsolidationBin::SupportMultiDraw() const
 {
     Devices::EffectInstance* effect = mKey ? mKey->EffectInst() : nullptr;
-    return mMultiDrawEnabled && effect && effect->GetInterface(UberAdvancedMaterialID()) &&
+    return mMultiDrawEnabled && effect &&
+           effect->GetInterface(Devices::UberAdvancedMaterialEffectInstance::InterfaceID()) &&
            (static_cast<unsigned>(mKey->PrimitiveType()) & 0xFFF) == 4;
 }
 

@@ -32,12 +32,6 @@ inline Devices::IConsolidateableGeom* Consolidateable(Devices::IRenderGeom* geom
                     : nullptr;
 }
 
-inline Objects::UString* UberAdvancedMaterialID()
-{
-    static Objects::UString* const id = Objects::Intern(u"UberAdvancedMaterialEffectInstance");
-    return id;
-}
-
 inline Objects::UString* EdgeContainerID()
 {
     static Objects::UString* const id = Objects::Intern(u"EdgeContainer");

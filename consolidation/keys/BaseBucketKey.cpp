@@ -5,6 +5,7 @@
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/meshes/ConsolidateableGeom.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/devices/schemes/GraphicScheme.h"
@@ -36,12 +37,6 @@ int MatchClass(unsigned value)
     default:
         return 0;
     }
-}
-
-Objects::UString* UberAdvancedMaterialID()
-{
-    static Objects::UString* const id = Objects::Intern(u"UberAdvancedMaterialEffectInstance");
-    return id;
 }
 
 bool Is(Devices::EffectInstance* effect, Objects::UString* id)
@@ -235,7 +230,8 @@ bool BaseBucketKey::MultiDrawMatch(const BaseBucketKey* other) const
     Devices::EffectInstance* theirs = other->mEffectInst.Get();
     const bool bothBasic = Is(mine, Devices::BasicMaterialEffectInstance::InterfaceID()) &&
                            Is(theirs, Devices::BasicMaterialEffectInstance::InterfaceID());
-    const bool uberAcceptsAny = Is(mine, UberAdvancedMaterialID()) && theirs;
+    const bool uberAcceptsAny =
+        Is(mine, Devices::UberAdvancedMaterialEffectInstance::InterfaceID()) && theirs;
     if (!bothBasic && !uberAcceptsAny)
         return false;
     if (mLocale != other->mLocale)

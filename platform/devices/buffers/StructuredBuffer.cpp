@@ -49,6 +49,12 @@ void AStructuredBuffer::Fill(const int values[4])
     std::lock_guard<std::mutex> guard(mLock);
     for (size_t i = 0; i + 4 <= mData.size(); i += 4)
         std::memcpy(&mData[i], &values[(i / 4) % 4], 4);
+    Touch();
+}
+
+AStructuredBuffer::~AStructuredBuffer()
+{
+    mGpu.Release();
 }
 
 Vyx::Objects::ARefCounted* BufferCache::Acquire(AVertexFormat* format, int count, size_t bytes,

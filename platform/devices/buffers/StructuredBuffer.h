@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/model/ARefCounted.h"
 
 namespace Vyx::Devices
@@ -18,6 +19,7 @@ class VYX_DEVICES_API AStructuredBuffer : public Vyx::Objects::ARefCounted
 public:
     // `data` (may be null: zeros) is copied. Invalid when the bytes cannot be held.
     AStructuredBuffer(int count, size_t bytes, const void* data, int usage, int access, int state);
+    ~AStructuredBuffer() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
@@ -36,6 +38,12 @@ public:
     // group takes the first values).
     void Fill(const int values[4]);
     std::mutex& Lock() const { return mLock; }
+    // Counts a change of the bytes, so that a device copy is made again;
+    // called under Lock() by whoever wrote into Data().
+    void Touch() { ++mRevision; }
+    uint64_t Revision() const { return mRevision; }
+    // The device copy, for devices that read the buffer in their shaders.
+    GpuHandle& Gpu() { return mGpu; }
 
 private:
     int mCount;
@@ -43,6 +51,8 @@ private:
     bool mValid = true;
     std::vector<uint8_t> mData;
     mutable std::mutex mLock;
+    uint64_t mRevision = 1;
+    GpuHandle mGpu;
 };
 
 } // namespace Vyx::Devices

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/StructuredBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DeviceQuery.h"
@@ -859,11 +860,20 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
 
     const AParameterSet& values = instance.Parameters();
     int unit = 0;
+    GLuint storageBinding = 0;
     for (int i = 0; i < values.Count(); ++i)
     {
         const AParameter* p = values[i];
         if (!p->Name())
             continue;
+        if (p->Type() == AParameter::eBuffer)
+        {
+            // A structured buffer goes to the shader storage block of the
+            // parameter's name.
+            if (!BindStorageBlock(program, *p, storageBinding))
+                return false;
+            continue;
+        }
         const int loc = UniformLocation(program, p->Name());
         if (loc < 0)
             continue;
@@ -925,6 +935,34 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         }
     }
     ApplyStates();
+    return true;
+}
+
+bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding)
+{
+    const GLuint block = glGetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK,
+                                                   Vyx::OS::Utf16ToUtf8(parameter.Name()->Text()).c_str());
+    if (block == GL_INVALID_INDEX)
+        return true;
+    Vyx::Objects::ARefCounted* held = parameter.AsCountedObject();
+    auto* buffer = held
+                       ? static_cast<AStructuredBuffer*>(held->GetInterface(AStructuredBuffer::InterfaceID()))
+                       : nullptr;
+    if (!buffer || buffer->SizeInMemory() == 0)
+    {
+        // The effect reads a block that holds nothing: nothing is drawn.
+        Sys::Error("An effect reads a storage buffer that is not set.", "VirtualDeviceGLCore");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(buffer->Lock());
+        if (!UploadBuffer(buffer->Gpu(), DeviceID(), buffer->Revision(), buffer->Data(),
+                          buffer->SizeInMemory()))
+            return false;
+    }
+    glShaderStorageBlockBinding(program, block, binding);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer->Gpu().name);
+    ++binding;
     return true;
 }
 

@@ -11,6 +11,7 @@
 namespace Vyx::Devices
 {
 class TextureInstance;
+class AParameter;
 class ASamplerState;
 
 // The OpenGL 4.5 core device. It renders headless (EGL without a window) into
@@ -79,6 +80,10 @@ private:
     bool BindDrawFramebuffer();
     void ApplyStates();
     int UniformLocation(unsigned program, Vyx::Objects::UString* name);
+    // Binds a structured-buffer parameter to the program's storage block of
+    // its name (true when the program has none); false when the block's
+    // buffer is missing or cannot be made.
+    bool BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding);
     unsigned TextureName(TextureInstance& instance, int lod);
     unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);

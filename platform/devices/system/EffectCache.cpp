@@ -6,7 +6,9 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/MultiDrawCorvelMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
@@ -60,6 +62,10 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
         return &SolidEffectInstance::Create;
     if (name == u"Stock_BasicMaterial")
         return &BasicMaterialEffectInstance::Create;
+    if (name == u"Stock_UberAdvancedMaterial")
+        return &UberAdvancedMaterialEffectInstance::Create;
+    if (name == u"Stock_MultiDrawCorvelMaterial")
+        return &MultiDrawCorvelMaterialEffectInstance::Create;
     return nullptr;
 }
 
