@@ -5,6 +5,7 @@
 #include "consolidation/members/MeshDesc.h"
 #include "foundation/Export.h"
 #include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx
 {
@@ -54,6 +55,13 @@ struct VYX_GRAPHICS_API MultiDrawSource
         baseVertex += vertices;
         startIndex += indices;
     }
+    // Appends the pieces of other behind this draw's last piece, their
+    // starts moved past it, and adds other's index and vertex counts. With
+    // no piece here yet, other's pieces are taken as they are. False (nothing
+    // changed) when memory runs out.
+    bool Merge(const MultiDrawSource& other);
+    // Drops every piece of the node, its indices with it; true when one went.
+    bool Remove(ARenderNode* node);
 
 private:
     bool mShow = true;

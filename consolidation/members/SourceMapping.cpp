@@ -106,26 +106,11 @@ bool SourceMapping::Remove(ARenderNode* node)
         removed = true;
     }
     for (MultiDrawSource& draw : mMultiDrawSources)
-    {
-        bool fromThis = false;
-        for (size_t m = 0; m < draw.meshes.size();)
-        {
-            if (draw.meshes[m].node.Get() == node)
-            {
-                draw.indexCount -= static_cast<unsigned>(draw.meshes[m].indexCount);
-                draw.meshes.erase(draw.meshes.begin() + static_cast<std::ptrdiff_t>(m));
-                draw.contiguous = false;
-                fromThis = true;
-            }
-            else
-                ++m;
-        }
-        if (fromThis)
+        if (draw.Remove(node))
         {
             IsConsolidationValid(false);
             removed = true;
         }
-    }
     for (size_t d = 0; d < mMultiDrawSources.size();)
     {
         if (mMultiDrawSources[d].indexCount == 0)

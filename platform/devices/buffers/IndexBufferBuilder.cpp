@@ -129,6 +129,24 @@ bool IndexBufferBuilder::AppendIndexBufferBuilder(const IndexBufferBuilder& othe
     return AddIndices(other.Count(), other.Indices(), baseVertex);
 }
 
+bool IndexBufferBuilder::InsertIndexBufferBuilder(const IndexBufferBuilder& other, int at)
+{
+    if (at < 0 || at > Count())
+        return false;
+    try
+    {
+        mIndices.insert(mIndices.begin() + at, other.mIndices.begin(), other.mIndices.end());
+    }
+    catch (...)
+    {
+        // Out of memory: the insertion is all or nothing and the caller hears false.
+        return false;
+    }
+    if (Count() > mCapacity)
+        mCapacity = Count();
+    return true;
+}
+
 AIndexBuffer* IndexBufferBuilder::ToIndexBuffer(AVirtualDevice* device, bool sixteenBit, int usage,
                                                 int access, int state, bool)
 {

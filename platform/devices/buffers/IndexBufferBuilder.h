@@ -32,6 +32,10 @@ public:
     bool AddIndices(int count, const uint32_t* indices, uint32_t baseVertex) override;
     virtual bool AddIndices16(int count, const uint16_t* indices, uint32_t baseVertex);
     virtual bool AppendIndexBufferBuilder(const IndexBufferBuilder& other, uint32_t baseVertex = 0);
+    // Inserts the indices of a builder before index `at` (0 to Count()); the
+    // later indices move up and are not renumbered. False (nothing changed)
+    // for a position outside the builder or want of memory.
+    virtual bool InsertIndexBufferBuilder(const IndexBufferBuilder& other, int at);
 
     const uint32_t* Indices() const { return mIndices.data(); }
     uint32_t* Indices() { return mIndices.data(); }

@@ -387,6 +387,30 @@ int VertexBufferBuilder::AppendVertexBufferBuilder(const VertexBufferBuilder& ot
     return first;
 }
 
+int VertexBufferBuilder::InsertVertexBufferBuilder(const VertexBufferBuilder& other, int at)
+{
+    if (!mFormat || !other.mFormat || !other.mFormat->ValueEquals(*mFormat) || at < 0 || at > mCount)
+        return -1;
+    const int n = other.mCount;
+    const int old = mCount;
+    if (!Grow(mCount + n))
+        return -1;
+    mCount += n;
+    for (int s = 0; s < StreamCount(); ++s)
+    {
+        const size_t stride = static_cast<size_t>(Stride(s));
+        float* data = mStreams[static_cast<size_t>(s)].data();
+        if (n == 0)
+            continue;
+        std::memmove(data + static_cast<size_t>(at + n) * stride, data + static_cast<size_t>(at) * stride,
+                     sizeof(float) * stride * static_cast<size_t>(old - at));
+        std::memcpy(data + static_cast<size_t>(at) * stride, other.mStreams[static_cast<size_t>(s)].data(),
+                    sizeof(float) * stride * static_cast<size_t>(n));
+    }
+    mCurrent = mCount - 1;
+    return at;
+}
+
 AVertexBuffer* VertexBufferBuilder::ToVertexBuffer(AVirtualDevice* device, int usage, int access, int state,
                                                    bool)
 {

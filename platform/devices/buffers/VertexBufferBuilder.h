@@ -82,6 +82,11 @@ public:
     // transformed by the matrix when one is given. Returns the first new index, or -1.
     virtual int AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Objects::ADevMatrix* matrix = nullptr);
     virtual int AppendVertexBufferBuilder(const VertexBufferBuilder& other);
+    // Inserts the vertices of a builder of the same format before vertex `at`
+    // (0 to VertexCount()); the later vertices move up. Returns `at`, or -1
+    // (nothing changed) for another format, a position outside the builder or
+    // want of memory.
+    virtual int InsertVertexBufferBuilder(const VertexBufferBuilder& other, int at);
 
     // A vertex buffer holding the vertices (the builder keeps them); null when empty
     // or out of memory.

@@ -198,3 +198,48 @@ TEST_F(SourceMappingTest, NewMappingsComeFromTheInstalledPrototype)
     EXPECT_EQ(SourceMapping::Get(nullptr, true), nullptr);
 }
 } // namespace ConsolidationTests
+
+namespace ConsolidationTests
+{
+// Merged pieces start behind the last piece of the draw they join.
+TEST_F(SourceMappingTest, MergedPiecesFollowTheLastPieceOfTheDraw)
+{
+    AutoPtr<GeometryNode> a = Objects::MakeShared<GeometryNode>();
+    AutoPtr<GeometryNode> b = Objects::MakeShared<GeometryNode>();
+    MultiDrawSource draw;
+    MeshDesc first = Piece(a.Get(), 90);
+    first.indexStart = 300;
+    first.vertexStart = 100;
+    first.vertexCount = 50;
+    draw.meshes = {Piece(a.Get(), 30), first};
+    draw.indexCount = 120;
+    draw.vertexCount = 150;
+    MultiDrawSource joining;
+    for (int k = 0; k < 3; ++k)
+    {
+        MeshDesc m = Piece(b.Get(), 6);
+        m.indexStart = 6 * k;
+        m.vertexStart = 4 * k;
+        m.vertexCount = 4;
+        joining.meshes.push_back(m);
+    }
+    joining.indexCount = 18;
+    joining.vertexCount = 12;
+    ASSERT_TRUE(draw.Merge(joining));
+    ASSERT_EQ(draw.meshes.size(), 5u);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(draw.meshes[2 + k].vertexStart, 150 + 4 * k);
+        EXPECT_EQ(draw.meshes[2 + k].indexStart, 390 + 6 * k);
+        EXPECT_EQ(draw.meshes[2 + k].node.Get(), b.Get());
+    }
+    EXPECT_EQ(draw.indexCount, 138u);
+    EXPECT_EQ(draw.vertexCount, 162u);
+
+    // Removing one node keeps the draw with the other's indices only.
+    EXPECT_TRUE(draw.Remove(b.Get()));
+    EXPECT_EQ(draw.meshes.size(), 2u);
+    EXPECT_EQ(draw.indexCount, 120u);
+    EXPECT_FALSE(draw.Remove(b.Get()));
+}
+} // namespace ConsolidationTests

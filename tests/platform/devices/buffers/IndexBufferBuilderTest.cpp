@@ -31,3 +31,21 @@ TEST(IndexBufferBuilderTest, SixteenBitOnlyWhenAskedAndEveryIndexFits)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST(IndexBufferBuilderTest, InsertedIndicesKeepTheirValuesAndPushTheRestBack)
+{
+    IndexBufferBuilder ib(4, false);
+    IndexBufferBuilder more(4, false);
+    ib.AddTriangle(0, 1, 2);
+    more.AddTriangle(7, 8, 9);
+    EXPECT_FALSE(ib.InsertIndexBufferBuilder(more, 4));
+    EXPECT_TRUE(ib.InsertIndexBufferBuilder(more, 1));
+    const uint32_t expected[] = {0, 7, 8, 9, 1, 2};
+    ASSERT_EQ(ib.Count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(ib.Indices()[i], expected[i]) << i;
+    EXPECT_GE(ib.Capacity(), 6);
+}
+} // namespace DeviceTests

@@ -53,3 +53,29 @@ TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST(VertexBufferBuilderTest, InsertedVerticesGoBeforeTheGivenVertexOrNowhere)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
+    VertexBufferBuilder more(FormatCache::Acquire(eVFPosition));
+    for (float x : {0.0f, 1.0f, 2.0f})
+        vb.AddPosition(x, 0.0f, 0.0f);
+    for (float x : {10.0f, 11.0f})
+        more.AddPosition(x, 0.0f, 0.0f);
+    EXPECT_EQ(vb.InsertVertexBufferBuilder(more, 4), -1);
+    EXPECT_EQ(vb.InsertVertexBufferBuilder(more, -1), -1);
+    VertexBufferBuilder other(FormatCache::Acquire(eVFPosition | eVFNormal));
+    other.AddPosition(5.0f, 0.0f, 0.0f);
+    EXPECT_EQ(vb.InsertVertexBufferBuilder(other, 0), -1);
+    ASSERT_EQ(vb.VertexCount(), 3);
+    EXPECT_EQ(vb.InsertVertexBufferBuilder(more, 1), 1);
+    const float expected[] = {0, 10, 11, 1, 2};
+    ASSERT_EQ(vb.VertexCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(vb.Stream(0)[i * 3], expected[i]) << i;
+    EXPECT_EQ(vb.InsertVertexBufferBuilder(more, 5), 5);
+    EXPECT_FLOAT_EQ(vb.Stream(0)[6 * 3], 11.0f);
+}
+} // namespace DeviceTests
