@@ -76,6 +76,7 @@ void SerializerFactory::Initialize()
     add({Intern(u"SingleNodeWorld")}, new SingleNodeWorldSerializer());
     add({Intern(u"ARenderList"), Objects::IWorld::InterfaceID()}, new ARenderListSerializer());
     add({Intern(u"BSPWorld")}, new BSPWorldSerializer());
+    add({Intern(u"LODConsolidatedWorld")}, new LODConsolidatedWorldSerializer());
     add({Intern(u"Vyx.ARenderNode")}, new RenderNodeSerializer());
     add({Intern(u"GroupNode")}, new GroupNodeSerializer());
     add({Intern(u"GeometryNode")}, new GeometryNodeSerializer());

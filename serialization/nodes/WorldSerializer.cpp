@@ -1,5 +1,6 @@
 #include "serialization/nodes/WorldSerializer.h"
 
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
@@ -249,6 +250,14 @@ Objects::IBaseInterface* BSPWorldSerializer::NewResourceInstance(SharedPtr<ICont
     if (Objects::IWorld* world = ManagersWorld(ctx))
         return world;
     return new Graphics::BSPWorld();
+}
+
+Objects::IBaseInterface* LODConsolidatedWorldSerializer::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                             SerializationContext& ctx)
+{
+    if (Objects::IWorld* world = ManagersWorld(ctx))
+        return world;
+    return new Graphics::LODConsolidatedWorld();
 }
 
 Objects::IBaseInterface* SingleNodeWorldSerializer::NewResourceInstance(SharedPtr<IContainer>&,

@@ -59,6 +59,16 @@ public:
     Serializer* Clone() override { return new BSPWorldSerializer(); }
 };
 
+// LOD-consolidated worlds: the manager's world at the top of a load, else a
+// new empty one.
+class VYX_GRAPHICS_API LODConsolidatedWorldSerializer : public WorldSerializer
+{
+public:
+    Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
+                                                 SerializationContext& ctx) override;
+    Serializer* Clone() override { return new LODConsolidatedWorldSerializer(); }
+};
+
 class VYX_GRAPHICS_API SingleNodeWorldSerializer : public WorldSerializer
 {
 public:

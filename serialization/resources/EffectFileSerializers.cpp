@@ -14,35 +14,15 @@ constexpr const wchar* kBlobExtension = u".vyxo";
 
 // --- effect files ---------------------------------------------------------
 
-Objects::UString* EffectFileSerializer::InterfaceID()
-{
-    static Objects::UString* const id = Objects::Intern(u"EffectFileSerializer");
-    return id;
-}
-
-void* EffectFileSerializer::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : Serializer::GetInterface(id);
-}
-
 Objects::UString* EffectFileSerializer::GetDataStoreID(IDataDriver*)
 {
     static Objects::UString* const id = Objects::Intern(u"effect_file");
     return id;
 }
 
-ESerializerState EffectFileSerializer::Serialize(Objects::IBaseInterface* object,
-                                                 SharedPtr<IContainer>& parent, SerializationContext& ctx)
+void EffectFileSerializer::WriteRecord(FileDesc& desc, IContainer* record, SerializationContext& ctx)
 {
-    auto* desc = object ? static_cast<FileDesc*>(object->GetInterface(FileDesc::InterfaceID())) : nullptr;
-    if (!desc)
-        return eSerializerFailure;
-    SharedPtr<IContainer> record;
-    const ESerializerState written = WriteFile(*desc, parent, ctx, record);
-    if (written != eSerializerSuccess)
-        return written == eSerializerAlreadyDone ? eSerializerSuccess : written;
-    GeneralSerializer::SetProperty(record.get(), u"ID", desc->FileID().TextData(), ctx);
-    return eSerializerSuccess;
+    GeneralSerializer::SetProperty(record, u"ID", desc.FileID().TextData(), ctx);
 }
 
 ESerializerState EffectFileSerializer::DeSerialize(SharedPtr<IContainer>& container,
@@ -65,32 +45,7 @@ ESerializerState EffectFileSerializer::DeSerialize(SharedPtr<IContainer>& contai
     return eSerializerSuccess;
 }
 
-ESerializerState EffectFileSerializer::Resource(FileDesc* descriptor)
-{
-    if (!descriptor)
-        return eSerializerFailure;
-    SharedPtr<IResource> part = FindPart(RecordKey(descriptor->FileID()), mPass);
-    if (!part)
-        return eSerializerFailure;
-    WideString path;
-    if (ExtractFresh(*part, Extension(descriptor->FileID()), path, mPass) != eSerializerSuccess)
-        return eSerializerFailure;
-    descriptor->FilePath(path.c_str());
-    return eSerializerSuccess;
-}
-
 // --- effect blobs ---------------------------------------------------------
-
-Objects::UString* EffectBlobSerializer::InterfaceID()
-{
-    static Objects::UString* const id = Objects::Intern(u"EffectBlobSerializer");
-    return id;
-}
-
-void* EffectBlobSerializer::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : Serializer::GetInterface(id);
-}
 
 Objects::UString* EffectBlobSerializer::GetDataStoreID(IDataDriver*)
 {
@@ -98,17 +53,10 @@ Objects::UString* EffectBlobSerializer::GetDataStoreID(IDataDriver*)
     return id;
 }
 
-ESerializerState EffectBlobSerializer::Serialize(Objects::IBaseInterface* object,
-                                                 SharedPtr<IContainer>& parent, SerializationContext& ctx)
+FileDesc* EffectBlobSerializer::Descriptor(Objects::IBaseInterface* object)
 {
-    auto* desc =
-        object ? static_cast<EffectBlobFileDesc*>(object->GetInterface(EffectBlobFileDesc::InterfaceID()))
-               : nullptr;
-    if (!desc)
-        return eSerializerFailure;
-    SharedPtr<IContainer> record;
-    const ESerializerState written = WriteFile(*desc, parent, ctx, record);
-    return written == eSerializerAlreadyDone ? eSerializerSuccess : written;
+    return object ? static_cast<EffectBlobFileDesc*>(object->GetInterface(EffectBlobFileDesc::InterfaceID()))
+                  : nullptr;
 }
 
 ESerializerState EffectBlobSerializer::DeSerialize(SharedPtr<IContainer>& container,

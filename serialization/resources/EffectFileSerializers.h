@@ -20,22 +20,17 @@ public:
     EffectFileSerializer() : FileResourceSerializer(u"EffectFiles") {}
     EffectFileSerializer(const EffectFileSerializer& other) = default;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override { return InterfaceID(); }
+    VYX_CLASS_IDENTITY(EffectFileSerializer, u"EffectFileSerializer", Serializer)
 
-    using Serializer::Serialize;
-    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                               SerializationContext& ctx) override;
     // Leaves a new FileDesc (the stored id, the new file's path) as the
     // context's object; the caller owns it.
     ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
     Objects::UString* GetDataStoreID(IDataDriver* driver) override;
     Serializer* Clone() override { return new EffectFileSerializer(); }
 
-    // Writes the stored file of the descriptor's id into a new file with the
-    // id's extension and sets the descriptor's path to it.
-    ESerializerState Resource(FileDesc* descriptor);
+protected:
+    // The record's "ID": the descriptor's id.
+    void WriteRecord(FileDesc& desc, IContainer* record, SerializationContext& ctx) override;
 };
 
 // Compiled effect blobs: copied into the scene's "EffectBlobs" asset and
@@ -47,13 +42,8 @@ public:
     EffectBlobSerializer() : FileResourceSerializer(u"EffectBlobs") {}
     EffectBlobSerializer(const EffectBlobSerializer& other) = default;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override { return InterfaceID(); }
+    VYX_CLASS_IDENTITY(EffectBlobSerializer, u"EffectBlobSerializer", Serializer)
 
-    using Serializer::Serialize;
-    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                               SerializationContext& ctx) override;
     // Leaves a new EffectBlobFileDesc (the record's key as id, "<key>.vyxo"
     // as name, the written file's path) as the context's object; the caller
     // owns it.
@@ -64,6 +54,10 @@ public:
     // Writes the stored blob of the descriptor's id into "<id>.vyxo" of the
     // blob folder and sets the descriptor's path to it.
     ESerializerState Resource(EffectBlobFileDesc* descriptor);
+
+protected:
+    // Blobs are named by EffectBlobFileDesc descriptors.
+    FileDesc* Descriptor(Objects::IBaseInterface* object) override;
 };
 
 } // namespace Serialization

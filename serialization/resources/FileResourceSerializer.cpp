@@ -66,6 +66,25 @@ ESerializerState FileResourceSerializer::Refuse(SerializationContext* ctx, const
     return eSerializerFailure;
 }
 
+FileDesc* FileResourceSerializer::Descriptor(Objects::IBaseInterface* object)
+{
+    return object ? static_cast<FileDesc*>(object->GetInterface(FileDesc::InterfaceID())) : nullptr;
+}
+
+ESerializerState FileResourceSerializer::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
+{
+    FileDesc* desc = Descriptor(object);
+    if (!desc)
+        return eSerializerFailure;
+    SharedPtr<IContainer> record;
+    const ESerializerState written = WriteFile(*desc, parent, ctx, record);
+    if (written != eSerializerSuccess)
+        return written == eSerializerAlreadyDone ? eSerializerSuccess : written;
+    WriteRecord(*desc, record.get(), ctx);
+    return eSerializerSuccess;
+}
+
 ESerializerState FileResourceSerializer::WriteFile(FileDesc& desc, SharedPtr<IContainer>& parent,
                                                    SerializationContext& ctx, SharedPtr<IContainer>& record)
 {
@@ -106,6 +125,20 @@ ESerializerState FileResourceSerializer::WriteFile(FileDesc& desc, SharedPtr<ICo
         }
     }
     GeneralSerializer::WriteInterfaceID(&desc, record.get(), ctx);
+    return eSerializerSuccess;
+}
+
+ESerializerState FileResourceSerializer::Resource(FileDesc* descriptor)
+{
+    if (!descriptor)
+        return eSerializerFailure;
+    SharedPtr<IResource> part = FindPart(RecordKey(descriptor->FileID()), mPass);
+    if (!part)
+        return eSerializerFailure;
+    WideString path;
+    if (ExtractFresh(*part, Extension(descriptor->FileID()), path, mPass) != eSerializerSuccess)
+        return eSerializerFailure;
+    descriptor->FilePath(path.c_str());
     return eSerializerSuccess;
 }
 

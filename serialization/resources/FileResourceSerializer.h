@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/objects/model/ClassIdentity.h"
 #include "serialization/core/Serializer.h"
 #include "serialization/helpers/GeneralSerializer.h"
 #include "serialization/resources/FileDesc.h"
@@ -28,6 +29,18 @@ public:
     void BeginPass(SerializationContext& ctx) override;
     void EndPass(SerializationContext& ctx) override;
 
+    using Serializer::Serialize;
+    // Copies the file of the descriptor the object answers under its key and
+    // writes its record (WriteRecord); a file of a key written before is not
+    // copied again. The base Serialize is not used: a file record has no
+    // resource key.
+    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
+                               SerializationContext& ctx) override;
+
+    // Writes the stored file of the descriptor's id into a new file with the
+    // id's extension and sets the descriptor's path to it.
+    ESerializerState Resource(FileDesc* descriptor);
+
     // The key of the record, part and stream of a file of that id; empty for
     // an empty id.
     static WideString RecordKey(const Objects::KString& id);
@@ -36,6 +49,13 @@ protected:
     explicit FileResourceSerializer(const wchar* childName) : mChildName(childName) {}
     FileResourceSerializer(const FileResourceSerializer& other);
     ~FileResourceSerializer() override = default;
+
+    // The descriptor the object answers, or null: a FileDesc unless a
+    // subclass asks for a kind of its own.
+    virtual FileDesc* Descriptor(Objects::IBaseInterface* object);
+    // The values of a new record after its class id (`record` is null on a
+    // host stream); nothing unless a subclass writes some.
+    virtual void WriteRecord(FileDesc&, IContainer*, SerializationContext&) {}
 
     // Copies the descriptor's file under its key and writes its record's
     // class id: 0 with `record` the new record (null on a host stream), 2

@@ -12,35 +12,15 @@ namespace Vyx
 namespace Serialization
 {
 
-Objects::UString* ImageFileSerializer::InterfaceID()
-{
-    static Objects::UString* const id = Objects::Intern(u"ImageFileSerializer");
-    return id;
-}
-
-void* ImageFileSerializer::GetInterface(Objects::UString* id)
-{
-    return id == InterfaceID() ? this : Serializer::GetInterface(id);
-}
-
 Objects::UString* ImageFileSerializer::GetDataStoreID(IDataDriver*)
 {
     static Objects::UString* const id = Objects::Intern(u"image_file");
     return id;
 }
 
-ESerializerState ImageFileSerializer::Serialize(Objects::IBaseInterface* object,
-                                                SharedPtr<IContainer>& parent, SerializationContext& ctx)
+void ImageFileSerializer::WriteRecord(FileDesc& desc, IContainer* record, SerializationContext& ctx)
 {
-    auto* desc = object ? static_cast<FileDesc*>(object->GetInterface(FileDesc::InterfaceID())) : nullptr;
-    if (!desc)
-        return eSerializerFailure;
-    SharedPtr<IContainer> record;
-    const ESerializerState written = WriteFile(*desc, parent, ctx, record);
-    if (written != eSerializerSuccess)
-        return written == eSerializerAlreadyDone ? eSerializerSuccess : written;
-    GeneralSerializer::SetProperty(record.get(), u"Name", desc->FileName().TextData(), ctx);
-    return eSerializerSuccess;
+    GeneralSerializer::SetProperty(record, u"Name", desc.FileName().TextData(), ctx);
 }
 
 ESerializerState ImageFileSerializer::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
@@ -71,20 +51,6 @@ ESerializerState ImageFileSerializer::DeSerialize(SharedPtr<IContainer>& contain
     }
     WideString path;
     return ExtractInto(*part, folder, name, path, &ctx);
-}
-
-ESerializerState ImageFileSerializer::Resource(FileDesc* descriptor)
-{
-    if (!descriptor)
-        return eSerializerFailure;
-    SharedPtr<IResource> part = FindPart(RecordKey(descriptor->FileID()), mPass);
-    if (!part)
-        return eSerializerFailure;
-    WideString path;
-    if (ExtractFresh(*part, Extension(descriptor->FileID()), path, mPass) != eSerializerSuccess)
-        return eSerializerFailure;
-    descriptor->FilePath(path.c_str());
-    return eSerializerSuccess;
 }
 
 } // namespace Serialization

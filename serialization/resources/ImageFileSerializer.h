@@ -16,22 +16,17 @@ public:
     ImageFileSerializer() : FileResourceSerializer(u"ImageFiles") {}
     ImageFileSerializer(const ImageFileSerializer& other) = default;
 
-    static Objects::UString* InterfaceID();
-    void* GetInterface(Objects::UString* id) override;
-    Objects::UString* ClassName() override { return InterfaceID(); }
+    VYX_CLASS_IDENTITY(ImageFileSerializer, u"ImageFileSerializer", Serializer)
 
-    using Serializer::Serialize;
-    ESerializerState Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                               SerializationContext& ctx) override;
     // Writes the record's file into "Texture/" under its stored name (a new
     // name when it has none); no object is made.
     ESerializerState DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx) override;
     Objects::UString* GetDataStoreID(IDataDriver* driver) override;
     Serializer* Clone() override { return new ImageFileSerializer(); }
 
-    // Writes the stored file of the descriptor's id into a new file with the
-    // id's extension and sets the descriptor's path to it.
-    ESerializerState Resource(FileDesc* descriptor);
+protected:
+    // The record's "Name": the file's name.
+    void WriteRecord(FileDesc& desc, IContainer* record, SerializationContext& ctx) override;
 };
 
 } // namespace Serialization

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
+
 namespace SerializationTests
 {
 
@@ -42,6 +44,37 @@ TEST_P(RoundTrip, TheLoadedWorldEqualsTheSavedOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(PackageAndArchive, RoundTrip, ::testing::Values(false, true));
+
+TEST_F(PersistenceFixture, AGroupWithALODConsolidatedWorldLoadsWithAWorldOfThatKind)
+{
+    const std::u16string path = Wide(OutputPath("lod_world.vyx"));
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        auto* group = new GroupNode();
+        group->WorldMatrix(Moved(0, 0, 3), false);
+        group->World(AutoPtr<LODConsolidatedWorld>(new LODConsolidatedWorld()));
+        group->AddChild(Geometry(mesh, nullptr, 1.0f), true);
+        group->AddChild(Geometry(mesh, nullptr, 2.0f), true);
+        manager.World()->Add(group);
+        saved = Describe(manager.World());
+        ErrorCapture errors;
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), false, u"DefaultScene")) << errors.Text();
+    }
+    PersistentObjectManager loaded(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), false, u"DefaultScene")) << errors.Text();
+    EXPECT_EQ(Describe(loaded.World()), saved);
+    std::vector<ARenderNode*> nodes = NodesOf(loaded.World());
+    ASSERT_EQ(nodes.size(), 1u);
+    auto* group = static_cast<GroupNode*>(nodes[0]->GetInterface(GroupNode::InterfaceID()));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->World(), nullptr);
+    EXPECT_NE(group->World()->GetInterface(LODConsolidatedWorld::InterfaceID()), nullptr);
+    // The world files its nodes into cells of its own: it counts them.
+    EXPECT_EQ(group->World()->Count(), 2);
+}
 
 TEST_F(PersistenceFixture, LoadingIntoAWorldWithNodesKeepsThemAndAddsTheLoadedOnes)
 {
