@@ -25,6 +25,7 @@
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
+#include "platform/devices/textures/UniformAtlas.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
@@ -41,6 +42,7 @@
 #include "serialization/nodes/RenderNodeTrait.h"
 #include "serialization/nodes/WorldSerializer.h"
 #include "serialization/nodes/WorldTrait.h"
+#include "serialization/resources/AtlasSerializers.h"
 #include "serialization/resources/BufferSerializers.h"
 #include "serialization/resources/EffectFileSerializers.h"
 #include "serialization/resources/EffectSerializers.h"
@@ -87,6 +89,7 @@ void SerializerFactory::Initialize()
          Devices::BasicMaterialEffectInstance::InterfaceID()},
         new EffectInstanceSerializer());
     add({Devices::ASamplerState::InterfaceID()}, new SamplerStateSerializer());
+    add({Devices::UniformAtlas::InterfaceID()}, new UniformAtlasSerializer());
     add({EffectFileSerializer::InterfaceID()}, new EffectFileSerializer());
     add({EffectBlobFileDesc::InterfaceID()}, new EffectBlobSerializer());
     add({ImageFileSerializer::InterfaceID()}, new ImageFileSerializer());

@@ -1,5 +1,6 @@
 #include "serialization/helpers/GeneralSerializer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/storage/StorageInterfaces.h"
@@ -136,6 +137,13 @@ ESerializerState GeneralSerializer::BadInput(SerializationContext& ctx, const ch
         ctx.mDriver->InputError(message, where);
     }
     return eSerializerFailure;
+}
+
+WideString GeneralSerializer::Numbered(const char* format, int number)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, number);
+    return WideString(text, text + std::strlen(text));
 }
 
 // --- generic values -------------------------------------------------------

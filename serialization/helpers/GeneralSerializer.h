@@ -133,6 +133,9 @@ public:
     static ESerializerState DeSerialize(Objects::SBox3& box, const wchar* key, IContainer* c,
                                         SerializationContext& ctx);
 
+    // A number formatted by a printf format of one int ("%d", "p%d").
+    static WideString Numbered(const char* format, int number);
+
     // Replaces each of & . / : ? [ \ ] by the replacement.
     static void UniformName(WideString& name, wchar replacement);
     // A name made from a text for a part, a file or a container: each

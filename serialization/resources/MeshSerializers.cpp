@@ -29,12 +29,6 @@ template <class T> T* As(Objects::IBaseInterface* o)
     return o ? static_cast<T*>(o->GetInterface(T::InterfaceID())) : nullptr;
 }
 
-WideString Numbered(const char* format, int i)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, i);
-    return WideString(text, text + std::strlen(text));
-}
 } // namespace
 
 Objects::UString* RenderGeomSerializer::GetDataStoreID(IDataDriver*)
@@ -192,8 +186,8 @@ ESerializerState LODMeshSerializer::Serialize(Objects::IBaseInterface* object, S
                                 static_cast<uint32_t>(lods.size()), ctx);
     for (int i = 0; i < mesh->MeshCount(); ++i)
     {
-        const ESerializerState s =
-            GeneralSerializer::SerializeLink(c, Numbered("SubMesh::%d", i).c_str(), (*mesh)[i], ctx);
+        const ESerializerState s = GeneralSerializer::SerializeLink(
+            c, GeneralSerializer::Numbered("SubMesh::%d", i).c_str(), (*mesh)[i], ctx);
         if (s != eSerializerSuccess)
             return s;
     }
@@ -220,8 +214,9 @@ ESerializerState LODMeshSerializer::DeSerialize(SharedPtr<IContainer>& container
         float lod = 0.0f;
         std::memcpy(&lod, bytes.data() + i * sizeof(float), sizeof lod);
         Objects::IBaseInterface* loaded = nullptr;
-        if (DeserializeLinkContainer(loaded, c, Numbered("SubMesh::%d", static_cast<int>(i)).c_str(), ctx) ==
-            eSerializerFailure)
+        if (DeserializeLinkContainer(loaded, c,
+                                     GeneralSerializer::Numbered("SubMesh::%d", static_cast<int>(i)).c_str(),
+                                     ctx) == eSerializerFailure)
             return eSerializerFailure;
         IRenderGeom* sub = As<IRenderGeom>(loaded);
         if (sub == mesh)

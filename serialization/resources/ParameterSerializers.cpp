@@ -26,12 +26,6 @@ using namespace Data::data::metadata;
 
 namespace
 {
-WideString Numbered(const char* format, int i)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, i);
-    return WideString(text, text + std::strlen(text));
-}
 
 // The stored code of the scalars of a value type, 0 for a type whose value
 // is not a block of scalars.
@@ -143,7 +137,8 @@ ESerializerState ParameterValueCodec::Write(Serializer&, AParameter& p, SharedPt
             GeneralSerializer::SetProperty(c.get(), u"Count", static_cast<unsigned>(n), ctx);
         const float* m = static_cast<const float*>(p.Value());
         for (int i = 0; m && i < n; ++i)
-            GeneralSerializer::SetProperty(c.get(), Numbered("Value::%u", i).c_str(), m + 16 * i, 16, ctx);
+            GeneralSerializer::SetProperty(c.get(), GeneralSerializer::Numbered("Value::%u", i).c_str(),
+                                           m + 16 * i, 16, ctx);
         return eSerializerSuccess;
     }
     if (type == AParameter::eString || type == AParameter::eString2)
@@ -153,8 +148,9 @@ ESerializerState ParameterValueCodec::Write(Serializer&, AParameter& p, SharedPt
         const auto& names = p.AsUStringArray();
         GeneralSerializer::SetProperty(c.get(), u"Count", static_cast<int>(names.size()), ctx);
         for (size_t i = 0; i < names.size(); ++i)
-            GeneralSerializer::SetProperty(c.get(), Numbered("Value::%d", static_cast<int>(i)).c_str(),
-                                           names[i] ? names[i]->Text() : u"", ctx);
+            GeneralSerializer::SetProperty(
+                c.get(), GeneralSerializer::Numbered("Value::%d", static_cast<int>(i)).c_str(),
+                names[i] ? names[i]->Text() : u"", ctx);
         return eSerializerSuccess;
     }
     if (IsLink(type))
@@ -202,8 +198,9 @@ ESerializerState ParameterValueCodec::Read(Serializer& owner, AParameter& p, int
                                                u"Count");
         float* m = static_cast<float*>(p.Value());
         for (unsigned i = 0; i < n; ++i)
-            if (GeneralSerializer::GetProperty(c.get(), Numbered("Value::%u", static_cast<int>(i)).c_str(),
-                                               m + 16 * i, 16, ctx) == eSerializerFailure &&
+            if (GeneralSerializer::GetProperty(
+                    c.get(), GeneralSerializer::Numbered("Value::%u", static_cast<int>(i)).c_str(),
+                    m + 16 * i, 16, ctx) == eSerializerFailure &&
                 ctx.mReadStream)
                 return eSerializerFailure;
         p.MarkSet();
@@ -229,8 +226,8 @@ ESerializerState ParameterValueCodec::Read(Serializer& owner, AParameter& p, int
         for (int i = 0; i < count; ++i)
         {
             WideString text;
-            if (GeneralSerializer::GetProperty(c.get(), Numbered("Value::%d", i).c_str(), text, ctx) !=
-                eSerializerSuccess)
+            if (GeneralSerializer::GetProperty(c.get(), GeneralSerializer::Numbered("Value::%d", i).c_str(),
+                                               text, ctx) != eSerializerSuccess)
                 return GeneralSerializer::BadInput(ctx, "A stored list has fewer entries than it counts.",
                                                    u"Value");
             names.push_back(Objects::Intern(text));
@@ -406,7 +403,7 @@ ESerializerState ParameterValuesSerializer::Serialize(Serializer& owner, Devices
         {
             // Entries are named by their index: parameter names need not be
             // names a container can take twice.
-            entry = list->create(IContainer::eNODE, u"p" + Numbered("%d", i),
+            entry = list->create(IContainer::eNODE, u"p" + GeneralSerializer::Numbered("%d", i),
                                  static_cast<const ISchema*>(nullptr));
             if (!entry)
                 return eSerializerFailure;

@@ -1,6 +1,7 @@
 #include "platform/devices/ParameterSet.h"
 #include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/UniformAtlas.h"
 #include "platform/storage/MemoryStorage.h"
 #include "serialization/drivers/DataDriver.h"
 #include "serialization/drivers/QuilletDataDriver.h"
@@ -148,6 +149,61 @@ TEST_P(ChannelRoundTrip, TargetsComeBackFromTheTargetCacheWithTheirSizeAndFormat
     EXPECT_EQ(loaded->Format(), Objects::EFORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(loaded->SampleCount(), 4);
     EXPECT_EQ(loaded->VirtualDevice(), device.Get());
+}
+
+TEST_P(ChannelRoundTrip, UniformAtlasesKeepEveryFieldAndTheirChartsInOrder)
+{
+    // A 64 x 32 target holds cells of 14 x 10 with a guard band of 2: four to
+    // a row. Named and unnamed charts alternate, so that a reader keeping its
+    // place only for named ones would lose it.
+    AutoPtr<Devices::ATarget> raster(
+        new Devices::ATarget(device.Get(), 64, 32, Objects::EFORMAT_R8G8B8A8_UNORM, 1));
+    AutoPtr<Devices::UniformAtlas> atlas(new Devices::UniformAtlas(raster.Get(), {14, 10}, 0));
+    atlas->GuardBand(2);
+    atlas->ClearColor({0.25f, 0.5f, 0.75f, 1.0f});
+    const char16_t* names[] = {u"first", nullptr, u"third", nullptr, u"fifth"};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(atlas->Add(names[i] ? Objects::Intern(names[i]) : nullptr, nullptr, 100 + i), i);
+    EXPECT_EQ((*atlas)[4].origin.x, 0);
+    EXPECT_EQ((*atlas)[4].origin.y, 12);
+
+    auto* loaded = static_cast<Devices::UniformAtlas*>(
+        RoundTrip(atlas.Get())->GetInterface(Devices::UniformAtlas::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->UniformSize().x, 14);
+    EXPECT_EQ(loaded->UniformSize().y, 10);
+    EXPECT_EQ(loaded->GuardBand(), 2);
+    EXPECT_EQ(loaded->ClearColor().x, 0.25f);
+    EXPECT_EQ(loaded->ClearColor().w, 1.0f);
+    auto* target = loaded->BaseRaster() ? static_cast<Devices::ATarget*>(loaded->BaseRaster()->GetInterface(
+                                              Devices::ATarget::InterfaceID()))
+                                        : nullptr;
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Width(), 64);
+    ASSERT_EQ(loaded->ChartCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Devices::Chart& a = (*atlas)[i];
+        const Devices::Chart& b = (*loaded)[i];
+        EXPECT_EQ(b.origin.x, a.origin.x);
+        EXPECT_EQ(b.origin.y, a.origin.y);
+        EXPECT_EQ(b.size.x, 14);
+        EXPECT_EQ(b.size.y, 10);
+        EXPECT_EQ(b.userID, 100 + i);
+        EXPECT_EQ(b.name, a.name);
+    }
+}
+
+TEST_P(ChannelRoundTrip, AnAtlasWithoutChartsOrRasterLoadsWithoutThem)
+{
+    AutoPtr<Devices::UniformAtlas> atlas(new Devices::UniformAtlas({8, 8}, 0));
+    auto* loaded = static_cast<Devices::UniformAtlas*>(
+        RoundTrip(atlas.Get())->GetInterface(Devices::UniformAtlas::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->UniformSize().x, 8);
+    EXPECT_EQ(loaded->BaseRaster(), nullptr);
+    EXPECT_EQ(loaded->ChartCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChannels, ChannelRoundTrip, ::testing::Values(false, true),

@@ -1,4 +1,7 @@
+#include <functional>
+
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/textures/UniformAtlas.h"
 #include "serialization/drivers/DataDriver.h"
 #include "tests/serialization/SerializationTestSupport.h"
 
@@ -37,6 +40,69 @@ protected:
     }
     AutoPtr<DataDriver> load;
 };
+
+TEST_F(PersistenceFixture, AtlasRecordsThatDoNotHoldTheirChartsAreRefused)
+{
+    // Each case spoils the stored record of an atlas of two charts of 8 x 8
+    // cells before it is read.
+    struct Case
+    {
+        const char* what;
+        std::function<void(IContainer& atlas)> spoil;
+        const char16_t* mentioned;
+    };
+    auto charts = [](IContainer& atlas) { return atlas.find(u"Charts"); };
+    const Case cases[] = {
+        {"more charts counted than stored",
+         [&](IContainer& a)
+         {
+             const int nine = 9;
+             charts(a)->property(u"ChartCount")->set(&nine, 1);
+         },
+         u"ChartCount"},
+        {"a chart larger than a cell",
+         [&](IContainer& a)
+         {
+             const int big[2] = {9, 8};
+             charts(a)->find(u"1")->property(u"size")->set(big, 2);
+         },
+         u"Charts"},
+        {"a chart size of one value",
+         [&](IContainer& a)
+         {
+             const int one = 1;
+             charts(a)->find(u"0")->property(u"size")->set(&one, 1);
+         },
+         u"size"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AutoPtr<Devices::UniformAtlas> atlas(new Devices::UniformAtlas({8, 8}, 0));
+        atlas->Add(Objects::Intern(u"a"), nullptr, 1);
+        atlas->Add(nullptr, nullptr, 2);
+        AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+        PersistentObjectManager manager(device.Get());
+        {
+            AutoPtr<DataDriver> save(new DataDriver(eSerializerSave, package.Get(), &manager,
+                                                    manager.DrawContext(), nullptr, u"DefaultScene"));
+            Serializer* s = save->GetSerializerCache()->GetSerializer(atlas->ClassName());
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(s->Serialize(atlas.Get(), save->GetSerializationContext()), eSerializerSuccess);
+            ASSERT_TRUE(save->Commit());
+        }
+        AutoPtr<DataDriver> load(new DataDriver(eSerializerLoad, package.Get(), &manager,
+                                                manager.DrawContext(), nullptr, u"DefaultScene"));
+        Serializer* s = load->GetSerializerCache()->GetSerializer(atlas->ClassName());
+        SerializationContext& ctx = load->GetSerializationContext();
+        SharedPtr<IContainer> record = ctx.mTopContainer ? ctx.mTopContainer->child(0) : nullptr;
+        ASSERT_TRUE(record);
+        c.spoil(*record);
+        ErrorCapture errors;
+        EXPECT_EQ(s->DeSerialize(record, ctx), eSerializerFailure);
+        EXPECT_TRUE(errors.Mentions(c.mentioned)) << errors.Text();
+    }
+}
 
 TEST_F(ObjectRoundTrip, CamerasKeepTheirMatricesAndDistance)
 {
