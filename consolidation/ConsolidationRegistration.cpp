@@ -6,6 +6,8 @@
 #include "consolidation/agents/OccurrenceAgent.h"
 #include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/agents/PreConsolidationAgent.h"
+#include "consolidation/instancing/agents/OccurrenceAgent.h"
+#include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
 
 namespace Vyx
 {
@@ -20,6 +22,8 @@ const PrototypeEntry kPrototypes[] = {
     {u"LODConsolidation.OccurrenceAgent", &MakePrototype<OccurrenceAgent>},
     {u"LODConsolidation.PreConsolidationAgent", &MakePrototype<PreConsolidationAgent>},
     {u"LODConsolidation.LODConsoildationAgent", &MakePrototype<LODConsolidationAgent>},
+    {u"Instancing.OccurrenceAgent", &MakePrototype<Instancing::OccurrenceAgent>},
+    {u"Instancing.OccurrenceCreationFilterAgent", &MakePrototype<Instancing::OccurrenceCreationFilterAgent>},
     {nullptr, nullptr}, // end of the table
 };
 } // namespace

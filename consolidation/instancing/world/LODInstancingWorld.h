@@ -1,0 +1,92 @@
+#pragma once
+
+#include "consolidation/occurrences/AOccurrenceWorld.h"
+#include "core/nodes/FilterNode.h"
+#include "core/worlds/SingleNodeWorld.h"
+#include "foundation/Export.h"
+#include "foundation/NetObjectCount.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "platform/devices/drawing/DrawContext.h"
+
+#include <atomic>
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace Instancing
+{
+class LODInstancingCell;
+
+// The world that draws repeated geometry of a host's scene as hardware
+// instances. It does not hold the host's nodes: while a source world is
+// traversed, its occurrence agent turns every qualifying leaf into an
+// occurrence node and files it into the world's tree of LOD instancing
+// cells; when the world itself is traversed, each cell's instancing node
+// realizes its occurrences into instancing bins and yields the instanced and
+// the non-instanced nodes. A notifier on each source node withdraws its
+// occurrence when the node changes in a way that affects instancing.
+class VYX_GRAPHICS_API LODInstancingWorld : public Occurrences::AOccurrenceWorld,
+                                            public Objects::NetObjectCountImpl<LODInstancingWorld>
+{
+    VYX_NET_OBJECT_COUNT(LODInstancingWorld);
+
+public:
+    static constexpr int kDefaultMaxInstancingSize = 6000;
+
+    LODInstancingWorld();
+    // A world owns its cells, agents and key and names itself in the
+    // notifiers of its occurrences: copies are not made.
+    LODInstancingWorld(const LODInstancingWorld&) = delete;
+    LODInstancingWorld& operator=(const LODInstancingWorld&) = delete;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+    int CurObjectCount() const { return NetObjectCount(); }
+
+    // The root node, once, whatever the filter.
+    Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
+    using AWorld::GetIterator;
+    // Replaces the cell tree with an empty root cell; the notifiers of the
+    // occurrences it held are completed.
+    void Clear() override;
+    AAgent* AcquireOccurrenceCreationAgent() override;
+    AAgent* AcquireOccurrenceRemovalAgent() override;
+    void AddOccurrenceNode(Occurrences::AOccurrenceNode* node) override;
+
+    // The number of instance records above which an instancing bin starts a
+    // new instancing node; one value for the process. Values below 1 are
+    // ignored.
+    static int MaxInstancingSize();
+    static void MaxInstancingSize(int size);
+
+    ListOfAgents& RealizeAgents() { return mRealizeAgents; }
+    LODInstancingCell* RootCell() const { return mRootCell; }
+    FilterNode* RootNode() const { return mRootNode.Get(); }
+    // The key asked for the key of every item (owned by the world).
+    BaseBucketKey* PrototypeKey() const { return mPrototypeKey; }
+    Devices::ADrawContext* DrawContext() const { return mDrawContext.Get(); }
+    SingleNodeWorld* SingleWorld() const { return mSingleNodeWorld.Get(); }
+
+protected:
+    ~LODInstancingWorld() override;
+    void Initialize();
+
+private:
+    void InitializeInternalScenes();
+    // Completes the notifiers that stand for the occurrences of the tree.
+    void CompleteNotifiers();
+
+    BaseBucketKey* mPrototypeKey = nullptr;
+    LODInstancingCell* mRootCell = nullptr;
+    Objects::AutoPtr<FilterNode> mRootNode;
+    ListOfAgents mRealizeAgents;
+    Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
+    Objects::AutoPtr<SingleNodeWorld> mSingleNodeWorld;
+
+    static std::atomic<int> msMaxInstancingSize;
+};
+} // namespace Instancing
+} // namespace Graphics
+} // namespace Vyx
