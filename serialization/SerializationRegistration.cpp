@@ -2,6 +2,8 @@
 
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
+#include "serialization/libraries/FragmentLibrarySupport.h"
+#include "serialization/libraries/SystemFragmentManager.h"
 
 namespace Vyx
 {
@@ -9,8 +11,18 @@ namespace Graphics
 {
 namespace
 {
+const PrototypeEntry kPrototypes[] = {
+    {u"SystemFragmentManager", &MakePrototype<SystemFragmentManager>}, {nullptr, nullptr}, // end of the table
+};
+
+void Start()
+{
+    FragmentLibrarySupport::Start();
+}
+
 void Stop()
 {
+    FragmentLibrarySupport::Stop();
     Serialization::SerializerFactory::Destroy();
     Serialization::SerializerTraitFactory::Destroy();
 }
@@ -18,7 +30,7 @@ void Stop()
 
 const SubsystemRegistration& SerializationRegistration()
 {
-    static const SubsystemRegistration registration{nullptr, nullptr, &Stop};
+    static const SubsystemRegistration registration{kPrototypes, &Start, &Stop};
     return registration;
 }
 } // namespace Graphics

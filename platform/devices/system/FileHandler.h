@@ -29,6 +29,24 @@ public:
     virtual Vyx::Objects::KString* FreshFileName() = 0;
     // Makes the folder and its parents; false when it does not exist afterwards.
     virtual bool PrepareFolder(const wchar* folder) = 0;
+
+    // The path of the default fragment library, as a new KString the caller
+    // deletes: the one set, else "VyxFragmentsLibrary.vyxf" in the data
+    // folder; null when neither is known. Setting null goes back to the
+    // data folder's library.
+    virtual Vyx::Objects::KString* DefaultFragmentLibraryPath() = 0;
+    virtual void DefaultFragmentLibraryPath(const wchar* path) = 0;
+    // The folder into which compiled effect blobs are placed, as a new
+    // KString ending in "/" that the caller deletes: the one set, else
+    // "EffectBlobCache/" of the extraction folder.
+    virtual Vyx::Objects::KString* EffectBlobFolder() = 0;
+    virtual void EffectBlobFolder(const wchar* folder) = 0;
+    // Makes sure the blob folder exists and takes files; false otherwise.
+    virtual bool CheckEffectBlobFolder(const wchar* folder) = 0;
+    // Places the file at `from` at the path `to`, replacing a file there;
+    // the file at `from` is gone afterwards unless both name one file.
+    // False, and nothing changed at `to`, when it could not be placed.
+    virtual bool PlaceFile(const wchar* from, const wchar* to) = 0;
 };
 
 } // namespace Vyx::Devices

@@ -202,10 +202,101 @@ public:
         return std::filesystem::is_directory(path, ec);
     }
 
+    Vyx::Objects::KString* DefaultFragmentLibraryPath() override
+    {
+        std::string path;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            path = mLibrary;
+        }
+        if (path.empty())
+        {
+            const std::string data = Sys::DataFolder();
+            if (data.empty())
+                return nullptr;
+            path = (std::filesystem::path(data) / "VyxFragmentsLibrary.vyxf").string();
+        }
+        return new (std::nothrow) Vyx::Objects::KString(Vyx::OS::Utf8ToUtf16(path).c_str());
+    }
+
+    void DefaultFragmentLibraryPath(const wchar* path) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mLibrary = path ? Vyx::OS::Utf16ToUtf8(path) : std::string();
+    }
+
+    Vyx::Objects::KString* EffectBlobFolder() override
+    {
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            folder = mBlobs;
+        }
+        if (folder.empty())
+        {
+            std::unique_ptr<Vyx::Objects::KString> base(ExtractionFolder());
+            if (!base)
+                return nullptr;
+            folder = Vyx::OS::Utf16ToUtf8(base->TextData()) + "EffectBlobCache/";
+        }
+        if (folder.back() != '/')
+            folder.push_back('/');
+        return new (std::nothrow) Vyx::Objects::KString(Vyx::OS::Utf8ToUtf16(folder).c_str());
+    }
+
+    void EffectBlobFolder(const wchar* folder) override
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mBlobs = folder ? Vyx::OS::Utf16ToUtf8(folder) : std::string();
+    }
+
+    bool CheckEffectBlobFolder(const wchar* folder) override
+    {
+        if (!PrepareFolder(folder))
+            return false;
+        const std::string path = Vyx::OS::Utf16ToUtf8(folder);
+        return access(path.c_str(), W_OK | X_OK) == 0;
+    }
+
+    bool PlaceFile(const wchar* from, const wchar* to) override
+    {
+        namespace fs = std::filesystem;
+        if (!from || !*from || !to || !*to)
+            return false;
+        const fs::path source(Vyx::OS::Utf16ToUtf8(from));
+        const fs::path target(Vyx::OS::Utf16ToUtf8(to));
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec))
+            return false;
+        if (fs::equivalent(source, target, ec))
+            return true;
+        fs::rename(source, target, ec);
+        if (!ec)
+            return true;
+        // Another file system: copied aside, moved into place, then the
+        // source removed, so that the target is never left half written.
+        fs::path aside = target;
+        aside += ".placing";
+        ec.clear();
+        fs::copy_file(source, aside, fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            fs::rename(aside, target, ec);
+        if (ec)
+        {
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+            return false;
+        }
+        fs::remove(source, ec);
+        return true;
+    }
+
 private:
     std::mutex mLock;
     std::vector<std::string> mFolders;
     std::string mExtraction;
+    std::string mLibrary;
+    std::string mBlobs;
 };
 
 void Deliver(bool warning, const std::u16string& message, const std::u16string& context)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/Export.h"
+
+namespace Vyx
+{
+namespace Objects
+{
+class UString;
+}
+namespace Devices
+{
+class AFragment;
+}
+namespace Graphics
+{
+// What the script layer needs of the fragment library, whose manager lies
+// in the serialization layer above it: fragments loaded by name from the
+// default library, and that library's shader-file path. The serialization
+// layer installs it at start-up and takes it back at shut-down; without it
+// no fragment comes from a library and there is no shader-file path.
+struct FragmentLibraryAccess
+{
+    // The fragment of that name from the default fragment library, through
+    // one process-wide manager made on first use; new (no reference held
+    // yet), or null when the library holds none.
+    Devices::AFragment* (*loadFragment)(Objects::UString* name);
+    // The default library's shader-file path, or null.
+    Objects::UString* (*shaderFilePath)();
+};
+
+// The installed access (null when none), and its setter (null takes it back).
+VYX_GRAPHICS_API const FragmentLibraryAccess* FragmentLibrary();
+VYX_GRAPHICS_API void FragmentLibrary(const FragmentLibraryAccess* access);
+} // namespace Graphics
+} // namespace Vyx
