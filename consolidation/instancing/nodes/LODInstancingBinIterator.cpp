@@ -2,6 +2,8 @@
 
 #include "consolidation/instancing/nodes/LODInstancingNode.h"
 
+#include <algorithm>
+
 namespace Vyx
 {
 namespace Graphics
@@ -49,8 +51,11 @@ Objects::ISpatialNode* LODInstancingBinIterator::MoveNext()
         DropBinIterator();
         if (mIndex + 1 >= bins.Count())
         {
-            mIndex = bins.Count();
-            return nullptr;
+            // Then the occurrences no bin could take, on their own.
+            const UnorderedListOfNodes& unfiled = node->UnfiledNodes(mLOD);
+            mIndex = std::max(mIndex + 1, bins.Count());
+            const int k = mIndex - bins.Count();
+            return k < unfiled.Count() ? unfiled.Data()[k] : nullptr;
         }
         AOccurrenceItemBin* bin = bins[++mIndex];
         if (!bin)

@@ -19,7 +19,8 @@ namespace Instancing
 class LODInstancingNode;
 
 // Walks the bins of one LOD of a LOD instancing node, in order, yielding
-// what each bin's own iterator yields. It counts as a reader of the node
+// what each bin's own iterator yields, then the occurrences of that LOD that
+// no bin could take. It counts as a reader of the node
 // while it lives, so that no realization rewrites the bins under it.
 class VYX_GRAPHICS_API LODInstancingBinIterator : public Objects::IWorldIterator
 {

@@ -19,6 +19,8 @@
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace Vyx
 {
@@ -150,6 +152,8 @@ void LODInstancingNode::RemoveNode(OccurrenceNode* occurrence)
         return;
     for (UnorderedListOfNodes& pending : mPendingNodes)
         pending.Remove(occurrence);
+    for (UnorderedListOfNodes& unfiled : mUnfiled)
+        unfiled.Remove(occurrence);
     // An occurrence another cell holds now is that cell's to withdraw.
     if (occurrence->Cell() && occurrence->Cell() != mCell)
         return;
@@ -195,6 +199,8 @@ void LODInstancingNode::ClearAllLODs()
         bins.Clear();
     for (UnorderedListOfNodes& pending : mPendingNodes)
         pending.Clear();
+    for (UnorderedListOfNodes& unfiled : mUnfiled)
+        unfiled.Clear();
 }
 
 AOccurrenceItemBin* LODInstancingNode::NewBin(int)
@@ -291,7 +297,10 @@ void LODInstancingNode::RealizeNodesForInstancing(Devices::ADrawContext& dc, Tra
             auto* list = object ? static_cast<TraversalStateList*>(
                                       object->GetInterface(TraversalStateList::InterfaceID()))
                                 : nullptr;
-            bool filed = false;
+            // Every item finds its bin first: an occurrence is filed whole or
+            // drawn on its own, never half of it twice.
+            std::vector<std::pair<TraversalState*, AOccurrenceItemBin*>> items;
+            bool complete = true;
             for (int i = 0; list && i < list->Count(); ++i)
             {
                 TraversalState* produced = (*list)[i];
@@ -300,7 +309,17 @@ void LODInstancingNode::RealizeNodesForInstancing(Devices::ADrawContext& dc, Tra
                 if (!item)
                     continue;
                 AOccurrenceItemBin* bin = FindBin(lod, source, item);
-                auto* clone = bin ? static_cast<TraversalState*>(produced->Clone()) : nullptr;
+                complete = complete && bin;
+                items.emplace_back(produced, bin);
+            }
+            if (!complete)
+            {
+                mUnfiled[lod].Add(occurrence);
+                continue;
+            }
+            for (auto& [produced, bin] : items)
+            {
+                auto* clone = static_cast<TraversalState*>(produced->Clone());
                 if (!clone)
                     continue;
                 // The item is filed for the occurrence, whose mapping keeps
@@ -310,17 +329,21 @@ void LODInstancingNode::RealizeNodesForInstancing(Devices::ADrawContext& dc, Tra
                 mapping->AddBin(bin);
                 if (bin->Add(dc, clone, mapping))
                     occurrence->Instanced(true);
-                filed = true;
             }
             // The bins find what they made for the occurrence through its
             // mapping when it is withdrawn.
-            if (filed)
+            if (!items.empty())
                 mapping->IsConsolidated(true);
             continue;
         }
         AOccurrenceItemBin* bin = FindBin(lod, occurrence, nullptr);
         occurrence->Instanced(false);
-        if (!bin || occurrence->HasBin(bin))
+        if (!bin)
+        {
+            mUnfiled[lod].Add(occurrence);
+            continue;
+        }
+        if (occurrence->HasBin(bin))
             continue;
         bin->AddUnconsolidatedItem(occurrence);
         occurrence->AddBin(bin);

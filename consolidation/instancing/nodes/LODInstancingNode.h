@@ -92,6 +92,9 @@ public:
     void ClearInstancing() { ClearAllLODs(); }
 
     LODInstancingBins& Bins(int lod) { return mBins[ValidLOD(lod) ? lod : 0]; }
+    // The occurrences of the LOD that no bin could take: they are drawn on
+    // their own after the bins.
+    const UnorderedListOfNodes& UnfiledNodes(int lod) const { return mUnfiled[ValidLOD(lod) ? lod : 0]; }
     const UnorderedListOfNodes& PendingNodes(int lod) const { return mPendingNodes[ValidLOD(lod) ? lod : 0]; }
     LODInstancingCell* Cell() const { return mCell; }
     LODInstancingWorld* World() const { return mWorld; }
@@ -127,6 +130,7 @@ private:
     LODInstancingCell* mCell;
     LODInstancingWorld* mWorld;
     UnorderedListOfNodes mPendingNodes[kLODCount];
+    UnorderedListOfNodes mUnfiled[kLODCount];
     Objects::Threads::SpinMutex mLock;
     int mChangeCounter = -1;
     // Guarded by mLock: a realization in progress, and the bin iterators

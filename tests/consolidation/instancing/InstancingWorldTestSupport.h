@@ -117,11 +117,15 @@ public:
     explicit RecordingNode(LODInstancingCell* cell) : LODInstancingNode(cell) {}
     std::vector<RecordingBin*> bins;
     std::function<void()> onConsolidate;
+    // No bin is made while set.
+    bool refuse = false;
     using LODInstancingNode::ClearAllLODs;
 
 protected:
     AOccurrenceItemBin* NewBin(int) override
     {
+        if (refuse)
+            return nullptr;
         auto* bin = new RecordingBin();
         bin->onConsolidate = onConsolidate;
         bins.push_back(bin);

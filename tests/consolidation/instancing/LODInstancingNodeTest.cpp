@@ -51,6 +51,13 @@ public:
         return n;
     }
 
+    void ClearInstancingAndExpectNothingUnfiled()
+    {
+        node->ClearInstancing();
+        for (int lod = 0; lod < LODInstancingNode::kLODCount; ++lod)
+            EXPECT_EQ(node->UnfiledNodes(lod).Count(), 0);
+    }
+
     AutoPtr<LODInstancingWorld> world;
     LODInstancingCell* cell = nullptr;
     AutoPtr<RecordingNode> node;
@@ -236,5 +243,33 @@ TEST_F(LODInstancingNodeTest, LeavesSharingTheirBuffersAreRunThroughTheRealizeAg
     // Withdrawing the occurrence reaches the bin.
     cell->RemoveMember(occurrence.Get());
     EXPECT_EQ(node->bins[0]->removed, std::vector<ARenderNode*>({occurrence.Get()}));
+}
+} // namespace InstancingWorldTests
+
+namespace InstancingWorldTests
+{
+TEST_F(LODInstancingNodeTest, OccurrencesNoBinTakesAreDrawnOnTheirOwnAfterTheBins)
+{
+    OccurrenceNode* a = AddOccurrence(0);
+    AutoPtr<OccurrenceNode> b = MakeOccurrence(InstancedLeaf(2));
+    world->AddOccurrenceNode(b.Get());
+    node->refuse = true;
+    std::vector<Objects::ISpatialNode*> drawn = Yield(Realize(node.Get(), 0));
+    EXPECT_TRUE(node->HasLOD(0));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), a), 1);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), b.Get()), 1);
+    // Once bins can be made, a new LOD files them; the first keeps them
+    // on their own until they leave.
+    node->refuse = false;
+    OccurrenceNode* c = AddOccurrence(4);
+    drawn = Yield(Realize(node.Get(), 0));
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(Filed(c), 1);
+    cell->RemoveMember(a);
+    drawn = Yield(Realize(node.Get(), 0));
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), a), 0);
+    EXPECT_EQ(node->UnfiledNodes(0).Count(), 1);
+    ClearInstancingAndExpectNothingUnfiled();
 }
 } // namespace InstancingWorldTests
