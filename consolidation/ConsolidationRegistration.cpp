@@ -6,6 +6,7 @@
 #include "consolidation/agents/OccurrenceAgent.h"
 #include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/agents/PreConsolidationAgent.h"
+#include "consolidation/images/ImageInstanceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
 
@@ -24,6 +25,7 @@ const PrototypeEntry kPrototypes[] = {
     {u"LODConsolidation.LODConsoildationAgent", &MakePrototype<LODConsolidationAgent>},
     {u"Instancing.OccurrenceAgent", &MakePrototype<Instancing::OccurrenceAgent>},
     {u"Instancing.OccurrenceCreationFilterAgent", &MakePrototype<Instancing::OccurrenceCreationFilterAgent>},
+    {u"ImageInstanceAgent", &MakePrototype<ImageInstanceAgent>},
     {nullptr, nullptr}, // end of the table
 };
 } // namespace

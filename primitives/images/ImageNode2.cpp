@@ -26,6 +26,7 @@
 #include "platform/devices/textures/TextureCache.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/curves/APrimitiveContext.h"
+#include "primitives/images/ImageTexture.h"
 #include "primitives/nodes/APrimitiveNode.h"
 
 namespace Vyx
@@ -162,69 +163,16 @@ template <class T> Objects::SBox3 ImageNode2<T>::WorldBox()
     return mWorldBox;
 }
 
-template <class T>
-Devices::ARenderTexture* ImageNode2<T>::AcquireTexture(Devices::AVirtualDevice* device,
-                                                       const Objects::ImageAttribute& a)
-{
-    if (!device)
-        return nullptr;
-    Devices::TextureCache& cache = device->Caches().Textures();
-    if (Objects::UString* name = a.TextureName())
-    {
-        Devices::ASimpleTexture* found = cache.Find(name);
-        return found ? found : cache.Acquire(name);
-    }
-    if (!a.Pixels())
-        return nullptr;
-    const Objects::EFormat format = device->Caps().GetCompatibleFormat(a.PixelFormat(), 8, 1, 0);
-    const int bpp = Devices::ATarget::BytesPerPixel(a.PixelFormat());
-    const int limit = device->Caps().maxTextureSize;
-    if (format != a.PixelFormat() || bpp <= 0)
-    {
-        Devices::Sys::Error(u"The image's pixel format cannot make a texture.");
-        return nullptr;
-    }
-    if (a.Width() <= 0 || a.Height() <= 0 || a.Depth() != 1 || a.Width() > limit || a.Height() > limit ||
-        a.PixelBytes() < size_t(a.Width()) * size_t(a.Height()) * size_t(bpp))
-    {
-        Devices::Sys::Error(u"The image's pixel data do not fit its size.");
-        return nullptr;
-    }
-    if (Objects::UString* name = a.CacheName())
-        return cache.Acquire(name, a.Width(), a.Height(), format, a.Pixels());
-    auto* texture = new (std::nothrow) Devices::ASimpleTexture(a.Width(), a.Height(), format, a.Pixels());
-    if (texture && !texture->IsValid())
-    {
-        AutoPtr<Devices::ASimpleTexture> drop(texture);
-        Devices::Sys::Error(u"The image's pixel data do not fit in memory.");
-        return nullptr;
-    }
-    return texture; // no reference held yet: the caller takes the first
-}
-
 template <class T> void ImageNode2<T>::ApplyTexture(Devices::AVirtualDevice* device)
 {
     Objects::ImageAttribute* a = mModel->ImageAttr();
     if (!a)
         return;
-    AutoPtr<Devices::ARenderTexture> texture(AcquireTexture(device, *a));
     auto* solid = mEffect.Get() ? static_cast<Devices::SolidEffectInstance*>(
                                       mEffect->GetInterface(Devices::SolidEffectInstance::InterfaceID()))
                                 : nullptr;
-    if (!texture.Get() || !solid)
+    if (!ImageTexture::Apply(device, *a, solid))
         return;
-    Devices::ASamplerState* sampler = device->Caches().SamplerStates().Acquire(
-        Devices::ETextureFilter(a->TextureFilter()), Devices::ETextureAddress(3));
-    AutoPtr<Devices::TextureInstance> instance(new (std::nothrow)
-                                                   Devices::TextureInstance(texture.Get(), sampler));
-    if (!instance.Get())
-        return;
-    solid->Texture(instance.Get());
-    solid->TextureAlphaFlag(a->TextureAlphaFlag());
-    if (a->BlendReplace())
-        solid->TextureBlendMode(Devices::eTextureBlendReplace);
-    else if (a->BlendModulate())
-        solid->TextureBlendMode(Devices::eTextureBlendModulate);
     solid->UseDrawOrderZ(mUseDrawOrderZ);
     solid->Opacity(a->Opacity());
 }

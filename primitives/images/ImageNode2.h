@@ -67,10 +67,6 @@ protected:
 
 private:
     void NewItem();
-    // The texture of the image attribute, or null (reported when the pixel
-    // data cannot make one).
-    Devices::ARenderTexture* AcquireTexture(Devices::AVirtualDevice* device,
-                                            const Objects::ImageAttribute& a);
     void ApplyTexture(Devices::AVirtualDevice* device);
     // The geometry of the surface or the filled curve; false for none.
     bool BuildGeometry(Devices::AVirtualDevice* device, Objects::AutoPtr<Devices::AVertexBuffer>& vb,
