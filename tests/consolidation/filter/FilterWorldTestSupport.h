@@ -6,6 +6,8 @@
 #include "consolidation/filter/GroupOccurrenceAgent.h"
 #include "consolidation/filter/GroupOccurrenceNotifier.h"
 #include "consolidation/filter/OccurrenceFilterWorld.h"
+#include "consolidation/instancing/cells/LODInstancingCell.h"
+#include "consolidation/instancing/world/LODInstancingWorld.h"
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/objects/factory/ClassFactory.h"

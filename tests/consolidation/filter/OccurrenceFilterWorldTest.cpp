@@ -280,3 +280,65 @@ TEST_F(FilterWorldTest, ClearEmptiesTheWorldAndTheFedWorlds)
     EXPECT_EQ(CellMembers(*lod).size(), 2u);
 }
 } // namespace FilterWorldTests
+
+namespace FilterWorldTests
+{
+namespace
+{
+std::vector<ARenderNode*> InstancingMembers(Instancing::LODInstancingWorld& world)
+{
+    std::vector<ARenderNode*> out;
+    LODWorldTests::CollectMembers(world.RootCell(), out);
+    return out;
+}
+} // namespace
+
+TEST_F(FilterWorldTest, FeedsALODWorldAndAnInstancingWorldFromOneScene)
+{
+    AutoPtr<LODConsolidatedWorld> lod = NewWorld();
+    AutoPtr<Instancing::LODInstancingWorld> instancing = new Instancing::LODInstancingWorld();
+    ListOfOccurrenceWorld list = WorldList({lod.Get(), instancing.Get()});
+    AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
+    // Leaves that share their vertex buffers are instancing candidates.
+    GeometryNode* a = Leaf(0);
+    GeometryNode* b = Leaf(3);
+    for (GeometryNode* leaf : {a, b})
+        leaf->SetFlags(ItemFlag::SharedVertexBuffers, true);
+    GroupNode* shared = Group({a, b});
+    GroupNode* top = Group({shared, Group({shared})});
+    ASSERT_TRUE(world->Add(top));
+    EXPECT_EQ(CellMembers(*lod).size(), 4u);
+    EXPECT_EQ(InstancingMembers(*instancing).size(), 4u);
+    EXPECT_EQ(instancing->FilterWorld(), world.Get());
+
+    // The instancing world draws behind its group node in the fed view.
+    std::vector<Objects::ISpatialNode*> fed = Yield(world->GetIterator(Objects::ESceneFilter(1)));
+    ASSERT_EQ(fed.size(), 2u);
+    EXPECT_EQ(static_cast<GroupNode*>(fed[1]->GetInterface(GroupNode::InterfaceID()))->World(),
+              static_cast<Objects::IWorld*>(instancing.Get()));
+
+    ASSERT_TRUE(world->Remove(top));
+    EXPECT_TRUE(CellMembers(*lod).empty());
+    EXPECT_TRUE(InstancingMembers(*instancing).empty());
+}
+
+TEST_F(FilterWorldTest, NoInstancingNotifierOutlivesTheFilterWorld)
+{
+    AutoPtr<Instancing::LODInstancingWorld> instancing = new Instancing::LODInstancingWorld();
+    GeometryNode* a = Leaf(0);
+    a->SetFlags(ItemFlag::SharedVertexBuffers, true);
+    GroupNode* top = Group({a});
+    const int before[] = {LiveNotifiers(a), LiveNotifiers(top)};
+    {
+        ListOfOccurrenceWorld list = WorldList({instancing.Get()});
+        AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
+        ASSERT_TRUE(world->Add(top));
+        ASSERT_EQ(InstancingMembers(*instancing).size(), 1u);
+        ASSERT_GT(LiveNotifiers(a), before[0]);
+    }
+    EXPECT_EQ(LiveNotifiers(a), before[0]);
+    EXPECT_EQ(LiveNotifiers(top), before[1]);
+    EXPECT_TRUE(InstancingMembers(*instancing).empty());
+    EXPECT_EQ(instancing->FilterWorld(), nullptr);
+}
+} // namespace FilterWorldTests
