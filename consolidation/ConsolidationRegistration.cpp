@@ -9,6 +9,7 @@
 #include "consolidation/images/ImageInstanceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
+#include "consolidation/instancing/builders/InstanceBufferBuilderCache.h"
 
 namespace Vyx
 {
@@ -28,11 +29,22 @@ const PrototypeEntry kPrototypes[] = {
     {u"ImageInstanceAgent", &MakePrototype<ImageInstanceAgent>},
     {nullptr, nullptr}, // end of the table
 };
+
+// The instance-buffer builders live from start-up to shut-down.
+void Start()
+{
+    (void)Instancing::InstanceBufferBuilderCache::Instance();
+}
+
+void Stop()
+{
+    Instancing::InstanceBufferBuilderCache::Destroy();
+}
 } // namespace
 
 const SubsystemRegistration& ConsolidationRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &Start, &Stop};
     return registration;
 }
 } // namespace Graphics

@@ -22,8 +22,9 @@ EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
 }
 
 EffectInstance::EffectInstance(const EffectInstance& other)
-    : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), mEffect(other.mEffect), mName(other.mName),
-      mParameters(other.mParameters), mTransparent(other.mTransparent), mMargin(other.mMargin)
+    : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), Vyx::Objects::AAttachable(),
+      mEffect(other.mEffect), mName(other.mName), mParameters(other.mParameters),
+      mTransparent(other.mTransparent), mMargin(other.mMargin)
 {
     if (mEffect)
         mEffect->AddRef();

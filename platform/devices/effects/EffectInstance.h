@@ -4,6 +4,7 @@
 #include "platform/devices/ParameterSet.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/math/Vector.h"
+#include "platform/objects/model/AAttachable.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IClone.h"
 
@@ -69,8 +70,12 @@ private:
 };
 
 // The values with which an effect draws one or more items: a copy of the effect's
-// parameters that the instance's owner sets.
-class VYX_DEVICES_API EffectInstance : public Vyx::Objects::ARefCounted, public Vyx::Objects::IClone
+// parameters that the instance's owner sets. Owners may attach data to an
+// instance (e.g. the layout of its instance records); a copy starts without
+// attachments.
+class VYX_DEVICES_API EffectInstance : public Vyx::Objects::ARefCounted,
+                                       public Vyx::Objects::IClone,
+                                       public Vyx::Objects::AAttachable
 {
 public:
     explicit EffectInstance(ARenderEffect* effect);
