@@ -13,6 +13,7 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
+#include "renderers/RenderersRegistration.h"
 #include "script/ScriptRegistration.h"
 #include "serialization/SerializationRegistration.h"
 
@@ -38,14 +39,17 @@ tbb::global_control* gTaskScheduler = nullptr;
 // Every subsystem folder's registration, in the order of the layers: one
 // line per subsystem. Start-up walks it forwards, shut-down backwards.
 using RegistrationOf = const SubsystemRegistration& (*)();
+// clang-format off
 const RegistrationOf kSubsystems[] = {
     &CoreRegistration,
     &PipelineRegistration,
     &ScriptRegistration,
     &ConsolidationRegistration,
+    &RenderersRegistration,
     &PickingRegistration,
     &SerializationRegistration,
 };
+// clang-format on
 
 void StartSubsystems()
 {
