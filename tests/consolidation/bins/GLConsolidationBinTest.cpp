@@ -1,4 +1,4 @@
-#include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/consolidation/GLWorldTest.h"
 
 #include <vector>
 
@@ -10,7 +10,6 @@
 #include "consolidation/members/SourceMapping.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
-#include "library/GFXToolkit.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/meshes/SimpleMesh.h"
@@ -24,20 +23,9 @@ using Objects::AutoPtr;
 // A merged node already drawn on the OpenGL-core device (its buffers made
 // on the device) is refilled: its old contents are copied into the new
 // buffers, on the device or through the processor.
-class GLConsolidationBinTest : public DeviceTests::GLDeviceTest
+class GLConsolidationBinTest : public GLWorldTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
-
     // A quad of two triangles from (x, y) to (x + 0.4, y + 0.4).
     static Devices::IRenderGeom* Quad(float x, float y)
     {
@@ -46,14 +34,6 @@ protected:
         return DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, xyz, {0, 1, 2, 1, 3, 2});
     }
 
-    std::vector<uint8_t> Image()
-    {
-        Devices::ATarget* target = Device().RenderTarget(0);
-        std::vector<uint8_t> pixels(static_cast<size_t>(target->Width()) * target->Height() * 4);
-        EXPECT_TRUE(Device().ReadPixels(target, 0, 0, target->Width(), target->Height(), pixels.data(),
-                                        static_cast<size_t>(target->Width()) * 4));
-        return pixels;
-    }
     void Clear()
     {
         const float black[4] = {0, 0, 0, 1};

@@ -81,6 +81,21 @@ inline IRenderGeom* MakeMesh(Vyx::Objects::EPrimitiveType type, const std::vecto
     return new SimpleMesh(type, vb.ToVertexBuffer(), ib);
 }
 
+// A box of 12 triangles with corners lo and hi, in its own buffers.
+inline IRenderGeom* BoxMesh(const Vyx::vec3<float>& lo, const Vyx::vec3<float>& hi)
+{
+    std::vector<float> xyz;
+    for (int i = 0; i < 8; ++i)
+    {
+        xyz.push_back((i & 1) ? hi.x : lo.x);
+        xyz.push_back((i & 2) ? hi.y : lo.y);
+        xyz.push_back((i & 4) ? hi.z : lo.z);
+    }
+    const std::vector<uint32_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                           2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, xyz, indices);
+}
+
 inline SolidEffectInstance* Solid(AVirtualDevice& device, float r, float g, float b, float a = 1.0f)
 {
     ARenderEffect* effect = device.Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
@@ -131,6 +146,16 @@ protected:
         Vyx::Objects::AutoPtr<RenderItem> item = Vyx::Objects::MakeShared<RenderItem>(instance, geometry);
         item->Draw(dc);
         item = nullptr;
+    }
+
+    // Every byte of render target 0, row by row.
+    std::vector<uint8_t> Image()
+    {
+        ATarget* target = sDevice->RenderTarget(0);
+        std::vector<uint8_t> pixels(static_cast<size_t>(target->Width()) * target->Height() * 4);
+        EXPECT_TRUE(sDevice->ReadPixels(target, 0, 0, target->Width(), target->Height(), pixels.data(),
+                                        static_cast<size_t>(target->Width()) * 4));
+        return pixels;
     }
 
     Pixel At(int x, int y, ATarget* target = nullptr)
