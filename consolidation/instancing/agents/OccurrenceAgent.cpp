@@ -1,6 +1,6 @@
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 
-#include "consolidation/agents/OccurrenceRemovalAgent.h"
+#include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/filter/OccurrenceFilterWorld.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/InstancingNotifier.h"
@@ -19,12 +19,14 @@ namespace Instancing
 {
 namespace
 {
+// Whether two paths pass the same render nodes, level by level. A shared
+// leaf carries one notifier per path, so this runs often: plain pointers.
 bool SamePath(Vyx::Graphics::Occurrence* a, Vyx::Graphics::Occurrence* b)
 {
-    if (!a || !b)
-        return a == b;
-    return Graphics::OccurrenceRemovalAgent::PathsMatch(a, b) &&
-           Graphics::OccurrenceRemovalAgent::PathsMatch(b, a);
+    for (; a && b; a = a->Parent(), b = b->Parent())
+        if (a != b && a->RenderNode() != b->RenderNode())
+            return false;
+    return a == b;
 }
 
 // Whether the node already carries a live notifier of the world for an
@@ -63,8 +65,11 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
         return eContinue;
     Vyx::Graphics::Occurrence* path = state->Path();
     // A creation run over a node whose change left its occurrence in place
-    // files nothing twice.
-    if (AlreadyFiled(node, world, path))
+    // files nothing twice. A subtree being added to its world has no
+    // occurrence yet: its leaves are not searched.
+    const bool adding =
+        (state->AttributeFlags() & Graphics::OccurrenceCreationFilterAgent::kFilingSubtree) != 0;
+    if (!adding && AlreadyFiled(node, world, path))
         return eSkipAgents;
     Objects::AutoPtr<OccurrenceNode> occurrence = new OccurrenceNode(*state);
     if (!occurrence.Get())

@@ -1,4 +1,4 @@
-#include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/consolidation/GLWorldTest.h"
 
 #include <cstdlib>
 #include <vector>
@@ -8,12 +8,7 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
 #include "core/nodes/ItemFlags.h"
-#include "core/states/TraversalState.h"
-#include "library/GFXToolkit.h"
-#include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/lists/ARenderList.h"
-#include "pipeline/traversal/APipeline.h"
-#include "platform/devices/system/Sys.h"
 
 namespace InstancingWorldTests
 {
@@ -25,57 +20,8 @@ using Objects::AutoPtr;
 // paths, fed by a filter world into a LOD instancing world; drawn on the
 // OpenGL-core device through the instancing world (scene filter 1) and one
 // by one (the filter world's source view, filter 0).
-class GLInstancingWorldTest : public DeviceTests::GLDeviceTest
+class GLInstancingWorldTest : public ConsolidationTests::GLWorldTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
-    void TearDown() override { APipeline::Terminate(); }
-
-    static Devices::IRenderGeom* Box(const vec3<float>& lo, const vec3<float>& hi)
-    {
-        std::vector<float> xyz;
-        for (int i = 0; i < 8; ++i)
-        {
-            xyz.push_back((i & 1) ? hi.x : lo.x);
-            xyz.push_back((i & 2) ? hi.y : lo.y);
-            xyz.push_back((i & 4) ? hi.z : lo.z);
-        }
-        const std::vector<uint32_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        return DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, xyz, indices);
-    }
-
-    std::vector<uint8_t> Draw(Objects::IWorld& world, bool throughFedWorlds)
-    {
-        auto* list = new ListOfAgents();
-        for (const wchar* name : {throughFedWorlds ? u"DrawFilterAgent" : u"ConsolidationFilterAgent",
-                                  u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-            list->AddAgent(Objects::Intern(name));
-        APipeline pipeline;
-        pipeline.Agents(list);
-        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
-        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(&Device());
-        Devices::Sys::NextFrameStamp();
-        pipeline.Run(
-            *dc,
-            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-            &world);
-        Devices::ATarget* target = Device().RenderTarget(0);
-        std::vector<uint8_t> pixels(static_cast<size_t>(target->Width()) * target->Height() * 4);
-        EXPECT_TRUE(Device().ReadPixels(target, 0, 0, target->Width(), target->Height(), pixels.data(),
-                                        static_cast<size_t>(target->Width()) * 4));
-        return pixels;
-    }
 };
 
 TEST_F(GLInstancingWorldTest, TheInstancingWorldGivesTheImageOfTheBoxesDrawnOneByOne)
@@ -87,7 +33,7 @@ TEST_F(GLInstancingWorldTest, TheInstancingWorldGivesTheImageOfTheBoxesDrawnOneB
     AutoPtr<Occurrences::OccurrenceFilterWorld> world = new Occurrences::OccurrenceFilterWorld(worlds);
     AutoPtr<Devices::EffectInstance> effects[2] = {DeviceTests::Solid(Device(), 1, 0, 0),
                                                    DeviceTests::Solid(Device(), 0, 1, 0)};
-    AutoPtr<Devices::IRenderGeom> mesh = Box({-0.2f, -0.2f, 0.1f}, {0.2f, 0.2f, 0.5f});
+    AutoPtr<Devices::IRenderGeom> mesh = DeviceTests::BoxMesh({-0.2f, -0.2f, 0.1f}, {0.2f, 0.2f, 0.5f});
     auto group = []
     {
         AutoPtr<GroupNode> g = Objects::MakeShared<GroupNode>();
@@ -120,8 +66,8 @@ TEST_F(GLInstancingWorldTest, TheInstancingWorldGivesTheImageOfTheBoxesDrawnOneB
     for (int x = 0; x < 2; ++x)
         ASSERT_TRUE(world->Add(box(1, -0.3f + 0.6f * x, 0.6f)));
 
-    const std::vector<uint8_t> oneByOne = Draw(*world, false);
-    const std::vector<uint8_t> instanced = Draw(*world, true);
+    const std::vector<uint8_t> oneByOne = DrawWorld(*world, false);
+    const std::vector<uint8_t> instanced = DrawWorld(*world, true);
     ASSERT_EQ(oneByOne.size(), instanced.size());
     int coloured = 0, differing = 0;
     for (size_t i = 0; i < oneByOne.size(); i += 4)
