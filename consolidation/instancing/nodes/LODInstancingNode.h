@@ -9,6 +9,8 @@
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/threads/SpinMutex.h"
 
+#include <atomic>
+
 namespace Vyx
 {
 namespace Graphics
@@ -132,7 +134,7 @@ private:
     UnorderedListOfNodes mPendingNodes[kLODCount];
     UnorderedListOfNodes mUnfiled[kLODCount];
     Objects::Threads::SpinMutex mLock;
-    int mChangeCounter = -1;
+    std::atomic<int> mChangeCounter{-1};
     // Guarded by mLock: a realization in progress, and the bin iterators
     // walking the bins.
     bool mRealizing = false;

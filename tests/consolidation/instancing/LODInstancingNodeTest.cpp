@@ -3,6 +3,8 @@
 #include "consolidation/instancing/nodes/LODInstancingBinIterator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace InstancingWorldTests
 {
@@ -271,5 +273,43 @@ TEST_F(LODInstancingNodeTest, OccurrencesNoBinTakesAreDrawnOnTheirOwnAfterTheBin
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), a), 0);
     EXPECT_EQ(node->UnfiledNodes(0).Count(), 1);
     ClearInstancingAndExpectNothingUnfiled();
+}
+} // namespace InstancingWorldTests
+
+namespace InstancingWorldTests
+{
+TEST_F(LODInstancingNodeTest, ConcurrentTraversalsFileEveryOccurrenceOnce)
+{
+    std::vector<OccurrenceNode*> all;
+    for (int i = 0; i < 200; ++i)
+        all.push_back(AddOccurrence(float(i)));
+    constexpr int kThreads = 6;
+    std::atomic<int> waiting{kThreads};
+    std::atomic<int> members{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                TraversalState* state = TraversalState::NewTraversalState(
+                    static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+                state->GeomLOD(2);
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                Objects::IWorldIterator* out = nullptr;
+                node->RealizeNode(*dc, *state, &out);
+                if (IsMemberIterator(out))
+                    members.fetch_add(1);
+                // Each traversal draws every occurrence, filed or not.
+                EXPECT_EQ(Yield(out).size(), all.size());
+                state->Delete();
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(node->HasLOD(2));
+    for (OccurrenceNode* occurrence : all)
+        EXPECT_EQ(FiledAt(2, occurrence), 1);
+    EXPECT_LT(members.load(), kThreads);
 }
 } // namespace InstancingWorldTests
