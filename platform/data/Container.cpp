@@ -6,65 +6,123 @@ namespace quorvan::platform::data::structure
 {
 using core::string::WideString;
 
-IContainer::IContainer(core::storage::datastore::IDataStore* store, int kind, WideString name,
-                       WideString path, WideString schema)
-    : mStore(store), mKind(kind), mName(std::move(name)), mPath(std::move(path)), mSchema(std::move(schema))
+namespace
 {
+const WideString& NoText()
+{
+    static const WideString empty;
+    return empty;
+}
+} // namespace
+
+IContainer::IContainer(core::memory::SharedPtr<core::storage::datastore::StoreMemory> memory,
+                       IContainer* parent, int kind, std::u16string_view name, std::u16string_view schema)
+    : mMemory(std::move(memory)), mTop(parent == nullptr), mKind(kind), mName(name),
+      mSchema(schema.empty() || !mMemory ? nullptr : mMemory->name(schema)), mProperties({}, mMemory.get())
+{
+    if (parent)
+        mParent = parent->weak_from_this();
 }
 
-core::memory::SharedPtr<IContainer> IContainer::find(const WideString& name) const
+const WideString& IContainer::schema() const
 {
-    auto it = mIndex.find(name);
-    return it == mIndex.end() ? nullptr : mChildren[it->second];
+    return mSchema ? mSchema->text : NoText();
 }
 
-core::memory::SharedPtr<IContainer> IContainer::create(int kind, const WideString& name,
+void IContainer::AppendPath(WideString& out) const
+{
+    if (mTop)
+    {
+        out += core::storage::datastore::IDataStore::TopLevelPath();
+        return;
+    }
+    if (auto parent = mParent.lock())
+    {
+        parent->AppendPath(out);
+        out.push_back(kPathSeparator);
+    }
+    out += mName;
+}
+
+WideString IContainer::path() const
+{
+    WideString out;
+    AppendPath(out);
+    return out;
+}
+
+core::memory::SharedPtr<IContainer> IContainer::find(std::u16string_view name) const
+{
+    if (mIndex)
+    {
+        auto it = mIndex->find(name);
+        return it == mIndex->end() ? nullptr : mChildren[it->second];
+    }
+    for (const auto& c : mChildren)
+        if (std::u16string_view(c->mName) == name)
+            return c;
+    return nullptr;
+}
+
+core::memory::SharedPtr<IContainer> IContainer::create(int kind, std::u16string_view name,
                                                        const metadata::ISchema* schema)
 {
-    return create(kind, name, schema ? schema->path() : WideString());
+    return create(kind, name, schema ? std::u16string_view(schema->path()) : std::u16string_view());
 }
 
-core::memory::SharedPtr<IContainer> IContainer::create(int kind, const WideString& name,
-                                                       const WideString& schemaPath)
+core::memory::SharedPtr<IContainer> IContainer::create(int kind, std::u16string_view name,
+                                                       std::u16string_view schemaPath)
 {
-    if (kind < eNODE || kind > eLINK || mIndex.count(name))
+    if (kind < eNODE || kind > eLINK || find(name))
         return nullptr;
     try
     {
-        WideString path = mPath;
-        path.push_back(kPathSeparator);
-        path += name;
-        auto made = std::make_shared<IContainer>(mStore, kind, name, std::move(path), schemaPath);
-        mIndex.emplace(name, mChildren.size());
+        auto made = std::make_shared<IContainer>(mMemory, this, kind, name, schemaPath);
+        if (!mIndex && mChildren.size() >= kIndexedChildren)
+        {
+            auto index = std::make_unique<std::unordered_map<std::u16string_view, size_t>>();
+            index->reserve(mChildren.size() * 2);
+            for (size_t i = 0; i < mChildren.size(); ++i)
+                index->emplace(mChildren[i]->mName, i);
+            mIndex = std::move(index);
+        }
         mChildren.push_back(made);
-        if (mStore)
-            mStore->registerPath(made.get());
+        if (mIndex)
+        {
+            try
+            {
+                mIndex->emplace(made->mName, mChildren.size() - 1);
+            }
+            catch (...)
+            {
+                mChildren.pop_back();
+                throw;
+            }
+        }
         return made;
     }
     catch (...)
     {
-        // Out of memory: no child; a half-made index entry is taken back.
-        if (mIndex.size() > mChildren.size())
-            mIndex.erase(name);
+        // Out of memory: no child.
         return nullptr;
     }
 }
 
-metadata::ITable* IContainer::table(const WideString& name) const
+metadata::ITable* IContainer::table(std::u16string_view name) const
 {
     for (const auto& t : mTables)
-        if (t->name() == name)
+        if (std::u16string_view(t->name()) == name)
             return t.get();
     return nullptr;
 }
 
-metadata::ITable* IContainer::createTable(const WideString& name)
+metadata::ITable* IContainer::createTable(std::u16string_view name)
 {
     if (metadata::ITable* found = table(name))
         return found;
     try
     {
-        mTables.push_back(std::make_unique<metadata::ITable>(name));
+        mTables.push_back(std::make_unique<metadata::ITable>(WideString(name), mMemory.get()));
     }
     catch (...)
     {

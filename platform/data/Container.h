@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,46 +32,54 @@ public:
     // The path separator of child paths; the top-level container's path is
     // "content", so a direct child's path is "content." followed by its name.
     static constexpr char16_t kPathSeparator = u'.';
+    // Children are found by a hash index once a container has more than
+    // this many; fewer are compared in turn.
+    static constexpr size_t kIndexedChildren = 8;
 
-    IContainer(core::storage::datastore::IDataStore* store, int kind, core::string::WideString name,
-               core::string::WideString path, core::string::WideString schema);
+    // A container of a store's tree, below `parent` (null for the top level).
+    IContainer(core::memory::SharedPtr<core::storage::datastore::StoreMemory> memory, IContainer* parent,
+               int kind, std::u16string_view name, std::u16string_view schema);
     IContainer(const IContainer&) = delete;
     IContainer& operator=(const IContainer&) = delete;
 
     const core::string::WideString& name() const { return mName; }
-    const core::string::WideString& path() const { return mPath; }
-    const core::string::WideString& tag() const { return mSchema; }
-    const core::string::WideString& schema() const { return mSchema; }
+    // The names from the top level down, joined by the separator; a
+    // container whose parent is gone answers its own name.
+    core::string::WideString path() const;
+    const core::string::WideString& tag() const { return schema(); }
+    const core::string::WideString& schema() const;
+    const core::storage::datastore::PooledName* pooledSchema() const { return mSchema; }
     int kind() const { return mKind; }
     bool empty() const { return mChildren.empty(); }
-    core::storage::datastore::IDataStore* store() const { return mStore; }
 
-    core::memory::SharedPtr<IContainer> find(const core::string::WideString& name) const;
+    core::memory::SharedPtr<IContainer> find(std::u16string_view name) const;
     // A new child; null when one of that name exists or out of memory.
-    core::memory::SharedPtr<IContainer> create(int kind, const core::string::WideString& name,
+    core::memory::SharedPtr<IContainer> create(int kind, std::u16string_view name,
                                                const metadata::ISchema* schema);
-    core::memory::SharedPtr<IContainer> create(int kind, const core::string::WideString& name,
-                                               const core::string::WideString& schemaPath);
+    core::memory::SharedPtr<IContainer> create(int kind, std::u16string_view name,
+                                               std::u16string_view schemaPath);
     size_t childCount() const { return mChildren.size(); }
     core::memory::SharedPtr<IContainer> child(size_t index) const
     {
         return index < mChildren.size() ? mChildren[index] : nullptr;
     }
-
-    metadata::IPrimitive* property(const core::string::WideString& name) const
+    // The child without a counted handle (the writer's walk).
+    const IContainer* childAt(size_t index) const
     {
-        return mProperties.find(name);
+        return index < mChildren.size() ? mChildren[index].get() : nullptr;
     }
-    metadata::IPrimitive* createProperty(const core::string::WideString& name, int type)
+
+    metadata::IPrimitive* property(std::u16string_view name) const { return mProperties.find(name); }
+    metadata::IPrimitive* createProperty(std::u16string_view name, int type)
     {
         return mProperties.create(name, type);
     }
     const metadata::ITable& properties() const { return mProperties; }
     metadata::ITable& properties() { return mProperties; }
 
-    metadata::ITable* table(const core::string::WideString& name) const;
+    metadata::ITable* table(std::u16string_view name) const;
     // The table of that name, made when missing; null when out of memory.
-    metadata::ITable* createTable(const core::string::WideString& name);
+    metadata::ITable* createTable(std::u16string_view name);
     size_t tableCount() const { return mTables.size(); }
     metadata::ITable* tableAt(size_t i) const { return i < mTables.size() ? mTables[i].get() : nullptr; }
 
@@ -79,16 +88,23 @@ public:
     void target(const core::string::WideString& path) { mTarget = path; }
 
 private:
-    core::storage::datastore::IDataStore* mStore;
+    void AppendPath(core::string::WideString& out) const;
+
+    core::memory::SharedPtr<core::storage::datastore::StoreMemory> mMemory;
+    // The parent's handle, so that a container held on its own never reads a
+    // parent that is gone.
+    std::weak_ptr<IContainer> mParent;
+    bool mTop;
     int mKind;
     core::string::WideString mName;
-    core::string::WideString mPath;
-    core::string::WideString mSchema;
+    const core::storage::datastore::PooledName* mSchema;
     core::string::WideString mTarget;
     metadata::ITable mProperties;
     std::vector<std::unique_ptr<metadata::ITable>> mTables;
     std::vector<core::memory::SharedPtr<IContainer>> mChildren;
-    std::unordered_map<core::string::WideString, size_t> mIndex;
+    // Index of the children by name, made once there are many of them; the
+    // keys view the children's own names.
+    std::unique_ptr<std::unordered_map<std::u16string_view, size_t>> mIndex;
 };
 
 // A link seen as such: its target path.

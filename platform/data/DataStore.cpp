@@ -4,6 +4,37 @@ namespace quorvan::platform::core::storage::datastore
 {
 using data::structure::IContainer;
 
+namespace
+{
+memory::SharedPtr<IContainer> NewTop()
+{
+    return std::make_shared<IContainer>(std::make_shared<StoreMemory>(), nullptr, IContainer::eGROUP, u"",
+                                        u"");
+}
+
+// The container below `from` whose path relative to it is `rest`. Names may
+// hold the separator themselves, so each way of cutting the rest at a
+// separator is tried, shortest first child name first.
+IContainer* FindBelow(const IContainer& from, std::u16string_view rest, int depth)
+{
+    if (depth > 512)
+        return nullptr;
+    for (size_t cut = rest.find(IContainer::kPathSeparator);; cut = rest.find(IContainer::kPathSeparator, cut + 1))
+    {
+        const std::u16string_view head = rest.substr(0, cut);
+        if (auto child = from.find(head))
+        {
+            if (cut == std::u16string_view::npos)
+                return child.get();
+            if (IContainer* found = FindBelow(*child, rest.substr(cut + 1), depth + 1))
+                return found;
+        }
+        if (cut == std::u16string_view::npos)
+            return nullptr;
+    }
+}
+} // namespace
+
 const string::WideString& IDataStore::TopLevelPath()
 {
     static const string::WideString path = u"content";
@@ -23,33 +54,23 @@ IDataStore* IDataStore::make(void*, int, int, int)
     }
 }
 
-IDataStore::IDataStore()
-    : mTop(std::make_shared<IContainer>(this, IContainer::eGROUP, u"", TopLevelPath(), u""))
-{
-}
+IDataStore::IDataStore() : mTop(NewTop()) {}
 
-IContainer* IDataStore::findPath(const string::WideString& path) const
+IContainer* IDataStore::findPath(std::u16string_view path) const
 {
-    auto it = mPaths.find(path);
-    return it == mPaths.end() ? nullptr : it->second;
-}
-
-void IDataStore::registerPath(IContainer* container)
-{
-    try
-    {
-        mPaths.emplace(container->path(), container);
-    }
-    catch (...)
-    {
-        // Out of memory: the container is still in the tree, found by walking it.
-    }
+    const std::u16string_view top = TopLevelPath();
+    if (path.substr(0, top.size()) != top)
+        return nullptr;
+    if (path.size() == top.size())
+        return mTop.get();
+    if (path[top.size()] != IContainer::kPathSeparator)
+        return nullptr;
+    return FindBelow(*mTop, path.substr(top.size() + 1), 0);
 }
 
 void IDataStore::clear()
 {
-    mPaths.clear();
-    mTop = std::make_shared<IContainer>(this, IContainer::eGROUP, u"", TopLevelPath(), u"");
+    mTop = NewTop();
 }
 
 } // namespace quorvan::platform::core::storage::datastore

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unordered_map>
+#include <string_view>
 
 #include "platform/data/Container.h"
 
@@ -8,7 +8,7 @@ namespace quorvan::platform::core::storage::datastore
 {
 
 // An in-memory data store: one tree of containers under its top-level
-// container, and an index of its containers by path.
+// container, whose paths identify them.
 class IDataStore
 {
 public:
@@ -20,16 +20,14 @@ public:
 
     const memory::SharedPtr<data::structure::IContainer>& toplevel() const { return mTop; }
     // The container of that path in this store, or null.
-    data::structure::IContainer* findPath(const string::WideString& path) const;
-    void registerPath(data::structure::IContainer* container);
-    // Empties the store.
+    data::structure::IContainer* findPath(std::u16string_view path) const;
+    // Empties the store; its memory goes once no container of it is held.
     void clear();
 
     static const string::WideString& TopLevelPath();
 
 private:
     memory::SharedPtr<data::structure::IContainer> mTop;
-    std::unordered_map<string::WideString, data::structure::IContainer*> mPaths;
 };
 
 } // namespace quorvan::platform::core::storage::datastore

@@ -22,6 +22,9 @@ public:
     virtual uint64_t seek(int64_t offset, int origin) = 0;
     // Bytes not yet read.
     virtual uint64_t remaining() const = 0;
+    // The bytes from the position to the end, when the stream holds them in
+    // memory (so that they can be read in place); false otherwise.
+    virtual bool view(const uint8_t*&, size_t&) const { return false; }
 };
 
 class IDataWriteStream
@@ -48,6 +51,14 @@ public:
     size_t read(void* buffer, size_t n) override;
     uint64_t seek(int64_t offset, int origin) override;
     uint64_t remaining() const override { return mBytes ? mBytes->size() - mPosition : 0; }
+    bool view(const uint8_t*& data, size_t& size) const override
+    {
+        if (!mBytes)
+            return false;
+        data = mBytes->data() + mPosition;
+        size = mBytes->size() - mPosition;
+        return true;
+    }
 
 private:
     memory::SharedPtr<const std::vector<uint8_t>> mBytes;

@@ -1,6 +1,7 @@
 #include "platform/data/Primitive.h"
 
 #include <cstring>
+#include <limits>
 
 namespace quorvan::platform::data::metadata
 {
@@ -8,45 +9,67 @@ namespace quorvan::platform::data::metadata
 size_t IPrimitive::count() const
 {
     const size_t e = ElementSize(mType);
-    return e ? mBytes.size() / e : 0;
+    return e ? mSize / e : 0;
 }
 
 bool IPrimitive::get(void* out, size_t n) const
 {
     const size_t e = ElementSize(mType);
-    if (!e || n > mBytes.size() / e)
+    if (!e || n > mSize / e)
         return false;
     if (n)
-        std::memcpy(out, mBytes.data(), n * e);
+        std::memcpy(out, data(), n * e);
     return true;
+}
+
+uint8_t* IPrimitive::resize(size_t size)
+{
+    const size_t e = ElementSize(mType);
+    if (!e || size % e != 0 || size > std::numeric_limits<uint32_t>::max())
+        return nullptr;
+    if (size <= kInlineBytes)
+    {
+        mSize = static_cast<uint32_t>(size);
+        return mInline;
+    }
+    // A value that fits the bytes already carved for it stays there.
+    if (mSize > kInlineBytes && size <= mSize)
+    {
+        mSize = static_cast<uint32_t>(size);
+        return mHeap;
+    }
+    auto* room = mMemory ? static_cast<uint8_t*>(mMemory->allocate(size)) : nullptr;
+    if (!room)
+    {
+        // Out of memory: the property keeps no value.
+        mSize = 0;
+        return nullptr;
+    }
+    mHeap = room;
+    mSize = static_cast<uint32_t>(size);
+    return mHeap;
 }
 
 bool IPrimitive::set(const void* in, size_t n)
 {
     const size_t e = ElementSize(mType);
-    if (!e)
+    if (!e || n > std::numeric_limits<uint32_t>::max() / e)
         return false;
-    try
-    {
-        mBytes.resize(n * e);
-    }
-    catch (...)
-    {
-        // Out of memory: the property keeps no value.
-        mBytes.clear();
+    uint8_t* room = resize(n * e);
+    if (!room)
         return false;
-    }
     if (n)
-        std::memcpy(mBytes.data(), in, n * e);
+        std::memmove(room, in, n * e);
     return true;
 }
 
-bool IPrimitive::setBytes(std::vector<uint8_t> bytes)
+bool IPrimitive::setBytes(const uint8_t* bytes, size_t size)
 {
-    const size_t e = ElementSize(mType);
-    if (!e || bytes.size() % e != 0)
+    uint8_t* room = resize(size);
+    if (!room)
         return false;
-    mBytes = std::move(bytes);
+    if (size)
+        std::memmove(room, bytes, size);
     return true;
 }
 

@@ -1,22 +1,27 @@
 #include "platform/data/XMLFrontEnd.h"
 
-#include <tinyxml.h>
-
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
+#include "platform/data/DataStore.h"
 #include "platform/os/OS.h"
 
 namespace quorvan::platform::data::format::xml
 {
 using core::memory::SharedPtr;
 using core::storage::datastore::IDataStore;
+using core::storage::datastore::PooledName;
 using structure::IContainer;
 
 namespace
 {
 const char kHex[] = "0123456789abcdef";
 
-void AppendEscaped(std::string& out, const std::string& text)
+// --- writing ----------------------------------------------------------------
+
+// Escapes a UTF-8 text for an attribute value.
+void AppendEscaped(std::string& out, std::string_view text)
 {
     for (unsigned char ch : text)
     {
@@ -49,135 +54,121 @@ void AppendEscaped(std::string& out, const std::string& text)
     }
 }
 
-void AppendName(std::string& out, const char* attribute, const core::string::WideString& name)
+const std::string& XmlOf(const PooledName& name)
 {
-    out.push_back(' ');
-    out += attribute;
-    out += "=\"";
-    AppendEscaped(out, Vyx::OS::Utf16ToUtf8(name));
-    out.push_back('"');
+    if (!name.xmlReady)
+    {
+        name.xml.clear();
+        AppendEscaped(name.xml, Vyx::OS::Utf16ToUtf8(name.text));
+        name.xmlReady = true;
+    }
+    return name.xml;
 }
 
-void AppendProperty(std::string& out, const metadata::IPrimitive& p)
+// Writes the text of a store in pieces of about a megabyte, so that no
+// second copy of the whole text is made.
+class StoreWriter
 {
-    out += "<p";
-    AppendName(out, "n", p.name());
-    out += " t=\"";
-    out += std::to_string(p.type());
-    out += "\">";
-    for (uint8_t b : p.bytes())
-    {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    out += "</p>";
-}
+public:
+    explicit StoreWriter(core::io::IDataWriteStream* out) : mOut(out) { mText.reserve(kPiece + 4096); }
 
-void AppendContainer(std::string& out, const IContainer& c, bool top)
-{
-    if (!top)
+    bool Ok() const { return mOk; }
+    std::string& Text() { return mText; }
+    void Flush(bool always = false)
     {
-        out += "<c";
-        AppendName(out, "n", c.name());
-        out += " k=\"";
-        out += std::to_string(c.kind());
-        out.push_back('"');
-        if (!c.schema().empty())
-            AppendName(out, "s", c.schema());
-        if (c.kind() == IContainer::eLINK)
-            AppendName(out, "to", c.target());
-        out += ">";
+        if (!mOut || (!always && mText.size() < kPiece))
+            return;
+        if (mOk && !mText.empty() && !mOut->write(mText.data(), mText.size()))
+            mOk = false;
+        mText.clear();
     }
-    for (size_t i = 0; i < c.properties().count(); ++i)
-        AppendProperty(out, *c.properties().entry(i));
-    for (size_t i = 0; i < c.tableCount(); ++i)
-    {
-        const metadata::ITable* t = c.tableAt(i);
-        out += "<t";
-        AppendName(out, "n", t->name());
-        out += ">";
-        for (size_t e = 0; e < t->count(); ++e)
-            AppendProperty(out, *t->entry(e));
-        out += "</t>";
-    }
-    for (size_t i = 0; i < c.childCount(); ++i)
-        AppendContainer(out, *c.child(i), false);
-    if (!top)
-        out += "</c>\n";
-}
 
-// The deepest element nesting of the text, counted without building it, so
-// that a text nested too deeply for the recursive parser is refused first.
-// Declarations, comments and sections are not part of a store and refused.
-bool NestingWithin(const std::string& text, size_t limit, std::string& error)
-{
-    size_t depth = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n)
+    void Name(const char* attribute, const core::string::WideString& name)
     {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (i + 1 < n && text[i + 1] == '?')
-        {
-            const size_t end = text.find("?>", i + 2);
-            if (end == std::string::npos)
-            {
-                error = "unterminated declaration";
-                return false;
-            }
-            i = end + 2;
-            continue;
-        }
-        if (i + 1 < n && text[i + 1] == '!')
-        {
-            error = "comments, sections and document types are not part of a data store";
-            return false;
-        }
-        const bool closing = i + 1 < n && text[i + 1] == '/';
-        // Find the end of the tag outside quoted attribute values.
-        char quote = 0;
-        size_t j = i + 1;
-        for (; j < n; ++j)
-        {
-            const char ch = text[j];
-            if (quote)
-            {
-                if (ch == quote)
-                    quote = 0;
-            }
-            else if (ch == '"' || ch == '\'')
-                quote = ch;
-            else if (ch == '>' || ch == '<')
-                break;
-        }
-        if (j >= n || text[j] != '>')
-        {
-            error = "unterminated element tag";
-            return false;
-        }
-        const bool selfClosing = text[j - 1] == '/';
-        if (closing)
-        {
-            if (depth == 0)
-            {
-                error = "closing tag without an element";
-                return false;
-            }
-            --depth;
-        }
-        else if (!selfClosing && ++depth > limit)
-        {
-            error = "elements nested too deeply";
-            return false;
-        }
-        i = j + 1;
+        mText.push_back(' ');
+        mText += attribute;
+        mText += "=\"";
+        AppendEscaped(mText, Vyx::OS::Utf16ToUtf8(name));
+        mText.push_back('"');
     }
-    return true;
-}
+    void Name(const char* attribute, const PooledName& name)
+    {
+        mText.push_back(' ');
+        mText += attribute;
+        mText += "=\"";
+        mText += XmlOf(name);
+        mText.push_back('"');
+    }
+    void Number(int value)
+    {
+        char digits[16];
+        const int n = std::snprintf(digits, sizeof digits, "%d", value);
+        mText.append(digits, static_cast<size_t>(n));
+    }
+
+    void Property(const metadata::IPrimitive& p)
+    {
+        mText += "<p";
+        Name("n", p.pooledName());
+        mText += " t=\"";
+        Number(p.type());
+        mText += "\">";
+        const size_t at = mText.size();
+        mText.resize(at + p.size() * 2);
+        char* hex = mText.data() + at;
+        const uint8_t* bytes = p.data();
+        for (size_t i = 0; i < p.size(); ++i)
+        {
+            hex[2 * i] = kHex[bytes[i] >> 4];
+            hex[2 * i + 1] = kHex[bytes[i] & 15];
+        }
+        mText += "</p>";
+    }
+
+    void Container(const IContainer& c, bool top)
+    {
+        if (!top)
+        {
+            mText += "<c";
+            Name("n", c.name());
+            mText += " k=\"";
+            Number(c.kind());
+            mText.push_back('"');
+            if (c.pooledSchema())
+                Name("s", *c.pooledSchema());
+            if (c.kind() == IContainer::eLINK)
+                Name("to", c.target());
+            mText += ">";
+        }
+        for (size_t i = 0; i < c.properties().count(); ++i)
+            Property(*c.properties().entry(i));
+        for (size_t i = 0; i < c.tableCount(); ++i)
+        {
+            const metadata::ITable* t = c.tableAt(i);
+            mText += "<t";
+            Name("n", t->name());
+            mText += ">";
+            for (size_t e = 0; e < t->count(); ++e)
+                Property(*t->entry(e));
+            mText += "</t>";
+        }
+        for (size_t i = 0; i < c.childCount(); ++i)
+        {
+            Container(*c.childAt(i), false);
+            Flush();
+        }
+        if (!top)
+            mText += "</c>\n";
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+    core::io::IDataWriteStream* mOut;
+    std::string mText;
+    bool mOk = true;
+};
+
+// --- reading ----------------------------------------------------------------
 
 int HexDigit(char ch)
 {
@@ -190,169 +181,418 @@ int HexDigit(char ch)
     return -1;
 }
 
-bool ReadName(const TiXmlElement& e, const char* attribute, core::string::WideString& out, bool required)
+bool Space(char ch)
 {
-    const char* v = e.Attribute(attribute);
-    if (!v)
-    {
-        out.clear();
-        return !required;
-    }
-    out = Vyx::OS::Utf8ToUtf16(v);
-    return true;
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
-bool ReadProperty(const TiXmlElement& e, metadata::ITable& into, std::string& error)
+// One attribute of a tag: its raw value as it stands in the text.
+struct Attribute
 {
-    core::string::WideString name;
-    int type = 0;
-    if (!ReadName(e, "n", name, true) || e.QueryIntAttribute("t", &type) != TIXML_SUCCESS ||
-        metadata::ElementSize(type) == 0)
-    {
-        error = "a property without a name or with an unknown type code";
-        return false;
-    }
-    if (into.find(name))
-    {
-        error = "a property named twice: " + Vyx::OS::Utf16ToUtf8(name);
-        return false;
-    }
-    const char* text = e.GetText();
-    const size_t length = text ? std::strlen(text) : 0;
-    if (length % 2 != 0)
-    {
-        error = "a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name);
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    try
-    {
-        bytes.resize(length / 2);
-    }
-    catch (...)
-    {
-        error = "out of memory";
-        return false;
-    }
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        const int hi = HexDigit(text[2 * i]);
-        const int lo = HexDigit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-        {
-            error = "a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name);
-            return false;
-        }
-        bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    metadata::IPrimitive* p = into.create(name, type);
-    if (!p || !p->setBytes(std::move(bytes)))
-    {
-        error = "a property value that is not whole elements of its type: " + Vyx::OS::Utf16ToUtf8(name);
-        return false;
-    }
-    return true;
-}
+    std::string_view name;
+    std::string_view raw;
+};
 
-// Reads the children of `e` into `c`, one element kind at a time as the
-// writer orders them; anything else is refused.
-bool ReadContainer(const TiXmlElement& e, IContainer& c, std::string& error)
+// A strict reader of the store grammar: the elements "store", "c", "t" and
+// "p" with their attributes, property values in hexadecimal, whitespace
+// between elements and an optional declaration before the root. It reads in
+// place and builds the containers as it goes; nothing else is kept.
+class StoreReader
 {
-    for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling())
+public:
+    StoreReader(const char* text, size_t size, IDataStore& store)
+        : mAt(text), mEnd(text + size), mStore(store)
     {
-        if (n->Type() == TiXmlNode::TINYXML_TEXT)
+    }
+
+    bool Read(std::string& error)
+    {
+        if (!ReadDocument())
         {
-            error = "text outside a property";
+            error = mError.empty() ? "malformed XML" : mError;
             return false;
         }
-        const TiXmlElement* child = n->ToElement();
-        if (!child)
-            continue;
-        const std::string tag = child->ValueStr();
-        if (tag == "p")
+        return true;
+    }
+
+private:
+    struct Tag
+    {
+        std::string_view name;
+        Attribute attributes[4];
+        int count = 0;
+        bool selfClosing = false;
+        bool closing = false;
+    };
+
+    bool Fail(const std::string& why)
+    {
+        if (mError.empty())
+            mError = why;
+        return false;
+    }
+
+    void SkipSpace()
+    {
+        while (mAt < mEnd && Space(*mAt))
+            ++mAt;
+    }
+
+    // A tag from "<" on; the attributes of more than four are refused (no
+    // element of a store has more).
+    bool ReadTag(Tag& tag)
+    {
+        ++mAt; // '<'
+        if (mAt < mEnd && *mAt == '!')
+            return Fail("comments, sections and document types are not part of a data store");
+        tag = Tag();
+        if (mAt < mEnd && *mAt == '/')
         {
-            // Properties of the container live in its own table.
-            if (!ReadProperty(*child, c.properties(), error))
-                return false;
+            tag.closing = true;
+            ++mAt;
         }
-        else if (tag == "t")
+        const char* start = mAt;
+        while (mAt < mEnd && !Space(*mAt) && *mAt != '/' && *mAt != '>' && *mAt != '<' && *mAt != '=')
+            ++mAt;
+        tag.name = std::string_view(start, static_cast<size_t>(mAt - start));
+        if (tag.name.empty())
+            return Fail("an element without a name");
+        for (;;)
         {
-            core::string::WideString name;
-            if (!ReadName(*child, "n", name, true) || c.table(name))
+            SkipSpace();
+            if (mAt >= mEnd)
+                return Fail("unterminated element tag");
+            if (*mAt == '>')
             {
-                error = "a table without a name or named twice";
-                return false;
+                ++mAt;
+                return true;
             }
-            metadata::ITable* t = c.createTable(name);
-            if (!t)
+            if (*mAt == '/' && !tag.closing)
             {
-                error = "out of memory";
-                return false;
+                if (mAt + 1 >= mEnd || mAt[1] != '>')
+                    return Fail("unterminated element tag");
+                mAt += 2;
+                tag.selfClosing = true;
+                return true;
             }
-            for (const TiXmlElement* p = child->FirstChildElement(); p; p = p->NextSiblingElement())
-                if (p->ValueStr() != "p" || !ReadProperty(*p, *t, error))
+            if (tag.closing)
+                return Fail("a closing tag with attributes");
+            const char* nameStart = mAt;
+            while (mAt < mEnd && !Space(*mAt) && *mAt != '=' && *mAt != '>' && *mAt != '/' && *mAt != '<')
+                ++mAt;
+            const std::string_view name(nameStart, static_cast<size_t>(mAt - nameStart));
+            SkipSpace();
+            if (name.empty() || mAt >= mEnd || *mAt != '=')
+                return Fail("an attribute without a value");
+            ++mAt;
+            SkipSpace();
+            if (mAt >= mEnd || (*mAt != '"' && *mAt != '\''))
+                return Fail("an attribute value without quotes");
+            const char quote = *mAt++;
+            const char* valueStart = mAt;
+            while (mAt < mEnd && *mAt != quote && *mAt != '<')
+                ++mAt;
+            if (mAt >= mEnd || *mAt != quote)
+                return Fail("an unterminated attribute value");
+            const std::string_view raw(valueStart, static_cast<size_t>(mAt - valueStart));
+            ++mAt;
+            for (int i = 0; i < tag.count; ++i)
+                if (tag.attributes[i].name == name)
+                    return Fail("an attribute named twice");
+            if (tag.count == 4)
+                return Fail("an element with more attributes than a store's elements have");
+            tag.attributes[tag.count++] = {name, raw};
+        }
+    }
+
+    static const std::string_view* Find(const Tag& tag, std::string_view name)
+    {
+        for (int i = 0; i < tag.count; ++i)
+            if (tag.attributes[i].name == name)
+                return &tag.attributes[i].raw;
+        return nullptr;
+    }
+
+    // The attribute value with its references replaced, as UTF-16.
+    bool Decode(std::string_view raw, core::string::WideString& out)
+    {
+        if (raw.find('&') == std::string_view::npos)
+        {
+            out = Vyx::OS::Utf8ToUtf16(raw);
+            return true;
+        }
+        std::string text;
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            if (raw[i] != '&')
+            {
+                text.push_back(raw[i]);
+                continue;
+            }
+            const size_t end = raw.find(';', i);
+            if (end == std::string_view::npos)
+                return Fail("an unterminated reference in an attribute");
+            const std::string_view ref = raw.substr(i + 1, end - i - 1);
+            if (ref == "amp")
+                text.push_back('&');
+            else if (ref == "lt")
+                text.push_back('<');
+            else if (ref == "gt")
+                text.push_back('>');
+            else if (ref == "quot")
+                text.push_back('"');
+            else if (ref == "apos")
+                text.push_back('\'');
+            else if (ref.size() > 1 && ref[0] == '#')
+            {
+                const bool hex = ref[1] == 'x' || ref[1] == 'X';
+                uint32_t code = 0;
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 6)
+                    return Fail("a character reference out of range");
+                for (char ch : digits)
                 {
-                    if (error.empty())
-                        error = "a table entry that is not a property";
-                    return false;
+                    const int d = hex ? HexDigit(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
+                    if (d < 0)
+                        return Fail("a malformed character reference");
+                    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
                 }
+                if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                    return Fail("a character reference out of range");
+                // The code point as UTF-8.
+                if (code < 0x80)
+                    text.push_back(static_cast<char>(code));
+                else if (code < 0x800)
+                {
+                    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+                    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+                else if (code < 0x10000)
+                {
+                    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+                else
+                {
+                    text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+                    text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+                    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+                }
+            }
+            else
+                return Fail("an unknown reference in an attribute");
+            i = end;
         }
-        else if (tag == "c")
+        out = Vyx::OS::Utf8ToUtf16(text);
+        return true;
+    }
+
+    static bool Integer(const std::string_view* raw, int& out)
+    {
+        if (!raw || raw->empty() || raw->size() > 10)
+            return false;
+        size_t i = 0;
+        bool negative = false;
+        if ((*raw)[0] == '-' || (*raw)[0] == '+')
         {
-            core::string::WideString name, schema, target;
-            int kind = -1;
-            if (!ReadName(*child, "n", name, true) || child->QueryIntAttribute("k", &kind) != TIXML_SUCCESS ||
-                kind < IContainer::eNODE || kind > IContainer::eLINK)
-            {
-                error = "a container without a name or with an unknown kind";
-                return false;
-            }
-            ReadName(*child, "s", schema, false);
-            ReadName(*child, "to", target, false);
-            SharedPtr<IContainer> made = c.create(kind, name, schema);
-            if (!made)
-            {
-                error = "a container named twice: " + Vyx::OS::Utf16ToUtf8(name);
-                return false;
-            }
-            made->target(target);
-            if (!ReadContainer(*child, *made, error))
-                return false;
+            negative = (*raw)[0] == '-';
+            i = 1;
         }
+        if (i == raw->size())
+            return false;
+        long value = 0;
+        for (; i < raw->size(); ++i)
+        {
+            const char ch = (*raw)[i];
+            if (ch < '0' || ch > '9')
+                return false;
+            value = value * 10 + (ch - '0');
+        }
+        out = static_cast<int>(negative ? -value : value);
+        return true;
+    }
+
+    // A property element after its tag: the value up to "</p>".
+    bool ReadProperty(const Tag& tag, metadata::ITable& into)
+    {
+        const std::string_view* rawName = Find(tag, "n");
+        int type = 0;
+        if (!rawName || !Integer(Find(tag, "t"), type) || metadata::ElementSize(type) == 0)
+            return Fail("a property without a name or with an unknown type code");
+        // Property names repeat: the UTF-16 form of a raw name is made once.
+        core::string::WideString decoded;
+        std::u16string_view name;
+        auto known = mNames.find(*rawName);
+        if (known != mNames.end())
+            name = known->second;
         else
         {
-            error = "an element that is not part of a data store: " + tag;
-            return false;
+            if (!Decode(*rawName, decoded))
+                return false;
+            name = decoded;
+            if (rawName->find('&') == std::string_view::npos && mNames.size() < 4096)
+                name = mNames.emplace(*rawName, std::move(decoded)).first->second;
+        }
+        if (into.find(name))
+            return Fail("a property named twice: " + Vyx::OS::Utf16ToUtf8(name));
+        const char* value = mAt;
+        size_t length = 0;
+        if (!tag.selfClosing)
+        {
+            while (mAt < mEnd && *mAt != '<')
+                ++mAt;
+            length = static_cast<size_t>(mAt - value);
+            Tag end;
+            if (mAt >= mEnd)
+                return Fail("an unterminated property");
+            if (!ReadTag(end))
+                return false;
+            if (!end.closing || end.name != "p")
+                return Fail("a property holding an element");
+        }
+        if (length % 2 != 0)
+            return Fail("a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name));
+        metadata::IPrimitive* p = into.create(name, type);
+        uint8_t* bytes = p ? p->resize(length / 2) : nullptr;
+        if (!bytes)
+            return Fail("a property value that is not whole elements of its type: " + Vyx::OS::Utf16ToUtf8(name));
+        for (size_t i = 0; i < length / 2; ++i)
+        {
+            const int hi = HexDigit(value[2 * i]);
+            const int lo = HexDigit(value[2 * i + 1]);
+            if (hi < 0 || lo < 0)
+                return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
+            bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+        }
+        return true;
+    }
+
+    // The content of an element up to its closing tag: properties, tables
+    // and containers for "store" and "c" (`c` is where they go), properties
+    // for "t" (`table`).
+    bool ReadContent(std::string_view element, IContainer* c, metadata::ITable* table, size_t depth)
+    {
+        if (depth > IXMLFrontEnd::kMaxDepth)
+            return Fail("elements nested too deeply");
+        for (;;)
+        {
+            SkipSpace();
+            if (mAt >= mEnd)
+                return Fail("an element without its closing tag");
+            if (*mAt != '<')
+                return Fail("text outside a property");
+            Tag tag;
+            if (!ReadTag(tag))
+                return false;
+            if (tag.closing)
+            {
+                if (tag.name != element)
+                    return Fail("a closing tag of another element");
+                return true;
+            }
+            if (tag.name == "p")
+            {
+                if (!ReadProperty(tag, table ? *table : c->properties()))
+                    return false;
+            }
+            else if (table)
+                return Fail("a table entry that is not a property");
+            else if (tag.name == "t")
+            {
+                core::string::WideString name;
+                const std::string_view* raw = Find(tag, "n");
+                if (!raw || !Decode(*raw, name) || c->table(name))
+                    return Fail("a table without a name or named twice");
+                metadata::ITable* t = c->createTable(name);
+                if (!t)
+                    return Fail("out of memory");
+                if (!tag.selfClosing && !ReadContent("t", nullptr, t, depth + 1))
+                    return false;
+            }
+            else if (tag.name == "c")
+            {
+                core::string::WideString name, schema, target;
+                int kind = -1;
+                const std::string_view* raw = Find(tag, "n");
+                if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
+                    kind > IContainer::eLINK)
+                    return Fail("a container without a name or with an unknown kind");
+                if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
+                    return false;
+                if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
+                    return false;
+                SharedPtr<IContainer> made = c->create(kind, name, schema);
+                if (!made)
+                    return Fail("a container named twice: " + Vyx::OS::Utf16ToUtf8(name));
+                if (!target.empty())
+                    made->target(target);
+                if (!tag.selfClosing && !ReadContent("c", made.get(), nullptr, depth + 1))
+                    return false;
+            }
+            else
+                return Fail("an element that is not part of a data store: " + std::string(tag.name));
         }
     }
-    return true;
-}
-} // namespace
 
-bool IXMLFrontEnd::parseText(IDataStore* store, const std::string& text, std::string* error)
+    bool ReadDocument()
+    {
+        // A byte-order mark and declarations may come before the root.
+        if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
+            mAt += 3;
+        for (;;)
+        {
+            SkipSpace();
+            if (mAt + 1 < mEnd && mAt[0] == '<' && mAt[1] == '?')
+            {
+                const std::string_view rest(mAt, static_cast<size_t>(mEnd - mAt));
+                const size_t end = rest.find("?>");
+                if (end == std::string_view::npos)
+                    return Fail("unterminated declaration");
+                mAt += end + 2;
+                continue;
+            }
+            break;
+        }
+        if (mAt >= mEnd || *mAt != '<')
+            return Fail("malformed XML: no root element");
+        Tag root;
+        if (!ReadTag(root))
+            return false;
+        if (root.closing || root.name != "store")
+            return Fail("the root element is not a data store");
+        if (!root.selfClosing && !ReadContent("store", mStore.toplevel().get(), nullptr, 1))
+            return false;
+        SkipSpace();
+        if (mAt != mEnd)
+            return Fail("text after the data store");
+        return true;
+    }
+
+    const char* mAt;
+    const char* mEnd;
+    IDataStore& mStore;
+    std::string mError;
+    std::unordered_map<std::string_view, core::string::WideString> mNames;
+};
+
+bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)
 {
-    std::string why;
     if (!store)
         return false;
     store->clear();
-    bool ok = NestingWithin(text, kMaxDepth, why);
-    if (ok)
+    std::string why;
+    bool ok = false;
+    try
     {
-        TiXmlDocument doc;
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        const TiXmlElement* root = doc.RootElement();
-        if (doc.Error() || !root)
-        {
-            why = std::string("malformed XML: ") + (doc.ErrorDesc() ? doc.ErrorDesc() : "no root element");
-            ok = false;
-        }
-        else if (root->ValueStr() != "store")
-        {
-            why = "the root element is not a data store";
-            ok = false;
-        }
-        else
-            ok = ReadContainer(*root, *store->toplevel(), why);
+        ok = StoreReader(text, size, *store).Read(why);
+    }
+    catch (...)
+    {
+        // Out of memory while building the tree.
+        why = "out of memory";
+        ok = false;
     }
     if (!ok)
     {
@@ -361,6 +601,12 @@ bool IXMLFrontEnd::parseText(IDataStore* store, const std::string& text, std::st
             *error = why;
     }
     return ok;
+}
+} // namespace
+
+bool IXMLFrontEnd::parseText(IDataStore* store, const std::string& text, std::string* error)
+{
+    return ParseBytes(store, text.data(), text.size(), error);
 }
 
 bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
@@ -378,6 +624,24 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
         if (error)
             *error = "the part is too large";
         return false;
+    }
+    // Bytes held in memory are read where they are.
+    const uint8_t* held = nullptr;
+    size_t heldSize = 0;
+    if (reader.view(held, heldSize))
+    {
+        const char* text = reinterpret_cast<const char*>(held);
+        const bool ok = std::memchr(text, 0, heldSize) == nullptr;
+        if (!ok)
+        {
+            reader.close();
+            if (error)
+                *error = "the part is truncated or holds a zero byte";
+            return false;
+        }
+        const bool parsed = ParseBytes(store, text, heldSize, error);
+        reader.close();
+        return parsed;
     }
     std::string text;
     try
@@ -403,30 +667,36 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
 
 std::string IXMLFrontEnd::serializeText(IDataStore* store)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
+    StoreWriter writer(nullptr);
+    writer.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
     if (store)
-        AppendContainer(out, *store->toplevel(), true);
-    out += "</store>\n";
-    return out;
+        writer.Container(*store->toplevel(), true);
+    writer.Text() += "</store>\n";
+    return std::move(writer.Text());
 }
 
 bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writer,
                              const metadata::ISchemaLocator*, int)
 {
-    std::string text;
+    if (!writer.open())
+        return false;
+    bool ok = false;
     try
     {
-        text = serializeText(store);
+        StoreWriter out(&writer);
+        out.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
+        if (store)
+            out.Container(*store->toplevel(), true);
+        out.Text() += "</store>\n";
+        out.Flush(true);
+        ok = out.Ok();
     }
     catch (...)
     {
-        // Out of memory: nothing is written.
-        return false;
+        // Out of memory: the write fails.
+        ok = false;
     }
-    if (!writer.open())
-        return false;
-    const bool wrote = writer.write(text.data(), text.size());
-    return writer.close() && wrote;
+    return writer.close() && ok;
 }
 
 } // namespace quorvan::platform::data::format::xml

@@ -179,7 +179,7 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
         {
             // Records of older files: 32-bit values.
             int32_t narrow[4] = {0, 0, 0, 0};
-            std::memcpy(narrow, p->bytes().data(), values * 4u);
+            std::memcpy(narrow, p->data(), values * 4u);
             for (unsigned i = 0; i < values; ++i)
                 record[i] = narrow[i];
         }

@@ -377,7 +377,7 @@ Objects::IBaseInterface* VertexFormatSerializer::NewResourceInstance(SharedPtr<I
                                             u"VertexFormatTable");
                 return nullptr;
             }
-            std::memcpy(v.data(), row->bytes().data(), 24);
+            std::memcpy(v.data(), row->data(), 24);
             fields.push_back(v);
         }
     }

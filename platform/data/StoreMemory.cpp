@@ -1,0 +1,65 @@
+#include "platform/data/StoreMemory.h"
+
+#include <cstring>
+
+namespace quorvan::platform::core::storage::datastore
+{
+
+void* StoreMemory::allocate(size_t size)
+{
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > mLeft)
+    {
+        // Large values get a block of their own; the current block stays.
+        const size_t block = size > kBlockSize / 4 ? size : kBlockSize;
+        std::unique_ptr<uint8_t[]> made(new (std::nothrow) uint8_t[block]);
+        if (!made)
+            return nullptr;
+        try
+        {
+            mBlocks.push_back(std::move(made));
+        }
+        catch (...)
+        {
+            // Out of memory: nothing is carved.
+            return nullptr;
+        }
+        if (block != kBlockSize)
+            return mBlocks.back().get();
+        mNext = mBlocks.back().get();
+        mLeft = block;
+    }
+    void* out = mNext;
+    mNext += size;
+    mLeft -= size;
+    return out;
+}
+
+const PooledName* StoreMemory::name(std::u16string_view text)
+{
+    Recent& recent = mRecent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % 64];
+    if (recent.text == text.data() && recent.length == text.size() &&
+        std::u16string_view(recent.pooled->text) == text)
+        return recent.pooled;
+    const PooledName* pooled = nullptr;
+    auto found = mNames.find(text);
+    if (found != mNames.end())
+        pooled = &*found;
+    else
+    {
+        try
+        {
+            pooled = &*mNames.insert(PooledName{core::string::WideString(text), {}, false}).first;
+        }
+        catch (...)
+        {
+            // Out of memory: no name.
+            return nullptr;
+        }
+    }
+    recent = {text.data(), text.size(), pooled};
+    return pooled;
+}
+
+} // namespace quorvan::platform::core::storage::datastore
