@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -94,6 +95,29 @@ std::string Folder()
 }
 
 std::map<std::string, double> gSeconds;
+// Resident memory in megabytes: now and the peak so far (Linux /proc).
+std::map<std::string, double> gResident;
+
+double StatusMegabytes(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            kb = std::atof(line + n);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+void NoteMemory(const std::string& when)
+{
+    gResident[when + " now"] = StatusMegabytes("VmRSS:");
+    gResident[when + " peak"] = StatusMegabytes("VmHWM:");
+}
 
 // The library's side: a device, the world with its nodes, the package path.
 struct VyxScene
@@ -130,6 +154,7 @@ struct VyxScene
             world->Add(node);
         }
         path = OS::Utf8ToUtf16(Folder() + "/world.vyxpkg");
+        NoteMemory("0 scene built");
     }
 };
 
@@ -181,6 +206,7 @@ void SaveVyx(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         gSeconds["Save/vyx"] = seconds;
+        NoteMemory("1 after Save/vyx");
     }
     std::error_code ec;
     state.counters["bytes"] = double(std::filesystem::file_size(OS::Utf16ToUtf8(scene.path), ec));
@@ -205,6 +231,7 @@ void LoadVyx(benchmark::State& state)
                 return;
             }
             loaded = CountNodes(manager.World());
+            NoteMemory("2 after Load/vyx (loaded world held)");
         }
         if (loaded != NodeCount())
         {
@@ -275,6 +302,7 @@ void SaveOsgb(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         gSeconds["Save/osgb"] = seconds;
+        NoteMemory("3 after Save/osgb");
     }
     std::error_code ec;
     state.counters["bytes"] = double(std::filesystem::file_size(OsgPath(), ec));
@@ -307,6 +335,9 @@ void PrintFigures()
     std::printf("\n%-10s %14s %14s\n", "workload", "total (s)", "per node (us)");
     for (const auto& [name, s] : gSeconds)
         std::printf("%-10s %14.3f %14.3f\n", name.c_str(), s, s / n * 1e6);
+    std::printf("\nresident memory (MB)\n");
+    for (const auto& [when, mb] : gResident)
+        std::printf("  %-45s %10.1f\n", when.c_str(), mb);
 #if VYX_HAVE_OSG
     for (const char* op : {"Save", "Load"})
     {

@@ -1,5 +1,6 @@
 #include "platform/data/Table.h"
 
+#include <algorithm>
 #include <new>
 
 namespace quorvan::platform::data::metadata
@@ -7,9 +8,9 @@ namespace quorvan::platform::data::metadata
 
 IPrimitive* ITable::find(std::u16string_view key) const
 {
-    for (IPrimitive* e : mEntries)
-        if (std::u16string_view(e->name()) == key)
-            return e;
+    for (uint32_t i = 0; i < mCount; ++i)
+        if (std::u16string_view(mEntries[i]->name()) == key)
+            return mEntries[i];
     return nullptr;
 }
 
@@ -23,16 +24,18 @@ IPrimitive* ITable::create(std::u16string_view key, int type)
     void* room = name ? mMemory->allocate(sizeof(IPrimitive)) : nullptr;
     if (!room)
         return nullptr;
+    if (mCount == mCapacity)
+    {
+        const uint32_t capacity = mCapacity ? mCapacity * 2 : 8;
+        auto* grown = static_cast<IPrimitive**>(mMemory->allocate(sizeof(IPrimitive*) * capacity));
+        if (!grown)
+            return nullptr;
+        std::copy(mEntries, mEntries + mCount, grown);
+        mEntries = grown;
+        mCapacity = capacity;
+    }
     IPrimitive* made = new (room) IPrimitive(name, type, mMemory);
-    try
-    {
-        mEntries.push_back(made);
-    }
-    catch (...)
-    {
-        // Out of memory: no entry (its record stays carved until the store goes).
-        return nullptr;
-    }
+    mEntries[mCount++] = made;
     return made;
 }
 

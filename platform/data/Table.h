@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "platform/data/Primitive.h"
 
@@ -26,16 +25,19 @@ public:
     // The entry of that key, made with the type code when missing; null when
     // out of memory.
     IPrimitive* create(std::u16string_view key, int type);
-    size_t count() const { return mEntries.size(); }
-    IPrimitive* entry(size_t index) const { return index < mEntries.size() ? mEntries[index] : nullptr; }
+    size_t count() const { return mCount; }
+    IPrimitive* entry(size_t index) const { return index < mCount ? mEntries[index] : nullptr; }
 
     static ITable* to(ITable* t) { return t; }
 
 private:
     core::string::WideString mName;
     core::storage::datastore::StoreMemory* mMemory;
-    // Records live in the store's memory and need no destruction.
-    std::vector<IPrimitive*> mEntries;
+    // Records and the array of them live in the store's memory and need no
+    // destruction; a full array is followed by one twice its size.
+    IPrimitive** mEntries = nullptr;
+    uint32_t mCount = 0;
+    uint32_t mCapacity = 0;
 };
 
 } // namespace quorvan::platform::data::metadata

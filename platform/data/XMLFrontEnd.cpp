@@ -1,5 +1,6 @@
 #include "platform/data/XMLFrontEnd.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -88,7 +89,19 @@ public:
         mText.push_back(' ');
         mText += attribute;
         mText += "=\"";
-        AppendEscaped(mText, Vyx::OS::Utf16ToUtf8(name));
+        // Plain ASCII names (resource keys, link names) are copied as they are.
+        bool plain = true;
+        for (char16_t ch : name)
+            if (ch < 0x20 || ch >= 0x80 || ch == u'&' || ch == u'<' || ch == u'>' || ch == u'"')
+            {
+                plain = false;
+                break;
+            }
+        if (plain)
+            for (char16_t ch : name)
+                mText.push_back(static_cast<char>(ch));
+        else
+            AppendEscaped(mText, Vyx::OS::Utf16ToUtf8(name));
         mText.push_back('"');
     }
     void Name(const char* attribute, const PooledName& name)
@@ -102,8 +115,8 @@ public:
     void Number(int value)
     {
         char digits[16];
-        const int n = std::snprintf(digits, sizeof digits, "%d", value);
-        mText.append(digits, static_cast<size_t>(n));
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        mText.append(digits, static_cast<size_t>(end - digits));
     }
 
     void Property(const metadata::IPrimitive& p)
@@ -457,7 +470,8 @@ private:
         metadata::IPrimitive* p = into.create(name, type);
         uint8_t* bytes = p ? p->resize(length / 2) : nullptr;
         if (!bytes)
-            return Fail("a property value that is not whole elements of its type: " + Vyx::OS::Utf16ToUtf8(name));
+            return Fail("a property value that is not whole elements of its type: " +
+                        Vyx::OS::Utf16ToUtf8(name));
         for (size_t i = 0; i < length / 2; ++i)
         {
             const int hi = HexDigit(value[2 * i]);
@@ -516,8 +530,8 @@ private:
                 core::string::WideString name, schema, target;
                 int kind = -1;
                 const std::string_view* raw = Find(tag, "n");
-                if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
-                    kind > IContainer::eLINK)
+                if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) ||
+                    kind < IContainer::eNODE || kind > IContainer::eLINK)
                     return Fail("a container without a name or with an unknown kind");
                 if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
                     return false;

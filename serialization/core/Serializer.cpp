@@ -114,14 +114,9 @@ void Serializer::EndPass(SerializationContext& ctx)
     if (driver && driver->KSLDriver())
     {
         DataDriver* d = static_cast<DataDriver*>(driver);
+        // The driver writes each store once, when every pass has ended.
         if (driver->OperationType() == eSerializerSave)
-        {
-            Objects::UString* id = GetDataStoreID(driver);
-            IDataStore* store = nullptr;
-            d->RequireDataStore(id, store);
-            if (!d->WritePart(id, store))
-                driver->SaveError("A data store cannot be written into its part.", id->Text());
-        }
+            d->WriteAtCommit(GetDataStoreID(driver));
         ctx.mContainer = nullptr;
         mHeldObjects.clear();
         mTopContainer = nullptr;

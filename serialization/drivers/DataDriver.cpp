@@ -1,5 +1,7 @@
 #include "serialization/drivers/DataDriver.h"
 
+#include <algorithm>
+
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/os/OS.h"
 #include "serialization/drivers/MeshStreamSerializer.h"
@@ -114,6 +116,21 @@ bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
     return IXMLFrontEnd::serialize(store, *writer, mLocator.get(), 0);
 }
 
+void DataDriver::WriteAtCommit(Objects::UString* id)
+{
+    if (!id || std::find(mToWrite.begin(), mToWrite.end(), id) != mToWrite.end())
+        return;
+    try
+    {
+        mToWrite.push_back(id);
+    }
+    catch (...)
+    {
+        // Out of memory: the store cannot be written, so the save fails.
+        SaveError("A data store cannot be written into its part.", id->Text());
+    }
+}
+
 WideString DataDriver::CurrentPartName() const
 {
     const IDataStore* current = mContext.mDataStore;
@@ -132,6 +149,18 @@ bool DataDriver::CreateSceneGraphAssetIfReqd(SharedPtr<IAsset>& asset, const Wid
 bool DataDriver::Commit()
 {
     EndPasses(true);
+    // Every store written in this pass goes into its part, and its tree is
+    // let go as soon as its text is made.
+    for (Objects::UString* id : mToWrite)
+    {
+        IDataStore* store = nullptr;
+        RequireDataStore(id, store);
+        if (!WritePart(id, store))
+            SaveError("A data store cannot be written into its part.", id->Text());
+        if (store)
+            store->clear();
+    }
+    mToWrite.clear();
     if (!mVyx)
     {
         mResources.clear();

@@ -45,6 +45,9 @@ public:
     void ParsePart(Objects::UString* id, IDataStore* store);
     // Writes a store into the part of that id; false when that failed.
     bool WritePart(Objects::UString* id, IDataStore* store);
+    // Has the store of that id written into its part at Commit, once however
+    // many serializers ask.
+    void WriteAtCommit(Objects::UString* id);
 
     static DataPackage* NewPackage(const wchar* path, EPackageOperation operation);
 
@@ -62,6 +65,7 @@ private:
     SharedPtr<IAsset> mScene;
     SharedPtr<IContainer> mRootContainer;
     std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mStores;
+    std::vector<Objects::UString*> mToWrite;
 };
 
 } // namespace Serialization
