@@ -149,15 +149,15 @@ bool DataDriver::CreateSceneGraphAssetIfReqd(SharedPtr<IAsset>& asset, const Wid
 bool DataDriver::Commit()
 {
     EndPasses(true);
-    // Every store written in this pass goes into its part, and its tree is
-    // let go as soon as its text is made.
+    // Every store written in this pass goes into its part (its tree let go
+    // as soon as its text is made, when the driver ends here).
     for (Objects::UString* id : mToWrite)
     {
         IDataStore* store = nullptr;
         RequireDataStore(id, store);
         if (!WritePart(id, store))
             SaveError("A data store cannot be written into its part.", id->Text());
-        if (store)
+        if (store && mReleaseStores)
             store->clear();
     }
     mToWrite.clear();

@@ -48,6 +48,9 @@ public:
     // Has the store of that id written into its part at Commit, once however
     // many serializers ask.
     void WriteAtCommit(Objects::UString* id);
+    // Whether Commit lets every store go once it is written: for a driver
+    // that ends with its Commit (a store is empty after it).
+    void ReleaseStoresAtCommit(bool release) { mReleaseStores = release; }
 
     static DataPackage* NewPackage(const wchar* path, EPackageOperation operation);
 
@@ -66,6 +69,7 @@ private:
     SharedPtr<IContainer> mRootContainer;
     std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mStores;
     std::vector<Objects::UString*> mToWrite;
+    bool mReleaseStores = false;
 };
 
 } // namespace Serialization

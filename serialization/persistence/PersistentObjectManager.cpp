@@ -113,6 +113,7 @@ bool PersistentObjectManager::SaveWorld(const wchar* path, bool useArchive, cons
         {
             Objects::AutoPtr<DataDriver> driver(new DataDriver(eSerializerSave, package.Get(), this,
                                                                mDrawContext.Get(), mTraits.Get(), scene));
+            driver->ReleaseStoresAtCommit(true);
             ok = SaveWorld(driver.Get());
         }
         // Only a save that wrote everything replaces the file at the path.
