@@ -12,6 +12,7 @@
 #include "consolidation/members/NonConsolidatedNode.h"
 #include "consolidation/members/OccurrenceNode.h"
 #include "consolidation/members/SourceMapping.h"
+#include "consolidation/multidraw/MultiDrawBatch.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
@@ -278,6 +279,8 @@ void ConsolidationBin::Remove(ARenderNode* node)
     }
     if (mapping->IsConsolidated())
     {
+        if (mUsedByMultiDraw && mMultiDrawBatch)
+            mMultiDrawBatch->Remove(node);
         for (int i = 0; i < mConsolidated.Count(); ++i)
         {
             auto* merged = static_cast<GeometryNode*>(mConsolidated[i].Get());

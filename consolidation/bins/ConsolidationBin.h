@@ -28,6 +28,7 @@ namespace Graphics
 class ConsolidatedNode;
 class GeometryNode;
 class LODConsolidatedWorld;
+class MultiDrawBatch;
 class SourceMapping;
 struct ConsolidationSource;
 struct MeshDesc;
@@ -86,13 +87,19 @@ public:
     // Points a bin iterator at this bin and restarts it.
     void ResetIterator(Objects::IWorldIterator* iterator);
     bool SupportMultiDraw() const;
+    // The multi-draw batch that draws the bin's merged geometry (not held:
+    // the batch holds the bin and detaches it when it goes).
+    void SetMultiDrawBatch(MultiDrawBatch* batch) { mMultiDrawBatch = batch; }
+    MultiDrawBatch* GetMultiDrawBatch() const { return mMultiDrawBatch; }
     // The queue's index and vertex counts (k indices per primitive for
     // geometry without indices).
     void EstimateBufferBuilderSize(int& indexCount, int& vertexCount, int k) const;
-    // Appends the queue to the builders as pieces of one multi-draw draw.
-    bool ConsolidateForMultiDraw(int, Devices::AVertexFormat* format, Devices::VertexBufferBuilder& vb,
-                                 Devices::IndexBufferBuilder& ib, MultiDrawSource& target,
-                                 SourceMapping* mapping);
+    // Appends the queue to the builders as pieces of one multi-draw draw,
+    // its indices counted from vertexBase on (the vertices the draw already
+    // holds). Items the builders cannot take are kept unmerged.
+    bool ConsolidateForMultiDraw(int vertexBase, Devices::AVertexFormat* format,
+                                 Devices::VertexBufferBuilder& vb, Devices::IndexBufferBuilder& ib,
+                                 MultiDrawSource& target, SourceMapping* mapping);
 
     // List indices for geometry without an index buffer: count primitives
     // of the type from vertex base on (strips become lists).
@@ -113,8 +120,9 @@ protected:
     void UpdateConsolidationMesh(Devices::IndexBufferBuilder& ib, Devices::VertexBufferBuilder& vb,
                                  Objects::EPrimitiveType type, Devices::ADrawContext& dc,
                                  ConsolidatedNode* node, bool reused, bool page);
-    bool AddSourceMeshData(int, Devices::IConsolidateableGeom* geometry, Objects::ADevMatrix* matrix,
-                           Devices::IndexBufferBuilder& ib, Devices::VertexBufferBuilder& vb, MeshDesc& desc);
+    bool AddSourceMeshData(int vertexBase, Devices::IConsolidateableGeom* geometry,
+                           Objects::ADevMatrix* matrix, Devices::IndexBufferBuilder& ib,
+                           Devices::VertexBufferBuilder& vb, MeshDesc& desc);
     void Clear();
 
 private:
@@ -138,6 +146,7 @@ private:
     TraversalStateArray mPending;
     UnorderedListOfNodes mConsolidated{1};
     bool mUsedByMultiDraw = false;
+    MultiDrawBatch* mMultiDrawBatch = nullptr;
     bool mNeedsConsolidation = false;
     bool mNodesIntact = true;
     bool mSorted = true;

@@ -677,7 +677,7 @@ bool ConsolidationBin::CompactIndices(GeometryNode* node)
     return true;
 }
 
-bool ConsolidationBin::AddSourceMeshData(int, Devices::IConsolidateableGeom* geometry,
+bool ConsolidationBin::AddSourceMeshData(int vertexBase, Devices::IConsolidateableGeom* geometry,
                                          Objects::ADevMatrix* matrix, IndexBufferBuilder& ib,
                                          VertexBufferBuilder& vb, MeshDesc& desc)
 {
@@ -690,10 +690,11 @@ bool ConsolidationBin::AddSourceMeshData(int, Devices::IConsolidateableGeom* geo
     if (!render || !vertices || !vertices->VertexFormat() || !vb.VertexFormat() ||
         !vb.VertexFormat()->ValueEquals(*vertices->VertexFormat()))
         return false;
+    const int base = vertexBase + desc.vertexStart;
     if (Devices::AIndexBuffer* indices = geometry->SafeIndexBuffer())
-        ConsolidatedWorld::AddIndices(ib, indices, desc.vertexStart, render->PrimitiveType());
+        ConsolidatedWorld::AddIndices(ib, indices, base, render->PrimitiveType());
     else
-        ConstructIndexBuffer(ib, desc.vertexStart, render->PrimitiveCount(), render->PrimitiveType());
+        ConstructIndexBuffer(ib, base, render->PrimitiveCount(), render->PrimitiveType());
     if (vb.AppendVertexBuffer(vertices, matrix) < 0)
     {
         ib.SetCount(desc.indexStart);
@@ -706,9 +707,9 @@ bool ConsolidationBin::AddSourceMeshData(int, Devices::IConsolidateableGeom* geo
     return true;
 }
 
-bool ConsolidationBin::ConsolidateForMultiDraw(int, Devices::AVertexFormat* format, VertexBufferBuilder& vb,
-                                               IndexBufferBuilder& ib, MultiDrawSource& target,
-                                               SourceMapping* mapping)
+bool ConsolidationBin::ConsolidateForMultiDraw(int vertexBase, Devices::AVertexFormat* format,
+                                               VertexBufferBuilder& vb, IndexBufferBuilder& ib,
+                                               MultiDrawSource& target, SourceMapping* mapping)
 {
     ib.Clear();
     vb.Clear();
@@ -729,13 +730,17 @@ bool ConsolidationBin::ConsolidateForMultiDraw(int, Devices::AVertexFormat* form
         Devices::IRenderGeom* geometry = item->RenderGeometry();
         Objects::ADevMatrix product;
         Objects::ADevMatrix* matrix = nullptr;
-        if (!MergeMatrix(*item, source, *state, product, matrix))
-            continue;
         MeshDesc desc;
         desc.node = occurrence ? occurrence : recorded;
         desc.item = item;
-        if (!AddSourceMeshData(0, Consolidateable(geometry), matrix, ib, vb, desc))
+        // An item the multi-draw mesh cannot take is drawn by itself rather
+        // than lost.
+        if (!MergeMatrix(*item, source, *state, product, matrix) ||
+            !AddSourceMeshData(vertexBase, Consolidateable(geometry), matrix, ib, vb, desc))
+        {
+            KeepUnmerged(*state, MappingOf(recorded));
             continue;
+        }
         if (mapping)
         {
             ConsolidationSource record;

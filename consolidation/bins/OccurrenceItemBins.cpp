@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "consolidation/bins/ConsolidationBin.h"
 #include "consolidation/bins/UnbundleItemIterator.h"
 #include "consolidation/keys/BaseBucketKey.h"
 #include "core/nodes/GeometryNode.h"
@@ -216,7 +217,10 @@ void OccurrenceItemBins::UpdateConsolidation()
 {
     bool dropped = false;
     if (mEnableMultiDraw)
+    {
+        (void)mBatches.UpdateConsolidation();
         (void)UpdateList(mNonMultiDrawBins, dropped);
+    }
     dropped = false;
     if (UpdateList(mBundleBins, dropped))
         DiscardBundle();
@@ -293,11 +297,18 @@ void OccurrenceItemBins::Sort(bool force)
 
 void OccurrenceItemBins::GroupBundleBins()
 {
-    // Multi-draw batches come with the multi-draw meshes: until then every
-    // bundle bin is one left out of multi-draw and is merged on its own.
     for (int i = mBundleBins.Count() - 1; i >= 0; --i)
-        if (mNonMultiDrawBins.Add(mBundleBins[i]))
+    {
+        AOccurrenceItemBin* bin = mBundleBins[i];
+        auto* merged = static_cast<ConsolidationBin*>(bin->GetInterface(ConsolidationBin::InterfaceID()));
+        // A bin that no batch or list can take stays a bundle bin and is
+        // merged on its own.
+        const bool taken = merged && merged->SupportMultiDraw() ? mBatches.AddConsolidationBin(merged)
+                                                                : mNonMultiDrawBins.Add(bin);
+        if (taken)
             DropAt(mBundleBins, i);
+    }
+    DiscardBundle();
 }
 
 bool OccurrenceItemBins::ConsolidateBundleBins(Devices::ADrawContext& dc, Devices::VertexBufferBuilder& vb,
@@ -307,6 +318,8 @@ bool OccurrenceItemBins::ConsolidateBundleBins(Devices::ADrawContext& dc, Device
     if (mEnableMultiDraw)
     {
         GroupBundleBins();
+        if (Devices::AVirtualDevice* device = dc.VirtualDevice())
+            result = mBatches.Consolidate(*device);
         for (int i = mNonMultiDrawBins.Count() - 1; i >= 0; --i)
             result = mNonMultiDrawBins[i]->Consolidate(dc, vb, ib) || result;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "consolidation/bins/AOccurrenceItemBin.h"
+#include "consolidation/multidraw/MultiDrawBatchManager.h"
 #include "foundation/Export.h"
 #include "platform/devices/DeviceTypes.h"
 #include "platform/objects/containers/ListBase.h"
@@ -30,7 +31,9 @@ class VYX_GRAPHICS_API OccurrenceItemBins
 {
 public:
     OccurrenceItemBins() = default;
-    // Copies share the bins and start without a recorded bundle.
+    // Copies share the bins and start without a recorded bundle and without
+    // multi-draw batches (the batches' bins point at the batches of the
+    // original).
     OccurrenceItemBins(const OccurrenceItemBins& other);
     OccurrenceItemBins& operator=(const OccurrenceItemBins& other);
     // Discards the bundle and releases every bin.
@@ -54,11 +57,15 @@ public:
     bool EnableMultiDraw() const { return mEnableMultiDraw; }
     void World(LODConsolidatedWorld* world) { mWorld = world; }
     LODConsolidatedWorld* World() const { return mWorld; }
+    // The multi-draw batches the bundle bins were grouped into.
+    int MultiDrawBatchCount() const { return mBatches.MultiDrawBatchCount(); }
+    MultiDrawBatch* MultiDrawBatchAt(int i) const { return mBatches.MultiDrawBatchAt(i); }
     // Bundle bins that did not go into a multi-draw batch.
     int UnMultiDrawBinCount() const { return mNonMultiDrawBins.Count(); }
     AOccurrenceItemBin* UnMultiDrawBinAt(int i) const { return mNonMultiDrawBins[i]; }
 
-    // Discards the bundle and releases the bundle and unbundle bins.
+    // Discards the bundle and releases the bundle and unbundle bins; the
+    // batches and the bins left out of them stay.
     void Clear();
     void DiscardBundle();
     bool HasBundle() const { return mBundle != nullptr; }
@@ -104,6 +111,7 @@ private:
     UnorderedListOfBins mBundleBins;
     UnorderedListOfBins mUnbundleBins;
     UnorderedListOfBins mNonMultiDrawBins;
+    MultiDrawBatchManager mBatches;
     LODConsolidatedWorld* mWorld = nullptr;
     Objects::IDelete* mBundle = nullptr;
     bool mBundleBinsSorted = true;

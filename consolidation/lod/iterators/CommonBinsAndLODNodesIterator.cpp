@@ -4,6 +4,7 @@
 #include "consolidation/bins/OccurrenceItemBins.h"
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/nodes/TextLODConsolidationNode.h"
+#include "consolidation/multidraw/MultiDrawBatch.h"
 #include "core/nodes/ItemFlags.h"
 
 namespace Vyx
@@ -68,10 +69,19 @@ Objects::ISpatialNode* CommonBinsAndLODNodesIterator::MoveNext()
     if (mSub)
         if (Objects::ISpatialNode* node = mSub->MoveNext())
             return node;
-    while (mBins && mBinIndex < mBins->Count())
+    // The common set's multi-draw batches and the bins left out of them
+    // come first, then its other bins.
+    const int batches = mBins ? mBins->MultiDrawBatchCount() : 0;
+    const int leftOut = mBins ? mBins->UnMultiDrawBinCount() : 0;
+    while (mBins && mBinIndex < batches + leftOut + mBins->Count())
     {
-        AOccurrenceItemBin* bin = (*mBins)[mBinIndex++];
-        Objects::IWorldIterator* next = bin ? bin->GetIterator(mDrawContext, false) : nullptr;
+        const int i = mBinIndex++;
+        Objects::IWorldIterator* next = nullptr;
+        if (i < batches)
+            next = mBins->MultiDrawBatchAt(i)->GetIterator(mDrawContext, false);
+        else if (AOccurrenceItemBin* bin = i < batches + leftOut ? mBins->UnMultiDrawBinAt(i - batches)
+                                                                 : (*mBins)[i - batches - leftOut])
+            next = bin->GetIterator(mDrawContext, false);
         if (mSub && mSub != next)
             mSub->Delete();
         mSub = next;

@@ -3,6 +3,7 @@
 #include "consolidation/bins/AOccurrenceItemBin.h"
 #include "consolidation/bins/OccurrenceItemBins.h"
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
+#include "consolidation/multidraw/MultiDrawBatch.h"
 
 namespace Vyx
 {
@@ -40,17 +41,61 @@ void ConsolidatedBinIterator::Delete()
 
 Objects::ISpatialNode* ConsolidatedBinIterator::Open(OccurrenceItemBins& bins, int index)
 {
+    AOccurrenceItemBin* bin = bins[index];
+    return Open(bin ? bin->GetIterator(*mDrawContext, false) : nullptr);
+}
+
+Objects::ISpatialNode* ConsolidatedBinIterator::Open(Objects::IWorldIterator* sub)
+{
     if (mSub)
         mSub->Delete();
-    mSub = nullptr;
-    AOccurrenceItemBin* bin = bins[index];
-    if (!bin)
-        return nullptr;
-    mSub = bin->GetIterator(*mDrawContext, false);
+    mSub = sub;
     if (!mSub)
         return nullptr;
     mSub->MoveFirst(mPosition);
     return mSub->MoveNext();
+}
+
+Objects::ISpatialNode* ConsolidatedBinIterator::MoveNextMultiDraw()
+{
+    for (; mMultiDrawSet < 2; ++mMultiDrawSet, mMultiDrawGroup = 0, mMultiDrawIndex = 0)
+    {
+        OccurrenceItemBins* set = mMultiDrawSet == 0 ? mCommonSet : mLODSet;
+        if (!set || (mMultiDrawSet == 1 && set == mCommonSet))
+            continue;
+        for (; mMultiDrawGroup < eGroupCount; ++mMultiDrawGroup, mMultiDrawIndex = 0)
+        {
+            for (;;)
+            {
+                Objects::IWorldIterator* sub = nullptr;
+                const int i = mMultiDrawIndex;
+                if (mMultiDrawGroup == eBatches)
+                {
+                    if (i >= set->MultiDrawBatchCount())
+                        break;
+                    sub = set->MultiDrawBatchAt(i)->GetIterator(*mDrawContext, false);
+                }
+                else if (mMultiDrawGroup == eUnMultiDrawBins)
+                {
+                    if (i >= set->UnMultiDrawBinCount())
+                        break;
+                    sub = set->UnMultiDrawBinAt(i)->GetIterator(*mDrawContext, false);
+                }
+                else
+                {
+                    // Bundle bins filed since the last merge and the other bins.
+                    if (i >= set->Count())
+                        break;
+                    AOccurrenceItemBin* bin = (*set)[i];
+                    sub = bin ? bin->GetIterator(*mDrawContext, false) : nullptr;
+                }
+                ++mMultiDrawIndex;
+                if (Objects::ISpatialNode* node = Open(sub))
+                    return node;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void ConsolidatedBinIterator::MoveFirst(vec3<float> position)
@@ -58,6 +103,9 @@ void ConsolidatedBinIterator::MoveFirst(vec3<float> position)
     mPosition = position;
     mLODIndex = 0;
     mCommonIndex = 0;
+    mMultiDrawSet = 0;
+    mMultiDrawGroup = 0;
+    mMultiDrawIndex = 0;
     if (mSub)
         mSub->Delete();
     mSub = nullptr;
@@ -68,6 +116,8 @@ Objects::ISpatialNode* ConsolidatedBinIterator::MoveNext()
     if (mSub)
         if (Objects::ISpatialNode* node = mSub->MoveNext())
             return node;
+    if (mMultiDraw)
+        return MoveNextMultiDraw();
     // The LOD's bins in index order, then the common bins; a bin that
     // yields nothing is passed over.
     while (mLODSet && mLODIndex < mLODSet->Count())

@@ -401,6 +401,7 @@ TEST_F(ConsolidationBinTest, MultiDrawPiecesTakeIndicesAndVerticesTogetherOrNotA
     EXPECT_EQ(vb.VertexCount(), 0);
     EXPECT_TRUE(refused.meshes.empty());
     EXPECT_FALSE(bin->NeedsConsolidation());
+    EXPECT_EQ(bin->UnconsolidatedItems().Count(), 2) << "items the draw cannot take are drawn unmerged";
 
     File(bin, a);
     File(bin, b);
