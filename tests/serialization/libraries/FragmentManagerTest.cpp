@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "library/GFXToolkit.h"
 #include "platform/data/Asset.h"
@@ -366,6 +367,51 @@ TEST_F(FragmentLibraryTest, AManagerWithoutAPackageDoesNothing)
     one.Add(fragmentA.Get());
     EXPECT_FALSE(load.SaveFragments(one));
     EXPECT_FALSE(errors.messages.empty());
+}
+
+TEST_F(FragmentLibraryTest, APackageFileThatIsNotAPackageIsReported)
+{
+    const std::u16string path = Library("Garbage.vyxf");
+    WriteText(OS::Utf16ToUtf8(path), "this is not a zip package");
+    ErrorCapture errors;
+    FragmentManager load(eOperationLoad, path.c_str());
+    EXPECT_FALSE(load.IsOpen());
+    EXPECT_TRUE(errors.Mentions(path)) << errors.Text();
+    Objects::ListOfPUStrings names;
+    EXPECT_FALSE(load.LoadMainTable(names));
+    EXPECT_EQ(names.Count(), 0);
+}
+
+TEST_F(FragmentLibraryTest, TheShaderFilePathComesFromTheDefaultLibraryAndIsKeptOnceFound)
+{
+    Objects::UString* containerName = Objects::Intern(u"VE_ShaderFileContainer");
+    Objects::ObjModel::Factory()->RemoveObject(containerName);
+    const std::u16string path = Library("Default.vyxf");
+    Files()->DefaultFragmentLibraryPath(path.c_str());
+    EXPECT_EQ(FragmentManager::ShaderFilePath(), nullptr) << "no library yet";
+
+    AutoPtr<ScriptFragment> container = MakeFragment(containerName, 30, {});
+    container->AddCommand(u"SetEffect", u"fx", Wide((source / "Tint.vyxfx").string()).c_str(), u"Main");
+    {
+        FragmentManager save(eOperationSave, path.c_str());
+        ListOfRawFragments list;
+        list.Add(container.Get());
+        ASSERT_TRUE(save.SaveFragments(list));
+        ASSERT_TRUE(save.FinishSaving());
+    }
+    // First calls on several threads at once agree on one path.
+    Objects::UString* found[4] = {};
+    std::vector<std::thread> threads;
+    for (Objects::UString*& slot : found)
+        threads.emplace_back([&slot] { slot = FragmentManager::ShaderFilePath(); });
+    for (std::thread& t : threads)
+        t.join();
+    const Objects::UString* expected = Objects::Intern(Wide((extract / "Shader" / "").string()));
+    for (Objects::UString* f : found)
+        EXPECT_EQ(f, expected);
+    fs::remove(OS::Utf16ToUtf8(path));
+    EXPECT_EQ(FragmentManager::ShaderFilePath(), expected) << "a path found is kept";
+    Objects::ObjModel::Factory()->RemoveObject(containerName);
 }
 
 TEST_F(FragmentLibraryTest, AFragmentThatCannotBeWrittenFailsTheSave)
