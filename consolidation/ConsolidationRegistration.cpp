@@ -6,6 +6,7 @@
 #include "consolidation/agents/OccurrenceAgent.h"
 #include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/agents/PreConsolidationAgent.h"
+#include "consolidation/draworder/DrawOrderConsolidationSupport.h"
 #include "consolidation/images/ImageInstanceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
@@ -30,14 +31,17 @@ const PrototypeEntry kPrototypes[] = {
     {nullptr, nullptr}, // end of the table
 };
 
-// The instance-buffer builders live from start-up to shut-down.
+// The instance-buffer builders live from start-up to shut-down; the
+// draw-order worlds' wrapper of the solid builder goes in after them.
 void Start()
 {
     (void)Instancing::InstanceBufferBuilderCache::Instance();
+    DrawOrderConsolidationSupport::Install();
 }
 
 void Stop()
 {
+    DrawOrderConsolidationSupport::Uninstall();
     Instancing::InstanceBufferBuilderCache::Destroy();
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/changes/DependencyNotifier.h"
 #include "core/changes/NotifierList.h"
+#include "core/drawOrder/DrawOrderConsolidationAccess.h"
 #include "core/drawOrder/DrawOrderPipelineAccess.h"
 #include "core/drawOrder/DrawZDepthSegment.h"
 #include "core/drawOrder/NodeAttachment.h"
@@ -72,9 +73,12 @@ BaseDrawOrderWorld::BaseDrawOrderWorld(Devices::AVirtualDevice* device, int acce
     : mVirtualDevice(device), mAcceleration(acceleration), mRelativeToParent(relativeToParent),
       mSerial(gNextSerial.fetch_add(1))
 {
-    // Consolidated segments need the consolidation worlds, which this build
-    // does not have: the world keeps plain segments and says so.
-    if (consolidated)
+    // Consolidated segments need the consolidation worlds, which the
+    // consolidation layer installs: without them the world keeps plain
+    // segments and says so.
+    const DrawOrderConsolidationAccess* consolidation = DrawOrderConsolidation();
+    mConsolidated = consolidated && consolidation && consolidation->newSegmentWorld;
+    if (consolidated && !mConsolidated)
         Devices::Sys::Warning(
             "Consolidated draw-order worlds are not available; the world keeps plain segments.",
             "BaseDrawOrderWorld");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawOrder/DrawOrderConsolidationAccess.h"
 #include "core/drawOrder/DrawOrderPipelineAccess.h"
 #include "core/drawOrder/DrawOrderWorldTraversalState.h"
 #include "core/drawOrder/DrawOrderedSegment.h"
@@ -51,10 +52,16 @@ void DrawOrderWorld::Startup()
         if (prototype && !factory->AddObject(kPrototypeNames[i], prototype))
             delete prototype; // refused: still ours
     }
+    if (const DrawOrderConsolidationAccess* consolidation = DrawOrderConsolidation();
+        consolidation && consolidation->startup)
+        consolidation->startup();
 }
 
 void DrawOrderWorld::Shutdown()
 {
+    if (const DrawOrderConsolidationAccess* consolidation = DrawOrderConsolidation();
+        consolidation && consolidation->shutdown)
+        consolidation->shutdown();
     Objects::ClassFactory* factory = Objects::ObjModel::Factory();
     for (Objects::UString* name : kPrototypeNames)
         if (factory->Contains(name))

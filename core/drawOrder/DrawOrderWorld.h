@@ -66,7 +66,9 @@ public:
     // (and removes) the prototypes "DrawOrderWorldParentAgent",
     // "DrawOrderWorldSetZAgent", "DrawOrderWorldTraversalState" and
     // "DrawOrderWorldTransparencyAgent", each only when the class factory
-    // does not hold the name yet. The agents come from the pipeline layer.
+    // does not hold the name yet. The agents come from the pipeline layer;
+    // the consolidation layer's start-up and shut-down (the draw-order
+    // instance builder) run here when it is installed.
     static void Startup();
     static void Shutdown();
 

@@ -3,6 +3,7 @@
 #include "core/changes/DependencyNotifier.h"
 #include "core/changes/NotifierList.h"
 #include "core/drawOrder/BaseDrawOrderWorld.h"
+#include "core/drawOrder/DrawOrderConsolidationAccess.h"
 #include "core/drawOrder/DrawOrderPipelineAccess.h"
 #include "core/drawOrder/NodeAttachment.h"
 
@@ -46,8 +47,14 @@ void DrawZDepthSegment::Detach()
 void DrawZDepthSegment::ResetOwnWorld()
 {
     Objects::IWorld* own = nullptr;
+    // A consolidated world's segments consolidate their nodes, where the
+    // consolidation layer is there to make such worlds.
+    const DrawOrderConsolidationAccess* consolidation = DrawOrderConsolidation();
+    if (mDrawOrderWorld && mDrawOrderWorld->IsConsolidated() && consolidation &&
+        consolidation->newSegmentWorld)
+        own = consolidation->newSegmentWorld(*mDrawOrderWorld);
     const DrawOrderPipelineAccess* access = DrawOrderPipeline();
-    if (mDrawOrderWorld && access && access->newSegmentWorld)
+    if (!own && mDrawOrderWorld && access && access->newSegmentWorld)
         own = access->newSegmentWorld(mDrawOrderWorld->VirtualDevice(), mDrawOrderWorld->UseAcceleration());
     World(own); // the group's holder takes the first reference
     // The draw-order world hangs the notifiers when it notifies at all.

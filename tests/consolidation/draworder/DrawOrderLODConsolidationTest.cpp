@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "consolidation/draworder/DrawOrderLODConsolidation.h"
+#include "consolidation/world/ConsolidationSource.h"
+#include "core/drawOrder/DrawOrderDepthChannel.h"
+#include "core/drawOrder/DrawOrderWorld.h"
+#include "core/drawOrder/DrawOrderWorldTraversalState.h"
+#include "core/drawOrder/DrawZDepthSegment.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/states/TraversalState.h"
+#include "library/GFXToolkit.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+
+namespace DrawOrderConsolidationTests
+{
+using namespace Vyx;
+using namespace Vyx::Graphics;
+using Objects::AutoPtr;
+
+class DrawOrderLODConsolidationTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { GFXToolkit::Initialize(); }
+    static void TearDownTestSuite() { GFXToolkit::Shutdown(); }
+    void TearDown() override
+    {
+        for (TraversalState* s : states)
+            s->Delete();
+    }
+
+    // A state at draw-order depth z (none: no draw-order client state).
+    TraversalState* StateAt(float z)
+    {
+        TraversalState* s =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        states.push_back(s);
+        auto* client = static_cast<DrawOrderWorldTraversalState*>(
+            s->Attach(DrawOrderWorldTraversalState::InterfaceID()));
+        if (client)
+        {
+            client->Z(z);
+            client->IsActive(true);
+        }
+        return s;
+    }
+
+    // A triangle whose draw-order channel holds 1 at every vertex (when the
+    // format has the channel).
+    static Devices::SimpleMesh* Triangle(uint32_t format)
+    {
+        Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(format));
+        for (int v = 0; v < 3; ++v)
+        {
+            vb.AddPosition(float(v), float(v % 2), 0.0f);
+            vb.DrawOrderZ(1.0f);
+        }
+        Devices::IndexBufferBuilder ib(8, false);
+        for (uint32_t v = 0; v < 3; ++v)
+            ib.AddIndex(v);
+        return new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(),
+                                       ib.ToIndexBuffer(nullptr, false));
+    }
+
+    // The channel of every vertex of the builder.
+    static std::vector<float> Channel(Devices::VertexBufferBuilder& vb)
+    {
+        std::vector<float> out;
+        const Devices::AVertexFormat* f = vb.VertexFormat();
+        if (!f->HasSemantic(Devices::eUsageDrawOrder))
+            return out;
+        const int stream = f->StreamOfSemantic(Devices::eUsageDrawOrder);
+        const int at = f->OffsetOfSemantic(Devices::eUsageDrawOrder);
+        for (int v = 0; v < vb.VertexCount(); ++v)
+            out.push_back(vb.Stream(stream)[v * vb.Stride(stream) + at]);
+        return out;
+    }
+
+    std::vector<TraversalState*> states;
+};
+
+constexpr uint32_t kWithChannel = Devices::eVFPosition | Devices::eVFDrawOrder;
+
+TEST_F(DrawOrderLODConsolidationTest, MergedVerticesTakeTheirNodesDepthAsAnOffsetInTheChannel)
+{
+    AutoPtr<DrawOrderLODConsolidation> world = new DrawOrderLODConsolidation();
+    struct Case
+    {
+        const char* name;
+        uint32_t format;
+        float depth;
+        bool withState;
+        std::vector<float> channel; // the two vertices there before, then the three added
+    } cases[] = {
+        {"a node at depth 1", kWithChannel, 1.0f, true, {1, 1, 1, 1, 1}},
+        {"a node at depth 0.25", kWithChannel, 0.25f, true, {1, 1, 0.25f, 0.25f, 0.25f}},
+        {"no state", kWithChannel, 0.25f, false, {1, 1, 1, 1, 1}},
+        {"a format without the channel", Devices::eVFPosition, 0.25f, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<Devices::SimpleMesh> mesh(Triangle(c.format));
+        Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(c.format));
+        for (int v = 0; v < 2; ++v)
+        {
+            vb.AddPosition(9.0f, 9.0f, 9.0f);
+            vb.DrawOrderZ(1.0f);
+        }
+        Devices::IndexBufferBuilder ib(8, false);
+        ASSERT_TRUE(world->AddToConsolidationMesh(mesh.Get(), c.withState ? StateAt(c.depth) : nullptr,
+                                                  nullptr, ib, vb, false))
+            << c.name;
+        EXPECT_EQ(vb.VertexCount(), 5) << c.name;
+        EXPECT_EQ(Channel(vb), c.channel) << c.name;
+    }
+}
+
+TEST_F(DrawOrderLODConsolidationTest, ResolvedNodesCarryTheDepthAndInstanceRecordsTheOffset)
+{
+    AutoPtr<DrawOrderLODConsolidation> world = new DrawOrderLODConsolidation();
+    AutoPtr<GeometryNode> node = Objects::MakeShared<GeometryNode>();
+    EXPECT_TRUE(world->UpdateResolvedNode(node.Get(), StateAt(0.5f), nullptr, nullptr));
+    float depth = 0;
+    ASSERT_TRUE(DrawOrderDepthChannel::AttachedDepth(*node, depth));
+    EXPECT_EQ(depth, 0.5f);
+    EXPECT_TRUE(world->UpdateResolvedNode(node.Get(), StateAt(0.75f), nullptr, nullptr));
+    ASSERT_TRUE(DrawOrderDepthChannel::AttachedDepth(*node, depth));
+    EXPECT_EQ(depth, 0.75f) << "the attachment is replaced";
+
+    // Instance records: the channel of the records written for the state.
+    Devices::VertexBufferBuilder records(Devices::FormatCache::Acquire(kWithChannel));
+    for (int v = 0; v < 4; ++v)
+    {
+        records.AddPosition(0.0f, 0.0f, 0.0f);
+        records.DrawOrderZ(1.0f);
+    }
+    world->UpdateInstancingMesh(StateAt(0.5f), nullptr, records, 1, 2);
+    EXPECT_EQ(Channel(records), (std::vector<float>{1, 0.5f, 0.5f, 1}));
+}
+
+TEST_F(DrawOrderLODConsolidationTest, AnswersItsOwnIdAndThatOfTheLODConsolidatedWorld)
+{
+    AutoPtr<DrawOrderLODConsolidation> world = new DrawOrderLODConsolidation();
+    EXPECT_EQ(world->GetInterface(Objects::Intern(u"Vyx::Graphics::DrawOrderLODConsolidation")), world.Get());
+    EXPECT_NE(world->GetInterface(LODConsolidatedWorld::InterfaceID()), nullptr);
+    EXPECT_EQ(world->ClassName(), DrawOrderLODConsolidation::InterfaceID());
+}
+
+TEST_F(DrawOrderLODConsolidationTest, SegmentsOfAConsolidatedDrawOrderWorldConsolidateTheirNodes)
+{
+    for (bool consolidated : {true, false})
+    {
+        AutoPtr<DrawOrderWorld> world = new DrawOrderWorld(nullptr, 0, consolidated, 4, 0.0f);
+        DrawZDepthSegment* segment = world->Segment(0);
+        ASSERT_NE(segment, nullptr);
+        Objects::IWorld* own = segment->World();
+        ASSERT_NE(own, nullptr);
+        auto* lod = static_cast<DrawOrderLODConsolidation*>(
+            own->GetInterface(DrawOrderLODConsolidation::InterfaceID()));
+        EXPECT_EQ(lod != nullptr, consolidated);
+        if (lod)
+        {
+            EXPECT_TRUE(lod->HandleImpostorsSpecially());
+            EXPECT_FALSE(lod->SupportsNotification());
+        }
+    }
+}
+} // namespace DrawOrderConsolidationTests
