@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "consolidation/draworder/DrawOrderInstanceBufferBuilder.h"
 #include "consolidation/draworder/DrawOrderLODConsolidation.h"
 #include "core/drawOrder/BaseDrawOrderWorld.h"
 #include "core/drawOrder/DrawOrderConsolidationAccess.h"
@@ -22,8 +23,15 @@ Objects::IWorld* NewSegmentWorld(BaseDrawOrderWorld& world)
     return own;
 }
 
-void Startup() {}
-void Shutdown() {}
+void Startup()
+{
+    DrawOrderInstanceBufferBuilder::Install();
+}
+
+void Shutdown()
+{
+    DrawOrderInstanceBufferBuilder::Uninstall();
+}
 
 const DrawOrderConsolidationAccess kAccess{&NewSegmentWorld, &Startup, &Shutdown};
 } // namespace
