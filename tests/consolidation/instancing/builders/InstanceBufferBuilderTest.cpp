@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../ConsolidationTestSupport.h"
+#include "consolidation/draworder/DrawOrderInstanceBufferBuilder.h"
 #include "consolidation/instancing/builders/BasicMaterialInstanceBufferBuilder.h"
 #include "consolidation/instancing/builders/FragmentEffectInstanceBufferBuilder.h"
 #include "consolidation/instancing/builders/InstanceBufferBuilderCache.h"
@@ -91,7 +92,10 @@ TEST_F(InstanceBufferBuilderTest, StartUpRegistersTheStockBuildersAndTheFragment
     AInstanceBufferBuilder* basic = cache->Builder(Devices::BasicMaterialEffectInstance::InterfaceID());
     ASSERT_NE(solid, nullptr);
     ASSERT_NE(basic, nullptr);
-    EXPECT_NE(dynamic_cast<SolidInstanceBufferBuilder*>(solid), nullptr);
+    // Start-up wraps the solid builder for the draw-order worlds.
+    auto* wrapper = dynamic_cast<DrawOrderInstanceBufferBuilder*>(solid);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_NE(dynamic_cast<SolidInstanceBufferBuilder*>(wrapper->Inner()), nullptr);
     EXPECT_NE(dynamic_cast<BasicMaterialInstanceBufferBuilder*>(basic), nullptr);
     AInstanceBufferBuilder* fragment = cache->Builder(Devices::AFragmentEffectInstance::InterfaceID());
     EXPECT_NE(dynamic_cast<FragmentEffectInstanceBufferBuilder*>(fragment), nullptr);
@@ -108,7 +112,8 @@ TEST_F(InstanceBufferBuilderTest, ShutDownDestroysTheCacheAndStartUpMakesItAgain
     // The suite's start-up is the only one: this shut-down is the last.
     ASSERT_EQ(GFXToolkit::UseCount(), 1);
     GFXToolkit::Shutdown();
-    EXPECT_EQ(AInstanceBufferBuilder::NetObjectCount(), before - 3);
+    // The three stock builders and the draw-order wrapper of the solid one.
+    EXPECT_EQ(AInstanceBufferBuilder::NetObjectCount(), before - 4);
     GFXToolkit::Initialize();
     EXPECT_EQ(AInstanceBufferBuilder::NetObjectCount(), before);
     EXPECT_EQ(InstanceBufferBuilderCache::Instance()->Count(), 5);
