@@ -238,6 +238,12 @@ protected:
     void SetDepthStencilImp(Devices::AParameter* variable, bool useDefault);
     void SetEffectParameter(Objects::UString* effect, Objects::UString* name, Objects::UString* value,
                             Devices::AParameter* source, Objects::UString* type, bool reportMismatch);
+    // The variable of an effect: as FindParam finds it, or for a dotted name
+    // (effects are named by their file, "over.fx") the variable of that whole name.
+    Devices::AParameter* FindEffectVariable(Objects::UString* name);
+    // The same on a given effect instance (not null).
+    void SetEffectParameterOn(Devices::EffectInstance* instance, Objects::UString* name,
+                              Objects::UString* value, Devices::AParameter* source, bool reportMismatch);
     void ParseShaderMacros(Objects::UString* macrolist, Objects::_ArrayList<Devices::ShaderMacro>& macros);
     void ApplySystemShaderMacros(Objects::_ArrayList<Devices::ShaderMacro>& macros);
     void ParseArgumentSettting(const Objects::KString& text, Objects::KString& name, Objects::KString& value);

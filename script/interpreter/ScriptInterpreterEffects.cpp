@@ -101,6 +101,21 @@ EffectInstance* InstanceOf(AParameter* variable)
 
 } // namespace
 
+AParameter* ScriptInterpreter::FindEffectVariable(UString* name)
+{
+    AParameter* found = FindParam(name);
+    if (InstanceOf(found) || !name)
+        return found;
+    bool dotted = false;
+    for (const wchar* c = name->Text(); *c && !dotted; ++c)
+        dotted = *c == u'.';
+    if (!dotted)
+        return found;
+    Devices::AParameterSet* set = IsGlobalParameter(name) ? &mGlobals : Locals();
+    AParameter* whole = set ? (*set)[name] : nullptr;
+    return whole ? whole : found;
+}
+
 void ScriptInterpreter::Effect(EffectInstance* effect)
 {
     mEffect = effect;
@@ -174,17 +189,22 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
     }
     variableName = Indirect(variableName);
     path = Indirect(path);
-    AParameter* variable = FindParam(variableName);
+    AParameter* variable = FindEffectVariable(variableName);
     if (IsEmpty(path))
     {
-        EffectInstance* existing = InstanceOf(variable);
-        if (!existing)
+        // A name alone re-activates the effect of that variable; with none yet
+        // it names the effect file, loaded into a variable of the same name.
+        if (EffectInstance* existing = InstanceOf(variable))
+        {
+            ActivateEffect(variableName, existing);
+            return;
+        }
+        if (IsEmpty(variableName) || (variable && variable->Type() != AParameter::eEffectInstance))
         {
             ReportError(eScriptErrorInvalidArgument, u"Invalid parameter.");
             return;
         }
-        ActivateEffect(variableName, existing);
-        return;
+        path = variableName;
     }
     if (variable && variable->Type() == AParameter::eEffectInstance)
         variable->AsEffectInstance(nullptr);
@@ -293,6 +313,20 @@ void ScriptInterpreter::SetEffectParameter(UString* effect, UString* name, UStri
 {
     if (mSkip)
         return;
+    // Two texts that name no effect variable are a parameter name and its value
+    // on the current effect. The value is a variable or a literal; an "@x" that
+    // names no input or output of the fragment is its local x (where a callback
+    // leaves its result).
+    if (!value && !type && effect && mEffect && !InstanceOf(FindEffectVariable(effect)))
+    {
+        AParameter* source = FindParam(name);
+        if (!source && name && name->Text()[0] == u'@')
+            source = FindParam(Objects::Intern(name->Text() + 1));
+        if (source && !source->IsSet())
+            return;
+        SetEffectParameterOn(mEffect.Get(), effect, name, source, true);
+        return;
+    }
     SetEffectParameter(effect, name, value, FindParam(value), type, true);
 }
 
@@ -303,12 +337,18 @@ void ScriptInterpreter::SetEffectParameter(UString* effect, UString* name, UStri
         return;
     if (source && !source->IsSet())
         return;
-    EffectInstance* instance = InstanceOf(FindParam(effect));
+    EffectInstance* instance = InstanceOf(FindEffectVariable(effect));
     if (!instance)
     {
         ReportError(eScriptErrorInvalidArgument, u"Invalid parameter.");
         return;
     }
+    SetEffectParameterOn(instance, name, value, source, reportMismatch);
+}
+
+void ScriptInterpreter::SetEffectParameterOn(EffectInstance* instance, UString* name, UString* value,
+                                             AParameter* source, bool reportMismatch)
+{
     const int index = IndexOfInternalName(instance->Parameters(), name);
     if (index < 0)
         return;
@@ -469,7 +509,7 @@ void ScriptInterpreter::SetTexture(UString* effect, UString* name, UString* valu
         return;
     if (type && mDevice && Objects::Intern(type->Text()) != mDevice->ClassName())
         return;
-    EffectInstance* instance = InstanceOf(FindParam(effect));
+    EffectInstance* instance = InstanceOf(FindEffectVariable(effect));
     const int index = instance ? IndexOfInternalName(instance->Parameters(), name) : -1;
     if (index < 0)
         return;

@@ -13,6 +13,7 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "script/fragments/ScriptFragment.h"
+#include "script/standard/ComputeFilterCoeffs.h"
 
 namespace Vyx
 {
@@ -382,6 +383,16 @@ bool BuildGraphs()
     return beauty && debug && FragmentGraph::Connect(Out0(beauty.Get()), In(debug.Get(), u"main")) &&
            RegisterGraph(u"BeautyOnly", debug.Get());
 }
+// The callback TwoPassFilter calls for its weights; a host's own callback of
+// that name is kept.
+bool RegisterFilterCallback()
+{
+    static Objects::UString* const name = Objects::Intern(u"ComputeFilterCoeffs");
+    if (Objects::ObjModel::Factory()->Contains(name))
+        return true;
+    Objects::AutoPtr<ComputeFilterCoeffs> callback = new (std::nothrow) ComputeFilterCoeffs();
+    return callback && Objects::ObjModel::Factory()->AddObject(name, callback.Get());
+}
 } // namespace
 
 void CreateStdScriptFragments()
@@ -390,7 +401,7 @@ void CreateStdScriptFragments()
     if (Objects::ObjModel::Factory()->Contains(sentinel))
         return;
     // The filter defaults go on the prototype before the graphs copy it.
-    if (!BuildScripts() || !SetTwoPassFilterDefaults() || !BuildGraphs())
+    if (!BuildScripts() || !SetTwoPassFilterDefaults() || !BuildGraphs() || !RegisterFilterCallback())
         Devices::Sys::Error(u"The standard script fragments could not all be built.",
                             u"CreateStdScriptFragments");
 }

@@ -64,7 +64,17 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
         // Defaults do not count as values set by a caller.
         p->Flags(0);
         mParameters.Add(p);
+        if (!d.uniform.empty() && d.uniform != d.name)
+            mUniforms.emplace_back(p->Name(), Vyx::Objects::Intern(d.uniform.c_str()));
     }
+}
+
+Vyx::Objects::UString* ARenderEffect::UniformOf(Vyx::Objects::UString* parameter) const
+{
+    for (const auto& u : mUniforms)
+        if (u.first == parameter)
+            return u.second;
+    return parameter;
 }
 
 ARenderEffect::~ARenderEffect()

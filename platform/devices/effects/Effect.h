@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
@@ -75,6 +76,9 @@ public:
     void SetInstanceFactory(InstanceFactory factory) { mFactory = factory; }
 
     const EffectFile& Source() const { return mFile; }
+    // The GLSL uniform that the parameter of this name binds: its own name unless
+    // the effect file binds it to another.
+    Vyx::Objects::UString* UniformOf(Vyx::Objects::UString* parameter) const;
     const EffectFileTechnique* ActiveTechnique() const;
     const std::vector<EffectMacroText>& Macros() const { return mMacros; }
     const std::string& TechniqueName() const { return mTechnique; }
@@ -97,6 +101,8 @@ private:
     std::string mTechnique;
     std::vector<EffectMacroText> mMacros;
     AParameterSet mParameters;
+    // (parameter, uniform) of the parameters bound to a uniform of another name.
+    std::vector<std::pair<Vyx::Objects::UString*, Vyx::Objects::UString*>> mUniforms;
     InstanceFactory mFactory = nullptr;
     std::atomic<int> mInstanceCount{0};
     std::mutex mProgramsLock;

@@ -10,6 +10,9 @@
 //   @parameter <type> <name> [values]   a parameter the instances carry, with defaults;
 //                                       types: bool int uint float float2 float3 float4
 //                                       matrix texture sampler
+//   @parameter <type> <name>=<uniform> [values]
+//                                       the same, bound to a uniform of another name
+//                                       (for parameter names GLSL reserves, "input")
 //   @common                             GLSL placed before the text of every stage
 //   @technique <name>                   opens a technique
 //   @pass <name>                        opens a pass of the current technique
@@ -70,6 +73,17 @@ bool KnownParameterType(const std::string& t)
         if (t == k)
             return true;
     return false;
+}
+
+// A GLSL identifier: a letter or '_', then letters, digits or '_'.
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
 }
 
 std::string LineError(int line, const std::string& what)
@@ -147,6 +161,16 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
             p.type = w[1];
             p.name = w[2];
             p.line = lineNo;
+            if (const size_t equals = w[2].find('='); equals != std::string::npos)
+            {
+                p.name = w[2].substr(0, equals);
+                p.uniform = w[2].substr(equals + 1);
+                if (p.name.empty() || !IsIdentifier(p.uniform))
+                {
+                    error = LineError(lineNo, "bad uniform binding '" + w[2] + "'");
+                    return false;
+                }
+            }
             for (size_t i = 3; i < w.size(); ++i)
             {
                 char* end = nullptr;

@@ -6,13 +6,17 @@
 namespace Vyx::Devices
 {
 
-// One declared effect parameter: its type text, name and default values as written.
+// One declared effect parameter: its type text, name and default values as written,
+// and the GLSL uniform it binds (empty: the uniform of the parameter's own name).
 struct EffectFileParameter
 {
     std::string type;
     std::string name;
+    std::string uniform;
     std::vector<float> defaults;
     int line = 0;
+
+    const std::string& UniformName() const { return uniform.empty() ? name : uniform; }
 };
 
 // GLSL text of one stage with the line of the file it starts on (for error messages).

@@ -859,6 +859,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
 
     const AParameterSet& values = instance.Parameters();
+    const ARenderEffect* effect = ActiveEffect();
     int unit = 0;
     GLuint storageBinding = 0;
     for (int i = 0; i < values.Count(); ++i)
@@ -874,7 +875,8 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
                 return false;
             continue;
         }
-        const int loc = UniformLocation(program, p->Name());
+        // A parameter may bind a uniform of another name (the effect file says which).
+        const int loc = UniformLocation(program, effect->UniformOf(p->Name()));
         if (loc < 0)
             continue;
         const int n = p->ArraySize() > 0 ? p->ArraySize() : 1;

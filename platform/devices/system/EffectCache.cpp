@@ -55,6 +55,16 @@ bool EndsWithNoCase(const std::u16string& s, const char16_t* suffix)
     return true;
 }
 
+// A path that names its effect file outright (".fx", ".fxo", ".vyxfx", ".vyxfxo")
+// is taken as it is; any other gets the device's ".vyxfx".
+std::u16string EffectFileName(const std::u16string& path)
+{
+    if (EndsWithNoCase(path, u".vyxfx") || EndsWithNoCase(path, u".vyxfxo") || EndsWithNoCase(path, u".fx") ||
+        EndsWithNoCase(path, u".fxo"))
+        return path;
+    return path + u".vyxfx";
+}
+
 // Which instance class the stock effects hand out.
 ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
 {
@@ -218,10 +228,7 @@ ARenderEffect* EffectCache::Acquire(Vyx::Objects::UString* name, AVirtualDevice*
     for (Vyx::Objects::UString* f : mFailed)
         if (f == name)
             return nullptr;
-    std::u16string path = name->Text();
-    if (!EndsWithNoCase(path, u".vyxfx"))
-        path += u".vyxfx";
-    return Load(name, path, std::string(), {});
+    return Load(name, EffectFileName(name->Text()), std::string(), {});
 }
 
 ARenderEffect* EffectCache::Acquire(const wchar* path, const char* technique, const ShaderMacro* macros,
@@ -243,10 +250,7 @@ ARenderEffect* EffectCache::Acquire(const wchar* path, const char* technique, co
     for (Vyx::Objects::UString* f : mFailed)
         if (f == key)
             return nullptr;
-    std::u16string file = path;
-    if (!EndsWithNoCase(file, u".vyxfx"))
-        file += u".vyxfx";
-    return Load(key, file, tech, m);
+    return Load(key, EffectFileName(path), tech, m);
 }
 
 ARenderEffect* EffectCache::Acquire(const char* text, size_t length, Vyx::Objects::UString* name,
@@ -316,9 +320,7 @@ ARenderEffect* AcquireEffect(AVirtualDevice* device, const wchar* path, const Sh
         joined += path;
         if (IFileHandler* files = Sys::FileHandler())
         {
-            std::u16string probe = joined;
-            if (!EndsWithNoCase(probe, u".vyxfx"))
-                probe += u".vyxfx";
+            const std::u16string probe = EffectFileName(joined);
             if (Vyx::Objects::KString* found = files->Find(Vyx::Objects::KString(probe.c_str()), 5))
             {
                 delete found;

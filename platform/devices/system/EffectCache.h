@@ -55,7 +55,7 @@ private:
 };
 
 // Front doors of the caches: a device's caches, or the system's for no device.
-// Effects by name ("Stock_Solid"), by file (path without an extension gets ".vyxfx";
+// Effects by name ("Stock_Solid"), by file (path without an effect extension gets ".vyxfx";
 // a folder, when given, is searched first) and from text.
 VYX_DEVICES_API ARenderEffect* AcquireEffect(AVirtualDevice* device, Vyx::Objects::UString* name);
 VYX_DEVICES_API ARenderEffect* AcquireEffect(Vyx::Objects::UString* name);

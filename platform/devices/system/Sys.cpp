@@ -94,6 +94,34 @@ std::string InstalledDataFolder()
     return folder.string();
 }
 
+bool Climbs(const std::filesystem::path& path)
+{
+    for (const std::filesystem::path& part : path)
+        if (part == "..")
+            return true;
+    return false;
+}
+
+// The path with its "." and ".." steps taken, none of them above its start.
+std::filesystem::path WithinFolder(const std::filesystem::path& path)
+{
+    std::vector<std::filesystem::path> parts;
+    for (const std::filesystem::path& part : path)
+    {
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (part != "." && !part.empty())
+            parts.push_back(part);
+    }
+    std::filesystem::path out;
+    for (const std::filesystem::path& part : parts)
+        out /= part;
+    return out;
+}
+
 // Finds files as given, then under the data folder and the added search paths; for
 // effects (flag bit 4) also under "effects/VirtualDeviceGL4/" of each folder.
 class DefaultFileHandler : public IFileHandler
@@ -107,7 +135,15 @@ public:
             return nullptr;
         std::string unixPath = p;
         std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
-        std::vector<fs::path> candidates{fs::path(unixPath)};
+        const fs::path given(unixPath);
+        // A relative effect path that climbs ("..\..\shaders\x.fx", as scripts
+        // written for another layout carry) is looked up inside the effect folders
+        // only, climbing no higher than the folder itself.
+        const bool effect = (flags & 4) != 0;
+        const bool contained = effect && given.is_relative() && Climbs(given);
+        std::vector<fs::path> candidates;
+        if (!contained)
+            candidates.push_back(given);
         std::vector<std::string> folders;
         {
             std::lock_guard<std::mutex> guard(mLock);
@@ -116,9 +152,11 @@ public:
         folders.insert(folders.begin(), Sys::DataFolder());
         for (const std::string& f : folders)
         {
-            if (flags & 4)
-                candidates.push_back(fs::path(f) / "effects" / "VirtualDeviceGL4" / unixPath);
-            candidates.push_back(fs::path(f) / unixPath);
+            if (effect)
+                candidates.push_back(fs::path(f) / "effects" / "VirtualDeviceGL4" /
+                                     (contained ? WithinFolder(given) : given));
+            if (!contained)
+                candidates.push_back(fs::path(f) / given);
         }
         for (const fs::path& c : candidates)
         {

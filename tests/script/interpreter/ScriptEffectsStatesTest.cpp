@@ -48,14 +48,60 @@ TEST_F(ScriptEffectsTest, LoadingActivatingAndRemovingEffects)
     interpreter->RestoreOverrideEffect();
     EXPECT_EQ(context->OverrideEffectInstance(), nullptr) << "back to the override of the run's start";
 
-    interpreter->SetEffect(U(u"missing"), nullptr, nullptr, nullptr);
-    EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Invalid parameter.");
-    interpreter->LastError().mErrorFlag = false;
     Reports reports;
+    interpreter->SetEffect(U(u"missing"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(interpreter->LastError().ID(), eScriptErrorEffect) << "a name alone, no variable: the file";
+    EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Load fx file:missing failed!");
+    interpreter->LastError().mErrorFlag = false;
+    interpreter->Declare(U(u"notAnEffect"), U(u"float"), U(u"1"));
+    interpreter->SetEffect(U(u"notAnEffect"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Invalid parameter.") << "a variable of another kind";
+    interpreter->LastError().mErrorFlag = false;
     interpreter->SetEffect(U(u"gone"), U(u"NoSuchEffect.vyxfx"), nullptr, nullptr);
     EXPECT_EQ(interpreter->LastError().ID(), eScriptErrorEffect);
     EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Load fx file:NoSuchEffect.vyxfx failed!");
     interpreter->PopCurrentFragment();
+}
+
+// The standard scripts' forms: SetEffect with the effect file alone (the
+// variable takes its name), and SetEffectParameter with a parameter name and a
+// value on the current effect.
+TEST_F(ScriptEffectsTest, ANameAloneLoadsItsFileAndTwoTextsSetTheCurrentEffect)
+{
+    ScriptFragment* f = Script(u"NameOnly");
+    f->AddCommand(u"AcquireTarget", u"::t", u"R8G8B8A8_UNORM", u"40,20");
+    f->AddCommand(u"SetTarget", u"0", u"::t");
+    f->AddCommand(u"SetEffect", mPath.c_str());
+    f->AddCommand(u"SetEffectParameter", u"Gain", u"0.25");
+    f->AddCommand(u"Declare", u"shift", u"float2", u"3,4");
+    // "@shift" names no input or output of the fragment: its local "shift".
+    f->AddCommand(u"SetEffectParameter", u"Offset", u"@shift");
+    f->AddCommand(u"SetEffectParameter", u"NotAParameter", u"1");
+    ASSERT_TRUE(interpreter->RenderFragment(f)) << Utf8(interpreter->LastError().Message());
+    Devices::EffectInstance* fx = interpreter->Effect();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(context->OverrideEffectInstance(), fx);
+    EXPECT_FLOAT_EQ(fx->Parameter(U(u"Gain"))->AsFloat(), 0.25f);
+    const vec2<float> offset = fx->Parameter(U(u"Offset"))->AsFloat2();
+    EXPECT_FLOAT_EQ(offset.x, 3.0f);
+    EXPECT_FLOAT_EQ(offset.y, 4.0f);
+
+    // The file's name again finds the variable: the same instance, nothing loaded.
+    interpreter->PushCurrentFragment(f);
+    const int instances = fx->Effect()->InstanceCount();
+    interpreter->SetEffect(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(interpreter->Effect(), nullptr);
+    interpreter->SetEffect(U(mPath.c_str()), nullptr, nullptr, nullptr);
+    EXPECT_EQ(interpreter->Effect(), fx);
+    EXPECT_EQ(fx->Effect()->InstanceCount(), instances);
+    interpreter->SetEffect(nullptr, nullptr, nullptr, nullptr);
+    interpreter->PopCurrentFragment();
+
+    // Without a current effect two texts name no effect: the script stops.
+    ScriptFragment* g = Script(u"NoEffect");
+    g->AddCommand(u"SetEffectParameter", u"Gain", u"0.5");
+    EXPECT_FALSE(interpreter->RenderFragment(g));
+    EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Invalid parameter.");
 }
 
 TEST_F(ScriptEffectsTest, ParametersFromLiteralsVariablesAndTargets)

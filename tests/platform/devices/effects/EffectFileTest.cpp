@@ -98,4 +98,77 @@ TEST_F(GLDeviceTest, EffectFileWithAByteOrderMarkDraws)
     EXPECT_TRUE(IsColour(At(4, 8), 0, 255, 0));
 }
 
+namespace
+{
+struct BindingCase
+{
+    const char* line;
+    bool parses;
+    const char* name;
+    const char* uniform;
+};
+} // namespace
+
+// A parameter may bind a uniform of another name; one without a binding binds
+// the uniform of its own name; a binding that is no GLSL name is refused.
+TEST(EffectFileBindingTest, ParametersBindTheirUniforms)
+{
+    const BindingCase cases[] = {
+        {"@parameter texture input=gInput", true, "input", "gInput"},
+        {"@parameter float4 Tint 1 0 0 1", true, "Tint", "Tint"},
+        {"@parameter float2 passScale=uPass_2 1 0", true, "passScale", "uPass_2"},
+        {"@parameter texture input=", false, nullptr, nullptr},
+        {"@parameter texture =gInput", false, nullptr, nullptr},
+        {"@parameter texture input=2nd", false, nullptr, nullptr},
+        {"@parameter texture input=g.x", false, nullptr, nullptr},
+    };
+    for (const BindingCase& c : cases)
+    {
+        const std::string text =
+            std::string(c.line) +
+            "\n@technique Main\n@pass P0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n";
+        EffectFile file;
+        std::string error;
+        ASSERT_EQ(file.Parse(text, error), c.parses) << c.line << ": " << error;
+        if (!c.parses)
+        {
+            EXPECT_NE(error.find("line 1: bad uniform binding"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(file.parameters.size(), 1u);
+        EXPECT_EQ(file.parameters[0].name, c.name);
+        EXPECT_EQ(file.parameters[0].UniformName(), c.uniform);
+    }
+}
+
+// A parameter named after a word GLSL reserves ("input") draws through the
+// uniform it is bound to, and a file named with an effect extension (".fx")
+// is found by that name as it is.
+TEST_F(GLDeviceTest, ARenamedParameterDrawsThroughItsUniform)
+{
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/bound";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Bound.fx")
+        << "@parameter float4 input=gColour 0 0 1 1\n"
+           "@parameter float Gain 1\n"
+           "@common\nuniform mat4 WorldViewProjection;\n"
+           "uniform vec4 gColour;\nuniform float Gain;\n"
+           "@technique Main\n@pass P0\n@vertex\n"
+           "layout(location = 0) in vec3 POSITION;\n"
+           "void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }\n"
+           "@fragment\nout vec4 c;\nvoid main() { c = gColour * Gain; }\n";
+    ReportCapture capture;
+    ARenderEffect* bound =
+        AcquireEffect(&Device(), u"Bound.fx", nullptr, 0, nullptr, Vyx::OS::Utf8ToUtf16(folder).c_str());
+    ASSERT_NE(bound, nullptr) << capture.Joined();
+    EXPECT_EQ(bound->UniformOf(Vyx::Objects::Intern(u"input")), Vyx::Objects::Intern(u"gColour"));
+    EXPECT_EQ(bound->UniformOf(Vyx::Objects::Intern(u"Gain")), Vyx::Objects::Intern(u"Gain"));
+    EffectInstance* instance = bound->NewInstance();
+    instance->Parameters()[Vyx::Objects::Intern(u"input")]->AsFloat4(1.0f, 0.0f, 0.0f, 1.0f);
+    instance->Parameters()[Vyx::Objects::Intern(u"Gain")]->AsFloat(0.5f);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}), instance);
+    EXPECT_TRUE(IsColour(At(4, 8), 128, 0, 0)) << "the value of \"input\" reaches gColour";
+    EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+}
+
 } // namespace DeviceTests

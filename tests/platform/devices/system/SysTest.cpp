@@ -1,8 +1,13 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/IBaseInterface.h"
@@ -95,6 +100,49 @@ TEST(SysTest, FrameStampAdvancesAtEveryFrameEndAndWindingIsTheFoundations)
     Vyx::Objects::ObjModel::mFrontIsCCW = ccw;
     device = nullptr;
     Sys::Shutdown();
+}
+
+// An effect path written for another layout climbs with ".." and backslashes:
+// it is found inside the effect folders, never above them.
+TEST(SysTest, AClimbingEffectPathStaysInsideTheEffectFolders)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(VYX_TEST_OUTPUT_DIR) / "climbing";
+    const fs::path effects = root / "effects" / "VirtualDeviceGL4";
+    fs::create_directories(effects / "shaders" / "direct3d9");
+    std::ofstream(effects / "shaders" / "direct3d9" / "tone.fx") << "inside";
+    // What the climb would reach if it were taken as written.
+    std::ofstream(root / "outside.fx") << "outside";
+    IFileHandler* files = Sys::FileHandler();
+    ASSERT_NE(files, nullptr);
+    files->AddSearchPath(Vyx::OS::Utf8ToUtf16(root.string()).c_str());
+
+    struct Case
+    {
+        const char16_t* path;
+        unsigned flags;
+        const char* found; // relative to root, null for none
+    };
+    const Case cases[] = {
+        {u"..\\..\\..\\shaders\\direct3d9\\tone.fx", 5, "effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx"},
+        {u"shaders/./direct3d9/../direct3d9/tone.fx", 5,
+         "effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx"},
+        {u"..\\..\\outside.fx", 5, nullptr},
+        {u"outside.fx", 5, "outside.fx"},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<Vyx::Objects::KString> found(files->Find(Vyx::Objects::KString(c.path), c.flags));
+        if (!c.found)
+        {
+            EXPECT_EQ(found, nullptr) << Vyx::OS::Utf16ToUtf8(c.path);
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << Vyx::OS::Utf16ToUtf8(c.path);
+        EXPECT_EQ(fs::path(Vyx::OS::Utf16ToUtf8(found->TextData())),
+                  fs::absolute(root / c.found).lexically_normal())
+            << Vyx::OS::Utf16ToUtf8(c.path);
+    }
 }
 
 } // namespace DeviceTests
