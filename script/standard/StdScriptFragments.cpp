@@ -14,6 +14,7 @@
 #include "platform/objects/strings/UString.h"
 #include "script/fragments/ScriptFragment.h"
 #include "script/standard/ComputeFilterCoeffs.h"
+#include "script/standard/ScriptFragmentBuilder.h"
 
 namespace Vyx
 {
@@ -27,21 +28,9 @@ using Devices::OutParameter;
 
 namespace
 {
-struct Input
-{
-    const wchar* name;
-    int type;
-};
-
-// One command: its name and up to four argument texts (null: not given).
-struct Command
-{
-    const wchar* name;
-    const wchar* a0 = nullptr;
-    const wchar* a1 = nullptr;
-    const wchar* a2 = nullptr;
-    const wchar* a3 = nullptr;
-};
+using ScriptFragmentBuilder::Copy;
+using ScriptFragmentBuilder::In;
+using ScriptFragmentBuilder::Out;
 
 constexpr int kTarget = AParameter::eTarget;
 constexpr int kWorld = AParameter::eWorld;
@@ -49,62 +38,21 @@ constexpr int kCamera = AParameter::eCamera;
 constexpr int kString = AParameter::eString;
 constexpr int kFloat = AParameter::eFloat;
 
-// A script fragment with its inputs, the one target output "output" and its
-// commands; registered by name. Null when it cannot be made or registered.
-ScriptFragment* Build(const wchar* name, const wchar* description, int type,
-                      std::initializer_list<Input> inputs, std::initializer_list<Command> commands)
-{
-    Objects::AutoPtr<ScriptFragment> f = new (std::nothrow) ScriptFragment(ScriptFragment::eCreatedInCode);
-    if (!f)
-        return nullptr;
-    f->Name(Objects::Intern(name));
-    f->Description(Objects::Intern(description));
-    f->FragmentType(type);
-    for (const Input& in : inputs)
-    {
-        Objects::AutoPtr<InParameter> p =
-            new (std::nothrow) InParameter(f.Get(), Objects::Intern(in.name), in.type, 0, 0);
-        if (!p || !f->Inputs().Add(p.Get()))
-            return nullptr;
-    }
-    Objects::AutoPtr<OutParameter> out =
-        new (std::nothrow) OutParameter(f.Get(), Objects::Intern(u"output"), kTarget, 0);
-    if (!out || !f->Outputs().Add(out.Get()))
-        return nullptr;
-    for (const Command& c : commands)
-        f->Commands().InsertCommand(-1, c.name, c.a0, c.a1, c.a2, c.a3);
-    ScriptFragment* raw = f.Get();
-    if (!Objects::ObjModel::Factory()->AddObject(raw->Name(), raw))
-        return nullptr;
-    return raw;
-}
-
-AFragment* Copy(const wchar* name)
-{
-    return dynamic_cast<AFragment*>(Objects::ObjModel::Factory()->Create(Objects::Intern(name)));
-}
-
 OutParameter* Out0(AFragment* f)
 {
-    AParameter* p = f ? f->Output(0) : nullptr;
-    return p ? static_cast<OutParameter*>(p->GetInterface(OutParameter::InterfaceID())) : nullptr;
+    return Out(f, 0);
 }
 
-InParameter* In(AFragment* f, const wchar* name)
+bool Build(const wchar* name, const wchar* description, int type,
+           std::initializer_list<ScriptFragmentBuilder::Port> inputs,
+           std::initializer_list<ScriptFragmentBuilder::Command> commands)
 {
-    AParameter* p = f ? f->Input(Objects::Intern(name)) : nullptr;
-    return p ? static_cast<InParameter*>(p->GetInterface(InParameter::InterfaceID())) : nullptr;
+    return ScriptFragmentBuilder::Script(name, description, type, inputs, commands) != nullptr;
 }
 
-// A graph over the fragments behind `last`'s output, named and registered.
 bool RegisterGraph(const wchar* name, AFragment* last)
 {
-    Objects::AutoPtr<FragmentGraph> graph = new (std::nothrow) FragmentGraph();
-    if (!graph || !graph->AddGraph(Out0(last), false))
-        return false;
-    graph->Name(Objects::Intern(name));
-    graph->AddKeyword(Objects::Intern(u"SceneDraw"));
-    return Objects::ObjModel::Factory()->AddObject(graph->Name(), graph.Get());
+    return ScriptFragmentBuilder::Graph(name, last, u"SceneDraw");
 }
 
 bool BuildScripts()
