@@ -16,6 +16,7 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/schemes/GraphicScheme.h"
@@ -50,6 +51,7 @@
 #include "serialization/resources/MeshSerializers.h"
 #include "serialization/resources/ParameterSerializers.h"
 #include "serialization/resources/RasterSerializers.h"
+#include "serialization/styles/ShadeFragmentSerializer.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
 #include "serialization/textures/LODTextureSerializer.h"
 #include "serialization/textures/SimpleTextureSerializer.h"
@@ -118,6 +120,7 @@ void SerializerFactory::Initialize()
     add({Devices::ShadowMapShadower::InterfaceID()}, new ShadowMapShadowerSerializer());
     add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
     add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
+    add({Devices::ShadeFragment::InterfaceID()}, new ShadeFragmentSerializer());
     add({Intern(u"ViewManager")}, new ViewSerializer());
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());

@@ -1,6 +1,6 @@
 #include "serialization/lights/AShadowerSerializer.h"
 
-#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/devices/schemes/Shadower.h"
 #include "serialization/helpers/GeneralSerializer.h"
 
@@ -40,9 +40,15 @@ ESerializerState AShadowerSerializer::DeSerialize(SharedPtr<IContainer>& contain
         SharedPtr<IContainer> c = container;
         s = LoadFragment(*this, u"CreateShadowShader", c, shader, ctx);
     }
-    if (shader)
-        shadower->CreateShadowShader(shader);
     ctx.mObject = object;
+    if (!shader)
+        return s;
+    auto* shade =
+        static_cast<Devices::ShadeFragment*>(shader->GetInterface(Devices::ShadeFragment::InterfaceID()));
+    if (!shade)
+        return GeneralSerializer::BadInput(ctx, "A shadower's shadow shader is not a shade fragment.",
+                                           u"CreateShadowShader");
+    shadower->CreateShadowShader(shade);
     return s;
 }
 

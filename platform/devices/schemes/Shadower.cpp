@@ -1,6 +1,6 @@
 #include "platform/devices/schemes/Shadower.h"
 
-#include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -29,11 +29,11 @@ Vyx::Objects::UString* AShadower::ClassName()
     return InterfaceID();
 }
 
-void AShadower::CreateShadowShader(AFragment* shader)
+void AShadower::CreateShadowShader(ShadeFragment* shader)
 {
     if (shader)
         shader->AddRef();
-    AFragment* old = mShadowShader;
+    ShadeFragment* old = mShadowShader;
     mShadowShader = shader;
     if (old)
         old->ReleaseRef();

@@ -7,7 +7,7 @@
 
 namespace Vyx::Devices
 {
-class AFragment;
+class ShadeFragment;
 
 // A shadow caster's description as lights carry it: a fragment instance
 // with the shader fragment that makes its shadows (null: the device's own),
@@ -23,11 +23,11 @@ public:
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    AFragment* CreateShadowShader() const { return mShadowShader; }
-    void CreateShadowShader(AFragment* shader);
+    ShadeFragment* CreateShadowShader() const { return mShadowShader; }
+    void CreateShadowShader(ShadeFragment* shader);
 
 private:
-    AFragment* mShadowShader = nullptr;
+    ShadeFragment* mShadowShader = nullptr;
 };
 
 } // namespace Vyx::Devices

@@ -1,7 +1,13 @@
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShadowMapShadower.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/devices/textures/SimpleTexture.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+#include "script/fragments/ScriptFragment.h"
 #include "tests/serialization/LooksTestSupport.h"
 
 namespace SerializationTests
@@ -39,19 +45,34 @@ protected:
     {
         PackageFixture::SetUp();
         Devices::Sys::FileHandler()->ExtractionFolder(Wide(OutputPath("extract/")).c_str());
+        shaderName = Objects::Intern(Wide(std::string("LooksShadowShader_") +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
     void TearDown() override
     {
+        Objects::ObjModel::Factory()->RemoveObject(shaderName);
         Devices::Sys::FileHandler()->ExtractionFolder(nullptr);
         PackageFixture::TearDown();
     }
 
     // A spot light with every property set, its colour bound to a parameter
     // of its own, a point light, and an environment instance; both lights
-    // share one shadow-map shadower.
+    // share one shadow-map shadower, whose shadow shader has an input, a
+    // value and an output.
     void BuildScheme()
     {
+        shader = new Devices::ShadeFragment();
+        shader->Name(shaderName);
+        shader->AddKeyword(Objects::Intern(u"shadow"));
+        AutoPtr<Devices::InParameter> bias(
+            new Devices::InParameter(shader.Get(), Objects::Intern(u"bias"), Devices::AParameter::eFloat));
+        bias->AsFloat(0.125f);
+        shader->Inputs().Add(bias.Get());
+        AutoPtr<Devices::OutParameter> lit(
+            new Devices::OutParameter(shader.Get(), Objects::Intern(u"lit"), Devices::AParameter::eFloat));
+        shader->Outputs().Add(lit.Get());
         shadower = new ShadowMapShadower();
+        shadower->CreateShadowShader(shader.Get());
         shadower->ShadowMapTransform() = Objects::ADevMatrix::Translation({1, 2, 3});
         shadower->TargetParamName(Objects::Intern(u"ShadowTarget"));
         const float depth[4] = {0.25f, 0.5f, 0.75f, 1.0f};
@@ -98,6 +119,8 @@ protected:
         return p ? std::string(p->bytes()->begin(), p->bytes()->end()) : std::string();
     }
 
+    Objects::UString* shaderName = nullptr;
+    AutoPtr<Devices::ShadeFragment> shader;
     AutoPtr<ShadowMapShadower> shadower;
     AutoPtr<LightInstance> spot, point;
     AutoPtr<EnvironmentInstance> environment;
@@ -159,6 +182,42 @@ TEST_F(LightSerializers, ASchemeWithLightsAnEnvironmentAndAShadowerRoundTrips)
     EXPECT_EQ(map->Width(), 2);
     EXPECT_EQ(map->Format(), Objects::EFORMAT_R32_FLOAT);
     EXPECT_EQ(shadow->TargetParamName(), Objects::Intern(u"ShadowTarget"));
+    // The shadow shader comes back as a shade fragment of its own, with its
+    // ports and value, registered under its name.
+    Devices::ShadeFragment* back = shadow->CreateShadowShader();
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, shader.Get());
+    EXPECT_EQ(back->InternalName(), shaderName);
+    EXPECT_TRUE(back->ContainsKeyword(Objects::Intern(u"shadow")));
+    ASSERT_EQ(back->InputCount(), 1);
+    EXPECT_EQ(back->Input(0)->AsFloat(), 0.125f);
+    ASSERT_EQ(back->OutputCount(), 1);
+    EXPECT_EQ(back->Output(0)->Name(), Objects::Intern(u"lit"));
+    EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(shaderName));
+}
+
+TEST_F(LightSerializers, AShadowShaderOfAnotherKindIsRefused)
+{
+    BuildScheme();
+    ASSERT_TRUE(Save({scheme.Get()}));
+    // The process holds a script fragment of the shader's name, which wins
+    // over the stored shader and is no shade fragment.
+    AutoPtr<ScriptFragment> other(new ScriptFragment());
+    other->Name(shaderName);
+    ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(shaderName, other.Get()));
+    ErrorCapture errors;
+    auto* loaded = As<GraphicScheme>(Load(GraphicScheme::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    // The spot light's shadower fails, so the light is left out; nothing
+    // that loads takes the script fragment as its shadow shader.
+    EXPECT_TRUE(errors.Mentions(u"not a shade fragment")) << errors.Text();
+    ASSERT_GE(loaded->InstanceCount(), 1);
+    EXPECT_NE(As<EnvironmentInstance>(loaded->Instance(0)), nullptr);
+    for (int i = 0; i < loaded->InstanceCount(); ++i)
+        if (auto* light = As<LightInstance>(loaded->Instance(i)))
+        {
+            EXPECT_TRUE(!light->Shadower() || !light->Shadower()->CreateShadowShader());
+        }
 }
 
 TEST_F(LightSerializers, ALightMissingAValueIsLeftOutAndTheOthersLoad)
