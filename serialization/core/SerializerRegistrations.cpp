@@ -19,6 +19,7 @@
 #include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/meshes/SymbolSet.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShadowMapShadower.h"
 #include "platform/devices/states/SamplerState.h"
@@ -53,6 +54,7 @@
 #include "serialization/resources/RasterSerializers.h"
 #include "serialization/styles/ShadeFragmentSerializer.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
+#include "serialization/styles/SymbolSetSerializer.h"
 #include "serialization/textures/LODTextureSerializer.h"
 #include "serialization/textures/SimpleTextureSerializer.h"
 #include "serialization/textures/TextureInstanceSerializer.h"
@@ -121,6 +123,7 @@ void SerializerFactory::Initialize()
     add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
     add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
     add({Devices::ShadeFragment::InterfaceID()}, new ShadeFragmentSerializer());
+    add({Devices::ASymbolSet::InterfaceID()}, new SymbolSetSerializer());
     add({Intern(u"ViewManager")}, new ViewSerializer());
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
