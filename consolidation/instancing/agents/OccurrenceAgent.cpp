@@ -1,6 +1,5 @@
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 
-#include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/filter/OccurrenceFilterWorld.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/InstancingNotifier.h"
@@ -65,11 +64,9 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
         return eContinue;
     Vyx::Graphics::Occurrence* path = state->Path();
     // A creation run over a node whose change left its occurrence in place
-    // files nothing twice. A subtree being added to its world has no
-    // occurrence yet: its leaves are not searched.
-    const bool adding =
-        (state->AttributeFlags() & Graphics::OccurrenceCreationFilterAgent::kFilingSubtree) != 0;
-    if (!adding && AlreadyFiled(node, world, path))
+    // (or that reaches a node already filed through another run) files
+    // nothing twice.
+    if (AlreadyFiled(node, world, path))
         return eSkipAgents;
     Objects::AutoPtr<OccurrenceNode> occurrence = new OccurrenceNode(*state);
     if (!occurrence.Get())

@@ -242,3 +242,39 @@ TEST_F(LODInstancingWorldTest, NoNotifierOutlivesTheWorld)
     EXPECT_TRUE(group->RemoveChild(a, true));
 }
 } // namespace InstancingWorldTests
+
+namespace InstancingWorldTests
+{
+TEST_F(LODInstancingWorldTest, AHostChangeRefilesTheOccurrenceOnceAndOthersAreNotDoubled)
+{
+    GeometryNode* a = InstancedLeaf(0);
+    GeometryNode* b = InstancedLeaf(3);
+    GroupNode* group = Group({a, b});
+    auto* manager = new StandardObjectManager(filter.Get());
+    manager->AddNode(group);
+    manager->SyncChanges();
+    ASSERT_EQ(OccurrencesOf(a).size(), 1u);
+    AutoPtr<OccurrenceNode> oldA = OccurrencesOf(a)[0];
+    // Outside the instancing mask: the creation run that follows the change
+    // finds the occurrence in place and makes none.
+    manager->ChangeNode(new LODWorldTests::EditPacket(a, ChangeFlag::ClearSelectionOff, {}));
+    manager->SyncChanges();
+    EXPECT_EQ(OccurrencesOf(a), std::vector<OccurrenceNode*>({oldA.Get()}));
+    // A new mesh withdraws a's occurrence; the run after the change files a
+    // new one, and no leaf ends with two.
+    manager->ChangeNode(new LODWorldTests::EditPacket(a, ChangeFlag::NewMesh, {}));
+    manager->SyncChanges();
+    EXPECT_EQ(oldA->Cell(), nullptr);
+    ASSERT_EQ(OccurrencesOf(a).size(), 1u);
+    EXPECT_NE(OccurrencesOf(a)[0], oldA.Get());
+    EXPECT_EQ(OccurrencesOf(b).size(), 1u);
+    // Another run over the group adds nothing.
+    manager->ChangeNode(new LODWorldTests::EditPacket(group, ChangeFlag::DrawOrderDepth, {}));
+    manager->SyncChanges();
+    EXPECT_EQ(OccurrencesOf(a).size(), 1u);
+    EXPECT_EQ(OccurrencesOf(b).size(), 1u);
+    EXPECT_EQ(Notifiers(a), 1);
+    EXPECT_EQ(Notifiers(b), 1);
+    delete manager;
+}
+} // namespace InstancingWorldTests
