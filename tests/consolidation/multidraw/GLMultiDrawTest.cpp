@@ -1,4 +1,4 @@
-#include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/consolidation/GLWorldTest.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,6 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
-#include "library/GFXToolkit.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/traversal/APipeline.h"
@@ -30,21 +29,9 @@ using Objects::AutoPtr;
 // Tiles of uber-advanced materials under shared groups in a LOD-consolidated
 // world with multi-draw on, drawn merged (scene filter 1) and as added
 // (filter 0).
-class GLMultiDrawTest : public DeviceTests::GLDeviceTest
+class GLMultiDrawTest : public ConsolidationTests::GLWorldTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
-    void TearDown() override { APipeline::Terminate(); }
-
     Devices::EffectInstance* Uber(float r, float g, float b)
     {
         Devices::ARenderEffect* effect =
@@ -110,11 +97,11 @@ protected:
         world.Add(tile(DeviceTests::Solid(Device(), 1, 1, 0), 0.6f, 0.6f));
     }
 
-    void Run(LODConsolidatedWorld& world, Devices::AVirtualDevice& device, bool merged)
+    // One merged frame of the world on another device.
+    static void RunMerged(LODConsolidatedWorld& world, Devices::AVirtualDevice& device)
     {
         auto* list = new ListOfAgents();
-        for (const wchar* name : {merged ? u"DrawFilterAgent" : u"ConsolidationFilterAgent",
-                                  u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+        for (const wchar* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
             list->AddAgent(Objects::Intern(name));
         APipeline pipeline;
         pipeline.Agents(list);
@@ -124,18 +111,6 @@ protected:
             *dc,
             TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
             &world);
-    }
-
-    std::vector<uint8_t> Image(LODConsolidatedWorld& world, bool merged)
-    {
-        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
-        Run(world, Device(), merged);
-        Devices::ATarget* target = Device().RenderTarget(0);
-        std::vector<uint8_t> pixels(static_cast<size_t>(target->Width()) * target->Height() * 4);
-        EXPECT_TRUE(Device().ReadPixels(target, 0, 0, target->Width(), target->Height(), pixels.data(),
-                                        static_cast<size_t>(target->Width()) * 4));
-        return pixels;
     }
 
     // The multi-draw nodes of every batch of every LOD consolidation node.
@@ -174,8 +149,8 @@ TEST_F(GLMultiDrawTest, AMultiDrawWorldGivesTheImageOfItsTilesAsAdded)
     DeviceTests::ReportCapture reports;
     AutoPtr<LODConsolidatedWorld> world = new LODConsolidatedWorld();
     Build(*world);
-    const std::vector<uint8_t> asAdded = Image(*world, false);
-    const std::vector<uint8_t> merged = Image(*world, true);
+    const std::vector<uint8_t> asAdded = DrawWorld(*world, false);
+    const std::vector<uint8_t> merged = DrawWorld(*world, true);
     EXPECT_GE(MultiDrawNodes(world->RootCell()), 1)
         << "the uber-advanced tiles were drawn by multi-draw nodes";
     ASSERT_EQ(asAdded.size(), merged.size());
@@ -205,9 +180,9 @@ TEST_F(GLMultiDrawTest, TheRecordingDeviceSeesOneIndirectDrawPerMultiDrawNode)
     AutoPtr<Devices::RecordingDevice> recording =
         new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64);
     // The first merged pass merges, the second draws what was merged.
-    Run(*world, *recording, true);
+    RunMerged(*world, *recording);
     recording->ClearLog();
-    Run(*world, *recording, true);
+    RunMerged(*world, *recording);
     int indirect = 0, plain = 0;
     for (const std::string& line : recording->Log())
     {

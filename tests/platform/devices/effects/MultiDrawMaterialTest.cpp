@@ -68,7 +68,12 @@ const float* MaterialRecord(AStructuredBuffer& buffer, int index)
 
 TEST(MultiDrawMaterialTest, MaterialsKeepTheirIndicesAndRefuseWhatTheyCannotHold)
 {
-    Sys::Initialize();
+    // The device services stop again however the test ends.
+    struct Services
+    {
+        Services() { Sys::Initialize(); }
+        ~Services() { Sys::Shutdown(); }
+    } services;
     {
         Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
         Vyx::Objects::AutoPtr<MultiDrawCorvelMaterialEffectInstance> multi =
@@ -124,7 +129,6 @@ TEST(MultiDrawMaterialTest, MaterialsKeepTheirIndicesAndRefuseWhatTheyCannotHold
         EXPECT_EQ(multi->AddSourceEffect(red), 1);
         EXPECT_EQ(multi->MaterialCount(), MultiDrawCorvelMaterialEffectInstance::kMaterialCapacity);
     }
-    Sys::Shutdown();
 }
 
 TEST_F(GLDeviceTest, UberAdvancedMaterialDrawsItsDiffuseColour)
