@@ -8,6 +8,7 @@
 #include "core/drawOrder/DrawOrderWorldTraversalState.h"
 #include "core/drawOrder/NodeAttachment.h"
 #include "core/nodes/GeometryNode.h"
+#include "core/states/Occurrence.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
@@ -49,13 +50,28 @@ float DrawOrderLODConsolidation::DepthOf(TraversalState* state) const
     if (client && client->IsActive() && !(client->Flags() & DrawOrderTraversalFlag::NoOwnDepth))
         return client->Z();
     ARenderNode* node = state->RenderNode();
-    if (auto* occurrence = node ? static_cast<Occurrences::AOccurrenceNode*>(
-                                      node->GetInterface(Occurrences::AOccurrenceNode::InterfaceID()))
-                                : nullptr)
-        node = occurrence->RenderNode();
     if (mDrawOrderWorld && node)
+    {
         if (NodeAttachment* record = mDrawOrderWorld->Record(node))
             return record->Z();
+        // An occurrence stands at the depth of the nearest node on its path
+        // that the draw-order world holds.
+        if (auto* occurrence = static_cast<Occurrences::AOccurrenceNode*>(
+                node->GetInterface(Occurrences::AOccurrenceNode::InterfaceID())))
+        {
+            if (ARenderNode* source = occurrence->RenderNode())
+                if (NodeAttachment* record = mDrawOrderWorld->Record(source))
+                    return record->Z();
+            for (Occurrence* level = occurrence->Path(); level; level = level->Parent())
+                if (ARenderNode* above = level->RenderNode())
+                    if (NodeAttachment* record = mDrawOrderWorld->Record(above))
+                        return record->Z();
+        }
+        for (Occurrence* level = state->Path(); level; level = level->Parent())
+            if (ARenderNode* above = level->RenderNode())
+                if (NodeAttachment* record = mDrawOrderWorld->Record(above))
+                    return record->Z();
+    }
     return DrawOrderWorldTraversalState::DepthOf(state);
 }
 

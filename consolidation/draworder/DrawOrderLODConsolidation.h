@@ -44,7 +44,8 @@ public:
     // The draw-order depth of a state's node: the depth its draw-order state
     // gives it when it has one of its own, else (a consolidation run, which
     // walks the members outside the draw-order traversal) the depth of the
-    // node's record in the draw-order world; 1 without either.
+    // node's record in the draw-order world, or for an occurrence that of
+    // the nearest node on its path that has one; 1 without either.
     float DepthOf(TraversalState* state) const;
 
 protected:

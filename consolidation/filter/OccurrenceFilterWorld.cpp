@@ -325,7 +325,9 @@ void OccurrenceFilterWorld::FlushCaches(ARenderNode* node)
 
 bool OccurrenceFilterWorld::AddNode(ARenderNode* node, bool toCell)
 {
-    if (!node)
+    // A world not made usable yet (no world list given) has nowhere to
+    // file the node.
+    if (!node || !mRootCell)
         return false;
     Invalidate();
     const bool dynamic = IsDynamic(node);

@@ -4,9 +4,11 @@
 
 #include "core/drawOrder/DrawOrderWorld.h"
 #include "core/nodes/GeometryNode.h"
+#include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/lists/ARenderList.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
@@ -89,32 +91,49 @@ protected:
     }
 
     std::vector<AutoPtr<GeometryNode>> mNodes;
+    std::vector<AutoPtr<GroupNode>> mGroups;
 };
 
 TEST_F(GLDrawOrderConsolidationTest, ConsolidatedSegmentsKeepTheHostsOrder)
 {
-    for (bool consolidated : {false, true})
-        for (const char16_t* filter : {u"ConsolidationFilterAgent", u"DrawFilterAgent"})
-        {
-            DeviceTests::ReportCapture reports;
-            AutoPtr<DrawOrderWorld> world(
-                new DrawOrderWorld(&Device(), 0, consolidated, 1048576, 1.0f / 8388608));
-            ASSERT_EQ(world->IsConsolidated(), consolidated);
-            // Left pair: the node added later, at the front, covers. Right
-            // pair: the node added later goes to the back and is covered.
-            ASSERT_TRUE(world->AddAtFront(Quad(-1.0f, -0.25f, 1, 1, 0)));
-            ASSERT_TRUE(world->AddAtFront(Quad(-0.75f, 0.0f, 0, 1, 1)));
-            ASSERT_TRUE(world->AddAtFront(Quad(0.0f, 0.75f, 1, 0, 1)));
-            ASSERT_TRUE(world->AddAtBack(Quad(0.25f, 1.0f, 1, 1, 1)));
-            Draw(world.Get(), filter);
-            const std::string what = std::string(consolidated ? "consolidated" : "plain") + " segments, " +
-                                     OS::Utf16ToUtf8(filter);
-            EXPECT_TRUE(IsColour(At(4, 32), 255, 255, 0)) << what;
-            EXPECT_TRUE(IsColour(At(16, 32), 0, 255, 255)) << what << ": the later node covers the earlier";
-            EXPECT_TRUE(IsColour(At(48, 32), 255, 0, 255)) << what << ": the node behind is covered";
-            EXPECT_TRUE(IsColour(At(60, 32), 255, 255, 255)) << what;
-            EXPECT_TRUE(reports.reports.empty()) << what << ": " << reports.Joined();
-        }
+    // Each quad added itself, or under a group of its own (merged as an
+    // occurrence at its group's depth).
+    for (bool grouped : {false, true})
+        for (bool consolidated : {false, true})
+            for (const char16_t* filter : {u"ConsolidationFilterAgent", u"DrawFilterAgent"})
+            {
+                auto Quad = [&](float x0, float x1, float r, float g, float b) -> ARenderNode*
+                {
+                    GeometryNode* quad = this->Quad(x0, x1, r, g, b);
+                    if (!grouped)
+                        return quad;
+                    AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+                    group->World(new ARenderList(nullptr, false));
+                    group->AddChild(quad, true);
+                    mGroups.push_back(group);
+                    return group.Get();
+                };
+                DeviceTests::ReportCapture reports;
+                AutoPtr<DrawOrderWorld> world(
+                    new DrawOrderWorld(&Device(), 0, consolidated, 1048576, 1.0f / 8388608));
+                ASSERT_EQ(world->IsConsolidated(), consolidated);
+                // Left pair: the node added later, at the front, covers. Right
+                // pair: the node added later goes to the back and is covered.
+                ASSERT_TRUE(world->AddAtFront(Quad(-1.0f, -0.25f, 1, 1, 0)));
+                ASSERT_TRUE(world->AddAtFront(Quad(-0.75f, 0.0f, 0, 1, 1)));
+                ASSERT_TRUE(world->AddAtFront(Quad(0.0f, 0.75f, 1, 0, 1)));
+                ASSERT_TRUE(world->AddAtBack(Quad(0.25f, 1.0f, 1, 1, 1)));
+                Draw(world.Get(), filter);
+                const std::string what = std::string(grouped ? "grouped, " : "") +
+                                         (consolidated ? "consolidated" : "plain") + " segments, " +
+                                         OS::Utf16ToUtf8(filter);
+                EXPECT_TRUE(IsColour(At(4, 32), 255, 255, 0)) << what;
+                EXPECT_TRUE(IsColour(At(16, 32), 0, 255, 255))
+                    << what << ": the later node covers the earlier";
+                EXPECT_TRUE(IsColour(At(48, 32), 255, 0, 255)) << what << ": the node behind is covered";
+                EXPECT_TRUE(IsColour(At(60, 32), 255, 255, 255)) << what;
+                EXPECT_TRUE(reports.reports.empty()) << what << ": " << reports.Joined();
+            }
 }
 } // namespace
 } // namespace DrawOrderConsolidationTests

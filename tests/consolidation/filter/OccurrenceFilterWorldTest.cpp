@@ -175,6 +175,23 @@ TEST_F(FilterWorldTest, NodesMoveBetweenTheRootCellAndTheDynamicList)
     }
 }
 
+TEST_F(FilterWorldTest, AWorldWithoutAWorldListRefusesNodes)
+{
+    AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld();
+    GeometryNode* still = Leaf(0);
+    GeometryNode* dynamic = Leaf(3);
+    dynamic->SetFlags(ItemFlag::NoCulling, true);
+    EXPECT_FALSE(world->Add(still));
+    EXPECT_FALSE(world->Add(dynamic));
+    EXPECT_EQ(world->Count(), 0);
+    EXPECT_EQ(LiveNotifiers(still), 0);
+    ListOfOccurrenceWorld none;
+    world->UpdateWorldList(none);
+    EXPECT_TRUE(world->Add(still));
+    EXPECT_TRUE(world->Add(dynamic));
+    EXPECT_EQ(world->Count(), 2);
+}
+
 TEST_F(FilterWorldTest, RemovalAnswersAndWarnings)
 {
     AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld();
