@@ -2,6 +2,9 @@
 
 #include "core/bsp/BSPCell.h"
 #include "core/nodes/GroupNode.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 #include <algorithm>
@@ -357,5 +360,49 @@ TEST_F(FilterWorldTest, NoInstancingNotifierOutlivesTheFilterWorld)
     EXPECT_EQ(LiveNotifiers(top), before[1]);
     EXPECT_TRUE(InstancingMembers(*instancing).empty());
     EXPECT_EQ(instancing->FilterWorld(), nullptr);
+}
+} // namespace FilterWorldTests
+
+namespace FilterWorldTests
+{
+TEST_F(FilterWorldTest, AFrameDrawsTheSourceNodesOneByOneOrTheFedWorldsMergedData)
+{
+    PipelineTests::RegisterStandardAgents();
+    AutoPtr<LODConsolidatedWorld> lod = NewWorld();
+    ListOfOccurrenceWorld list = WorldList({lod.Get()});
+    AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
+    // One leaf placed by six groups: six occurrences of one effect.
+    GeometryNode* leaf = Leaf(0);
+    for (int g = 0; g < 6; ++g)
+    {
+        GroupNode* group = Group({leaf});
+        group->WorldMatrix(
+            new Objects::SharedMatrix(Objects::ADevMatrix::Translation({2.0f * float(g), 0, 0})), true);
+        ASSERT_TRUE(world->Add(group));
+    }
+    ASSERT_EQ(CellMembers(*lod).size(), 6u);
+    auto draws = [&](const wchar* filterAgent)
+    {
+        auto* agents = new ListOfAgents();
+        for (const wchar* name : {filterAgent, u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+            agents->AddAgent(Objects::Intern(name));
+        APipeline pipeline;
+        pipeline.Agents(agents);
+        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device);
+        device->ClearLog();
+        pipeline.Run(
+            *dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world.Get());
+        int triangles = 0;
+        for (const auto& d : device->Draws())
+            triangles += d.indexCount / 3;
+        return std::pair<size_t, int>(device->Draws().size(), triangles);
+    };
+    // Filter 0: every occurrence drawn on its own; filter 1: the LOD world's
+    // merged mesh, the same twelve triangles in one draw.
+    EXPECT_EQ(draws(u"ConsolidationFilterAgent"), (std::pair<size_t, int>(6, 12)));
+    EXPECT_EQ(draws(u"DrawFilterAgent"), (std::pair<size_t, int>(1, 12)));
+    APipeline::Terminate();
 }
 } // namespace FilterWorldTests
