@@ -216,11 +216,10 @@ bool OccurrenceItemBins::UpdateList(UnorderedListOfBins& list, bool& dropped)
 void OccurrenceItemBins::UpdateConsolidation()
 {
     bool dropped = false;
-    if (mEnableMultiDraw)
-    {
-        (void)mBatches.UpdateConsolidation();
-        (void)UpdateList(mNonMultiDrawBins, dropped);
-    }
+    // Batches made while multi-draw was on are repaired also once it is off:
+    // they are still drawn.
+    (void)mBatches.UpdateConsolidation();
+    (void)UpdateList(mNonMultiDrawBins, dropped);
     dropped = false;
     if (UpdateList(mBundleBins, dropped))
         DiscardBundle();

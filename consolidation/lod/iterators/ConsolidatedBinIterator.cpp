@@ -15,10 +15,14 @@ ConsolidatedBinIterator::ConsolidatedBinIterator(LODConsolidationNode* node, int
 {
     if (!node)
         return;
-    mMultiDraw = node->MultiDraw();
     mCommonSet = &node->CommonBins();
     if (lod >= 0 && lod < LODConsolidationNode::kLODCount)
         mLODSet = &node->LODBins(lod);
+    // Bins grouped while multi-draw was on are reached only in multi-draw
+    // order, also once the option is off.
+    auto grouped = [](const OccurrenceItemBins* set)
+    { return set && (set->MultiDrawBatchCount() > 0 || set->UnMultiDrawBinCount() > 0); };
+    mMultiDraw = node->MultiDraw() || grouped(mCommonSet) || grouped(mLODSet);
     mCommonSet->UpdateConsolidation();
     mCommonSet->Sort(false);
     if (mLODSet)

@@ -282,3 +282,41 @@ TEST_F(MultiDrawBatchTest, BatchesLeftEmptyAreFreedAndTheirBinsNoLongerPointAtTh
     bin->Remove(a);
 }
 } // namespace ConsolidationTests
+
+namespace ConsolidationTests
+{
+// The bins of one LOD group their uber-advanced bundle bins into batches
+// when merging with multi-draw on; the batches are repaired after removals
+// also once the option is off again.
+TEST_F(MultiDrawBatchTest, BinSetsGroupTheirBundleBinsAndKeepRepairingTheBatches)
+{
+    Devices::EffectInstance* red = Uber(1, 0, 0);
+    GeometryNode* a = Host(2, 0, red);
+    GeometryNode* b = Host(1, 1, red);
+    GeometryNode* solid = Host(1, 2, Solid(1, 1, 0));
+    ConsolidationBin* reds = Bin(a);
+    ConsolidationBin* other = Bin(solid);
+    OccurrenceItemBins set;
+    set.Add(reds);
+    set.Add(other);
+    set.EnableMultiDraw(true);
+    File(reds, a);
+    File(reds, b);
+    File(other, solid);
+    Devices::VertexBufferBuilder vb;
+    Devices::IndexBufferBuilder ib(64, false);
+    set.Consolidate(*dc, vb, ib);
+    ASSERT_EQ(set.MultiDrawBatchCount(), 1);
+    EXPECT_EQ(set.UnMultiDrawBinCount(), 1) << "the solid bin is merged on its own";
+    EXPECT_EQ(set.BundleBinCount(), 0);
+    MultiDrawBatch& batch = *set.MultiDrawBatchAt(0);
+    ASSERT_EQ(batch.Nodes().Count(), 1);
+    EXPECT_EQ(DrawnX(*MeshOf(NodeAt(batch, 0)), 0), Joined({OwnX(a), OwnX(b)}));
+
+    set.EnableMultiDraw(false);
+    reds->Remove(a);
+    set.UpdateConsolidation();
+    EXPECT_TRUE(batch.IsUpToDate());
+    EXPECT_EQ(DrawnX(*MeshOf(NodeAt(batch, 0)), 0), OwnX(b));
+}
+} // namespace ConsolidationTests
