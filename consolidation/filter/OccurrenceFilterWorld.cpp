@@ -2,6 +2,7 @@
 
 #include "consolidation/filter/GroupOccurrenceAgent.h"
 #include "consolidation/filter/GroupOccurrenceNotifier.h"
+#include "consolidation/occurrences/SingleNodeRun.h"
 #include "core/bsp/BSPCell.h"
 #include "core/changes/NotifierList.h"
 #include "core/nodes/GroupNode.h"
@@ -24,14 +25,6 @@ namespace
 // The change bits that move a static node out of the root cell for the time
 // of a change: those of the world box, and a new style.
 constexpr unsigned int kLeavesCellForChange = ChangeFlag::WorldBoxMask | ChangeFlag::NewStyle; // 0x7C80C803
-
-// The state every single-node run starts from, made on first use.
-TraversalState* TemplateState()
-{
-    static TraversalState* const state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    return state;
-}
 
 ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
 {
@@ -297,20 +290,7 @@ void OccurrenceFilterWorld::OccurrrenceAgents(ListOfAgents& agents)
 
 void OccurrenceFilterWorld::RunPipeline(APipeline& pipeline, ARenderNode* node)
 {
-    SingleNodeWorld* single = mSingleNodeWorld.Get();
-    Devices::ADrawContext* dc = mDrawContext.Get();
-    if (!node || !single || !dc || !pipeline.Agents())
-        return;
-    single->Add(node);
-    TraversalState* state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    if (state)
-    {
-        if (TraversalState* model = TemplateState())
-            state->Reset(model);
-        pipeline.Run(*dc, state, single);
-    }
-    single->Remove(node);
+    SingleNodeRun::Run(pipeline, mDrawContext.Get(), mSingleNodeWorld.Get(), node);
 }
 
 void OccurrenceFilterWorld::ConstructOccurrenceNode(ARenderNode* node)

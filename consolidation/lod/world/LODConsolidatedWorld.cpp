@@ -10,6 +10,7 @@
 #include "consolidation/mapping/ConsolidationGroupNotifier.h"
 #include "consolidation/mapping/ConsolidationNotifier.h"
 #include "consolidation/members/OccurrenceNode.h"
+#include "consolidation/occurrences/SingleNodeRun.h"
 #include "consolidation/world/ConsolidatedWorld.h"
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ItemFlags.h"
@@ -34,14 +35,6 @@ namespace Graphics
 namespace
 {
 constexpr unsigned int kNotWalked = ItemFlag::NeverCulled | ItemFlag::AlreadyConsolidated; // 0xC308
-
-// The state every single-node run starts from, made on first use.
-TraversalState* TemplateState()
-{
-    static TraversalState* const state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    return state;
-}
 
 ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
 {
@@ -314,20 +307,7 @@ uint64_t LODConsolidatedWorld::SizeofConsolidatedItems(Devices::EMemoryScope sco
 
 void LODConsolidatedWorld::RunPipeline(APipeline& pipeline, ARenderNode* node)
 {
-    SingleNodeWorld* single = mSingleNodeWorld.Get();
-    Devices::ADrawContext* dc = mDrawContext.Get();
-    if (!single || !dc || !pipeline.Agents())
-        return;
-    single->Add(node);
-    TraversalState* state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    if (state)
-    {
-        if (TraversalState* model = TemplateState())
-            state->Reset(model);
-        pipeline.Run(*dc, state, single);
-    }
-    single->Remove(node);
+    Occurrences::SingleNodeRun::Run(pipeline, mDrawContext.Get(), mSingleNodeWorld.Get(), node);
 }
 
 bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccurrences)
