@@ -37,6 +37,21 @@ ESerializerState FragmentGraphSerializer::Serialize(Objects::IBaseInterface* obj
         object ? static_cast<FragmentGraph*>(object->GetInterface(FragmentGraph::InterfaceID())) : nullptr;
     if (!graph)
         return eSerializerFailure;
+    // The graph's XML names its fragments: one without a name could not be
+    // made again, so the graph is refused before anything is written.
+    for (int i = 0; i < graph->FragmentCount(); ++i)
+    {
+        AFragment* fragment = graph->Fragment(i);
+        Objects::UString* name = fragment ? fragment->InternalName() : nullptr;
+        if (fragment && (!name || !name->Text() || !*name->Text()))
+        {
+            if (ctx.mDriver)
+                ctx.mDriver->SaveError(
+                    "A fragment graph holds a fragment without a name; the graph is not saved.",
+                    graph->InternalName() ? graph->InternalName()->Text() : u"");
+            return eSerializerFailure;
+        }
+    }
     const ESerializerState base = FragmentSerializer::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;

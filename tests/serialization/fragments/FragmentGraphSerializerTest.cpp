@@ -3,6 +3,7 @@
 
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/ProcFragment.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
@@ -178,6 +179,21 @@ TEST_F(FragmentGraphPackages, AGraphWhoseFragmentDoesNotLoadIsNotLoaded)
         EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(names[2]));
         Forget();
     }
+}
+
+TEST_F(FragmentGraphPackages, AGraphHoldingANamelessFragmentIsNotSaved)
+{
+    // A fragment of a class without a serializer is left to the process to
+    // make; without a name the graph's text could not name it.
+    struct Nameless : Devices::AProcFragment
+    {
+        Objects::IClone* Clone() override { return new Nameless(*this); }
+    };
+    AutoPtr<Nameless> nameless(new Nameless());
+    graph->AddFragment(nameless.Get());
+    ErrorCapture errors;
+    EXPECT_FALSE(Save({graph.Get()}));
+    EXPECT_TRUE(errors.Mentions(u"without a name")) << errors.Text();
 }
 
 TEST_F(FragmentGraphPackages, AGraphListingItselfIsRefused)
