@@ -127,6 +127,34 @@ TEST_F(FragmentGraphPackages, AGraphLoadsItsFragmentsBeforeItself)
     AutoPtr<Devices::AFragment> hold(registered);
 }
 
+TEST_F(FragmentGraphPackages, AGraphInsideAGraphLoadsBeforeTheOuterOne)
+{
+    // The chain graph is registered and used, copied, as the first fragment
+    // of an outer graph beside another copy of the tone fragment.
+    ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(names[2], graph.Get()));
+    Objects::UString* outerName = Objects::Intern(std::u16string(names[2]->Text()) + u"_outer");
+    names.push_back(outerName);
+    AutoPtr<FragmentGraph> outer = new FragmentGraph();
+    outer->Name(outerName);
+    AutoPtr<Devices::AFragment> inner(dynamic_cast<Devices::AFragment*>(graph->Clone()));
+    AutoPtr<Devices::AFragment> last(dynamic_cast<Devices::AFragment*>(tone->Clone()));
+    outer->AddFragment(inner.Get());
+    outer->AddFragment(last.Get());
+    ASSERT_TRUE(Save({outer.Get()}));
+    Forget();
+    auto* loaded = As<FragmentGraph>(Load(FragmentGraph::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(result, eSerializerSuccess);
+    for (Objects::UString* n : names)
+        EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(n)) << OS::Utf16ToUtf8(n->Text());
+    ASSERT_EQ(loaded->FragmentCount(), 2);
+    auto* nested = As<FragmentGraph>(loaded->Fragment(0));
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->FragmentCount(), 2);
+    EXPECT_FLOAT_EQ(nested->Fragment(0)->Input(0)->AsFloat(), 0.25f);
+    EXPECT_EQ(XmlOf(*loaded), XmlOf(*outer));
+}
+
 TEST_F(FragmentGraphPackages, AnEmptyGraphIsReadFromItsText)
 {
     AutoPtr<FragmentGraph> empty = new FragmentGraph();
