@@ -73,11 +73,38 @@ core::memory::SharedPtr<IContainer> IContainer::create(int kind, std::u16string_
 core::memory::SharedPtr<IContainer> IContainer::create(int kind, std::u16string_view name,
                                                        std::u16string_view schemaPath)
 {
-    if (kind < eNODE || kind > eLINK || find(name))
+    return Add(kind, name, schemaPath, false);
+}
+
+core::memory::SharedPtr<IContainer> IContainer::createRecord(int kind, std::u16string_view name,
+                                                             const metadata::ISchema* schema)
+{
+    return Add(kind, name, schema ? std::u16string_view(schema->path()) : std::u16string_view(), true);
+}
+
+void IContainer::keepRendered(std::string text)
+{
+    auto kept = std::make_unique<std::string>(std::move(text));
+    mProperties.release();
+    mTables.clear();
+    mChildren.clear();
+    mIndex.reset();
+    mSchema = nullptr;
+    mMemory = nullptr;
+    mRendered = std::move(kept);
+}
+
+core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_view name,
+                                                    std::u16string_view schemaPath, bool record)
+{
+    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || find(name))
         return nullptr;
     try
     {
-        auto made = std::make_shared<IContainer>(mMemory, this, kind, name, schemaPath);
+        auto memory = record ? std::make_shared<core::storage::datastore::StoreMemory>(
+                                   mMemory->names() ? mMemory->names() : mMemory)
+                             : mMemory;
+        auto made = std::make_shared<IContainer>(std::move(memory), this, kind, name, schemaPath);
         if (!mIndex && mChildren.size() >= kIndexedChildren)
         {
             auto index = std::make_unique<std::unordered_map<std::u16string_view, size_t>>();
@@ -118,6 +145,8 @@ metadata::ITable* IContainer::table(std::u16string_view name) const
 
 metadata::ITable* IContainer::createTable(std::u16string_view name)
 {
+    if (mRendered)
+        return nullptr;
     if (metadata::ITable* found = table(name))
         return found;
     try

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,10 @@ public:
                                                const metadata::ISchema* schema);
     core::memory::SharedPtr<IContainer> create(int kind, std::u16string_view name,
                                                std::u16string_view schemaPath);
+    // A new child that is a record of its own: it and what is made below it
+    // take memory of their own, which goes when the record is made text.
+    core::memory::SharedPtr<IContainer> createRecord(int kind, std::u16string_view name,
+                                                     const metadata::ISchema* schema);
     size_t childCount() const { return mChildren.size(); }
     core::memory::SharedPtr<IContainer> child(size_t index) const
     {
@@ -68,6 +73,7 @@ public:
     {
         return index < mChildren.size() ? mChildren[index].get() : nullptr;
     }
+    IContainer* childAt(size_t index) { return index < mChildren.size() ? mChildren[index].get() : nullptr; }
 
     metadata::IPrimitive* property(std::u16string_view name) const { return mProperties.find(name); }
     metadata::IPrimitive* createProperty(std::u16string_view name, int type)
@@ -83,12 +89,24 @@ public:
     size_t tableCount() const { return mTables.size(); }
     metadata::ITable* tableAt(size_t i) const { return i < mTables.size() ? mTables[i].get() : nullptr; }
 
+    // A complete record made text (its XML form): its properties, tables
+    // and children, and the memory of its own, are let go; it stays found by
+    // its name and path, takes no new properties or children, and writes as
+    // that text.
+    void keepRendered(std::string text);
+    bool rendered() const { return mRendered != nullptr; }
+    const std::string* renderedText() const { return mRendered.get(); }
+    // Hands the text over (the writer of a store that is let go next).
+    std::string takeRendered() { return mRendered ? std::move(*mRendered) : std::string(); }
+
     // Link target path (links only).
     const core::string::WideString& target() const { return mTarget; }
     void target(const core::string::WideString& path) { mTarget = path; }
 
 private:
     void AppendPath(core::string::WideString& out) const;
+    core::memory::SharedPtr<IContainer> Add(int kind, std::u16string_view name,
+                                            std::u16string_view schemaPath, bool record);
 
     core::memory::SharedPtr<core::storage::datastore::StoreMemory> mMemory;
     // The parent's handle, so that a container held on its own never reads a
@@ -105,6 +123,7 @@ private:
     // Index of the children by name, made once there are many of them; the
     // keys view the children's own names.
     std::unique_ptr<std::unordered_map<std::u16string_view, size_t>> mIndex;
+    std::unique_ptr<std::string> mRendered;
 };
 
 // A link seen as such: its target path.

@@ -5,6 +5,11 @@
 namespace quorvan::platform::core::storage::datastore
 {
 
+StoreMemory::StoreMemory(core::memory::SharedPtr<StoreMemory> names)
+    : mNamesOwner(std::move(names)), mNextBlock(kFirstRecordBlock)
+{
+}
+
 void* StoreMemory::allocate(size_t size)
 {
     constexpr size_t kAlign = alignof(std::max_align_t);
@@ -12,7 +17,8 @@ void* StoreMemory::allocate(size_t size)
     if (size > mLeft)
     {
         // Large values get a block of their own; the current block stays.
-        const size_t block = size > kBlockSize / 4 ? size : kBlockSize;
+        // A record's blocks grow from small to the store's size.
+        const size_t block = size > mNextBlock / 4 ? size : mNextBlock;
         std::unique_ptr<uint8_t[]> made(new (std::nothrow) uint8_t[block]);
         if (!made)
             return nullptr;
@@ -25,10 +31,12 @@ void* StoreMemory::allocate(size_t size)
             // Out of memory: nothing is carved.
             return nullptr;
         }
-        if (block != kBlockSize)
+        if (block != mNextBlock)
             return mBlocks.back().get();
         mNext = mBlocks.back().get();
         mLeft = block;
+        if (mNextBlock < kBlockSize)
+            mNextBlock *= 2;
     }
     void* out = mNext;
     mNext += size;
@@ -38,6 +46,8 @@ void* StoreMemory::allocate(size_t size)
 
 const PooledName* StoreMemory::name(std::u16string_view text)
 {
+    if (mNamesOwner)
+        return mNamesOwner->name(text);
     Recent& recent = mRecent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % 64];
     if (recent.text == text.data() && recent.length == text.size() &&
         std::u16string_view(recent.pooled->text) == text)

@@ -31,6 +31,9 @@ class StoreMemory
 {
 public:
     StoreMemory() = default;
+    // The memory of one record of a store: small blocks first, names pooled
+    // by the store's memory.
+    explicit StoreMemory(core::memory::SharedPtr<StoreMemory> names);
     StoreMemory(const StoreMemory&) = delete;
     StoreMemory& operator=(const StoreMemory&) = delete;
 
@@ -38,6 +41,8 @@ public:
     void* allocate(size_t size);
     // The pooled copy of a name; null when out of memory.
     const PooledName* name(std::u16string_view text);
+    // The memory that pools the names (this one, or the store's).
+    const core::memory::SharedPtr<StoreMemory>& names() const { return mNamesOwner; }
 
 private:
     struct Hash
@@ -51,10 +56,16 @@ private:
         using is_transparent = void;
         static std::u16string_view view(std::u16string_view v) { return v; }
         static std::u16string_view view(const PooledName& n) { return n.text; }
-        template <class A, class B> bool operator()(const A& a, const B& b) const { return view(a) == view(b); }
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return view(a) == view(b);
+        }
     };
 
     static constexpr size_t kBlockSize = 256 * 1024;
+    static constexpr size_t kFirstRecordBlock = 1024;
+    core::memory::SharedPtr<StoreMemory> mNamesOwner;
+    size_t mNextBlock = kBlockSize;
     std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
     uint8_t* mNext = nullptr;
     size_t mLeft = 0;

@@ -30,6 +30,14 @@ public:
 
     static ITable* to(ITable* t) { return t; }
 
+    // Lets every entry go; no entry can be made afterwards.
+    void release()
+    {
+        mEntries = nullptr;
+        mCount = mCapacity = 0;
+        mMemory = nullptr;
+    }
+
 private:
     core::string::WideString mName;
     core::storage::datastore::StoreMemory* mMemory;

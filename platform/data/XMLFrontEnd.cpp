@@ -71,7 +71,11 @@ const std::string& XmlOf(const PooledName& name)
 class StoreWriter
 {
 public:
-    explicit StoreWriter(core::io::IDataWriteStream* out) : mOut(out) { mText.reserve(kPiece + 4096); }
+    StoreWriter(core::io::IDataWriteStream* out, bool handOver) : mOut(out), mHandOver(handOver)
+    {
+        if (out)
+            mText.reserve(kPiece + 4096);
+    }
 
     bool Ok() const { return mOk; }
     std::string& Text() { return mText; }
@@ -138,8 +142,19 @@ public:
         mText += "</p>";
     }
 
-    void Container(const IContainer& c, bool top)
+    void Container(IContainer& c, bool top)
     {
+        if (c.rendered())
+        {
+            if (mHandOver)
+            {
+                const std::string text = c.takeRendered();
+                mText += text;
+            }
+            else
+                mText += *c.renderedText();
+            return;
+        }
         if (!top)
         {
             mText += "<c";
@@ -177,6 +192,7 @@ public:
 private:
     static constexpr size_t kPiece = size_t(1) << 20;
     core::io::IDataWriteStream* mOut;
+    bool mHandOver;
     std::string mText;
     bool mOk = true;
 };
@@ -681,7 +697,7 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
 
 std::string IXMLFrontEnd::serializeText(IDataStore* store)
 {
-    StoreWriter writer(nullptr);
+    StoreWriter writer(nullptr, false);
     writer.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
     if (store)
         writer.Container(*store->toplevel(), true);
@@ -689,15 +705,33 @@ std::string IXMLFrontEnd::serializeText(IDataStore* store)
     return std::move(writer.Text());
 }
 
+bool IXMLFrontEnd::render(IContainer& record)
+{
+    if (record.rendered())
+        return true;
+    try
+    {
+        StoreWriter writer(nullptr, false);
+        writer.Container(record, false);
+        record.keepRendered(std::move(writer.Text()));
+    }
+    catch (...)
+    {
+        // Out of memory: the record stays a tree.
+        return false;
+    }
+    return true;
+}
+
 bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writer,
-                             const metadata::ISchemaLocator*, int)
+                             const metadata::ISchemaLocator*, int flags)
 {
     if (!writer.open())
         return false;
     bool ok = false;
     try
     {
-        StoreWriter out(&writer);
+        StoreWriter out(&writer, (flags & kHandOverRendered) != 0);
         out.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
         if (store)
             out.Container(*store->toplevel(), true);

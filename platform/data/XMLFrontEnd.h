@@ -27,9 +27,17 @@ public:
                       const metadata::ISchemaLocator* locator, void*, void*, std::string* error = nullptr);
     static bool parseText(core::storage::datastore::IDataStore* store, const std::string& text,
                           std::string* error = nullptr);
+    // With serialize: the texts of rendered records are handed to the writer
+    // (the store is let go next).
+    static constexpr int kHandOverRendered = 1;
+
     // Writes `store` as XML to `writer`; false when the writer failed.
     static bool serialize(core::storage::datastore::IDataStore* store, core::io::IDataWriteStream& writer,
-                          const metadata::ISchemaLocator* locator, int);
+                          const metadata::ISchemaLocator* locator, int flags);
+    // Makes a complete record its XML text (IContainer::keepRendered), so
+    // that a store written record by record holds text, not trees; false,
+    // with the record as it was, when out of memory.
+    static bool render(structure::IContainer& record);
     static std::string serializeText(core::storage::datastore::IDataStore* store);
 };
 

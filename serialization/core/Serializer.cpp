@@ -148,12 +148,12 @@ ESerializerState Serializer::Serialize(Objects::IBaseInterface* object, SharedPt
         {
             // Every call writes a container of its own, named by the key and,
             // when that name is taken, a number.
-            ctx.mContainer = parent->create(IContainer::eNODE, key, ctx.mSchema);
+            ctx.mContainer = parent->createRecord(IContainer::eNODE, key, ctx.mSchema);
             for (int n = 1; !ctx.mContainer && n < 1000000; ++n)
             {
                 const std::string number = "_" + std::to_string(n);
-                ctx.mContainer = parent->create(IContainer::eNODE,
-                                                key + WideString(number.begin(), number.end()), ctx.mSchema);
+                ctx.mContainer = parent->createRecord(
+                    IContainer::eNODE, key + WideString(number.begin(), number.end()), ctx.mSchema);
             }
             if (!ctx.mContainer)
                 return eSerializerFailure;
@@ -174,8 +174,10 @@ ESerializerState Serializer::Serialize(Objects::IBaseInterface* object, SharedPt
                 IContainer* deeper = ctx.mDataStore->findPath(*written);
                 found = deeper ? deeper->shared_from_this() : nullptr;
             }
-            if (!found)
+            if (!found && !(driver->KSLDriver() && static_cast<DataDriver*>(driver)->RendersRecords()))
                 return eSerializerFailure;
+            // Inside a record already made text, the record is known by its
+            // path only.
             ctx.mContainer = found;
         }
         ctx.mResourceID = *written;
@@ -185,7 +187,7 @@ ESerializerState Serializer::Serialize(Objects::IBaseInterface* object, SharedPt
     }
     if (parent)
     {
-        SharedPtr<IContainer> made = parent->create(IContainer::eNODE, key, ctx.mSchema);
+        SharedPtr<IContainer> made = parent->createRecord(IContainer::eNODE, key, ctx.mSchema);
         if (!made)
         {
             ctx.mContainer = parent->find(key);

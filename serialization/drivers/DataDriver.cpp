@@ -113,7 +113,8 @@ bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
     if (!part)
         return true;
     auto writer = part->writeStream();
-    return IXMLFrontEnd::serialize(store, *writer, mLocator.get(), 0);
+    return IXMLFrontEnd::serialize(store, *writer, mLocator.get(),
+                                   mReleaseStores ? IXMLFrontEnd::kHandOverRendered : 0);
 }
 
 void DataDriver::WriteAtCommit(Objects::UString* id)

@@ -51,6 +51,9 @@ public:
     // Whether Commit lets every store go once it is written: for a driver
     // that ends with its Commit (a store is empty after it).
     void ReleaseStoresAtCommit(bool release) { mReleaseStores = release; }
+    // Whether complete records are made text as they are finished (a save
+    // whose stores go at Commit), so that the stores hold text, not trees.
+    bool RendersRecords() const { return mReleaseStores && mOperation == eSerializerSave; }
 
     static DataPackage* NewPackage(const wchar* path, EPackageOperation operation);
 

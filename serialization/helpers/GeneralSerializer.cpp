@@ -160,7 +160,9 @@ ESerializerState GeneralSerializer::SetProperty(IContainer* c, const wchar* key,
             ctx.mDriver->SaveError("A value cannot be written to the host stream.", key ? key : u"");
         return eSerializerSuccess;
     }
-    if (!c || !key)
+    // A record already made text is complete: what is written into it again
+    // is what it holds.
+    if (!c || !key || c->rendered())
         return eSerializerSuccess;
     IPrimitive* p = c->property(key);
     if (!p)
@@ -352,17 +354,17 @@ ESerializerState GeneralSerializer::GetArray(IContainer* c, const wchar* key, st
 ESerializerState GeneralSerializer::SetProperty(IContainer* c, const wchar* key, const wchar* text,
                                                 SerializationContext& ctx)
 {
-    const WideString value = text ? WideString(text) : WideString();
+    const std::u16string_view value = text ? std::u16string_view(text) : std::u16string_view();
     if (ctx.mWriteStream)
     {
-        if (!write(ctx.mWriteStream, value) && ctx.mDriver)
+        if (!write(ctx.mWriteStream, WideString(value)) && ctx.mDriver)
             ctx.mDriver->SaveError("A text cannot be written to the host stream.", key ? key : u"");
         return eSerializerSuccess;
     }
     if (!c || !key)
         return eSerializerSuccess;
     // Stored with its terminating zero.
-    return SetProperty(c, key, value.c_str(), eValueText, static_cast<unsigned>(value.size() + 1), ctx);
+    return SetProperty(c, key, text ? text : u"", eValueText, static_cast<unsigned>(value.size() + 1), ctx);
 }
 
 ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key, WideString& text,

@@ -111,6 +111,10 @@ public:
                                              SerializationContext& ctx);
     static ESerializerState ReadInterfaceID(IContainer* c, WideString& className, SerializationContext& ctx);
 
+    // A record whose object is written whole: with a driver that makes
+    // records text as they are finished, it becomes its text.
+    static void RecordComplete(const SharedPtr<IContainer>& record, SerializationContext& ctx);
+
     // Links from the object being written to another object.
     static ESerializerState SerializeLink(SharedPtr<IContainer>& parent, const wchar* linkName,
                                           Objects::IBaseInterface* object, SerializationContext& ctx);

@@ -1,4 +1,6 @@
+#include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/system/Sys.h"
+#include "serialization/drivers/DataDriver.h"
 #include "serialization/drivers/IDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
 
@@ -28,6 +30,7 @@ ESerializerState GeneralSerializer::SerializeLink(SharedPtr<IContainer>& parent,
     }
     SetProperty(parent.get(), u"ObjectSaved", true, ctx);
     SharedPtr<IContainer> target;
+    WideString targetPath;
     ESerializerState result;
     {
         SerializationContextStack guard(ctx);
@@ -40,9 +43,25 @@ ESerializerState GeneralSerializer::SerializeLink(SharedPtr<IContainer>& parent,
         if (result == eSerializerFailure)
             return eSerializerFailure;
         target = ctx.mContainer;
+        targetPath = ctx.mResourceID;
     }
-    CreateLinkNode(linkName, parent, target, object, ctx, nullptr);
+    if (result == eSerializerSuccess)
+        RecordComplete(target, ctx);
+    SharedPtr<IContainer> link = CreateLinkNode(linkName, parent, target, object, ctx, nullptr);
+    // A record written before inside one already made text is known by its path.
+    if (link && !target && !ctx.mWriteStream)
+        link->target(targetPath);
     return eSerializerSuccess;
+}
+
+void GeneralSerializer::RecordComplete(const SharedPtr<IContainer>& record, SerializationContext& ctx)
+{
+    IDataDriver* driver = ctx.mDriver;
+    if (!record || ctx.mWriteStream || !driver || !driver->KSLDriver() ||
+        !static_cast<DataDriver*>(driver)->RendersRecords())
+        return;
+    // Out of memory the record stays a tree, written at Commit as before.
+    Data::data::format::xml::IXMLFrontEnd::render(*record);
 }
 
 SharedPtr<IContainer> GeneralSerializer::CreateLinkNode(const wchar* linkName, SharedPtr<IContainer>& parent,

@@ -6,6 +6,7 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/system/Sys.h"
 #include "serialization/drivers/IDataDriver.h"
+#include "serialization/helpers/GeneralSerializer.h"
 
 namespace Vyx
 {
@@ -62,9 +63,16 @@ EAgentControl OrvoDataPublishAgent::Visit(Devices::ADrawContext&, TraversalState
                 name ? name->Text() : u"(no class)");
             ++mFailures;
         }
-        else if (s->Serialize(static_cast<Objects::ARefCounted*>(node), mParent, *mContext) ==
-                 eSerializerFailure)
-            ++mFailures;
+        else
+        {
+            const ESerializerState written =
+                s->Serialize(static_cast<Objects::ARefCounted*>(node), mParent, *mContext);
+            if (written == eSerializerFailure)
+                ++mFailures;
+            else if (written == eSerializerSuccess)
+                // The node's record is whole: the world's record keeps its text.
+                GeneralSerializer::RecordComplete(mContext->mContainer, *mContext);
+        }
     }
     if (mFlags & 2)
     {

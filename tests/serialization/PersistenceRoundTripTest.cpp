@@ -76,6 +76,44 @@ TEST_F(PersistenceFixture, AGroupWithALODConsolidatedWorldLoadsWithAWorldOfThatK
     EXPECT_EQ(group->World()->Count(), 2);
 }
 
+TEST_F(PersistenceFixture, AMeshWrittenInsideAnotherRecordIsLinkedAgainByItsPath)
+{
+    // The mesh is first written inside the LOD mesh's record, which is made
+    // text once it is whole; the node that shows the mesh on its own links
+    // it by the path it was written at.
+    const std::u16string path = Wide(OutputPath("nested_mesh.vyx"));
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> inner(BoxMesh(2.0f, true));
+        AutoPtr<Devices::LODMesh> lod(new Devices::LODMesh());
+        lod->AddMesh(0.5f, inner);
+        lod->AddMesh(1.0f, AutoPtr<Devices::SimpleMesh>(BoxMesh(3.0f, false)));
+        manager.World()->Add(Geometry(lod, nullptr, 1.0f));
+        manager.World()->Add(Geometry(inner, nullptr, 2.0f));
+        saved = Describe(manager.World());
+        ErrorCapture errors;
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), false, u"DefaultScene")) << errors.Text();
+    }
+    PersistentObjectManager loaded(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), false, u"DefaultScene")) << errors.Text();
+    EXPECT_EQ(Describe(loaded.World()), saved);
+    std::vector<Devices::IRenderGeom*> geoms;
+    for (ARenderNode* n : NodesOf(loaded.World()))
+        if (auto* g = static_cast<GeometryNode*>(n->GetInterface(GeometryNode::InterfaceID())))
+            geoms.push_back(g->RenderGeometry());
+    ASSERT_EQ(geoms.size(), 2u);
+    auto* lod = static_cast<Devices::LODMesh*>(geoms[0]->GetInterface(Devices::LODMesh::InterfaceID()));
+    if (!lod)
+    {
+        std::swap(geoms[0], geoms[1]);
+        lod = static_cast<Devices::LODMesh*>(geoms[0]->GetInterface(Devices::LODMesh::InterfaceID()));
+    }
+    ASSERT_NE(lod, nullptr);
+    EXPECT_EQ((*lod)[0], geoms[1]) << "the mesh loads as one object";
+}
+
 TEST_F(PersistenceFixture, LoadingIntoAWorldWithNodesKeepsThemAndAddsTheLoadedOnes)
 {
     const std::u16string path = Wide(OutputPath("adds.vyx"));
