@@ -84,6 +84,8 @@ core::memory::SharedPtr<IContainer> IContainer::createRecord(int kind, std::u16s
 
 void IContainer::keepRendered(std::string text)
 {
+    // The text is kept at its size: a store holds many of them.
+    text.shrink_to_fit();
     auto kept = std::make_unique<std::string>(std::move(text));
     mProperties.release();
     mTables.clear();

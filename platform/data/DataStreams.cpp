@@ -66,6 +66,18 @@ bool MemoryDataWriteStream::write(const void* data, size_t n)
     return true;
 }
 
+void MemoryDataWriteStream::reserve(size_t n)
+{
+    try
+    {
+        mPending.reserve(mPending.size() + n);
+    }
+    catch (...)
+    {
+        // Out of memory: the bytes are added as they come.
+    }
+}
+
 bool MemoryDataWriteStream::close()
 {
     if (!mOpen)

@@ -33,6 +33,8 @@ public:
     virtual ~IDataWriteStream() = default;
     virtual bool open() = 0;
     virtual bool write(const void* data, size_t n) = 0;
+    // Room for `n` bytes more, when the stream keeps them (a hint).
+    virtual void reserve(size_t) {}
     // False when something written was lost.
     virtual bool close() = 0;
 };
@@ -75,6 +77,7 @@ public:
     }
     bool open() override;
     bool write(const void* data, size_t n) override;
+    void reserve(size_t n) override;
     bool close() override;
 
 private:

@@ -79,8 +79,18 @@ public:
 
     bool Ok() const { return mOk; }
     std::string& Text() { return mText; }
+    // A writer that only counts the bytes it would write.
+    void CountOnly() { mCounting = true; }
+    size_t Counted() const { return mCounted + mText.size(); }
+
     void Flush(bool always = false)
     {
+        if (mCounting)
+        {
+            mCounted += mText.size();
+            mText.clear();
+            return;
+        }
         if (!mOut || (!always && mText.size() < kPiece))
             return;
         if (mOk && !mText.empty() && !mOut->write(mText.data(), mText.size()))
@@ -146,7 +156,9 @@ public:
     {
         if (c.rendered())
         {
-            if (mHandOver)
+            if (mCounting)
+                mCounted += c.renderedText()->size();
+            else if (mHandOver)
             {
                 const std::string text = c.takeRendered();
                 mText += text;
@@ -195,6 +207,8 @@ private:
     bool mHandOver;
     std::string mText;
     bool mOk = true;
+    bool mCounting = false;
+    size_t mCounted = 0;
 };
 
 // --- reading ----------------------------------------------------------------
@@ -731,6 +745,15 @@ bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writ
     bool ok = false;
     try
     {
+        // The size is counted first, so that a part held in memory is made
+        // once at its size.
+        if (store)
+        {
+            StoreWriter count(nullptr, false);
+            count.CountOnly();
+            count.Container(*store->toplevel(), true);
+            writer.reserve(count.Counted() + 128);
+        }
         StoreWriter out(&writer, (flags & kHandOverRendered) != 0);
         out.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
         if (store)

@@ -103,6 +103,11 @@ void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
     if (!IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
         InputError("A data store of the package is not well formed.",
                    WideString(id->Text()) + u": " + OS::Utf8ToUtf16(error));
+    if (mReleaseParts)
+    {
+        reader.reset();
+        std::vector<uint8_t>().swap(*part->bytes());
+    }
 }
 
 bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)

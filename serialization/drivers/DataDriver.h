@@ -51,6 +51,9 @@ public:
     // Whether Commit lets every store go once it is written: for a driver
     // that ends with its Commit (a store is empty after it).
     void ReleaseStoresAtCommit(bool release) { mReleaseStores = release; }
+    // Whether the text of a part is let go once its store is read: for a
+    // package opened for this load only.
+    void ReleasePartsAfterParse(bool release) { mReleaseParts = release; }
     // Whether complete records are made text as they are finished (a save
     // whose stores go at Commit), so that the stores hold text, not trees.
     bool RendersRecords() const { return mReleaseStores && mOperation == eSerializerSave; }
@@ -73,6 +76,7 @@ private:
     std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mStores;
     std::vector<Objects::UString*> mToWrite;
     bool mReleaseStores = false;
+    bool mReleaseParts = false;
 };
 
 } // namespace Serialization

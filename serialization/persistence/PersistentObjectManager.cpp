@@ -363,7 +363,14 @@ bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, cons
                 Devices::Sys::Error(u"No scene package is at the path.", path);
             return false;
         }
-        return LoadWorld(package.Get(), scene);
+        // The package lives for this load only: each data store's text goes
+        // once the store is read.
+        Objects::AutoPtr<DataDriver> driver(
+            new DataDriver(eSerializerLoad, package.Get(), this, mDrawContext.Get(), mTraits.Get(), scene));
+        driver->ReleasePartsAfterParse(true);
+        const bool ok = LoadWorld(driver.Get());
+        driver->Commit();
+        return ok;
     }
     ZipPackage::EZipStatus status = ZipPackage::eZipOk;
     ZipPackage* zip = ZipPackage::open(path, status);
