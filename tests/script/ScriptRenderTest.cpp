@@ -9,30 +9,6 @@
 
 namespace ScriptTests
 {
-namespace
-{
-Objects::AutoPtr<Devices::ARenderCamera> IdentityCamera()
-{
-    return new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
-}
-
-// The OpenGL-core device with the library started.
-class ScriptGLTest : public DeviceTests::GLDeviceTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        Graphics::GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        Graphics::GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
-};
-} // namespace
-
 TEST_F(ScriptGLTest, APostProcessingScriptShowsTheSceneInFinal)
 {
     Reports reports;

@@ -8,7 +8,9 @@
 
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -127,5 +129,26 @@ inline void AddPostScript(ScriptFragment& f, const std::u16string& effectPath)
     f.AddCommand(u"SetStateCommand", u"CommitNewState", u"states");
     f.AddCommand(u"Render", u"quad", u"false");
     f.AddCommand(u"SetStateCommand", u"RestorePreviousState", u"states");
+}
+// The OpenGL-core device with the library started around the suite.
+class ScriptGLTest : public DeviceTests::GLDeviceTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DeviceTests::GLDeviceTest::SetUpTestSuite();
+        Graphics::GFXToolkit::Initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        Graphics::GFXToolkit::Shutdown();
+        DeviceTests::GLDeviceTest::TearDownTestSuite();
+    }
+};
+
+// A camera of identity view and projection: world coordinates are clip coordinates.
+inline Objects::AutoPtr<Devices::ARenderCamera> IdentityCamera()
+{
+    return new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
 }
 } // namespace ScriptTests

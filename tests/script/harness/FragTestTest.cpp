@@ -33,24 +33,14 @@ Objects::IClone* Prototype(const wchar* name)
 
 // The harness on the OpenGL device, its test objects taken out of the class
 // factory around each test so that each run builds them afresh.
-class FragTestTest : public DeviceTests::GLDeviceTest
+class FragTestTest : public ScriptGLTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        Graphics::GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        Graphics::GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
         DeviceTests::GLDeviceTest::SetUp();
         RemoveTestObjects();
-        camera = new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
+        camera = IdentityCamera();
         scene = std::make_unique<TwoTriangles>(Device());
     }
     void TearDown() override

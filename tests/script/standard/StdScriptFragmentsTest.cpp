@@ -186,19 +186,8 @@ TEST_F(StdScriptFragmentsTest, AHostsDownSampleKeepsEverythingUnbuilt)
 
 namespace
 {
-class StdScriptGLTest : public DeviceTests::GLDeviceTest
+class StdScriptGLTest : public ScriptGLTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        Graphics::GFXToolkit::Initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        Graphics::GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
-    }
 };
 } // namespace
 
@@ -207,8 +196,7 @@ TEST_F(StdScriptGLTest, BeautyPassDrawsTheWorldIntoATargetOfItsOwn)
     CreateStdScriptFragments();
     Reports reports;
     TwoTriangles scene(Device());
-    Objects::AutoPtr<Devices::ARenderCamera> camera =
-        new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
+    Objects::AutoPtr<Devices::ARenderCamera> camera = IdentityCamera();
     Objects::AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(&Device());
     ScriptInterpreter interpreter(dc.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);
     Objects::AutoPtr<ScriptFragment> beauty = CreateAs<ScriptFragment>(u"BeautyPass");

@@ -28,19 +28,13 @@ struct Rgba
 
 // The standard post-process and scene passes run on the OpenGL device, each
 // on input images of known texels; their outputs are read back.
-class StdPassesGLTest : public DeviceTests::GLDeviceTest
+class StdPassesGLTest : public ScriptGLTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        DeviceTests::GLDeviceTest::SetUpTestSuite();
-        Graphics::GFXToolkit::Initialize();
+        ScriptGLTest::SetUpTestSuite();
         CreateStdScriptFragments();
-    }
-    static void TearDownTestSuite()
-    {
-        Graphics::GFXToolkit::Shutdown();
-        DeviceTests::GLDeviceTest::TearDownTestSuite();
     }
     void SetUp() override
     {
@@ -121,9 +115,25 @@ protected:
         EXPECT_NE(out, nullptr);
         return out;
     }
-    Objects::AutoPtr<Devices::ARenderCamera> IdentityCamera()
+    // A copy of "TwoPassFilter" run on a 64 x 64 image of one white column
+    // (x = 32), with that filter and width when a filter is given; its output.
+    Devices::ATarget* FilterALine(const wchar* filter, float width)
     {
-        return new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
+        Devices::ATarget* input = Image(64, 64,
+                                        [](int x, int) {
+                                            return x == 32 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+                                        });
+        mFragment = dynamic_cast<ScriptFragment*>(
+            Objects::ObjModel::Factory()->Create(Objects::Intern(u"TwoPassFilter")));
+        EXPECT_NE(mFragment.Get(), nullptr);
+        if (!mFragment)
+            return nullptr;
+        mFragment->Input(Objects::Intern(u"input"))->AsTarget(input);
+        if (filter)
+            mFragment->Input(Objects::Intern(u"filter"))->AsString(filter);
+        if (filter && width > 0.0f)
+            mFragment->Input(Objects::Intern(u"width"))->AsFloat(width);
+        return RunFragment();
     }
 
     // Two triangles facing opposite ways, kept until the fragment that draws them is gone.
@@ -198,20 +208,7 @@ TEST_F(StdPassesGLTest, TwoPassFilterSpreadsALineByItsFilter)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.filter ? Utf8(c.filter) + " " + std::to_string(c.width) : std::string("defaults"));
-        Devices::ATarget* input = Image(64, 64,
-                                        [](int x, int) {
-                                            return x == 32 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
-                                        });
-        mFragment = dynamic_cast<ScriptFragment*>(
-            Objects::ObjModel::Factory()->Create(Objects::Intern(u"TwoPassFilter")));
-        ASSERT_NE(mFragment.Get(), nullptr);
-        mFragment->Input(Objects::Intern(u"input"))->AsTarget(input);
-        if (c.filter)
-        {
-            mFragment->Input(Objects::Intern(u"filter"))->AsString(c.filter);
-            mFragment->Input(Objects::Intern(u"width"))->AsFloat(c.width);
-        }
-        Devices::ATarget* out = RunFragment();
+        Devices::ATarget* out = FilterALine(c.filter, c.width);
         ASSERT_NE(out, nullptr);
         int sum = 0;
         for (int x = 0; x < 64; ++x)
@@ -248,16 +245,7 @@ TEST_F(StdPassesGLTest, TwoPassFilterSpreadsALineByItsFilter)
 // its own weights, which pass the image through.
 TEST_F(StdPassesGLTest, TwoPassFilterWithAnUnknownFilterIsReported)
 {
-    Devices::ATarget* input = Image(64, 64,
-                                    [](int x, int) {
-                                        return x == 32 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
-                                    });
-    mFragment = dynamic_cast<ScriptFragment*>(
-        Objects::ObjModel::Factory()->Create(Objects::Intern(u"TwoPassFilter")));
-    ASSERT_NE(mFragment.Get(), nullptr);
-    mFragment->Input(Objects::Intern(u"input"))->AsTarget(input);
-    mFragment->Input(Objects::Intern(u"filter"))->AsString(u"sincFilter");
-    Devices::ATarget* out = RunFragment();
+    Devices::ATarget* out = FilterALine(u"sincFilter", 0.0f);
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(mReports.Has("unknown filter")) << mReports.Joined();
     EXPECT_EQ(At(32, 20, out).r, 255);
