@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/TargetCache.h"
 #include "platform/devices/textures/Target.h"
@@ -338,5 +339,69 @@ TEST_F(StdPassesGLTest, DebugCompositeShowsTheBuffersGivenAsThumbnails)
     EXPECT_TRUE(IsColour(At(6, 58, final), 255, 0, 0));
     EXPECT_TRUE(IsColour(At(20, 6, final), 255, 0, 0)) << "right of the thumbnails";
     EXPECT_TRUE(IsColour(At(50, 50, final), 255, 0, 0));
+}
+} // namespace ScriptTests
+
+namespace ScriptTests
+{
+namespace
+{
+// The fragment of that name among a graph's fragments.
+Devices::AFragment* Member(Devices::FragmentGraph& graph, const char16_t* name)
+{
+    for (int i = 0; i < graph.FragmentCount(); ++i)
+        if (graph.Fragment(i) && graph.Fragment(i)->Name() == Objects::Intern(name))
+            return graph.Fragment(i);
+    return nullptr;
+}
+} // namespace
+
+// The graphs run their passes in order on one interpreter: "BeautyOnly" shows
+// the beauty pass through the debug view, and "BloomOverDOF" runs all eight
+// passes, its thumbnails showing the beauty pass and its filtered copy.
+TEST_F(StdPassesGLTest, TheStandardGraphsRunTheirPassesInOrder)
+{
+    Objects::AutoPtr<Devices::ARenderCamera> camera = IdentityCamera();
+    Objects::IWorld* world = Scene();
+    for (const char16_t* name : {u"BeautyOnly", u"BloomOverDOF"})
+    {
+        SCOPED_TRACE(Utf8(name));
+        Objects::AutoPtr<Devices::FragmentGraph> graph = dynamic_cast<Devices::FragmentGraph*>(
+            Objects::ObjModel::Factory()->Create(Objects::Intern(name)));
+        ASSERT_NE(graph.Get(), nullptr);
+        Devices::ATarget* final = Solid(0, 0, 0);
+        for (const char16_t* pass : {u"BeautyPass", u"ZPass"})
+            if (Devices::AFragment* f = Member(*graph, pass))
+            {
+                f->Input(Objects::Intern(u"world"))->AsWorld(world);
+                f->Input(Objects::Intern(u"camera"))->AsCamera(camera.Get());
+            }
+        Member(*graph, u"BeautyPass")->Input(Objects::Intern(u"final"))->AsTarget(Solid(0, 0, 0));
+        if (Devices::AFragment* z = Member(*graph, u"ZPass"))
+            z->Input(Objects::Intern(u"refTarget"))->AsTarget(final);
+        Member(*graph, u"DebugComposite")->Input(Objects::Intern(u"final"))->AsTarget(final);
+
+        mInterpreter->BeginFrame();
+        mRunning = true;
+        EXPECT_TRUE(graph->Interpret(mInterpreter.get()))
+            << Utf8(mInterpreter->LastError().Message()) << " at "
+            << Utf8(mInterpreter->LastError().Location());
+        EXPECT_FALSE(mInterpreter->LastError().mErrorFlag);
+        if (std::u16string(name) == u"BeautyOnly")
+        {
+            EXPECT_TRUE(IsColour(At(56, 32, final), 0, 255, 0)) << "the beauty pass in the main view";
+            EXPECT_TRUE(IsColour(At(32, 4, final), 255, 230, 204));
+        }
+        else
+        {
+            // The beauty pass's clear colour in the first thumbnail, and in the
+            // second its filtered copy.
+            EXPECT_TRUE(IsColour(At(6, 2, final), 255, 230, 204)) << "the beauty pass";
+            EXPECT_TRUE(IsColour(At(6, 15, final), 255, 230, 204)) << "the filtered beauty pass";
+        }
+        mInterpreter->EndFrame();
+        mRunning = false;
+    }
+    EXPECT_TRUE(mReports.messages.empty()) << mReports.Joined();
 }
 } // namespace ScriptTests
