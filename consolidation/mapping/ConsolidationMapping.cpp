@@ -1,5 +1,6 @@
 #include "consolidation/mapping/ConsolidationMapping.h"
 
+#include "consolidation/instancing/items/InstancingBufferMapping.h"
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
 
@@ -19,10 +20,26 @@ ConsolidationMapping::ConsolidationMapping(unsigned long long id) : mID(id) {}
 
 ConsolidationMapping::~ConsolidationMapping()
 {
+    // The instancing buffer mappings go with their owner, invalidating
+    // their segments.
+    InstancingMappings(nullptr);
     // The rest of the chain goes with its head.
     if (mNext)
         mNext->Delete();
     mNext = nullptr;
+}
+
+void ConsolidationMapping::InstancingMappings(Instancing::InstancingBufferMapping* head)
+{
+    Instancing::InstancingBufferMapping* old = mInstancingMappings;
+    mInstancingMappings = head;
+    if (old && old != head)
+        old->Delete();
+}
+
+void ConsolidationMapping::ReplaceInstancingHead(Instancing::InstancingBufferMapping* head)
+{
+    mInstancingMappings = head;
 }
 
 Objects::UString* ConsolidationMapping::InterfaceID()

@@ -16,6 +16,11 @@ class AOccurrenceItemBin;
 class LODConsolidatedWorld;
 class LODConsolidationNode;
 
+namespace Instancing
+{
+class InstancingBufferMapping;
+}
+
 // The render items of a node that a bin keeps apart, one reference each.
 using ListOfItems = Objects::_ArrayList<GeometryNode*, Objects::RefCountedLifetime<GeometryNode*>>;
 
@@ -102,6 +107,14 @@ public:
     // Unlinks and deletes the mapping with that ID; the rest of the chain
     // stays on the node.
     static void RemoveFromNode(ARenderNode* node, unsigned long long id);
+    // The head of the chain of instancing buffer mappings (one per bin that
+    // holds instance records of the node). Setting a head deletes the chain
+    // it replaces; ReplaceInstancingHead only relinks (the old head was
+    // unlinked by its caller).
+    Instancing::InstancingBufferMapping* InstancingMappings() const { return mInstancingMappings; }
+    void InstancingMappings(Instancing::InstancingBufferMapping* head);
+    void ReplaceInstancingHead(Instancing::InstancingBufferMapping* head);
+
     // The ID a world's mappings carry.
     static unsigned long long IdOf(const void* world) { return reinterpret_cast<uintptr_t>(world); }
 
@@ -116,6 +129,7 @@ private:
     ListOfOccurenceItemBins mBins;
     unsigned int mFlags = 0;
     ConsolidationMapping* mNext = nullptr;
+    Instancing::InstancingBufferMapping* mInstancingMappings = nullptr;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -28,8 +28,8 @@ public:
     // Instanced drawing: each instance record gives the world and normal
     // matrices the effect applies before the context's. Answers whether the
     // effect accepted the switch.
-    bool InstancedFlag() const;
-    bool InstancedFlag(bool instanced);
+    bool InstancedFlag() const override;
+    bool InstancedFlag(bool instanced) override;
     // Simple instancing: the instances scale and offset the mesh.
     bool UseSimpleInstancedDraw() const;
     void UseSimpleInstancedDraw(bool b);

@@ -128,6 +128,16 @@ public:
     uint64_t HashValue() const;
     // The instance that draws this one's items as instances, or null.
     virtual EffectInstance* InstancedEffectInst() const { return nullptr; }
+    // Instanced drawing: whether the instance draws instances (each instance
+    // record giving what its effect reads per instance), and the switch,
+    // which answers whether the effect accepted it (effects without an
+    // instanced variant refuse it).
+    virtual bool InstancedFlag() const { return false; }
+    virtual bool InstancedFlag(bool instanced)
+    {
+        (void)instanced;
+        return false;
+    }
 
     // The margin in pixels, on each side of an image of `size`, that an image
     // effect reads beyond the pixel it writes (a blur of radius r reads r): a

@@ -45,8 +45,8 @@ public:
     // Instanced drawing: each instance record gives the world matrix the effect
     // applies before the context's, and the colour. Answers whether the effect
     // accepted the switch.
-    bool InstancedFlag() const;
-    bool InstancedFlag(bool instanced);
+    bool InstancedFlag() const override;
+    bool InstancedFlag(bool instanced) override;
     // A texture over the colour (null for none), its alpha flag and blend mode
     // (0 modulate, 1 replace).
     TextureInstance* Texture() const;
