@@ -8,7 +8,8 @@
 //
 // Workloads: "Save/vyx", "Load/vyx", "Save/osgb", "Load/osgb". At the end the
 // time per node of each is printed, with the ratio osgb / vyx (above 1: the
-// package is faster). VYX_BENCH_NODES sets another node count.
+// package is faster), and the resident memory after each step (also on
+// stderr as each step ends). VYX_BENCH_NODES sets another node count.
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +118,9 @@ void NoteMemory(const std::string& when)
 {
     gResident[when + " now"] = StatusMegabytes("VmRSS:");
     gResident[when + " peak"] = StatusMegabytes("VmHWM:");
+    // Printed at once too, so that a run stopped for its memory still tells.
+    std::fprintf(stderr, "[%s] resident %.1f MB, peak %.1f MB\n", when.c_str(), gResident[when + " now"],
+                 gResident[when + " peak"]);
 }
 
 // The library's side: a device, the world with its nodes, the package path.
@@ -206,6 +210,7 @@ void SaveVyx(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         gSeconds["Save/vyx"] = seconds;
+        std::fprintf(stderr, "Save/vyx %.3f s\n", seconds);
         NoteMemory("1 after Save/vyx");
     }
     std::error_code ec;
@@ -231,6 +236,7 @@ void LoadVyx(benchmark::State& state)
                 return;
             }
             loaded = CountNodes(manager.World());
+            std::fprintf(stderr, "Load/vyx %.3f s\n", seconds);
             NoteMemory("2 after Load/vyx (loaded world held)");
         }
         if (loaded != NodeCount())
