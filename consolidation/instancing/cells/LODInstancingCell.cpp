@@ -105,7 +105,7 @@ void LODInstancingCell::MemberAdded(ARenderNode* member)
         node->AddNode(occurrence);
     // The bins find the occurrence's records through its mapping for this
     // world.
-    ConsolidationMapping::FindOrCreate(occurrence, ConsolidationMapping::IdOf(mWorld));
+    ConsolidationMapping::FindOrCreate(occurrence, LODInstancingWorld::MappingID(mWorld));
 }
 
 void LODInstancingCell::MemberRemoved(ARenderNode* member)

@@ -163,7 +163,7 @@ void LODInstancingNode::RemoveNode(OccurrenceNode* occurrence)
     // may reach them.
     ListOfOccurenceItemBins bins(occurrence->Bins());
     ConsolidationMapping* mapping =
-        ConsolidationMapping::GetFromNode(occurrence, ConsolidationMapping::IdOf(mWorld));
+        ConsolidationMapping::GetFromNode(occurrence, LODInstancingWorld::MappingID(mWorld));
     if (mapping)
         for (int i = 0; i < mapping->Bins().Count(); ++i)
             if (!bins.Contains(mapping->Bins()[i]))
@@ -190,8 +190,8 @@ void LODInstancingNode::ClearAllLODs()
                 {
                     occurrence->ClearBins();
                     occurrence->ClearUninstancedItems();
-                    if (ConsolidationMapping* mapping =
-                            ConsolidationMapping::GetFromNode(occurrence, ConsolidationMapping::IdOf(mWorld)))
+                    if (ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(
+                            occurrence, LODInstancingWorld::MappingID(mWorld)))
                         mapping->Clear();
                 }
     }
@@ -282,7 +282,7 @@ void LODInstancingNode::RealizeNodesForInstancing(Devices::ADrawContext& dc, Tra
         if (source->Test(ItemFlag::SharedVertexBuffers) && !source->Test(ItemFlag::NotDrawn))
         {
             ConsolidationMapping* mapping =
-                ConsolidationMapping::FindOrCreate(occurrence, ConsolidationMapping::IdOf(mWorld));
+                ConsolidationMapping::FindOrCreate(occurrence, LODInstancingWorld::MappingID(mWorld));
             auto* root = static_cast<TraversalState*>(state.Clone());
             if (!root || !mapping || !out)
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/AOccurrenceWorld.h"
 #include "core/nodes/FilterNode.h"
 #include "core/worlds/SingleNodeWorld.h"
@@ -60,6 +61,14 @@ public:
     // ignored.
     static int MaxInstancingSize();
     static void MaxInstancingSize(int size);
+
+    // The id of the consolidation mappings that the world's occurrences
+    // carry: the address of the world seen as an occurrence world, as the
+    // bins look it up.
+    static unsigned long long MappingID(LODInstancingWorld* world)
+    {
+        return ConsolidationMapping::IdOf(static_cast<Occurrences::AOccurrenceWorld*>(world));
+    }
 
     ListOfAgents& RealizeAgents() { return mRealizeAgents; }
     LODInstancingCell* RootCell() const { return mRootCell; }

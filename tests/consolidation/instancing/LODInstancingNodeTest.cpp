@@ -239,7 +239,7 @@ TEST_F(LODInstancingNodeTest, LeavesSharingTheirBuffersAreRunThroughTheRealizeAg
     EXPECT_TRUE(occurrence->Instanced());
     EXPECT_EQ(node->bins[0]->consolidations, 1);
     ConsolidationMapping* mapping =
-        ConsolidationMapping::GetFromNode(occurrence.Get(), ConsolidationMapping::IdOf(world.Get()));
+        ConsolidationMapping::GetFromNode(occurrence.Get(), LODInstancingWorld::MappingID(world.Get()));
     ASSERT_NE(mapping, nullptr);
     EXPECT_TRUE(mapping->IsConsolidated());
     // Withdrawing the occurrence reaches the bin.
