@@ -1,10 +1,10 @@
 #include "consolidation/instancing/nodes/LODInstancingNode.h"
 
 #include "consolidation/instancing/cells/LODInstancingCell.h"
+#include "consolidation/instancing/keys/InstancingBinKey.h"
 #include "consolidation/instancing/nodes/LODInstancingBinIterator.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/LODInstancingWorld.h"
-#include "consolidation/keys/BaseBucketKey.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/states/ClientTraversalState.h"
@@ -210,7 +210,7 @@ AOccurrenceItemBin* LODInstancingNode::NewBin(int)
 
 AOccurrenceItemBin* LODInstancingNode::FindBin(int lod, ARenderNode* node, Devices::IRenderItem* item)
 {
-    BaseBucketKey* prototype = mWorld ? mWorld->PrototypeKey() : nullptr;
+    InstancingBinKey* prototype = mWorld ? mWorld->PrototypeKey() : nullptr;
     if (!ValidLOD(lod) || !prototype)
         return nullptr;
     BaseBucketKey* key = prototype->GenerateKey(node, item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "consolidation/bins/ListOfOccurenceItemBins.h"
+#include "consolidation/instancing/items/InstancingSegment.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/AOccurrenceNode.h"
 #include "foundation/Export.h"
@@ -19,7 +20,8 @@ class LODInstancingCell;
 // The instancing world's occurrence node: one appearance of a host's leaf,
 // filed as a member of a LOD instancing cell. It names the cell that holds it
 // (without holding it) and lists the bins that hold it as an item drawn on
-// its own, so that it can leave them when it is withdrawn.
+// its own, each with a list of segments of its records, so that it can
+// leave them when it is withdrawn.
 class VYX_GRAPHICS_API OccurrenceNode : public Occurrences::AOccurrenceNode,
                                         public Objects::NetObjectCountImpl<OccurrenceNode>
 {
@@ -45,11 +47,20 @@ public:
 
     const ListOfOccurenceItemBins& Bins() const { return mBins; }
     bool HasBin(AOccurrenceItemBin* bin) const { return mBins.Contains(bin); }
-    // Appends the bin unless it is listed already.
+    // Appends the bin, with an empty segment list, unless it is listed
+    // already.
     void AddBin(AOccurrenceItemBin* bin);
-    // Removes the bin, keeping the order of the others.
+    // Appends the segment (with a reference) to the list of a listed bin;
+    // false for a bin not listed.
+    bool AddSegment(AOccurrenceItemBin* bin, InstancingSegment* segment);
+    // The segments of a listed bin, or null.
+    ListOfInstancingSegment* Segments(AOccurrenceItemBin* bin) const;
+    // Removes the bin (keeping the order of the others); its segments are
+    // invalidated and their list goes.
     void RemoveBin(AOccurrenceItemBin* bin);
+    // Every bin goes, as RemoveBin does.
     void ClearBins();
+    static void InvalidateBinSegments(AOccurrenceItemBin* bin, ListOfInstancingSegment& segments);
 
     const ListOfItems& UninstancedItems() const { return mUninstancedItems; }
     void AddUninstancedItem(GeometryNode* item);
@@ -64,6 +75,8 @@ private:
     bool mInstanced = false;
     LODInstancingCell* mCell = nullptr;
     ListOfOccurenceItemBins mBins;
+    // One segment list per entry of mBins, at the same index; owned.
+    Objects::_ArrayList<ListOfInstancingSegment*> mBinSegments;
     ListOfItems mUninstancedItems;
 };
 } // namespace Instancing

@@ -3,9 +3,9 @@
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceRemovalAgent.h"
 #include "consolidation/instancing/cells/LODInstancingCell.h"
+#include "consolidation/instancing/keys/InstancingBinKey.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/InstancingNotifier.h"
-#include "consolidation/keys/BaseBucketKey.h"
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ItemFlags.h"
 #include "pipeline/agents/AAgent.h"
@@ -123,7 +123,7 @@ void LODInstancingWorld::Initialize()
     }
     mSingleNodeWorld = new (std::nothrow) SingleNodeWorld();
     if (!mPrototypeKey)
-        mPrototypeKey = new (std::nothrow) BaseBucketKey();
+        mPrototypeKey = new InstancingBinKey();
     InitializeInternalScenes();
 }
 

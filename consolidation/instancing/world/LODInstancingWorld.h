@@ -17,6 +17,7 @@ namespace Graphics
 {
 namespace Instancing
 {
+class InstancingBinKey;
 class LODInstancingCell;
 
 // The world that draws repeated geometry of a host's scene as hardware
@@ -74,7 +75,7 @@ public:
     LODInstancingCell* RootCell() const { return mRootCell; }
     FilterNode* RootNode() const { return mRootNode.Get(); }
     // The key asked for the key of every item (owned by the world).
-    BaseBucketKey* PrototypeKey() const { return mPrototypeKey; }
+    InstancingBinKey* PrototypeKey() const { return mPrototypeKey; }
     Devices::ADrawContext* DrawContext() const { return mDrawContext.Get(); }
     SingleNodeWorld* SingleWorld() const { return mSingleNodeWorld.Get(); }
 
@@ -87,7 +88,7 @@ private:
     // Completes the notifiers that stand for the occurrences of the tree.
     void CompleteNotifiers();
 
-    BaseBucketKey* mPrototypeKey = nullptr;
+    InstancingBinKey* mPrototypeKey = nullptr;
     LODInstancingCell* mRootCell = nullptr;
     Objects::AutoPtr<FilterNode> mRootNode;
     ListOfAgents mRealizeAgents;

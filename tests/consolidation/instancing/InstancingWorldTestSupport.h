@@ -3,6 +3,7 @@
 #include "tests/consolidation/lod/LODWorldTestSupport.h"
 
 #include "consolidation/instancing/cells/LODInstancingCell.h"
+#include "consolidation/instancing/items/InstancingSegment.h"
 #include "consolidation/instancing/nodes/LODInstancingNode.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/InstancingNotifier.h"

@@ -313,3 +313,31 @@ TEST_F(LODInstancingNodeTest, ConcurrentTraversalsFileEveryOccurrenceOnce)
     EXPECT_LT(members.load(), kThreads);
 }
 } // namespace InstancingWorldTests
+
+namespace InstancingWorldTests
+{
+TEST_F(LODInstancingNodeTest, AnOccurrenceInvalidatesTheSegmentsOfTheBinsItLeaves)
+{
+    OccurrenceNode* a = AddOccurrence(0);
+    Yield(Realize(node.Get(), 0));
+    Yield(Realize(node.Get(), 3));
+    ASSERT_EQ(a->Bins().Count(), 2);
+    AOccurrenceItemBin* first = a->Bins()[0];
+    AOccurrenceItemBin* second = a->Bins()[1];
+    AutoPtr<InstancingSegment> kept = new InstancingSegment(0, 3, nullptr);
+    AutoPtr<InstancingSegment> dropped = new InstancingSegment(3, 5, nullptr);
+    ASSERT_TRUE(a->AddSegment(second, kept.Get()));
+    ASSERT_TRUE(a->AddSegment(first, dropped.Get()));
+    EXPECT_FALSE(a->AddSegment(nullptr, kept.Get()));
+    a->RemoveBin(first);
+    EXPECT_FALSE(dropped->IsValid());
+    EXPECT_TRUE(kept->IsValid());
+    EXPECT_EQ(a->Segments(first), nullptr);
+    ASSERT_NE(a->Segments(second), nullptr);
+    EXPECT_EQ(a->Segments(second)->Count(), 1);
+    // Withdrawing the occurrence clears the rest.
+    cell->RemoveMember(a);
+    EXPECT_FALSE(kept->IsValid());
+    EXPECT_EQ(a->Bins().Count(), 0);
+}
+} // namespace InstancingWorldTests
