@@ -1,6 +1,7 @@
 // The files a script fragment needs beside it: the effect file of each device
 // for every SetEffect path and the image of every SetTexture.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
+#include "script/fragments/FragmentEffectPaths.h"
 #include "script/fragments/ScriptFragment.h"
 #include "script/fragments/ScriptFragmentResourceFile.h"
 #include "script/interpreter/ScriptNames.h"
@@ -97,6 +99,14 @@ Devices::ResourceFileIterator* ScriptFragment::ScanResourceFiles()
     auto records = std::make_unique<Devices::ResourceFileIterator>();
     std::vector<DeclareInfo> declared;
     static UString* const stringType = ScriptNames::StringType();
+    // A fragment from a package names effect files inside its effect folders
+    // only, as the interpreter reads them.
+    const bool confined = FragmentEffectPaths::Confined(this);
+    auto findEffect = [&](const KString& file) -> UString*
+    { return confined ? FragmentEffectPaths::Find(*this, file) : Find(file, kEffectFlags); };
+    // The effect variables the commands so far load: a name-only SetEffect of
+    // one of them activates it again and loads no file.
+    std::vector<UString*> loaded;
 
     for (int offset = mCommands.FirstCommandOffset(); offset >= 0;)
     {
@@ -111,22 +121,45 @@ Devices::ResourceFileIterator* ScriptFragment::ScanResourceFiles()
         case eCommandSetEffect:
         {
             UString* path = c->Arg1().Text;
-            if (IsEmpty(path))
-                break;
-            if (path->Text()[0] != u'@')
+            // With a name alone the name is the effect file (loaded into a
+            // variable of that name), unless an earlier command loaded it.
+            const bool nameOnly = IsEmpty(path);
+            if (nameOnly)
+            {
+                path = c->Arg0().Text;
+                if (IsEmpty(path) || std::find(loaded.begin(), loaded.end(), path) != loaded.end())
+                    break;
+                loaded.push_back(path);
+            }
+            else
+            {
+                UString* variable = IsEmpty(c->Arg0().Text) ? path : c->Arg0().Text;
+                if (std::find(loaded.begin(), loaded.end(), variable) == loaded.end())
+                    loaded.push_back(variable);
+            }
+            if (UString* const written = path; written->Text()[0] != u'@')
                 for (const DeclareInfo& d : declared)
-                    if (d.name == c->Arg1().Text)
+                    if (d.name == written)
                         path = d.value;
             if (!path)
                 break;
             const KString text(path);
+            if (confined && !FragmentEffectPaths::InsideFolders(text))
+            {
+                Objects::ObjModel::Error(
+                    u"An effect path of a fragment loaded from a package leads out of its effect folders.",
+                    path->Text(), nullptr, nullptr, 0);
+                break;
+            }
             std::vector<UString*> files, devices;
             if (HasEffectExtension(text))
             {
-                UString* found = Find(text, kEffectFlags);
+                UString* found = findEffect(text);
                 if (!found)
                 {
-                    ReportMissing();
+                    // A name alone may name a variable loaded elsewhere.
+                    if (!nameOnly)
+                        ReportMissing();
                     break;
                 }
                 files.push_back(found);
@@ -137,9 +170,9 @@ Devices::ResourceFileIterator* ScriptFragment::ScanResourceFiles()
                 for (const DeviceRule& rule : kDeviceRules)
                 {
                     const KString candidate = text + rule.suffix;
-                    UString* found = Find(candidate + u"o", kEffectFlags);
+                    UString* found = findEffect(candidate + u"o");
                     if (!found)
-                        found = Find(candidate, kEffectFlags);
+                        found = findEffect(candidate);
                     if (!found && ResourceFolderMode() == 1 && EffectFolder())
                     {
                         const KString rooted = KString(EffectFolder()) + rule.folder + candidate;
@@ -153,6 +186,8 @@ Devices::ResourceFileIterator* ScriptFragment::ScanResourceFiles()
                         devices.push_back(Objects::Intern(rule.deviceName));
                     }
                 }
+                if (nameOnly && files.empty())
+                    break;
             }
             const bool anyDevice = !devices.empty() && devices.front() != nullptr;
             Objects::AutoPtr<ScriptFragmentResourceFile> record =

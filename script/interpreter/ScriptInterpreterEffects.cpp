@@ -21,6 +21,7 @@
 #include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
+#include "script/fragments/FragmentEffectPaths.h"
 #include "script/fragments/ScriptFragment.h"
 #include "script/interpreter/ScriptInterpreter.h"
 
@@ -218,7 +219,33 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
     const std::string tech = technique ? OS::Utf16ToUtf8(technique->Text()) : std::string();
 
     Devices::ARenderEffect* effect = nullptr;
-    if (mDevice)
+    Devices::AFragment* current = CurrentFragment();
+    if (mDevice && FragmentEffectPaths::Confined(current))
+    {
+        // A fragment from a package reads effect files inside its effect
+        // folders only.
+        const KString given(path);
+        if (!FragmentEffectPaths::InsideFolders(given))
+        {
+            DeleteMacros(macros);
+            const KString message = KString(u"The effect path ") + given +
+                                    u" of a fragment loaded from a package leads out of its effect folders; "
+                                    u"it is not opened.";
+            Error(message.TextData());
+            ReportError(eScriptErrorEffect, message);
+            return;
+        }
+        Devices::EffectCache& cache = mDevice->Caches().Effects();
+        const KString file = HasEffectExtension(given) ? given : given + u".vyxfx";
+        if (UString* resolved = FragmentEffectPaths::Find(*current, file))
+            effect = cache.Acquire(resolved->Text(), technique ? tech.c_str() : nullptr, macros.Data(),
+                                   macros.Count(), mDevice);
+        else if (!technique && macros.Count() == 0)
+            effect = cache.Find(path); // an effect the device holds by name, no file
+        if (effect == cache.ErrorEffect())
+            effect = nullptr;
+    }
+    else if (mDevice)
     {
         Devices::EffectCache& cache = mDevice->Caches().Effects();
         if (!technique && macros.Count() == 0)
@@ -242,7 +269,6 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
             QuietWarnings quiet;
             effect = Devices::AcquireEffect(mDevice, path->Text(), macros.Data(), macros.Count(),
                                             technique ? tech.c_str() : nullptr, nullptr);
-            Devices::AFragment* current = CurrentFragment();
             if ((!effect || effect == cache.ErrorEffect()) && current && current->ResourceFolderMode() == 1 &&
                 current->EffectFolder())
                 effect = Devices::AcquireEffect(mDevice, path->Text(), macros.Data(), macros.Count(),

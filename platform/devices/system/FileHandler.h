@@ -13,6 +13,13 @@ namespace Vyx::Devices
 class VYX_DEVICES_API IFileHandler
 {
 public:
+    // Flag bits of Find.
+    static constexpr unsigned kFindEffect = 4;
+    // With kFindEffect: only inside the effect folders. An absolute path, a
+    // drive letter or a path that climbs above the folder finds nothing; the
+    // path is not tried as it is given.
+    static constexpr unsigned kFindInsideEffectFolders = 64;
+
     virtual ~IFileHandler() = default;
     virtual Vyx::Objects::KString* Find(const Vyx::Objects::KString& path, unsigned flags) = 0;
     virtual bool ContainsSearchPath(const wchar* folder) = 0;

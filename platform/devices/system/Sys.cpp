@@ -122,8 +122,37 @@ std::filesystem::path WithinFolder(const std::filesystem::path& path)
     return out;
 }
 
+// An absolute path or one that starts with a drive letter ("C:").
+bool LeavesFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (path.front() == '/' || std::filesystem::path(path).is_absolute())
+        return true;
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// A relative path one of whose ".." steps leads above its start.
+bool AboveStart(const std::filesystem::path& path)
+{
+    int depth = 0;
+    for (const std::filesystem::path& part : path)
+    {
+        if (part == "..")
+        {
+            if (--depth < 0)
+                return true;
+        }
+        else if (part != "." && !part.empty())
+            ++depth;
+    }
+    return false;
+}
+
 // Finds files as given, then under the data folder and the added search paths; for
-// effects (flag bit 4) also under "effects/VirtualDeviceGL4/" of each folder.
+// effects (flag bit 4) also under "effects/VirtualDeviceGL4/" of each folder. Effects
+// looked up inside the effect folders only are not tried as given.
 class DefaultFileHandler : public IFileHandler
 {
 public:
@@ -139,8 +168,11 @@ public:
         // A relative effect path that climbs ("..\..\shaders\x.fx", as scripts
         // written for another layout carry) is looked up inside the effect folders
         // only, climbing no higher than the folder itself.
-        const bool effect = (flags & 4) != 0;
-        const bool contained = effect && given.is_relative() && Climbs(given);
+        const bool effect = (flags & kFindEffect) != 0;
+        const bool inside = effect && (flags & kFindInsideEffectFolders) != 0;
+        if (inside && (LeavesFolder(unixPath) || AboveStart(given)))
+            return nullptr;
+        const bool contained = effect && (inside || (given.is_relative() && Climbs(given)));
         std::vector<fs::path> candidates;
         if (!contained)
             candidates.push_back(given);

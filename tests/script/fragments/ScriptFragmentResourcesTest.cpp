@@ -108,4 +108,63 @@ TEST_F(ScriptFragmentResourcesTest, ImagesAndNothingToList)
     EXPECT_TRUE(reports.Has("Could not find specified image file."));
     EXPECT_EQ(reports.messages.size(), 1u) << "the @ image that is no file gives no warning";
 }
+
+// SetEffect with a name alone loads the file of that name into a variable of
+// the same name, unless an earlier command loaded that variable: the scan
+// lists what the interpreter will load.
+TEST_F(ScriptFragmentResourcesTest, ANameAloneListsTheEffectFileItLoads)
+{
+    const fs::path folder = Folder("nameAlone");
+    Touch(folder / "Glow.fx");
+    Touch(folder / "Wave.vyxfx");
+    const std::u16string glow = Wide(folder / "Glow.fx");
+    const std::u16string wave = Wide(folder / "Wave");
+    ScriptFragment* f = Script();
+    f->AddCommand(u"SetEffect", glow.c_str());
+    f->AddCommand(u"SetEffect", glow.c_str()); // activates the variable again
+    f->AddCommand(u"SetEffect", wave.c_str());
+    f->AddCommand(u"SetEffect", u"w", wave.c_str());
+    f->AddCommand(u"SetEffect", u"w"); // the variable loaded above
+    Reports reports;
+    f->AddCommand(u"SetEffect", u"NoSuchEffect.fx"); // may be a variable set elsewhere
+    std::unique_ptr<Devices::ResourceFileIterator> it(f->GetResourceFiles());
+    ASSERT_NE(it, nullptr);
+    ASSERT_EQ(it->Count(), 3);
+    EXPECT_EQ(Files(*it->At(0)), (std::vector<std::string>{"Glow.fx@any"}));
+    EXPECT_EQ(it->At(0)->Name(), U(glow.c_str()));
+    EXPECT_EQ(Files(*it->At(1)), (std::vector<std::string>{"Wave.vyxfx@VirtualDeviceGLCore"}));
+    EXPECT_EQ(Files(*it->At(2)), (std::vector<std::string>{"Wave.vyxfx@VirtualDeviceGLCore"}));
+    EXPECT_TRUE(reports.messages.empty());
+}
+
+// A fragment loaded from a package lists effect files inside its shader
+// folder and the effect folders only; a path that leads out is refused with
+// a message and lists nothing.
+TEST_F(ScriptFragmentResourcesTest, AFragmentFromAPackageListsFilesInsideItsFoldersOnly)
+{
+    const fs::path folder = Folder("package");
+    Touch(folder / "Shader" / "Glow.fx");
+    Touch(folder / "Shader" / "VirtualDeviceGLCore" / "Wave.vyxfx");
+    Touch(folder / "elsewhere" / "Away.fx");
+    Objects::AutoPtr<ScriptFragment> f(new ScriptFragment(Devices::AProcFragment::eLoaded));
+    f->Name(U(u"FromPackage"));
+    f->EffectFolder(U((Wide(folder / "Shader") + u"/").c_str()));
+    f->AddCommand(u"SetEffect", u"Glow.fx");
+    f->AddCommand(u"SetEffect", u"w", u"Wave");
+    f->AddCommand(u"SetEffect", u"c", u"copy.fx"); // in the effect folders
+    Reports reports;
+    f->AddCommand(u"SetEffect", u"a", Wide(folder / "elsewhere" / "Away.fx").c_str());
+    f->AddCommand(u"SetEffect", u"b", u"..\\elsewhere\\Away.fx");
+    f->AddCommand(u"SetEffect", u"d", u"C:\\elsewhere\\Away.fx");
+    std::unique_ptr<Devices::ResourceFileIterator> it(f->GetResourceFiles());
+    ASSERT_NE(it, nullptr);
+    ASSERT_EQ(it->Count(), 3);
+    EXPECT_EQ(fs::path(Utf8(it->At(0)->File(0))),
+              fs::absolute(folder / "Shader" / "Glow.fx").lexically_normal());
+    EXPECT_EQ(Files(*it->At(1)), (std::vector<std::string>{"Wave.vyxfx@VirtualDeviceGLCore"}));
+    EXPECT_EQ(Files(*it->At(2)), (std::vector<std::string>{"copy.fx@any"}));
+    EXPECT_EQ(reports.messages.size(), 3u);
+    EXPECT_TRUE(
+        reports.Has("An effect path of a fragment loaded from a package leads out of its effect folders."));
+}
 } // namespace ScriptTests

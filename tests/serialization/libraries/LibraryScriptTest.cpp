@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "core/nodes/GeometryNode.h"
@@ -7,7 +8,11 @@
 #include "library/GFXToolkit.h"
 #include "pipeline/agents/AAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/effects/ResourceFile.h"
+#include "platform/devices/effects/ResourceFileIterator.h"
 #include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/strings/StringBuilder.h"
@@ -15,6 +20,7 @@
 #include "script/interpreter/ScriptInterpreter.h"
 #include "script/library/FragmentLibraryAccess.h"
 #include "script/library/ScriptFragmentHelper.h"
+#include "script/standard/StdScriptFragments.h"
 #include "serialization/libraries/FragmentManager.h"
 #include "tests/serialization/SerializationTestSupport.h"
 
@@ -46,6 +52,21 @@ private:
     std::vector<std::string>* mLog;
     std::mutex* mLock;
 };
+
+// A small effect of the test's own, written to a file.
+void WriteEffect(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file)
+        << "@effect " << file.filename().string()
+        << "\n@technique Main\n@pass P0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n";
+}
+
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string XmlOf(Devices::AFragment& f)
 {
@@ -188,5 +209,140 @@ TEST_F(LibraryScriptTest, ALibraryScriptDrawsItsWorldThroughTheStandardAgentsInO
     delete world;
     for (ARenderNode* node : nodes)
         node->ReleaseRef();
+}
+
+// A fragment loaded from a library reads the effect files its script names
+// inside its effect folders only. The same commands made in code open what
+// they name, so each refused path names a file that exists.
+TEST_F(LibraryScriptTest, ALibraryScriptsEffectPathsResolveOnlyInsideItsEffectFolders)
+{
+    const fs::path sources = root / "sources";
+    WriteEffect(sources / "LibPathsPlain.fx");
+    const fs::path outside = fs::absolute(root / "outside" / "LibPathsOutside.fx").lexically_normal();
+    WriteEffect(outside);
+    Devices::Sys::FileHandler()->AddSearchPath(Wide(sources.string()).c_str());
+
+    struct Case
+    {
+        std::u16string path;
+        bool loads; // when it comes from the library
+    };
+    const Case cases[] = {
+        {Wide(outside.string()), false},
+        // Taken in code as "copy.fx" of the effect folders; from a package it
+        // climbs out of them.
+        {u"..\\..\\copy.fx", false},
+        {u"LibPathsPlain.fx", true},
+    };
+    ListOfRawFragments made;
+    std::vector<AutoPtr<ScriptFragment>> hold;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        AutoPtr<ScriptFragment> f(new ScriptFragment());
+        f->Name(Objects::Intern(Wide("LibPaths_" + std::to_string(i))));
+        f->FragmentType(ScriptFragment::kScriptFragmentType);
+        f->AddCommand(u"SetEffect", u"fx", cases[i].path.c_str());
+        ScriptInterpreter interpreter(context, Objects::EFORMAT_D24_UNORM_S8_UINT);
+        EXPECT_TRUE(interpreter.RenderFragment(f.Get()))
+            << "made in code: " << OS::Utf16ToUtf8(cases[i].path) << ": "
+            << OS::Utf16ToUtf8(interpreter.LastError().Message().TextData());
+        made.Add(f.Get());
+        hold.push_back(f);
+    }
+    {
+        FragmentManager save(eOperationSave, library.c_str());
+        ASSERT_TRUE(save.SaveFragments(made));
+        ASSERT_TRUE(save.FinishSaving());
+    }
+    // The plain name can only load from the copy the library extracts.
+    fs::remove(sources / "LibPathsPlain.fx");
+
+    // A device of its own: its effect cache shows what was opened.
+    auto* fresh = new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64);
+    fresh->AddRef();
+    auto* freshContext = new Devices::ADrawContext(fresh);
+    freshContext->AddRef();
+    FragmentManager load(eOperationLoad, library.c_str());
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string label = OS::Utf16ToUtf8(cases[i].path);
+        Objects::UString* fragmentName = Objects::Intern(Wide("LibPaths_" + std::to_string(i)));
+        Objects::ObjModel::Factory()->RemoveObject(fragmentName);
+        AutoPtr<Devices::AFragment> loaded(load.LoadFragment(fragmentName));
+        ASSERT_NE(loaded, nullptr) << label;
+        ErrorCapture errors;
+        ScriptInterpreter interpreter(freshContext, Objects::EFORMAT_D24_UNORM_S8_UINT);
+        const bool ran = interpreter.RenderFragment(loaded.Get());
+        const std::string message = OS::Utf16ToUtf8(interpreter.LastError().Message().TextData());
+        Devices::EffectCache& cache = fresh->Caches().Effects();
+        if (cases[i].loads)
+        {
+            EXPECT_TRUE(ran) << label << ": " << message;
+            const fs::path extracted =
+                fs::absolute(root / "extract" / "Shader" / "LibPathsPlain.fx").lexically_normal();
+            EXPECT_NE(cache.Find(Objects::Intern(Wide(extracted.string()) + u"|")), nullptr) << label;
+        }
+        else
+        {
+            EXPECT_FALSE(ran) << label;
+            EXPECT_NE(message.find("leads out of its effect folders"), std::string::npos)
+                << label << ": " << message;
+            EXPECT_NE(errors.Text().find("leads out of its effect folders"), std::string::npos)
+                << errors.Text();
+            EXPECT_EQ(cache.Find(Objects::Intern(cases[i].path + u"|")), nullptr) << label;
+        }
+        Objects::ObjModel::Factory()->RemoveObject(fragmentName);
+    }
+    // Nothing outside was read for the fragments from the library.
+    EXPECT_EQ(fresh->Caches().Effects().Find(Objects::Intern(Wide(outside.string()) + u"|")), nullptr);
+    freshContext->ReleaseRef();
+    fresh->ReleaseRef();
+}
+
+// A standard fragment names its effect file alone ("downsample.fx"): saved
+// into a library it carries that file, and loaded back it reads the
+// extracted copy.
+TEST_F(LibraryScriptTest, ASavedStandardFragmentCarriesItsEffectFileIntoALibrary)
+{
+    CreateStdScriptFragments();
+    Objects::UString* downSample = Objects::Intern(u"DownSample");
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    AutoPtr<Devices::AFragment> standard(dynamic_cast<Devices::AFragment*>(factory->Create(downSample)));
+    ASSERT_NE(standard, nullptr);
+    AutoPtr<Devices::AFragment> prototype(dynamic_cast<Devices::AFragment*>(factory->Create(downSample)));
+
+    SaveIntoLibrary(standard.Get());
+    // The library's copy is read, not the registered prototype.
+    ASSERT_TRUE(factory->RemoveObject(downSample));
+    AutoPtr<Devices::AFragment> loaded;
+    {
+        FragmentManager load(eOperationLoad, library.c_str());
+        loaded = load.LoadFragment(downSample);
+    }
+    ASSERT_NE(loaded, nullptr);
+    const fs::path extracted = fs::absolute(root / "extract" / "Shader" / "downsample.fx").lexically_normal();
+    std::unique_ptr<Objects::KString> shipped(
+        Devices::Sys::FileHandler()->Find(Objects::KString(u"downsample.fx"), 5));
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_EQ(Bytes(extracted), Bytes(OS::Utf16ToUtf8(shipped->TextData())));
+    EXPECT_FALSE(Bytes(extracted).empty());
+
+    // Its resources are the extracted file, and its SetEffect loads it.
+    std::unique_ptr<Devices::ResourceFileIterator> resources(loaded->GetResourceFiles());
+    ASSERT_NE(resources, nullptr);
+    ASSERT_EQ(resources->Count(), 1);
+    ASSERT_EQ(resources->At(0)->Count(), 1);
+    EXPECT_EQ(fs::path(OS::Utf16ToUtf8(resources->At(0)->File(0)->Text())), extracted);
+    {
+        ScriptInterpreter interpreter(context, Objects::EFORMAT_D24_UNORM_S8_UINT);
+        interpreter.PushCurrentFragment(loaded.Get());
+        interpreter.SetEffect(Objects::Intern(u"downsample.fx"), nullptr, nullptr, nullptr);
+        EXPECT_FALSE(interpreter.LastError().mErrorFlag)
+            << OS::Utf16ToUtf8(interpreter.LastError().Message().TextData());
+        EXPECT_NE(device->Caches().Effects().Find(Objects::Intern(Wide(extracted.string()) + u"|")), nullptr);
+        interpreter.PopCurrentFragment();
+    }
+    // The standard prototype comes back for the tests that follow.
+    ASSERT_TRUE(factory->ReplaceObject(downSample, prototype.Get()));
 }
 } // namespace SerializationTests

@@ -117,6 +117,8 @@ TEST(SysTest, AClimbingEffectPathStaysInsideTheEffectFolders)
     ASSERT_NE(files, nullptr);
     files->AddSearchPath(Vyx::OS::Utf8ToUtf16(root.string()).c_str());
 
+    const std::u16string absolute = Vyx::OS::Utf8ToUtf16(
+        fs::absolute(effects / "shaders" / "direct3d9" / "tone.fx").lexically_normal().string());
     struct Case
     {
         const char16_t* path;
@@ -129,6 +131,18 @@ TEST(SysTest, AClimbingEffectPathStaysInsideTheEffectFolders)
          "effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx"},
         {u"..\\..\\outside.fx", 5, nullptr},
         {u"outside.fx", 5, "outside.fx"},
+        // Inside the effect folders only: what names a place outside them,
+        // or anything not under them, finds nothing.
+        {u"shaders/./direct3d9/../direct3d9/tone.fx", 5 | IFileHandler::kFindInsideEffectFolders,
+         "effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx"},
+        {u"..\\..\\..\\shaders\\direct3d9\\tone.fx", 5 | IFileHandler::kFindInsideEffectFolders, nullptr},
+        {u"shaders/../../effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx",
+         5 | IFileHandler::kFindInsideEffectFolders, nullptr},
+        {u"outside.fx", 5 | IFileHandler::kFindInsideEffectFolders, nullptr},
+        {absolute.c_str(), 5, "effects/VirtualDeviceGL4/shaders/direct3d9/tone.fx"},
+        {absolute.c_str(), 5 | IFileHandler::kFindInsideEffectFolders, nullptr},
+        {u"C:\\shaders\\direct3d9\\tone.fx", 5 | IFileHandler::kFindInsideEffectFolders, nullptr},
+        {u"c:shaders/direct3d9/tone.fx", 5 | IFileHandler::kFindInsideEffectFolders, nullptr},
     };
     for (const Case& c : cases)
     {
