@@ -84,6 +84,9 @@ public:
     Objects::IBaseInterface* CacheResource(const WideString& key) const;
     void CacheResource(const WideString& key, Objects::IBaseInterface* object);
     WideString CacheResource(Objects::IBaseInterface* object);
+    // Drops what a failed load cached under the key, so that a later link to
+    // the same record loads it again instead of taking a half-loaded object.
+    void ForgetResource(const WideString& key) { mResources.erase(key); }
     const WideString* CacheStringResource(const WideString& key) const;
     void CacheStringResource(const WideString& key, const WideString& value);
 

@@ -164,7 +164,12 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
     }
     const ESerializerState result = serializer->DeSerialize(target, ctx);
     if (result == eSerializerFailure)
+    {
+        // The serializer cached its new object before filling it.
+        if (!ctx.mReadStream && target)
+            driver->ForgetResource(target->path());
         return eSerializerFailure;
+    }
     out = ctx.mObject;
     return eSerializerSuccess;
 }

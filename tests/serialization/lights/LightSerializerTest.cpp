@@ -208,15 +208,16 @@ TEST_F(LightSerializers, AShadowShaderOfAnotherKindIsRefused)
     ErrorCapture errors;
     auto* loaded = As<GraphicScheme>(Load(GraphicScheme::InterfaceID()));
     ASSERT_NE(loaded, nullptr);
-    // The spot light's shadower fails, so the light is left out; nothing
-    // that loads takes the script fragment as its shadow shader.
+    // The shadower fails, so every light linking it is left out (none takes
+    // the half-loaded shadower); nothing that loads takes the script
+    // fragment as its shadow shader.
     EXPECT_TRUE(errors.Mentions(u"not a shade fragment")) << errors.Text();
     ASSERT_GE(loaded->InstanceCount(), 1);
     EXPECT_NE(As<EnvironmentInstance>(loaded->Instance(0)), nullptr);
     for (int i = 0; i < loaded->InstanceCount(); ++i)
         if (auto* light = As<LightInstance>(loaded->Instance(i)))
         {
-            EXPECT_TRUE(!light->Shadower() || !light->Shadower()->CreateShadowShader());
+            EXPECT_EQ(light->Shadower(), nullptr);
         }
 }
 
