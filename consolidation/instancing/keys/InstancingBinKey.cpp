@@ -195,6 +195,9 @@ bool InstancingBinKey::MatchEffectInstance(const InstancingBinKey* other) const
     if (Objects::UString* name = OwnName(mine))
         if (theirs && name == theirs->Name())
             return true;
+    // Instances of equal values draw alike.
+    if (mine && theirs && mine->Name() == theirs->Name() && mine->ValueEquals(*theirs))
+        return true;
     return mProvidedInstancedEffect && theirs && mProvidedInstancedEffect == theirs->InstancedEffectInst();
 }
 

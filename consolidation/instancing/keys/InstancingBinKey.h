@@ -62,9 +62,9 @@ public:
     InstancingBinKey* GenerateKey(ARenderNode* node, Devices::IRenderItem* item) override;
     // Bin lookup: the base key's match and, for two instancing keys, theirs.
     bool MatchKey(const BaseBucketKey* other) const override;
-    // The same effect instance (by object, by an owner-given name, or through
-    // the provided instanced instance), the same buffers and style graph, and
-    // the same clipping planes.
+    // The same effect instance (by object, by an owner-given name, by equal
+    // values, or through the provided instanced instance), the same buffers
+    // and style graph, and the same clipping planes.
     bool MatchKey(const InstancingBinKey* other) const;
 
     Devices::AVertexBuffer* VertexBuffer() const;

@@ -1,5 +1,6 @@
 #include "consolidation/instancing/nodes/LODInstancingNode.h"
 
+#include "consolidation/instancing/bins/InstancingBin.h"
 #include "consolidation/instancing/cells/LODInstancingCell.h"
 #include "consolidation/instancing/keys/InstancingBinKey.h"
 #include "consolidation/instancing/nodes/LODInstancingBinIterator.h"
@@ -203,9 +204,9 @@ void LODInstancingNode::ClearAllLODs()
         unfiled.Clear();
 }
 
-AOccurrenceItemBin* LODInstancingNode::NewBin(int)
+AOccurrenceItemBin* LODInstancingNode::NewBin(int lod)
 {
-    return nullptr;
+    return new InstancingBin(mWorld, lod);
 }
 
 AOccurrenceItemBin* LODInstancingNode::FindBin(int lod, ARenderNode* node, Devices::IRenderItem* item)

@@ -131,7 +131,7 @@ TEST_F(InstancingBinKeyTest, KeysMatchOnSharedBuffersEffectStyleAndClippingPlane
         {"same mesh, same effect", mesh.Get(), solid.Get(), true},
         {"another mesh over the same buffers", sameBuffers.Get(), solid.Get(), true},
         {"another vertex buffer", other.Get(), solid.Get(), false},
-        {"an equal effect instance of the effect's own name", mesh.Get(), red.Get(), false},
+        {"an effect instance of equal values", mesh.Get(), red.Get(), true},
         {"another colour", mesh.Get(), blue.Get(), false},
     };
     for (const Case& c : cases)
