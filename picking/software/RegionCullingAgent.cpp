@@ -1,14 +1,19 @@
 #include "picking/software/RegionCullingAgent.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
+#include "picking/software/EntityAgent.h"
 #include "picking/software/SelectionCallback.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/NodeState.h"
+#include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/objects/math/ALocaleStrategy.h"
 
@@ -49,6 +54,29 @@ void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region
     box.mMax = {box.mMax.x + grow[0], box.mMax.y + grow[1], box.mMax.z + grow[2]};
     box.ResetRadius();
 }
+
+// The smallest projected depth of the box's corners, by which every point of
+// the box projects at least as deep; false when a corner lies at or behind
+// the eye, where projected depth says nothing.
+bool NearestDepth(const Objects::ADevMatrix& m, const Objects::SBox3& box, double& nearest)
+{
+    nearest = 1e300;
+    for (int k = 0; k < 8; ++k)
+    {
+        const double x = k & 1 ? box.mMax.x : box.mMin.x;
+        const double y = k & 2 ? box.mMax.y : box.mMin.y;
+        const double z = k & 4 ? box.mMax.z : box.mMin.z;
+        const double w = x * m(0, 3) + y * m(1, 3) + z * m(2, 3) + m(3, 3);
+        if (!(w > 0.0))
+            return false;
+        nearest = std::min(nearest, (x * m(0, 2) + y * m(1, 2) + z * m(2, 2) + m(3, 2)) / w);
+    }
+    return true;
+}
+
+// Hit depths are single-precision and interpolated from projected corners:
+// a box counts as beyond the nearest hit only past this margin.
+constexpr double kDepthMargin = 8.0 * FLT_EPSILON;
 } // namespace
 
 Objects::UString* RegionCullingAgent::SelectionContextName()
@@ -66,13 +94,43 @@ RegionCullingAgent::RegionCullingAgent()
         if (!Inputs().Add(p))
             p->Delete();
     }
+    if (auto* p = new (std::nothrow)
+            Devices::AParameter(EntityAgent::IntersectionListName(), Devices::AParameter::ePointer))
+    {
+        p->IsDirty(true);
+        if (!Inputs().Add(p))
+            p->Delete();
+    }
 }
 
 bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
 {
     Devices::AParameter* p = Inputs()[SelectionContextName()];
     mContext = p ? static_cast<Devices::SelectionContext*>(p->AsPointer()) : nullptr;
+    Devices::AParameter* list = Inputs()[EntityAgent::IntersectionListName()];
+    mList = list ? static_cast<Devices::IIntersectionList*>(list->AsPointer()) : nullptr;
     return true;
+}
+
+bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, TraversalState* state,
+                                          const Objects::SBox3& box) const
+{
+    // Only where every hit is ordered by its depth: the nearest object hit
+    // through a pick point, which a deeper box can no longer replace.
+    if (!mList || !mContext->ClosestHitOnly() || mContext->wholeNode ||
+        (region.RegionType() & Devices::kRegionKindMask) != Devices::eRegionPoint)
+        return false;
+    const Devices::NodeState* record = state->SelectionState();
+    if (!record || record->SelectionLevel() != Devices::eLevelObject)
+        return false;
+    float limit = 0.0f;
+    if (!mList->TryGetMinimumDistance(limit))
+        return false;
+    auto* screen = static_cast<Devices::ISelectionRegion2D*>(
+        region.GetInterface(Devices::ISelectionRegion2D::InterfaceID()));
+    double nearest = 0.0;
+    return screen && NearestDepth(screen->ViewProjMatrix(), box, nearest) &&
+           nearest > static_cast<double>(limit) + kDepthMargin * std::max(1.0, std::fabs(double(limit)));
 }
 
 EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
@@ -96,7 +154,9 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
         if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
                 region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
             GrowPointBox(box, *screen);
-    const int place = region->CompareToBoundingBox(*mContext, state->SelectionState(), box);
+    int place = region->CompareToBoundingBox(*mContext, state->SelectionState(), box);
+    if (place != Devices::eRegionOutside && BeyondNearestHit(*region, state, box))
+        place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)
     {
         state->CullingState(CullState::Outside);

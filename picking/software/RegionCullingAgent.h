@@ -7,7 +7,13 @@ namespace Vyx
 {
 namespace Devices
 {
+class IIntersectionList;
+class ISelectionRegion;
 class SelectionContext;
+} // namespace Devices
+namespace Objects
+{
+class SBox3;
 }
 namespace Graphics
 {
@@ -15,7 +21,10 @@ namespace Graphics
 // whose box misses the region is pruned, one wholly inside is marked inside
 // (0x80), which its subtree inherits and the picking agents use for whole
 // hits. Boxes without extent are grown to two pixels, so that single points
-// are found by window regions.
+// are found by window regions. When only the nearest object hit through a
+// pick point is asked for, a box lying wholly deeper than the nearest hit of
+// the intersection list so far is pruned too: the traversal walks the world
+// front to back, so most of what lies behind the first hit is never visited.
 class VYX_GRAPHICS_API RegionCullingAgent : public AAgent
 {
 public:
@@ -25,7 +34,7 @@ public:
     VYX_CLASS_IDENTITY(RegionCullingAgent, u"RegionCullingAgent", AAgent)
     VYX_CLONE_NEW(RegionCullingAgent)
 
-    // Takes the selection context; true, so that cells are culled too.
+    // Takes the selection context and the intersection list; true, so that cells are culled too.
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
@@ -36,7 +45,11 @@ protected:
     ~RegionCullingAgent() override = default;
 
 private:
+    bool BeyondNearestHit(Devices::ISelectionRegion& region, TraversalState* state,
+                          const Objects::SBox3& box) const;
+
     Devices::SelectionContext* mContext = nullptr;
+    Devices::IIntersectionList* mList = nullptr;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -280,7 +280,9 @@ bool SelectionStage::InterpretParameters()
     AAgent* entityAgent = FindAgent(entity);
     SetPointer(pickAgent, EntityAgent::IntersectionListName(), query.list);
     SetPointer(entityAgent, EntityAgent::IntersectionListName(), query.list);
-    SetPointer(FindAgent(culling), RegionCullingAgent::SelectionContextName(), query.selection);
+    AAgent* cullingAgent = FindAgent(culling);
+    SetPointer(cullingAgent, EntityAgent::IntersectionListName(), query.list);
+    SetPointer(cullingAgent, RegionCullingAgent::SelectionContextName(), query.selection);
     SetPointer(pickAgent, RegionCullingAgent::SelectionContextName(), query.selection);
     SetPointer(entityAgent, RegionCullingAgent::SelectionContextName(), query.selection);
     query.region->Initialize(*mContext, *query.selection);

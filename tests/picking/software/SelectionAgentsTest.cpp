@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "tests/picking/software/SelectionTestSupport.h"
 
@@ -165,6 +167,117 @@ TEST_F(SelectionAgentsTest, PointBoxesAreGrownToTwoPixels)
     }
     dc.SelectionRegion(nullptr);
     culling->Delete();
+}
+
+TEST_F(SelectionAgentsTest, NearestObjectPicksPruneBoxesWhollyBehindTheNearestHit)
+{
+    // A pick at world (0.5, 0.5) whose list already holds a hit at the depth
+    // of z = 5; boxes over the pick at several depths, culled with the list
+    // under several queries. Only a nearest-only object pick through a point
+    // prunes, and only boxes lying wholly deeper than the hit.
+    auto* culling = new RegionCullingAgent();
+    culling->Inputs()[RegionCullingAgent::SelectionContextName()]->AsPointer(&context);
+    culling->Inputs()[EntityAgent::IntersectionListName()]->AsPointer(&hits);
+    Devices::ADrawContext dc(device.Get());
+    camera->Activate(dc);
+    Objects::AutoPtr<Devices::PointRegion> pick = PickAt(0.5f, 0.5f);
+    struct Case
+    {
+        const char* what;
+        int level;
+        unsigned options;
+        bool withHit;
+        double z0, z1;
+        bool pruned;
+    };
+    const Case cases[] = {
+        {"behind the hit", Devices::eLevelObject, 1, true, 6.0, 7.0, true},
+        {"just behind the hit", Devices::eLevelObject, 1, true, 5.01, 5.5, true},
+        {"in front of the hit", Devices::eLevelObject, 1, true, 2.0, 3.0, false},
+        {"across the hit", Devices::eLevelObject, 1, true, 4.0, 6.0, false},
+        {"starting at the hit", Devices::eLevelObject, 1, true, 5.0, 6.0, false},
+        {"behind, every hit asked for", Devices::eLevelObject, 0, true, 6.0, 7.0, false},
+        {"behind, face level", Devices::eLevelFace, 1, true, 6.0, 7.0, false},
+        {"behind, no hit yet", Devices::eLevelObject, 1, false, 6.0, 7.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        context.level = c.level;
+        context.options = c.options;
+        pick->Initialize(dc, context);
+        dc.SelectionRegion(pick.Get());
+        hits.Clear();
+        if (c.withHit)
+        {
+            vec3<float> at;
+            ASSERT_TRUE(pick->ToWindow({0.5f, 0.5f, 5.0f}, at));
+            Objects::AutoPtr<Devices::IIntersection> record(hits.NewItemIntersection());
+            record->Distance(at.z);
+            ASSERT_TRUE(hits.AddIfShortestDistance(record.Get()));
+        }
+        ASSERT_TRUE(culling->BeginPass(dc, world.Get(), false));
+        Objects::ListOfPUStrings names;
+        TraversalState* state = TraversalState::NewTraversalState(&names);
+        ASSERT_TRUE(state->Attach(SelectionState::InterfaceID()));
+        state->SelectionState()->SelectionLevel(c.level);
+        state->CullingState(0);
+        state->CurrentBox(Objects::SBox3(vec3<double>{0.0, 0.0, c.z0}, vec3<double>{1.0, 1.0, c.z1}));
+        const EAgentControl result = culling->Visit(dc, state, nullptr);
+        EXPECT_EQ(result, c.pruned ? ePrune : eContinue) << c.what;
+        EXPECT_EQ(state->CullingState(), c.pruned ? CullState::Outside : 0u) << c.what;
+        state->Delete();
+    }
+    dc.SelectionRegion(nullptr);
+    hits.Clear();
+    culling->Delete();
+}
+
+TEST_F(SelectionAgentsTest, NearestObjectPicksLeaveBoxesBehindTheFrontOneUntested)
+{
+    // A column of boxes one behind the other under the pick, added back to
+    // front: every query finds the front box; a nearest-only object pick
+    // walks the world front to back and never tests the boxes far behind it,
+    // while a pick of every hit tests them all.
+    constexpr int kColumn = 64;
+    std::vector<Objects::AutoPtr<StandInNode>> column;
+    for (int i = kColumn - 1; i >= 0; --i)
+    {
+        column.push_back(StandIn(nullptr, {0.0f, 0.0f, 1.25f * float(i)}));
+        column.back()->answer = Devices::eSelectionNotHandled;
+        ASSERT_TRUE(world->Add(column.back().Get()));
+    }
+    std::reverse(column.begin(), column.end());
+    Objects::AutoPtr<Devices::PointRegion> pick = PickAt(0.5f, 0.5f);
+    struct Case
+    {
+        unsigned options;
+        int hitCount;
+        bool backUntested;
+    };
+    for (const Case& c : {Case{0, kColumn, false}, Case{1, 1, true}})
+    {
+        for (auto& node : column)
+            node->tests = 0;
+        hits.Clear();
+        context.options = c.options;
+        ASSERT_TRUE(Query(pick.Get()));
+        ASSERT_EQ(hits.Count(), c.hitCount) << "options " << c.options;
+        if (c.options == 1)
+        {
+            EXPECT_EQ(hits[0]->HitNode(), AsHit(column.front().Get()));
+        }
+        int tested = 0;
+        for (auto& node : column)
+            tested += node->tests;
+        if (c.backUntested)
+        {
+            EXPECT_EQ(column.back()->tests, 0);
+            EXPECT_LT(tested, kColumn / 2);
+        }
+        else
+            EXPECT_EQ(tested, kColumn);
+    }
+    hits.Clear();
 }
 
 TEST_F(SelectionAgentsTest, SymbolNodesAreTestedOnlyInTheirViewports)
