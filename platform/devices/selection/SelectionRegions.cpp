@@ -211,12 +211,24 @@ void NodeState::Path(Vyx::Objects::ARefCounted* path, Vyx::Objects::SharedMatrix
     mWorldMatrix = matrix;
 }
 
+namespace
+{
+// A traversal resets and clears a record for every node it visits, and most
+// of the time the holder already holds what it is given (often nothing):
+// only a change takes and drops references.
+template <class T> void AssignIfChanged(Vyx::Objects::AutoPtr<T>& holder, T* value)
+{
+    if (holder.Get() != value)
+        holder = value;
+}
+} // namespace
+
 void NodeState::Reset(const NodeState& other)
 {
     mFlags = other.mFlags;
     mHitNode = other.mHitNode;
-    mPath = other.mPath.Get();
-    mWorldMatrix = other.mWorldMatrix.Get();
+    AssignIfChanged(mPath, other.mPath.Get());
+    AssignIfChanged(mWorldMatrix, other.mWorldMatrix.Get());
     mLevel = other.mLevel;
     mInstance = other.mInstance;
     mHitID = other.mHitID;
@@ -226,8 +238,8 @@ void NodeState::Clear()
 {
     mFlags = 0;
     mHitNode = nullptr;
-    mPath = nullptr;
-    mWorldMatrix = nullptr;
+    AssignIfChanged(mPath, static_cast<Vyx::Objects::ARefCounted*>(nullptr));
+    AssignIfChanged(mWorldMatrix, static_cast<Vyx::Objects::SharedMatrix*>(nullptr));
     mLines0.Clear();
     mLines1.Clear();
     mLevel = 1;
@@ -235,7 +247,7 @@ void NodeState::Clear()
     mHitID = nullptr;
     mVertices = nullptr;
     mComponents = 3;
-    mTransform = nullptr;
+    AssignIfChanged(mTransform, static_cast<Vyx::Objects::SharedMatrix*>(nullptr));
     mProjected.clear();
 }
 
