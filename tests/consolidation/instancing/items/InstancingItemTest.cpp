@@ -9,6 +9,7 @@
 #include "consolidation/instancing/items/NonInstancingNode.h"
 #include "consolidation/instancing/keys/InstancingBinKey.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
+#include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 
 namespace ConsolidationTests
@@ -220,6 +221,43 @@ TEST_F(InstancingItemTest, AnInstancingNodesBoxIsTheUnionOfItsSegmentsAfterCompa
     EXPECT_FALSE(item->ContainsInvalidSegment());
     EXPECT_EQ(node->WorldBox().mMin.x, 0.0);
     EXPECT_EQ(node->WorldBox().mMax.x, 5.0);
+}
+
+TEST_F(InstancingItemTest, RecordsThatStartWithAMatrixPlaceEachInstanceOfTheMesh)
+{
+    // Two records of the solid layout moving the shape by 10 and by 20 in x.
+    AutoPtr<Devices::AVertexFormat> layout(new Devices::AVertexFormat());
+    for (int row = 0; row < 4; ++row)
+        layout->AddField(
+            Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, row * 4, row + 1));
+    layout->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsageTexCoord, 16, 5));
+    Devices::VertexBufferBuilder records(Devices::FormatCache::Acquire(*layout));
+    for (float x : {10.0f, 20.0f})
+    {
+        float r[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1, 1, 1, 1, 0};
+        records.AddVertices(1, r);
+    }
+    AutoPtr<Devices::BaseInstanceBuffer> instances(
+        Instancing::InstanceRecordBuffer::Wrap(records.ToVertexBuffer()));
+    ASSERT_NE(instances, nullptr);
+    EXPECT_EQ(instances->GetMatrixFieldIndex(), 0);
+    AutoPtr<Devices::SimpleMesh> shape(Mesh(Objects::EPrimitiveType(4), 1));
+    AutoPtr<Devices::InstancedMesh> mesh(new Devices::InstancedMesh(
+        shape->PrimitiveType(), shape->VertexBuffer(), shape->IndexBuffer(), instances));
+    const Objects::Box3& model = shape->ModelBox();
+    EXPECT_FLOAT_EQ(mesh->ModelBox().mMin.x, model.mMin.x + 10.0f);
+    EXPECT_FLOAT_EQ(mesh->ModelBox().mMax.x, model.mMax.x + 20.0f);
+
+    // Records of another layout scale and offset the mesh.
+    AutoPtr<Devices::AVertexFormat> other(new Devices::AVertexFormat());
+    other->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 0, 1));
+    other->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 4, 2));
+    Devices::VertexBufferBuilder scaled(Devices::FormatCache::Acquire(*other));
+    const float s[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    scaled.AddVertices(1, s);
+    AutoPtr<Devices::BaseInstanceBuffer> plain(
+        Instancing::InstanceRecordBuffer::Wrap(scaled.ToVertexBuffer()));
+    EXPECT_NE(plain->GetInterface(Devices::ScaleAndOffsetInstanceBuffer::InterfaceID()), nullptr);
 }
 } // namespace
 } // namespace ConsolidationTests
