@@ -406,3 +406,44 @@ TEST_F(FilterWorldTest, AFrameDrawsTheSourceNodesOneByOneOrTheFedWorldsMergedDat
     APipeline::Terminate();
 }
 } // namespace FilterWorldTests
+
+namespace FilterWorldTests
+{
+TEST_F(FilterWorldTest, AFedInstancingWorldDrawsTheOccurrencesOfAMeshAsInstances)
+{
+    PipelineTests::RegisterStandardAgents();
+    AutoPtr<Instancing::LODInstancingWorld> instancing = new Instancing::LODInstancingWorld();
+    ListOfOccurrenceWorld list = WorldList({instancing.Get()});
+    AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
+    GeometryNode* leaf = Leaf(0);
+    leaf->SetFlags(ItemFlag::SharedVertexBuffers, true);
+    for (int g = 0; g < 20; ++g)
+    {
+        GroupNode* group = Group({leaf});
+        group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({float(g), 0, 0})),
+                           true);
+        ASSERT_TRUE(world->Add(group));
+    }
+    auto run = [&](const wchar* filterAgent)
+    {
+        auto* agents = new ListOfAgents();
+        for (const wchar* name : {filterAgent, u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+            agents->AddAgent(Objects::Intern(name));
+        APipeline pipeline;
+        pipeline.Agents(agents);
+        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device);
+        device->ClearLog();
+        pipeline.Run(
+            *dc,
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+            world.Get());
+        std::vector<int> instances;
+        for (const auto& d : device->Draws())
+            instances.push_back(d.instanceCount);
+        return instances;
+    };
+    EXPECT_EQ(run(u"ConsolidationFilterAgent"), std::vector<int>(20, 0)) << "one by one";
+    EXPECT_EQ(run(u"DrawFilterAgent"), std::vector<int>{20}) << "one instanced draw of the mesh";
+    APipeline::Terminate();
+}
+} // namespace FilterWorldTests
