@@ -89,6 +89,16 @@ private:
     bool mLog, mDialog;
 };
 
+// Reports an effect path a fragment from a package may not name; the message.
+KString RefuseEffectPath(const KString& path)
+{
+    const KString message = KString(u"The effect path ") + path +
+                            u" of a fragment loaded from a package leads out of its effect folders; "
+                            u"it is not opened.";
+    Error(message.TextData());
+    return message;
+}
+
 ScriptFragment* AsScript(Devices::AFragment* f)
 {
     return f ? static_cast<ScriptFragment*>(f->GetInterface(ScriptFragment::InterfaceID())) : nullptr;
@@ -228,11 +238,7 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
         if (!FragmentEffectPaths::InsideFolders(given))
         {
             DeleteMacros(macros);
-            const KString message = KString(u"The effect path ") + given +
-                                    u" of a fragment loaded from a package leads out of its effect folders; "
-                                    u"it is not opened.";
-            Error(message.TextData());
-            ReportError(eScriptErrorEffect, message);
+            ReportError(eScriptErrorEffect, RefuseEffectPath(given));
             return;
         }
         Devices::EffectCache& cache = mDevice->Caches().Effects();
@@ -313,7 +319,28 @@ void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*
     // Our device layer builds effects from effect files only: a fragment
     // effect is the effect of that name, when there is one.
     Devices::ARenderEffect* effect = nullptr;
-    if (mDevice)
+    Devices::AFragment* current = CurrentFragment();
+    if (mDevice && FragmentEffectPaths::Confined(current))
+    {
+        // A fragment from a package: an effect held by that name, or the
+        // effect file inside its effect folders.
+        const KString given(path);
+        if (!FragmentEffectPaths::InsideFolders(given))
+        {
+            ReportError(eScriptErrorFragmentEffect, RefuseEffectPath(given));
+            return;
+        }
+        Devices::EffectCache& cache = mDevice->Caches().Effects();
+        effect = cache.Find(path);
+        if (!effect)
+            if (UString* resolved = FragmentEffectPaths::Find(
+                    *current, HasEffectExtension(given) ? given : given + u".vyxfx"))
+            {
+                QuietWarnings quiet;
+                effect = cache.Acquire(resolved->Text(), nullptr, nullptr, 0, mDevice);
+            }
+    }
+    else if (mDevice)
     {
         QuietWarnings quiet;
         effect = mDevice->Caches().Effects().Acquire(path, mDevice);

@@ -222,17 +222,28 @@ TEST_F(LibraryScriptTest, ALibraryScriptsEffectPathsResolveOnlyInsideItsEffectFo
     WriteEffect(outside);
     Devices::Sys::FileHandler()->AddSearchPath(Wide(sources.string()).c_str());
 
+    WriteEffect(outside.parent_path() / "LibPathsFragment.vyxfx");
+    const std::u16string fragmentEffect = Wide((outside.parent_path() / "LibPathsFragment").string());
+
     struct Case
     {
+        const wchar* command;
         std::u16string path;
         bool loads; // when it comes from the library
     };
     const Case cases[] = {
-        {Wide(outside.string()), false},
+        {u"SetEffect", Wide(outside.string()), false},
         // Taken in code as "copy.fx" of the effect folders; from a package it
         // climbs out of them.
-        {u"..\\..\\copy.fx", false},
-        {u"LibPathsPlain.fx", true},
+        {u"SetEffect", u"..\\..\\copy.fx", false},
+        {u"SetFragmentEffect", fragmentEffect, false},
+        {u"SetEffect", u"LibPathsPlain.fx", true},
+    };
+    // An effect a cache holds for the path, by name or as a file.
+    auto opened = [](Devices::AVirtualDevice* d, const std::u16string& path)
+    {
+        Devices::EffectCache& cache = d->Caches().Effects();
+        return cache.Find(Objects::Intern(path)) || cache.Find(Objects::Intern(path + u"|"));
     };
     ListOfRawFragments made;
     std::vector<AutoPtr<ScriptFragment>> hold;
@@ -241,7 +252,7 @@ TEST_F(LibraryScriptTest, ALibraryScriptsEffectPathsResolveOnlyInsideItsEffectFo
         AutoPtr<ScriptFragment> f(new ScriptFragment());
         f->Name(Objects::Intern(Wide("LibPaths_" + std::to_string(i))));
         f->FragmentType(ScriptFragment::kScriptFragmentType);
-        f->AddCommand(u"SetEffect", u"fx", cases[i].path.c_str());
+        f->AddCommand(cases[i].command, u"fx", cases[i].path.c_str());
         ScriptInterpreter interpreter(context, Objects::EFORMAT_D24_UNORM_S8_UINT);
         EXPECT_TRUE(interpreter.RenderFragment(f.Get()))
             << "made in code: " << OS::Utf16ToUtf8(cases[i].path) << ": "
@@ -289,12 +300,11 @@ TEST_F(LibraryScriptTest, ALibraryScriptsEffectPathsResolveOnlyInsideItsEffectFo
                 << label << ": " << message;
             EXPECT_NE(errors.Text().find("leads out of its effect folders"), std::string::npos)
                 << errors.Text();
-            EXPECT_EQ(cache.Find(Objects::Intern(cases[i].path + u"|")), nullptr) << label;
+            EXPECT_FALSE(opened(fresh, cases[i].path)) << label;
+            EXPECT_TRUE(opened(device, cases[i].path)) << "made in code it opens " << label;
         }
         Objects::ObjModel::Factory()->RemoveObject(fragmentName);
     }
-    // Nothing outside was read for the fragments from the library.
-    EXPECT_EQ(fresh->Caches().Effects().Find(Objects::Intern(Wide(outside.string()) + u"|")), nullptr);
     freshContext->ReleaseRef();
     fresh->ReleaseRef();
 }
