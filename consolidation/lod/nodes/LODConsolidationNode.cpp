@@ -6,6 +6,7 @@
 #include "consolidation/bins/ConsolidationBin.h"
 #include "consolidation/bins/LODConsolidationOption.h"
 #include "consolidation/bins/OccurrenceItemBinIterator.h"
+#include "consolidation/instancing/bins/InstancingBin.h"
 #include "consolidation/keys/BaseBucketKey.h"
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/iterators/CommonBinsAndLODNodesIterator.h"
@@ -176,8 +177,13 @@ AOccurrenceItemBin* LODConsolidationNode::FindBin(int lod, TraversalState* state
         key->Delete();
         return found;
     }
-    // Instancing bins come with the instancing worlds; every key is merged.
-    Objects::AutoPtr<ConsolidationBin> bin = new (std::nothrow) ConsolidationBin(mWorld);
+    // A key that asks for instancing gets an instancing bin.
+    const bool instancing = key->InstancingKey() != nullptr;
+    Objects::AutoPtr<AOccurrenceItemBin> bin;
+    if (instancing)
+        bin = new Instancing::InstancingBin(mWorld, lod);
+    else
+        bin = new (std::nothrow) ConsolidationBin(mWorld);
     if (!bin.Get())
     {
         key->Delete();
@@ -188,7 +194,10 @@ AOccurrenceItemBin* LODConsolidationNode::FindBin(int lod, TraversalState* state
     // A bin the set could not take is not handed out: nothing would hold it.
     for (int i = 0; i < bins.Count(); ++i)
         if (bins[i] == bin.Get())
+        {
+            mHasInstancingBins = mHasInstancingBins || instancing;
             return bin.Get();
+        }
     return nullptr;
 }
 
