@@ -106,6 +106,11 @@ public:
     static void ConstructIndexBuffer(Devices::IndexBufferBuilder& ib, int base, int count,
                                      Objects::EPrimitiveType type);
 
+    // What a merged node takes from its bin's key: scheme, shader stages,
+    // the identity matrix, locale, priority, shadow and occlusion flags,
+    // clipping planes, style graph and its render item's drawing state.
+    static void TakeKeyDrawingState(GeometryNode& node, BaseBucketKey& key);
+
 protected:
     // Destroys the queue and the nodes (Clear) and the key.
     ~ConsolidationBin() override;

@@ -371,28 +371,33 @@ GeometryNode* ConsolidationBin::ConstructConsolidationNode(BaseBucketKey* key)
     if (!key)
         return node;
     node->EffectInst(key->EffectInst());
-    node->LocalGraphicScheme(key->LocalGraphicScheme());
-    node->LocalShaderStageSet(key->LocalShaderStageSet());
-    node->WorldMatrix(Objects::SharedMatrix::Identity(), true);
-    node->Locale(key->Locale());
-    node->Priority(key->Priority());
-    node->SetFlags(ItemFlag::NoCastShadow, !key->CastShadow());
-    node->SetFlags(ItemFlag::NoReceiveShadow, !key->ReceiveShadow());
-    node->SetFlags(ItemFlag::NoRasterOcclusion, !key->RasterOcclusion());
-    node->ClippingPlanes(key->ClippingPlanes());
-    if (Objects::ARefCounted* graph = key->StyleGraphObject())
-        node->Style(graph);
-    if (Devices::IRenderItem* item = node->RenderItem())
+    TakeKeyDrawingState(*node, *key);
+    return node;
+}
+
+void ConsolidationBin::TakeKeyDrawingState(GeometryNode& node, BaseBucketKey& key)
+{
+    node.LocalGraphicScheme(key.LocalGraphicScheme());
+    node.LocalShaderStageSet(key.LocalShaderStageSet());
+    node.WorldMatrix(Objects::SharedMatrix::Identity(), true);
+    node.Locale(key.Locale());
+    node.Priority(key.Priority());
+    node.SetFlags(ItemFlag::NoCastShadow, !key.CastShadow());
+    node.SetFlags(ItemFlag::NoReceiveShadow, !key.ReceiveShadow());
+    node.SetFlags(ItemFlag::NoRasterOcclusion, !key.RasterOcclusion());
+    node.ClippingPlanes(key.ClippingPlanes());
+    if (Objects::ARefCounted* graph = key.StyleGraphObject())
+        node.Style(graph);
+    if (Devices::IRenderItem* item = node.RenderItem())
     {
         if (auto* plain =
                 static_cast<Devices::RenderItem*>(item->GetInterface(Devices::RenderItem::InterfaceID())))
-            plain->DrawMethodCB(key->DrawMethodCB());
-        item->DrawPassCB(key->DrawPassCB());
-        item->StyleID(key->StyleID());
-        item->ClippingPlanes(key->ClippingPlanes());
-        item->IgnoreDCClippingPlanes(key->IgnoreDCClippingPlanes());
+            plain->DrawMethodCB(key.DrawMethodCB());
+        item->DrawPassCB(key.DrawPassCB());
+        item->StyleID(key.StyleID());
+        item->ClippingPlanes(key.ClippingPlanes());
+        item->IgnoreDCClippingPlanes(key.IgnoreDCClippingPlanes());
     }
-    return node;
 }
 
 bool ConsolidationBin::AddOldConsolidation(SourceMapping* mapping, Devices::IConsolidateableGeom* geometry,

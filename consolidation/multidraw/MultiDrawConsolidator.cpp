@@ -296,27 +296,7 @@ Objects::AutoPtr<MultiDrawNode> MultiDrawConsolidator::ConstructMultiDrawNode(Ba
     node->EffectInst(material);
     if (!key)
         return node;
-    node->LocalGraphicScheme(key->LocalGraphicScheme());
-    node->LocalShaderStageSet(key->LocalShaderStageSet());
-    node->WorldMatrix(Objects::SharedMatrix::Identity(), true);
-    node->Locale(key->Locale());
-    node->Priority(key->Priority());
-    node->SetFlags(ItemFlag::NoCastShadow, !key->CastShadow());
-    node->SetFlags(ItemFlag::NoReceiveShadow, !key->ReceiveShadow());
-    node->SetFlags(ItemFlag::NoRasterOcclusion, !key->RasterOcclusion());
-    node->ClippingPlanes(key->ClippingPlanes());
-    if (Objects::ARefCounted* graph = key->StyleGraphObject())
-        node->Style(graph);
-    if (Devices::IRenderItem* item = node->RenderItem())
-    {
-        if (auto* plain =
-                static_cast<Devices::RenderItem*>(item->GetInterface(Devices::RenderItem::InterfaceID())))
-            plain->DrawMethodCB(key->DrawMethodCB());
-        item->DrawPassCB(key->DrawPassCB());
-        item->StyleID(key->StyleID());
-        item->ClippingPlanes(key->ClippingPlanes());
-        item->IgnoreDCClippingPlanes(key->IgnoreDCClippingPlanes());
-    }
+    ConsolidationBin::TakeKeyDrawingState(*node, *key);
     return node;
 }
 
