@@ -380,33 +380,32 @@ bool InstancingBin::Add(Devices::ADrawContext& dc, TraversalState* state, Consol
     return false;
 }
 
+void InstancingBin::FileOnItsOwn(NonInstancingNode& node, TraversalState* state)
+{
+    const int at = mInstancedSources.IndexOf(&node);
+    if (at >= 0)
+        (void)mInstancedSources.RemoveAt(at);
+    if (ConsolidationMapping* mapping = MappingOf(node.SourceNode()))
+    {
+        mapping->RemoveOriginalInstancedItem(&node);
+        (void)mapping->AddUnconsolidatedItem(&node);
+    }
+    (void)mUnconsolidated.Add(&node);
+    if (SourceMapping* sources = SourceMapping::Get(&node, true))
+    {
+        ConsolidationSource record;
+        record.node = node.SourceNode();
+        record.item = state && state->RenderItems().Count() > 0 ? state->RenderItems()[0] : nullptr;
+        (void)sources->Add(record);
+    }
+}
+
 void InstancingBin::FilePendingUnconsolidated()
 {
     for (int i = 0; i < mPendingNodes.Count(); ++i)
-    {
-        auto* node = AsNonInstancingNode(mPendingNodes[i]);
-        if (!node)
-            continue;
-        const int at = mInstancedSources.IndexOf(node);
-        if (at >= 0)
-            (void)mInstancedSources.RemoveAt(at);
-        ConsolidationMapping* mapping = MappingOf(node->SourceNode());
-        if (mapping)
-        {
-            mapping->RemoveOriginalInstancedItem(node);
-            (void)mapping->AddUnconsolidatedItem(node);
-        }
-        (void)mUnconsolidated.Add(node);
-        TraversalState* state =
-            mPendingStates && i < mPendingStates->Count() ? (*mPendingStates)[i] : nullptr;
-        if (SourceMapping* sources = SourceMapping::Get(node, true))
-        {
-            ConsolidationSource record;
-            record.node = node->SourceNode();
-            record.item = state && state->RenderItems().Count() > 0 ? state->RenderItems()[0] : nullptr;
-            (void)sources->Add(record);
-        }
-    }
+        if (auto* node = AsNonInstancingNode(mPendingNodes[i]))
+            FileOnItsOwn(*node,
+                         mPendingStates && i < mPendingStates->Count() ? (*mPendingStates)[i] : nullptr);
 }
 
 InstancingNode* InstancingBin::ConstructInstancingNode(BaseBucketKey* key)
@@ -470,31 +469,31 @@ InstancingNode* InstancingBin::FindInstancingNode(Devices::VertexBufferBuilder& 
     return copied ? chosen : nullptr;
 }
 
-void InstancingBin::AddToInstancingMesh(BaseBucketKey*, TraversalState* state,
+bool InstancingBin::AddToInstancingMesh(BaseBucketKey*, TraversalState* state,
                                         Devices::VertexBufferBuilder& vertices, Devices::IRenderItem* item,
                                         InstancingItem* instancingItem, InstancingBufferMapping* mapping)
 {
-    if (!item || !state || !mBuilder)
-        return;
+    if (!item || !state || !mBuilder || !instancingItem)
+        return false;
     SourceView view(*state);
     const int first = vertices.VertexCount();
-    (void)mBuilder->ComputeInstanceData(item, vertices, -1, mInstancedEffect.Get(), state);
+    // A refused item, or one given no record, has no instance to stand for
+    // it: the caller draws it on its own.
+    if (!mBuilder->ComputeInstanceData(item, vertices, -1, mInstancedEffect.Get(), state) ||
+        vertices.VertexCount() == first)
+        return false;
     const int last = vertices.VertexCount();
     Objects::AutoPtr<InstancingSegment> segment(
         new (std::nothrow) InstancingSegment(uint32_t(first), uint32_t(last), mapping));
     if (!segment)
-        return;
+        return true;
     if (mapping)
         (void)mapping->AddSegment(segment.Get());
-    if (first != last && instancingItem)
-    {
-        segment->Box(StateBox(*state, *item));
-        (void)instancingItem->AddSegment(segment.Get());
-        if (mWorld)
-            mWorld->UpdateInstancingMesh(state, mInstancedEffect.Get(), vertices, first, last - first);
-        return;
-    }
-    (void)mEmptySegments.Add(segment.Get());
+    segment->Box(StateBox(*state, *item));
+    (void)instancingItem->AddSegment(segment.Get());
+    if (mWorld)
+        mWorld->UpdateInstancingMesh(state, mInstancedEffect.Get(), vertices, first, last - first);
+    return true;
 }
 
 void InstancingBin::FinishNode(InstancingNode& node, Devices::VertexBufferBuilder& vertices,
@@ -570,6 +569,8 @@ bool InstancingBin::Consolidate(Devices::ADrawContext&, Devices::VertexBufferBui
             continue;
         }
         const auto& items = state->RenderItems();
+        bool firstRefused = false;
+        int written = 0;
         for (int i = 0; i < items.Count(); ++i)
         {
             Devices::IRenderItem* item = items[i];
@@ -599,11 +600,29 @@ bool InstancingBin::Consolidate(Devices::ADrawContext&, Devices::VertexBufferBui
                     constructed = true;
                 }
             }
-            AddToInstancingMesh(mKey, state, vertices, item, current->Item(), bufferMapping);
+            if (!AddToInstancingMesh(mKey, state, vertices, item, current->Item(), bufferMapping))
+            {
+                if (i == 0)
+                    firstRefused = true;
+                continue;
+            }
+            ++written;
             SourceView view(*state);
             bounds.IncludeBox(StateBox(*state, *item));
         }
-        if (current && items.Count() > 0)
+        if (firstRefused)
+        {
+            // The pending node clones the state's first item: it draws it.
+            if (auto* single = s < mPendingNodes.Count() ? AsNonInstancingNode(mPendingNodes[s]) : nullptr)
+                FileOnItsOwn(*single, state);
+            if (bufferMapping->Segments().Count() == 0)
+            {
+                InstancingBufferMapping::RemoveFromConsolidationMapping(MappingOf(node), binId);
+                bufferMapping = nullptr;
+                previous = nullptr;
+            }
+        }
+        if (current && written > 0)
             if (SourceMapping* sources = SourceMapping::Get(current, true))
             {
                 ConsolidationSource record;

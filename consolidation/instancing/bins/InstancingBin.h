@@ -33,6 +33,7 @@ namespace Instancing
 class InstancingBufferMapping;
 class InstancingItem;
 class InstancingNode;
+class NonInstancingNode;
 
 // The bin of the items whose keys match, drawn as instances of one shared
 // mesh: Add files the items of a pass (those that cannot be instanced become
@@ -106,7 +107,10 @@ protected:
     // (which holds it); null when memory is short.
     InstancingNode* ConstructInstancingNode(BaseBucketKey* key);
     InstancingNode* FindInstancingNode(Devices::VertexBufferBuilder& vertices);
-    void AddToInstancingMesh(BaseBucketKey* key, TraversalState* state,
+    // Appends the item's record to the open node, with its segment; false,
+    // with nothing added, when the builder refuses the item or writes no
+    // record for it.
+    bool AddToInstancingMesh(BaseBucketKey* key, TraversalState* state,
                              Devices::VertexBufferBuilder& vertices, Devices::IRenderItem* item,
                              InstancingItem* instancingItem, InstancingBufferMapping* mapping);
     void Clear();
@@ -121,6 +125,9 @@ private:
     void FinishNode(InstancingNode& node, Devices::VertexBufferBuilder& vertices, Objects::SBox3& bounds);
     // The pending items drawn on their own after all (no instancing possible).
     void FilePendingUnconsolidated();
+    // A pending item drawn on its own: it leaves the instanced sources and
+    // its mapping lists it as unconsolidated.
+    void FileOnItsOwn(NonInstancingNode& node, TraversalState* state);
     // Unlinks and deletes the buffer mappings of the segments of a node's
     // item (or of the empty segments), invalidating the segments.
     void DetachSegments(const ListOfInstancingSegment& segments, bool dropBin);

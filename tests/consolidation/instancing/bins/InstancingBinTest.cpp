@@ -1,4 +1,5 @@
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "../../ConsolidationTestSupport.h"
@@ -14,8 +15,13 @@
 #include "consolidation/instancing/world/LODInstancingWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/members/SourceMapping.h"
+#include "core/worlds/ListWorld.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/meshes/InstancedMesh.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/math/SharedMatrix.h"
 
 namespace ConsolidationTests
@@ -346,7 +352,7 @@ TEST_F(InstancingBinTest, ARemovedSourceIsCompactedAwayAtTheNextUpdate)
     EXPECT_TRUE(bin->IsEmpty());
 }
 
-TEST_F(InstancingBinTest, ItemsWithoutRecordsLeaveOnlyEmptySegments)
+TEST_F(InstancingBinTest, ItemsGivenNoRecordAreDrawnOnTheirOwn)
 {
     InstanceBufferBuilderCache* cache = InstanceBufferBuilderCache::Instance();
     cache->Add(AcceptingEffect::InterfaceID(), new SilentBuilder());
@@ -356,13 +362,87 @@ TEST_F(InstancingBinTest, ItemsWithoutRecordsLeaveOnlyEmptySegments)
     EXPECT_TRUE(File(bin, host));
     EXPECT_TRUE(Consolidate(bin));
     EXPECT_EQ(bin->Consolidations()->Count(), 0);
-    EXPECT_EQ(bin->EmptySegments().Count(), 1);
-    EXPECT_FALSE(bin->IsEmpty());
+    EXPECT_EQ(bin->EmptySegments().Count(), 0);
+    EXPECT_EQ(bin->InstancedSources().Count(), 0);
+    ASSERT_EQ(bin->UnconsolidatedItems().Count(), 1);
+    auto* single = dynamic_cast<NonInstancingNode*>(bin->UnconsolidatedItems().Data()[0]);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->SourceNode(), host);
+    ConsolidationMapping* mapping =
+        ConsolidationMapping::GetFromNode(host, ConsolidationMapping::IdOf(world.Get()));
+    EXPECT_EQ(mapping->UnconsolidatedItems().Count(), 1);
+    EXPECT_EQ(mapping->OriginalInstancedItems().Count(), 0);
+    EXPECT_EQ(InstancingBufferMapping::GetFromConsolidationMapping(mapping,
+                                                                   InstancingBufferMapping::IdOf(bin), false),
+              nullptr);
     bin->Remove(host);
     bin->UpdateConsolidation();
-    EXPECT_EQ(bin->EmptySegments().Count(), 0);
     EXPECT_TRUE(bin->IsEmpty());
     cache->Remove(AcceptingEffect::InterfaceID());
+}
+
+TEST_F(InstancingBinTest, AnItemTheBuilderRefusesIsDrawnOnItsOwnBesideTheInstances)
+{
+    // The bin's key is a solid one; the middle item's own effect is not.
+    Devices::ARenderEffect* effect =
+        device->Caches().Effects().Acquire(Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    AutoPtr<Devices::EffectInstance> basic = new Devices::BasicMaterialEffectInstance(effect);
+    GeometryNode* first = Host(0);
+    GeometryNode* refused = Host(1, basic);
+    GeometryNode* last = Host(2);
+    InstancingBin* bin = Bin(first);
+    for (GeometryNode* n : {first, refused, last})
+        EXPECT_TRUE(File(bin, n));
+    ASSERT_TRUE(Consolidate(bin));
+
+    ASSERT_EQ(RecordCounts(bin), (std::vector<int>{2}));
+    auto* instances = static_cast<InstancingNode*>(bin->Consolidations()->Data()[0]);
+    EXPECT_EQ(RecordXs(instances), (std::vector<float>{0, 2}));
+    EXPECT_EQ(bin->InstancedSources().Count(), 2);
+    ASSERT_EQ(bin->UnconsolidatedItems().Count(), 1);
+    auto* single = dynamic_cast<NonInstancingNode*>(bin->UnconsolidatedItems().Data()[0]);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->SourceNode(), refused);
+    EXPECT_EQ(single->RenderItem()->EffectInst(), basic.Get());
+    ConsolidationMapping* mapping =
+        ConsolidationMapping::GetFromNode(refused, ConsolidationMapping::IdOf(world.Get()));
+    EXPECT_EQ(mapping->UnconsolidatedItems().Count(), 1);
+    EXPECT_EQ(mapping->OriginalInstancedItems().Count(), 0);
+    EXPECT_EQ(InstancingBufferMapping::GetFromConsolidationMapping(mapping,
+                                                                   InstancingBufferMapping::IdOf(bin), false),
+              nullptr);
+    // The instances' node names only the accepted sources.
+    std::vector<ARenderNode*> named;
+    for (const ConsolidationSource& r : SourceMapping::Get(instances, false)->Sources())
+        named.push_back(r.node.Get());
+    EXPECT_EQ(named, (std::vector<ARenderNode*>{first, last}));
+
+    // Drawn: one instanced draw of the two accepted items, one plain draw
+    // of the refused one.
+    std::vector<ARenderNode*> drawn = Walk(bin->GetIterator(*dc, false));
+    ASSERT_EQ(drawn.size(), 2u);
+    ListWorld list(drawn.data(), 0, int(drawn.size()));
+    auto* agents = new ListOfAgents();
+    for (const wchar* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+        agents->AddAgent(Objects::Intern(name));
+    APipeline pipeline;
+    pipeline.Agents(agents);
+    device->ClearLog();
+    Devices::Sys::NextFrameStamp();
+    pipeline.Run(
+        *dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+        &list);
+    std::multiset<int> instanceCounts;
+    for (const Devices::RecordingDevice::DrawRecord& d : device->Draws())
+        instanceCounts.insert(d.instanceCount);
+    EXPECT_EQ(instanceCounts, (std::multiset<int>{0, 2}));
+
+    // The refused item leaves like any other.
+    bin->Remove(refused);
+    bin->UpdateConsolidation();
+    EXPECT_EQ(bin->UnconsolidatedItems().Count(), 0);
+    EXPECT_EQ(RecordCounts(bin), (std::vector<int>{2}));
 }
 
 TEST_F(InstancingBinTest, TheIteratorShowsInstancesOrTheItemsOneByOne)
