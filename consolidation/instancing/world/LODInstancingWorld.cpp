@@ -6,11 +6,10 @@
 #include "consolidation/instancing/keys/InstancingBinKey.h"
 #include "consolidation/instancing/nodes/OccurrenceNode.h"
 #include "consolidation/instancing/world/InstancingNotifier.h"
+#include "consolidation/occurrences/OccurrenceWorldSupport.h"
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ItemFlags.h"
 #include "pipeline/agents/AAgent.h"
-#include "pipeline/agents/SwapAgent.h"
-#include "platform/devices/Parameter.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/spatial/SingletonIterator.h"
 
@@ -107,20 +106,8 @@ void LODInstancingWorld::MaxInstancingSize(int size)
 
 void LODInstancingWorld::Initialize()
 {
-    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"LODAgent", u"SwapAgent"})
-    {
-        AAgent* agent = nullptr;
-        if (mRealizeAgents.AddAgent(Objects::Intern(name), &agent) && agent)
-            if (agent->GetInterface(SwapAgent::InterfaceID()))
-                if (Devices::AParameter* p = agent->Inputs()[SwapAgent::UseStyleGraphName()])
-                    p->AsBool(false);
-    }
-    mDrawContext = new (std::nothrow) Devices::ADrawContext(nullptr);
-    if (Devices::ADrawContext* dc = mDrawContext.Get())
-    {
-        dc->ViewMatrix(Objects::SharedMatrix::Identity());
-        dc->ProjMatrix(Objects::SharedMatrix::Identity());
-    }
+    Occurrences::OccurrenceWorldSupport::AddRealizeAgents(mRealizeAgents);
+    mDrawContext = Occurrences::OccurrenceWorldSupport::NewIdentityDrawContext();
     mSingleNodeWorld = new (std::nothrow) SingleNodeWorld();
     if (!mPrototypeKey)
         mPrototypeKey = new InstancingBinKey();
@@ -162,22 +149,12 @@ Objects::IWorldIterator* LODInstancingWorld::GetIterator(Objects::ESceneFilter)
 
 AAgent* LODInstancingWorld::AcquireOccurrenceCreationAgent()
 {
-    ListOfAgents list;
-    AAgent* agent = nullptr;
-    if (!list.AddAgent(OccurrenceAgent::InterfaceID(), &agent) || !agent)
-        return nullptr;
-    list.Clear();
-    if (auto* occurrence = static_cast<OccurrenceAgent*>(agent->GetInterface(OccurrenceAgent::InterfaceID())))
-        occurrence->World(this);
-    return agent;
+    return Occurrences::OccurrenceWorldSupport::AcquireRegisteredAgent<OccurrenceAgent>(this);
 }
 
 AAgent* LODInstancingWorld::AcquireOccurrenceRemovalAgent()
 {
-    auto* agent = new (std::nothrow) OccurrenceRemovalAgent();
-    if (agent)
-        agent->World(this);
-    return agent;
+    return Occurrences::OccurrenceWorldSupport::NewAgent<OccurrenceRemovalAgent>(this);
 }
 
 void LODInstancingWorld::AddOccurrenceNode(Occurrences::AOccurrenceNode* node)

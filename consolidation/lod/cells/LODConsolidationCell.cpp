@@ -8,11 +8,11 @@
 #include "consolidation/lod/nodes/TextLODConsolidationNode.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
+#include "consolidation/occurrences/OccurrenceWorldSupport.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/objects/threads/Mutex.h"
 #include "platform/objects/threads/MutexPool.h"
-#include "platform/os/DebugOutput.h"
 #include "platform/os/OS.h"
 
 #include <algorithm>
@@ -447,15 +447,7 @@ namespace
 {
 constexpr size_t kLineSize = 1000;
 
-void DumpLine(int indent, const wchar* text)
-{
-    wchar line[kLineSize];
-    OS::wcscpy_s(line, kLineSize, u">");
-    for (int i = 0; i < indent; ++i)
-        OS::wcscat_s(line, kLineSize, u"  ");
-    OS::wcscat_s(line, kLineSize, text);
-    OutputDebugStringW(line);
-}
+constexpr auto DumpLine = &Occurrences::OccurrenceWorldSupport::DumpLine;
 
 int VertexCountOf(ARenderNode* merged)
 {

@@ -10,15 +10,14 @@
 #include "consolidation/mapping/ConsolidationGroupNotifier.h"
 #include "consolidation/mapping/ConsolidationNotifier.h"
 #include "consolidation/members/OccurrenceNode.h"
+#include "consolidation/occurrences/OccurrenceWorldSupport.h"
 #include "consolidation/occurrences/SingleNodeRun.h"
 #include "consolidation/world/ConsolidatedWorld.h"
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/agents/SwapAgent.h"
 #include "pipeline/culling/RealizeBoxAgent.h"
-#include "platform/devices/Parameter.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
@@ -84,20 +83,8 @@ void LODConsolidatedWorld::Initialize()
         }
         mRemovalPipeline.Agents(agents);
     }
-    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"LODAgent", u"SwapAgent"})
-    {
-        AAgent* agent = nullptr;
-        if (mRealizeAgents.AddAgent(Objects::Intern(name), &agent) && agent)
-            if (agent->GetInterface(SwapAgent::InterfaceID()))
-                if (Devices::AParameter* p = agent->Inputs()[SwapAgent::UseStyleGraphName()])
-                    p->AsBool(false);
-    }
-    mDrawContext = new (std::nothrow) Devices::ADrawContext(nullptr);
-    if (Devices::ADrawContext* dc = mDrawContext.Get())
-    {
-        dc->ViewMatrix(Objects::SharedMatrix::Identity());
-        dc->ProjMatrix(Objects::SharedMatrix::Identity());
-    }
+    Occurrences::OccurrenceWorldSupport::AddRealizeAgents(mRealizeAgents);
+    mDrawContext = Occurrences::OccurrenceWorldSupport::NewIdentityDrawContext();
     mSingleNodeWorld = new (std::nothrow) SingleNodeWorld();
     if (!mKey)
         mKey = new (std::nothrow) BaseBucketKey();
@@ -210,22 +197,12 @@ int LODConsolidatedWorld::Count()
 
 AAgent* LODConsolidatedWorld::AcquireOccurrenceCreationAgent()
 {
-    ListOfAgents list;
-    AAgent* agent = nullptr;
-    if (!list.AddAgent(OccurrenceAgent::InterfaceID(), &agent) || !agent)
-        return nullptr;
-    list.Clear();
-    if (auto* occurrence = static_cast<OccurrenceAgent*>(agent->GetInterface(OccurrenceAgent::InterfaceID())))
-        occurrence->World(this);
-    return agent;
+    return Occurrences::OccurrenceWorldSupport::AcquireRegisteredAgent<OccurrenceAgent>(this);
 }
 
 AAgent* LODConsolidatedWorld::AcquireOccurrenceRemovalAgent()
 {
-    auto* agent = new (std::nothrow) OccurrenceRemovalAgent();
-    if (agent)
-        agent->World(this);
-    return agent;
+    return Occurrences::OccurrenceWorldSupport::NewAgent<OccurrenceRemovalAgent>(this);
 }
 
 void LODConsolidatedWorld::AddOccurrenceNode(Occurrences::AOccurrenceNode* node)
