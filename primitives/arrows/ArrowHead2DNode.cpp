@@ -43,9 +43,8 @@ ArrowHead2DNode<T>::ArrowHead2DNode(Objects::ArrowHead2D<T>* model, Devices::Eff
 
 template <class T>
 ArrowHead2DNode<T>::ArrowHead2DNode(const ArrowHead2DNode& other)
-    : ARenderNode(other), Objects::NetObjectCountImpl<ArrowHead2DNode<T>>(other), mModel(other.mModel.Get()),
-      mEffect(other.mEffect.Get()), mWorldMatrix(other.mWorldMatrix.Get()), mFormat(other.mFormat.Get()),
-      mWorldBox(other.mWorldBox)
+    : PlacedNode<ARenderNode>(other), Objects::NetObjectCountImpl<ArrowHead2DNode<T>>(other),
+      mModel(other.mModel.Get()), mEffect(other.mEffect.Get()), mFormat(other.mFormat.Get())
 {
     if (!Attributes())
         Attributes(AttributeCache::New());
@@ -55,12 +54,10 @@ template <class T> ArrowHead2DNode<T>& ArrowHead2DNode<T>::operator=(const Arrow
 {
     if (this != &other)
     {
-        ARenderNode::operator=(other);
+        PlacedNode<ARenderNode>::operator=(other);
         mModel = other.mModel.Get();
         mEffect = other.mEffect.Get();
-        mWorldMatrix = other.mWorldMatrix.Get();
         mFormat = other.mFormat.Get();
-        mWorldBox = other.mWorldBox;
     }
     return *this;
 }
@@ -108,37 +105,14 @@ template <class T> void ArrowHead2DNode<T>::VertexFormat(Devices::AVertexFormat*
     SetFlags(ItemFlag::GeometryRealized, false);
 }
 
-template <class T>
-void ArrowHead2DNode<T>::WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy)
-{
-    mWorldMatrix = CombineOriginAndWorld(matrix, strategy);
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-template <class T> void ArrowHead2DNode<T>::WorldMatrix(SharedMatrix* matrix, bool combine)
-{
-    AutoPtr<SharedMatrix> hold(matrix);
-    mWorldMatrix = combine ? CombineOriginAndWorld(matrix) : matrix;
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-template <class T> SharedMatrix* ArrowHead2DNode<T>::WorldMatrix()
-{
-    if (!mWorldMatrix.Get())
-        mWorldMatrix = CombineOriginAndWorld(static_cast<SharedMatrix*>(nullptr));
-    return mWorldMatrix.Get();
-}
-
 template <class T> Objects::SBox3 ArrowHead2DNode<T>::WorldBox()
 {
-    if (!Test(ItemFlag::WorldBoxValid))
-    {
-        Objects::ArrowHead2D<T>* model = mModel.Get();
-        mWorldBox = APrimitiveNode::PlacedModelBox(model ? model->BoundingBox() : Objects::SBox3(),
-                                                   mWorldMatrix.Get(), GeometryOrigin(), Locale());
-        SetFlags(ItemFlag::WorldBoxValid, true);
-    }
-    return mWorldBox;
+    return this->CachedWorldBox(
+        [this]
+        {
+            Objects::ArrowHead2D<T>* model = mModel.Get();
+            return model ? model->BoundingBox() : Objects::SBox3();
+        });
 }
 
 template <class T> Devices::AVertexFormat* ArrowHead2DNode<T>::BuildFormat(Devices::AVirtualDevice* device)

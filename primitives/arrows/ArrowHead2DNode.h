@@ -5,6 +5,7 @@
 #include "platform/objects/geometry/arrows/ArrowHead2D.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassIdentity.h"
+#include "primitives/nodes/PlacedNode.h"
 
 namespace Vyx
 {
@@ -21,7 +22,7 @@ namespace Graphics
 // effect instance. A new model or vertex format rebuilds the items; a new
 // effect instance only reaches the items it has.
 template <class T>
-class VYX_GRAPHICS_API ArrowHead2DNode : public ARenderNode,
+class VYX_GRAPHICS_API ArrowHead2DNode : public PlacedNode<ARenderNode>,
                                          public Objects::NetObjectCountImpl<ArrowHead2DNode<T>>
 {
     VYX_NET_OBJECT_COUNT(ArrowHead2DNode);
@@ -43,10 +44,6 @@ public:
     // box without a model.
     Objects::SBox3 WorldBox() override;
     using ARenderNode::WorldBox;
-    void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy) override;
-    void WorldMatrix(Objects::SharedMatrix* matrix, bool combine) override;
-    Objects::SharedMatrix* WorldMatrix() override;
-    using ARenderNode::WorldMatrix;
     // The model's start point, (0, 0, 0) without a model.
     vec3<double> GeometryOrigin() override;
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator** it) override;
@@ -72,9 +69,7 @@ private:
 
     Objects::AutoPtr<Objects::ArrowHead2D<T>> mModel;
     Objects::AutoPtr<Devices::EffectInstance> mEffect;
-    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     Objects::AutoPtr<Devices::AVertexFormat> mFormat;
-    Objects::SBox3 mWorldBox;
 };
 
 extern template class ArrowHead2DNode<float>;

@@ -48,9 +48,8 @@ template <class T> ImageNode2<T>::ImageNode2(Objects::Image<T>* model) : mModel(
 
 template <class T>
 ImageNode2<T>::ImageNode2(const ImageNode2& other)
-    : ARenderNode(other), Objects::NetObjectCountImpl<ImageNode2<T>>(other), mModel(other.mModel.Get()),
-      mWorldMatrix(other.mWorldMatrix.Get()), mEffect(other.mEffect.Get()),
-      mUseDrawOrderZ(other.mUseDrawOrderZ), mWorldBox(other.mWorldBox)
+    : PlacedNode<ARenderNode>(other), Objects::NetObjectCountImpl<ImageNode2<T>>(other),
+      mModel(other.mModel.Get()), mEffect(other.mEffect.Get()), mUseDrawOrderZ(other.mUseDrawOrderZ)
 {
     if (!Attributes())
         NewItem();
@@ -60,12 +59,10 @@ template <class T> ImageNode2<T>& ImageNode2<T>::operator=(const ImageNode2& oth
 {
     if (this != &other)
     {
-        ARenderNode::operator=(other);
+        PlacedNode<ARenderNode>::operator=(other);
         mModel = other.mModel.Get();
-        mWorldMatrix = other.mWorldMatrix.Get();
         mEffect = other.mEffect.Get();
         mUseDrawOrderZ = other.mUseDrawOrderZ;
-        mWorldBox = other.mWorldBox;
     }
     return *this;
 }
@@ -130,37 +127,14 @@ template <class T> void ImageNode2<T>::UseDrawOrderZ(bool on)
     SetFlags(ItemFlag::GeometryRealized, false);
 }
 
-template <class T>
-void ImageNode2<T>::WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy)
-{
-    mWorldMatrix = CombineOriginAndWorld(matrix, strategy);
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-template <class T> void ImageNode2<T>::WorldMatrix(SharedMatrix* matrix, bool combine)
-{
-    AutoPtr<SharedMatrix> hold(matrix);
-    mWorldMatrix = combine ? CombineOriginAndWorld(matrix) : matrix;
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-template <class T> SharedMatrix* ImageNode2<T>::WorldMatrix()
-{
-    if (!mWorldMatrix.Get())
-        mWorldMatrix = CombineOriginAndWorld(static_cast<SharedMatrix*>(nullptr));
-    return mWorldMatrix.Get();
-}
-
 template <class T> Objects::SBox3 ImageNode2<T>::WorldBox()
 {
-    if (!Test(ItemFlag::WorldBoxValid))
-    {
-        Objects::Image<T>* model = mModel.Get();
-        mWorldBox = APrimitiveNode::PlacedModelBox(model ? model->BoundingBox() : Objects::SBox3(),
-                                                   mWorldMatrix.Get(), GeometryOrigin(), Locale());
-        SetFlags(ItemFlag::WorldBoxValid, true);
-    }
-    return mWorldBox;
+    return this->CachedWorldBox(
+        [this]
+        {
+            Objects::Image<T>* model = mModel.Get();
+            return model ? model->BoundingBox() : Objects::SBox3();
+        });
 }
 
 template <class T> void ImageNode2<T>::ApplyTexture(Devices::AVirtualDevice* device)

@@ -5,6 +5,7 @@
 #include "platform/objects/geometry/images/Image.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassIdentity.h"
+#include "primitives/nodes/PlacedNode.h"
 
 namespace Vyx
 {
@@ -25,7 +26,8 @@ namespace Graphics
 // It keeps one render item of its own, realized again after a new model or
 // effect.
 template <class T>
-class VYX_GRAPHICS_API ImageNode2 : public ARenderNode, public Objects::NetObjectCountImpl<ImageNode2<T>>
+class VYX_GRAPHICS_API ImageNode2 : public PlacedNode<ARenderNode>,
+                                    public Objects::NetObjectCountImpl<ImageNode2<T>>
 {
     VYX_NET_OBJECT_COUNT(ImageNode2);
 
@@ -42,10 +44,6 @@ public:
     // box without a model.
     Objects::SBox3 WorldBox() override;
     using ARenderNode::WorldBox;
-    void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy) override;
-    void WorldMatrix(Objects::SharedMatrix* matrix, bool combine) override;
-    Objects::SharedMatrix* WorldMatrix() override;
-    using ARenderNode::WorldMatrix;
     // The centre of the model's box, (0, 0, 0) without a model.
     vec3<double> GeometryOrigin() override;
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator** it) override;
@@ -73,10 +71,8 @@ private:
                        Objects::AutoPtr<Devices::AIndexBuffer>& ib);
 
     Objects::AutoPtr<Objects::Image<T>> mModel;
-    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     Objects::AutoPtr<Devices::EffectInstance> mEffect;
     bool mUseDrawOrderZ = false;
-    Objects::SBox3 mWorldBox;
 };
 
 extern template class ImageNode2<float>;

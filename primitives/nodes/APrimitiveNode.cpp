@@ -50,9 +50,8 @@ APrimitiveNode::APrimitiveNode()
 }
 
 APrimitiveNode::APrimitiveNode(const APrimitiveNode& other)
-    : ARenderNode(other), NetObjectCountImpl<APrimitiveNode>(other), mEffect(other.mEffect.Get()),
-      mStyleID(other.mStyleID), mModel(other.mModel.Get()), mWorldMatrix(other.mWorldMatrix.Get()),
-      mWorldBox(other.mWorldBox)
+    : PlacedNode<ARenderNode>(other), NetObjectCountImpl<APrimitiveNode>(other), mEffect(other.mEffect.Get()),
+      mStyleID(other.mStyleID), mModel(other.mModel.Get())
 {
     if (!Attributes())
         Attributes(AttributeCache::New());
@@ -62,12 +61,10 @@ APrimitiveNode& APrimitiveNode::operator=(const APrimitiveNode& other)
 {
     if (this == &other)
         return *this;
-    ARenderNode::operator=(other);
+    PlacedNode<ARenderNode>::operator=(other);
     mModel = other.mModel.Get();
     mEffect = other.mEffect.Get();
-    mWorldMatrix = other.mWorldMatrix.Get();
     mStyleID = other.mStyleID;
-    mWorldBox = other.mWorldBox;
     return *this;
 }
 
@@ -120,52 +117,19 @@ void APrimitiveNode::Model(APrimitive* model)
     }
 }
 
-SBox3 APrimitiveNode::PlacedModelBox(SBox3 box, SharedMatrix* world, const vec3<double>& origin,
-                                     Objects::ALocale* locale)
-{
-    if (!world || box.IsEmpty())
-        return box;
-    box.Translate(vec3<double>{-origin.x, -origin.y, -origin.z});
-    box.TransformAndRebox(DeviceMatrixOf(*world));
-    TransformBoxToWorld(box, locale);
-    return box;
-}
-
 SBox3 APrimitiveNode::WorldBox()
 {
-    if (!Test(ItemFlag::WorldBoxValid))
-    {
-        APrimitive* model = mModel.Get();
-        mWorldBox = PlacedModelBox(model ? model->BoundingBox() : SBox3(), mWorldMatrix.Get(),
-                                   GeometryOrigin(), Locale());
-        SetFlags(ItemFlag::WorldBoxValid, true);
-    }
-    return mWorldBox;
+    return CachedWorldBox(
+        [this]
+        {
+            APrimitive* model = mModel.Get();
+            return model ? model->BoundingBox() : SBox3();
+        });
 }
 
 Objects::IWorldIterator* APrimitiveNode::GetIterator(Objects::ESceneFilter)
 {
     return nullptr;
-}
-
-void APrimitiveNode::WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy)
-{
-    mWorldMatrix = CombineOriginAndWorld(matrix, strategy);
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-void APrimitiveNode::WorldMatrix(SharedMatrix* matrix, bool combine)
-{
-    AutoPtr<SharedMatrix> hold(matrix);
-    mWorldMatrix = combine ? CombineOriginAndWorld(matrix) : matrix;
-    SetFlags(ItemFlag::WorldBoxValid, false);
-}
-
-SharedMatrix* APrimitiveNode::WorldMatrix()
-{
-    if (!mWorldMatrix.Get())
-        mWorldMatrix = CombineOriginAndWorld(static_cast<SharedMatrix*>(nullptr));
-    return mWorldMatrix.Get();
 }
 
 vec3<double> APrimitiveNode::GeometryOrigin()

@@ -4,6 +4,7 @@
 #include "foundation/Export.h"
 #include "platform/objects/geometry/curves/APrimitive.h"
 #include "platform/objects/geometry/curves/APrimitiveContext.h"
+#include "primitives/nodes/PlacedNode.h"
 
 namespace Vyx
 {
@@ -33,7 +34,8 @@ enum EPrimitiveNodeState : int
 // Sharable primitives of equal shape and sampling share one vertex-buffer
 // set and index buffer through the device's buffer cache, built under the
 // named lock of their key; a node with a style graph samples privately.
-class VYX_GRAPHICS_API APrimitiveNode : public ARenderNode, public Objects::NetObjectCountImpl<APrimitiveNode>
+class VYX_GRAPHICS_API APrimitiveNode : public PlacedNode<ARenderNode>,
+                                        public Objects::NetObjectCountImpl<APrimitiveNode>
 {
 public:
     using RealizeHook = EPrimitiveNodeState (*)(Devices::ADrawContext&, TraversalState&,
@@ -53,12 +55,6 @@ public:
     Objects::UString* ClassName() override;
     // "Stock_Solid", the effect of nodes that have none of their own.
     static Objects::UString* StockSolidName();
-    // The world box of a node drawn from a model's box: the box moved so that
-    // the geometry origin is at the local origin, through the world matrix,
-    // then into world space by the locale; an empty box, or one without a
-    // matrix, is given back as it is.
-    static Objects::SBox3 PlacedModelBox(Objects::SBox3 box, Objects::SharedMatrix* world,
-                                         const vec3<double>& origin, Objects::ALocale* locale);
 
     unsigned char StyleID() const { return mStyleID; }
     void StyleID(unsigned char id) { mStyleID = id; }
@@ -76,10 +72,6 @@ public:
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using ARenderNode::GetIterator;
     bool HasChildren() override { return false; }
-    void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy) override;
-    void WorldMatrix(Objects::SharedMatrix* matrix, bool combine) override;
-    Objects::SharedMatrix* WorldMatrix() override;
-    using ARenderNode::WorldMatrix;
     const Objects::SBox3* LODBox() override { return nullptr; }
     ILODMapSchema* LODMapSchema() override { return nullptr; }
     vec3<double> GeometryOrigin() override;
@@ -148,8 +140,6 @@ protected:
 private:
     unsigned char mStyleID = 0;
     Objects::AutoPtr<Objects::APrimitive> mModel;
-    Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
-    Objects::SBox3 mWorldBox;
 
     static RealizeHook mPreRealizationCB;
     static RealizeHook mPostRealizationCB;
