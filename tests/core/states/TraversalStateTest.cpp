@@ -131,9 +131,12 @@ TEST(TraversalState, ChildrenMirrorTheParentsActiveClientStates)
     static_cast<CountClient*>(parent->ClientState(p3->mName))->mValue = 33;
     child->ResetClient(parent.s);
     EXPECT_EQ(ActiveIndices(child.s), (std::vector<int>{i1, i3}));
+    // A state from the pool may keep inactive client states of whatever used
+    // it before: the chain is read for this test's classes.
     std::vector<int> chain;
     for (ClientTraversalState* c = child->FirstClientState(); c; c = c->Next())
-        chain.push_back(c->StateIndex());
+        if (const int i = c->StateIndex(); i == i1 || i == i2 || i == i3 || i == i4)
+            chain.push_back(i);
     EXPECT_EQ(chain, (std::vector<int>{i1, i2, i3, i4}));
     EXPECT_EQ(static_cast<CountClient*>(child->ClientState(p3->mName))->mValue, 33);
     EXPECT_EQ(child->ClientState(p2->mName), nullptr); // inactive, kept for reuse
