@@ -36,6 +36,7 @@
 #include "serialization/fragments/FragmentInstanceSerializer.h"
 #include "serialization/fragments/FragmentLibrarySerializer.h"
 #include "serialization/fragments/ScriptFragmentSerializer.h"
+#include "serialization/geometry/GeometryRegistration.h"
 #include "serialization/lights/LightInstanceSerializer.h"
 #include "serialization/lights/LightingSerializer.h"
 #include "serialization/lights/ShadowMapShadowerSerializer.h"
@@ -70,7 +71,7 @@ using Objects::UString;
 // The prototypes of the serializers, each under the class names of the
 // objects it writes. Classes whose serializers come with other parts of the
 // library (textures, fragments, lights, styles, views, LOD-consolidated
-// worlds, primitive nodes and math objects) are registered with them.
+// worlds) are registered with them.
 void SerializerFactory::Initialize()
 {
     auto add = [this](std::initializer_list<UString*> keys, Serializer* prototype)
@@ -134,6 +135,7 @@ void SerializerFactory::Initialize()
     add({Devices::TextureInstance::InterfaceID()}, new TextureInstanceSerializer());
     add({Devices::ASimpleTexture::InterfaceID()}, new SimpleTextureSerializer());
     add({Devices::LODTexture::InterfaceID()}, new LODTextureSerializer());
+    RegisterGeometrySerializers(*this);
 }
 
 void SerializerTraitFactory::Initialize()

@@ -101,9 +101,10 @@ ESerializerState RenderNodeSerializer::DeSerialize(SharedPtr<IContainer>& contai
     }
     Objects::IBaseInterface* loaded = nullptr;
     DeserializeLinkContainer(loaded, c, u"ClippingPlane", ctx);
+    // A set of either precision.
     if (loaded)
-        node->ClippingPlanes(static_cast<Objects::APlaneSetBase*>(
-            loaded->GetInterface(Objects::Intern(u"Vyx.Objects.XPlaneSet<float>"))));
+        node->ClippingPlanes(
+            static_cast<Objects::APlaneSetBase*>(loaded->GetInterface(Objects::APlaneSetBase::InterfaceID())));
     bool hasStyle = false;
     GeneralSerializer::GetProperty(c.get(), u"StyleGraph", hasStyle, ctx);
     if (hasStyle)

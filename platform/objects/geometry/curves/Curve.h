@@ -6,6 +6,7 @@
 #include "platform/objects/geometry/ListOfPoints3D.h"
 #include "platform/objects/geometry/curves/APrimitive.h"
 #include "platform/objects/geometry/curves/APrimitiveContext.h"
+#include "platform/objects/geometry/curves/ParamInterval.h"
 #include "platform/objects/spatial/IIndexBufferBuilder.h"
 #include "platform/objects/spatial/IVertexBufferBuilder.h"
 
@@ -19,12 +20,16 @@ template <class T> class Curve : public APrimitive
 {
 public:
     Curve() = default;
-    Curve(const Curve& other) : APrimitive(other), mSampling(other.mSampling), mFillable(other.mFillable) {}
+    Curve(const Curve& other)
+        : APrimitive(other), mSampling(other.mSampling), mFillable(other.mFillable), mInterval(other.mInterval)
+    {
+    }
     Curve& operator=(const Curve& other)
     {
         APrimitive::operator=(other);
         mSampling = other.mSampling;
         mFillable = other.mFillable;
+        mInterval = other.mInterval;
         return *this;
     }
 
@@ -55,6 +60,9 @@ public:
         }
     }
     virtual bool IsClosed() const { return false; }
+    // The curve's parameter range, kept with it (and stored with it).
+    const ParamInterval<T>& Interval() const { return mInterval; }
+    ParamInterval<T>& Interval() { return mInterval; }
 
     // `count` points of the curve into `points` (which is cleared first), in
     // model coordinates; false (and no points) for a curve that cannot be
@@ -121,6 +129,7 @@ protected:
 private:
     int mSampling = 32;
     bool mFillable = false;
+    ParamInterval<T> mInterval;
 };
 
 } // namespace Vyx::Objects

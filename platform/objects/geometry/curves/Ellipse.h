@@ -47,7 +47,19 @@ public:
     const vec3<T>& Center() const { return mCenter; }
     void Center(const vec3<T>& c) { mCenter = c; }
     const vec3<T>& MajorAxis() const { return mMajor; }
+    void MajorAxis(const vec3<T>& a) { mMajor = a; }
     const vec3<T>& Norm() const { return mNormal; }
+    void Norm(const vec3<T>& n) { mNormal = n; }
+    // The unit direction of the minor axis, normal x major axis in the
+    // ellipse's plane; zero when the axes leave it undefined.
+    vec3<T> MinorAxis() const
+    {
+        vec3<T> u, v;
+        return Axes(u, v) ? v : vec3<T>{T(0), T(0), T(0)};
+    }
+    // Turns the plane to hold the major axis and this minor axis: the normal
+    // becomes their unit cross product (zero for parallel axes).
+    void MinorAxis(const vec3<T>& minor) { mNormal = CurveMath::Unit(CurveMath::Cross(mMajor, minor)); }
     T MajorRadius() const { return mA; }
     void MajorRadius(T r) { mA = std::fabs(r); }
     T MinorRadius() const { return mB; }

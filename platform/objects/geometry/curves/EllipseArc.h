@@ -43,7 +43,9 @@ public:
     }
 
     T StartAngle() const { return mStart; }
+    void StartAngle(T a) { mStart = a; }
     T EndAngle() const { return mEnd; }
+    void EndAngle(T a) { mEnd = a; }
     EArcType ArcType() const { return mType; }
     bool IsClosed() const override { return false; }
 

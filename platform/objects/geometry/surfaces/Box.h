@@ -105,6 +105,24 @@ public:
     const vec3<T>& Axis(int k) const { return mAxes[k < 0 ? 0 : (k > 2 ? 2 : k)]; }
     T Length(int k) const { return mLengths[k < 0 ? 0 : (k > 2 ? 2 : k)]; }
     bool IsValid() const { return mValid; }
+    // Gives the box back the values it was stored with: as Set, except that
+    // axes which already are the orthonormal frame Set makes of them (to
+    // rounding) are kept exactly as given, so a stored box comes back bit for
+    // bit.
+    bool Restore(const vec3<T>& center, const vec3<T>* axes, const T* lengths)
+    {
+        if (!Set(center, axes[0], axes[1], axes[2], lengths[0], lengths[1], lengths[2]))
+            return false;
+        const double tolerance = sizeof(T) == sizeof(float) ? 1e-6 : 1e-14;
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(double(axes[k].x) - double(mAxes[k].x)) > tolerance ||
+                std::fabs(double(axes[k].y) - double(mAxes[k].y)) > tolerance ||
+                std::fabs(double(axes[k].z) - double(mAxes[k].z)) > tolerance)
+                return true;
+        for (int k = 0; k < 3; ++k)
+            mAxes[k] = axes[k];
+        return true;
+    }
     // Whether the box holds any volume to sample or test.
     bool IsEmpty() const
     {
