@@ -21,6 +21,7 @@ LAYERS = [
     "platform/storage",
     "platform/data",
     "platform/archive",
+    "platform/stylization",
     "foundation",
     "core",
     "pipeline",

@@ -20,6 +20,10 @@ public:
         int lineIndex = -1;
         int sourceVertex0 = -1;
         int sourceVertex1 = -1;
+        // The output positions (vertices, or index positions) of the
+        // segment, when the producer records them.
+        int firstOutput = -1;
+        int lastOutput = -1;
     };
 
     LineMappings() = default;
