@@ -90,6 +90,9 @@ public:
     static constexpr uint32_t kFlagSet = 0x10000000;
     static constexpr uint32_t kFlagSetAndChanged = 0x10000040;
     static constexpr uint32_t kFlagPrivate = 0x20000000;
+    // A fragment input that is not shared with the other fragments of a
+    // graph: the graph exposes it under a name of its own.
+    static constexpr uint32_t kFlagNotSharable = 0x2;
 
     AParameter(Vyx::Objects::UString* name, int type, int arraySize = 0, int subType = 0);
     AParameter(const AParameter& other);
@@ -116,6 +119,11 @@ public:
     // private one is kept by its owner.
     bool IsPublic() const { return (mFlags & kFlagPrivate) == 0; }
     void IsPublic(bool on) { mFlags = on ? (mFlags & ~kFlagPrivate) : (mFlags | kFlagPrivate); }
+    bool IsNotSharableParam() const { return (mFlags & kFlagNotSharable) != 0; }
+    void IsNotSharableParam(bool on)
+    {
+        mFlags = on ? (mFlags | kFlagNotSharable) : (mFlags & ~kFlagNotSharable);
+    }
     // Drops the objects the parameter holds (its value is then null), leaving
     // its flags as they are.
     void ReleaseObjects();

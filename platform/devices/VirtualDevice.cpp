@@ -1,5 +1,6 @@
 #include "platform/devices/VirtualDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -72,6 +73,15 @@ Vyx::Objects::EFormat ADeviceCaps::GetCompatibleFormat(Vyx::Objects::EFormat for
     default:
         return Vyx::Objects::EFORMAT_B8G8R8A8_UNORM;
     }
+}
+
+bool ADeviceCaps::SupportsFormat(Vyx::Objects::EFormat format, int usage) const
+{
+    if (format == Vyx::Objects::EFORMAT_UNKNOWN)
+        return false;
+    if (usage == 8)
+        return std::find(unsampledFormats.begin(), unsampledFormats.end(), format) == unsampledFormats.end();
+    return GetCompatibleFormat(format, usage) == format;
 }
 
 AVirtualDevice::AVirtualDevice(int width, int height)

@@ -56,6 +56,13 @@ struct VYX_DEVICES_API ADeviceCaps
     // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.
     Vyx::Objects::EFormat GetCompatibleFormat(Vyx::Objects::EFormat format, int usage, int = 1,
                                               int = 0) const;
+
+    // Formats that cannot be sampled as textures (raster usage 8).
+    std::vector<Vyx::Objects::EFormat> unsampledFormats;
+    // Whether the device supports the format for a raster usage: sampled (8)
+    // unless listed in unsampledFormats; for another usage when it is its own
+    // compatible format. Never for EFORMAT_UNKNOWN.
+    bool SupportsFormat(Vyx::Objects::EFormat format, int usage) const;
 };
 
 // A device that draws. The library tells devices apart only by their interned class

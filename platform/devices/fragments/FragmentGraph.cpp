@@ -1,5 +1,6 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 
+#include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 
@@ -7,6 +8,7 @@
 #include "platform/objects/strings/UString.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace Vyx::Devices
@@ -127,9 +129,14 @@ bool FragmentGraph::MapParameters(const FragmentGraph& other)
 
 FragmentGraph::~FragmentGraph()
 {
+    // A fragment that outlives its graph no longer lies in it.
     for (AFragment* f : mFragments)
         if (f)
+        {
+            if (f->Parent() == this)
+                f->Parent(nullptr);
             f->ReleaseRef();
+        }
 }
 
 Vyx::Objects::UString* FragmentGraph::InterfaceID()
@@ -190,6 +197,47 @@ bool FragmentGraph::AddFragment(AFragment* fragment)
     return true;
 }
 
+AFragment* FragmentGraph::AtThisLevel(AFragment* fragment) const
+{
+    while (fragment && fragment->Parent() && fragment->Parent() != this)
+        fragment = fragment->Parent();
+    return fragment;
+}
+
+namespace
+{
+// The inputs through which a fragment reads: its own, or, for a graph, those
+// of the fragments inside it.
+void ReadingInputs(AFragment* fragment, std::vector<InParameter*>& inputs)
+{
+    if (auto* graph = static_cast<FragmentGraph*>(fragment->GetInterface(FragmentGraph::InterfaceID())))
+    {
+        for (int i = 0; i < graph->FragmentCount(); ++i)
+            if (AFragment* inner = graph->Fragment(i))
+                ReadingInputs(inner, inputs);
+        return;
+    }
+    for (int k = 0; k < fragment->InputCount(); ++k)
+        if (InParameter* in = AsInput(fragment->Input(k)))
+            inputs.push_back(in);
+}
+
+// A not-sharable input of a pass named N becomes "N_<input>" once; the pass
+// keeps finding it by its internal name.
+void RenameNotSharable(AFragment* pass, AParameter* input)
+{
+    auto* fp = static_cast<AFragmentParameter*>(input->GetInterface(AFragmentParameter::InterfaceID()));
+    if (!fp || !input->IsNotSharableParam() || !pass->Name() || !input->Name() ||
+        fp->InternalName() != input->Name())
+        return;
+    std::u16string name(pass->Name()->Text());
+    name += u"_";
+    name += input->Name()->Text();
+    fp->InternalName(input->Name());
+    input->Name(Vyx::Objects::Intern(name.c_str()));
+}
+} // namespace
+
 bool FragmentGraph::TakeIn(AFragment* fragment, std::vector<AFragment*>& visiting)
 {
     if (std::find(mFragments.begin(), mFragments.end(), fragment) != mFragments.end() ||
@@ -197,20 +245,24 @@ bool FragmentGraph::TakeIn(AFragment* fragment, std::vector<AFragment*>& visitin
         return true; // taken in already, or a cycle back to a fragment on the way
     visiting.push_back(fragment);
     bool result = true;
-    for (int k = 0; k < fragment->InputCount(); ++k)
+    std::vector<InParameter*> reading;
+    ReadingInputs(fragment, reading);
+    for (InParameter* input : reading)
     {
-        InParameter* input = AsInput(fragment->Input(k));
-        AFragment* source = input && input->Connection() ? input->Connection()->Parent() : nullptr;
-        if (source && !TakeIn(source, visiting))
+        AFragment* source = input->Connection() ? AtThisLevel(input->Connection()->Parent()) : nullptr;
+        if (source && source != fragment && !TakeIn(source, visiting))
             result = false;
     }
     visiting.pop_back();
     if (!result || !AddFragment(fragment))
         return false;
+    const bool nested = fragment->GetInterface(InterfaceID()) != nullptr;
     for (int k = 0; k < fragment->InputCount(); ++k)
     {
         AParameter* input = fragment->Input(k);
         InParameter* in = AsInput(input);
+        if (!nested && input)
+            RenameNotSharable(fragment, input);
         if (in && !in->Connection() && !Inputs().Contains(input) && !Inputs().Add(input))
             result = false;
     }
@@ -225,7 +277,7 @@ bool FragmentGraph::AddGraph(OutParameter* output, bool)
     bool result;
     try
     {
-        result = TakeIn(output->Parent(), visiting);
+        result = TakeIn(AtThisLevel(output->Parent()), visiting);
     }
     catch (...)
     {
@@ -266,6 +318,11 @@ bool FragmentGraph::Interpret(void* context)
         fragment->PostRun(context);
     }
     return result;
+}
+
+bool FragmentGraph::Run(void* context)
+{
+    return Interpret(context);
 }
 
 bool FragmentGraph::EvaluateParameter(InParameter* input, void* context, bool force)

@@ -32,6 +32,13 @@ public:
     // graph's outputs and the unconnected inputs of the fragments taken in
     // join its inputs (the graph's inputs and outputs are the fragments'
     // own parameters). False for a null output or when out of memory.
+    //
+    // A fragment that lies inside another graph is taken in as that graph
+    // (the outermost one that is not this graph), so graphs nest: the inner
+    // graph is one fragment of this one, and its inputs join this graph's.
+    // Each not-sharable input of a pass named N that is taken in is renamed
+    // "N_<input>" (its internal name keeps the input's own name, by which
+    // the pass still finds it), once.
     bool AddGraph(OutParameter* output, bool);
 
     // Connects an input to an output of another fragment.
@@ -40,6 +47,8 @@ public:
     // PostRun), each connected input first taking the value of its output;
     // true when every run succeeded.
     bool Interpret(void* context);
+    // A graph inside another graph runs as its fragments do: Interpret.
+    bool Run(void* context) override;
     // Brings an input up to date by running the fragment whose output feeds
     // it: always when forced, else only while that output holds no value.
     // False when the input has no connection or the run fails.
@@ -61,6 +70,9 @@ private:
     int IndexOf(const AFragment* fragment) const;
     bool ReadGraph(Vyx::Objects::StringBuilderA& text);
     bool TakeIn(AFragment* fragment, std::vector<AFragment*>& visiting);
+    // The fragment of this graph's level that holds `fragment`: itself, or
+    // the outermost graph other than this one that it lies in.
+    AFragment* AtThisLevel(AFragment* fragment) const;
     // A copy's connections and graph parameters, moved from the fragments of
     // `other` to this graph's copies of them.
     // False when out of memory.

@@ -21,6 +21,10 @@ public:
 
     Vyx::Objects::UString* ClassName() override { return mClassName; }
     Vyx::Objects::UString* Name() override;
+    // Capabilities and feature level are the test's to choose.
+    ADeviceCaps& EditCaps() { return mCaps; }
+    int FeatureLevel() const override { return mFeatureLevel; }
+    void FeatureLevel(int level) { mFeatureLevel = level; }
 
     void BeginFrame(void* context = nullptr) override;
     void EndFrame() override;
@@ -93,6 +97,7 @@ private:
     void RecordDraw(const DrawRecord& draw);
 
     Vyx::Objects::UString* mClassName;
+    int mFeatureLevel = 45;
     mutable std::mutex mLogLock;
     std::vector<std::string> mLog;
     std::vector<DrawRecord> mDraws;
