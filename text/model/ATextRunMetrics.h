@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Export.h"
+#include "platform/objects/containers/ListBase.h"
+#include "platform/objects/geometry/Box2.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Objects
+{
+template <class T> class ListOfCurves;
+}
+
+namespace Vyx::Text
+{
+class ATextRun;
+
+// The measurement results of a run: glyph positions, ascent, descent,
+// advance and extent, and the state bits of the computation. The font
+// subsystem derives the TrueType and shape-font forms, which compute them.
+class VYX_GRAPHICS_API ATextRunMetrics
+{
+public:
+    enum Flag : uint32_t
+    {
+        IndicesAcquired = 0x001,
+        AllGlyphsPresent = 0x002,
+        MetricsComputed = 0x004,
+        MetricsValid = 0x008,
+        PositionsPresent = 0x010,
+        PositionsFromMetrics = 0x020,
+        PositionsFixed = 0x040,
+        ExtentsComputed = 0x080,
+        ExtentsValid = 0x100,
+    };
+
+    ATextRunMetrics(ATextRun* run, uint32_t styleKey) : mStyleKey(styleKey), mRun(run) {}
+    virtual ~ATextRunMetrics() = default;
+
+    // A new copy, or null when out of memory.
+    virtual ATextRunMetrics* Clone() const = 0;
+    // TextFontType of the metrics: 1 TrueType, 2 shape font.
+    virtual int Type() const = 0;
+    virtual uint32_t CalculateMetrics(bool unitScale, bool nodeKerning, bool tightSpacing) = 0;
+    virtual bool GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position) = 0;
+    virtual uint32_t AcquireIndices() = 0;
+    virtual bool CalculateExtents(float justifiableSpace, float letterSpace, bool justify,
+                                  bool trimTrailingSpaces) = 0;
+    virtual bool HasGlyph(int index) = 0;
+    // Appends the run's glyph outlines at their places.
+    virtual bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) = 0;
+
+    uint32_t StyleKey() const { return mStyleKey; }
+    void StyleKey(uint32_t key) { mStyleKey = key; }
+    float InlineOffset() const { return mInlineOffset; }
+    void InlineOffset(float v) { mInlineOffset = v; }
+    float CrossOffset() const { return mCrossOffset; }
+    void CrossOffset(float v) { mCrossOffset = v; }
+    const vec2<float>& OutlineOffset() const { return mOutlineOffset; }
+    void OutlineOffset(const vec2<float>& v) { mOutlineOffset = v; }
+    Objects::_Box2& ExtentBox() { return mExtentBox; }
+    float Ascent() const { return mAscent; }
+    void Ascent(float v) { mAscent = v; }
+    float Descent() const { return mDescent; }
+    void Descent(float v) { mDescent = v; }
+    float Advance() const { return mAdvance; }
+    void Advance(float v) { mAdvance = v; }
+
+    uint32_t Flags() const { return mFlags; }
+    bool TestFlags(uint32_t bits) const { return (mFlags & bits) != 0; }
+    void SetFlags(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
+
+    ATextRun* Run() const { return mRun; }
+    void Run(ATextRun* run) { mRun = run; }
+    Objects::_ArrayList<float>& Positions() { return mPositions; }
+    Objects::_ArrayList<vec2<float>>& GlyphOrigins() { return mGlyphOrigins; }
+
+    // What the run's changes of characters, tab or style make stale.
+    static constexpr uint32_t kStaleOnChange = IndicesAcquired | MetricsComputed | PositionsPresent | ExtentsComputed;
+
+protected:
+    ATextRunMetrics(const ATextRunMetrics& other) = default;
+    ATextRunMetrics& operator=(const ATextRunMetrics&) = default;
+
+    uint32_t mStyleKey = 0;
+    float mInlineOffset = 0.0f;
+    float mCrossOffset = 0.0f;
+    vec2<float> mOutlineOffset{0.0f, 0.0f};
+    Objects::_Box2 mExtentBox;
+    float mAscent = 0.0f;
+    float mDescent = 0.0f;
+    float mAdvance = 0.0f;
+    uint32_t mFlags = 0;
+    ATextRun* mRun = nullptr;
+    Objects::_ArrayList<float> mPositions;
+    Objects::_ArrayList<vec2<float>> mGlyphOrigins;
+};
+
+} // namespace Vyx::Text

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Regenerates text/codepages/LineBreakTable.cpp from ICU's line-break
+# property. Needs Debian's libicu-dev; the library does not link ICU.
+set -e
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+g++ -std=c++17 -O1 -o "$tmp/generate" "$root/tools/linebreak/GenerateLineBreakTable.cpp" \
+    $(pkg-config --cflags --libs icu-uc)
+"$tmp/generate" "$root/text/codepages/LineBreakTable.cpp"
