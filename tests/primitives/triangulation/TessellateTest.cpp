@@ -86,7 +86,7 @@ TEST(TessellateTest, ClosedCurveIsFilledBySamplesOfTheLevelOfDetail)
     for (const auto& c : cases)
     {
         SCOPED_TRACE("LOD " + std::to_string(c.lod));
-        rig.dc->CurrentLOD(c.lod);
+        rig.dc->GeometryLOD(c.lod);
         Objects::AutoPtr<Devices::IRenderGeom> geom(Triangulate<double>::Tessellate(*rig.dc, circle, origin));
         ASSERT_NE(geom.Get(), nullptr);
         auto* mesh = dynamic_cast<Devices::SimpleMesh*>(geom.Get());
@@ -123,7 +123,7 @@ TEST(TessellateTest, MeshAtTheVertexLimitIsSplit)
     {
         SCOPED_TRACE("limit " + std::to_string(limit));
         TessellateRig rig(limit);
-        rig.dc->CurrentLOD(0);
+        rig.dc->GeometryLOD(0);
         Objects::Circle<float> circle({0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 1.0f});
         Objects::AutoPtr<Devices::IRenderGeom> geom(
             Triangulate<float>::Tessellate(*rig.dc, circle, vec3<double>{0.0, 0.0, 0.0}));
@@ -158,9 +158,9 @@ TEST(TessellateTest, CurveNodeFillReplacesItsBaseData)
     CurveTests::CurveRig rig;
     Objects::AutoPtr<Graphics::CircleNode<float>> node(
         new Graphics::CircleNode<float>(new Objects::Circle<float>({1, 2, 0}, 2, {0, 0, 1})));
-    rig.dc->CurrentLOD(0);
+    rig.dc->GeometryLOD(0);
     Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
-    rig.dc->CurrentLOD(5);
+    rig.dc->GeometryLOD(5);
     Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
     const int lod = node->HasLODs() ? rig.state->GeomLOD() : 15;
     auto items = CurveTests::CachedItems(node.Get(), lod);
