@@ -46,6 +46,10 @@ public:
     T EndAngle() const { return mEnd; }
     EArcType ArcType() const { return mType; }
     bool IsClosed() const override { return false; }
+    bool HasFiniteData() const override
+    {
+        return Ellipse<T>::HasFiniteData() && this->Finite(mStart) && this->Finite(mEnd);
+    }
 
     // The signed sweep from start to end in the arc's direction (0 to 2 pi).
     double Sweep() const
