@@ -82,7 +82,7 @@ EAgentControl HWLineStyleAgent::Visit(ADrawContext& dc, TraversalState* state, O
         return eContinue;
     const int lod = node->HasLODs() ? state->GeomLOD() : 15;
     NodeState* record = state->SelectionState();
-    if (!record || !(record->Flags() & NodeState::kLineIndices) || !mContext || mContext->mode != 1)
+    if (!record || !(record->Flags() & NodeState::kLineIndices) || !mContext || mContext->mode != Devices::eSelectWindow)
         return eContinue;
     if (mLineStyle)
         *mLineStyle = true;

@@ -615,7 +615,7 @@ void HWPickBufferStage::GetColorsInSelectionRegion(HWColorSet& colours)
     s.y1 = mBox.y1;
     s.swap = mPickTarget.Get() && mPickTarget->Format() == Objects::EFORMAT_B8G8R8A8_UNORM;
     s.overflowMode = mOverflow;
-    s.selectionMode = mContext ? mContext->mode : 3;
+    s.selectionMode = mContext ? mContext->mode : Devices::eSelectCrossing;
     mReader.SetSource(s);
     mReader.Read(mRegion, colours);
 }
@@ -626,7 +626,7 @@ void HWPickBufferStage::CreateHWSelectionResults()
     GetColorsInSelectionRegion(colours);
     const int kind = mRegion ? (mRegion->RegionType() & kRegionKindMask) : 0;
     const bool window =
-        mContext && mContext->mode == 1 &&
+        mContext && mContext->mode == Devices::eSelectWindow &&
         (kind == eRegionRectangle || kind == eRegionPolygon || kind == eRegionCircle || kind == eRegionLasso);
     if (window)
     {

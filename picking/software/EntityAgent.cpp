@@ -155,7 +155,10 @@ EAgentControl EntityAgent::Visit(Devices::ADrawContext& dc, TraversalState* stat
         return eContinue;
     if (mContext->wholeNode || (mContext->intersectionPoint & 0xF) != 0)
         return eContinue;
-    if (state->CullingState() & CullState::Inside)
+    // Outline-only selection hits what the outline crosses, which a node
+    // wholly inside the region never is: such a node is left to the
+    // geometric tests, as the ID-buffer road reads only the outline.
+    if ((state->CullingState() & CullState::Inside) && mContext->mode != Devices::eSelectOutline)
     {
         Devices::IIntersection* hit = mList->NewItemIntersection();
         if (hit)

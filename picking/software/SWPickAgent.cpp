@@ -138,7 +138,10 @@ EAgentControl SWPickAgent::VisitItems(Devices::ADrawContext& dc, TraversalState*
         if (!item || item->Unselectable())
             continue;
         Devices::IRenderGeom* geometry = item->RenderGeometry();
-        if ((record.Flags() & Devices::NodeState::kInside) && objectLevel && !mContext->wholeNode)
+        // A whole-item hit stands for what lies inside the region, which
+        // outline-only selection does not ask for.
+        if ((record.Flags() & Devices::NodeState::kInside) && objectLevel && !mContext->wholeNode &&
+            mContext->mode != Devices::eSelectOutline)
         {
             WholeItem(dc, state, record, item, geometry);
             break;
@@ -188,7 +191,7 @@ void SWPickAgent::ReportMappedLines(TraversalState* state, Devices::NodeState& r
 {
     record.LineIndices(0).Clear();
     Devices::LineMappings* mapping = geometry ? geometry->LineIndexMapping() : nullptr;
-    if (mContext->mode == 1 && mapping)
+    if (mContext->mode == Devices::eSelectWindow && mapping)
     {
         Objects::ListOfInts& done = record.LineIndices(1);
         for (int k = 0; k < mapping->Count(); ++k)

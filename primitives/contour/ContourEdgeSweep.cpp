@@ -18,7 +18,6 @@ namespace
 // wider than every tolerance of the normalization's edge tests, so that edges
 // the sweep passes as apart are apart for those tests too.
 constexpr double kNear = 1e-5;
-constexpr double kRounding = 4.0 / 16777216.0;
 
 double Size(double u, double v)
 {

@@ -28,7 +28,8 @@ bool IsClosed(const ZR_Boundary* b)
 //   kLevelSlope of its width;
 // - a run narrower than kPointSpan of the edges leaving it is one vertex;
 // - a vertex is on a boundary's line when its distance from the line is at
-//   most kOnLine of the boundary's length, and two edges are parallel for
+//   most kOnLine of the boundary's length (ContourGeometry.h, with the
+//   rounding kRounding of the coordinates), and two edges are parallel for
 //   the inclusive side test when the sine of their angle is at most kOnLine;
 // - edges whose angle has a sine below kParallel are not split where they
 //   cross;
@@ -36,12 +37,8 @@ bool IsClosed(const ZR_Boundary* b)
 //   longer of its two edges.
 constexpr double kLevelSlope = 1e-6;
 constexpr double kPointSpan = 1e-6;
-constexpr double kOnLine = 1e-6;
 constexpr double kParallel = 1e-5;
 constexpr double kCrossingLevel = 1e-6;
-// Rounding of a coordinate, relative to its magnitude, with room for the
-// rounding of the points that placed a vertex on an edge.
-constexpr double kRounding = 4.0 / 16777216.0;
 
 // One sweep fill of a set, over the set's processing record; the processing
 // axes are template arguments, so that coordinates are read at fixed offsets.

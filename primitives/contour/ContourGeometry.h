@@ -13,6 +13,14 @@
 namespace Vyx::Tarvik
 {
 
+// The line tolerance of the fill and the normalization: a vertex is on an
+// edge's line when its distance from the line is at most kOnLine of the
+// edge's length plus kRounding of the largest coordinate magnitude of the
+// edge, the rounding of a coordinate with room for the rounding of the
+// points that placed the vertex on the edge.
+constexpr double kOnLine = 1e-6;
+constexpr double kRounding = 4.0 / 16777216.0;
+
 // Coordinate of a point by axis number (0 = x, 1 = y, 2 = z).
 inline float ZR_Coord(const ZR_Point& p, int32_t axis)
 {

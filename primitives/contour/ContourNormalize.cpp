@@ -250,6 +250,7 @@ private:
                        const ZR_Graph_Vertex* b1) const;
     bool CrossInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Graph_Vertex* b0,
                      const ZR_Graph_Vertex* b1, double& s, double& r, ZR_Point& x) const;
+    bool OnInput(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Point& p, double& t) const;
     ZR_Graph_Vertex* SplitEdge(ZR_Graph_Edge* e, const ZR_Point& p);
     ZR_Graph_Vertex* SplitRangeAt(ZR_Graph_Vertex* from, ZR_Graph_Vertex* to, const ZR_Point& p);
     double ParamAlong(const ZR_Graph_Vertex* a, const ZR_Graph_Vertex* b, const ZR_Point& p) const;
@@ -685,6 +686,32 @@ bool Normalizer::CrossInputs(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a
     return true;
 }
 
+// Whether p lies on the input edge from a0 to a1 within the line tolerance,
+// strictly between its ends (farther from each than the tolerance), and
+// where along it.
+bool Normalizer::OnInput(const ZR_Graph_Vertex* a0, const ZR_Graph_Vertex* a1, const ZR_Point& p,
+                         double& t) const
+{
+    const double au = U(a0), av = V(a0), bu = U(a1), bv = V(a1);
+    const double du = bu - au, dv = bv - av;
+    const double length2 = du * du + dv * dv;
+    if (length2 == 0.0)
+        return false;
+    const double size =
+        std::max(std::max(std::fabs(au), std::fabs(av)), std::max(std::fabs(bu), std::fabs(bv)));
+    const double length = std::sqrt(length2);
+    const double pad = kOnLine * length + kRounding * size;
+    const double wu = U(p) - au, wv = V(p) - av;
+    const double cross = du * wv - dv * wu;
+    if (cross * cross > pad * pad * length2)
+        return false;
+    const double along = du * wu + dv * wv;
+    if (along <= pad * length || along >= length2 - pad * length)
+        return false;
+    t = along / length2;
+    return true;
+}
+
 // Input edges a and b (by their first vertices) that overlap are split at
 // each other's vertices, and their pieces on the shared stretch are tied
 // into rings of coincident edges. False when they do not overlap.
@@ -757,6 +784,29 @@ void Normalizer::FindMeetings()
                 return;
             // Adjacent edges meet at their shared end only.
             if (va->mInputLast == vb || vb->mInputLast == va)
+                return;
+            // An end of one edge that lies on the other within the line
+            // tolerance (a T-junction that rounding put to one side) meets it
+            // there, as the fill takes it: the edge is split at that vertex,
+            // and the two edges meet nowhere else.
+            bool junction = false;
+            for (int side = 0; side < 2 && !Stopped(); ++side)
+            {
+                ZR_Graph_Vertex* e0 = side ? vb : va;
+                ZR_Graph_Vertex* other = side ? va : vb;
+                for (ZR_Graph_Vertex* p : {other, other->mInputLast})
+                {
+                    double t;
+                    if (!OnInput(e0, e0->mInputLast, p->mPoint, t) || !Spend(kCrossingWork))
+                        continue;
+                    const int32_t id = int32_t(points.size());
+                    points.push_back(p->mPoint);
+                    ends.push_back(End{side ? b : a, 2 * id, t});
+                    ends.push_back(End{side ? a : b, 2 * id + 1, p == other ? 0.0 : 1.0});
+                    junction = true;
+                }
+            }
+            if (junction)
                 return;
             double s, r;
             ZR_Point x;

@@ -74,6 +74,8 @@ Devices::ENodeSelectionResult RayNode<T>::SelectTest(Devices::ADrawContext& dc,
 template <class T>
 void RayNode<T>::RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator**)
 {
+    if (this->RefuseNonFiniteModel())
+        return;
     Objects::APrimitive* m = this->Model();
     auto* line = m ? static_cast<Objects::Ray<T>*>(m->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
     if (!line)

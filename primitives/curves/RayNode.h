@@ -25,7 +25,11 @@ public:
     Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
                                              TraversalState& ts, Devices::IIntersectionList* hits) override;
     // The fixed huge box, whatever the model and the matrix.
-    Objects::SBox3 WorldBox() override { return this->HugeBox(); }
+    Objects::SBox3 WorldBox() override
+    {
+        Objects::APrimitive* m = this->Model();
+        return m && !m->HasFiniteData() ? Objects::SBox3() : this->HugeBox();
+    }
     using APrimitiveNode::WorldBox;
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator** it) override;
 

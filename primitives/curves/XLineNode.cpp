@@ -75,6 +75,8 @@ Devices::ENodeSelectionResult XLineNode<T>::SelectTest(Devices::ADrawContext& dc
 template <class T>
 void XLineNode<T>::RealizeNode(Devices::ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator**)
 {
+    if (this->RefuseNonFiniteModel())
+        return;
     Objects::APrimitive* m = this->Model();
     auto* line =
         m ? static_cast<Objects::XLine<T>*>(m->GetInterface(Objects::XLine<T>::InterfaceID())) : nullptr;

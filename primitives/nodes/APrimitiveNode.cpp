@@ -122,8 +122,10 @@ SBox3 APrimitiveNode::WorldBox()
     return CachedWorldBox(
         [this]
         {
+            // A model that is not finite has no box, so that it enters no
+            // spatial cell.
             APrimitive* model = mModel.Get();
-            return model ? model->BoundingBox() : SBox3();
+            return model && model->HasFiniteData() ? model->BoundingBox() : SBox3();
         });
 }
 
@@ -134,8 +136,10 @@ Objects::IWorldIterator* APrimitiveNode::GetIterator(Objects::ESceneFilter)
 
 vec3<double> APrimitiveNode::GeometryOrigin()
 {
+    // A model that is not finite gives no origin, so that the node's world
+    // matrix stays finite until a finite model comes.
     APrimitive* model = mModel.Get();
-    return model ? model->GeometryOffset() : vec3<double>{0.0, 0.0, 0.0};
+    return model && model->HasFiniteData() ? model->GeometryOffset() : vec3<double>{0.0, 0.0, 0.0};
 }
 
 APrimitive* APrimitiveNode::GetSharableModel(APrimitive* model)
@@ -222,6 +226,22 @@ void APrimitiveNode::RemoveBaseData()
 {
     if (AttributeCache* cache = Attributes())
         cache->ClearIDs(AttributeLODList::BaseDataID(), nullptr, -1, 1);
+}
+
+bool APrimitiveNode::RefuseNonFiniteModel()
+{
+    APrimitive* model = mModel.Get();
+    if (!model || model->HasFiniteData())
+    {
+        mNonFiniteReported.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    if (!mNonFiniteReported.exchange(true))
+        Devices::Sys::Error(u"A primitive node's geometry has a value that is not finite; it is not drawn.",
+                            ClassName() ? ClassName()->Text() : u"");
+    RemoveBaseData();
+    SetFlags(ItemFlag::FullyRealized, true);
+    return true;
 }
 
 void APrimitiveNode::StoreItem(Devices::IRenderItem* item, int lod)
@@ -349,6 +369,8 @@ bool APrimitiveNode::ComputeMissingChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuf
 
 void APrimitiveNode::RealizeNode(ADrawContext& dc, TraversalState& ts, Objects::IWorldIterator** it)
 {
+    if (RefuseNonFiniteModel())
+        return;
     const int lod = RealizationLOD(ts);
     APrimitiveContext ctx;
     ActivatePrimitiveContext(&ctx, dc, ts);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/nodes/ARenderNode.h"
 #include "foundation/Export.h"
 #include "platform/objects/geometry/curves/APrimitive.h"
@@ -130,6 +132,10 @@ protected:
                                Objects::EPrimitiveType type, Devices::ADrawContext& dc);
     // Drops every "BaseData" item of every level.
     void RemoveBaseData();
+    // A model whose data are not finite (a NaN or an infinite value) is
+    // refused: the node's items are dropped and nothing is realized. It is
+    // reported once, until the model is finite again. True when refused.
+    bool RefuseNonFiniteModel();
     // Stores an item at a level under ("BaseData", "Unstylized").
     void StoreItem(Devices::IRenderItem* item, int lod);
     // The device whose caches the node's effect and buffers come from.
@@ -140,6 +146,8 @@ protected:
 private:
     unsigned char mStyleID = 0;
     Objects::AutoPtr<Objects::APrimitive> mModel;
+    // Realizations of one node may run on several traversal threads.
+    std::atomic<bool> mNonFiniteReported{false};
 
     static RealizeHook mPreRealizationCB;
     static RealizeHook mPostRealizationCB;

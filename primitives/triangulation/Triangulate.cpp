@@ -148,7 +148,7 @@ template <class T>
 Devices::IRenderGeom* Triangulate<T>::Tessellate(Devices::ADrawContext& dc, Objects::Curve<T>& curve,
                                                  const vec3<double>& origin)
 {
-    const float lod = dc.CurrentLOD();
+    const float lod = dc.GeometryLOD();
     const int samples = lod < 5.0f ? 16 : lod < 10.0f ? 32 : 64;
     Points outline;
     if (!curve.GetSamplePoints(samples, outline, nullptr) || outline.Count() < 2)

@@ -167,17 +167,29 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         if (!serializer)
             return GeneralSerializer::BadInput(ctx, "A node record names a class that has no serializer.",
                                                className.c_str());
-        const ESerializerState s = serializer->DeSerialize(record, ctx);
-        // A node already loaded through this driver is taken as it is.
-        if (s == eSerializerFailure)
-            return eSerializerFailure;
+        Objects::IBaseInterface* object = nullptr;
+        if (record && record->kind() == IContainer::eLINK)
+        {
+            // A node placed in an earlier world too: the link names its record,
+            // and the load places the object loaded from there.
+            if (GeneralSerializer::DeserializeLinkContainer(object, container, record, ctx) ==
+                eSerializerFailure)
+                return eSerializerFailure;
+        }
+        else
+        {
+            // A node already loaded through this driver is taken as it is.
+            if (serializer->DeSerialize(record, ctx) == eSerializerFailure)
+                return eSerializerFailure;
+            object = ctx.mObject;
+        }
         ARenderNode* node = nullptr;
         Objects::AutoPtr<ARenderNode> made;
-        if ((mode & eSerializeNodes) && ctx.mObject)
-            node = static_cast<ARenderNode*>(ctx.mObject->GetInterface(ARenderNode::InterfaceID()));
-        if (!node && (mode & eSerializeRenderItems) && ctx.mObject)
+        if ((mode & eSerializeNodes) && object)
+            node = static_cast<ARenderNode*>(object->GetInterface(ARenderNode::InterfaceID()));
+        if (!node && (mode & eSerializeRenderItems) && object)
             if (auto* item = static_cast<Devices::IRenderItem*>(
-                    ctx.mObject->GetInterface(Devices::RenderItem::InterfaceID())))
+                    object->GetInterface(Devices::RenderItem::InterfaceID())))
             {
                 made = new Graphics::GeometryNode();
                 static_cast<Graphics::GeometryNode*>(made.Get())->RenderItem(item);

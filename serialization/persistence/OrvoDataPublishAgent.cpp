@@ -72,6 +72,8 @@ EAgentControl OrvoDataPublishAgent::Visit(Devices::ADrawContext&, TraversalState
             else if (written == eSerializerSuccess)
                 // The node's record is whole: the world's record keeps its text.
                 GeneralSerializer::RecordComplete(mContext->mContainer, *mContext);
+            else if (written == eSerializerAlreadyDone && !mContext->mWriteStream && mParent)
+                LinkWrittenNode(node);
         }
     }
     if (mFlags & 2)
@@ -89,6 +91,27 @@ EAgentControl OrvoDataPublishAgent::Visit(Devices::ADrawContext&, TraversalState
         }
     }
     return ePrune;
+}
+
+void OrvoDataPublishAgent::LinkWrittenNode(ARenderNode* node)
+{
+    // A node placed in a second world was written with the first one: this
+    // world's container links that record, so the load places the same node
+    // here too. (A host stream repeats the node's class name and key, which
+    // the load resolves the same way.)
+    SharedPtr<IContainer> target = mContext->mContainer;
+    const WideString targetPath = mContext->mResourceID;
+    const WideString key = AddressKey(static_cast<Objects::ARefCounted*>(node));
+    SharedPtr<IContainer> link = GeneralSerializer::CreateLinkNode(
+        key.c_str(), mParent, target, static_cast<Objects::ARefCounted*>(node), *mContext, nullptr);
+    if (!link)
+    {
+        mContext->mDriver->SaveError("A node placed in a second world cannot be linked there.", key);
+        ++mFailures;
+        return;
+    }
+    if (!target)
+        link->target(targetPath);
 }
 
 } // namespace Graphics

@@ -7,6 +7,7 @@ namespace Vyx
 {
 namespace Graphics
 {
+class ARenderNode;
 class PersistentObjectManager;
 
 // The agent through which a world save writes the nodes a pipeline visits:
@@ -29,6 +30,8 @@ public:
     int Failures() const { return mFailures; }
 
 private:
+    void LinkWrittenNode(ARenderNode* node);
+
     PersistentObjectManager* mManager;
     Serialization::SharedPtr<Serialization::IContainer> mParent;
     Serialization::SerializationContext* mContext;

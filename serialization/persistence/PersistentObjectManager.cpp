@@ -289,11 +289,14 @@ bool PersistentObjectManager::LoadWorld(QuilletDataDriver* driver)
         driver->InputError("The archive holds no world stream.", u"world");
         return FinishLoad(driver, false, nullptr);
     }
+    // Only a stream without a byte is an empty world; a first text that cannot
+    // be read (a count beyond the limit or beyond the stored bytes, which also
+    // leaves the stream at its end) is damage.
+    if (ctx.mReadStream->AtEnd())
+        return FinishLoad(driver, true, nullptr);
     WideString className;
     if (!read(ctx.mReadStream, className))
     {
-        if (ctx.mReadStream->AtEnd())
-            return FinishLoad(driver, true, nullptr);
         driver->InputError("The world stream does not begin with a class name.", u"world");
         return FinishLoad(driver, false, nullptr);
     }

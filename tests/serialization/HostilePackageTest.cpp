@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -200,6 +202,53 @@ TEST_F(HostilePackages, HostStreamsWithCountsBeyondTheirBytesAreRefused)
         EXPECT_FALSE(manager.LoadWorld(driver.Get()));
         EXPECT_FALSE(errors.messages.empty());
         EXPECT_TRUE(NodesOf(manager.World()).empty());
+    }
+}
+
+// The archive's world stream with a damaged first text count: beyond the
+// limit, or within it but beyond the bytes stored. Only a stream without a
+// byte loads as an empty world.
+TEST_F(HostilePackages, ArchiveWorldStreamsWithADamagedFirstCountAreRefused)
+{
+    std::vector<Pkg::ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(goodArchive), entries, error)) << error;
+    auto world = std::find_if(entries.begin(), entries.end(), [](const Pkg::ZipEntry& e)
+                              { return e.name.size() >= 6 && e.name.ends_with("/world"); });
+    ASSERT_NE(world, entries.end());
+    const std::vector<uint8_t> original = *world->bytes;
+    ASSERT_GT(original.size(), 4u);
+    auto withFirstCount = [&](uint32_t count)
+    {
+        std::vector<uint8_t> bytes = original;
+        std::memcpy(bytes.data(), &count, 4);
+        return bytes;
+    };
+    const uint32_t beyondBytes = static_cast<uint32_t>(original.size() / 2);
+    ASSERT_LE(beyondBytes, Serialization::GeneralSerializer::kMaxStreamText);
+    const std::string path = OutputPath("damaged_count.zip");
+    for (uint32_t count : {0xFFFFFFFFu, 32769u, beyondBytes})
+    {
+        SCOPED_TRACE(count);
+        world->bytes = std::make_shared<std::vector<uint8_t>>(withFirstCount(count));
+        ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), entries, error)) << error;
+        ExpectRefused(path, true, u"world");
+    }
+    for (size_t kept : {size_t(0), size_t(3)})
+    {
+        SCOPED_TRACE(kept);
+        world->bytes = std::make_shared<std::vector<uint8_t>>(original.begin(), original.begin() + long(kept));
+        ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), entries, error)) << error;
+        if (kept == 0)
+        {
+            PersistentObjectManager manager(device.Get());
+            ErrorCapture errors;
+            EXPECT_TRUE(manager.LoadWorld(Wide(path).c_str(), true, u"DefaultScene"));
+            EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+            EXPECT_TRUE(NodesOf(manager.World()).empty());
+        }
+        else
+            ExpectRefused(path, true, u"world");
     }
 }
 

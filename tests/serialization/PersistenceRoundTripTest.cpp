@@ -1,5 +1,6 @@
 #include "tests/serialization/SerializationTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
@@ -41,6 +42,48 @@ TEST_P(RoundTrip, TheLoadedWorldEqualsTheSavedOne)
         sharing += g == geoms[0] ? 1 : 0;
     // The first two nodes and the billboard node share it.
     EXPECT_EQ(sharing, 3);
+}
+
+// One node placed in two groups, each with a render list of its own: it is
+// written once and both groups load the same object.
+TEST_P(RoundTrip, ANodeInTwoGroupsLoadsAsOneObjectInBoth)
+{
+    const bool archive = GetParam();
+    const std::u16string path = Wide(OutputPath(archive ? "shared_node.zip" : "shared_node.vyx"));
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        AutoPtr<GeometryNode> shared(Geometry(mesh, nullptr, 1.0f));
+        for (float y : {0.0f, 5.0f})
+        {
+            auto* group = new GroupNode();
+            group->WorldMatrix(Moved(0, y, 0), false);
+            group->World(AutoPtr<ARenderList>(new ARenderList(device.Get(), false)));
+            group->AddChild(shared.Get(), true);
+            group->AddChild(Geometry(mesh, nullptr, 2.0f + y), true);
+            manager.World()->Add(group);
+        }
+        saved = Describe(manager.World());
+        ErrorCapture errors;
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), archive, u"DefaultScene")) << errors.Text();
+    }
+    PersistentObjectManager loaded(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), archive, u"DefaultScene")) << errors.Text();
+    EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+    EXPECT_EQ(Describe(loaded.World()), saved);
+    std::vector<std::vector<ARenderNode*>> members;
+    for (ARenderNode* n : NodesOf(loaded.World()))
+        if (auto* group = static_cast<GroupNode*>(n->GetInterface(GroupNode::InterfaceID())))
+            members.push_back(NodesOf(group->World()));
+    ASSERT_EQ(members.size(), 2u);
+    ASSERT_EQ(members[0].size(), 2u);
+    ASSERT_EQ(members[1].size(), 2u);
+    int common = 0;
+    for (ARenderNode* a : members[0])
+        common += static_cast<int>(std::count(members[1].begin(), members[1].end(), a));
+    EXPECT_EQ(common, 1) << "the shared node is one object in both groups";
 }
 
 INSTANTIATE_TEST_SUITE_P(PackageAndArchive, RoundTrip, ::testing::Values(false, true));

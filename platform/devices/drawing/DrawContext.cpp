@@ -58,7 +58,6 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     mGeometryLOD = o.mGeometryLOD;
     mTextureLOD = o.mTextureLOD;
     mShaderLOD = o.mShaderLOD;
-    mCurrentLOD = o.mCurrentLOD;
     mTessellation = o.mTessellation;
     mSceneFilter = o.mSceneFilter;
     GlobalGraphicScheme(o.mGlobalScheme);

@@ -128,7 +128,8 @@ public:
 
     // Per-pass level-of-detail figures: the LOD projection scale and the viewport
     // extent (the larger of the viewport's width and height, in pixels), and the
-    // levels the LOD strategies chose.
+    // levels the traversal state of the node being drawn gives (its Activate):
+    // meshes with levels of detail and curve fills read the geometry level.
     float LODProjectionScale() const { return mLODScale; }
     void LODProjectionScale(float scale) { mLODScale = scale; }
     float ViewportExtent() const { return mViewportExtent; }
@@ -139,8 +140,6 @@ public:
     void TextureLOD(float lod) { mTextureLOD = lod; }
     float ShaderLOD() const { return mShaderLOD; }
     void ShaderLOD(float lod) { mShaderLOD = lod; }
-    float CurrentLOD() const { return mCurrentLOD; }
-    void CurrentLOD(float lod) { mCurrentLOD = lod; }
     int Tessellation() const { return mTessellation; }
     void Tessellation(int setting) { mTessellation = setting; }
 
@@ -206,7 +205,7 @@ private:
     EffectInstance* mActiveInstance = nullptr;
     DrawMethod mDrawMethod = nullptr;
     float mLODScale = 1.0f, mViewportExtent = 0.0f, mGeometryLOD = 1.0f, mTextureLOD = 1.0f,
-          mShaderLOD = 1.0f, mCurrentLOD = 1.0f;
+          mShaderLOD = 1.0f;
     int mTessellation = 0;
     Vyx::Objects::ESceneFilter mSceneFilter = Vyx::Objects::eSceneFilterOriginal;
     GraphicScheme* mGlobalScheme = nullptr;

@@ -146,7 +146,7 @@ int LODMesh::PrimitiveCount() const
 
 void LODMesh::Draw(ADrawContext& context, int drawArgument)
 {
-    if (IRenderGeom* mesh = MeshByLOD(context.CurrentLOD()))
+    if (IRenderGeom* mesh = MeshByLOD(context.GeometryLOD()))
         mesh->Draw(context, drawArgument);
 }
 

@@ -138,16 +138,16 @@ namespace
 struct Judge
 {
     bool pointRegion = false;
-    int mode = 3;
+    int mode = eSelectCrossing;
     bool Accepts(int place) const
     {
         if (place == eRegionOutside)
             return false;
         if (pointRegion)
             return true;
-        if (mode == 1)
+        if (mode == eSelectWindow)
             return place == eRegionInside;
-        if (mode == 2)
+        if (mode == eSelectOutline)
             return place == eRegionCrossing;
         return true;
     }
@@ -300,8 +300,8 @@ private:
     bool ObjectLevel(const std::vector<vec3<float>>& world, const Primitives& prims)
     {
         const int count = static_cast<int>(prims.indices.size()) / prims.size;
-        const bool window = !mJudge.pointRegion && mJudge.mode == 1;
-        const bool outline = !mJudge.pointRegion && mJudge.mode == 2;
+        const bool window = !mJudge.pointRegion && mJudge.mode == eSelectWindow;
+        const bool outline = !mJudge.pointRegion && mJudge.mode == eSelectOutline;
         const float limit = Limit();
         bool any = false, allInside = true;
         float best = 2.0f;
@@ -406,7 +406,7 @@ private:
                      const LineMappings& mapping)
     {
         const int count = std::min(static_cast<int>(prims.indices.size()) / 2, mapping.Count());
-        const bool window = !mJudge.pointRegion && mJudge.mode == 1;
+        const bool window = !mJudge.pointRegion && mJudge.mode == eSelectWindow;
         bool met = false;
         for (int i = 0; i < count && !mStopped; ++i)
         {
@@ -450,7 +450,7 @@ private:
             const int place = Place(world, &v, 1, depth);
             // A vertex either lies in the region or not: outline mode never
             // takes one.
-            if (place == eRegionOutside || (!mJudge.pointRegion && mJudge.mode == 2) || depth > Limit())
+            if (place == eRegionOutside || (!mJudge.pointRegion && mJudge.mode == eSelectOutline) || depth > Limit())
                 continue;
             IIntersection* record = mHits->NewVertexIntersection();
             if (!record)

@@ -17,6 +17,15 @@ enum ESelectionLevel : int
     eLevelByPrimitive = 16,
 };
 
+// Which hits a region selects: what lies wholly inside it (window), what its
+// outline crosses, or both.
+enum ESelectionMode : int
+{
+    eSelectWindow = 1,
+    eSelectOutline = 2,
+    eSelectCrossing = 3,
+};
+
 // What the hit callback of a selection context receives.
 struct VYX_DEVICES_API SelectionCBData
 {
@@ -32,8 +41,8 @@ class VYX_DEVICES_API SelectionContext
 public:
     using HitCallback = bool (*)(SelectionCBData& data);
 
-    // 1 inside (window), 2 outline only, 3 crossing.
-    int mode = 3;
+    // An ESelectionMode.
+    int mode = eSelectCrossing;
     int level = eLevelObject;
     bool hardwarePicking = false;
     // Bit 0: the nearest hit only.

@@ -53,6 +53,10 @@ public:
         return name;
     }
     bool IsClosed() const override { return mClosed; }
+    bool HasFiniteData() const override
+    {
+        return this->AllFinite(mPoints.Data(), static_cast<size_t>(mPoints.Count()));
+    }
     int ActiveCount(APrimitiveContext*) override
     {
         return mPoints.Count() + (mClosed && mPoints.Count() > 0);

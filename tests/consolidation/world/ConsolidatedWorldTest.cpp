@@ -6,6 +6,7 @@
 #include "consolidation/world/ConsolidatedWorldIterator.h"
 #include "core/nodes/GroupNode.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/factory/ClassFactory.h"
 
@@ -406,5 +407,55 @@ TEST_F(WorldTest, NodesMoveBetweenTheNoCullingListAndTheMainScene)
     EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), 0);
     EXPECT_FALSE(world->Remove(group.Get())) << "a node the world does not hold";
     EXPECT_FALSE(world->Remove(nullptr));
+}
+
+// The merged meshes are drawn at the level the traversal hands the draw
+// context: a real pass over 60 rows of 1 to 4 triangles in three effects,
+// spread far apart so that each merged mesh gets a reduced level, draws
+// every triangle at levels 15 and 5 (both hold the full mesh) and only the
+// reduced mesh below 5; without levels of detail every level draws them all.
+TEST_F(WorldTest, APassDrawsTheMergedMeshOfTheTraversalsLevel)
+{
+    Devices::SolidEffectInstance* effects[3] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(0, 0, 1)};
+    auto drawnAt = [&](bool useLOD, int level)
+    {
+        AutoPtr<ConsolidatedWorld> world = World();
+        world->UseLOD(useLOD);
+        int total = 0;
+        for (int row = 0; row < 60; ++row)
+        {
+            const int triangles = 1 + row % 4;
+            total += triangles;
+            world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, triangles), effects[row % 3],
+                            {12.0f * static_cast<float>(row % 8), 12.0f * static_cast<float>(row / 8), 0.0f}));
+        }
+        EXPECT_EQ(total, 150);
+        APipeline pipeline;
+        auto* agents = new ListOfAgents();
+        for (const wchar* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+            EXPECT_TRUE(agents->AddAgent(Objects::Intern(name)));
+        pipeline.Agents(agents);
+        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(device);
+        TraversalState* root =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        root->LOD(level);
+        root->GeomLOD(level);
+        device->ClearLog();
+        pipeline.Run(*dc, root, world.Get());
+        int drawn = 0;
+        for (const Devices::RecordingDevice::DrawRecord& d : device->Draws())
+        {
+            EXPECT_EQ(d.primitiveType, static_cast<int>(Objects::EPRIMITIVE_TRIANGLELIST));
+            drawn += (d.indexCount ? d.indexCount : d.vertexCount) / 3;
+        }
+        return drawn;
+    };
+    EXPECT_EQ(drawnAt(true, 15), 150);
+    EXPECT_EQ(drawnAt(true, 5), 150);
+    const int reduced = drawnAt(true, 4);
+    EXPECT_GT(reduced, 0);
+    EXPECT_LT(reduced, 150);
+    for (int level : {15, 4, 0})
+        EXPECT_EQ(drawnAt(false, level), 150) << "level " << level;
 }
 } // namespace ConsolidationTests

@@ -80,6 +80,36 @@ TEST_F(HWSelectionStageGLTest, TheHardwareRoadFindsTheSoftwareRoadsItems)
     }
 }
 
+// A rectangle that holds quads a and b wholly and reaches into c, object
+// level: each selection mode gives the same hits on both roads; outline only
+// gives what the outline crosses.
+TEST_F(HWSelectionStageGLTest, BothRoadsAnswerEachModeAlike)
+{
+    PickScene scene;
+    GeometryNode* a = scene.Quad(100, 100, 140, 140);
+    GeometryNode* b = scene.Quad(200, 100, 240, 140);
+    GeometryNode* c = scene.Quad(300, 100, 340, 140);
+    AutoPtr<RectangleRegion> region(new RectangleRegion({80, 80}, {320, 160}));
+    region->WindowSize({float(kWidth), float(kHeight)});
+    struct Case
+    {
+        int mode;
+        std::set<ARenderNode*> expected;
+    } cases[] = {{eSelectWindow, {a, b}}, {eSelectOutline, {c}},
+                 {eSelectCrossing, {a, b, c}}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.mode);
+        for (bool hardware : {false, true})
+        {
+            SelectionContext context;
+            context.mode = k.mode;
+            context.hardwarePicking = hardware;
+            EXPECT_EQ(Query(scene, region.Get(), context), k.expected) << (hardware ? "ID buffer" : "software");
+        }
+    }
+}
+
 // The hardware stage is made once and kept; an empty list of agent names
 // leaves its agents as they were; the pick buffer is published.
 TEST_F(HWSelectionStageGLTest, HardwareQueriesShareOneStageAndPublishThePickBuffer)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace ContourTest;
@@ -475,3 +476,46 @@ TEST(ContourNormalize, SweptSetsGiveTheContoursOfTheFullNormalization)
         delete b;
     }
 }
+
+// A ring whose fourth vertex lies a rounding step (6e-5) off its first edge,
+// turned by every whole degree: the nonzero fill takes that vertex as lying on
+// the edge, as the even-odd fill does, and fills both lobes (each wound +1)
+// completely at every turn.
+TEST(ContourNormalize, AVertexARoundingStepOffAnEdgeMeetsItAtEveryTurn)
+{
+    const double ring[5][2] = {{1977.04541, 2931.09033},
+                               {1975.13733, 2940.90674},
+                               {1969.84766, 2941.91602},
+                               {1976.09143, 2935.99854},
+                               {1972.51892, 2928.1731}};
+    double cx = 0.0, cy = 0.0;
+    for (const auto& p : ring)
+        cx += p[0] / 5.0, cy += p[1] / 5.0;
+    std::vector<int> incomplete, wrongArea;
+    for (int degrees = 0; degrees < 360; ++degrees)
+    {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        std::vector<ZR_Point> turned;
+        for (const auto& p : ring)
+        {
+            const double x = p[0] - cx, y = p[1] - cy;
+            turned.push_back({float(cx + x * std::cos(a) - y * std::sin(a)),
+                              float(cy + x * std::sin(a) + y * std::cos(a)), 0.0f});
+        }
+        Contours shape{turned};
+        ZR_Contour_Set_Data nonzero(1, shape.counts.data(), shape.points.data(), false);
+        nonzero.mFillRule = 1;
+        bool complete = false;
+        const double filled = TotalArea(Fill(nonzero, &complete));
+        if (!complete)
+            incomplete.push_back(degrees);
+        const double expected = FilledArea(shape, true);
+        if (std::fabs(std::fabs(filled) - expected) > 1e-3 * expected)
+            wrongArea.push_back(degrees);
+    }
+    EXPECT_TRUE(incomplete.empty()) << incomplete.size() << " turns incomplete, the first at "
+                                    << (incomplete.empty() ? -1 : incomplete[0]) << " degrees";
+    EXPECT_TRUE(wrongArea.empty()) << wrongArea.size() << " turns with another area, the first at "
+                                   << (wrongArea.empty() ? -1 : wrongArea[0]) << " degrees";
+}
+

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -409,5 +410,82 @@ TEST(CurveNodeRealization, AFillThatFailsIsReportedAndKeepsTheOutline)
     Devices::SimpleMesh* mesh = MeshOf(CachedItems(node.Get(), 15)[0]);
     EXPECT_EQ(mesh->PrimitiveType(), Objects::EPRIMITIVE_LINESTRIP);
     EXPECT_EQ(mesh->VertexCount(), 4);
+}
+
+namespace
+{
+// Every curve node class with one value of its data that is not finite.
+template <class T> std::vector<std::pair<std::string, APrimitiveNode*>> NonFiniteNodes()
+{
+    using namespace Objects;
+    const T nan = std::numeric_limits<T>::quiet_NaN(), inf = std::numeric_limits<T>::infinity();
+    std::vector<std::pair<std::string, APrimitiveNode*>> nodes;
+    auto add = [&](const char* what, APrimitiveNode* n) { nodes.emplace_back(what, n); };
+    add("ray", new RayNode<T>(new Ray<T>({0, 0, 0}, {1, nan, 0})));
+    add("infinite line", new XLineNode<T>(new XLine<T>({inf, 1, 0}, {1, 0, 0})));
+    add("segment", new LineSegmentNode<T>(new LineSegment<T>({-1, 0, 0}, {1, nan, 0})));
+    add("circle", new CircleNode<T>(new Circle<T>({nan, 0, 0}, 1, {0, 0, 1})));
+    add("arc", new CircleArcNode<T>(new CircleArc<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, nan)));
+    add("ellipse", new EllipseNode<T>(new Ellipse<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, inf, 1)));
+    add("elliptical arc",
+        new EllipseArcNode<T>(new EllipseArc<T>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1, 0, nan)));
+    add("polyline",
+        new PolylineNode<T>(new Polyline<T>(Points<T>({{0, 0, 0}, {1, nan, 0}, {1, 1, 0}}), false)));
+    auto control = Points<T>({{-2, 0, 0}, {-1, 1, 0}, {0, nan, 0}, {1, 1, 0}, {2, 0, 0}});
+    add("NURBS", new NurbsCurveNode<T>(new NurbsCurve<T>(3, control, {1, 2, 1, 2, 1})));
+    add("B-spline", new BSplineCurveNode<T>(new BSplineCurve<T>(3, control)));
+    add("Bezier", new BezierCurveNode<T>(new BezierCurve<T>(Points<T>({{0, 0, 0}, {1, inf, 0}, {2, 0, 0}}))));
+    auto* list = new ListOfCurves<T>();
+    list->Add(new LineSegment<T>({0, 0, 0}, {2, 0, 0}));
+    list->Add(new Circle<T>({0, 0, 0}, nan, {0, 0, 1}));
+    add("curve list", new CurveNode<T>(list));
+    auto* filled = new Circle<T>({0, nan, 0}, 1, {0, 0, 1});
+    filled->Fillable(true);
+    add("filled circle", new CircleNode<T>(filled));
+    for (auto& n : nodes)
+        n.second->AddRef();
+    return nodes;
+}
+
+template <class T> void NonFiniteNodesAreRefused()
+{
+    CurveRig rig;
+    for (auto& [what, node] : NonFiniteNodes<T>())
+    {
+        Reports reports;
+        for (int visit = 0; visit < 3; ++visit)
+        {
+            EXPECT_EQ(rig.Visit(node, 7).Count(), 0) << what;
+            EXPECT_TRUE(CachedItems(node, node->HasLODs() ? 7 : 15).empty()) << what;
+        }
+        EXPECT_TRUE(node->WorldBox().IsEmpty()) << what;
+        EXPECT_EQ(reports.errors.size(), 1u) << what << ": reported once";
+        node->ReleaseRef();
+    }
+}
+} // namespace
+
+// Curve data with a NaN or an infinite value draw nothing and have no box;
+// each node reports it once, and draws again once its data are finite.
+TEST(CurveNodeRealization, NonFiniteDataAreRefusedInBothPrecisions)
+{
+    NonFiniteNodesAreRefused<float>();
+    NonFiniteNodesAreRefused<double>();
+
+    CurveRig rig;
+    Reports reports;
+    Objects::AutoPtr<CircleNode<float>> node(new CircleNode<float>(
+        new Objects::Circle<float>({std::numeric_limits<float>::quiet_NaN(), 0, 0}, 1, {0, 0, 1})));
+    EXPECT_EQ(rig.Visit(node.Get()).Count(), 0);
+    Objects::AutoPtr<IChangePacket> remodel(node->NewChangePacket());
+    static_cast<CurveChangePacket<float>*>(remodel.Get())
+        ->NewMathModel(new Objects::Circle<float>({1, 0, 0}, 1, {0, 0, 1}));
+    remodel->ChangeType(CurveChange::NewModel);
+    remodel->UpdateNode();
+    EXPECT_EQ(rig.Visit(node.Get()).Count(), 1);
+    const Objects::SBox3 box = node->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_NEAR(box.mMax.x, 2.0, 1e-6);
+    EXPECT_EQ(reports.errors.size(), 1u);
 }
 } // namespace CurveTests

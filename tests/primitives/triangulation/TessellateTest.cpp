@@ -70,15 +70,18 @@ std::vector<float> Positions(Devices::AVertexBuffer* vb)
     return xyz;
 }
 
-// The level of detail picks 16, 32 or 64 samples; the closing sample is
-// dropped, so a circle of s samples gives s - 3 triangles of s - 1 corners,
+// The level of detail that a traversal state gives the draw context (its
+// Activate) picks 16, 32 or 64 samples; the closing sample is dropped, so a
+// circle of s samples gives s - 3 triangles of s - 1 corners,
 // counter-clockwise, relative to the origin and covering the polygon.
 TEST(TessellateTest, ClosedCurveIsFilledBySamplesOfTheLevelOfDetail)
 {
     TessellateRig rig;
+    Graphics::TraversalState* state = Graphics::TraversalState::NewTraversalState(
+        static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
     const struct
     {
-        float lod;
+        int lod;
         int samples;
     } cases[] = {{0, 16}, {4, 16}, {5, 32}, {9, 32}, {10, 64}, {15, 64}};
     Objects::Circle<double> circle({5.0, 6.0, 2.0}, 2.0, {0.0, 0.0, 1.0});
@@ -86,7 +89,8 @@ TEST(TessellateTest, ClosedCurveIsFilledBySamplesOfTheLevelOfDetail)
     for (const auto& c : cases)
     {
         SCOPED_TRACE("LOD " + std::to_string(c.lod));
-        rig.dc->CurrentLOD(c.lod);
+        state->GeomLOD(c.lod);
+        state->Activate(*rig.dc);
         Objects::AutoPtr<Devices::IRenderGeom> geom(Triangulate<double>::Tessellate(*rig.dc, circle, origin));
         ASSERT_NE(geom.Get(), nullptr);
         auto* mesh = dynamic_cast<Devices::SimpleMesh*>(geom.Get());
@@ -112,6 +116,7 @@ TEST(TessellateTest, ClosedCurveIsFilledBySamplesOfTheLevelOfDetail)
         const double polygon = 0.5 * corners * 4.0 * std::sin(2.0 * M_PI / corners);
         EXPECT_NEAR(area, polygon, 1e-4);
     }
+    state->Delete();
     EXPECT_TRUE(rig.warnings.empty());
 }
 
@@ -123,7 +128,7 @@ TEST(TessellateTest, MeshAtTheVertexLimitIsSplit)
     {
         SCOPED_TRACE("limit " + std::to_string(limit));
         TessellateRig rig(limit);
-        rig.dc->CurrentLOD(0);
+        rig.dc->GeometryLOD(0);
         Objects::Circle<float> circle({0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 1.0f});
         Objects::AutoPtr<Devices::IRenderGeom> geom(
             Triangulate<float>::Tessellate(*rig.dc, circle, vec3<double>{0.0, 0.0, 0.0}));
@@ -158,9 +163,9 @@ TEST(TessellateTest, CurveNodeFillReplacesItsBaseData)
     CurveTests::CurveRig rig;
     Objects::AutoPtr<Graphics::CircleNode<float>> node(
         new Graphics::CircleNode<float>(new Objects::Circle<float>({1, 2, 0}, 2, {0, 0, 1})));
-    rig.dc->CurrentLOD(0);
+    rig.dc->GeometryLOD(0);
     Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
-    rig.dc->CurrentLOD(5);
+    rig.dc->GeometryLOD(5);
     Triangulate<float>::Tessellate(*rig.dc, *rig.state, *node);
     const int lod = node->HasLODs() ? rig.state->GeomLOD() : 15;
     auto items = CurveTests::CachedItems(node.Get(), lod);

@@ -60,6 +60,11 @@ bool APrimitive::IsSharable() const
     return false;
 }
 
+bool APrimitive::HasFiniteData() const
+{
+    return true;
+}
+
 void APrimitive::ResetShared()
 {
     if (APrimitive* old = mShared.exchange(nullptr, std::memory_order_acq_rel))

@@ -60,6 +60,9 @@ public:
     virtual bool ActiveSamplingCount(ListOfInts& counts, APrimitiveContext* ctx) = 0;
     virtual bool IsSharable() const;
     virtual vec3<double> GeometryOffset() = 0;
+    // Whether every number that defines the primitive is finite: one with a
+    // NaN or an infinite value has nothing to draw and no box.
+    virtual bool HasFiniteData() const;
 
 protected:
     // The twin, made by `make` on first use; two threads asking at once keep

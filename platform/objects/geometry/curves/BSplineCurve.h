@@ -58,6 +58,16 @@ public:
     int ControlPointCount() const { return static_cast<int>(mPoints.size()); }
     const std::vector<vec3<T>>& ControlPoints() const { return mPoints; }
     const std::vector<T>& Knots() const { return mKnots; }
+    bool HasFiniteData() const override
+    {
+        for (T k : mKnots)
+            if (!this->Finite(k))
+                return false;
+        for (T w : mWeights)
+            if (!this->Finite(w))
+                return false;
+        return this->AllFinite(mPoints.data(), mPoints.size());
+    }
     bool IsValid() const { return mFault == BSplineBasis::eValid; }
     BSplineBasis::EFault Fault() const { return mFault; }
 

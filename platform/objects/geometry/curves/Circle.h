@@ -61,6 +61,10 @@ public:
     const vec3<T>& Norm() const { return mNormal; }
     void Norm(const vec3<T>& n) { mNormal = n; }
     bool IsClosed() const override { return true; }
+    bool HasFiniteData() const override
+    {
+        return this->Finite(mCenter) && this->Finite(mRadius) && this->Finite(mNormal);
+    }
 
     bool GetSamplePoints(int count, ListOfPoints3D<T>& points, APrimitiveContext*) override
     {

@@ -78,6 +78,10 @@ public:
     const vec3<T>& StartPoint() const { return mStart; }
     const vec3<T>& Norm() const { return mNormal; }
     T Angle() const { return mAngle; }
+    bool HasFiniteData() const override
+    {
+        return this->Finite(mCenter) && this->Finite(mStart) && this->Finite(mNormal) && this->Finite(mAngle);
+    }
     void Angle(T a)
     {
         mAngle = a;

@@ -63,6 +63,8 @@ public:
     // The curve's parameter range, kept with it (and stored with it).
     const ParamInterval<T>& Interval() const { return mInterval; }
     ParamInterval<T>& Interval() { return mInterval; }
+    // Every curve answers for its own data.
+    bool HasFiniteData() const override = 0;
 
     // `count` points of the curve into `points` (which is cleared first), in
     // model coordinates; false (and no points) for a curve that cannot be
@@ -125,6 +127,16 @@ protected:
     }
 
     static vec3<double> Widen(const vec3<T>& p) { return {double(p.x), double(p.y), double(p.z)}; }
+
+    static bool Finite(T v) { return std::isfinite(double(v)); }
+    static bool Finite(const vec3<T>& p) { return Finite(p.x) && Finite(p.y) && Finite(p.z); }
+    static bool AllFinite(const vec3<T>* points, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (!Finite(points[i]))
+                return false;
+        return true;
+    }
 
 private:
     int mSampling = 32;

@@ -65,6 +65,11 @@ public:
     T MinorRadius() const { return mB; }
     void MinorRadius(T r) { mB = std::fabs(r); }
     bool IsClosed() const override { return true; }
+    bool HasFiniteData() const override
+    {
+        return this->Finite(mCenter) && this->Finite(mMajor) && this->Finite(mNormal) && this->Finite(mA) &&
+               this->Finite(mB);
+    }
 
     bool GetSamplePoints(int count, ListOfPoints3D<T>& points, APrimitiveContext*) override
     {

@@ -48,6 +48,10 @@ public:
     void EndAngle(T a) { mEnd = a; }
     EArcType ArcType() const { return mType; }
     bool IsClosed() const override { return false; }
+    bool HasFiniteData() const override
+    {
+        return Ellipse<T>::HasFiniteData() && this->Finite(mStart) && this->Finite(mEnd);
+    }
 
     // The signed sweep from start to end in the arc's direction (0 to 2 pi).
     double Sweep() const

@@ -23,6 +23,7 @@ public:
 
     const vec3<T>& LinearOrigin() const { return mOrigin; }
     const vec3<T>& LinearDirection() const { return mDirection; }
+    bool HasFiniteData() const override { return this->Finite(mOrigin) && this->Finite(mDirection); }
     // The parameter range: [Lower(), Upper()].
     virtual T Lower() const { return -std::numeric_limits<T>::infinity(); }
     virtual T Upper() const { return std::numeric_limits<T>::infinity(); }

@@ -40,6 +40,13 @@ public:
     }
 
     int Count() const { return mCurves.Count(); }
+    bool HasFiniteData() const override
+    {
+        for (int i = 0; i < mCurves.Count(); ++i)
+            if (!mCurves.Data()[i]->HasFiniteData())
+                return false;
+        return true;
+    }
     Curve<T>* operator[](int i) const { return i >= 0 && i < mCurves.Count() ? mCurves.Data()[i] : nullptr; }
     // Appends a curve (a reference is taken); false for null.
     bool Add(Curve<T>* curve) { return curve && mCurves.Add(curve); }

@@ -182,8 +182,10 @@ private:
     T mMinor = T(0.25);
 
 protected:
-    int MinimumU() const override { return 3; }
-    int MinimumV() const override { return 3; }
+    // Four samples round each ring (the last repeats the first) leave three
+    // distinct points, the fewest that still enclose a volume.
+    int MinimumU() const override { return 4; }
+    int MinimumV() const override { return 4; }
 };
 
 } // namespace Vyx::Objects

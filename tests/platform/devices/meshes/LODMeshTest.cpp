@@ -35,9 +35,9 @@ TEST(LODMeshTest, LevelsAreOrderedAndTheContextsLevelChoosesTheMeshDrawn)
     ADrawContext dc(device);
     Vyx::Objects::AutoPtr<RenderItem> item =
         Vyx::Objects::MakeShared<RenderItem>(Solid(*device, 1, 1, 1), lods);
-    dc.CurrentLOD(0.7f);
+    dc.GeometryLOD(0.7f);
     item->Draw(dc);
-    dc.CurrentLOD(3.0f);
+    dc.GeometryLOD(3.0f);
     item->Draw(dc);
     std::vector<std::string> draws;
     for (const std::string& line : device->Log())

@@ -1,8 +1,11 @@
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "core/changes/StandardObjectManager.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/worlds/ListWorld.h"
+#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
@@ -77,6 +80,103 @@ template <class T> void EveryNodeRealizesAtTheTraversalLevel()
     ReleaseAll(nodes);
 }
 } // namespace
+
+namespace
+{
+// How a triangle mesh closes: its triangles with their corners welded by
+// position, triangles that collapse to a line or a point left out.
+struct Closure
+{
+    int triangles = 0;
+    // Edges used other than once in each direction: an edge with no
+    // opposite (a hole) or two triangles wound the same way along it.
+    int badEdges = 0;
+    double volume = 0.0;
+};
+
+Closure ClosureOf(Devices::SimpleMesh* mesh)
+{
+    Closure out;
+    Devices::AVertexBuffer* vb = mesh ? mesh->VertexBuffer() : nullptr;
+    Devices::AIndexBuffer* ib = mesh ? mesh->IndexBuffer() : nullptr;
+    if (!vb || !ib)
+    {
+        out.badEdges = -1;
+        return out;
+    }
+    const auto* data = reinterpret_cast<const float*>(vb->StreamData(0));
+    const int stride = vb->Stride(0);
+    std::map<std::array<long, 3>, int> welded;
+    std::vector<int> id(static_cast<size_t>(vb->VertexCount()));
+    std::vector<std::array<double, 3>> at;
+    for (int i = 0; i < vb->VertexCount(); ++i)
+    {
+        const float* p = data + i * stride;
+        const std::array<long, 3> key = {std::lround(p[0] * 1e4), std::lround(p[1] * 1e4), std::lround(p[2] * 1e4)};
+        auto [it, added] = welded.emplace(key, static_cast<int>(at.size()));
+        if (added)
+            at.push_back({p[0], p[1], p[2]});
+        id[static_cast<size_t>(i)] = it->second;
+    }
+    std::map<std::pair<int, int>, int> directed;
+    for (int t = 0; t + 2 < ib->ElementCount(); t += 3)
+    {
+        const int a = id[ib->Index(t)], b = id[ib->Index(t + 1)], c = id[ib->Index(t + 2)];
+        if (a == b || b == c || c == a)
+            continue;
+        ++out.triangles;
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+            ++directed[{from, to}];
+        const auto &p = at[size_t(a)], &q = at[size_t(b)], &r = at[size_t(c)];
+        out.volume += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
+                       p[2] * (q[0] * r[1] - q[1] * r[0])) /
+                      6.0;
+    }
+    for (const auto& [edge, count] : directed)
+    {
+        auto back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1)
+            ++out.badEdges;
+    }
+    return out;
+}
+
+template <class T> void ClosedSolidsAreClosedAtEveryLevel()
+{
+    CurveRig rig;
+    std::vector<std::pair<std::string, APrimitiveNode*>> solids;
+    auto add = [&](const char* what, APrimitiveNode* n)
+    {
+        n->AddRef();
+        solids.emplace_back(what, n);
+    };
+    using namespace Objects;
+    add("box", new BoxNode<T>(new Box<T>({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, 3, 4)));
+    add("sphere", new SphereNode<T>(new Sphere<T>({0, 0, 0}, 2)));
+    add("torus", new TorusNode<T>(new Torus<T>({0, 0, 0}, 3, 1, {1, 1, 0})));
+    add("flat torus", new TorusNode<T>(new Torus<T>({1, 2, 3}, 3, 1, {0, 0, 1})));
+    for (auto& [what, node] : solids)
+        for (int lod = 0; lod <= 15; ++lod)
+        {
+            rig.Visit(node, lod);
+            const std::vector<Devices::IRenderItem*> items = CachedItems(node, node->HasLODs() ? lod : 15);
+            ASSERT_EQ(items.size(), 1u) << what << " at level " << lod;
+            const Closure c = ClosureOf(MeshOf(items[0]));
+            EXPECT_GE(c.triangles, 4) << what << " at level " << lod;
+            EXPECT_EQ(c.badEdges, 0) << what << " at level " << lod;
+            EXPECT_GT(c.volume, 0.0) << what << " at level " << lod << ": wound outwards, enclosing a volume";
+        }
+    ReleaseAll(solids);
+}
+} // namespace
+
+// Every closed solid samples to a closed mesh wound outwards at every level,
+// down to the coarsest.
+TEST(SurfaceNodeRealization, ClosedSolidsAreClosedAndWoundOutwardsAtEveryLevel)
+{
+    ClosedSolidsAreClosedAtEveryLevel<float>();
+    ClosedSolidsAreClosedAtEveryLevel<double>();
+}
 
 TEST(SurfaceNodeRealization, EveryNodeClassRealizesAtTheTraversalLevelInBothPrecisions)
 {
