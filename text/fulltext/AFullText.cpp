@@ -13,11 +13,10 @@ namespace Vyx::Text
 
 AFullText::AFullText()
 {
-    if (TextStyleCache* cache = TextStyleCache::Instance())
-    {
-        const uint32_t key = cache->Key(TextGlobalSetting::DefaultTextStyle());
-        mDefaultTextStyleKey = key == kInvalidStyleKey ? 0 : key;
-    }
+    // A style that cannot be stored leaves the failure key, which every
+    // lookup refuses, rather than another style's key.
+    TextStyleCache* cache = TextStyleCache::Instance();
+    mDefaultTextStyleKey = cache ? cache->Key(TextGlobalSetting::DefaultTextStyle()) : kInvalidStyleKey;
 }
 
 AFullText::AFullText(const AFullText& other)

@@ -93,7 +93,7 @@ protected:
     bool mIsFusionEqualDistribution = false;
     int32_t mState = kNotParsed;
     uint32_t mFlags = 0;
-    uint32_t mDefaultTextStyleKey = 0;
+    uint32_t mDefaultTextStyleKey = kInvalidStyleKey;
     Objects::_Box2 mExtent;
     Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     TextString mMarkupString;

@@ -85,6 +85,25 @@ TEST_F(FullTextTest, ANewTextStartsFromTheGlobalSettings)
     EXPECT_EQ(text.RemoveLastLine(), kTextFailure); // no lines
 }
 
+TEST_F(FullTextTest, ATextFromMarkupMatrixAndEnvelope)
+{
+    Objects::ADevMatrix m;
+    m.M41(5.0f);
+    CommonFullText text(TextString(u"abc"), m, {30.0f, 12.0f});
+    EXPECT_EQ(text.MarkupString(), u"abc");
+    ASSERT_NE(text.WorldMatrix(), nullptr);
+    EXPECT_EQ(text.WorldMatrix()->M41(), 5.0f);
+    EXPECT_EQ(text.Envelop().x, 30.0f);
+    EXPECT_EQ(text.State(), AFullText::kNotParsed);
+    EXPECT_TRUE(TextStyleCache::Instance()->IsValidKey(text.DefaultTextStyleKey()));
+
+    // A copy holds a matrix of its own with the same values.
+    AFullText* copy = text.clone();
+    EXPECT_NE(copy->WorldMatrix(), text.WorldMatrix());
+    EXPECT_EQ(copy->WorldMatrix()->M41(), 5.0f);
+    delete copy;
+}
+
 TEST_F(FullTextTest, SetColumnPlacesColumnsAfterTheirGutters)
 {
     CommonFullText text;

@@ -150,6 +150,45 @@ TEST_F(RunsTest, StyleKeyOfARun)
     EXPECT_EQ(plain.GetTextStyleKey(99), kInvalidStyleKey);
 }
 
+TEST_F(RunsTest, EveryKindOfChangeResolvesIntoTheRunsStyle)
+{
+    const vec4<float> red{1, 0, 0, 1}, grey{0.5f, 0.5f, 0.5f, 1};
+    ATextRun run;
+    IStyleChangeDescriptor* changes[] = {
+        new TypefaceChangeDescriptor(u"Arial"),   new CharsetChangeDescriptor(161),
+        new PitchChangeDescriptor(1),             new FamilyChangeDescriptor(0x30),
+        new IsSHXChangeDescriptor(false),         new ColorChangeDescriptor(red),
+        new HeightChangeDescriptor(4.5f),         new WidthChangeDescriptor(0.8f),
+        new WeightChangeDescriptor(700u),         new ItalicChangeDescriptor(true),
+        new ObliqueAngleChangeDescriptor(12.0f),  new UnderlineChangeDescriptor(true),
+        new StrikethroughChangeDescriptor(true),  new OverlineChangeDescriptor(true),
+        new CharacterSpaceChangeDescriptor(1.2f), new BaselineOffsetChangeDescriptor(0.3f),
+        new BackgroundColorChangeDescriptor(grey), new OrientationChangeDescriptor(90.0f),
+    };
+    for (IStyleChangeDescriptor* c : changes)
+        ASSERT_EQ(run.AddTextStyleChange(AutoPtr<IStyleChangeDescriptor>(c)), kTextSuccess);
+    EXPECT_EQ(run.TextStyleChangeCount(), 18);
+    const TextStyle& s = TextStyleCache::Instance()->Value(run.GetTextStyleKey(mBase));
+    EXPECT_EQ(s.Typeface, u"Arial");
+    EXPECT_EQ(s.Charset, 161);
+    EXPECT_EQ(s.Pitch, 1);
+    EXPECT_EQ(s.Family, 0x30);
+    EXPECT_FALSE(s.IsSHX);
+    EXPECT_EQ(s.Color.x, 1.0f);
+    EXPECT_EQ(s.Height, 4.5f);
+    EXPECT_EQ(s.Width, 0.8f);
+    EXPECT_EQ(s.Weight, 700u);
+    EXPECT_TRUE(s.Italic && s.Underline && s.Strikethrough && s.Overline);
+    EXPECT_EQ(s.ObliqueAngle, 12.0f);
+    EXPECT_EQ(s.CharacterSpace, 1.2f);
+    EXPECT_EQ(s.BaselineOffset, 0.3f);
+    EXPECT_EQ(s.BackgroundColor.x, 0.5f);
+    EXPECT_EQ(s.Orientation, 90.0f);
+    // The two fields without a descriptor come from the base.
+    EXPECT_FALSE(s.UseExtraColor);
+    EXPECT_EQ(s.Escapement, 0.0f);
+}
+
 TEST_F(RunsTest, PiecesOfRunsOwnOrShareTheirCharacters)
 {
     AutoPtr<ATextRun> owner(OwningRun(u"\tabc"));
