@@ -269,3 +269,27 @@ TEST_F(StreamForms, StreamsCutShortAnywhereAreRefused)
 }
 
 } // namespace SerializationTests
+
+namespace SerializationTests
+{
+
+// A link on a host stream naming a class without a serializer is refused
+// with its name, and nothing after it is read.
+TEST_F(StreamForms, ALinkNamingAnUnknownClassIsRefused)
+{
+    Qs::IWriteStreamBase* w =
+        host->OpenStorage(u"Vyx", true)->OpenStorage(u"DefaultScene", true)->CreateWriteStream(u"world");
+    const bool saved = true;
+    w->WriteBools(&saved, 1);
+    write(w, u"NoSuchCurve<float>");
+    write(w, u"0x1");
+    w->CloseWrite();
+    ErrorCapture errors;
+    std::vector<IBaseInterface*> loaded = LoadLinked(Circle<float>::InterfaceID(), 1, true);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], nullptr);
+    EXPECT_EQ(results[0], eSerializerFailure);
+    EXPECT_TRUE(errors.Mentions(u"NoSuchCurve<float>")) << errors.Text();
+}
+
+} // namespace SerializationTests
