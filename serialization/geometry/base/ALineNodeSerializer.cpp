@@ -12,8 +12,8 @@ using Graphics::ALineNode;
 using Objects::Curve;
 
 template <class T>
-ESerializerState ALineNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                   SerializationContext& ctx)
+ESerializerState ALineNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = RenderNodeSerializer::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -31,13 +31,15 @@ ESerializerState ALineNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
 }
 
 template <class T>
-ESerializerState ALineNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState ALineNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                     SerializationContext& ctx)
 {
     const ESerializerState base = RenderNodeSerializer::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<ALineNode<T>*>(ctx.mObject->GetInterface(ALineNode<T>::InterfaceID()))
-                             : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<ALineNode<T>*>(ctx.mObject->GetInterface(ALineNode<T>::InterfaceID()))
+                     : nullptr;
     Curve<T>* curve = node ? node->CurveModel() : nullptr;
     if (!curve)
         return eSerializerFailure;

@@ -19,8 +19,13 @@ template <class T> void CircleValues(const Objects::Circle<T>& circle, double* v
 {
     const vec3<T>& c = circle.Center();
     const vec3<T>& n = circle.Norm();
-    const double values[7] = {double(circle.Radius()), double(c.x), double(c.y), double(c.z),
-                              double(n.x),             double(n.y), double(n.z)};
+    const double values[7] = {double(circle.Radius()),
+                              double(c.x),
+                              double(c.y),
+                              double(c.z),
+                              double(n.x),
+                              double(n.y),
+                              double(n.z)};
     for (int i = 0; i < 7; ++i)
         v[i] = values[i];
 }
@@ -40,9 +45,9 @@ template <class T> void ArcValues(const Objects::CircleArc<T>& arc, double* v)
     const vec3<T>& c = arc.Center();
     const vec3<T>& n = arc.Norm();
     const vec3<T>& s = arc.StartPoint();
-    const double values[12] = {double(arc.Radius()), double(c.x), double(c.y), double(c.z), double(n.x),
-                               double(n.y),          double(n.z), 0.0,         double(arc.Angle()),
-                               double(s.x),          double(s.y), double(s.z)};
+    const double values[12] = {double(arc.Radius()), double(c.x), double(c.y), double(c.z),
+                               double(n.x),          double(n.y), double(n.z), 0.0,
+                               double(arc.Angle()),  double(s.x), double(s.y), double(s.z)};
     for (int i = 0; i < 12; ++i)
         v[i] = values[i];
 }
@@ -82,8 +87,7 @@ template <class T> struct EllipseKeys
     }
 
     // The keys in the order given, each as it is stored.
-    template <size_t N>
-    bool Read(IContainer* c, const wchar* const (&order)[N], SerializationContext& ctx)
+    template <size_t N> bool Read(IContainer* c, const wchar* const (&order)[N], SerializationContext& ctx)
     {
         for (const wchar* key : order)
         {
@@ -101,7 +105,8 @@ template <class T> struct EllipseKeys
         return true;
     }
 
-    template <size_t N> void Write(IContainer* c, const wchar* const (&order)[N], SerializationContext& ctx) const
+    template <size_t N>
+    void Write(IContainer* c, const wchar* const (&order)[N], SerializationContext& ctx) const
     {
         for (const wchar* key : order)
         {

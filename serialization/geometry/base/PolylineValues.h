@@ -11,12 +11,14 @@ namespace GeometryValues
 {
 // "IsClosed", "Count" and "PointList" of a polyline, for the polyline node
 // and the polyline serializers alike.
-template <class T> void WritePolyline(IContainer* c, const Objects::Polyline<T>& line, SerializationContext& ctx)
+template <class T>
+void WritePolyline(IContainer* c, const Objects::Polyline<T>& line, SerializationContext& ctx)
 {
     GeneralSerializer::SetProperty(c, u"IsClosed", line.Closed(), ctx);
     const int count = line.Count();
     GeneralSerializer::SetProperty(c, u"Count", count, ctx);
-    GeneralSerializer::SetProperty(c, u"PointList", reinterpret_cast<const T*>(line.Points()), 3 * count, ctx);
+    GeneralSerializer::SetProperty(c, u"PointList", reinterpret_cast<const T*>(line.Points()), 3 * count,
+                                   ctx);
 }
 
 // Reads the three values into the polyline. The count is checked against
@@ -49,9 +51,9 @@ template <class T> bool ReadPolyline(IContainer* c, Objects::Polyline<T>& line, 
     if (count > 0)
     {
         T* out = reinterpret_cast<T*>(line.Points());
-        const bool ok = ctx.mReadStream
-                            ? GeneralSerializer::GetProperty(c, u"PointList", out, 3 * count, ctx) == eSerializerSuccess
-                            : points->get(out, static_cast<size_t>(3 * count));
+        const bool ok = ctx.mReadStream ? GeneralSerializer::GetProperty(c, u"PointList", out, 3 * count,
+                                                                         ctx) == eSerializerSuccess
+                                        : points->get(out, static_cast<size_t>(3 * count));
         if (!ok)
             return false;
     }

@@ -38,7 +38,8 @@ template <class T> bool Read(IContainer* c, Objects::BoundedPlane<T>& m, Seriali
     vec3<T> u{T(0), T(0), T(0)}, v{T(0), T(0), T(0)};
     static_cast<const Objects::BoundedPlane<T>&>(m).Axes(u, v);
     vec3<T> origin = m.Origin();
-    if (!ReadVector(c, u"VAxis", v, ctx) || !ReadVector(c, u"UAxis", u, ctx) || !ReadVector(c, u"Origin", origin, ctx))
+    if (!ReadVector(c, u"VAxis", v, ctx) || !ReadVector(c, u"UAxis", u, ctx) ||
+        !ReadVector(c, u"Origin", origin, ctx))
         return false;
     // The plane's normal is its axes' unit cross product (zero for
     // parallel axes).
@@ -67,10 +68,8 @@ template <class T> bool Read(IContainer* c, Objects::Cone<T>& m, SerializationCo
     vec3<T> k1 = m.BottomCenter();
     vec3<T> k2 = m.HeightDir();
     T k3 = T(0);
-    if (!Read(c, u"Radius", k0, ctx) ||
-        !ReadVector(c, u"BottomCenter", k1, ctx) ||
-        !ReadVector(c, u"HeightDir", k2, ctx) ||
-        !Read(c, u"Height", k3, ctx))
+    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"BottomCenter", k1, ctx) ||
+        !ReadVector(c, u"HeightDir", k2, ctx) || !Read(c, u"Height", k3, ctx))
         return false;
     m.Radius(k0);
     m.BottomCenter(k1);
@@ -104,10 +103,8 @@ template <class T> bool Read(IContainer* c, Objects::Cylinder<T>& m, Serializati
     vec3<T> k1 = m.BottomCenter();
     vec3<T> k2 = m.HeightDir();
     T k3 = T(0);
-    if (!Read(c, u"Radius", k0, ctx) ||
-        !ReadVector(c, u"BottomCenter", k1, ctx) ||
-        !ReadVector(c, u"HeightDir", k2, ctx) ||
-        !Read(c, u"Height", k3, ctx))
+    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"BottomCenter", k1, ctx) ||
+        !ReadVector(c, u"HeightDir", k2, ctx) || !Read(c, u"Height", k3, ctx))
         return false;
     m.Radius(k0);
     m.BottomCenter(k1);
@@ -139,8 +136,7 @@ template <class T> bool Read(IContainer* c, Objects::Disk<T>& m, SerializationCo
     T k0 = T(0);
     vec3<T> k1 = m.Center();
     vec3<T> k2 = m.Normal();
-    if (!Read(c, u"Radius", k0, ctx) ||
-        !ReadVector(c, u"Center", k1, ctx) ||
+    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"Center", k1, ctx) ||
         !ReadVector(c, u"Normal", k2, ctx))
         return false;
     m.Radius(k0);
@@ -167,8 +163,7 @@ template <class T> bool Read(IContainer* c, Objects::Sphere<T>& m, Serialization
 {
     T k0 = T(0);
     vec3<T> k1 = m.Center();
-    if (!Read(c, u"Radius", k0, ctx) ||
-        !ReadVector(c, u"Center", k1, ctx))
+    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"Center", k1, ctx))
         return false;
     m.Radius(k0);
     m.Center(k1);
@@ -200,10 +195,8 @@ template <class T> bool Read(IContainer* c, Objects::Torus<T>& m, SerializationC
     T k1 = T(0);
     vec3<T> k2 = m.Center();
     vec3<T> k3 = m.Axis();
-    if (!Read(c, u"MajorRadius", k0, ctx) ||
-        !Read(c, u"MinorRadius", k1, ctx) ||
-        !ReadVector(c, u"Center", k2, ctx) ||
-        !ReadVector(c, u"AxisOfSymmetry", k3, ctx))
+    if (!Read(c, u"MajorRadius", k0, ctx) || !Read(c, u"MinorRadius", k1, ctx) ||
+        !ReadVector(c, u"Center", k2, ctx) || !ReadVector(c, u"AxisOfSymmetry", k3, ctx))
         return false;
     m.MajorRadius(k0);
     m.MinorRadius(k1);
@@ -240,7 +233,8 @@ template <class T> bool Read(IContainer* c, Objects::Box<T>& m, SerializationCon
     vec3<T> center = m.Center();
     vec3<T> axes[3] = {m.Axis(0), m.Axis(1), m.Axis(2)};
     T lengths[3] = {m.Length(0), m.Length(1), m.Length(2)};
-    if (!ReadVector(c, u"Center", center, ctx) || !ReadArray(c, u"Axes", reinterpret_cast<T*>(axes), 9, ctx) ||
+    if (!ReadVector(c, u"Center", center, ctx) ||
+        !ReadArray(c, u"Axes", reinterpret_cast<T*>(axes), 9, ctx) ||
         !ReadArray(c, u"Length", lengths, 3, ctx))
         return false;
     if (!m.Restore(center, axes, lengths))

@@ -24,21 +24,23 @@ ESerializerState SurfaceNodeSerializer<T>::Serialize(Objects::IBaseInterface* ob
     SharedPtr<IContainer> c = ctx.mContainer;
     SerializationContextStack guard(ctx);
     GeometryValues::WriteSurface(c.get(), *surface, ctx);
-    const ESerializerState effect = GeneralSerializer::SerializeLink(c, u"EffectInstance", node->EffectInst(), ctx);
+    const ESerializerState effect =
+        GeneralSerializer::SerializeLink(c, u"EffectInstance", node->EffectInst(), ctx);
     if (effect != eSerializerSuccess)
         return effect;
     return GeneralSerializer::SerializeLink(c, u"SurfaceStyle", node->SurfaceStyles(), ctx);
 }
 
 template <class T>
-ESerializerState SurfaceNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState SurfaceNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                       SerializationContext& ctx)
 {
     const ESerializerState base = RenderNodeSerializer::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<ASurfaceNode<T>*>(ctx.mObject->GetInterface(ASurfaceNode<T>::InterfaceID()))
-                     : nullptr;
+    auto* node =
+        ctx.mObject ? static_cast<ASurfaceNode<T>*>(ctx.mObject->GetInterface(ASurfaceNode<T>::InterfaceID()))
+                    : nullptr;
     Objects::Surface<T>* surface = node ? node->SurfaceModel() : nullptr;
     if (!surface)
         return eSerializerFailure;

@@ -15,8 +15,8 @@ template <class T> Objects::UString* SurfaceSerializer<T>::GetDataStoreID(IDataD
 }
 
 template <class T>
-ESerializerState SurfaceSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                 SerializationContext& ctx)
+ESerializerState SurfaceSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                 SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = Serializer::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -29,13 +29,15 @@ ESerializerState SurfaceSerializer<T>::Serialize(Objects::IBaseInterface* object
 }
 
 template <class T>
-ESerializerState SurfaceSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState SurfaceSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                   SerializationContext& ctx)
 {
     const ESerializerState base = Serializer::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* surface =
-        ctx.mObject ? static_cast<Surface<T>*>(ctx.mObject->GetInterface(Surface<T>::InterfaceID())) : nullptr;
+    auto* surface = ctx.mObject
+                        ? static_cast<Surface<T>*>(ctx.mObject->GetInterface(Surface<T>::InterfaceID()))
+                        : nullptr;
     if (!surface || !GeometryValues::ReadSurface(container.get(), *surface, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;

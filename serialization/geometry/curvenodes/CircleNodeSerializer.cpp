@@ -10,15 +10,16 @@ namespace Serialization
 using Graphics::CircleNode;
 
 template <class T>
-ESerializerState CircleNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState CircleNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                    SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<CircleNode<T>*>(object->GetInterface(CircleNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Circle<T>*>(model->GetInterface(Objects::Circle<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::Circle<T>*>(model->GetInterface(Objects::Circle<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -29,14 +30,18 @@ ESerializerState CircleNodeSerializer<T>::Serialize(Objects::IBaseInterface* obj
 }
 
 template <class T>
-ESerializerState CircleNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CircleNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<CircleNode<T>*>(ctx.mObject->GetInterface(CircleNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<CircleNode<T>*>(ctx.mObject->GetInterface(CircleNode<T>::InterfaceID()))
+                     : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Circle<T>*>(model->GetInterface(Objects::Circle<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::Circle<T>*>(model->GetInterface(Objects::Circle<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -50,7 +55,8 @@ ESerializerState CircleNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& con
 }
 
 template <class T>
-Objects::IBaseInterface* CircleNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CircleNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                      SerializationContext&)
 {
     return static_cast<Objects::ARefCounted*>(new CircleNode<T>(new Objects::Circle<T>()));
 }

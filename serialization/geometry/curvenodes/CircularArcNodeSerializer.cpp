@@ -10,15 +10,18 @@ namespace Serialization
 using Graphics::CircleArcNode;
 
 template <class T>
-ESerializerState CircularArcNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState CircularArcNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                         SharedPtr<IContainer>& parent,
+                                                         SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<CircleArcNode<T>*>(object->GetInterface(CircleArcNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::CircleArc<T>*>(model->GetInterface(Objects::CircleArc<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::CircleArc<T>*>(model->GetInterface(Objects::CircleArc<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -29,14 +32,20 @@ ESerializerState CircularArcNodeSerializer<T>::Serialize(Objects::IBaseInterface
 }
 
 template <class T>
-ESerializerState CircularArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CircularArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                           SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<CircleArcNode<T>*>(ctx.mObject->GetInterface(CircleArcNode<T>::InterfaceID())) : nullptr;
+    auto* node =
+        ctx.mObject
+            ? static_cast<CircleArcNode<T>*>(ctx.mObject->GetInterface(CircleArcNode<T>::InterfaceID()))
+            : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::CircleArc<T>*>(model->GetInterface(Objects::CircleArc<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::CircleArc<T>*>(model->GetInterface(Objects::CircleArc<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -50,7 +59,8 @@ ESerializerState CircularArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>
 }
 
 template <class T>
-Objects::IBaseInterface* CircularArcNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CircularArcNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                           SerializationContext&)
 {
     auto* node = new CircleArcNode<T>();
     node->Model(new Objects::CircleArc<T>());

@@ -13,8 +13,8 @@ using Graphics::CurveNode;
 using Objects::ListOfCurves;
 
 template <class T>
-ESerializerState CurveNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                   SerializationContext& ctx)
+ESerializerState CurveNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -23,8 +23,8 @@ ESerializerState CurveNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
     if (!node)
         return eSerializerFailure;
     Objects::APrimitive* model = node->Model();
-    auto* list = model ? static_cast<ListOfCurves<T>*>(model->GetInterface(ListOfCurves<T>::InterfaceID()))
-                       : nullptr;
+    auto* list =
+        model ? static_cast<ListOfCurves<T>*>(model->GetInterface(ListOfCurves<T>::InterfaceID())) : nullptr;
     SharedPtr<IContainer> c = ctx.mContainer;
     SerializationContextStack guard(ctx);
     // "ObjectSaved" tells whether a list follows.
@@ -32,13 +32,15 @@ ESerializerState CurveNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
 }
 
 template <class T>
-ESerializerState CurveNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CurveNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                     SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node =
-        ctx.mObject ? static_cast<CurveNode<T>*>(ctx.mObject->GetInterface(CurveNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<CurveNode<T>*>(ctx.mObject->GetInterface(CurveNode<T>::InterfaceID()))
+                     : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
     auto* provisional =
         model ? static_cast<ListOfCurves<T>*>(model->GetInterface(ListOfCurves<T>::InterfaceID())) : nullptr;
@@ -48,8 +50,8 @@ ESerializerState CurveNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
     Objects::IBaseInterface* loaded = nullptr;
     if (this->DeserializeLinkContainer(loaded, container, u"CurveList", ctx) != eSerializerSuccess)
         return eSerializerFailure;
-    auto* list =
-        loaded ? static_cast<ListOfCurves<T>*>(loaded->GetInterface(ListOfCurves<T>::InterfaceID())) : nullptr;
+    auto* list = loaded ? static_cast<ListOfCurves<T>*>(loaded->GetInterface(ListOfCurves<T>::InterfaceID()))
+                        : nullptr;
     if (!list)
         return eSerializerSuccess;
     // The sampling and interval read onto the provisional list carry over.
@@ -63,7 +65,8 @@ ESerializerState CurveNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
 }
 
 template <class T>
-Objects::IBaseInterface* CurveNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CurveNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                     SerializationContext&)
 {
     return static_cast<Objects::ARefCounted*>(new CurveNode<T>(new ListOfCurves<T>()));
 }

@@ -16,15 +16,19 @@ const wchar* const kKeys[] = {u"Center",    u"MinorRadius", u"MajorRadius", u"Mi
 }
 
 template <class T>
-ESerializerState EllipseArcNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState EllipseArcNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                        SharedPtr<IContainer>& parent,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<EllipseArcNode<T>*>(object->GetInterface(EllipseArcNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::EllipseArc<T>*>(model->GetInterface(Objects::EllipseArc<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model
+            ? static_cast<Objects::EllipseArc<T>*>(model->GetInterface(Objects::EllipseArc<T>::InterfaceID()))
+            : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -36,14 +40,21 @@ ESerializerState EllipseArcNodeSerializer<T>::Serialize(Objects::IBaseInterface*
 }
 
 template <class T>
-ESerializerState EllipseArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState EllipseArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                          SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<EllipseArcNode<T>*>(ctx.mObject->GetInterface(EllipseArcNode<T>::InterfaceID())) : nullptr;
+    auto* node =
+        ctx.mObject
+            ? static_cast<EllipseArcNode<T>*>(ctx.mObject->GetInterface(EllipseArcNode<T>::InterfaceID()))
+            : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::EllipseArc<T>*>(model->GetInterface(Objects::EllipseArc<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model
+            ? static_cast<Objects::EllipseArc<T>*>(model->GetInterface(Objects::EllipseArc<T>::InterfaceID()))
+            : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -55,11 +66,12 @@ ESerializerState EllipseArcNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>&
 }
 
 template <class T>
-Objects::IBaseInterface* EllipseArcNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* EllipseArcNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                          SerializationContext&)
 {
     auto* node = new EllipseArcNode<T>();
-    node->Model(new Objects::EllipseArc<T>({T(0), T(0), T(0)}, {T(1), T(1), T(1)}, {T(0), T(0), T(0)}, T(0), T(0),
-                                           T(0), T(0), Objects::EArcType(0)));
+    node->Model(new Objects::EllipseArc<T>({T(0), T(0), T(0)}, {T(1), T(1), T(1)}, {T(0), T(0), T(0)}, T(0),
+                                           T(0), T(0), T(0), Objects::EArcType(0)));
     return static_cast<Objects::ARefCounted*>(node);
 }
 

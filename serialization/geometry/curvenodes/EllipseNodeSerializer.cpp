@@ -15,15 +15,17 @@ const wchar* const kKeys[] = {u"Center", u"MajorRadius", u"MinorRadius", u"Major
 }
 
 template <class T>
-ESerializerState EllipseNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState EllipseNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                     SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<EllipseNode<T>*>(object->GetInterface(EllipseNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Ellipse<T>*>(model->GetInterface(Objects::Ellipse<T>::InterfaceID())) : nullptr;
+    auto* m = model
+                  ? static_cast<Objects::Ellipse<T>*>(model->GetInterface(Objects::Ellipse<T>::InterfaceID()))
+                  : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -32,14 +34,19 @@ ESerializerState EllipseNodeSerializer<T>::Serialize(Objects::IBaseInterface* ob
 }
 
 template <class T>
-ESerializerState EllipseNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState EllipseNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                       SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<EllipseNode<T>*>(ctx.mObject->GetInterface(EllipseNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<EllipseNode<T>*>(ctx.mObject->GetInterface(EllipseNode<T>::InterfaceID()))
+                     : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Ellipse<T>*>(model->GetInterface(Objects::Ellipse<T>::InterfaceID())) : nullptr;
+    auto* m = model
+                  ? static_cast<Objects::Ellipse<T>*>(model->GetInterface(Objects::Ellipse<T>::InterfaceID()))
+                  : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -51,10 +58,12 @@ ESerializerState EllipseNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& co
 }
 
 template <class T>
-Objects::IBaseInterface* EllipseNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* EllipseNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                       SerializationContext&)
 {
     auto* node = new EllipseNode<T>();
-    node->Model(new Objects::Ellipse<T>({T(0), T(0), T(0)}, {T(1), T(1), T(1)}, {T(0), T(0), T(0)}, T(0), T(0)));
+    node->Model(
+        new Objects::Ellipse<T>({T(0), T(0), T(0)}, {T(1), T(1), T(1)}, {T(0), T(0), T(0)}, T(0), T(0)));
     return static_cast<Objects::ARefCounted*>(node);
 }
 

@@ -10,15 +10,18 @@ namespace Serialization
 using Graphics::PolylineNode;
 
 template <class T>
-ESerializerState PolylineNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState PolylineNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<PolylineNode<T>*>(object->GetInterface(PolylineNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Polyline<T>*>(model->GetInterface(Objects::Polyline<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Polyline<T>*>(model->GetInterface(Objects::Polyline<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -27,14 +30,19 @@ ESerializerState PolylineNodeSerializer<T>::Serialize(Objects::IBaseInterface* o
 }
 
 template <class T>
-ESerializerState PolylineNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState PolylineNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<PolylineNode<T>*>(ctx.mObject->GetInterface(PolylineNode<T>::InterfaceID())) : nullptr;
+    auto* node =
+        ctx.mObject ? static_cast<PolylineNode<T>*>(ctx.mObject->GetInterface(PolylineNode<T>::InterfaceID()))
+                    : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Polyline<T>*>(model->GetInterface(Objects::Polyline<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Polyline<T>*>(model->GetInterface(Objects::Polyline<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -44,7 +52,8 @@ ESerializerState PolylineNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& c
 // The node is made over an empty polyline; its points are read after the
 // render-node and line-node values, where they were written.
 template <class T>
-Objects::IBaseInterface* PolylineNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* PolylineNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                        SerializationContext&)
 {
     auto* node = new PolylineNode<T>();
     node->Model(new Objects::Polyline<T>(Objects::ListOfPoints3D<T>(), false));

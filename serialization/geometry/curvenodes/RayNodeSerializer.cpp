@@ -11,15 +11,16 @@ namespace Serialization
 using Graphics::RayNode;
 
 template <class T>
-ESerializerState RayNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState RayNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                 SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<RayNode<T>*>(object->GetInterface(RayNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Ray<T>*>(model->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Ray<T>*>(model->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -31,20 +32,24 @@ ESerializerState RayNodeSerializer<T>::Serialize(Objects::IBaseInterface* object
 }
 
 template <class T>
-ESerializerState RayNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState RayNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                   SerializationContext& ctx)
 {
     const ESerializerState base = ALineNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<RayNode<T>*>(ctx.mObject->GetInterface(RayNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject ? static_cast<RayNode<T>*>(ctx.mObject->GetInterface(RayNode<T>::InterfaceID()))
+                             : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Ray<T>*>(model->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Ray<T>*>(model->GetInterface(Objects::Ray<T>::InterfaceID())) : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
     vec3<T> first = m->Origin();
     vec3<T> second = m->Direction();
-    if (!GeometryValues::ReadVector(c, u"Origin", first, ctx) || !GeometryValues::ReadVector(c, u"Direction", second, ctx))
+    if (!GeometryValues::ReadVector(c, u"Origin", first, ctx) ||
+        !GeometryValues::ReadVector(c, u"Direction", second, ctx))
         return eSerializerFailure;
     m->Origin(first);
     m->Direction(second);
@@ -52,7 +57,8 @@ ESerializerState RayNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& contai
 }
 
 template <class T>
-Objects::IBaseInterface* RayNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* RayNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                   SerializationContext&)
 {
     auto* node = new RayNode<T>();
     node->Model(new Objects::Ray<T>({T(0), T(0), T(0)}, {T(1), T(0), T(0)}));

@@ -10,8 +10,8 @@ namespace Serialization
 using Objects::CircleArc;
 
 template <class T>
-ESerializerState CircleArcSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                   SerializationContext& ctx)
+ESerializerState CircleArcSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -26,13 +26,15 @@ ESerializerState CircleArcSerializer<T>::Serialize(Objects::IBaseInterface* obje
 }
 
 template <class T>
-ESerializerState CircleArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CircleArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                     SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* arc =
-        ctx.mObject ? static_cast<CircleArc<T>*>(ctx.mObject->GetInterface(CircleArc<T>::InterfaceID())) : nullptr;
+    auto* arc = ctx.mObject
+                    ? static_cast<CircleArc<T>*>(ctx.mObject->GetInterface(CircleArc<T>::InterfaceID()))
+                    : nullptr;
     if (!arc)
         return eSerializerFailure;
     double v[12];
@@ -45,7 +47,8 @@ ESerializerState CircleArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
 }
 
 template <class T>
-Objects::IBaseInterface* CircleArcSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CircleArcSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                     SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new CircleArc<T>());
 }

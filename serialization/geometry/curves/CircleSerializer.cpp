@@ -10,8 +10,8 @@ namespace Serialization
 using Objects::Circle;
 
 template <class T>
-ESerializerState CircleSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                SerializationContext& ctx)
+ESerializerState CircleSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -45,7 +45,8 @@ ESerializerState CircleSerializer<T>::DeSerialize(SharedPtr<IContainer>& contain
 }
 
 template <class T>
-Objects::IBaseInterface* CircleSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CircleSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                  SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new Circle<T>());
 }

@@ -11,7 +11,8 @@ using Objects::ClipPolyline;
 
 template <class T>
 ESerializerState ClipPolylineSerializer<T>::Serialize(Objects::IBaseInterface* object,
-                                                      SharedPtr<IContainer>& parent, SerializationContext& ctx)
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = PolylineSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -26,14 +27,15 @@ ESerializerState ClipPolylineSerializer<T>::Serialize(Objects::IBaseInterface* o
 
 // "Bound" before "Invert", as written.
 template <class T>
-ESerializerState ClipPolylineSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState ClipPolylineSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = PolylineSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* line = ctx.mObject
-                     ? static_cast<ClipPolyline<T>*>(ctx.mObject->GetInterface(ClipPolyline<T>::InterfaceID()))
-                     : nullptr;
+    auto* line =
+        ctx.mObject ? static_cast<ClipPolyline<T>*>(ctx.mObject->GetInterface(ClipPolyline<T>::InterfaceID()))
+                    : nullptr;
     if (!line)
         return eSerializerFailure;
     Objects::SBox3 bound;
@@ -50,7 +52,7 @@ ESerializerState ClipPolylineSerializer<T>::DeSerialize(SharedPtr<IContainer>& c
 
 template <class T>
 Objects::IBaseInterface* ClipPolylineSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
-                                                                         SerializationContext&)
+                                                                        SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new ClipPolyline<T>(Objects::ListOfPoints3D<T>(), false));
 }

@@ -15,8 +15,8 @@ const wchar* const kArcKeys[] = {u"Center",    u"MinorRadius", u"MajorRadius", u
 }
 
 template <class T>
-ESerializerState EllipseArcSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                    SerializationContext& ctx)
+ESerializerState EllipseArcSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                    SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -32,13 +32,15 @@ ESerializerState EllipseArcSerializer<T>::Serialize(Objects::IBaseInterface* obj
 }
 
 template <class T>
-ESerializerState EllipseArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState EllipseArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* arc = ctx.mObject ? static_cast<EllipseArc<T>*>(ctx.mObject->GetInterface(EllipseArc<T>::InterfaceID()))
-                            : nullptr;
+    auto* arc = ctx.mObject
+                    ? static_cast<EllipseArc<T>*>(ctx.mObject->GetInterface(EllipseArc<T>::InterfaceID()))
+                    : nullptr;
     GeometryValues::EllipseKeys<T> keys;
     if (!arc || !keys.Read(container.get(), kArcKeys, ctx))
         return eSerializerFailure;
@@ -50,7 +52,8 @@ ESerializerState EllipseArcSerializer<T>::DeSerialize(SharedPtr<IContainer>& con
 // Every arc is made anew counter-clockwise: the stored form keeps no arc
 // type.
 template <class T>
-Objects::IBaseInterface* EllipseArcSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* EllipseArcSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                      SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new EllipseArc<T>({T(0), T(0), T(0)}, {T(1), T(1), T(1)},
                                                              {T(0), T(0), T(0)}, T(0), T(0), T(0), T(0),

@@ -14,8 +14,8 @@ const wchar* const kEllipseKeys[] = {u"Center", u"MinorRadius", u"MajorRadius", 
 }
 
 template <class T>
-ESerializerState EllipseSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                 SerializationContext& ctx)
+ESerializerState EllipseSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                 SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -28,13 +28,15 @@ ESerializerState EllipseSerializer<T>::Serialize(Objects::IBaseInterface* object
 }
 
 template <class T>
-ESerializerState EllipseSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState EllipseSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                   SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* ellipse =
-        ctx.mObject ? static_cast<Ellipse<T>*>(ctx.mObject->GetInterface(Ellipse<T>::InterfaceID())) : nullptr;
+    auto* ellipse = ctx.mObject
+                        ? static_cast<Ellipse<T>*>(ctx.mObject->GetInterface(Ellipse<T>::InterfaceID()))
+                        : nullptr;
     GeometryValues::EllipseKeys<T> keys;
     if (!ellipse || !keys.Read(container.get(), kEllipseKeys, ctx))
         return eSerializerFailure;
@@ -43,7 +45,8 @@ ESerializerState EllipseSerializer<T>::DeSerialize(SharedPtr<IContainer>& contai
 }
 
 template <class T>
-Objects::IBaseInterface* EllipseSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* EllipseSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                   SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new Ellipse<T>());
 }

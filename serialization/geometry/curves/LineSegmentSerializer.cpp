@@ -10,8 +10,8 @@ namespace Serialization
 using Objects::LineSegment;
 
 template <class T>
-ESerializerState LineSegmentSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                               SerializationContext& ctx)
+ESerializerState LineSegmentSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                     SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -27,12 +27,15 @@ ESerializerState LineSegmentSerializer<T>::Serialize(Objects::IBaseInterface* ob
 }
 
 template <class T>
-ESerializerState LineSegmentSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState LineSegmentSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                       SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* line = ctx.mObject ? static_cast<LineSegment<T>*>(ctx.mObject->GetInterface(LineSegment<T>::InterfaceID())) : nullptr;
+    auto* line = ctx.mObject
+                     ? static_cast<LineSegment<T>*>(ctx.mObject->GetInterface(LineSegment<T>::InterfaceID()))
+                     : nullptr;
     if (!line)
         return eSerializerFailure;
     vec3<T> first = line->Start();
@@ -46,7 +49,8 @@ ESerializerState LineSegmentSerializer<T>::DeSerialize(SharedPtr<IContainer>& co
 }
 
 template <class T>
-Objects::IBaseInterface* LineSegmentSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* LineSegmentSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                       SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new LineSegment<T>({T(0), T(0), T(0)}, {T(1), T(0), T(0)}));
 }

@@ -12,7 +12,8 @@ using Objects::ListOfCurves;
 
 template <class T>
 ESerializerState ListOfCurvesSerializer<T>::Serialize(Objects::IBaseInterface* object,
-                                                      SharedPtr<IContainer>& parent, SerializationContext& ctx)
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -37,21 +38,22 @@ ESerializerState ListOfCurvesSerializer<T>::Serialize(Objects::IBaseInterface* o
 // by name in index order (the list's container also holds the curves' own
 // containers); on a host stream they follow one another.
 template <class T>
-ESerializerState ListOfCurvesSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState ListOfCurvesSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* list = ctx.mObject
-                     ? static_cast<ListOfCurves<T>*>(ctx.mObject->GetInterface(ListOfCurves<T>::InterfaceID()))
-                     : nullptr;
+    auto* list =
+        ctx.mObject ? static_cast<ListOfCurves<T>*>(ctx.mObject->GetInterface(ListOfCurves<T>::InterfaceID()))
+                    : nullptr;
     if (!list)
         return eSerializerFailure;
     SerializationContextStack guard(ctx);
     // Each curve takes at least its link (a child) or its flag (a byte).
     const int room = ctx.mReadStream ? GeometryValues::StreamRoom(ctx, 1)
-                     : container   ? static_cast<int>(container->childCount())
-                                   : 0;
+                     : container     ? static_cast<int>(container->childCount())
+                                     : 0;
     int count = 0;
     if (!GeometryValues::ReadCount(container.get(), u"CurveCount", count, room, ctx))
         return eSerializerFailure;
@@ -68,14 +70,16 @@ ESerializerState ListOfCurvesSerializer<T>::DeSerialize(SharedPtr<IContainer>& c
         if (this->DeserializeLinkContainer(loaded, container, link, ctx) != eSerializerSuccess)
             return eSerializerFailure;
         // A linked object that is no curve of this precision is left out.
-        if (auto* curve = loaded ? static_cast<Curve<T>*>(loaded->GetInterface(Curve<T>::InterfaceID())) : nullptr)
+        if (auto* curve =
+                loaded ? static_cast<Curve<T>*>(loaded->GetInterface(Curve<T>::InterfaceID())) : nullptr)
             list->Add(curve);
     }
     return eSerializerSuccess;
 }
 
 template <class T>
-Objects::IBaseInterface* ListOfCurvesSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* ListOfCurvesSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                        SerializationContext&)
 {
     return static_cast<Curve<T>*>(new ListOfCurves<T>());
 }

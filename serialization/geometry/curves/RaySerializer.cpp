@@ -11,7 +11,7 @@ using Objects::Ray;
 
 template <class T>
 ESerializerState RaySerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                               SerializationContext& ctx)
+                                             SerializationContext& ctx)
 {
     const ESerializerState base = CurveSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -32,7 +32,8 @@ ESerializerState RaySerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* line = ctx.mObject ? static_cast<Ray<T>*>(ctx.mObject->GetInterface(Ray<T>::InterfaceID())) : nullptr;
+    auto* line =
+        ctx.mObject ? static_cast<Ray<T>*>(ctx.mObject->GetInterface(Ray<T>::InterfaceID())) : nullptr;
     if (!line)
         return eSerializerFailure;
     vec3<T> first = line->Origin();

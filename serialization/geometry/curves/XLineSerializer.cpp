@@ -32,7 +32,8 @@ ESerializerState XLineSerializer<T>::DeSerialize(SharedPtr<IContainer>& containe
     const ESerializerState base = CurveSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* line = ctx.mObject ? static_cast<XLine<T>*>(ctx.mObject->GetInterface(XLine<T>::InterfaceID())) : nullptr;
+    auto* line =
+        ctx.mObject ? static_cast<XLine<T>*>(ctx.mObject->GetInterface(XLine<T>::InterfaceID())) : nullptr;
     if (!line)
         return eSerializerFailure;
     vec3<T> first = line->Point();
@@ -46,7 +47,8 @@ ESerializerState XLineSerializer<T>::DeSerialize(SharedPtr<IContainer>& containe
 }
 
 template <class T>
-Objects::IBaseInterface* XLineSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* XLineSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                 SerializationContext&)
 {
     return static_cast<Objects::Curve<T>*>(new XLine<T>({T(0), T(0), T(0)}, {T(1), T(0), T(0)}));
 }

@@ -9,8 +9,8 @@ namespace Serialization
 using Objects::XPlane;
 
 template <class T>
-ESerializerState XPlaneSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                SerializationContext& ctx)
+ESerializerState XPlaneSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -37,7 +37,8 @@ ESerializerState XPlaneSerializer<T>::DeSerialize(SharedPtr<IContainer>& contain
 }
 
 template <class T>
-Objects::IBaseInterface* XPlaneSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* XPlaneSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                  SerializationContext&)
 {
     return static_cast<Objects::Surface<T>*>(new XPlane<T>(vec4<T>{T(0), T(0), T(0), T(0)}));
 }

@@ -17,8 +17,8 @@ template <class T> Objects::UString* XPlaneSetSerializer<T>::GetDataStoreID(IDat
 }
 
 template <class T>
-ESerializerState XPlaneSetSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                                   SerializationContext& ctx)
+ESerializerState XPlaneSetSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = Serializer::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)

@@ -10,15 +10,18 @@ namespace Serialization
 using Graphics::CylinderNode;
 
 template <class T>
-ESerializerState CylinderNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState CylinderNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<CylinderNode<T>*>(object->GetInterface(CylinderNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -27,14 +30,19 @@ ESerializerState CylinderNodeSerializer<T>::Serialize(Objects::IBaseInterface* o
 }
 
 template <class T>
-ESerializerState CylinderNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CylinderNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<CylinderNode<T>*>(ctx.mObject->GetInterface(CylinderNode<T>::InterfaceID())) : nullptr;
+    auto* node =
+        ctx.mObject ? static_cast<CylinderNode<T>*>(ctx.mObject->GetInterface(CylinderNode<T>::InterfaceID()))
+                    : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID())) : nullptr;
+    auto* m =
+        model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID()))
+              : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -42,7 +50,8 @@ ESerializerState CylinderNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& c
 }
 
 template <class T>
-Objects::IBaseInterface* CylinderNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CylinderNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                        SerializationContext&)
 {
     auto* node = new CylinderNode<T>();
     node->Model(new Objects::Cylinder<T>({T(0), T(0), T(0)}, {T(0), T(0), T(0)}, T(0), T(0)));

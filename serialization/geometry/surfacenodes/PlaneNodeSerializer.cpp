@@ -10,15 +10,16 @@ namespace Serialization
 using Graphics::PlaneNode;
 
 template <class T>
-ESerializerState PlaneNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState PlaneNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                   SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<PlaneNode<T>*>(object->GetInterface(PlaneNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -27,14 +28,18 @@ ESerializerState PlaneNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
 }
 
 template <class T>
-ESerializerState PlaneNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState PlaneNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                     SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<PlaneNode<T>*>(ctx.mObject->GetInterface(PlaneNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<PlaneNode<T>*>(ctx.mObject->GetInterface(PlaneNode<T>::InterfaceID()))
+                     : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -42,7 +47,8 @@ ESerializerState PlaneNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
 }
 
 template <class T>
-Objects::IBaseInterface* PlaneNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* PlaneNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                     SerializationContext&)
 {
     auto* node = new PlaneNode<T>();
     node->Model(new Objects::XPlane<T>(vec4<T>{T(0), T(0), T(0), T(0)}));

@@ -10,15 +10,16 @@ namespace Serialization
 using Graphics::SphereNode;
 
 template <class T>
-ESerializerState SphereNodeSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                    SerializationContext& ctx)
+ESerializerState SphereNodeSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                    SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
     auto* node = static_cast<SphereNode<T>*>(object->GetInterface(SphereNode<T>::InterfaceID()));
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = ctx.mContainer.get();
@@ -27,14 +28,18 @@ ESerializerState SphereNodeSerializer<T>::Serialize(Objects::IBaseInterface* obj
 }
 
 template <class T>
-ESerializerState SphereNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState SphereNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject ? static_cast<SphereNode<T>*>(ctx.mObject->GetInterface(SphereNode<T>::InterfaceID())) : nullptr;
+    auto* node = ctx.mObject
+                     ? static_cast<SphereNode<T>*>(ctx.mObject->GetInterface(SphereNode<T>::InterfaceID()))
+                     : nullptr;
     Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID())) : nullptr;
+    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID()))
+                    : nullptr;
     if (!m)
         return eSerializerFailure;
     IContainer* c = container.get();
@@ -42,7 +47,8 @@ ESerializerState SphereNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& con
 }
 
 template <class T>
-Objects::IBaseInterface* SphereNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* SphereNodeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                      SerializationContext&)
 {
     auto* node = new SphereNode<T>();
     node->Model(new Objects::Sphere<T>({T(0), T(0), T(0)}, T(1)));

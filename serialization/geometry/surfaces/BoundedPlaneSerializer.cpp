@@ -9,8 +9,9 @@ namespace Serialization
 using Objects::BoundedPlane;
 
 template <class T>
-ESerializerState BoundedPlaneSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                              SerializationContext& ctx)
+ESerializerState BoundedPlaneSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                      SharedPtr<IContainer>& parent,
+                                                      SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -25,19 +26,23 @@ ESerializerState BoundedPlaneSerializer<T>::Serialize(Objects::IBaseInterface* o
 // The object is made with placeholder values; its own values follow the
 // surface values, as they were written.
 template <class T>
-ESerializerState BoundedPlaneSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState BoundedPlaneSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                        SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<BoundedPlane<T>*>(ctx.mObject->GetInterface(BoundedPlane<T>::InterfaceID())) : nullptr;
+    auto* model =
+        ctx.mObject ? static_cast<BoundedPlane<T>*>(ctx.mObject->GetInterface(BoundedPlane<T>::InterfaceID()))
+                    : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;
 }
 
 template <class T>
-Objects::IBaseInterface* BoundedPlaneSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* BoundedPlaneSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                        SerializationContext&)
 {
     return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderBoundedPlane<T>());
 }

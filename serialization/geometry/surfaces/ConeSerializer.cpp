@@ -30,7 +30,8 @@ ESerializerState ConeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<Cone<T>*>(ctx.mObject->GetInterface(Cone<T>::InterfaceID())) : nullptr;
+    auto* model =
+        ctx.mObject ? static_cast<Cone<T>*>(ctx.mObject->GetInterface(Cone<T>::InterfaceID())) : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;

@@ -9,8 +9,8 @@ namespace Serialization
 using Objects::Cylinder;
 
 template <class T>
-ESerializerState CylinderSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                              SerializationContext& ctx)
+ESerializerState CylinderSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                  SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -25,19 +25,23 @@ ESerializerState CylinderSerializer<T>::Serialize(Objects::IBaseInterface* objec
 // The object is made with placeholder values; its own values follow the
 // surface values, as they were written.
 template <class T>
-ESerializerState CylinderSerializer<T>::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
+ESerializerState CylinderSerializer<T>::DeSerialize(SharedPtr<IContainer>& container,
+                                                    SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<Cylinder<T>*>(ctx.mObject->GetInterface(Cylinder<T>::InterfaceID())) : nullptr;
+    auto* model = ctx.mObject
+                      ? static_cast<Cylinder<T>*>(ctx.mObject->GetInterface(Cylinder<T>::InterfaceID()))
+                      : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;
 }
 
 template <class T>
-Objects::IBaseInterface* CylinderSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* CylinderSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                    SerializationContext&)
 {
     return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderCylinder<T>());
 }

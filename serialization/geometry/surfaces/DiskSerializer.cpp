@@ -30,7 +30,8 @@ ESerializerState DiskSerializer<T>::DeSerialize(SharedPtr<IContainer>& container
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<Disk<T>*>(ctx.mObject->GetInterface(Disk<T>::InterfaceID())) : nullptr;
+    auto* model =
+        ctx.mObject ? static_cast<Disk<T>*>(ctx.mObject->GetInterface(Disk<T>::InterfaceID())) : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;

@@ -9,8 +9,8 @@ namespace Serialization
 using Objects::Sphere;
 
 template <class T>
-ESerializerState SphereSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                              SerializationContext& ctx)
+ESerializerState SphereSerializer<T>::Serialize(Objects::IBaseInterface* object,
+                                                SharedPtr<IContainer>& parent, SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -30,14 +30,16 @@ ESerializerState SphereSerializer<T>::DeSerialize(SharedPtr<IContainer>& contain
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<Sphere<T>*>(ctx.mObject->GetInterface(Sphere<T>::InterfaceID())) : nullptr;
+    auto* model =
+        ctx.mObject ? static_cast<Sphere<T>*>(ctx.mObject->GetInterface(Sphere<T>::InterfaceID())) : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;
 }
 
 template <class T>
-Objects::IBaseInterface* SphereSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* SphereSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                  SerializationContext&)
 {
     return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderSphere<T>());
 }

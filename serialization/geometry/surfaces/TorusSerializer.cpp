@@ -10,7 +10,7 @@ using Objects::Torus;
 
 template <class T>
 ESerializerState TorusSerializer<T>::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
-                                              SerializationContext& ctx)
+                                               SerializationContext& ctx)
 {
     const ESerializerState base = SurfaceSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
@@ -30,14 +30,16 @@ ESerializerState TorusSerializer<T>::DeSerialize(SharedPtr<IContainer>& containe
     const ESerializerState base = SurfaceSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* model = ctx.mObject ? static_cast<Torus<T>*>(ctx.mObject->GetInterface(Torus<T>::InterfaceID())) : nullptr;
+    auto* model =
+        ctx.mObject ? static_cast<Torus<T>*>(ctx.mObject->GetInterface(Torus<T>::InterfaceID())) : nullptr;
     if (!model || !GeometryValues::Read(container.get(), *model, ctx))
         return eSerializerFailure;
     return eSerializerSuccess;
 }
 
 template <class T>
-Objects::IBaseInterface* TorusSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
+Objects::IBaseInterface* TorusSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
+                                                                 SerializationContext&)
 {
     return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderTorus<T>());
 }

@@ -87,12 +87,13 @@ template <class T> std::string DescribeModelOf(APrimitive* p)
 {
     std::string out = OS::Utf16ToUtf8(p->ClassName()->Text());
     if (auto* m = AsModel<ClipPolyline<T>>(p))
-        return out + DescribeCurveBase<T>(*m) + " closed=" + std::to_string(m->Closed()) + " points=" +
-               Hex(m->Points(), sizeof(vec3<T>) * size_t(m->Count())) + " bound=" + Bits(m->Bound().mMin) +
-               Bits(m->Bound().mMax) + " invert=" + std::to_string(m->Invert());
+        return out + DescribeCurveBase<T>(*m) + " closed=" + std::to_string(m->Closed()) +
+               " points=" + Hex(m->Points(), sizeof(vec3<T>) * size_t(m->Count())) +
+               " bound=" + Bits(m->Bound().mMin) + Bits(m->Bound().mMax) +
+               " invert=" + std::to_string(m->Invert());
     if (auto* m = AsModel<Polyline<T>>(p))
-        return out + DescribeCurveBase<T>(*m) + " closed=" + std::to_string(m->Closed()) + " points=" +
-               Hex(m->Points(), sizeof(vec3<T>) * size_t(m->Count()));
+        return out + DescribeCurveBase<T>(*m) + " closed=" + std::to_string(m->Closed()) +
+               " points=" + Hex(m->Points(), sizeof(vec3<T>) * size_t(m->Count()));
     if (auto* m = AsModel<Circle<T>>(p))
         return out + DescribeCurveBase<T>(*m) + " r=" + Bits(m->Radius()) + " c=" + Bits(m->Center()) +
                " n=" + Bits(m->Norm());
@@ -123,22 +124,23 @@ template <class T> std::string DescribeModelOf(APrimitive* p)
     {
         vec3<T> u, v;
         static_cast<const BoundedPlane<T>*>(m)->Axes(u, v);
-        return out + DescribeSurfaceBase<T>(*m) + " o=" + Bits(m->Origin()) + " u=" + Bits(u) + " v=" + Bits(v);
+        return out + DescribeSurfaceBase<T>(*m) + " o=" + Bits(m->Origin()) + " u=" + Bits(u) +
+               " v=" + Bits(v);
     }
     if (auto* m = AsModel<Cone<T>>(p))
-        return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) + " b=" + Bits(m->BottomCenter()) +
-               " d=" + Bits(m->HeightDir()) + " h=" + Bits(m->Height());
+        return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) +
+               " b=" + Bits(m->BottomCenter()) + " d=" + Bits(m->HeightDir()) + " h=" + Bits(m->Height());
     if (auto* m = AsModel<Cylinder<T>>(p))
-        return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) + " b=" + Bits(m->BottomCenter()) +
-               " d=" + Bits(m->HeightDir()) + " h=" + Bits(m->Height());
+        return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) +
+               " b=" + Bits(m->BottomCenter()) + " d=" + Bits(m->HeightDir()) + " h=" + Bits(m->Height());
     if (auto* m = AsModel<Disk<T>>(p))
         return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) + " c=" + Bits(m->Center()) +
                " n=" + Bits(m->Normal());
     if (auto* m = AsModel<Sphere<T>>(p))
         return out + DescribeSurfaceBase<T>(*m) + " r=" + Bits(m->Radius()) + " c=" + Bits(m->Center());
     if (auto* m = AsModel<Torus<T>>(p))
-        return out + DescribeSurfaceBase<T>(*m) + " R=" + Bits(m->MajorRadius()) + " r=" + Bits(m->MinorRadius()) +
-               " c=" + Bits(m->Center()) + " a=" + Bits(m->Axis());
+        return out + DescribeSurfaceBase<T>(*m) + " R=" + Bits(m->MajorRadius()) +
+               " r=" + Bits(m->MinorRadius()) + " c=" + Bits(m->Center()) + " a=" + Bits(m->Axis());
     if (auto* m = AsModel<XPlane<T>>(p))
         return out + DescribeSurfaceBase<T>(*m) + " plane=" + Bits(m->Coefficients());
     if (auto* m = AsModel<Box<T>>(p))
@@ -165,7 +167,8 @@ inline std::string DescribePlanes(APlaneSetBase* set)
 
 inline std::string DescribeStyle(SurfaceStyle* style)
 {
-    return style ? "view=" + std::to_string(style->ViewType()) + " fx={" + DescribeEffect(style->EffectInst()) + "}"
+    return style ? "view=" + std::to_string(style->ViewType()) + " fx={" +
+                       DescribeEffect(style->EffectInst()) + "}"
                  : "none";
 }
 
@@ -237,11 +240,14 @@ template <class T> struct Shapes
     }
     static EllipseArc<T>* NewEllipseArc()
     {
-        return Sampled(new EllipseArc<T>(V(-0.5, 1.5, 2.25), V(0, 1, 0), V(1, 0, 0), T(2.75), T(1.1), T(0.3),
-                                         T(2.9)),
-                       13);
+        return Sampled(
+            new EllipseArc<T>(V(-0.5, 1.5, 2.25), V(0, 1, 0), V(1, 0, 0), T(2.75), T(1.1), T(0.3), T(2.9)),
+            13);
     }
-    static LineSegment<T>* NewSegment() { return Sampled(new LineSegment<T>(V(0.5, 1.25, -2), V(4.5, 3.25, 6)), 2); }
+    static LineSegment<T>* NewSegment()
+    {
+        return Sampled(new LineSegment<T>(V(0.5, 1.25, -2), V(4.5, 3.25, 6)), 2);
+    }
     static Ray<T>* NewRay() { return Sampled(new Ray<T>(V(1.7, -0.3, 0.9), V(0.6, 0.8, 0.1)), 3); }
     static XLine<T>* NewLine() { return Sampled(new XLine<T>(V(-1.7, 0.3, 0.9), V(0.1, 0.6, 0.8)), 4); }
     static ListOfPoints3D<T> Points(int n, double scale)
@@ -263,8 +269,8 @@ template <class T> struct Shapes
     static ListOfCurves<T>* NewList()
     {
         auto* list = Sampled(new ListOfCurves<T>(), 9);
-        Curve<T>* curves[] = {NewCircle(),   NewArc(),  NewEllipse(), NewEllipseArc(), NewSegment(),
-                              NewRay(),      NewLine(), NewPolyline(), NewClipPolyline()};
+        Curve<T>* curves[] = {NewCircle(), NewArc(),  NewEllipse(),  NewEllipseArc(),  NewSegment(),
+                              NewRay(),    NewLine(), NewPolyline(), NewClipPolyline()};
         for (Curve<T>* c : curves)
         {
             AutoPtr<Curve<T>> hold(c);
@@ -277,15 +283,24 @@ template <class T> struct Shapes
     {
         return Gridded(new BoundedPlane<T>(V(0.5, 0.25, -1), V(2, 0, 0), V(0, 3.5, 0)), 3, 4);
     }
-    static Cone<T>* NewCone() { return Gridded(new Cone<T>(V(1, 2, 3), V(0, 0.6, 0.8), T(4.5), T(1.75)), 24, 3); }
+    static Cone<T>* NewCone()
+    {
+        return Gridded(new Cone<T>(V(1, 2, 3), V(0, 0.6, 0.8), T(4.5), T(1.75)), 24, 3);
+    }
     static Cylinder<T>* NewCylinder()
     {
         return Gridded(new Cylinder<T>(V(-1, 2, -3), V(0.8, 0, 0.6), T(2.5), T(0.75)), 20, 2);
     }
     static Disk<T>* NewDisk() { return Gridded(new Disk<T>(V(3, 1, 2), T(1.375), V(0, 1, 0)), 18, 2); }
     static Sphere<T>* NewSphere() { return Gridded(new Sphere<T>(V(1, 2, 3), T(2.5)), 16, 12); }
-    static Torus<T>* NewTorus() { return Gridded(new Torus<T>(V(0.5, 1, 1.5), T(3.25), T(0.625), V(0, 0, 1)), 30, 14); }
-    static XPlane<T>* NewPlane() { return Gridded(new XPlane<T>(vec4<T>{T(0.6), T(0), T(0.8), T(-2.5)}), 2, 3); }
+    static Torus<T>* NewTorus()
+    {
+        return Gridded(new Torus<T>(V(0.5, 1, 1.5), T(3.25), T(0.625), V(0, 0, 1)), 30, 14);
+    }
+    static XPlane<T>* NewPlane()
+    {
+        return Gridded(new XPlane<T>(vec4<T>{T(0.6), T(0), T(0.8), T(-2.5)}), 2, 3);
+    }
     static Box<T>* NewBox()
     {
         return new Box<T>(V(1, -2, 3), V(0.6, 0.8, 0), V(-0.8, 0.6, 0), V(0, 0, 1), T(1.5), T(2.5), T(3.5));
@@ -322,8 +337,8 @@ protected:
     IDataDriver* NewDriver(ESerializerOperation operation, bool hostStream)
     {
         if (hostStream)
-            return new QuilletDataDriver(operation, host.get(), manager.get(), manager->DrawContext(), nullptr,
-                                         u"DefaultScene");
+            return new QuilletDataDriver(operation, host.get(), manager.get(), manager->DrawContext(),
+                                         nullptr, u"DefaultScene");
         if (!package)
             package = new DataPackage(u"", ePackageCreate);
         return new DataDriver(operation, package.Get(), manager.get(), manager->DrawContext(), nullptr,

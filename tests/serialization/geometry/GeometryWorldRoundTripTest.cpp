@@ -43,14 +43,18 @@ protected:
         AutoPtr<SurfaceStyle> style(new SurfaceStyle(material));
         style->ViewType(6, true);
         std::vector<ARenderNode*> surfaces = {
-            new BoundedPlaneNode<T>(S::NewBoundedPlane()), new ConeNode<T>(S::NewCone()),
-            new CylinderNode<T>(S::NewCylinder()),         new DiskNode<T>(S::NewDisk()),
-            new PlaneNode<T>(S::NewPlane()),               new SphereNode<T>(S::NewSphere()),
+            new BoundedPlaneNode<T>(S::NewBoundedPlane()),
+            new ConeNode<T>(S::NewCone()),
+            new CylinderNode<T>(S::NewCylinder()),
+            new DiskNode<T>(S::NewDisk()),
+            new PlaneNode<T>(S::NewPlane()),
+            new SphereNode<T>(S::NewSphere()),
             new TorusNode<T>(S::NewTorus()),
         };
         for (size_t i = 0; i < surfaces.size(); ++i)
         {
-            auto* surface = static_cast<ASurfaceNode<T>*>(surfaces[i]->GetInterface(ASurfaceNode<T>::InterfaceID()));
+            auto* surface =
+                static_cast<ASurfaceNode<T>*>(surfaces[i]->GetInterface(ASurfaceNode<T>::InterfaceID()));
             if (i % 2 == 1)
                 surface->EffectInst(material);
             if (i % 3 == 0)
@@ -79,10 +83,7 @@ protected:
         world->Add(twice);
     }
 
-    std::u16string SavedPath()
-    {
-        return Wide(OutputPath(GetParam() ? "geometry.zip" : "geometry.vyx"));
-    }
+    std::u16string SavedPath() { return Wide(OutputPath(GetParam() ? "geometry.zip" : "geometry.vyx")); }
 };
 
 TEST_P(GeometryWorld, EveryNodeComesBackWithItsValuesAndTheTwiceAddedNodeAsOneObject)

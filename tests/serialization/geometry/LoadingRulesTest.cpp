@@ -24,7 +24,8 @@ protected:
         EXPECT_NE(serializer, nullptr) << OS::Utf16ToUtf8(className);
         SharedPtr<IContainer> top = Ctx().mTopContainer;
         EXPECT_TRUE(top);
-        return top ? top->create(IContainer::eNODE, GeneralSerializer::Numbered("case%d", ++made), WideString())
+        return top ? top->create(IContainer::eNODE, GeneralSerializer::Numbered("case%d", ++made),
+                                 WideString())
                    : nullptr;
     }
 
@@ -37,7 +38,8 @@ protected:
 
     template <class M> M* Model(IBaseInterface* node)
     {
-        auto* p = node ? static_cast<APrimitiveNode*>(node->GetInterface(APrimitiveNode::InterfaceID())) : nullptr;
+        auto* p =
+            node ? static_cast<APrimitiveNode*>(node->GetInterface(APrimitiveNode::InterfaceID())) : nullptr;
         return p ? AsModel<M>(p->Model()) : nullptr;
     }
 
@@ -137,7 +139,8 @@ TEST_F(HandmadeRecords, EndAnglesBelowTheStartAreRaisedByWholeSinglePrecisionTur
         {u"EllipseArcNode<float>", 5, 1, double(1.0f + 6.2831855f)},
         {u"EllipseArcNode<double>", 0, -0.5, -0.5 + 6.2831854820251465},
         // Three turns, added one by one.
-        {u"EllipseArcNode<double>", 0, -15, ((-15 + 6.2831854820251465) + 6.2831854820251465) + 6.2831854820251465},
+        {u"EllipseArcNode<double>", 0, -15,
+         ((-15 + 6.2831854820251465) + 6.2831854820251465) + 6.2831854820251465},
         {u"EllipseArcNode<double>", 1, 2, 2},
     };
     for (const Case& k : cases)
@@ -219,7 +222,8 @@ TEST_F(HandmadeRecords, APlaneSetTakesItsEnableBitsFromItsChildren)
     GeneralSerializer::SetProperty(c.get(), u"PlaneCount", 3, Ctx());
     for (int i = 0; i < 3; ++i)
     {
-        SharedPtr<IContainer> p = c->create(IContainer::eNODE, GeneralSerializer::Numbered("P::%d", i), WideString());
+        SharedPtr<IContainer> p =
+            c->create(IContainer::eNODE, GeneralSerializer::Numbered("P::%d", i), WideString());
         GeneralSerializer::SetProperty(p.get(), u"Enable", i != 1, Ctx());
         const vec4<double> plane{0, 0, 1, double(i)};
         GeneralSerializer::SetProperty(p.get(), u"Plane", &plane, Ctx());
@@ -244,15 +248,19 @@ TEST_F(HandmadeRecords, BadValuesAreRefusedNamingTheirKey)
     };
     const double six[6] = {0, 1, 2, 3, 4, 5};
     const Case cases[] = {
-        {"line-node base", u"Vyx.Graphics.ALineNode<float>", [](IContainer*, SerializationContext&) {}, nullptr},
+        {"line-node base", u"Vyx.Graphics.ALineNode<float>", [](IContainer*, SerializationContext&) {},
+         nullptr},
         {"surface-node base", u"Vyx.Graphics.ASurfaceNode<double>", [](IContainer*, SerializationContext&) {},
          nullptr},
-        {"curve base", Curve<float>::InterfaceID()->Text(), [](IContainer*, SerializationContext&) {}, nullptr},
+        {"curve base", Curve<float>::InterfaceID()->Text(), [](IContainer*, SerializationContext&) {},
+         nullptr},
         {"plane count above eight", XPlaneSet<float>::InterfaceID()->Text(),
-         [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"PlaneCount", 9, x); },
+         [](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"PlaneCount", 9, x); },
          u"PlaneCount"},
         {"negative plane count", XPlaneSet<double>::InterfaceID()->Text(),
-         [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"PlaneCount", -1, x); },
+         [](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"PlaneCount", -1, x); },
          u"PlaneCount"},
         {"negative point count", u"PolylineNode<float>",
          [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"Count", -1, x); },
@@ -272,32 +280,40 @@ TEST_F(HandmadeRecords, BadValuesAreRefusedNamingTheirKey)
          },
          u"PointList"},
         {"short circle", u"CircleNode<float>",
-         [&](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"circle", six, 6, x); },
+         [&](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"circle", six, 6, x); },
          u"circle"},
         {"short arc", u"CircleArcNode<double>",
-         [&](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"arc", six, 6, x); },
+         [&](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"arc", six, 6, x); },
          u"arc"},
         {"short circle value", Circle<double>::InterfaceID()->Text(),
-         [&](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"value", six, 5, x); },
+         [&](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"value", six, 5, x); },
          u"value"},
         {"short arc value", CircleArc<float>::InterfaceID()->Text(),
-         [&](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"value", six, 6, x); },
+         [&](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"value", six, 6, x); },
          u"value"},
         {"short bound", ClipPolyline<float>::InterfaceID()->Text(),
-         [&](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"Bound", six, 5, x); },
+         [&](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"Bound", six, 5, x); },
          u"Bound"},
         {"end angle no turn reaches", u"EllipseArcNode<double>",
-         [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"EndAngle", -1e30, x); },
+         [](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"EndAngle", -1e30, x); },
          u"EndAngle"},
         {"end angle not a number", u"EllipseArcNode<float>",
          [](IContainer* c, SerializationContext& x)
          { GeneralSerializer::SetProperty(c, u"EndAngle", std::nanf(""), x); },
          u"EndAngle"},
         {"radius of the other precision", u"SphereNode<double>",
-         [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"Radius", 2.0f, x); },
+         [](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"Radius", 2.0f, x); },
          u"Radius"},
         {"curve count beyond its links", ListOfCurves<double>::InterfaceID()->Text(),
-         [](IContainer* c, SerializationContext& x) { GeneralSerializer::SetProperty(c, u"CurveCount", 1000, x); },
+         [](IContainer* c, SerializationContext& x)
+         { GeneralSerializer::SetProperty(c, u"CurveCount", 1000, x); },
          u"CurveCount"},
         {"box of parallel axes", Box<float>::InterfaceID()->Text(),
          [](IContainer* c, SerializationContext& x)

@@ -57,7 +57,8 @@ protected:
             EXPECT_EQ(results[0], eSerializerSuccess);
             ASSERT_NE(loaded[0], nullptr) << errors.Text();
             EXPECT_NE(loaded[0], static_cast<IBaseInterface*>(object.Get()));
-            EXPECT_EQ(OS::Utf16ToUtf8(loaded[0]->ClassName()->Text()), OS::Utf16ToUtf8(object->ClassName()->Text()));
+            EXPECT_EQ(OS::Utf16ToUtf8(loaded[0]->ClassName()->Text()),
+                      OS::Utf16ToUtf8(object->ClassName()->Text()));
             EXPECT_EQ(DescribeObject(loaded[0]), before);
             EXPECT_TRUE(errors.messages.empty()) << errors.Text();
             if (GetParam())

@@ -74,19 +74,26 @@ TEST_F(StoredForms, NodesStoreTheirKeysWithTheElementTypesOfTheirPrecision)
     ExpectKeys(c.get(), {{u"Sampling", kInt, 1}, {u"Interval", kFloat, 2}, {u"circle", kDouble, 7}});
     double values[7];
     c->property(u"circle")->get(values, 7);
-    EXPECT_EQ(std::vector<double>(values, values + 7), (std::vector<double>{2.5, double(1.1f), double(2.2f),
-                                                                            double(3.3f), 0, 0, 1}));
+    EXPECT_EQ(std::vector<double>(values, values + 7),
+              (std::vector<double>{2.5, double(1.1f), double(2.2f), double(3.3f), 0, 0, 1}));
     ExpectKeys(RecordOf(arc->ClassName()).get(), {{u"Interval", kDouble, 2}, {u"arc", kDouble, 12}});
     ExpectKeys(RecordOf(polyline->ClassName()).get(),
                {{u"IsClosed", kBool, 1}, {u"Count", kInt, 1}, {u"PointList", kDouble, 12}});
-    ExpectKeys(RecordOf(ellipseArc->ClassName()).get(),
-               {{u"Center", kFloat, 3}, {u"MinorRadius", kFloat, 1}, {u"MajorRadius", kFloat, 1},
-                {u"MinorAxis", kFloat, 3}, {u"MajorAxis", kFloat, 3}, {u"StartAngle", kFloat, 1},
-                {u"EndAngle", kFloat, 1}});
-    ExpectKeys(RecordOf(torus->ClassName()).get(),
-               {{u"SamplingU", kInt, 1}, {u"SamplingV", kInt, 1}, {u"IntervalU", kFloat, 2},
-                {u"IntervalV", kFloat, 2}, {u"MajorRadius", kFloat, 1}, {u"MinorRadius", kFloat, 1},
-                {u"Center", kFloat, 3}, {u"AxisOfSymmetry", kFloat, 3}});
+    ExpectKeys(RecordOf(ellipseArc->ClassName()).get(), {{u"Center", kFloat, 3},
+                                                         {u"MinorRadius", kFloat, 1},
+                                                         {u"MajorRadius", kFloat, 1},
+                                                         {u"MinorAxis", kFloat, 3},
+                                                         {u"MajorAxis", kFloat, 3},
+                                                         {u"StartAngle", kFloat, 1},
+                                                         {u"EndAngle", kFloat, 1}});
+    ExpectKeys(RecordOf(torus->ClassName()).get(), {{u"SamplingU", kInt, 1},
+                                                    {u"SamplingV", kInt, 1},
+                                                    {u"IntervalU", kFloat, 2},
+                                                    {u"IntervalV", kFloat, 2},
+                                                    {u"MajorRadius", kFloat, 1},
+                                                    {u"MinorRadius", kFloat, 1},
+                                                    {u"Center", kFloat, 3},
+                                                    {u"AxisOfSymmetry", kFloat, 3}});
     // A box node is no surface node.
     SharedPtr<IContainer> b = RecordOf(box->ClassName());
     ExpectKeys(b.get(), {{u"Center", kDouble, 3}, {u"Axes", kDouble, 9}, {u"Length", kDouble, 3}});
@@ -135,7 +142,8 @@ TEST_F(StoredForms, ANodeSerializerHandedAnotherNodeClassWritesNoKeyOfItsOwn)
 {
     AutoPtr<ConeNode<float>> cone(new ConeNode<float>(Shapes<float>::NewCone()));
     AutoPtr<IDataDriver> save(NewDriver(eSerializerSave, false));
-    Serializer* sphere = save->GetSerializerCache()->GetSerializer(Intern(std::u16string(u"SphereNode<float>")));
+    Serializer* sphere =
+        save->GetSerializerCache()->GetSerializer(Intern(std::u16string(u"SphereNode<float>")));
     ASSERT_NE(sphere, nullptr);
     SerializationContext& ctx = save->GetSerializationContext();
     EXPECT_EQ(sphere->Serialize(static_cast<ARefCounted*>(cone.Get()), ctx), eSerializerFailure);
@@ -238,8 +246,8 @@ TEST_F(StreamForms, StreamsCutShortAnywhereAreRefused)
     AutoPtr<ListOfCurves<double>> list(Shapes<double>::NewList());
     AutoPtr<XPlaneSet<float>> set(Shapes<float>::NewPlaneSet(4, 9));
     ASSERT_TRUE(SaveLinked({list.Get(), set.Get()}, true));
-    Qs::IReadStreamBase* whole = host->OpenStorage(u"Vyx", false)->OpenStorage(u"DefaultScene", false)
-                                     ->OpenReadStream(u"world");
+    Qs::IReadStreamBase* whole =
+        host->OpenStorage(u"Vyx", false)->OpenStorage(u"DefaultScene", false)->OpenReadStream(u"world");
     ASSERT_NE(whole, nullptr);
     std::vector<uint8_t> bytes(static_cast<size_t>(whole->Remaining()));
     ASSERT_TRUE(whole->ReadBytes(bytes.data(), static_cast<unsigned>(bytes.size())));
@@ -258,6 +266,30 @@ TEST_F(StreamForms, StreamsCutShortAnywhereAreRefused)
         EXPECT_TRUE(results[0] == eSerializerFailure || results[1] == eSerializerFailure);
         EXPECT_FALSE(errors.messages.empty());
     }
+}
+
+} // namespace SerializationTests
+
+namespace SerializationTests
+{
+
+// A link on a host stream naming a class without a serializer is refused
+// with its name, and nothing after it is read.
+TEST_F(StreamForms, ALinkNamingAnUnknownClassIsRefused)
+{
+    Qs::IWriteStreamBase* w =
+        host->OpenStorage(u"Vyx", true)->OpenStorage(u"DefaultScene", true)->CreateWriteStream(u"world");
+    const bool saved = true;
+    w->WriteBools(&saved, 1);
+    write(w, u"NoSuchCurve<float>");
+    write(w, u"0x1");
+    w->CloseWrite();
+    ErrorCapture errors;
+    std::vector<IBaseInterface*> loaded = LoadLinked(Circle<float>::InterfaceID(), 1, true);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], nullptr);
+    EXPECT_EQ(results[0], eSerializerFailure);
+    EXPECT_TRUE(errors.Mentions(u"NoSuchCurve<float>")) << errors.Text();
 }
 
 } // namespace SerializationTests
