@@ -33,7 +33,6 @@ Objects::IClone* MakeDraw3DFragment()
                                               {u"camera", AParameter::eCamera}},
                                              {
                                                  {u"SetRenderer", u"ScriptPipeRenderer", u"::StdDrawAgents"},
-                                                 {u"SetState", u"RenderState", u"FillZNoBlendCullCCW"},
                                                  {u"SetTarget", u"0", u"@final"},
                                                  {u"SetCamera", u"@camera"},
                                                  {u"Render", u"@world"},

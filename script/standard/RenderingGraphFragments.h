@@ -14,8 +14,8 @@ namespace Graphics
 //   with "clearColor", depth 1 and stencil 0 by the bits of "clearFlag"
 //   (1 colour, 2 depth, 4 stencil), and hands the target on as "output";
 // - "VE_Draw3DFragment": draws "world" through "camera" into "final" with
-//   the script pipe renderer and the standard draw agents, and hands the
-//   target on as "output".
+//   the script pipe renderer and the standard draw agents (the items' own
+//   states apply), and hands the target on as "output".
 Objects::IClone* MakeClearFragment();
 Objects::IClone* MakeDraw3DFragment();
 } // namespace Graphics

@@ -20,8 +20,8 @@ class RenderingGraphGLTest : public ScriptGLTest
 };
 
 // The default graph clears the final target to white and draws the world
-// over it through the camera: the green triangle faces the camera, the red
-// one faces away and is culled.
+// over it through the camera, both triangles, whichever way they face (the
+// items' own states decide).
 TEST_F(RenderingGraphGLTest, TheDefaultGraphDrawsTheSceneOverWhite)
 {
     Utilities::GraphBuildState state;
@@ -41,7 +41,7 @@ TEST_F(RenderingGraphGLTest, TheDefaultGraphDrawsTheSceneOverWhite)
             << Utf8(interpreter->LastError().Message()) << "\n"
             << reports.Joined();
         EXPECT_TRUE(IsColour(At(56, 32, final), 0, 255, 0)) << "the green triangle";
-        EXPECT_TRUE(IsColour(At(8, 32, final), 255, 255, 255)) << "the red one is culled: white";
+        EXPECT_TRUE(IsColour(At(8, 32, final), 255, 0, 0)) << "the red triangle";
         EXPECT_TRUE(IsColour(At(32, 2, final), 255, 255, 255)) << "the white background";
         interpreter->ReleaseAll();
         // The graph's inputs hold the world: it goes before the scene.
