@@ -15,6 +15,7 @@
 #include "platform/objects/strings/UString.h"
 #include "renderers/RenderersRegistration.h"
 #include "script/ScriptRegistration.h"
+#include "script/library/ScriptFragmentHelper.h"
 #include "serialization/SerializationRegistration.h"
 
 #include <tbb/global_control.h>
@@ -149,6 +150,7 @@ bool GFXToolkit::Shutdown()
     UnregisterPrototypes();
     ClearRetainedVisualEffects();
     Devices::Sys::ClearStyleEngine();
+    Utilities::ScriptFragmentHelper::Shutdown();
     StopSubsystems();
     delete gTaskScheduler;
     gTaskScheduler = nullptr;

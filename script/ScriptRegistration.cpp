@@ -1,6 +1,7 @@
 #include "script/ScriptRegistration.h"
 
 #include "script/plugins/ScriptPipeRenderer.h"
+#include "script/standard/RenderingGraphFragments.h"
 #include "script/system/SystemFragments.h"
 #include "script/system/regions/ComposeRegionFragment.h"
 
@@ -11,7 +12,10 @@ namespace Graphics
 namespace
 {
 const PrototypeEntry kPrototypes[] = {
-    {u"ScriptPipeRenderer", &MakePrototype<ScriptPipeRenderer>}, {nullptr, nullptr}, // end of the table
+    {u"ScriptPipeRenderer", &MakePrototype<ScriptPipeRenderer>},
+    {u"VE_ClearFragment", &MakeClearFragment},
+    {u"VE_Draw3DFragment", &MakeDraw3DFragment},
+    {nullptr, nullptr}, // end of the table
 };
 
 void Start()

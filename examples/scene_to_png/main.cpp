@@ -2,7 +2,10 @@
 // nodes of a scene (whose consolidated world merges them per effect), renders
 // a frame through a frame renderer whose fragment runs a pipeline of the
 // standard agents over the scene's world on the OpenGL-core device into an
-// off-screen target, and writes the image to <outdir>/scene.png.
+// off-screen target, and writes the image to <outdir>/scene.png. It then
+// draws the same world through the default rendering graph of a build state
+// (a clear to white and the beauty pass, run by the script interpreter) into
+// <outdir>/rendering_graph.png.
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/system/TargetCache.h"
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -38,6 +42,8 @@
 #include "renderers/scene/VyxScene.h"
 #include "script/fragments/AScriptProcFragment.h"
 #include "script/interpreter/ScriptInterpreter.h"
+#include "script/library/ScriptFragmentHelper.h"
+#include "script/library/graphs/GraphBuildState.h"
 
 using namespace Vyx;
 using namespace Vyx::Devices;
@@ -216,6 +222,36 @@ Graphics::ListOfAgents* StandardAgents()
 
 } // namespace
 
+// The world drawn through the default rendering graph into a target of its
+// own, saved as <outDir>/rendering_graph.png.
+bool RenderGraphPicture(VirtualDeviceGLCore& device, Graphics::ScriptInterpreter& interpreter,
+                        Objects::IWorld* world, ARenderCamera* camera, int width, int height,
+                        const std::string& outDir)
+{
+    Utilities::GraphBuildState state;
+    Objects::AutoPtr<AFragment> graph = Utilities::ScriptFragmentHelper::MakeRenderingGraph(&state);
+    ATarget* target = device.Caches().Targets().AcquireTarget(width, height, Objects::EFORMAT_R8G8B8A8_UNORM);
+    if (!graph || !target)
+    {
+        std::fprintf(stderr, "scene_to_png: no rendering graph or target\n");
+        if (target)
+            target->Release();
+        return false;
+    }
+    interpreter.SetupRender(graph.Get(), camera, world, target);
+    const bool rendered = interpreter.RenderFrame(graph.Get());
+    const std::string path = outDir + "/rendering_graph.png";
+    const bool saved = rendered && Sys::ImageHandler()->SaveTarget(device, target, OS::Utf8ToUtf16(path).c_str());
+    if (saved)
+        std::printf("scene_to_png: wrote %s through the rendering graph\n", path.c_str());
+    else
+        std::fprintf(stderr, "scene_to_png: the rendering graph's frame failed or was not written\n");
+    interpreter.ReleaseAll();
+    graph = nullptr;
+    target->Release();
+    return saved;
+}
+
 int main(int argc, char** argv)
 {
     const std::string outDir = argc > 1 ? argv[1] : "out";
@@ -304,6 +340,9 @@ int main(int argc, char** argv)
     else
         std::fprintf(stderr, "scene_to_png: could not write %s\n", path.c_str());
 
+    const bool graphed =
+        RenderGraphPicture(*device, *interpreter, scene->World(), camera.Get(), width, height, outDir);
+
     renderer = nullptr;
     pass = nullptr;
     delete interpreter;
@@ -314,5 +353,5 @@ int main(int argc, char** argv)
     camera = nullptr;
     device = nullptr;
     Graphics::GFXToolkit::Shutdown();
-    return saved && rendered ? 0 : 1;
+    return saved && rendered && graphed ? 0 : 1;
 }

@@ -14,6 +14,8 @@ class AFragment;
 }
 namespace Graphics
 {
+class FragmentManager;
+
 // What the script layer needs of the fragment library, whose manager lies
 // in the serialization layer above it: fragments loaded by name from the
 // default library, and that library's shader-file path. The serialization
@@ -21,10 +23,14 @@ namespace Graphics
 // no fragment comes from a library and there is no shader-file path.
 struct FragmentLibraryAccess
 {
-    // The fragment of that name from the default fragment library, through
-    // one process-wide manager made on first use; new (no reference held
-    // yet), or null when the library holds none.
-    Devices::AFragment* (*loadFragment)(Objects::UString* name);
+    // A new load-mode manager on the default fragment library (the file
+    // handler's library path, located as a file), or null.
+    FragmentManager* (*newManager)();
+    // The fragment of that name from the manager's library; new (no
+    // reference held yet), or null when the library holds none.
+    Devices::AFragment* (*loadFragment)(FragmentManager* manager, Objects::UString* name);
+    // Destroys a manager newManager made.
+    void (*deleteManager)(FragmentManager* manager);
     // The default library's shader-file path, or null.
     Objects::UString* (*shaderFilePath)();
 };

@@ -28,6 +28,16 @@ ScriptFragment* Script(const wchar* name, const wchar* description, int type,
                        std::initializer_list<Port> inputs, std::initializer_list<Command> commands,
                        bool outputFirst)
 {
+    Objects::AutoPtr<ScriptFragment> f = MakeScript(name, description, type, inputs, commands, outputFirst);
+    if (!f || !Objects::ObjModel::Factory()->AddObject(f->Name(), f.Get()))
+        return nullptr;
+    return f.Get();
+}
+
+ScriptFragment* MakeScript(const wchar* name, const wchar* description, int type,
+                           std::initializer_list<Port> inputs, std::initializer_list<Command> commands,
+                           bool outputFirst)
+{
     Objects::AutoPtr<ScriptFragment> f = new (std::nothrow) ScriptFragment(ScriptFragment::eCreatedInCode);
     if (!f)
         return nullptr;
@@ -53,9 +63,11 @@ ScriptFragment* Script(const wchar* name, const wchar* description, int type,
         return nullptr;
     for (const Command& c : commands)
         f->Commands().InsertCommand(-1, c.name, c.a0, c.a1, c.a2, c.a3);
+    // Handed over new: the holder lets go without destroying it.
     ScriptFragment* raw = f.Get();
-    if (!Objects::ObjModel::Factory()->AddObject(raw->Name(), raw))
-        return nullptr;
+    raw->AddRef();
+    f = nullptr;
+    raw->RefCount(raw->RefCount() - 1);
     return raw;
 }
 

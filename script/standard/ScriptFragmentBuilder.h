@@ -46,6 +46,10 @@ struct Command
 ScriptFragment* Script(const wchar* name, const wchar* description, int type,
                        std::initializer_list<Port> inputs, std::initializer_list<Command> commands,
                        bool outputFirst = false);
+// The same fragment, new and not registered (no reference held yet).
+ScriptFragment* MakeScript(const wchar* name, const wchar* description, int type,
+                           std::initializer_list<Port> inputs, std::initializer_list<Command> commands,
+                           bool outputFirst = false);
 
 // A new copy of the prototype of that name seen as a fragment (null when none).
 Devices::AFragment* Copy(const wchar* name);
