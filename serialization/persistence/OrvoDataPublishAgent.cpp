@@ -102,6 +102,11 @@ void OrvoDataPublishAgent::LinkWrittenNode(ARenderNode* node)
     SharedPtr<IContainer> target = mContext->mContainer;
     const WideString targetPath = mContext->mResourceID;
     const WideString key = AddressKey(static_cast<Objects::ARefCounted*>(node));
+    // A node placed twice in one world already has its record in this
+    // container: the world holds it once, and there is nothing to link.
+    if (SharedPtr<IContainer> existing = mParent->find(key.c_str()))
+        if (existing->kind() != IContainer::eLINK)
+            return;
     SharedPtr<IContainer> link = GeneralSerializer::CreateLinkNode(
         key.c_str(), mParent, target, static_cast<Objects::ARefCounted*>(node), *mContext, nullptr);
     if (!link)
