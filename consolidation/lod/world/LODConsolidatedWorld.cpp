@@ -27,6 +27,8 @@
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <new>
+
 namespace Vyx
 {
 namespace Graphics
@@ -119,7 +121,7 @@ void LODConsolidatedWorld::InitializeInternalScenes()
     Invalidate();
 }
 
-LODConsolidatedWorld::~LODConsolidatedWorld()
+LODConsolidatedWorld::~LODConsolidatedWorld() noexcept
 {
     WaitForBackgroundTasks();
     ClearNotifiers();
@@ -141,8 +143,10 @@ LODConsolidatedWorld::~LODConsolidatedWorld()
     mDrawContext = nullptr;
     if (mKey)
         mKey->Delete();
-    WaitForBackgroundTasks();
-    mBackgroundTasks.reset();
+    // A task counts itself out before the scheduler lets go of it: the group
+    // is waited for itself before it goes with the world.
+    if (mBackgroundArena.is_active())
+        mBackgroundArena.execute([this] { mBackgroundTasks.wait(); });
 }
 
 Objects::UString* LODConsolidatedWorld::InterfaceID()
@@ -165,29 +169,36 @@ Objects::UString* LODConsolidatedWorld::ClassName()
 
 void LODConsolidatedWorld::WaitForBackgroundTasks()
 {
-    if (mRunningTasks.load(std::memory_order_acquire) > 0 && mBackgroundTasks)
-        mBackgroundTasks->wait();
+    // A count of zero means every merge has written all it writes; the
+    // waiting thread joins the arena and helps with the merges left.
+    if (mRunningTasks.load(std::memory_order_acquire) > 0)
+        mBackgroundArena.execute([this] { mBackgroundTasks.wait(); });
 }
 
 void LODConsolidatedWorld::Spawn(ConsolidationTask* task)
 {
-    if (!mBackgroundTasks)
-        mBackgroundTasks.reset(new (std::nothrow) tbb::task_group());
-    if (!mBackgroundTasks)
+    TaskStarted();
+    try
     {
-        // Without a task group the merge runs here.
+        // An enqueued task is given a thread of its own even where the pass
+        // runs in an arena of one thread or the process is held to one; a
+        // task spawned into the pass's arena would wait for a thread that
+        // has left it.
+        mBackgroundArena.enqueue(mBackgroundTasks.defer(
+            [this, task]
+            {
+                task->execute();
+                delete task;
+                TaskEnded();
+            }));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without memory for the task the merge runs here.
+        TaskEnded();
         task->execute();
         delete task;
-        return;
     }
-    TaskStarted();
-    mBackgroundTasks->run(
-        [this, task]
-        {
-            task->execute();
-            delete task;
-            TaskEnded();
-        });
 }
 
 int LODConsolidatedWorld::Count()

@@ -12,6 +12,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/strings/KString.h"
 
+#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <atomic>
@@ -131,7 +132,9 @@ public:
     void TaskStarted() { mRunningTasks.fetch_add(1, std::memory_order_acq_rel); }
     void TaskEnded() { mRunningTasks.fetch_sub(1, std::memory_order_acq_rel); }
     void WaitForBackgroundTasks();
-    // Runs the task on the scheduler; it deletes itself when done.
+    // Runs the task on the world's own arena, where the scheduler gives it a
+    // thread even when the pass that spawned it has none to spare; the task
+    // deletes itself when done. Safe from any number of traversal threads.
     void Spawn(ConsolidationTask* task);
 
     FilterNode* StaticScene() const { return mStaticScene.Get(); }
@@ -145,7 +148,9 @@ public:
     void AddToConsolidation(ARenderNode* node);
 
 protected:
-    ~LODConsolidatedWorld() override;
+    // The task group's own destructor may throw; it never does here, since
+    // the destructor waits for the group first.
+    ~LODConsolidatedWorld() noexcept override;
     bool AddNode(ARenderNode* node) override { return AddNode(node, true, true); }
     bool RemoveNode(ARenderNode* node) override;
     void Initialize();
@@ -185,7 +190,10 @@ private:
     char* mDumpEdgeText = nullptr;
     char* mDumpLabelText = nullptr;
     LODgraphStatistics mDumpStatistics;
-    std::unique_ptr<tbb::task_group> mBackgroundTasks;
+    // Made with the world, so that every spawn reaches the same group; the
+    // arena is set up by the first spawn.
+    tbb::task_arena mBackgroundArena;
+    tbb::task_group mBackgroundTasks;
     std::atomic<int> mRunningTasks{0};
 };
 } // namespace Graphics
