@@ -440,6 +440,11 @@ bool Sys::Initialize()
         s.useCount = 0;
         return false;
     }
+    // A data folder that is not there (VYX_DATA_DIR mistyped, say) is said
+    // once, before the effects it should hold are missed.
+    std::error_code ec;
+    if (const std::string data = DataFolder(); !std::filesystem::is_directory(data, ec))
+        Warning("The data folder does not exist.", data.c_str());
     // "Stock_Solid" exists in the system caches as in every device's.
     s.caches->Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     return true;

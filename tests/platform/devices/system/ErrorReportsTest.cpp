@@ -168,3 +168,19 @@ TEST(ErrorReports, AMissingStockEffectIsReportedOnce)
     EXPECT_FALSE(reports[0].isWarning);
     EXPECT_NE(reports[0].message.find(u"Stock_Solid"), std::u16string::npos);
 }
+
+// A data folder that does not exist is said at start-up, with the folder.
+TEST(ErrorReports, AMissingDataFolderIsReportedAtStartUp)
+{
+    const std::string missing = std::string(VYX_TEST_OUTPUT_DIR) + "/no-such-folder";
+    ScopedEnvironment data("VYX_DATA_DIR", missing.c_str());
+    std::vector<ErrorReport> reports;
+    Sys::ReportSink old = Sys::SetReportSink(&Collect, &reports);
+    ASSERT_TRUE(Sys::Initialize());
+    Sys::Shutdown();
+    Sys::SetReportSink(old, nullptr);
+    ASSERT_EQ(reports.size(), 2u) << "the folder, then the stock effect it lacks";
+    EXPECT_TRUE(reports[0].isWarning);
+    EXPECT_EQ(reports[0].message, u"The data folder does not exist.");
+    EXPECT_EQ(Vyx::OS::Utf16ToUtf8(reports[0].texts[0]), missing);
+}
