@@ -1,4 +1,4 @@
-# Installation: the three shared libraries, their headers under
+# Installation (unless VYX_INSTALL is off): the six shared libraries, their headers under
 # include/VyxGraphics/ (included from there as in the source tree:
 # "core/nodes/GroupNode.h"), the effect data under share/VyxGraphics/, a CMake
 # package (find_package(VyxGraphics)) and a pkg-config file (vyxgraphics.pc).
@@ -16,6 +16,9 @@ file(RELATIVE_PATH VYX_DATADIR_FROM_LIBDIR
 # Installs the headers of source folders (paths from the repository root). The
 # folders are read at install time, so new headers need no edit here.
 function(vyx_install_headers)
+  if(NOT VYX_INSTALL)
+    return()
+  endif()
   foreach(dir ${ARGN})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
       DESTINATION ${VYX_INSTALL_INCLUDEDIR}/${dir}
@@ -32,8 +35,10 @@ function(vyx_install_library target)
     INSTALL_RPATH "$ORIGIN")
   target_include_directories(${target} INTERFACE
     $<INSTALL_INTERFACE:${VYX_INSTALL_INCLUDEDIR}>)
-  install(TARGETS ${target} EXPORT VyxGraphicsTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+  if(VYX_INSTALL)
+    install(TARGETS ${target} EXPORT VyxGraphicsTargets
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+  endif()
   # The same name as the package's imported target, for hosts that build the
   # library as a subproject.
   add_library(VyxGraphics::${target} ALIAS ${target})
@@ -42,6 +47,9 @@ endfunction()
 # The data, the package files and the pkg-config file; called once the
 # libraries are defined.
 function(vyx_install_package)
+  if(NOT VYX_INSTALL)
+    return()
+  endif()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/effects
     DESTINATION ${VYX_INSTALL_DATADIR} COMPONENT Runtime)
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 BUILD_DIR="${VYX_BUILD_DIR:-build}"
 OUT_DIR="${1:-out}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash tools/configure.sh "$BUILD_DIR"
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target scene_to_png
 mkdir -p "$OUT_DIR"
 "$BUILD_DIR/bin/scene_to_png" "$OUT_DIR"

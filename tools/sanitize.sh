@@ -10,8 +10,7 @@ JOBS="$(nproc)"
 # g++ warns of code that is not at fault more often under the sanitizers (its
 # manual advises against -Werror there), so warnings stay warnings here; the
 # normal build keeps the tree free of them.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF >/dev/null
+bash tools/configure.sh "$BUILD_DIR" -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # TBB keeps its containers in memory of its own scalable allocator, which
@@ -42,4 +41,4 @@ export LD_LIBRARY_PATH="$TBB_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0
 unset UBSAN_OPTIONS LSAN_OPTIONS
 cd "$BUILD_DIR"
-ctest -j "$JOBS" --output-on-failure --timeout 900
+ctest -j "$JOBS" --output-on-failure --timeout 900 --no-tests=error

@@ -45,7 +45,7 @@ public:
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
-    int CurObjectCount() const { return NetObjectCount(); }
+    int CurObjectCount() override { return NetObjectCount(); }
 
     // Feeds the worlds of the list from now on. The source nodes stay: their
     // occurrences leave the worlds fed before and are made anew in the

@@ -34,8 +34,14 @@ Objects::Threads::MutexPool<Objects::Threads::Mutex>& SplitMutexes()
 std::atomic<unsigned char> gCentreToggle{1};
 
 // Kept out of line: with a constant 0 inlined, the list's copy of the kept
-// entries (none) draws a null-argument warning.
-[[gnu::noipa]] void SetListCapacity(UnorderedListOfNodes& list, int n)
+// entries (none) draws a null-argument warning from g++ (clang knows no
+// noipa, and needs none).
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void SetListCapacity(UnorderedListOfNodes& list, int n)
 {
     list.SetCapacity(n);
 }

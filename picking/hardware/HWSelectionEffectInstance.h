@@ -59,8 +59,8 @@ public:
     int InstancePrimitiveCount(int v) { return Int(eInstancePrimitiveCount, v); }
     bool UseVertexColor() const { return Bool(eVertexColor); }
     bool UseVertexColor(bool v) { return Bool(eVertexColor, v); }
-    bool InstancedFlag() const { return Bool(eInstanced); }
-    bool InstancedFlag(bool v) { return Bool(eInstanced, v); }
+    bool InstancedFlag() const override { return Bool(eInstanced); }
+    bool InstancedFlag(bool v) override { return Bool(eInstanced, v); }
     bool UseSimpleInstancedDraw() const { return Bool(eSimpleInstancedDraw); }
     bool UseSimpleInstancedDraw(bool v) { return Bool(eSimpleInstancedDraw, v); }
     bool ObjectLevelSelection() const { return Bool(eObjectLevel); }

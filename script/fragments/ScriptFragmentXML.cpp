@@ -43,6 +43,15 @@ void Warn(const std::string& text)
     Objects::ObjModel::Warning(text.c_str(), nullptr, nullptr, nullptr, 0);
 }
 
+// A fragment whose XML cannot be read is refused with an error, whatever
+// warning said why (warnings may be switched off).
+void Refuse(const std::string& warning)
+{
+    Warn(warning);
+    Objects::ObjModel::Error("The script fragment cannot be read from its XML text.", nullptr, nullptr, nullptr,
+                             0);
+}
+
 // Commands that are written and read without attributes.
 bool WithoutAttributes(int id)
 {
@@ -239,7 +248,7 @@ bool ScriptFragment::FromXML(StringBuilderA& text)
     }
     catch (...)
     {
-        Warn("Out of memory while reading a script fragment's XML text.");
+        Refuse("Out of memory while reading a script fragment's XML text.");
         return false;
     }
 }
@@ -251,9 +260,11 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
     document.Parse(text.Text(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
     {
-        Warn(std::string("The script fragment's XML text cannot be read: ") +
-             (document.ErrorDesc() ? document.ErrorDesc() : "") + " (line " +
-             std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ")");
+        const std::string message = std::string("The script fragment's XML text cannot be read: ") +
+                                    (document.ErrorDesc() ? document.ErrorDesc() : "") + " (line " +
+                                    std::to_string(document.ErrorRow()) + ", column " +
+                                    std::to_string(document.ErrorCol()) + ")";
+        Objects::ObjModel::Error(message.c_str(), nullptr, nullptr, nullptr, 0);
         return false;
     }
     TiXmlElement* root = document.RootElement();
@@ -264,17 +275,17 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
     const int type = typeText ? Devices::StringToFragType(typeText) : -1;
     if (!uiName)
     {
-        Warn("The script fragment's name is not set in the XML file.");
+        Refuse("The script fragment's name is not set in the XML file.");
         return false;
     }
     if (!internalName)
     {
-        Warn("The script fragment's internal name is not set in the XML file.");
+        Refuse("The script fragment's internal name is not set in the XML file.");
         return false;
     }
     if (type < 0)
     {
-        Warn("The script fragment type is not set in the XML file.");
+        Refuse("The script fragment type is not set in the XML file.");
         return false;
     }
     Name(Wide(uiName));
@@ -304,7 +315,7 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                 const char* name = p->Attribute("name");
                 if (!name)
                 {
-                    Warn("The name of the input parameter int the script fragment is not set in the XML "
+                    Refuse("The name of the input parameter int the script fragment is not set in the XML "
                          "file.");
                     return false;
                 }
@@ -395,7 +406,7 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                 TiXmlAttribute* first = o->FirstAttribute();
                 if (!first || !first->Value() || !*first->Value())
                 {
-                    Warn(
+                    Refuse(
                         "The name of the input parameter in the script fragment is not set in the XML file.");
                     return false;
                 }

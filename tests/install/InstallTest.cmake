@@ -1,5 +1,6 @@
 # Installs the current build into a fresh prefix, builds the host of host/
-# against it (through find_package and through pkg-config) and runs it: once
+# against it (through find_package and through pkg-config; it calls every
+# installed library) and runs it: once
 # with the installed data folder, once pointed at another one by VYX_DATA_DIR.
 #
 # cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -DLIBDIR=<lib> \
@@ -32,6 +33,7 @@ run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 # What the package promises is where it says.
 foreach(file
     ${LIBDIR}/libVyxGraphics.so ${LIBDIR}/libVyxDevices.so ${LIBDIR}/libVyxObjects.so
+    ${LIBDIR}/libVyxStorage.so ${LIBDIR}/libVyxData.so ${LIBDIR}/libVyxArchive.so
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsConfig.cmake
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsConfigVersion.cmake
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsTargets.cmake

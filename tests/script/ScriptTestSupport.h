@@ -55,6 +55,7 @@ public:
         Objects::ObjModel::SetReportSink(mObj, nullptr);
     }
     std::vector<std::string> messages;
+    int errors = 0; // the reports that are errors, not warnings
     bool Has(const std::string& text) const
     {
         return std::any_of(messages.begin(), messages.end(),
@@ -76,6 +77,7 @@ private:
             if (!t.empty())
                 text += " " + OS::Utf16ToUtf8(t);
         static_cast<Reports*>(self)->messages.push_back(text);
+        static_cast<Reports*>(self)->errors += r.isWarning ? 0 : 1;
     }
     Devices::Sys::ReportSink mSys;
     Objects::ObjModel::ReportSink mObj;

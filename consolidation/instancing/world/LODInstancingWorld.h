@@ -45,7 +45,7 @@ public:
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
-    int CurObjectCount() const { return NetObjectCount(); }
+    int CurObjectCount() override { return NetObjectCount(); }
 
     // The root node, once, whatever the filter.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;

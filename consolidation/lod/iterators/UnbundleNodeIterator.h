@@ -18,8 +18,11 @@ class VYX_GRAPHICS_API UnbundleNodeIterator : public Objects::IWorldIterator
 public:
     UnbundleNodeIterator(Objects::IWorldIterator* first, Objects::IWorldIterator* second,
                          Devices::ADrawContext& dc)
-        : mFirst(first), mSecond(second), mDrawContext(dc)
+        : mFirst(first), mSecond(second)
     {
+        // The draw context is part of the iterators' common signature; this
+        // one walks its two iterators without it.
+        (void)dc;
     }
     UnbundleNodeIterator(const UnbundleNodeIterator&) = delete;
     UnbundleNodeIterator& operator=(const UnbundleNodeIterator&) = delete;
@@ -33,7 +36,6 @@ private:
     vec3<float> mEye{0.0f, 0.0f, 0.0f};
     Objects::IWorldIterator* mFirst;
     Objects::IWorldIterator* mSecond;
-    Devices::ADrawContext& mDrawContext;
 };
 } // namespace Graphics
 } // namespace Vyx

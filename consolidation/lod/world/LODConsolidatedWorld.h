@@ -61,7 +61,7 @@ public:
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
-    int CurObjectCount() const { return NetObjectCount(); }
+    int CurObjectCount() override { return NetObjectCount(); }
 
     int Count() override;
     // 0: the static scene; 1 and 2: the consolidated scene and the dynamic

@@ -112,6 +112,14 @@ void EffectCache::Report(Vyx::Objects::UString* key, const std::string& message,
     try
     {
         mFailed.push_back(key);
+        // The system caches load the same files as a device's (a missing
+        // "Stock_Solid" fails for both): a failure they reported already is
+        // not reported again by a device's cache.
+        if (mDevice)
+            if (DevCacheManager* system = Sys::Caches(); system && &system->Effects() != this &&
+                                                         system->Effects().HasReported(message))
+                return;
+        mReported.push_back(message);
     }
     catch (...)
     {
@@ -119,6 +127,15 @@ void EffectCache::Report(Vyx::Objects::UString* key, const std::string& message,
         // again; nothing else is lost.
     }
     Sys::Error(message.c_str(), where.empty() ? nullptr : where.c_str());
+}
+
+bool EffectCache::HasReported(const std::string& message) const
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    for (const std::string& m : mReported)
+        if (m == message)
+            return true;
+    return false;
 }
 
 ARenderEffect* EffectCache::Find(Vyx::Objects::UString* name) const

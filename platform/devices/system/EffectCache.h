@@ -39,6 +39,8 @@ public:
     // Adds an effect under its name (replacing one of that name); false for null.
     bool Add(ARenderEffect* effect);
     ARenderEffect* Find(Vyx::Objects::UString* name) const;
+    // True when this cache reported a failure of that text.
+    bool HasReported(const std::string& message) const;
 
 private:
     ARenderEffect* Load(Vyx::Objects::UString* key, const std::u16string& path, const std::string& technique,
@@ -51,6 +53,7 @@ private:
     mutable std::recursive_mutex mLock;
     std::vector<std::pair<Vyx::Objects::UString*, ARenderEffect*>> mEffects;
     std::vector<Vyx::Objects::UString*> mFailed;
+    std::vector<std::string> mReported;
     ARenderEffect* mError = nullptr;
 };
 

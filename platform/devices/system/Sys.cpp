@@ -28,6 +28,7 @@
 #include "platform/objects/model/IBaseInterface.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/os/DebugOutput.h"
 
 // The data folder of a build-tree copy.
 #ifndef VYX_DATA_DIR
@@ -388,12 +389,12 @@ void Deliver(bool warning, const std::u16string& message, const std::u16string& 
         sink(r, sinkContext);
         return;
     }
-    if (std::getenv("VYX_DEBUG_OUTPUT"))
-    {
-        std::fprintf(stderr, "%s: %s%s%s\n", warning ? "Warning" : "Error",
-                     Vyx::OS::Utf16ToUtf8(message).c_str(), context.empty() ? "" : " | ",
-                     Vyx::OS::Utf16ToUtf8(context).c_str());
-    }
+    std::u16string line = warning ? u"Warning: " : u"Error: ";
+    line += message;
+    if (!context.empty())
+        line += u" | " + context;
+    line += u"\n";
+    Vyx::OS::WriteReportLine(line.c_str());
 }
 
 std::u16string Text(const wchar* s)
@@ -439,6 +440,11 @@ bool Sys::Initialize()
         s.useCount = 0;
         return false;
     }
+    // A data folder that is not there (VYX_DATA_DIR mistyped, say) is said
+    // once, before the effects it should hold are missed.
+    std::error_code ec;
+    if (const std::string data = DataFolder(); !std::filesystem::is_directory(data, ec))
+        Warning("The data folder does not exist.", data.c_str());
     // "Stock_Solid" exists in the system caches as in every device's.
     s.caches->Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     return true;

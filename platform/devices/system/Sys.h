@@ -54,8 +54,9 @@ public:
     static void Error(const char* message, const char* context = nullptr);
     static void Warning(const char* message, const char* context = nullptr);
     // Where reports go, each as one record with the context text in texts[0]
-    // (empty when none was given); null restores the default (stderr when
-    // VYX_DEBUG_OUTPUT is set, else nowhere). Returns the previous sink.
+    // (empty when none was given); null restores the default (a report line,
+    // OS::WriteReportLine: stderr unless VYX_DEBUG_OUTPUT is "0"). Returns the
+    // previous sink.
     using ReportSink = Vyx::Objects::ErrorReportSink;
     static ReportSink SetReportSink(ReportSink sink, void* context);
 

@@ -38,7 +38,7 @@ std::u16string Text(const char* s)
 
 void Deliver(ErrorReport& report)
 {
-    // The debug output gets one line per report.
+    // One line per report, for the report output when no sink is set.
     std::u16string line = report.isWarning ? u"Warning: " : u"Error: ";
     line += report.message;
     for (const std::u16string& t : report.texts)
@@ -50,11 +50,17 @@ void Deliver(ErrorReport& report)
     if (report.number != 0)
         line += OS::FormatW(u" (%d)", report.number);
     line += u"\n";
-    OutputDebugStringW(line.c_str());
 
-    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
-    if (gSink)
-        gSink(report, gSinkContext);
+    // The sink, when set, takes the report in place of the report line.
+    {
+        std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+        if (gSink)
+        {
+            gSink(report, gSinkContext);
+            return;
+        }
+    }
+    OS::WriteReportLine(line.c_str());
 }
 
 template <class C>

@@ -39,8 +39,8 @@ public:
     // The process's one prototype registry.
     static ClassFactory* Factory();
 
-    // Reports and returns; never throws. Reports go to the report sink and to
-    // the debug output.
+    // Reports and returns; never throws. Reports go to the report sink, or when
+    // none is set as one line to the report output (OS::WriteReportLine).
     static void Error(const wchar* message, const wchar* text2 = nullptr, const wchar* text3 = nullptr,
                       const wchar* text4 = nullptr, int number = 0);
     static void Error(const char* message, const char* text2 = nullptr, const char* text3 = nullptr,
@@ -59,8 +59,8 @@ public:
     static unsigned int NextUID();
 
     // Where reports go, each as one record: the message, the three further
-    // texts in order and the number. Null restores the default (debug output
-    // only). Returns the previous sink. Not meant to be switched while other
+    // texts in order and the number. Null restores the default (the report
+    // line). Returns the previous sink. Not meant to be switched while other
     // threads report.
     using ReportSink = ErrorReportSink;
     static ReportSink SetReportSink(ReportSink sink, void* context);

@@ -1,8 +1,9 @@
 // A host built against an installed copy of the library: it starts the
 // library, makes a recording device, loads a stock effect, builds a group
-// node with a child, and shuts down. It fails when the libraries it runs are not those of the
-// prefix given, when the data folder is not the one expected, or when the
-// library reports an error.
+// node with a child, calls the data, storage and archive layers (an XML store
+// text, a package and an archive written and read back), and shuts down. It
+// fails when the libraries it runs are not those of the prefix given, when the
+// data folder is not the one expected, or when the library reports an error.
 //
 //   install_host <prefix> <expected data folder>
 
@@ -16,6 +17,10 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
 #include "library/GFXToolkit.h"
+#include "platform/archive/ZipPackage.h"
+#include "platform/data/DataStore.h"
+#include "platform/data/Package.h"
+#include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/FileHandler.h"
@@ -59,6 +64,55 @@ int Fail(const char* what, const std::string& detail)
     return 1;
 }
 
+// The data layer (an XML store text and a package file), the storage layer
+// and the archive (a stream in a folder of a zip package), each written and
+// read back in the working folder; the first failure's description, or empty.
+std::string UseTheDataLayers()
+{
+    using namespace quorvan::platform;
+    std::unique_ptr<core::storage::datastore::IDataStore> store(
+        core::storage::datastore::IDataStore::make(nullptr, 64, 0, 0));
+    store->toplevel()->create(data::structure::IContainer::eNODE, u"0x1", u"vyx.base");
+    const std::string xml = data::format::xml::IXMLFrontEnd::serializeText(store.get());
+    std::string error;
+    std::unique_ptr<core::storage::datastore::IDataStore> back(
+        core::storage::datastore::IDataStore::make(nullptr, 64, 0, 0));
+    if (!data::format::xml::IXMLFrontEnd::parseText(back.get(), xml, &error) || !back->toplevel()->find(u"0x1"))
+        return "the XML store text does not read back: " + error;
+
+    const std::u16string packagePath = u"install_host_package.zip";
+    auto package = package::IPackage::create();
+    auto part = package->createAsset(u"Vyx")->createPart(u"world", u"world.xml", u"text/xml");
+    auto writer = part->writeStream();
+    if (!writer->open() || !writer->write(xml.data(), xml.size()) || !writer->close() ||
+        !package->save(packagePath, error))
+        return "the package is not written: " + error;
+    auto opened = package::IPackage::open(packagePath, error);
+    auto read = opened ? opened->findAsset(u"Vyx")->findPart(u"world") : nullptr;
+    if (!read || std::string(read->bytes()->begin(), read->bytes()->end()) != xml)
+        return "the package does not read back: " + error;
+
+    const std::u16string archivePath = u"install_host_archive.zip";
+    Serialization::ZipPackage::EZipStatus status = Serialization::ZipPackage::eZipOk;
+    Serialization::ZipPackage* archive = Serialization::ZipPackage::create(archivePath.c_str(), status);
+    if (!archive)
+        return "the archive is not created";
+    archive->getRoot()->AddChild(u"Scene")->SetStream(u"world", {1, 2, 3});
+    archive->save(status);
+    const std::string archiveError = archive->errorText();
+    archive->destroy();
+    if (status != Serialization::ZipPackage::eZipOk)
+        return "the archive is not written: " + archiveError;
+    archive = Serialization::ZipPackage::open(archivePath.c_str(), status);
+    if (!archive)
+        return "the archive does not open";
+    const Qs::MemoryStorage* folder = archive->getRoot()->Child(u"Scene");
+    const auto bytes = folder ? folder->StreamBytes(u"world") : nullptr;
+    const bool same = bytes && *bytes == std::vector<uint8_t>{1, 2, 3};
+    archive->destroy();
+    return same ? "" : "the archive's stream does not read back";
+}
+
 // The file of the shared library that holds an address.
 std::string LibraryOf(const void* address)
 {
@@ -76,7 +130,9 @@ int main(int argc, char** argv)
     // The libraries are those of the installed prefix, not of the build tree.
     for (const void* address : {reinterpret_cast<const void*>(&Graphics::GFXToolkit::Initialize),
                                 reinterpret_cast<const void*>(&Devices::Sys::DataFolder),
-                                reinterpret_cast<const void*>(&Objects::ObjModel::Factory)})
+                                reinterpret_cast<const void*>(&Objects::ObjModel::Factory),
+                                reinterpret_cast<const void*>(&quorvan::platform::package::IPackage::open),
+                                reinterpret_cast<const void*>(&Serialization::ZipPackage::open)})
         if (const std::string library = LibraryOf(address); !Under(library, prefix))
             return Fail("library not from the prefix", library);
 
@@ -117,6 +173,9 @@ int main(int argc, char** argv)
     child->ReleaseRef();
     group->ReleaseRef();
     world->ReleaseRef();
+
+    if (const std::string failed = UseTheDataLayers(); !failed.empty())
+        status = Fail("data layers", failed);
 
     if (!Graphics::GFXToolkit::Shutdown() || Graphics::GFXToolkit::UseCount() != 0)
         status = Fail("shut-down", "GFXToolkit::Shutdown failed");

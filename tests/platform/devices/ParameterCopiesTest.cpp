@@ -85,6 +85,15 @@ template <class Copy> int CountRefusals(Copy copy, bool keeps = false)
     // The device layer's state, which lives for the process, is made by its
     // first use; it is made here, before anything is counted.
     Sys::IsInitialized();
+    // Every refused attempt reports; the reports are expected, not shown.
+    static int reports = 0;
+    const Sys::ReportSink previous =
+        Sys::SetReportSink([](const Vyx::Objects::ErrorReport&, void*) { ++reports; }, nullptr);
+    struct Restore
+    {
+        Sys::ReportSink sink;
+        ~Restore() { Sys::SetReportSink(sink, nullptr); }
+    } restore{previous};
     for (int budget = 0; budget < 200; ++budget)
     {
         CountingAllocator alloc;

@@ -183,7 +183,8 @@ class ScriptFragmentXMLBadTest : public ScriptTest, public ::testing::WithParamI
 {
 };
 
-TEST_P(ScriptFragmentXMLBadTest, RefusesWithAWarningAndStaysUsable)
+// The reason is reported, and the refusal is an error.
+TEST_P(ScriptFragmentXMLBadTest, RefusesWithAnErrorAndStaysUsable)
 {
     const BadDocument& k = GetParam();
     ScriptFragment* f = Script(u"Kept");
@@ -191,6 +192,7 @@ TEST_P(ScriptFragmentXMLBadTest, RefusesWithAWarningAndStaysUsable)
     Reports reports;
     EXPECT_FALSE(Read(*f, k.xml));
     EXPECT_TRUE(reports.Has(k.warning)) << reports.Joined();
+    EXPECT_EQ(reports.errors, 1) << reports.Joined();
     EXPECT_GE(f->CommandCount(), 1);
     EXPECT_TRUE(interpreter->RenderFragment(f)) << "the fragment still runs";
 }

@@ -143,15 +143,15 @@ TEST_F(PostStageGLTest, MarginSizeIsTheImageEffectsAndAChangedEffectLetsGoOfTheI
     Objects::AutoPtr<PostStage> stage(new PostStage(&Device()));
     ASSERT_TRUE(stage->Initialize(true));
     auto text = [](const vec2<int>& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); };
-    EXPECT_EQ(text(stage->MarginSize(vec2<int>(64, 64))), "0, 0");
+    EXPECT_EQ(text(stage->MarginSize(vec2<int>{64, 64})), "0, 0");
     Objects::AutoPtr<Devices::EffectInstance> first = Effect(CopyEffect(), {{u"gTex", u"InputTexture"}});
     Objects::AutoPtr<Devices::EffectInstance> second = Effect(CopyEffect(), {});
-    first->SetMarginSize(vec2<int>(3, 5));
+    first->SetMarginSize(vec2<int>{3, 5});
     stage->Arguments()[N(u"Texture")]->AsTarget(targets[0]);
     stage->Arguments()[StageNames::Target()]->AsTarget(targets[1]);
     stage->Arguments()[N(u"Image Effect Instance")]->AsEffectInstance(first.Get());
     EXPECT_TRUE(stage->Run(0.0, nullptr));
-    EXPECT_EQ(text(stage->MarginSize(vec2<int>(64, 64))), "3, 5");
+    EXPECT_EQ(text(stage->MarginSize(vec2<int>{64, 64})), "3, 5");
     const int index = first->Effect()->Parameters().IndexOfName(N(u"gTex"));
     EXPECT_NE(first->Values().AsTexture(index), nullptr);
     stage->Arguments()[N(u"Image Effect Instance")]->AsEffectInstance(second.Get());

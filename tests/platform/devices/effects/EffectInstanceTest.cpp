@@ -54,8 +54,8 @@ TEST(EffectInstanceTest, MarginSizeIsTheOwnersMarginWithinTheImageAndCopiesKeepI
     Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
     Vyx::Objects::AutoPtr<SolidEffectInstance> effect = Solid(*device, 1, 1, 1);
     auto text = [](const vec2<int>& v) { return std::to_string(v.x) + ", " + std::to_string(v.y); };
-    EXPECT_EQ(text(effect->MarginSize(vec2<int>(64, 64))), "0, 0") << "an effect reads its own pixel";
-    effect->SetMarginSize(vec2<int>(4, -2));
+    EXPECT_EQ(text(effect->MarginSize(vec2<int>{64, 64})), "0, 0") << "an effect reads its own pixel";
+    effect->SetMarginSize(vec2<int>{4, -2});
     struct Case
     {
         vec2<int> size, margin;
@@ -65,7 +65,7 @@ TEST(EffectInstanceTest, MarginSizeIsTheOwnersMarginWithinTheImageAndCopiesKeepI
     auto* copy = dynamic_cast<EffectInstance*>(effect->Clone());
     ASSERT_NE(copy, nullptr);
     copy->AddRef();
-    EXPECT_EQ(text(copy->MarginSize(vec2<int>(64, 64))), "4, 0");
+    EXPECT_EQ(text(copy->MarginSize(vec2<int>{64, 64})), "4, 0");
     copy->ReleaseRef();
     effect = nullptr;
     device = nullptr;

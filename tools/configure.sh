@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures the build folder given (default: build/) for the test command and
+# the example host: the libraries, the tests, the benchmarks and the examples,
+# whatever the folder's cache held before (an install configuration turns the
+# tests off, and a cached OFF would otherwise survive). Further arguments are
+# passed on to CMake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-build}"
+shift || true
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVYX_BUILD_TESTS=ON -DVYX_BUILD_BENCHMARKS=ON -DVYX_BUILD_EXAMPLES=ON "$@" >/dev/null
