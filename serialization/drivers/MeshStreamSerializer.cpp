@@ -242,9 +242,13 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
         return eSerializerFailure;
     }
     if (source)
-        std::memcpy(bytes.data(), source->data() + offset, static_cast<size_t>(size));
-    else if (!stream->Seek(static_cast<uint64_t>(offset)) ||
-             stream->ReadBinary(bytes.data(), bytes.size()) != bytes.size())
+    {
+        // An empty record has no bytes to copy, nor room to copy them into.
+        if (size > 0)
+            std::memcpy(bytes.data(), source->data() + offset, static_cast<size_t>(size));
+    }
+    else if (size > 0 && (!stream->Seek(static_cast<uint64_t>(offset)) ||
+                          stream->ReadBinary(bytes.data(), bytes.size()) != bytes.size()))
     {
         mDriver->InputError("A mesh page is shorter than its record.", pageName);
         return eSerializerFailure;

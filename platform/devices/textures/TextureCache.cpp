@@ -7,6 +7,9 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO_WARNINGS
+// No side beyond what a texture may have: the decoder refuses the header
+// before it makes room for the pixels.
+#define STBI_MAX_DIMENSIONS 16384
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -137,7 +140,10 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         Vyx::Objects::MakeShared<ASimpleTexture>(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
     stbi_image_free(pixels);
     if (!texture || !texture->IsValid())
+    {
+        Sys::Warning("The image file holds no texture this device can make.", file.c_str());
         return nullptr;
+    }
     texture->ImageFile(resolved);
     // The cache keeps the texture; one it could not take goes with the holder.
     return Add(path, texture) ? texture.Get() : nullptr;
