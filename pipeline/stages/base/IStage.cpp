@@ -62,7 +62,7 @@ void IStage::DisposeResource()
 
 vec2<int> IStage::MarginSize(const vec2<int>&)
 {
-    return vec2<int>(0, 0);
+    return vec2<int>{0, 0};
 }
 
 bool IStage::Run(double time, void* data)

@@ -165,7 +165,7 @@ bool TransparentStage::RunInternal(double time, void* data, bool run)
     {
         const Objects::ADevMatrix& m = view->Matrix();
         list->SortType(kSortDepth);
-        list->SortVector(vec3<float>(m(0, 2), m(1, 2), m(2, 2)));
+        list->SortVector(vec3<float>{m(0, 2), m(1, 2), m(2, 2)});
         list->Sort();
     }
 

@@ -107,7 +107,7 @@ void PostStage::SetIsAborted(bool b)
 
 vec2<int> PostStage::MarginSize(const vec2<int>& size)
 {
-    return mImageEffect ? mImageEffect->MarginSize(size) : vec2<int>(0, 0);
+    return mImageEffect ? mImageEffect->MarginSize(size) : vec2<int>{0, 0};
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -130,7 +130,7 @@ bool TilingStage::InterpretParameters()
         return false;
     if (mTileMargin < 0)
         mTileMargin = 0;
-    mTiles->Initialize(camera, vec2<int>(mTargetImage->Width(), mTargetImage->Height()),
+    mTiles->Initialize(camera, vec2<int>{mTargetImage->Width(), mTargetImage->Height()},
                        mTargetImage->Format(), samples ? samples->AsInt() : 1, quality ? quality->AsInt() : 0,
                        unsigned(mTileMargin), Devices::TileIterator::RecommendedTileSize(*Device()), true);
     return true;

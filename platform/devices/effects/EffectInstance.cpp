@@ -149,12 +149,12 @@ bool IsTextureType(int type)
 vec2<int> EffectInstance::MarginSize(const vec2<int>& size) const
 {
     auto within = [](int margin, int extent) { return extent > 0 ? (margin < extent ? margin : extent) : 0; };
-    return vec2<int>(within(mMargin.x, size.x), within(mMargin.y, size.y));
+    return vec2<int>{within(mMargin.x, size.x), within(mMargin.y, size.y)};
 }
 
 void EffectInstance::SetMarginSize(const vec2<int>& margin)
 {
-    mMargin = vec2<int>(margin.x > 0 ? margin.x : 0, margin.y > 0 ? margin.y : 0);
+    mMargin = vec2<int>{margin.x > 0 ? margin.x : 0, margin.y > 0 ? margin.y : 0};
 }
 
 TextureInstance* ParameterValues::AsTexture(int index) const
