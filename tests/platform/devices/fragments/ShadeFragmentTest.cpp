@@ -88,6 +88,25 @@ TEST(ShadeFragmentTest, ItsTextGivesBackItsPortsAndValues)
     }
 }
 
+TEST(ShadeFragmentTest, DescriptionsAndKeywordsKeepTheirWhiteSpace)
+{
+    // TinyXML condenses the white space of element texts; what is written
+    // must still read back as it was.
+    const char16_t* texts[] = {u"  two  leading, two  inner and a trailing ", u"lines\r\nand\ttabs", u" ", u"\x7f"};
+    for (const char16_t* text : texts)
+    {
+        SCOPED_TRACE(Vyx::OS::Utf16ToUtf8(text));
+        AutoPtr<ShadeFragment> shader = new ShadeFragment();
+        shader->InternalName(Intern(u"Spaces"));
+        shader->Description(Intern(text));
+        shader->AddKeyword(Intern(text));
+        AutoPtr<ShadeFragment> loaded = new ShadeFragment();
+        ASSERT_TRUE(Read(*loaded, XmlOf(*shader)));
+        EXPECT_EQ(loaded->Description(), Intern(text));
+        EXPECT_TRUE(loaded->ContainsKeyword(Intern(text)));
+    }
+}
+
 std::vector<std::string> gWarnings;
 void CollectWarning(const Vyx::Objects::ErrorReport& report, void*)
 {
