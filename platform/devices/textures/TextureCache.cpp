@@ -17,15 +17,9 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 // The decoder (stb_image 2.27) copies zero bytes from a null pointer for an
-// empty chunk, which is harmless but undefined: clang's sanitizer is told to
-// leave that one check out of the decoder's own functions.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
-#endif
+// empty first IDAT chunk, which is harmless but undefined: sanitized builds
+// leave the null-argument check out of this file (platform/CMakeLists.txt).
 #include <stb/stb_image.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 #pragma GCC diagnostic pop
 
 #include <string>
