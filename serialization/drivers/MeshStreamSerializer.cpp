@@ -202,18 +202,18 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
     uint64_t pageSize = 0;
     if (mDriver->KSLDriver())
     {
-        if (!mPart || mReadPage != page)
+        if (!mReadPart || mReadPage != page)
         {
             SharedPtr<IAsset> scene = mDriver->SceneGraphAsset();
-            mPart = scene ? scene->findPart(pageName) : nullptr;
+            mReadPart = scene ? scene->findPart(pageName) : nullptr;
             mReadPage = static_cast<int>(page);
         }
-        if (!mPart)
+        if (!mReadPart)
         {
             mDriver->InputError("A mesh record names a page the package does not hold.", pageName);
             return eSerializerFailure;
         }
-        source = mPart->bytes().get();
+        source = mReadPart->bytes().get();
         pageSize = source->size();
     }
     else
