@@ -18,9 +18,16 @@ namespace
 {
 int gReports = 0;
 
-void Count(const Objects::ErrorReport&, void*)
+// VYX_FUZZ_REPORTS=1 writes each report to stderr as well, to see why an
+// input was refused.
+const bool gShowReports = std::getenv("VYX_FUZZ_REPORTS") != nullptr;
+
+void Count(const Objects::ErrorReport& report, void*)
 {
     ++gReports;
+    if (gShowReports)
+        std::fprintf(stderr, "report: %s | %s\n", OS::Utf16ToUtf8(report.message).c_str(),
+                     OS::Utf16ToUtf8(report.texts[0]).c_str());
 }
 } // namespace
 

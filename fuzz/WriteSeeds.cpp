@@ -1,6 +1,7 @@
 // fuzz_write_seeds <corpus folder>: writes the seeds the library makes itself
 // (its registered fragments' XML, a texture file, a PNG image, saved worlds)
-// into the folders of their targets.
+// into the folders of their targets. The folder is fuzz/corpus of this tree:
+// the part seeds must be the parts of the seed package stored there.
 
 #include <cstdio>
 

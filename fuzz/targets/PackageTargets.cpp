@@ -88,8 +88,9 @@ bool LoadWorld(const uint8_t* data, size_t size, bool archive)
     return manager.LoadWorld(wide.c_str(), archive, u"DefaultScene");
 }
 
-// The package the part target edits: the seed world, saved once, with the
-// bytes of each of its parts as saved.
+// The package the part target edits: the seed world of the world_package
+// corpus (the part seeds were written from it), with the bytes of each of its
+// parts as stored.
 struct BasePackage
 {
     Objects::AutoPtr<Serialization::DataPackage> package;
@@ -101,15 +102,12 @@ BasePackage& Base()
     static BasePackage base = []
     {
         BasePackage b;
-        const uint8_t none = 0;
-        const std::string path = InputFile("base.vyx", &none, 0);
-        if (!SaveSeedWorld(path, false))
-            Fault("package_part: the seed world cannot be saved");
+        const std::string path = std::string(VYX_FUZZ_DIR) + "/corpus/world_package/seed_world.vyx";
         b.package = new Serialization::DataPackage(OS::Utf8ToUtf16(path).c_str(), Serialization::ePackageOpen);
         auto scene = b.package->Package() ? b.package->Package()->findAsset(u"Vyx") : nullptr;
         scene = scene ? scene->findAsset(u"DefaultScene") : nullptr;
         if (!scene || scene->parts().empty())
-            Fault("package_part: the seed package holds no parts");
+            Fault("package_part: the seed package " + path + " holds no parts");
         for (const auto& part : scene->parts())
             b.parts.emplace_back(part, *part->bytes());
         return b;
@@ -182,6 +180,9 @@ bool WriteSeedWorlds(const std::string& corpus)
 {
     namespace fs = std::filesystem;
     const fs::path root(corpus);
+    // The part seeds are the parts of the package the part target edits.
+    if (fs::weakly_canonical(root) != fs::weakly_canonical(fs::path(VYX_FUZZ_DIR) / "corpus"))
+        return false;
     std::error_code ignored;
     for (const char* target : {"world_package", "host_stream", "package_zip", "package_part"})
         fs::create_directories(root / target, ignored);

@@ -1,7 +1,7 @@
 // Replays every seed and every kept input of fuzz/ through the same entry
 // point as its fuzz target, so that the normal and the sanitizer builds run
 // them on every change. A reader must answer: accept, or refuse with a
-// report. Faults the targets check themselves (a round trip that changes
+// report; the files the library wrote itself it must accept. Faults the targets check themselves (a round trip that changes
 // what was read) end the run.
 
 #include <gtest/gtest.h>
@@ -48,6 +48,12 @@ TEST_P(CorpusReplay, EveryKeptInputIsAnswered)
             const std::vector<uint8_t> bytes = Bytes(entry.path());
             const Vyx::Fuzz::Answer answer = Vyx::Fuzz::Run(*target, bytes.data(), bytes.size());
             EXPECT_TRUE(Vyx::Fuzz::Answered(answer)) << "refused without a report";
+            // What the library wrote itself (fuzz_write_seeds) it reads.
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("lib_", 0) == 0 || name.rfind("seed_", 0) == 0)
+            {
+                EXPECT_TRUE(answer.accepted) << "the library's own file is refused";
+            }
             ++replayed;
         }
     }
