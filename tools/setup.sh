@@ -15,6 +15,12 @@ PACKAGES=(
   libopenscenegraph-dev
 )
 
+# `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer
+# runtimes as well.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

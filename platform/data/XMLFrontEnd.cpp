@@ -675,7 +675,8 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
     if (reader.view(held, heldSize))
     {
         const char* text = reinterpret_cast<const char*>(held);
-        const bool ok = std::memchr(text, 0, heldSize) == nullptr;
+        // An empty part may be held as no bytes at all (a null view).
+        const bool ok = heldSize == 0 || std::memchr(text, 0, heldSize) == nullptr;
         if (!ok)
         {
             reader.close();

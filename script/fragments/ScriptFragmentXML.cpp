@@ -6,15 +6,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/devices/fragments/AliasParameter.h"
+#include "platform/devices/fragments/FragmentXMLReader.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/strings/XMLTextGuard.h"
 #include "script/fragments/ScriptFragment.h"
 
 namespace Vyx
@@ -256,6 +259,12 @@ bool ScriptFragment::FromXML(StringBuilderA& text)
 bool ScriptFragment::ReadXML(StringBuilderA& text)
 {
     ScriptCommandTable::InternNames();
+    std::string problem;
+    if (!Objects::CheckXMLText(text.Text(), &problem))
+    {
+        Warn("The script fragment's XML text cannot be read: " + problem);
+        return false;
+    }
     TiXmlDocument document;
     document.Parse(text.Text(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
@@ -291,9 +300,18 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
     Name(Wide(uiName));
     InternalName(Wide(internalName));
     FragmentType(type);
-    if (const char* level = root->Attribute("feature_level"))
-        FeatureLevel(std::atoi(level));
     const std::string fragmentName = uiName;
+    if (const char* level = root->Attribute("feature_level"))
+    {
+        int featureLevel = 0;
+        if (!Devices::ReadStoredNumber(level, std::numeric_limits<int>::max(), featureLevel))
+        {
+            Warn("The feature level of the script fragment " + fragmentName +
+                 " is not a number a level can hold.");
+            return false;
+        }
+        FeatureLevel(featureLevel);
+    }
 
     for (TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
     {
@@ -320,6 +338,17 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                     return false;
                 }
                 const int paramType = Devices::StringAToParamType(p->Value());
+                if (paramType < 0)
+                {
+                    Warn("The input " + std::string(name) + " of the script fragment " + fragmentName +
+                         " has an unknown type: " + p->Value());
+                    return false;
+                }
+                if (FindInputFromName(Wide(name)))
+                {
+                    Warn("Two inputs of the script fragment " + fragmentName + " are named " + name + ".");
+                    return false;
+                }
                 int size = 0;
                 const char* semantic = nullptr;
                 uint32_t flags = 0;
@@ -331,7 +360,15 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                     if (an == "name")
                         continue;
                     if (an == "size")
-                        size = std::atoi(av);
+                    {
+                        if (!Devices::ReadStoredNumber(av, Devices::kMaxStoredArraySize, size))
+                        {
+                            Warn("The size of input " + std::string(name) + " of the script fragment " +
+                                 fragmentName + " is not a number up to " +
+                                 std::to_string(Devices::kMaxStoredArraySize) + ".");
+                            return false;
+                        }
+                    }
                     else if (an == "semantic")
                         semantic = av;
                     else if (an == "flags")
@@ -347,7 +384,7 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                         Warn("Unknown property type " + an + " found in script fragment " + fragmentName);
                 }
                 Objects::AutoPtr<Devices::InParameter> input =
-                    new Devices::InParameter(nullptr, Wide(name), paramType < 0 ? 0 : paramType, size, 0);
+                    new Devices::InParameter(nullptr, Wide(name), paramType, size, 0);
                 if (!input)
                     continue;
                 if (semantic)
@@ -423,7 +460,13 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                 else
                 {
                     const int outType = Devices::StringAToParamType(o->Value());
-                    output = new Devices::OutParameter(this, name, outType < 0 ? 0 : outType);
+                    if (outType < 0)
+                    {
+                        Warn("The output " + std::string(first->Value()) + " of the script fragment " +
+                             fragmentName + " has an unknown type: " + o->Value());
+                        return false;
+                    }
+                    output = new Devices::OutParameter(this, name, outType);
                 }
                 if (!output)
                     continue;

@@ -2,6 +2,7 @@
 // release of global and local targets, and the bookkeeping of local targets.
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,16 @@ using Objects::UString;
 
 namespace
 {
+// A target side given as a number: whole pixels towards zero, false when the
+// number is not finite or no int holds it.
+bool TargetSide(double value, int& side)
+{
+    if (!std::isfinite(value) || value <= double(INT_MIN) - 1.0 || value >= double(INT_MAX) + 1.0)
+        return false;
+    side = static_cast<int>(value);
+    return true;
+}
+
 bool IsEmpty(const UString* text)
 {
     return !text || text->Length() == 0;
@@ -156,8 +167,11 @@ void ScriptInterpreter::AcquireTarget(UString* name, UString* format, UString* s
             if (type == AParameter::eFloat2)
             {
                 const vec2<float> s = v->AsFloat2();
-                width = int(s.x);
-                height = int(s.y);
+                if (!TargetSide(s.x, width) || !TargetSide(s.y, height))
+                {
+                    Devices::Sys::Error(u"(AcquireTarget: Invalid size)", nullptr);
+                    return;
+                }
             }
             else if (type == AParameter::eTarget)
             {
@@ -211,8 +225,12 @@ void ScriptInterpreter::AcquireTarget(UString* name, UString* format, UString* s
             Devices::Sys::Error(u"(AcquireTarget: Invalid size)", nullptr);
             return;
         }
-        const int w = int(float(width) * factors[0]);
-        const int h = int(float(height) * factors[1]);
+        int w = 0, h = 0;
+        if (!TargetSide(double(width) * factors[0], w) || !TargetSide(double(height) * factors[1], h))
+        {
+            Devices::Sys::Error(u"(AcquireTarget: Invalid size)", nullptr);
+            return;
+        }
         width = w > 1 ? w : 1;
         height = h > 1 ? h : 1;
     }

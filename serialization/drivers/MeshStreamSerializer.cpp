@@ -202,18 +202,18 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
     uint64_t pageSize = 0;
     if (mDriver->KSLDriver())
     {
-        if (!mPart || mReadPage != page)
+        if (!mReadPart || mReadPage != page)
         {
             SharedPtr<IAsset> scene = mDriver->SceneGraphAsset();
-            mPart = scene ? scene->findPart(pageName) : nullptr;
+            mReadPart = scene ? scene->findPart(pageName) : nullptr;
             mReadPage = static_cast<int>(page);
         }
-        if (!mPart)
+        if (!mReadPart)
         {
             mDriver->InputError("A mesh record names a page the package does not hold.", pageName);
             return eSerializerFailure;
         }
-        source = mPart->bytes().get();
+        source = mReadPart->bytes().get();
         pageSize = source->size();
     }
     else
@@ -242,9 +242,13 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
         return eSerializerFailure;
     }
     if (source)
-        std::memcpy(bytes.data(), source->data() + offset, static_cast<size_t>(size));
-    else if (!stream->Seek(static_cast<uint64_t>(offset)) ||
-             stream->ReadBinary(bytes.data(), bytes.size()) != bytes.size())
+    {
+        // An empty record has no bytes to copy, nor room to copy them into.
+        if (size > 0)
+            std::memcpy(bytes.data(), source->data() + offset, static_cast<size_t>(size));
+    }
+    else if (size > 0 && (!stream->Seek(static_cast<uint64_t>(offset)) ||
+                          stream->ReadBinary(bytes.data(), bytes.size()) != bytes.size()))
     {
         mDriver->InputError("A mesh page is shorter than its record.", pageName);
         return eSerializerFailure;

@@ -66,9 +66,10 @@ private:
     int64_t mMaxPageSize = kDefaultMaxPageSize;
     ESerializerOperation mOperation;
     IDataDriver* mDriver;
-    // Package driver: the page being written and its pending bytes, or the
-    // page last read.
+    // Package driver: the page being written and its pending bytes, and the
+    // page last read (never written, so that a package loads again).
     SharedPtr<Data::data::type::asset::v1::IPart> mPart;
+    SharedPtr<Data::data::type::asset::v1::IPart> mReadPart;
     std::vector<uint8_t> mPending;
     int mReadPage = -1;
 };

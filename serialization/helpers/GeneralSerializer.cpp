@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/storage/StorageInterfaces.h"
 #include "serialization/drivers/IDataDriver.h"
@@ -194,7 +195,22 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
     IPrimitive* p = c->property(key);
     if (!p)
         return eSerializerFailure;
-    if (p->type() != code || p->count() != scalars || !p->get(data, scalars))
+    if (p->type() != code || p->count() != scalars)
+        return BadInput(ctx, "A stored value has the wrong type or size.", key);
+    if (code == eValueBool)
+    {
+        // Stored bools are bytes; one that is neither 0 nor 1 is damage, not a bool.
+        std::vector<uint8_t> bytes(scalars);
+        if (!p->get(bytes.data(), scalars))
+            return BadInput(ctx, "A stored value has the wrong type or size.", key);
+        for (size_t i = 0; i < scalars; ++i)
+            if (bytes[i] > 1)
+                return BadInput(ctx, "A stored bool is neither 0 nor 1.", key);
+        for (size_t i = 0; i < scalars; ++i)
+            static_cast<bool*>(data)[i] = bytes[i] != 0;
+        return eSerializerSuccess;
+    }
+    if (!p->get(data, scalars))
         return BadInput(ctx, "A stored value has the wrong type or size.", key);
     return eSerializerSuccess;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
+#include "serialization/drivers/DataPackage.h"
 
 namespace SerializationTests
 {
@@ -227,4 +228,30 @@ TEST_F(PersistenceFixture, NullPathsAndMissingFilesAnswerFalse)
     EXPECT_FALSE(errors.messages.empty());
 }
 
+} // namespace SerializationTests
+
+namespace SerializationTests
+{
+// A load reads the package's mesh pages and leaves them as they are: the same
+// package loads again, and saved after a load it still holds its meshes.
+TEST_F(PersistenceFixture, APackageLoadsAgainAfterALoad)
+{
+    using Serialization::DataPackage;
+    AutoPtr<DataPackage> package(new DataPackage(u"", Serialization::ePackageCreate));
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        BuildScene(manager.World());
+        saved = Describe(manager.World());
+        ASSERT_TRUE(manager.SaveWorld(package.Get(), u"DefaultScene"));
+    }
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        PersistentObjectManager loaded(device.Get());
+        ErrorCapture errors;
+        ASSERT_TRUE(loaded.LoadWorld(package.Get(), u"DefaultScene")) << errors.Text();
+        EXPECT_EQ(Describe(loaded.World()), saved);
+    }
+}
 } // namespace SerializationTests

@@ -228,6 +228,29 @@ TEST_F(PersistenceFixture, EveryValueKindRoundTripsOnBothChannels)
     }
 }
 
+TEST_F(PersistenceFixture, AStoredBoolByteOtherThanZeroOrOneIsRefused)
+{
+    AutoPtr<DataPackage> pack(new DataPackage(u"", ePackageCreate));
+    AutoPtr<DataDriver> driver(new DataDriver(eSerializerLoad, pack.Get(), u"Values"));
+    SerializationContext ctx;
+    ctx.mDriver = driver.Get();
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    IContainer* c = store->toplevel().get();
+    for (const auto& [key, byte] : {std::pair{u"zero", uint8_t(0)}, {u"one", uint8_t(1)}, {u"two", uint8_t(2)}})
+        ASSERT_TRUE(c->createProperty(key, Data::data::metadata::eValueBool)->setBytes(&byte, 1));
+    ErrorCapture errors;
+    bool v = true;
+    EXPECT_EQ(GeneralSerializer::GetProperty(c, u"zero", v, ctx), eSerializerSuccess);
+    EXPECT_FALSE(v);
+    EXPECT_EQ(GeneralSerializer::GetProperty(c, u"one", v, ctx), eSerializerSuccess);
+    EXPECT_TRUE(v);
+    v = false;
+    EXPECT_EQ(GeneralSerializer::GetProperty(c, u"two", v, ctx), eSerializerFailure);
+    EXPECT_FALSE(v) << "the value is left as it was";
+    EXPECT_EQ(driver->InputErrorCount(), 1);
+    EXPECT_TRUE(errors.Mentions(u"A stored bool is neither 0 nor 1.")) << errors.Text();
+}
+
 TEST_F(PersistenceFixture, ValuesOfAnotherTypeOrSizeOrBeyondTheStreamAreRefused)
 {
     AutoPtr<DataPackage> pack(new DataPackage(u"", ePackageCreate));

@@ -51,8 +51,10 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
         {
             if (type == AParameter::eBool)
                 p->AsBool(v[0] != 0.0f);
-            else if (type == AParameter::eInt || type == AParameter::eUint)
-                p->AsInt(static_cast<int>(v[0]));
+            else if (type == AParameter::eInt)
+                p->AsInt(static_cast<int>(v[0])); // the file reader keeps it in range
+            else if (type == AParameter::eUint)
+                p->AsUint(static_cast<unsigned>(v[0]));
             else if (type == AParameter::eMatrix && v.size() >= 16)
                 p->AsMatrix(v.data());
             else if (type >= AParameter::eFloat && type <= AParameter::eFloat4)

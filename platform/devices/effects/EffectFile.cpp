@@ -33,6 +33,7 @@
 #include "platform/devices/effects/EffectFile.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
@@ -175,7 +176,13 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
             {
                 char* end = nullptr;
                 float v = std::strtof(w[i].c_str(), &end);
-                if (end == w[i].c_str() || *end != '\0')
+                // An int or uint default must be a number of its type: it is
+                // stored as one, never cast from a float it cannot hold.
+                const bool whole = p.type == "int" || p.type == "uint";
+                const bool fits = !whole || (std::isfinite(v) && v == std::trunc(v) &&
+                                             (p.type == "int" ? v >= -2147483648.0f && v < 2147483648.0f
+                                                              : v >= 0.0f && v < 4294967296.0f));
+                if (end == w[i].c_str() || *end != '\0' || !fits)
                 {
                     error =
                         LineError(lineNo, "bad default value '" + w[i] + "' of parameter '" + p.name + "'");

@@ -230,17 +230,29 @@ void FragmentGraph::ToXML(StringBuilderA& out) const
             Element(out, "value", {{"node", std::to_string(k)}, {"name", Utf8(p->Name())}, {"value", value}});
         }
     }
+    // A port is written with the node that answers it by name: its own
+    // fragment, or a nested graph node that exports it.
+    auto nodeOf = [&](AParameter* p, bool input)
+    {
+        const int own = IndexOf(OwnerOf(p));
+        if (own >= 0)
+            return own;
+        for (size_t k = 0; k < mFragments.size(); ++k)
+            if (const AFragment* f = mFragments[k]; f && (input ? f->Inputs() : f->Outputs()).Contains(p))
+                return static_cast<int>(k);
+        return -1;
+    };
     for (int i = 0; i < Inputs().Count(); ++i)
     {
         AParameter* p = Inputs()[i];
-        const int node = IndexOf(OwnerOf(p));
+        const int node = nodeOf(p, true);
         if (node >= 0)
             Element(out, "input", {{"node", std::to_string(node)}, {"name", Utf8(p->Name())}});
     }
     for (int i = 0; i < Outputs().Count(); ++i)
     {
         AParameter* p = Outputs()[i];
-        const int node = IndexOf(OwnerOf(p));
+        const int node = nodeOf(p, false);
         if (node >= 0)
             Element(out, "output", {{"node", std::to_string(node)}, {"name", Utf8(p->Name())}});
     }

@@ -1,6 +1,8 @@
 // The XML vocabulary of fragments: type and flag names, value texts, and the
 // part of the fragment document that every fragment writes.
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +225,36 @@ void Attribute(Vyx::Objects::StringBuilderA& out, const char* name, const char* 
 std::string Utf8(const Vyx::Objects::UString* text)
 {
     return text ? Vyx::OS::Utf16ToUtf8(text->Text()) : std::string();
+}
+
+// Appends an element's text so that it reads back as it is: TinyXML condenses
+// white space in element texts (a run becomes one space, none is kept at
+// either end, and a text of white space alone is dropped), so control
+// characters and the spaces it would drop are written as character
+// references, and a text of white space alone as a CDATA section.
+void AppendXMLText(Vyx::Objects::StringBuilderA& out, const std::string& text)
+{
+    if (!text.empty() && std::all_of(text.begin(), text.end(),
+                                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }))
+    {
+        out.Append("<![CDATA[");
+        out.Append(text.c_str());
+        out.Append("]]>");
+        return;
+    }
+    char reference[8];
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool dropped = c == ' ' && (i == 0 || i + 1 == text.size() || text[i - 1] == ' ');
+        if (c < 0x20 || c == 0x7F || dropped)
+        {
+            std::snprintf(reference, sizeof reference, "&#x%X;", c);
+            out.Append(reference);
+        }
+        else
+            AFragment::AppendXMLEscaped(out, std::string(1, char(c)).c_str());
+    }
 }
 } // namespace
 
@@ -455,13 +487,13 @@ void AFragment::ToXML(Vyx::Objects::StringBuilderA& out) const
     if (mDescription)
     {
         Line(out, 4, "<description>");
-        AppendXMLEscaped(out, Utf8(mDescription).c_str());
+        AppendXMLText(out, Utf8(mDescription));
         out.Append("</description>\r\n");
     }
     for (Vyx::Objects::UString* keyword : mKeywords)
     {
         Line(out, 4, "<keyword>");
-        AppendXMLEscaped(out, Utf8(keyword).c_str());
+        AppendXMLText(out, Utf8(keyword));
         out.Append("</keyword>\r\n");
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/devices/fragments/AliasParameter.h"
@@ -14,6 +15,7 @@
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/strings/XMLTextGuard.h"
 
 namespace Vyx::Devices
 {
@@ -39,7 +41,25 @@ bool Digits(const char* text)
             return false;
     return true;
 }
+} // namespace
 
+bool ReadStoredNumber(const char* text, int limit, int& value)
+{
+    if (!Digits(text))
+        return false;
+    long long number = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        number = number * 10 + (*p - '0');
+        if (number > limit)
+            return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+namespace
+{
 bool ReadProperties(AFragment& fragment, const TiXmlElement& section, const std::string& where)
 {
     for (const TiXmlElement* p = section.FirstChildElement(); p; p = p->NextSiblingElement())
@@ -54,13 +74,19 @@ bool ReadProperties(AFragment& fragment, const TiXmlElement& section, const std:
         const char* size = p->Attribute("size");
         const char* flags = p->Attribute("flags");
         const char* byOwner = p->Attribute("evaluatedByOwner");
-        if (size && !Digits(size))
+        int arraySize = 0;
+        if (size && !ReadStoredNumber(size, kMaxStoredArraySize, arraySize))
         {
-            Warn("The size of input " + std::string(name) + " of " + where + " is not a number.");
+            Warn("The size of input " + std::string(name) + " of " + where + " is not a number up to " +
+                 std::to_string(kMaxStoredArraySize) + ".");
             return false;
         }
-        Vyx::Objects::AutoPtr<InParameter> input(
-            new InParameter(&fragment, Wide(name), type, size ? std::atoi(size) : 0, 0));
+        if (fragment.FindInputFromName(Wide(name)))
+        {
+            Warn("Two inputs of " + where + " are named " + std::string(name) + ".");
+            return false;
+        }
+        Vyx::Objects::AutoPtr<InParameter> input(new InParameter(&fragment, Wide(name), type, arraySize, 0));
         if (const char* semantic = p->Attribute("semantic"))
             input->Semantic(Wide(semantic));
         if (flags)
@@ -135,6 +161,12 @@ bool ReadFragmentXML(AFragment& fragment, Vyx::Objects::StringBuilderA& text, co
                      const std::function<bool(const TiXmlElement&)>& other)
 {
     const std::string what = kind ? kind : "fragment";
+    std::string problem;
+    if (!Vyx::Objects::CheckXMLText(text.Text(), &problem))
+    {
+        Warn("The XML text of a " + what + " cannot be read: " + problem);
+        return false;
+    }
     TiXmlDocument document;
     document.Parse(text.Text() ? text.Text() : "", nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.RootElement();
@@ -160,12 +192,13 @@ bool ReadFragmentXML(AFragment& fragment, Vyx::Objects::StringBuilderA& text, co
     fragment.FragmentType(type);
     if (const char* level = root->Attribute("feature_level"))
     {
-        if (!Digits(level))
+        int featureLevel = 0;
+        if (!ReadStoredNumber(level, std::numeric_limits<int>::max(), featureLevel))
         {
-            Warn("The feature level of " + where + " is not a number.");
+            Warn("The feature level of " + where + " is not a number a level can hold.");
             return false;
         }
-        fragment.FeatureLevel(std::atoi(level));
+        fragment.FeatureLevel(featureLevel);
     }
     for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
     {

@@ -149,6 +149,14 @@ ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
         height > static_cast<uint32_t>(kMaxTextureSide) || bpp == 0 ||
         bytes != static_cast<uint64_t>(width) * height * static_cast<uint64_t>(bpp))
         return nullptr;
+    // The texels must be in the file before room is made for them: a header
+    // alone may not ask for gigabytes.
+    const long start = std::ftell(f.get());
+    if (start < 0 || std::fseek(f.get(), 0, SEEK_END) != 0)
+        return nullptr;
+    const long end = std::ftell(f.get());
+    if (end < start || static_cast<uint64_t>(end - start) < bytes || std::fseek(f.get(), start, SEEK_SET) != 0)
+        return nullptr;
     std::vector<uint8_t> texels;
     try
     {

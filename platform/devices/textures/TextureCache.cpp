@@ -7,12 +7,18 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO_WARNINGS
+// No side beyond what a texture may have: the decoder refuses the header
+// before it makes room for the pixels.
+#define STBI_MAX_DIMENSIONS 16384
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// The decoder (stb_image 2.27) copies zero bytes from a null pointer for an
+// empty first IDAT chunk, which is harmless but undefined: sanitized builds
+// leave the null-argument check out of this file (platform/CMakeLists.txt).
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
@@ -137,7 +143,10 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         Vyx::Objects::MakeShared<ASimpleTexture>(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
     stbi_image_free(pixels);
     if (!texture || !texture->IsValid())
+    {
+        Sys::Warning("The image file holds no texture this device can make.", file.c_str());
         return nullptr;
+    }
     texture->ImageFile(resolved);
     // The cache keeps the texture; one it could not take goes with the holder.
     return Add(path, texture) ? texture.Get() : nullptr;

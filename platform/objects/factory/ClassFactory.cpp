@@ -39,6 +39,16 @@ void ClassFactory::Destroy(IClone* prototype)
         delete prototype;
 }
 
+std::vector<UString*> ClassFactory::Names() const
+{
+    std::shared_lock<std::shared_mutex> lock(mLock);
+    std::vector<UString*> names;
+    names.reserve(mEntries.size());
+    for (const auto& [name, entry] : mEntries)
+        names.push_back(name);
+    return names;
+}
+
 bool ClassFactory::AddObject(UString* name, UString* superClass, void*, IClone* prototype)
 {
     if (!name || !prototype)

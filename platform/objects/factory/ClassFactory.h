@@ -2,6 +2,7 @@
 
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IClone.h"
@@ -49,6 +50,8 @@ public:
     // A new clone of the prototype, or null for an unknown name (no message).
     IClone* Create(UString* name) const;
     int Count() const;
+    // The registered names, in no particular order.
+    std::vector<UString*> Names() const;
 
 private:
     static void Destroy(IClone* prototype);

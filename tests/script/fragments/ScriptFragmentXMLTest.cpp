@@ -4,6 +4,10 @@
 #include "platform/objects/strings/StringBuilder.h"
 #include "tests/script/ScriptTestSupport.h"
 
+#include <pthread.h>
+
+#include <string>
+
 namespace ScriptTests
 {
 namespace
@@ -172,6 +176,23 @@ TEST_F(ScriptFragmentXMLTest, ValuesAreEscapedAndNamesKeepTheirCharacters)
     EXPECT_EQ(back->Command(1).Arg0().Text, U(u"\u00fcber")) << "UTF-8 is decoded whatever the locale";
 }
 
+// `levels` elements nested inside one another in a fragment's command list.
+std::string DeepNops(int levels)
+{
+    std::string xml = "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><implementation><scriptCommands>";
+    for (int i = 0; i < levels; ++i)
+        xml += "<Nop>";
+    for (int i = 0; i < levels; ++i)
+        xml += "</Nop>";
+    return xml + "</scriptCommands></implementation></fragment>";
+}
+
+const char* DeepDocument()
+{
+    static const std::string xml = DeepNops(40000);
+    return xml.c_str();
+}
+
 struct BadDocument
 {
     const char* label;
@@ -217,7 +238,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"OutputWithoutName",
                     "<fragment uiName=\"n\" name=\"n\" "
                     "type=\"ScriptFragment\"><outputs><target/></outputs></fragment>",
-                    "The name of the input parameter in the script fragment is not set in the XML file."}),
+                    "The name of the input parameter in the script fragment is not set in the XML file."},
+        BadDocument{"DeeplyNested", DeepDocument(), "nests elements deeper than 256 levels"},
+        // TinyXML would read on past the terminating zero of a text ending inside a
+        // multi-byte sequence.
+        BadDocument{"EndsInsideAMultiByteSequence", "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\">\xF2",
+                    "not UTF-8 at byte 52"},
+        BadDocument{"InvalidUtf8InAName",
+                    "<fragment uiName=\"\xC0\xAF\" name=\"n\" type=\"ScriptFragment\"></fragment>",
+                    "not UTF-8 at byte 18"},
+        BadDocument{"ArraySizeBeyondTheLimit",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><properties>"
+                    "<matrix name=\"m\" size=\"40000000\"/></properties></fragment>",
+                    "The size of input m of the script fragment n is not a number up to 65536."},
+        BadDocument{"NegativeArraySize",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><properties>"
+                    "<float name=\"m\" size=\"-3\"/></properties></fragment>",
+                    "The size of input m of the script fragment n is not a number"},
+        BadDocument{"InputOfAnUnknownType",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><properties>"
+                    "<quaternion name=\"q\"/></properties></fragment>",
+                    "The input q of the script fragment n has an unknown type: quaternion"},
+        BadDocument{"OutputOfAnUnknownType",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><outputs>"
+                    "<quaternion name=\"q\"/></outputs></fragment>",
+                    "The output q of the script fragment n has an unknown type: quaternion"},
+        BadDocument{"TwoInputsOfOneName",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><properties>"
+                    "<float name=\"a\"/><int name=\"a\"/></properties></fragment>",
+                    "Two inputs of the script fragment n are named a."},
+        BadDocument{"FeatureLevelBeyondAnInt",
+                    "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\" feature_level=\"4000000000\"/>",
+                    "The feature level of the script fragment n is not a number a level can hold."}),
     [](const ::testing::TestParamInfo<BadDocument>& info) { return std::string(info.param.label); });
 
 TEST_F(ScriptFragmentXMLTest, ReadsOnPastWhatItDoesNotKnow)
@@ -254,5 +306,58 @@ TEST_F(ScriptFragmentXMLTest, ReadsOnPastWhatItDoesNotKnow)
     EXPECT_EQ(f->Command(0).Arg0().Text, nullptr);
     EXPECT_EQ(f->Command(1).ArgCount(), 0);
     EXPECT_EQ(f->Command(2).Name(), U(u"EndFrame"));
+}
+TEST_F(ScriptFragmentXMLTest, DeepNestingIsRefusedOnAThreadWithASmallStack)
+{
+    // TinyXML recurses once per level: the text is refused before it parses,
+    // so even a 128 kB stack is enough.
+    ScriptFragment* f = Script(u"Deep");
+    Reports reports;
+    bool answer = true;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    struct Work
+    {
+        ScriptFragment* fragment;
+        bool* answer;
+    } work{f, &answer};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* p) -> void*
+                  {
+                      auto* w = static_cast<Work*>(p);
+                      *w->answer = Read(*w->fragment, DeepDocument());
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(reports.Has("nests elements deeper than 256 levels")) << reports.Joined();
+
+    // The deepest text the check lets through reads on the same small stack.
+    ScriptFragment* g = Script(u"Deepest");
+    work = {g, &answer};
+    static std::string deepest;
+    deepest = DeepNops(256 - 3);
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* p) -> void*
+                  {
+                      auto* w = static_cast<Work*>(p);
+                      *w->answer = Read(*w->fragment, deepest);
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(answer) << reports.Joined();
+    EXPECT_EQ(g->CommandCount(), 1) << "the outer Nop is the command; what it holds is not read";
 }
 } // namespace ScriptTests

@@ -33,6 +33,36 @@ protected:
 };
 } // namespace
 
+TEST_F(ScriptTargetsTest, SizesNoIntCanHoldAreRefused)
+{
+    // 1024 x 1e10 (and a float2 variable of 1e30) have no int value: the
+    // command says the size is invalid and makes no target.
+    ScriptFragment* f = WithFinal();
+    interpreter->PushCurrentFragment(f);
+    interpreter->Declare(U(u"huge"), U(u"float2"), U(u"1e30,1e30"));
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* size;
+        const char16_t* relSize;
+    };
+    const Case cases[] = {{u"wide", nullptr, u"1e10,1"},    {u"tall", u"64,64", u"1,1e10"},
+                          {u"nan", nullptr, u"nan,1"},      {u"infinite", nullptr, u"inf,inf"},
+                          {u"variable", u"huge", nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Utf8(U(c.name)));
+        Reports reports;
+        interpreter->AcquireTarget(U(c.name), U(u"@final"), c.size ? U(c.size) : nullptr,
+                                   c.relSize ? U(c.relSize) : nullptr, nullptr, nullptr);
+        EXPECT_TRUE(reports.Has("(AcquireTarget: Invalid size)")) << reports.Joined();
+        Devices::AParameter* made = f->Locals()[U(c.name)];
+        EXPECT_TRUE(!made || !made->AsTarget());
+    }
+    EXPECT_EQ(interpreter->LocalTargetCount(), 0);
+    interpreter->PopCurrentFragment();
+}
+
 TEST_F(ScriptTargetsTest, RelativeSizesFollowTheFormatTargetAndMatchingTargetsAreKept)
 {
     ScriptFragment* f = WithFinal();

@@ -195,6 +195,35 @@ TEST_F(FragmentPackages, ARegisteredFragmentIsClonedAndTheStoredOneNotRead)
               static_cast<Objects::IClone*>(registered.Get()));
 }
 
+TEST_F(FragmentPackages, AStoredFragmentNestedTooDeepIsRefusedNotParsed)
+{
+    // A long description makes room in the stored size for 40000 nested
+    // commands, which would overflow the stack of TinyXML's parser.
+    fragment->Description(Objects::Intern(std::u16string(240000, u'x').c_str()));
+    ASSERT_TRUE(Save({fragment.Get()}));
+    auto fragments = SceneAsset(u"Fragments");
+    ASSERT_TRUE(fragments && !fragments->assets().empty());
+    std::string deep = "<fragment uiName=\"n\" name=\"n\" type=\"ScriptFragment\"><implementation><scriptCommands>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<Nop>";
+    int replaced = 0;
+    for (const auto& p : fragments->assets().front()->parts())
+    {
+        std::vector<uint8_t>& bytes = *p->bytes();
+        if (bytes.size() < deep.size() || std::string(bytes.begin(), bytes.begin() + 9) != "<fragment")
+            continue;
+        std::fill(bytes.begin(), bytes.end(), uint8_t(' '));
+        std::copy(deep.begin(), deep.end(), bytes.begin());
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 1);
+    ErrorCapture errors;
+    EXPECT_EQ(Load(Objects::Intern(u"ScriptFragment")), nullptr);
+    EXPECT_EQ(result, eSerializerFailure);
+    EXPECT_TRUE(errors.Mentions(u"The XML of a stored fragment cannot be read.")) << errors.Text();
+    EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(name));
+}
+
 TEST_F(FragmentPackages, StoredNamesThatLeadOutOfTheShaderFolderAreRefused)
 {
     const std::u16string effectPath = Wide((source / "Glow.vyxfx").string());

@@ -513,9 +513,11 @@ TEST_F(FragmentLibraryTest, BlobIdsThatAreNotPlainFileNamesAreRefused)
 TEST_F(FragmentLibraryTest, TheSystemManagerIsOneInstanceFromStartUpToShutDown)
 {
     Objects::UString* systemName = Objects::Intern(u"SystemFragmentManager");
-    Objects::IClone* first = Objects::ObjModel::Factory()->Create(systemName);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Objects::ObjModel::Factory()->Create(systemName), first);
+    const Objects::ClassFactoryEntry* entry = Objects::ObjModel::Factory()->Find(systemName);
+    ASSERT_NE(entry, nullptr);
+    Objects::IClone* first = entry->prototype;
+    // Never made by name: whoever made it would destroy the one instance.
+    EXPECT_EQ(Objects::ObjModel::Factory()->Create(systemName), nullptr);
     EXPECT_EQ(Devices::Sys::DefaultFragmentManager(), dynamic_cast<Objects::IBaseInterface*>(first));
     auto* system = dynamic_cast<SystemFragmentManager*>(first);
     ASSERT_NE(system, nullptr);

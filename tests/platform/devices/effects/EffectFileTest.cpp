@@ -172,3 +172,36 @@ TEST_F(GLDeviceTest, ARenamedParameterDrawsThroughItsUniform)
 }
 
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+// An int or uint default is stored as one: a number its type cannot hold is
+// refused with the line, never cast from a float.
+TEST(EffectFileDefaultsTest, WholeNumberDefaultsMustFitTheirType)
+{
+    struct Case
+    {
+        const char* parameter;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"int Mode -2147483648", true}, {"int Mode 2147483520", true}, {"uint Layers 4294967040", true},
+        {"int Mode 1e30", false},       {"int Mode inf", false},       {"int Mode nan", false},
+        {"int Mode 2.5", false},        {"uint Layers -1", false},     {"uint Layers 4294967296", false},
+        {"float Gloss 1e30", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.parameter);
+        const std::string text = std::string("@effect Defaults\n@parameter ") + c.parameter +
+                                 "\n@technique Main\n@pass P0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n";
+        Vyx::Devices::EffectFile file;
+        std::string error;
+        EXPECT_EQ(file.Parse(text, error), c.parses) << error;
+        if (!c.parses)
+        {
+            EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        }
+    }
+}
+} // namespace DeviceTests

@@ -60,6 +60,17 @@ std::string XmlOf(const AFragment& f)
     return std::string(xml.Text(), static_cast<size_t>(xml.Length()));
 }
 
+// `levels` elements of one tag inside one another.
+std::string Nested(const std::string& tag, int levels)
+{
+    std::string xml;
+    for (int i = 0; i < levels; ++i)
+        xml += "<" + tag + ">";
+    for (int i = 0; i < levels; ++i)
+        xml += "</" + tag + ">";
+    return xml;
+}
+
 bool Read(FragmentGraph& graph, const std::string& text)
 {
     Vyx::Objects::StringBuilderA xml;
@@ -150,6 +161,9 @@ TEST_F(FragmentGraphXMLTest, TextThatNamesWhatIsNotThereAddsNothing)
         {"unknown entry", replaced("<graph>", "<graph><edge />")},
         {"not a fragment", "<graph />"},
         {"not XML", "<fragment name="},
+        {"nested too deep", replaced("<graph>", "<graph>" + Nested("node", 40000))},
+        {"ends inside a multi-byte sequence", text.substr(0, text.size() - 3) + "\xF2"},
+        {"feature level beyond an int", replaced("feature_level=\"", "feature_level=\"9999999999")},
     };
     for (const Case& c : cases)
     {
@@ -160,6 +174,32 @@ TEST_F(FragmentGraphXMLTest, TextThatNamesWhatIsNotThereAddsNothing)
         EXPECT_EQ(loaded->InputCount(), 0);
         EXPECT_EQ(loaded->OutputCount(), 0);
     }
+}
+
+TEST_F(FragmentGraphXMLTest, APortANestedGraphExportsIsWrittenAndReadBack)
+{
+    // The chain, registered by name, is one node of an outer graph that
+    // exports the chain's own output.
+    AutoPtr<FragmentGraph> chain = new FragmentGraph();
+    chain->InternalName(Intern(u"GraphXMLChainNode"));
+    AutoPtr<AFragment> scale(new Scale());
+    ASSERT_TRUE(chain->AddGraph(Out(scale.Get()), false));
+    ASSERT_TRUE(Vyx::Objects::ObjModel::Factory()->AddObject(chain->InternalName(), chain.Get()));
+    AutoPtr<FragmentGraph> outer = new FragmentGraph();
+    outer->InternalName(Intern(u"GraphXMLOuter"));
+    AutoPtr<FragmentGraph> node = static_cast<FragmentGraph*>(chain->Clone());
+    ASSERT_TRUE(outer->AddFragment(node.Get()));
+    ASSERT_TRUE(outer->Outputs().Add(node->Output(0)));
+    const std::string text = XmlOf(*outer);
+    EXPECT_NE(text.find("<output node=\"0\" name=\"out\" />"), std::string::npos) << text;
+
+    AutoPtr<FragmentGraph> loaded = new FragmentGraph();
+    EXPECT_TRUE(Read(*loaded, text)) << text;
+    ASSERT_EQ(loaded->FragmentCount(), 1);
+    ASSERT_EQ(loaded->OutputCount(), 1);
+    EXPECT_EQ(loaded->Output(0), loaded->Fragment(0)->Output(0));
+    EXPECT_EQ(XmlOf(*loaded), text);
+    Vyx::Objects::ObjModel::Factory()->RemoveObject(chain->InternalName());
 }
 
 } // namespace DeviceTests

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/devices/fragments/AliasParameter.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/fragments/ShadeFragment.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/model/ErrorReport.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "platform/objects/strings/UString.h"
@@ -83,6 +86,73 @@ TEST(ShadeFragmentTest, ItsTextGivesBackItsPortsAndValues)
         AutoPtr<ShadeFragment> f = new ShadeFragment(AProcFragment::eLoaded);
         EXPECT_FALSE(Read(*f, bad));
     }
+}
+
+TEST(ShadeFragmentTest, DescriptionsAndKeywordsKeepTheirWhiteSpace)
+{
+    // TinyXML condenses the white space of element texts; what is written
+    // must still read back as it was.
+    const char16_t* texts[] = {u"  two  leading, two  inner and a trailing ", u"lines\r\nand\ttabs", u" ", u"\x7f"};
+    for (const char16_t* text : texts)
+    {
+        SCOPED_TRACE(Vyx::OS::Utf16ToUtf8(text));
+        AutoPtr<ShadeFragment> shader = new ShadeFragment();
+        shader->InternalName(Intern(u"Spaces"));
+        shader->Description(Intern(text));
+        shader->AddKeyword(Intern(text));
+        AutoPtr<ShadeFragment> loaded = new ShadeFragment();
+        ASSERT_TRUE(Read(*loaded, XmlOf(*shader)));
+        EXPECT_EQ(loaded->Description(), Intern(text));
+        EXPECT_TRUE(loaded->ContainsKeyword(Intern(text)));
+    }
+}
+
+std::vector<std::string> gWarnings;
+void CollectWarning(const Vyx::Objects::ErrorReport& report, void*)
+{
+    gWarnings.push_back(Vyx::OS::Utf16ToUtf8(report.message));
+}
+
+TEST(ShadeFragmentTest, TextsItCannotHoldOrWriteBackAreRefused)
+{
+    const std::string head = "<fragment uiName=\"s\" name=\"s\" type=\"ProcFragment\"";
+    std::string deep = head + ">";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<properties>";
+    struct Case
+    {
+        std::string text;
+        int inputs; // read before the refused entry
+        const char* warning;
+    };
+    const Case cases[] = {
+        // 2.5 GB of matrices asked for by 100 bytes
+        {head + "><properties><matrix name=\"m\" size=\"40000000\" /></properties></fragment>", 0,
+         "The size of input m of shade fragment s is not a number up to 65536."},
+        {head + "><properties><float name=\"m\" size=\"99999999999\" /></properties></fragment>", 0,
+         "The size of input m of shade fragment s is not a number up to 65536."},
+        // a value written for the second would read back into the first
+        {head + "><properties><float name=\"a\" /><int name=\"a\" /></properties></fragment>", 1,
+         "Two inputs of shade fragment s are named a."},
+        // written back as a negative level, which reads no more
+        {head + " feature_level=\"4294967297\"></fragment>", 0,
+         "The feature level of shade fragment s is not a number a level can hold."},
+        {head + "><description>\xF2", 0, "is not UTF-8 at byte 63"},
+        {head + "><description>\xC0\xBC</description></fragment>", 0, "is not UTF-8 at byte 63"},
+        {deep, 0, "nests elements deeper than 256 levels"},
+    };
+    auto* previous = Sys::SetReportSink(&CollectWarning, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.warning);
+        gWarnings.clear();
+        AutoPtr<ShadeFragment> shader = new ShadeFragment();
+        EXPECT_FALSE(Read(*shader, c.text));
+        EXPECT_EQ(shader->InputCount(), c.inputs);
+        ASSERT_EQ(gWarnings.size(), 1u);
+        EXPECT_NE(gWarnings[0].find(c.warning), std::string::npos) << gWarnings[0];
+    }
+    Sys::SetReportSink(previous, nullptr);
 }
 
 } // namespace DeviceTests

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "platform/devices/drawing/DrawManager.h"
@@ -340,4 +343,50 @@ TEST_F(GLDeviceTest, SolidColoursAreModulatedOrReplacedByATexture)
     ti = nullptr;
 }
 
+} // namespace DeviceTests
+
+
+namespace DeviceTests
+{
+namespace
+{
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace
+
+// A header alone may not make room for texels: 40 bytes that ask for
+// 16384 x 16384 texels of 16 bytes (4 GiB) are refused before anything is
+// allocated, as is a file a byte shorter than its texels.
+TEST(TextureFileTest, TexelsAreLookedForInTheFileBeforeRoomIsMadeForThem)
+{
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    auto header = [](uint32_t side, uint32_t format, uint64_t bytes)
+    {
+        const uint32_t words[8] = {1, 1, 1, side, side, format, uint32_t(bytes), uint32_t(bytes >> 32)};
+        std::string file = "VYXTEX1\n";
+        file.append(reinterpret_cast<const char*>(words), sizeof words);
+        return file;
+    };
+    const std::string huge = folder + "/huge.vyxtex";
+    std::ofstream(huge, std::ios::binary) << header(16384, Vyx::Objects::EFORMAT_R32G32B32A32_FLOAT, 1ull << 32);
+    ASSERT_EQ(std::filesystem::file_size(huge), 40u);
+    const long before = PeakKilobytes();
+    EXPECT_EQ(Vyx::Devices::ASimpleTexture::ReadFromFile(huge.c_str()), nullptr);
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kB more at the peak";
+
+    // 2 x 2 texels of 4 bytes: one byte short is refused, whole is read.
+    const std::string texels(16, '\x7f');
+    const std::string small = folder + "/small.vyxtex";
+    std::ofstream(small, std::ios::binary) << header(2, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, 16) << texels.substr(1);
+    EXPECT_EQ(Vyx::Devices::ASimpleTexture::ReadFromFile(small.c_str()), nullptr);
+    std::ofstream(small, std::ios::binary) << header(2, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, 16) << texels;
+    Vyx::Objects::AutoPtr<Vyx::Devices::ASimpleTexture> read(Vyx::Devices::ASimpleTexture::ReadFromFile(small.c_str()));
+    ASSERT_NE(read.Get(), nullptr);
+    EXPECT_EQ(read->Width(), 2);
+}
 } // namespace DeviceTests

@@ -1,0 +1,28 @@
+// The libFuzzer entry points of one target, chosen at build time
+// (VYX_FUZZ_TARGET names it).
+
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+
+namespace
+{
+const Vyx::Fuzz::Target* gTarget = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    gTarget = Vyx::Fuzz::FindTarget(VYX_FUZZ_TARGET);
+    if (!gTarget)
+        Vyx::Fuzz::Fault(std::string("no target ") + VYX_FUZZ_TARGET);
+    Vyx::Fuzz::Start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Vyx::Fuzz::Answer answer = Vyx::Fuzz::Run(*gTarget, data, size);
+    if (!Vyx::Fuzz::Answered(answer))
+        Vyx::Fuzz::Fault(std::string(gTarget->name) + ": the input was refused without a report");
+    return 0;
+}

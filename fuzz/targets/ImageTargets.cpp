@@ -1,0 +1,30 @@
+// Texture files of the library's own format and image files (PNG and the
+// other formats the image decoder knows), read as the texture cache reads them.
+
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureCache.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Fuzz
+{
+bool ReadTextureFile(const uint8_t* data, size_t size, std::string& reason)
+{
+    const std::string path = InputFile("texture.vyxtex", data, size);
+    // The reader answers null alone; the texture cache says what it was.
+    Objects::AutoPtr<Devices::ASimpleTexture> texture(Devices::ASimpleTexture::ReadFromFile(path.c_str()));
+    if (!texture)
+        reason = "not a texture file";
+    return texture.Get() != nullptr;
+}
+
+bool ReadPngImage(const uint8_t* data, size_t size, std::string&)
+{
+    const std::string path = InputFile("image.png", data, size);
+    Devices::TextureCache cache;
+    return cache.Acquire(Objects::Intern(OS::Utf8ToUtf16(path).c_str())) != nullptr;
+}
+} // namespace Vyx::Fuzz
