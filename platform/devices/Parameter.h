@@ -90,6 +90,7 @@ public:
     static constexpr uint32_t kFlagSet = 0x10000000;
     static constexpr uint32_t kFlagSetAndChanged = 0x10000040;
     static constexpr uint32_t kFlagPrivate = 0x20000000;
+    static constexpr uint32_t kFlagNotSharable = 0x2;
 
     AParameter(Vyx::Objects::UString* name, int type, int arraySize = 0, int subType = 0);
     AParameter(const AParameter& other);
@@ -116,6 +117,13 @@ public:
     // private one is kept by its owner.
     bool IsPublic() const { return (mFlags & kFlagPrivate) == 0; }
     void IsPublic(bool on) { mFlags = on ? (mFlags & ~kFlagPrivate) : (mFlags | kFlagPrivate); }
+    // A not-sharable parameter belongs to its fragment alone (graphs give it
+    // a name of its own).
+    bool IsNotSharableParam() const { return (mFlags & kFlagNotSharable) != 0; }
+    void IsNotSharableParam(bool on)
+    {
+        mFlags = on ? (mFlags | kFlagNotSharable) : (mFlags & ~kFlagNotSharable);
+    }
     // Drops the objects the parameter holds (its value is then null), leaving
     // its flags as they are.
     void ReleaseObjects();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/devices/fragments/Fragment.h"
@@ -33,6 +34,10 @@ public:
     // join its inputs (the graph's inputs and outputs are the fragments'
     // own parameters). False for a null output or when out of memory.
     bool AddGraph(OutParameter* output, bool);
+    // The output first given to AddGraph (or first read as the graph's
+    // output) and its fragment; null before.
+    OutParameter* ResultOutput() const { return mResultOutput; }
+    AFragment* ResultFragment() const;
 
     // Connects an input to an output of another fragment.
     static bool Connect(OutParameter* output, InParameter* input);
@@ -40,6 +45,12 @@ public:
     // PostRun), each connected input first taking the value of its output;
     // true when every run succeeded.
     bool Interpret(void* context);
+    // Runs, in graph order, only the fragments the output depends on (its
+    // fragment and every fragment that feeds it through connections), each
+    // connected input first taking the value of its output. Stops at the
+    // first run that fails: false then, and for an output of no fragment of
+    // the graph.
+    bool Interpret(AParameter* output, void* context);
     // Brings an input up to date by running the fragment whose output feeds
     // it: always when forced, else only while that output holds no value.
     // False when the input has no connection or the run fails.
@@ -57,6 +68,12 @@ public:
     // hold or a port its fragment lacks.
     bool FromXML(Vyx::Objects::StringBuilderA& text) override;
 
+    // Initializes every fragment once; later calls answer true until a
+    // fragment is added. False when a fragment fails (the graph stays
+    // uninitialized).
+    bool Initialize() override;
+    bool IsInitialized() const override { return mInitialized.load(); }
+
 private:
     int IndexOf(const AFragment* fragment) const;
     bool ReadGraph(Vyx::Objects::StringBuilderA& text);
@@ -68,6 +85,10 @@ private:
 
     std::vector<AFragment*> mFragments;
     bool mCopyIncomplete = false; // a copy that could not be wired whole
+    OutParameter* mResultOutput = nullptr;
+    std::atomic<bool> mInitialized{false};
+
+    void RecordResult(AParameter* output);
 };
 
 } // namespace Vyx::Devices
