@@ -121,6 +121,12 @@ template <class T> Devices::IRenderGeom* StylizedLineItem<T>::RenderGeometry() c
     return RenderItem::RenderGeometry();
 }
 
+template <class T> void StylizedLineItem<T>::Draw(Devices::ADrawContext& context, bool flag)
+{
+    RenderGeometry();
+    RenderItem::Draw(context, flag);
+}
+
 template <class T> void StylizedLineItem<T>::Reset()
 {
     mDirty = false;

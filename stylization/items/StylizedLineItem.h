@@ -56,6 +56,8 @@ public:
     void RenderGeometry(Devices::IRenderGeom* geometry) override;
     // Regenerates the mesh first when the buffer changed and a device is known.
     Devices::IRenderGeom* RenderGeometry() const override;
+    // Draws the current geometry, regenerated first when the buffer changed.
+    void Draw(Devices::ADrawContext& context, bool flag = false) override;
     // The geometry clean, the buffer emptied, then the item's own reset.
     void Reset();
 
