@@ -3,6 +3,7 @@
 #include "core/nodes/AttributeCache.h"
 #include "core/style/StyleFragment.h"
 #include "core/style/StyleGraph.h"
+#include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "platform/objects/strings/UString.h"
@@ -102,6 +103,15 @@ TEST(StyleFragmentTest, FailuresEndTheRun)
     EXPECT_FALSE(f.Run(&run.context));
     EXPECT_EQ(f.processed, 0);
 
+    // An abort of the draw context ends the run before the next item.
+    Objects::AutoPtr<Devices::ADrawContext> dc(new Devices::ADrawContext(nullptr));
+    dc->SetIsAborted(true);
+    StyleGraphContext aborted = run.context;
+    aborted.drawContext = dc.Get();
+    CountingFragment stopped(u"Stopped");
+    EXPECT_FALSE(stopped.Run(&aborted));
+    EXPECT_EQ(stopped.processed, 0);
+
     CountingFragment missing(u"Missing");
     missing.Input(StyleFragment::InputCacheID())->AsUStringArray({Intern(u"Nothing")});
     EXPECT_TRUE(missing.Run(&run.context));
@@ -138,6 +148,15 @@ TEST(StyleFragmentTest, BuildCacheDependencyRenamesOutputsAndCollectsDownstreamI
 
     StyleGraph empty;
     EXPECT_FALSE(StyleFragment::BuildCacheDependency(&empty));
+
+    // A graph holding a fragment that is not a style fragment is refused.
+    Objects::AutoPtr<StyleGraph> mixed(new StyleGraph());
+    Objects::AutoPtr<CountingFragment> last(new CountingFragment(u"Last"));
+    Objects::AutoPtr<Devices::FragmentGraph> plain(new Devices::FragmentGraph());
+    mixed->AddFragment(plain.Get());
+    mixed->AddGraph(last->CacheOut(), false);
+    EXPECT_FALSE(StyleFragment::BuildCacheDependency(mixed.Get()));
+    EXPECT_FALSE(mixed->Initialize());
 }
 
 TEST(StyleFragmentTest, InterpretRunsTheChainAndInvalidationDropsExactlyWhatIsDownstream)
