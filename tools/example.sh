@@ -8,6 +8,7 @@ bash tools/setup.sh
 BUILD_DIR="${VYX_BUILD_DIR:-build}"
 OUT_DIR="${1:-out}"
 bash tools/configure.sh "$BUILD_DIR"
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target scene_to_png
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target scene_to_png stylized_lines
 mkdir -p "$OUT_DIR"
 "$BUILD_DIR/bin/scene_to_png" "$OUT_DIR"
+"$BUILD_DIR/bin/stylized_lines" "$OUT_DIR"

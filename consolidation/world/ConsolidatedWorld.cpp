@@ -1,5 +1,7 @@
 #include "consolidation/world/ConsolidatedWorld.h"
 
+#include "core/style/StyleGraph.h"
+
 #include "consolidation/agents/ConsolidationAgent.h"
 #include "consolidation/keys/BaseBucketKey.h"
 #include "consolidation/world/CandidateItemNode.h"
@@ -37,12 +39,11 @@ ARenderNode* AsRenderNode(Objects::ISpatialNode* node)
     return node ? static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())) : nullptr;
 }
 
-// Whether a style graph lets its node be merged: only a ready graph that is
-// not view dependent does. Style graphs come with line stylization; until
-// then no graph is known to be ready, and a node with one is not merged.
-bool StyleGraphAllowsConsolidation(StyleGraph*)
+// Whether a style graph lets its node be merged: only a ready graph (one
+// with fragments that initializes) that is not view dependent does.
+bool StyleGraphAllowsConsolidation(StyleGraph* graph)
 {
-    return false;
+    return graph->FragmentCount() > 0 && graph->Initialize() && !graph->IsViewDependent();
 }
 } // namespace
 

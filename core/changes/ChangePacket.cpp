@@ -2,6 +2,8 @@
 
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/AttributeCache.h"
+#include "core/nodes/ItemFlags.h"
 #include "core/nodes/Billboard.h"
 
 #include <tbb/spin_mutex.h>
@@ -240,6 +242,16 @@ void ChangePacket::NewClipPlanes(Objects::XPlaneSet<float>* planes)
     mNewClipPlanes = planes;
 }
 
+void ChangePacket::NewStyleGraph(StyleGraph* graph)
+{
+    mNewStyleGraph = graph;
+}
+
+void ChangePacket::ChangedFragment(StyleFragment* fragment)
+{
+    mChangedFragment = fragment;
+}
+
 void ChangePacket::NewBillboard(Billboard* billboard)
 {
     mNewBillboard = billboard;
@@ -279,6 +291,10 @@ bool ChangePacket::UpdateNode()
             if (applied)
                 node->WorldMatrix(next, true);
         }
+        // Stylized results were made for the old placement.
+        if (applied && node->Test(ItemFlag::HasStyle))
+            if (AttributeLODList* list = node->Attributes())
+                list->InvalidateAllStylizedData(node->Style());
     }
 
     // 2. Local graphic scheme, only when it differs.
@@ -299,6 +315,20 @@ bool ChangePacket::UpdateNode()
                   ItemFlag::NoCastShadow, false);
     ApplyFlagPair(*node, flags, ChangeFlag::SetNoReceiveShadow, ChangeFlag::ClearNoReceiveShadow,
                   ItemFlag::NoReceiveShadow, false);
+
+    // 6. Style graph: the stale data first (one fragment's, or all of the
+    // graph being replaced), then the new graph.
+    if (flags & ChangeFlag::NewStyle)
+    {
+        if (AttributeLODList* list = node->Attributes())
+        {
+            if (StyleFragment* fragment = mChangedFragment.Get())
+                list->InvalidateStyleFragment(fragment);
+            else
+                list->InvalidateAllStylizedData(node->Style());
+        }
+        node->Style(mNewStyleGraph.Get());
+    }
 
     // 10. Billboard.
     if (flags & ChangeFlag::NewBillboard)
@@ -368,6 +398,12 @@ IChangePacket& ChangePacket::MergeChanges(IChangePacket& laterPacket)
             NewDoubleMatrix(*later->mNewDoubleMatrix, later->mLocaleStrategy);
         else
             NewMatrix(later->mNewMatrix.Get());
+    }
+    if (later->mChangeType & ChangeFlag::NewStyle)
+    {
+        mNewStyleGraph = later->mNewStyleGraph.Get();
+        if (mChangedFragment.Get() != later->mChangedFragment.Get())
+            mChangedFragment = nullptr; // two different fragments: all stylized data goes
     }
     if (later->mChangeType & ChangeFlag::NewClipPlanes)
         mNewClipPlanes = later->mNewClipPlanes.Get();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/changes/IChangePacket.h"
+#include "core/style/StyleFragment.h"
+#include "core/style/StyleGraph.h"
 #include "foundation/Export.h"
 
 #include <cstddef>
@@ -49,6 +51,12 @@ public:
     Objects::XPlaneSet<float>* NewClipPlanes() const { return mNewClipPlanes.Get(); }
     void NewLocalGraphicScheme(Devices::GraphicScheme* scheme) { mNewLocalGraphicScheme = scheme; }
     Devices::GraphicScheme* NewLocalGraphicScheme() const { return mNewLocalGraphicScheme.Get(); }
+    // A new style graph for the node (null removes it) and, optionally, the
+    // one style fragment whose stylized data is stale (null: all of it).
+    void NewStyleGraph(StyleGraph* graph);
+    StyleGraph* NewStyleGraph() const { return mNewStyleGraph.Get(); }
+    void ChangedFragment(StyleFragment* fragment);
+    StyleFragment* ChangedFragment() const { return mChangedFragment.Get(); }
     void NewBillboard(Billboard* billboard);
     Billboard* NewBillboard() const { return mNewBillboard.Get(); }
     void DrawOrderNode(ARenderNode* node);
@@ -65,6 +73,8 @@ protected:
     Objects::AutoPtr<Objects::XPlaneSet<float>> mNewClipPlanes;
     Objects::AutoPtr<Devices::GraphicScheme> mNewLocalGraphicScheme;
     Objects::AutoPtr<Billboard> mNewBillboard;
+    Objects::AutoPtr<StyleGraph> mNewStyleGraph;
+    Objects::AutoPtr<StyleFragment> mChangedFragment;
     Objects::AutoPtr<ARenderNode> mDrawOrderNode;
 };
 } // namespace Graphics

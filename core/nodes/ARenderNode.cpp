@@ -1,4 +1,5 @@
 #include "core/nodes/ARenderNode.h"
+#include "core/style/StyleGraph.h"
 
 #include "core/changes/ChangePacket.h"
 #include "core/nodes/AttributeCache.h"
@@ -542,6 +543,11 @@ EWorldBoxStatus ARenderNode::RealizeWorldBox(ADrawContext& dc, TraversalState& s
             return hook;
         box = WorldBox(dc, state);
         status = IsInfiniteBox(box) ? 1 : 0;
+        // Lines widened by a model-space style grow the box before placing it.
+        if (status == 0)
+            if (StyleGraph* graph = Style())
+                if (graph->ResultSpace() == StyleGraph::eResultModelSpace && graph->BoundsModifier() > 0.0)
+                    CalcStylizedBoundingBoxMS(box, graph->BoundsModifier());
         if (const SBox3* lod = LODBox())
         {
             lodBox = *lod;
@@ -603,6 +609,10 @@ EWorldBoxStatus ARenderNode::RealizeWorldBox(ADrawContext& dc, TraversalState& s
                 TransformBoxToWorld(lodBox, parentLocale);
             }
         }
+        // Screen-space styles widen the placed box by their pixels.
+        if (StyleGraph* graph = Style())
+            if (graph->ResultSpace() == StyleGraph::eResultScreenSpace && graph->BoundsModifier() > 0.0)
+                CalcStylizedBoundingBoxSS(dc, box, graph->BoundsModifier());
         state.CurrentBox(box);
         state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
     }

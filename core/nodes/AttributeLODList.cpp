@@ -2,6 +2,8 @@
 
 #include "core/nodes/AttributeStyleList.h"
 #include "core/nodes/CacheSupport.h"
+#include "core/style/StyleFragment.h"
+#include "platform/devices/fragments/FragmentGraph.h"
 
 #include <bit>
 #include <cstring>
@@ -586,6 +588,35 @@ void AttributeLODList::RemoveStyleID(UString* styleID)
                          false);
     else if (!styleID || styleID == UnstylizedID())
         ClearAll();
+}
+
+void AttributeLODList::InvalidateStyleFragment(StyleFragment* fragment)
+{
+    if (!fragment)
+        return;
+    for (UString* id : fragment->GetDependentCacheIDs())
+        RemoveStyleID(id);
+}
+
+void AttributeLODList::InvalidateAllStylizedData(Devices::FragmentGraph* graph)
+{
+    if (!graph)
+        return;
+    for (int i = 0; i < graph->FragmentCount(); ++i)
+    {
+        Devices::AFragment* f = graph->Fragment(i);
+        if (StyleFragment* style = StyleFragment::Of(f))
+        {
+            InvalidateStyleFragment(style);
+            if (style->Name())
+                RemoveStyleID(style->Name());
+        }
+        else if (f)
+            if (auto* nested =
+                    static_cast<Devices::FragmentGraph*>(f->GetInterface(Devices::FragmentGraph::InterfaceID())))
+                if (nested != graph)
+                    InvalidateAllStylizedData(nested);
+    }
 }
 
 void AttributeLODList::RemoveDataType(UString* dataType, unsigned styleLOD)

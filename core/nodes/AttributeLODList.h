@@ -19,6 +19,7 @@ namespace Graphics
 {
 class AttributeStyleList;
 class CacheContainer;
+class StyleFragment;
 class ItemLODList;
 
 // Per-node cache of realized data, keyed by data type and style id (through
@@ -64,6 +65,12 @@ public:
     void RemoveDataType(Objects::UString* dataType, unsigned styleLOD);
     void ClearTemporary();
     void ClearAll();
+    // Drops every entry whose cache id is one the fragment's output feeds
+    // (its dependent ids); nothing for null.
+    void InvalidateStyleFragment(StyleFragment* fragment);
+    // Drops the entries of every style fragment of a graph (nested graphs
+    // too): their dependent ids and ids named after the fragment.
+    void InvalidateAllStylizedData(Devices::FragmentGraph* graph);
 
     // Raw state, for callers that inspect the encoding.
     unsigned short LODOrMask() const { return mLOD; }

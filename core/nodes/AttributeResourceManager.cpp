@@ -84,3 +84,16 @@ void AttributeResourceManager::Remove(AttributeCache* cache)
 }
 } // namespace Graphics
 } // namespace Vyx
+
+namespace Vyx::Graphics
+{
+void AttributeResourceManager::InvalidateAllStylizedData(Devices::FragmentGraph* graph)
+{
+    if (!graph)
+        return;
+    tbb::spin_mutex::scoped_lock lock(mMutex);
+    for (int i = 0; i < mCount; ++i)
+        if (mCaches[i])
+            mCaches[i]->InvalidateAllStylizedData(graph);
+}
+} // namespace Vyx::Graphics

@@ -6,6 +6,10 @@
 
 namespace Vyx
 {
+namespace Devices
+{
+class FragmentGraph;
+}
 namespace Graphics
 {
 class AttributeCache;
@@ -20,6 +24,8 @@ public:
 
     void Add(AttributeCache* cache);
     void Remove(AttributeCache* cache);
+    // The same operation of every listed cache, in list order.
+    void InvalidateAllStylizedData(Devices::FragmentGraph* graph);
     int Count() const { return mCount; }
     AttributeCache* At(int i) const { return mCaches[i]; }
 

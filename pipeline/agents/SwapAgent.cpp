@@ -1,12 +1,17 @@
 #include "pipeline/agents/SwapAgent.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
+#include "core/nodes/AttributeResourceManager.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
+#include "core/style/StyleGraph.h"
+#include "core/style/StyleGraphContext.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShaderStageSet.h"
@@ -126,8 +131,10 @@ bool SwapAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
                 graph = object;
     if (graph != mStyleGraph.load())
     {
-        // Dropping the stylized data of the previous graph needs the style
-        // graphs of the stylization subsystem.
+        // The stylized data of the graph held before is dropped from every node.
+        if (Objects::ARefCounted* held = mStyleGraph.load())
+            if (auto* previous = static_cast<StyleGraph*>(held->GetInterface(StyleGraph::InterfaceID())))
+                AttributeResourceManager::Instance().InvalidateAllStylizedData(previous);
         HoldGraph(graph);
     }
     if (Devices::AParameter* p = Inputs()[EnableComputeMissingChannelName()])
@@ -186,20 +193,18 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     }
     node->ApplyAttributes(dc, *state);
 
-    // The stylized swap (a style graph of the agent or of the node) runs the
-    // graph's style fragments; until style graphs exist every node takes the
-    // unstylized path.
-    CacheContainer container;
-    if (list->GetClosestCacheContainer(container, state->InputType(), AttributeLODList::UnstylizedID(), lod,
-                                       0))
+    StyleGraph* graph = nullptr;
+    if (mUseStyleGraph)
     {
-        const int count = container.Count();
-        for (int i = 0; i < count; ++i)
-            if (Objects::ARefCounted* entry = container[i])
-                if (auto* item = static_cast<Devices::IRenderItem*>(
-                        entry->GetInterface(Devices::IRenderItem::InterfaceID())))
-                    state->RenderItems().Add(item);
+        if (Objects::ARefCounted* held = mStyleGraph.load())
+            graph = static_cast<StyleGraph*>(held->GetInterface(StyleGraph::InterfaceID()));
+        else
+            graph = node->Style();
     }
+    if (graph)
+        StylizedSwap(dc, *state, *list, *graph, lod);
+    else
+        AddCachedItems(*state, *list, AttributeLODList::UnstylizedID(), lod, 0);
     list->ClearTemporary();
 
     // Items whose effect leaves no trace are not drawn.
@@ -215,6 +220,63 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     if (mEnableComputeMissingChannel)
         CompleteMissingChannels(dc, state, lod, nodeStages);
     return eContinue;
+}
+
+void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,
+                               unsigned styleLOD)
+{
+    CacheContainer container;
+    if (!list.GetClosestCacheContainer(container, state.InputType(), id, lod, styleLOD))
+        return;
+    const int count = container.Count();
+    for (int i = 0; i < count; ++i)
+        if (Objects::ARefCounted* entry = container[i])
+            if (auto* item =
+                    static_cast<Devices::IRenderItem*>(entry->GetInterface(Devices::IRenderItem::InterfaceID())))
+                state.RenderItems().Add(item);
+}
+
+void SwapAgent::StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list,
+                             StyleGraph& graph, int lod)
+{
+    // A graph's "SymbolEngine" input takes the system's stylization engine,
+    // which symbolization brings; until then the graph runs without one and
+    // its result space is not recorded.
+
+    // The items realized in this visit join the graph's input as temporary
+    // "Attached" data.
+    Devices::ListOfRenderables& items = state.RenderItems();
+    if (items.Count() > 0)
+    {
+        Objects::UString* type = state.InputType();
+        list.ClearIDs(type, AttributeLODList::AttachedDataID(), type ? lod : -1, 0);
+        const int index = list.FindIndex(type, AttributeLODList::AttachedDataID(), 1, true);
+        if (AttributeLODList* attached = list.ListAt(index))
+        {
+            attached->IsTemporary(true);
+            for (int i = 0; i < items.Count(); ++i)
+                if (Devices::IRenderItem* item = items[i])
+                    attached->Add(item, lod);
+        }
+        items.Clear();
+    }
+
+    StyleGraphContext context;
+    context.drawContext = &dc;
+    context.traversalState = &state;
+    context.attributeLODList = &list;
+    context.lod = lod;
+    std::vector<std::pair<Objects::UString*, unsigned>> results;
+    for (int i = 0; i < graph.OutputCount(); ++i)
+    {
+        state.StyleLOD(1);
+        graph.Interpret(graph.Output(i), &context);
+        if (Devices::AParameter* output = graph.EffectiveOutput(i))
+            for (Objects::UString* id : output->AsUStringArray())
+                results.emplace_back(id, state.StyleLOD());
+    }
+    for (const auto& [id, styleLOD] : results)
+        AddCachedItems(state, list, id, lod, styleLOD);
 }
 
 void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,

@@ -8,6 +8,8 @@ namespace Vyx
 namespace Graphics
 {
 class ARenderNode;
+class AttributeLODList;
+class StyleGraph;
 
 // Turns a visited render node into the render items that a later agent
 // draws: copies the node's drawing attributes into the state, realizes the
@@ -46,6 +48,13 @@ protected:
 
 private:
     void HoldGraph(Objects::ARefCounted* graph);
+    // Appends the render items of the cache entry closest to the LOD.
+    void AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,
+                        unsigned styleLOD);
+    // Runs the graph over the node's cache for every output of the graph and
+    // takes in the render items the outputs leave.
+    void StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list, StyleGraph& graph,
+                      int lod);
     void CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
                                  const void* nodeStages);
 

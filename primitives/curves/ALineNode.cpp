@@ -79,8 +79,10 @@ template <class T> IChangePacket* ALineNode<T>::NewChangePacket()
 template <class T> void ALineNode<T>::WorldMatrix(Objects::SharedMatrix* matrix, bool combine)
 {
     APrimitiveNode::WorldMatrix(matrix, combine);
-    // Stylized results were made for the old matrix; they are dropped once
-    // style graphs can be attached (the node has none before).
+    // Stylized results were made for the old matrix.
+    if (Test(ItemFlag::HasStyle))
+        if (AttributeLODList* list = Attributes())
+            list->InvalidateAllStylizedData(Style());
 }
 
 template <class T> int ALineNode<T>::VertexCountOfLOD(int)

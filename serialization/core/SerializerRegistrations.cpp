@@ -32,7 +32,9 @@
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
 #include "serialization/fragments/FragmentEffectInstanceSerializer.h"
+#include "core/style/StyleGraph.h"
 #include "serialization/fragments/FragmentGraphSerializer.h"
+#include "serialization/fragments/StyleGraphSerializer.h"
 #include "serialization/fragments/FragmentInstanceSerializer.h"
 #include "serialization/fragments/FragmentLibrarySerializer.h"
 #include "serialization/fragments/ScriptFragmentSerializer.h"
@@ -129,6 +131,7 @@ void SerializerFactory::Initialize()
     add({Devices::AFragment::InterfaceID()}, new FragmentSerializer());
     add({Intern(u"ScriptFragment")}, new ScriptFragmentSerializer());
     add({Devices::FragmentGraph::InterfaceID()}, new FragmentGraphSerializer());
+    add({Graphics::StyleGraph::InterfaceID()}, new StyleGraphSerializer());
     add({Devices::AFragmentEffectInstance::InterfaceID(), Intern(u"AdvancedMaterialEffectInstance")},
         new FragmentEffectInstanceSerializer());
     add({FragmentLibrarySerializer::InterfaceID()}, new FragmentLibrarySerializer());

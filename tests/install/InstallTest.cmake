@@ -34,6 +34,7 @@ run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 foreach(file
     ${LIBDIR}/libVyxGraphics.so ${LIBDIR}/libVyxDevices.so ${LIBDIR}/libVyxObjects.so
     ${LIBDIR}/libVyxStorage.so ${LIBDIR}/libVyxData.so ${LIBDIR}/libVyxArchive.so
+    ${LIBDIR}/libVyxQxStylization.so
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsConfig.cmake
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsConfigVersion.cmake
     ${LIBDIR}/cmake/VyxGraphics/VyxGraphicsTargets.cmake

@@ -123,6 +123,11 @@ bool FragmentGraph::MapParameters(const FragmentGraph& other)
             to->Connection(source);
         }
     }
+    if (other.mResultOutput)
+    {
+        auto found = map.find(other.mResultOutput);
+        mResultOutput = found != map.end() ? AsOutput(found->second) : nullptr;
+    }
     const bool inputs = MapSet(Inputs(), other.Inputs(), map);
     return MapSet(Outputs(), other.Outputs(), map) && inputs;
 }
@@ -194,6 +199,29 @@ bool FragmentGraph::AddFragment(AFragment* fragment)
         fragment->AddRef();
         fragment->Parent(this);
     }
+    mInitialized = false;
+    return true;
+}
+
+void FragmentGraph::RecordResult(AParameter* output)
+{
+    if (!mResultOutput)
+        mResultOutput = AsOutput(output);
+}
+
+AFragment* FragmentGraph::ResultFragment() const
+{
+    return mResultOutput ? mResultOutput->Parent() : nullptr;
+}
+
+bool FragmentGraph::Initialize()
+{
+    if (mInitialized)
+        return true;
+    for (AFragment* f : mFragments)
+        if (f && !f->Initialize())
+            return false;
+    mInitialized = true;
     return true;
 }
 
@@ -286,6 +314,7 @@ bool FragmentGraph::AddGraph(OutParameter* output, bool)
     }
     if (!Outputs().Contains(output) && !Outputs().Add(output))
         result = false;
+    RecordResult(output);
     return result;
 }
 
@@ -323,6 +352,44 @@ bool FragmentGraph::Interpret(void* context)
 bool FragmentGraph::Run(void* context)
 {
     return Interpret(context);
+}
+
+bool FragmentGraph::Interpret(AParameter* output, void* context)
+{
+    auto* out = output
+                    ? static_cast<AFragmentParameter*>(output->GetInterface(AFragmentParameter::InterfaceID()))
+                    : nullptr;
+    AFragment* owner = out ? out->Parent() : nullptr;
+    if (!owner || IndexOf(owner) < 0)
+        return false;
+    // The fragments the output depends on, through the connections of their inputs.
+    std::vector<AFragment*> needed{owner};
+    for (size_t k = 0; k < needed.size(); ++k)
+        for (int i = 0; i < needed[k]->InputCount(); ++i)
+        {
+            InParameter* input = AsInput(needed[k]->Input(i));
+            AFragment* source = input && input->Connection() ? input->Connection()->Parent() : nullptr;
+            if (source && IndexOf(source) >= 0 &&
+                std::find(needed.begin(), needed.end(), source) == needed.end())
+                needed.push_back(source);
+        }
+    for (AFragment* fragment : mFragments)
+    {
+        if (!fragment || std::find(needed.begin(), needed.end(), fragment) == needed.end())
+            continue;
+        for (int k = 0; k < fragment->InputCount(); ++k)
+        {
+            AParameter* input = fragment->Input(k);
+            AParameter* source = fragment->EffectiveInput(input);
+            if (source && source != input && source->IsSet())
+                input->CopyValue(*source);
+        }
+        const bool ran = fragment->Run(context);
+        fragment->PostRun(context);
+        if (!ran)
+            return false;
+    }
+    return true;
 }
 
 bool FragmentGraph::EvaluateParameter(InParameter* input, void* context, bool force)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/devices/fragments/Fragment.h"
@@ -40,6 +41,10 @@ public:
     // "N_<input>" (its internal name keeps the input's own name, by which
     // the pass still finds it), once.
     bool AddGraph(OutParameter* output, bool);
+    // The output first given to AddGraph (or first read as the graph's
+    // output) and its fragment; null before.
+    OutParameter* ResultOutput() const { return mResultOutput; }
+    AFragment* ResultFragment() const;
 
     // Connects an input to an output of another fragment.
     static bool Connect(OutParameter* output, InParameter* input);
@@ -49,6 +54,12 @@ public:
     bool Interpret(void* context);
     // A graph inside another graph runs as its fragments do: Interpret.
     bool Run(void* context) override;
+    // Runs, in graph order, only the fragments the output depends on (its
+    // fragment and every fragment that feeds it through connections), each
+    // connected input first taking the value of its output. Stops at the
+    // first run that fails: false then, and for an output of no fragment of
+    // the graph.
+    bool Interpret(AParameter* output, void* context);
     // Brings an input up to date by running the fragment whose output feeds
     // it: always when forced, else only while that output holds no value.
     // False when the input has no connection or the run fails.
@@ -66,6 +77,12 @@ public:
     // hold or a port its fragment lacks.
     bool FromXML(Vyx::Objects::StringBuilderA& text) override;
 
+    // Initializes every fragment once; later calls answer true until a
+    // fragment is added. False when a fragment fails (the graph stays
+    // uninitialized).
+    bool Initialize() override;
+    bool IsInitialized() const override { return mInitialized.load(); }
+
 private:
     int IndexOf(const AFragment* fragment) const;
     bool ReadGraph(Vyx::Objects::StringBuilderA& text);
@@ -80,6 +97,10 @@ private:
 
     std::vector<AFragment*> mFragments;
     bool mCopyIncomplete = false; // a copy that could not be wired whole
+    OutParameter* mResultOutput = nullptr;
+    std::atomic<bool> mInitialized{false};
+
+    void RecordResult(AParameter* output);
 };
 
 } // namespace Vyx::Devices

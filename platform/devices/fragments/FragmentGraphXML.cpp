@@ -125,6 +125,9 @@ bool ReadSection(const TiXmlElement& section, const std::string& where, GraphTex
             Warn("The fragment graph " + where + " names a fragment that is not registered: " + name);
             return false;
         }
+        // A fragment renamed in its graph keeps its own name.
+        if (const char* own = e->Attribute("name"); own && *own)
+            fragment->Name(Wide(own));
         graph.nodes.emplace_back(fragment);
     }
     auto node = [&](const TiXmlElement& e, const char* attribute) -> AFragment*
@@ -198,7 +201,12 @@ void FragmentGraph::ToXML(StringBuilderA& out) const
     AFragment::ToXML(out);
     out.Append("    <graph>\r\n");
     for (const AFragment* f : mFragments)
-        Element(out, "node", {{"fragment", f ? Utf8(f->InternalName()) : std::string()}});
+    {
+        if (f && f->Name() && f->Name() != f->InternalName())
+            Element(out, "node", {{"fragment", Utf8(f->InternalName())}, {"name", Utf8(f->Name())}});
+        else
+            Element(out, "node", {{"fragment", f ? Utf8(f->InternalName()) : std::string()}});
+    }
     for (size_t k = 0; k < mFragments.size(); ++k)
     {
         const AFragment* f = mFragments[k];
@@ -318,7 +326,10 @@ bool FragmentGraph::ReadGraph(StringBuilderA& text)
     for (AParameter* p : graph.inputs)
         result = (Inputs().Contains(p) || Inputs().Add(p)) && result;
     for (AParameter* p : graph.outputs)
+    {
         result = (Outputs().Contains(p) || Outputs().Add(p)) && result;
+        RecordResult(p);
+    }
     return result;
 }
 

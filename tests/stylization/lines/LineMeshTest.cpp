@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -94,6 +95,31 @@ TEST(LineMeshTest, LineListsAndStripsBecomePolylinesWithDescriptors)
     auto mesh = LineMesh(Square(), {0, 1, 1, 2, 2, 3, 3, 0});
     EditableLineBuffer b(*mesh, nullptr);
     EXPECT_EQ(PositionOf(b, 2).y, 1.0f);
+}
+
+TEST(LineMeshTest, SeveralStreamsAreInterleavedIntoOneVertex)
+{
+    // Positions in stream 0, colours in stream 1, stream after stream.
+    Devices::AVertexFormat format;
+    format.AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0, 0, 0));
+    format.AddField(Devices::VertexField(Devices::eFieldUByte4Norm, Devices::eUsageColor, 0, 0, 1));
+    Objects::AutoPtr<Devices::AVertexFormat> canonical = Devices::FormatCache::Acquire(format);
+    std::vector<uint8_t> data(3 * 12 + 3 * 4);
+    const float xyz[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    std::memcpy(data.data(), xyz, sizeof xyz);
+    const uint32_t colours[3] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u};
+    std::memcpy(data.data() + sizeof xyz, colours, sizeof colours);
+    auto* vb = new Devices::AVertexBuffer(canonical.Get(), 3, data.data());
+    ASSERT_EQ(vb->StreamCount(), 2);
+    Objects::AutoPtr<Devices::SimpleMesh> mesh(new Devices::SimpleMesh(Objects::EPRIMITIVE_LINESTRIP, vb));
+    EditableLineBuffer b(*mesh, nullptr);
+    ASSERT_EQ(b.ChannelCount(), 2);
+    ASSERT_EQ(b.VertexCount(), 3);
+    EXPECT_EQ(PositionOf(b, 2).y, 1.0f);
+    uint32_t c;
+    std::memcpy(&c, b.VertexChannel(1).Stream() + 8, 4);
+    EXPECT_EQ(c, 0xffff0000u);
+    ExpectPolylines(b, {{0, 2, false, {{0, 1, 0}, {1, 2, 1}}}}, "strip of two streams");
 }
 
 TEST(LineMeshTest, ConnectivityGivesThePolylinesOfIndexedAndPlainItems)
