@@ -6,6 +6,7 @@
 #include "text/fonts/devices/IFontDevice.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
+#include "text/fonts/engine/FontMapCache.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
 
@@ -266,4 +267,32 @@ TEST_F(FontEngineTest, ThreadsMeasuringAtOnceAgree)
         EXPECT_EQ(results[size_t(t)], want) << t;
         EXPECT_FALSE(want.empty());
     }
+}
+
+TEST(FontMapCache, FacesPerCharsetInOrderSafeAcrossGrowth)
+{
+    FontMapCache cache;
+    FontMapCacheIterator* it = cache.GetFontIterator();
+    ASSERT_TRUE(it);
+    EXPECT_FALSE(it->Reset(1));
+    EXPECT_EQ(it->Next(), nullptr);
+    ASSERT_TRUE(cache.Add(1, Objects::KString(u"DejaVu Sans")));
+    ASSERT_TRUE(cache.Add(1, Objects::KString(u"DejaVu Serif")));
+    ASSERT_TRUE(cache.Add(178, Objects::KString(u"DejaVu Sans Mono")));
+    ASSERT_TRUE(it->Reset(1));
+    Objects::KString* first = it->Next();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == u"DejaVu Sans");
+    // Faces added while walking do not move the one handed out.
+    for (int i = 0; i < 100; ++i)
+        cache.Add(1, Objects::KString(u"Later"));
+    EXPECT_TRUE(*first == u"DejaVu Sans");
+    EXPECT_TRUE(*it->Next() == u"DejaVu Serif");
+    EXPECT_EQ(cache.FaceCount(1), 102);
+    cache.Clear(1);
+    EXPECT_TRUE(it->Reset(1)); // the list stays, empty
+    EXPECT_EQ(it->Next(), nullptr);
+    ASSERT_TRUE(it->Reset(178));
+    EXPECT_TRUE(*it->Next() == u"DejaVu Sans Mono");
+    it->Delete();
 }
