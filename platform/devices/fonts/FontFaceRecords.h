@@ -47,6 +47,16 @@ struct FaceCharRange
     char16_t last = 0;
 };
 
+// One glyph of shaped text, in visual order: its index, the UTF-16
+// position of the first character of its cluster, its advance and its
+// offset from the pen (pixels at the face's height).
+struct ShapedGlyph
+{
+    uint16_t index = 0;
+    uint32_t cluster = 0;
+    float advanceX = 0, advanceY = 0, offsetX = 0, offsetY = 0;
+};
+
 // A face found on the system.
 struct FaceInfo
 {

@@ -11,6 +11,8 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
+#include <hb.h>
 
 namespace Vyx::Devices
 {
@@ -517,6 +519,45 @@ bool TrueTypeFace::CharRanges(std::vector<FaceCharRange>& out, uint32_t& glyphCo
             out.push_back({char16_t(c), char16_t(c)});
     }
     return true;
+}
+
+bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out)
+{
+    out.clear();
+    if (count == 0)
+        return true;
+    if (!text || count > 0x7FFFFFFF)
+        return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    hb_font_t* font = hb_ft_font_create_referenced(AsFace(mFace));
+    hb_buffer_t* buffer = hb_buffer_create();
+    bool shaped = false;
+    if (font && hb_buffer_allocation_successful(buffer))
+    {
+        hb_ft_font_set_load_flags(font, FT_LOAD_NO_HINTING);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(count), 0, int(count));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned int n = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
+        shaped = hb_buffer_allocation_successful(buffer);
+        for (unsigned int i = 0; shaped && i < n; ++i)
+        {
+            ShapedGlyph g;
+            g.index = info[i].codepoint < 0xFFFF && info[i].codepoint != 0 ? uint16_t(info[i].codepoint) : 0xFFFF;
+            g.cluster = info[i].cluster;
+            g.advanceX = float(pos[i].x_advance) / 64.0f;
+            g.advanceY = float(pos[i].y_advance) / 64.0f;
+            g.offsetX = float(pos[i].x_offset) / 64.0f;
+            g.offsetY = float(pos[i].y_offset) / 64.0f;
+            out.push_back(g);
+        }
+    }
+    hb_buffer_destroy(buffer);
+    if (font)
+        hb_font_destroy(font);
+    return shaped;
 }
 
 bool TrueTypeFace::ListFaces(const std::u16string* family, std::vector<FaceInfo>& out)

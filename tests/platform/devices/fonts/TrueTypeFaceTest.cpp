@@ -174,3 +174,42 @@ TEST(TrueTypeFace, UnreadableFilesAndHeightsAreRefused)
     EXPECT_EQ(TrueTypeFace::OpenFile("/etc/hostname", 0, 12.0f), nullptr);
     EXPECT_EQ(TrueTypeFace::OpenFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 0.0f), nullptr);
 }
+
+TEST(TrueTypeFace, ShapesArabicJoiningAndLigaturesAndLeavesLatinPlain)
+{
+    auto face = Open(u"DejaVu Sans", 2048.0f);
+    ASSERT_TRUE(face);
+    // Seen, lam, alef, meem: seen initial, the lam-alef ligature, meem.
+    const char16_t salam[] = {0x0633, 0x0644, 0x0627, 0x0645};
+    std::vector<ShapedGlyph> glyphs;
+    ASSERT_TRUE(face->Shape(salam, 4, glyphs));
+    ASSERT_EQ(glyphs.size(), 3u);
+    // Right to left: visual order runs from the last cluster to the first.
+    EXPECT_EQ(glyphs[0].cluster, 3u);
+    EXPECT_EQ(glyphs[1].cluster, 1u);
+    EXPECT_EQ(glyphs[2].cluster, 0u);
+    uint16_t isolated[4] = {};
+    face->GlyphIndices(salam, 4, isolated);
+    EXPECT_NE(glyphs[2].index, isolated[0]); // the joining form, not the isolated one
+    for (const ShapedGlyph& g : glyphs)
+    {
+        EXPECT_NE(g.index, 0xFFFF);
+        EXPECT_GT(g.advanceX, 0.0f);
+    }
+
+    const char16_t latin[] = u"AVA";
+    ASSERT_TRUE(face->Shape(latin, 3, glyphs));
+    ASSERT_EQ(glyphs.size(), 3u);
+    uint16_t plain[3] = {};
+    face->GlyphIndices(latin, 3, plain);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(glyphs[size_t(i)].index, plain[i]);
+        EXPECT_EQ(glyphs[size_t(i)].cluster, uint32_t(i));
+    }
+    EXPECT_LT(glyphs[0].advanceX, 1401.0f); // kerned by the face's positioning
+
+    ASSERT_TRUE(face->Shape(latin, 0, glyphs));
+    EXPECT_TRUE(glyphs.empty());
+    EXPECT_FALSE(face->Shape(nullptr, 3, glyphs));
+}
