@@ -1,5 +1,7 @@
 #include "platform/devices/fonts/TrueTypeFace.h"
 
+#include "platform/devices/fonts/KernTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,10 +128,6 @@ bool SameFamily(const std::u16string& a, const std::u16string& b)
 FT_Face AsFace(void* face) { return static_cast<FT_Face>(face); }
 
 int Round(double v) { return int(std::floor(v + 0.5)); }
-
-// Reads big-endian values of a font table.
-uint16_t U16(const FT_Byte* p) { return uint16_t((p[0] << 8) | p[1]); }
-int16_t S16(const FT_Byte* p) { return int16_t(U16(p)); }
 
 // Passes FreeType's outline to a sink as closed quadratic contours.
 struct Decomposer
@@ -410,33 +408,14 @@ bool TrueTypeFace::KerningPairs(std::vector<FaceKerningPair>& out)
         if (g < charOf.size() && charOf[g] == 0)
             charOf[g] = uint16_t(c);
     const double scale = double(mHeight) / double(mUnitsPerEm);
-    const FT_Byte* p = table.data();
-    const FT_Byte* end = p + length;
-    if (U16(p) != 0)
-        return true; // only the version 0 table is read
-    const int tables = U16(p + 2);
-    p += 4;
-    for (int t = 0; t < tables && p + 6 <= end; ++t)
+    std::vector<KernGlyphPair> pairs;
+    if (!ReadKernTable(table.data(), table.size(), pairs))
+        return true; // a table of another version: no pairs
+    for (const KernGlyphPair& pair : pairs)
     {
-        const uint32_t subLength = U16(p + 2);
-        const uint16_t coverage = U16(p + 4);
-        const FT_Byte* next = subLength >= 6 ? p + subLength : end;
-        // Horizontal kerning values of format 0 (not minimum, not cross-stream).
-        if ((coverage >> 8) == 0 && (coverage & 0x7) == 0x1 && p + 14 <= end)
-        {
-            const uint32_t pairs = U16(p + 6);
-            const FT_Byte* q = p + 14;
-            for (uint32_t k = 0; k < pairs && q + 6 <= end; ++k, q += 6)
-            {
-                const uint16_t left = U16(q), right = U16(q + 2);
-                if (left >= charOf.size() || right >= charOf.size() || !charOf[left] || !charOf[right])
-                    continue;
-                out.push_back({charOf[left], charOf[right], Round(S16(q + 4) * scale)});
-            }
-        }
-        if (next <= p || next > end)
-            break;
-        p = next;
+        if (pair.left >= charOf.size() || pair.right >= charOf.size() || !charOf[pair.left] || !charOf[pair.right])
+            continue;
+        out.push_back({charOf[pair.left], charOf[pair.right], Round(pair.value * scale)});
     }
     return true;
 }
