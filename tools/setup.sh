@@ -9,7 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libtinyxml-dev libsparsehash-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
   libzip-dev libpng-dev libstb-dev libssl-dev
   graphviz
   libopenscenegraph-dev

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/devices/fonts/FontFaceRecords.h"
+
+namespace Vyx::Devices
+{
+
+// One TrueType (or OpenType) face at one em height, read with FreeType and
+// found through fontconfig. FreeType faces are not thread-safe: every
+// operation takes the face's own lock, and opening and closing faces take
+// the lock of the shared FreeType library. Outline cubics (CFF faces) are
+// split into quadratics.
+class VYX_DEVICES_API TrueTypeFace
+{
+public:
+    // The face fontconfig takes for the request, opened at its height; null
+    // when no face file can be opened at all. The face may be another family
+    // than the one asked for (Serves tells).
+    static TrueTypeFace* Open(const FontFaceRequest& request);
+    // The face of a file (and its index in a collection) at an em height.
+    static TrueTypeFace* OpenFile(const std::string& path, int index, float height);
+    ~TrueTypeFace();
+    TrueTypeFace(const TrueTypeFace&) = delete;
+    TrueTypeFace& operator=(const TrueTypeFace&) = delete;
+
+    // The same face file at another height.
+    TrueTypeFace* Reopen(float height) const;
+
+    // True when the face opened is the family asked for (case ignored).
+    bool Serves() const { return mServes; }
+    const std::u16string& Family() const { return mFamily; }
+    bool Bold() const { return mBold; }
+    bool Italic() const { return mItalic; }
+    const std::string& File() const { return mFile; }
+    int FileIndex() const { return mIndex; }
+    float Height() const { return mHeight; }
+    uint32_t UnitsPerEm() const { return mUnitsPerEm; }
+
+    bool Metrics(FaceMetrics& out);
+    // One index per UTF-16 unit: 0xFFFF where the face lacks the character.
+    // Both units of a surrogate pair get the index of the pair's character.
+    void GlyphIndices(const char16_t* text, uint32_t count, uint16_t* out);
+    bool GlyphMetrics(uint32_t index, FaceGlyphMetrics& out);
+    // The pairs of the face's kerning table, as characters, in pixels at the
+    // face's height.
+    bool KerningPairs(std::vector<FaceKerningPair>& out);
+    // The glyph's outline at the face's height (y up, baseline 0).
+    bool Outline(uint32_t index, FaceGlyphMetrics& metrics, IGlyphOutlineSink& sink);
+    // size 0: fills the metrics (black box and origin of the image) and
+    // answers the byte size; otherwise writes the image (rows top down, one
+    // coverage byte per pixel for options 0 and 1, four bytes per pixel,
+    // coverage in every byte, for option 2). 0xFFFFFFFF on failure or when
+    // size is too small.
+    uint32_t Bitmap(uint32_t index, int option, uint32_t size, FaceGlyphMetrics* metrics, void* pixels);
+    // The characters of the Basic Multilingual Plane the face maps, as
+    // ranges, and its glyph count.
+    bool CharRanges(std::vector<FaceCharRange>& out, uint32_t& glyphCount);
+
+    // Shapes a run of one script with HarfBuzz (script and direction taken
+    // from the text): joining forms, ligatures and marks, glyphs in visual
+    // order. False when shaping fails.
+    bool Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out);
+
+    // The faces installed (of one family when family is not null).
+    static bool ListFaces(const std::u16string* family, std::vector<FaceInfo>& out);
+
+private:
+    TrueTypeFace() = default;
+    bool SetHeight(float height);
+    bool LoadGlyph(uint32_t index, int flags);
+    void FillMetrics(FaceGlyphMetrics& out) const;
+
+    mutable std::mutex mLock;
+    void* mFace = nullptr; // FT_Face
+    std::string mFile;
+    int mIndex = 0;
+    std::u16string mFamily;
+    bool mBold = false;
+    bool mItalic = false;
+    bool mServes = false;
+    float mHeight = 0.0f;
+    uint32_t mUnitsPerEm = 0;
+};
+
+} // namespace Vyx::Devices

@@ -1,0 +1,162 @@
+#include "text/fonts/system/TextSystem.h"
+
+#include <cmath>
+#include <new>
+
+#include "text/fonts/engine/FontDeviceCache.h"
+#include "text/fonts/engine/FontEngine.h"
+#include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/model/ATextRun.h"
+#include "text/settings/TextGlobalSetting.h"
+#include "text/styles/TextStatus.h"
+#include "text/styles/TextStyleCache.h"
+
+namespace Vyx::Text
+{
+namespace
+{
+// Start, stop and the instance are serialized by one lock.
+std::recursive_mutex gLock;
+TextSystem* gInstance = nullptr;
+int gCount = 0;
+LineBreakRange gRanges[5];
+int gRangeCount = 0;
+Objects::AutoPtr<TextLODMapSchema> gSchema;
+
+int Log2(uint32_t value) { return int(std::floor(float(std::log(float(value))) * 1.442695f)); }
+
+bool CheckStyle(uint32_t key, uint32_t& answered)
+{
+    FontDeviceCache* cache = FontDeviceCache::Instance();
+    return cache && cache->CheckTextStyleValid(key, answered);
+}
+
+ATextRunMetrics* CreateMetrics(int fontType, ATextRun* run, uint32_t key)
+{
+    if (fontType == kTrueTypeFont)
+        return new (std::nothrow) TrueTypeTextRunMetrics(run, key);
+    return nullptr; // shape-font runs have no device yet
+}
+} // namespace
+
+TextSystem::TextSystem() = default;
+TextSystem::~TextSystem() = default;
+
+TextSystem* TextSystem::Instance()
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    if (!gInstance)
+        gInstance = new (std::nothrow) TextSystem();
+    return gInstance;
+}
+
+bool TextSystem::IsInitialized() const { return mFontEngine != nullptr; }
+
+int TextSystem::InitializationCount()
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    return gCount;
+}
+
+bool TextSystem::Initialize(Devices::AVirtualDevice* device)
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    if (gCount != 0)
+    {
+        ++gCount;
+        return true;
+    }
+    if (!mFontEngine)
+        mFontEngine.reset(new (std::nothrow) FontEngine(device));
+    if (!mFontEngine)
+        return false;
+    if (gRangeCount == 0)
+    {
+        gRanges[0] = {0x2E80, 0xA4CF, false, 0x20};
+        gRanges[1] = {0xAC00, 0xFAFF, false, 0x20};
+        gRanges[2] = {0xFE30, 0xFE6F, false, 0x20};
+        gRanges[3] = {0xFF00, 0xFFEE, false, 0x20};
+        gRanges[4] = {0x0000, 0xFFFF, true, 0x20};
+        gRangeCount = 5;
+    }
+    if (gSchema.IsNull())
+    {
+        const RenderingSetting& r = TextGlobalSetting::GetRenderingSetting();
+        gSchema = new (std::nothrow) TextLODMapSchema(0, Log2(r.MaximumGreekingResolution()),
+                                                      Log2(r.MaximumResolution()), Log2(r.MaximumResolution() * 8));
+    }
+    TextRunMetricsServices services;
+    services.CheckTextStyleValid = &CheckStyle;
+    services.CreateMetrics = &CreateMetrics;
+    ATextRun::SetMetricsServices(services);
+    ++gCount;
+    return true;
+}
+
+void TextSystem::TearDown()
+{
+    ATextRun::SetMetricsServices(TextRunMetricsServices());
+    gRangeCount = 0;
+    mFontEngine.reset();
+    FontDeviceCache::Release();
+    TextStyleCache::Release();
+    TextGlobalSetting::Release();
+    gSchema = nullptr;
+}
+
+bool TextSystem::ShutDown()
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    if (gCount < 1)
+        return false;
+    if (gCount > 1)
+    {
+        --gCount;
+        return true;
+    }
+    TearDown();
+    gCount = 0;
+    return true;
+}
+
+void TextSystem::Release()
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    if (!gInstance)
+        return;
+    // Every start ends here: a system started twice is torn down too, rather
+    // than left counted with nothing built.
+    if (gCount > 0)
+        gInstance->TearDown();
+    gCount = 0;
+    gInstance->mFontEngine.reset();
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+void TextSystem::SetFontEngine(FontEngine* engine)
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    mFontEngine.reset(engine);
+}
+
+void TextSystem::ResetVirtualDevice(Devices::AVirtualDevice* device)
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    mFontEngine.reset(new (std::nothrow) FontEngine(device));
+}
+
+const LineBreakRange* TextSystem::LineBreakRanges(int& count)
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    count = gRangeCount;
+    return gRangeCount ? gRanges : nullptr;
+}
+
+TextLODMapSchema* TextSystem::LODMapSchema()
+{
+    std::lock_guard<std::recursive_mutex> guard(gLock);
+    return gSchema.Get();
+}
+
+} // namespace Vyx::Text

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "foundation/Export.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "text/fonts/system/TextLODMapSchema.h"
+
+namespace Vyx::Devices
+{
+class AVirtualDevice;
+}
+
+namespace Vyx::Text
+{
+class FontEngine;
+
+// A range of characters the layout treats alike when breaking lines.
+struct LineBreakRange
+{
+    uint32_t First = 0;
+    uint32_t Last = 0;
+    bool Word = false;
+    uint16_t Separator = 0x20;
+};
+
+// The process-wide entry of the text library. Initialize (counted) creates
+// the font engine, fills the line-break ranges, builds the level-of-detail
+// schema from the rendering settings and installs the run-metrics services
+// of the text model; the last Release tears it all down with the style
+// cache, the font device cache and the settings.
+class VYX_GRAPHICS_API TextSystem
+{
+public:
+    static TextSystem* Instance();
+    bool IsInitialized() const;
+    // True when the system runs (false when the engine cannot be made; then
+    // nothing stays built and the count is unchanged).
+    bool Initialize(Devices::AVirtualDevice* device);
+    // Ends every start: the system goes back to not initialized (count 0).
+    static void Release();
+    // Ends one start; the last tears down. False when not started.
+    bool ShutDown();
+
+    FontEngine* GetFontEngine() const { return mFontEngine.get(); }
+    // Replaces the engine (null allowed).
+    void SetFontEngine(FontEngine* engine);
+    void ResetVirtualDevice(Devices::AVirtualDevice* device);
+
+    static int InitializationCount();
+    static const LineBreakRange* LineBreakRanges(int& count);
+    // The schema every text node reports; null while not started.
+    static TextLODMapSchema* LODMapSchema();
+
+    ~TextSystem();
+
+private:
+    TextSystem();
+    TextSystem(const TextSystem&) = delete;
+    TextSystem& operator=(const TextSystem&) = delete;
+    void TearDown();
+
+    std::unique_ptr<FontEngine> mFontEngine;
+};
+
+} // namespace Vyx::Text

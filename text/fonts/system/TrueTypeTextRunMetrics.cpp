@@ -1,0 +1,495 @@
+#include "text/fonts/system/TrueTypeTextRunMetrics.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "platform/objects/model/ObjModel.h"
+#include "text/fonts/engine/FontEngine.h"
+#include "text/fonts/system/TextSystem.h"
+#include "text/model/ATextRun.h"
+#include "text/settings/TextGlobalSetting.h"
+#include "text/styles/TextStatus.h"
+#include "text/styles/TextStyleCache.h"
+
+namespace Vyx::Text
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool StyleOf(uint32_t key, TextStyle& out)
+{
+    TextStyleCache* styles = TextStyleCache::Instance();
+    return styles && styles->Find(key, out);
+}
+
+FontEngine* Engine()
+{
+    TextSystem* system = TextSystem::Instance();
+    return system ? system->GetFontEngine() : nullptr;
+}
+
+bool Resize(GlyphMetricsList& list, int n)
+{
+    if (list.Capacity() < n && !list.SetCapacity(n))
+        return false;
+    list.SetCount(n);
+    for (int i = 0; i < n; ++i)
+        list.Data()[i] = GlyphMetrics(0);
+    return true;
+}
+
+template <class T> bool Resize(Objects::_ArrayList<T>& list, int n, T value)
+{
+    if (list.Capacity() < n && !list.SetCapacity(n))
+        return false;
+    list.SetCount(n);
+    for (int i = 0; i < n; ++i)
+        list.Data()[i] = value;
+    return true;
+}
+
+// tan of the oblique angle times the font ascent and width; 0 from 263
+// degrees on.
+float Slant(float obliqueAngle, float ascent, float width)
+{
+    if (!(std::fabs(obliqueAngle) < 263.0f))
+        return 0.0f;
+    return float(std::tan(obliqueAngle * kPi / 180.0)) * ascent * width;
+}
+} // namespace
+
+ATextRunMetrics* TrueTypeTextRunMetrics::Clone() const { return new (std::nothrow) TrueTypeTextRunMetrics(*this); }
+
+bool TrueTypeTextRunMetrics::HasGlyph(int index)
+{
+    return index >= 0 && index < mGlyphIndices.Count() && mGlyphIndices.Data()[index] < 0xFFFF;
+}
+
+int TrueTypeTextRunMetrics::GlyphDirection(const TextStyle& style) const
+{
+    const int o = int(style.Orientation);
+    const int e = int(style.Escapement);
+    if (mRun && mRun->ParentLine())
+        return o == 0 ? 1 : (o == 90 ? 2 : 0);
+    if (o == e)
+        return 1;
+    if (o == e + 90 || o + 360 == e + 90)
+        return 2;
+    return 0;
+}
+
+bool TrueTypeTextRunMetrics::IsNormal(const TextStyle& style) const
+{
+    const int o = int(style.Orientation);
+    return (mRun && mRun->ParentLine()) ? o == 0 : o == int(style.Escapement);
+}
+
+int32_t TrueTypeTextRunMetrics::CurrentStamp(const TextStyle& style) const
+{
+    const float lineEscapement = mRun ? mRun->LineEscapement() : 0.0f;
+    return int32_t((style.Orientation + lineEscapement) * 10.0f);
+}
+
+uint32_t TrueTypeTextRunMetrics::AcquireIndices()
+{
+    if (TestFlags(IndicesAcquired) && TestFlags(AllGlyphsPresent))
+        return 1;
+    SetFlags(IndicesAcquired, false);
+    const int count = mRun ? int(mRun->StringLength()) : 0;
+    if (count == 0)
+    {
+        mGlyphIndices.Clear();
+        SetFlags(IndicesAcquired | AllGlyphsPresent, true);
+        return 1;
+    }
+    FontEngine* engine = Engine();
+    if (!engine || !Resize<uint16_t>(mGlyphIndices, count, 0xFFFF) ||
+        engine->GetGlyphIndicesW(mStyleKey, TextString(mRun->TextStringStart(), count), mGlyphIndices.Data()) != 1)
+    {
+        Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
+        return 0;
+    }
+    SetFlags(IndicesAcquired, true);
+    bool all = true;
+    for (int i = 0; i < count; ++i)
+        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
+    SetFlags(AllGlyphsPresent, all);
+    if (!all && TextGlobalSetting::GetFontSubstitutionSetting().TestSetting(1))
+        return kTextGlyphsMissing;
+    return 1;
+}
+
+uint32_t TrueTypeTextRunMetrics::MetricStyleKey(FontEngine& engine, const TextStyle& style, bool unitScale) const
+{
+    TextStyle metric = style;
+    const float lineEscapement = mRun ? mRun->LineEscapement() : 0.0f;
+    metric.Orientation = style.Orientation + lineEscapement;
+    metric.Escapement = style.Escapement + lineEscapement;
+    if (!unitScale)
+    {
+        int full = 0;
+        if (engine.AcquireGlyphFullSize(mStyleKey, full) != 1 || full <= 0)
+            return kInvalidStyleKey;
+        metric.Height = float(full);
+    }
+    return TextStyleCache::Instance()->Key(metric);
+}
+
+bool TrueTypeTextRunMetrics::RotateForVertical(FontEngine& engine, uint32_t metricKey,
+                                               const Objects::_ArrayList<uint16_t>& indices, const FontMetrics& font,
+                                               GlyphMetricsList& metrics) const
+{
+    TextStyle upright;
+    if (!StyleOf(metricKey, upright))
+        return false;
+    const float escapement = upright.Escapement;
+    upright.Orientation = 0.0f;
+    const uint32_t uprightKey = TextStyleCache::Instance()->Key(upright);
+    GlyphMetricsList u;
+    if (uprightKey == kInvalidStyleKey || !Resize(u, indices.Count()) || engine.Acquire(uprightKey, indices, u) != 1)
+        return false;
+    const double a = escapement * kPi / 180.0;
+    const float s = float(std::sin(a)), c = float(std::cos(a));
+    const float half = float(font.VerticalAdvance) * 0.5f;
+    for (int i = 0; i < metrics.Count(); ++i)
+    {
+        GlyphMetrics& g = metrics.Data()[i];
+        const GlyphMetrics& U = u.Data()[i];
+        const float uu = U.BlackBoxX * 0.5f + U.AWidth;
+        const float vv = half + U.GlyphOriginY;
+        g.GlyphOriginX += s * uu + c * vv;
+        g.GlyphOriginY = g.GlyphOriginY - c * uu + s * vv;
+        g.AWidth = g.CWidth = half;
+        g.BWidth = U.BlackBoxY;
+        g.CellIncX = (float(font.VerticalAdvance) + U.BlackBoxY) * c;
+        g.CellIncY = (float(font.VerticalAdvance) + U.BlackBoxY) * s;
+    }
+    return true;
+}
+
+uint32_t TrueTypeTextRunMetrics::Fail()
+{
+    const int count = mGlyphIndices.Count();
+    Resize(mGlyphMetrics, count);
+    Resize<int32_t>(mKerning, count, 0);
+    SetFlags(MetricsValid, false);
+    SetFlags(MetricsComputed, true);
+    if (!TestFlags(PositionsFixed))
+    {
+        Resize<float>(mPositions, count + 1, 0.0f);
+        SetFlags(PositionsPresent, true);
+        SetFlags(PositionsFromMetrics, false);
+    }
+    return kTextNoMetrics;
+}
+
+uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerning, bool tightSpacing)
+{
+    TextStyle style;
+    if (!StyleOf(mStyleKey, style))
+        return 0;
+    const int direction = GlyphDirection(style);
+    if (direction == 0)
+        return 0;
+    const bool vertical = direction == 2;
+    const int32_t kerningMode = TextGlobalSetting::Misc().EnableKerning();
+    const bool kerningOn = kerningMode == 1 || (kerningMode == 2 && nodeKerning);
+    if (kerningOn != mKerningOn)
+    {
+        SetFlags(MetricsValid | ExtentsValid, false);
+        mKerningOn = kerningOn;
+    }
+    const int32_t stamp = CurrentStamp(style);
+    if (TestFlags(MetricsComputed) && TestFlags(MetricsValid) && stamp == mRotationStamp)
+        return 1;
+    if (!TestFlags(IndicesAcquired))
+        return 0;
+
+    mRotationStamp = stamp;
+    mAscent = mDescent = mAdvance = mScale = 0.0f;
+    const int count = mGlyphIndices.Count();
+    Resize(mGlyphMetrics, count);
+    SetFlags(MetricsComputed, false);
+    const bool fixed = TestFlags(PositionsFixed);
+    if (!fixed)
+    {
+        mPositions.Clear();
+        SetFlags(PositionsPresent, false);
+    }
+
+    FontEngine* engine = Engine();
+    if (!engine)
+        return Fail();
+    const uint32_t metricKey = MetricStyleKey(*engine, style, unitScale);
+    FontMetrics font;
+    if (metricKey == kInvalidStyleKey || engine->Acquire(metricKey, font) != 1)
+        return Fail();
+    mScale = unitScale ? 1.0f : (font.ReferenceHeight > 0 ? style.Height / float(font.ReferenceHeight) : 0.0f);
+    if (!(mScale > 0.0f))
+        return Fail();
+    if (!vertical)
+    {
+        mAscent = float(font.Ascent) * mScale;
+        mDescent = float(font.Descent) * mScale;
+    }
+    else
+    {
+        mAscent = float(font.VerticalWidth) * mScale * 0.5f;
+        mDescent = -mAscent;
+    }
+
+    if (count == 0)
+    {
+        mAdvance = 0.0f;
+        mKerning.Clear();
+        SetFlags(MetricsComputed | MetricsValid, true);
+        if (!fixed)
+        {
+            mPositions.Add(0.0f);
+            SetFlags(PositionsPresent | PositionsFromMetrics, true);
+        }
+        return 1;
+    }
+
+    const bool reversed = mRun && mRun->BaselineDirection() != 0;
+    Objects::_ArrayList<uint16_t> indices;
+    if (!Resize<uint16_t>(indices, count, 0))
+        return Fail();
+    for (int i = 0; i < count; ++i)
+        indices.Data()[i] = mGlyphIndices.Data()[reversed ? count - 1 - i : i];
+    if (engine->Acquire(metricKey, indices, mGlyphMetrics) != 1)
+        return Fail();
+    if (!Resize<int32_t>(mKerning, count, 0))
+        return Fail();
+    if (kerningOn && !vertical)
+    {
+        if (engine->Acquire(metricKey, indices, mKerning.Data()) != 1)
+            return Fail();
+        mKerning.Data()[count - 1] = 0;
+    }
+    if (vertical && !RotateForVertical(*engine, metricKey, indices, font, mGlyphMetrics))
+        return Fail();
+
+    const float w = mScale * style.Width;
+    const float maxWidth = float(font.MaxCharWidth);
+    const float extra = tightSpacing ? style.CharacterSpace / mScale : maxWidth * style.CharacterSpace - maxWidth;
+    const GlyphMetrics* g = mGlyphMetrics.Data();
+    const int32_t* k = mKerning.Data();
+    if (!fixed)
+    {
+        float pen = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            if (reversed)
+            {
+                const int j = count - 1 - i;
+                pen += g[i].AWidth + g[i].BWidth + g[i].CWidth + float(k[j]);
+                mPositions.Add(-pen * w);
+            }
+            else
+            {
+                mPositions.Add(pen * w);
+                pen += (tightSpacing && !vertical) ? g[i].BWidth : g[i].AWidth + g[i].BWidth + g[i].CWidth + float(k[i]);
+            }
+            pen += extra;
+        }
+        mAdvance = pen * w;
+        mPositions.Add(reversed ? 0.0f : mAdvance);
+        SetFlags(PositionsPresent | PositionsFromMetrics, true);
+    }
+    else
+    {
+        const GlyphMetrics& last = g[count - 1];
+        const float lastPosition = mPositions.Count() > 0 ? mPositions.Data()[mPositions.Count() - 1] : 0.0f;
+        if (reversed)
+        {
+            mAdvance = -lastPosition;
+            mPositions.Add(0.0f);
+        }
+        else
+        {
+            mAdvance = (last.AWidth + last.BWidth + last.CWidth) * w + lastPosition;
+            mPositions.Add(mAdvance);
+        }
+    }
+    if (!vertical)
+    {
+        const float t = Slant(style.ObliqueAngle, float(font.Ascent), w);
+        if (t > 0.0f)
+            mAdvance += t;
+    }
+    SetFlags(MetricsComputed | MetricsValid, true);
+    return 1;
+}
+
+bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)
+{
+    TextStyle style;
+    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+        !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
+        return false;
+    position = 0.0f;
+    if (charIndex == 0)
+        return true;
+    const uint32_t j = charIndex - 1;
+    // An index past the run has no glyph to end at.
+    if (j >= uint32_t(mGlyphMetrics.Count()) || j >= uint32_t(mPositions.Count()))
+        return false;
+    if (mRun && mRun->BaselineDirection() != 0)
+    {
+        position = -mPositions.Data()[j];
+        return true;
+    }
+    const GlyphMetrics& g = mGlyphMetrics.Data()[j];
+    const bool normal = IsNormal(style);
+    const float kerning = j < uint32_t(mKerning.Count()) ? float(mKerning.Data()[j]) : 0.0f;
+    if (normal || !inkEnd)
+        position = (g.CWidth + g.BWidth + g.AWidth + kerning) * style.Width * mScale + mPositions.Data()[j];
+    else
+        position = g.BWidth * style.Width * mScale + mPositions.Data()[j];
+    if (normal)
+    {
+        const float t = Slant(style.ObliqueAngle, mAscent, style.Width);
+        if (t > 0.0f)
+            position += t;
+    }
+    return true;
+}
+
+bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float letterSpace, bool justify,
+                                              bool trimTrailingSpaces)
+{
+    TextStyle style;
+    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+        !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
+        return false;
+    if (TestFlags(ExtentsComputed) && TestFlags(ExtentsValid))
+        return true;
+    mGlyphOrigins.Clear();
+    mExtentBox.Clear();
+    SetFlags(ExtentsComputed, false);
+    const int count = mGlyphMetrics.Count();
+    if (count == 0)
+    {
+        mExtentBox = Objects::_Box2(0.0f, std::fmin(mDescent, mAscent), 0.0f, std::fmax(mDescent, mAscent));
+    }
+    else
+    {
+        const wchar* text = mRun ? mRun->TextStringStart() : nullptr;
+        int justified = count;
+        if (justify && trimTrailingSpaces && text)
+            while (justified > 0 && text[justified - 1] == u' ')
+                --justified;
+        const bool reversedLine = mRun && mRun->BaselineDirection() == 1;
+        const double angle = ((mRun ? mRun->LineEscapement() : 0.0f) + style.Escapement) * kPi / 180.0;
+        const float s = float(std::sin(angle)), c = float(std::cos(angle));
+        float extra = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
+            const float p = extra + (i < mPositions.Count() ? mPositions.Data()[i] : 0.0f);
+            mGlyphOrigins.Add(vec2<float>{p * c, p * s});
+            const float x0 = g.GlyphOriginX * mScale * style.Width + p * c;
+            const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + p * s;
+            mExtentBox.Include(vec2<float>{x0, y0});
+            mExtentBox.Include(vec2<float>{x0 + g.BlackBoxX * mScale * style.Width, y0 + g.BlackBoxY * mScale});
+            if (!TestFlags(PositionsFixed) && justify && i < justified)
+            {
+                extra += letterSpace;
+                // Spaces take the justification space.
+                if (text && text[i] == u' ')
+                    extra += justifiableSpace;
+            }
+        }
+        if (IsNormal(style))
+        {
+            const float t = Slant(style.ObliqueAngle, mAscent, style.Width);
+            if (t < 0.0f)
+                mExtentBox.mMin.x += t;
+            else
+                mExtentBox.mMax.x += t;
+        }
+    }
+    SetFlags(ExtentsComputed | ExtentsValid, true);
+    return true;
+}
+
+bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out)
+{
+    TextStyle style;
+    FontEngine* engine = Engine();
+    const int count = mGlyphIndices.Count();
+    // Outlines are placed at the glyph origins the extents computed.
+    if (!engine || !StyleOf(mStyleKey, style) || mGlyphOrigins.Count() < count)
+        return false;
+    const uint32_t metricKey = MetricStyleKey(*engine, style, unitScale);
+    if (metricKey == kInvalidStyleKey)
+        return false;
+    const bool reversed = mRun && mRun->BaselineDirection() != 0;
+    Objects::_ArrayList<uint16_t> indices;
+    if (!Resize<uint16_t>(indices, count, 0))
+        return false;
+    for (int i = 0; i < count; ++i)
+        indices.Data()[i] = mGlyphIndices.Data()[reversed ? count - 1 - i : i];
+    GlyphMetricsList metrics;
+    TTGlyphOutlineList<float> outlines;
+    if (engine->Acquire(metricKey, indices, metrics, outlines) != 1)
+        return false;
+    FontMetrics font;
+    if (GlyphDirection(style) == 2 &&
+        (engine->Acquire(metricKey, font) != 1 || !RotateForVertical(*engine, metricKey, indices, font, metrics)))
+        return false;
+    const float t = std::fabs(style.ObliqueAngle) <= 1e-6f ? 0.0f : float(std::tan(style.ObliqueAngle * kPi / 180.0));
+    for (int i = 0; i < count && i < outlines.Count(); ++i)
+    {
+        TTGlyphOutline<float>* outline = outlines.Data()[i];
+        const GlyphMetrics& g = metrics.Data()[i];
+        const Objects::_Box2& box = outline->Box();
+        const float width = box.mMax.x - box.mMin.x, height = box.mMax.y - box.mMin.y;
+        const float x0 = mGlyphOrigins.Data()[i].x + (noOriginShift ? 0.0f : g.GlyphOriginX * mScale * style.Width);
+        const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + mGlyphOrigins.Data()[i].y;
+        // A glyph without extent (a space) is placed unscaled.
+        const float sx = width > 0.0f ? mScale * g.BlackBoxX * style.Width / width : 0.0f;
+        const float sy = height > 0.0f ? g.BlackBoxY * mScale / height : 0.0f;
+        auto place = [&](vec3<float> p) {
+            const float y = (p.y - box.mMin.y) * sy + y0;
+            const float x = (p.x - box.mMin.x) * sx + x0 + y * t + mOutlineOffset.x;
+            return vec3<float>{x, y + mOutlineOffset.y, 0.0f};
+        };
+        for (int ci = 0; ci < outline->Count(); ++ci)
+        {
+            auto* component = static_cast<Objects::ListOfCurves<float>*>((*outline)[ci]);
+            for (int k = 0; k < component->Count(); ++k)
+            {
+                auto* contour = static_cast<Objects::ListOfCurves<float>*>((*component)[k]);
+                for (int m = 0; m < contour->Count(); ++m)
+                {
+                    Objects::Curve<float>* curve = (*contour)[m];
+                    if (auto* segment = dynamic_cast<Objects::LineSegment<float>*>(curve))
+                    {
+                        const vec3<float> a = place(segment->Start()), b = place(segment->End());
+                        segment->Start(a);
+                        segment->End(b);
+                    }
+                    else if (auto* bezier = dynamic_cast<Objects::BezierCurve<float>*>(curve))
+                    {
+                        Objects::ListOfPoints3D<float> points;
+                        for (const vec3<float>& p : bezier->ControlPoints())
+                            points.Add(place(p));
+                        bezier->Set(points);
+                    }
+                }
+            }
+        }
+        outline->AddRef();
+        const bool added = out.Add(outline);
+        outline->ReleaseRef();
+        if (!added)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Vyx::Text

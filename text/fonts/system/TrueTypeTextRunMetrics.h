@@ -1,0 +1,57 @@
+#pragma once
+
+#include "text/fonts/devices/FontRecords.h"
+#include "text/model/ATextRunMetrics.h"
+
+namespace Vyx::Text
+{
+class FontEngine;
+struct TextStyle;
+
+// Run metrics of TrueType styles, through the text system's font engine:
+// glyph indices, metrics with kerning and character spacing, pen positions,
+// extents with justification, carets and placed outlines. Horizontal and
+// vertical glyphs; a reversed baseline direction reverses the glyph order.
+class VYX_GRAPHICS_API TrueTypeTextRunMetrics : public ATextRunMetrics
+{
+public:
+    TrueTypeTextRunMetrics(ATextRun* run, uint32_t styleKey) : ATextRunMetrics(run, styleKey) {}
+
+    ATextRunMetrics* Clone() const override;
+    int Type() const override { return 1; }
+    uint32_t CalculateMetrics(bool unitScale, bool nodeKerning, bool tightSpacing) override;
+    bool GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position) override;
+    uint32_t AcquireIndices() override;
+    bool CalculateExtents(float justifiableSpace, float letterSpace, bool justify, bool trimTrailingSpaces) override;
+    bool HasGlyph(int index) override;
+    bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) override;
+
+    bool KerningOn() const { return mKerningOn; }
+    int32_t RotationStamp() const { return mRotationStamp; }
+    float Scale() const { return mScale; }
+    const Objects::_ArrayList<uint16_t>& GlyphIndices() const { return mGlyphIndices; }
+    const GlyphMetricsList& GlyphMetricsOf() const { return mGlyphMetrics; }
+    const Objects::_ArrayList<int32_t>& Kerning() const { return mKerning; }
+
+private:
+    TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other) = default;
+    // Orientation check: 0 unsupported, 1 horizontal glyphs, 2 vertical.
+    int GlyphDirection(const TextStyle& style) const;
+    bool IsNormal(const TextStyle& style) const;
+    int32_t CurrentStamp(const TextStyle& style) const;
+    // The key of the style the metrics are read with, or kInvalidStyleKey.
+    uint32_t MetricStyleKey(FontEngine& engine, const TextStyle& style, bool unitScale) const;
+    // Turns horizontal metrics into those of glyphs set vertically.
+    bool RotateForVertical(FontEngine& engine, uint32_t metricKey, const Objects::_ArrayList<uint16_t>& indices,
+                           const FontMetrics& font, GlyphMetricsList& metrics) const;
+    uint32_t Fail();
+
+    bool mKerningOn = false;
+    int32_t mRotationStamp = 0;
+    float mScale = 0.0f;
+    Objects::_ArrayList<uint16_t> mGlyphIndices;
+    GlyphMetricsList mGlyphMetrics;
+    Objects::_ArrayList<int32_t> mKerning;
+};
+
+} // namespace Vyx::Text
