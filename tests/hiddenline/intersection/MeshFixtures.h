@@ -43,6 +43,37 @@ inline Objects::AutoPtr<Devices::IRenderGeom> MakeCube(float cx, float cy, float
     return MakeMesh(p, idx);
 }
 
+// The same cube with each face cut into n × n squares of two triangles.
+inline Objects::AutoPtr<Devices::IRenderGeom> MakeGridCube(float cx, float cy, float cz, float half, int n)
+{
+    std::vector<float> p;
+    std::vector<uint32_t> idx;
+    const float c[3] = {cx, cy, cz};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            const uint32_t base = static_cast<uint32_t>(p.size() / 3);
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j <= n; ++j)
+                {
+                    float q[3];
+                    q[axis] = c[axis] + sign * half;
+                    q[(axis + 1) % 3] = c[(axis + 1) % 3] - half + 2 * half * i / n;
+                    q[(axis + 2) % 3] = c[(axis + 2) % 3] - half + 2 * half * j / n;
+                    p.insert(p.end(), q, q + 3);
+                }
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    const uint32_t a = base + static_cast<uint32_t>(i * (n + 1) + j), b = a + 1,
+                                   d = a + static_cast<uint32_t>(n + 1), e = d + 1;
+                    for (uint32_t v : {a, d, b, b, d, e})
+                        idx.push_back(v);
+                }
+        }
+    return MakeMesh(p, idx);
+}
+
 inline void AddMesh(Graphics::IntersectionEdges::OccurrenceNode::OccurrenceData& data,
                     Objects::AutoPtr<Devices::IRenderGeom> mesh, Objects::SharedMatrix* matrix = nullptr)
 {
