@@ -7,6 +7,9 @@
 #include "MeshFixtures.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
+#include "core/nodes/ItemFlags.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -137,4 +140,36 @@ TEST(IEAttribute, LaterRunsAddEntriesThatAreFoundWithTheOldOnes)
             EXPECT_NE(EntryOf(occ[static_cast<size_t>(j)]), nullptr) << i << " " << j;
     }
     EXPECT_EQ(IEAttribute::FindIEAttribute(scene.first.Get(), 15)->Entries().size(), 6u);
+}
+
+TEST(IERenderNode, SelectedEffectOverridesTheOwnOneOnlyWhenForcedOrMissing)
+{
+    Objects::AutoPtr<Devices::SolidEffectInstance> own = Objects::MakeShared<Devices::SolidEffectInstance>(nullptr);
+    Objects::AutoPtr<Devices::SolidEffectInstance> given = Objects::MakeShared<Devices::SolidEffectInstance>(nullptr);
+    Objects::AutoPtr<IERenderNode> node(NewResult());
+    node->ReleaseRef();
+    Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(nullptr, nullptr);
+    node->RenderItem(item.Get());
+    auto drawn = [&] { return node->RenderItem()->EffectInst(); };
+
+    node->SelectEffectInst(given.Get(), false); // no own effect: the given one
+    EXPECT_EQ(drawn(), given.Get());
+    node->EffectInst(own.Get());
+    EXPECT_EQ(node->EffectInst(), own.Get());
+    const struct
+    {
+        Devices::EffectInstance* effect;
+        bool force;
+        Devices::EffectInstance* expected;
+    } cases[] = {{nullptr, true, own.Get()}, {given.Get(), false, own.Get()}, {given.Get(), true, given.Get()}};
+    for (const auto& c : cases)
+    {
+        node->SelectEffectInst(c.effect, c.force);
+        EXPECT_EQ(drawn(), c.expected);
+        EXPECT_EQ(node->EffectInst(), own.Get()); // the own effect stays
+    }
+    EXPECT_TRUE(node->Test(ItemFlag::NoCulling));
+    EXPECT_EQ(node->GetInterface(IERenderNode::InterfaceID()), node.Get());
+    EXPECT_NE(node->GetInterface(GeometryNode::InterfaceID()), nullptr);
+    EXPECT_TRUE(node->WorldBox().IsEmpty());
 }
