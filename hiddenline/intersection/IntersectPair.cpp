@@ -1,0 +1,220 @@
+#include "hiddenline/intersection/IntersectPair.h"
+
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "hiddenline/intersection/IERenderNode.h"
+#include "hiddenline/intersection/IntersectionContext.h"
+#include "hiddenline/intersection/OccurrenceData.h"
+#include "hiddenline/intersection/TriangleBVH.h"
+#include "hiddenline/intersection/WorldVertices.h"
+#include "hiddenline/intersection/WorldVerticesCache.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/objects/math/ALocaleStrategy.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+using BVH = OccurrenceNode::WorldVertices::TriangleBVH;
+
+namespace
+{
+void TriangleBox(const float* positions, const uint32_t* v, float* box)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        box[k] = std::min({positions[3 * v[0] + k], positions[3 * v[1] + k], positions[3 * v[2] + k]});
+        box[k + 3] = std::max({positions[3 * v[0] + k], positions[3 * v[1] + k], positions[3 * v[2] + k]});
+    }
+}
+
+bool VerticesNear(const float* positions, const uint32_t* a, const uint32_t* b, float tol)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            const float* p = positions + 3 * a[i];
+            const float* q = positions + 3 * b[j];
+            if (std::fabs(p[0] - q[0]) < tol && std::fabs(p[1] - q[1]) < tol && std::fabs(p[2] - q[2]) < tol)
+                return true;
+        }
+    return false;
+}
+
+// The origin of `from` seen from `to`.
+void OriginOffset(const Objects::ALocale* from, const Objects::ALocale* to, float* offset)
+{
+    const vec3<double> o = Objects::ALocaleStrategy::TransformPoint(vec3<double>{0.0, 0.0, 0.0}, from, to);
+    offset[0] = static_cast<float>(o.x);
+    offset[1] = static_cast<float>(o.y);
+    offset[2] = static_cast<float>(o.z);
+}
+} // namespace
+
+float IntersectPair::Tolerance(const OccurrenceNode& a, const OccurrenceNode& b)
+{
+    double m = 0.0;
+    for (const Objects::SBox3* box : {&a.mBox, &b.mBox})
+    {
+        const vec3<double> r = box->RadiusVector();
+        m = std::max({m, std::fabs(r.x), std::fabs(r.y), std::fabs(r.z)});
+    }
+    return static_cast<float>(1e-6 * m);
+}
+
+void IntersectPair::operator()(const tbb::blocked_range<int>& range) const
+{
+    for (int i = range.begin(); i != range.end(); ++i)
+    {
+        OccurrencePair& pair = (*mPairs)[static_cast<size_t>(i)];
+        OccurrenceNode::OccurrenceData* a = pair.mA->mData.load();
+        OccurrenceNode::OccurrenceData* b = pair.mB->mData.load();
+        if (!a || !b)
+            continue;
+        const float tol = Tolerance(*pair.mA, *pair.mB);
+        // A self pair holds its one occurrence twice, as two pair tasks would.
+        const bool heldA = mCache->AcquireWorldVertices(*a, tol);
+        bool heldB = false;
+        if (heldA)
+        {
+            heldB = mCache->AcquireWorldVertices(*b, tol);
+            if (heldB)
+                pair.mResult = IntersectOccurrences(*a, *b, tol);
+            mCache->ReleaseWorldVertices(*b);
+        }
+        mCache->ReleaseWorldVertices(*a);
+    }
+}
+
+IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData& a,
+                                                  OccurrenceNode::OccurrenceData& b, float tol)
+{
+    const OccurrenceNode::WorldVertices* wa = a.mWorldVertices;
+    const OccurrenceNode::WorldVertices* wb = b.mWorldVertices;
+    if (!wa || !wb || !wa->mPositions || !wb->mPositions)
+        return nullptr;
+    const bool same = wa == wb;
+    Objects::ALocale* la = a.mLocale.Get();
+    Objects::ALocale* lb = b.mLocale.Get();
+
+    // B's positions in A's frame.
+    std::vector<float> converted;
+    const float* positionsB = wb->mPositions.get();
+    if (!same && la != lb)
+    {
+        converted.resize(3 * static_cast<size_t>(wb->mVertexCount));
+        for (int v = 0; v < wb->mVertexCount; ++v)
+        {
+            const float* p = wb->Position(static_cast<uint32_t>(v));
+            const vec3<double> q = Objects::ALocaleStrategy::TransformPoint(
+                vec3<double>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])}, lb, la);
+            converted[3 * static_cast<size_t>(v)] = static_cast<float>(q.x);
+            converted[3 * static_cast<size_t>(v) + 1] = static_cast<float>(q.y);
+            converted[3 * static_cast<size_t>(v) + 2] = static_cast<float>(q.z);
+        }
+        positionsB = converted.data();
+    }
+
+    std::vector<float> sink;
+    IntersectionContext ctx;
+    ctx.mPositionsA = wa->mPositions.get();
+    ctx.mPositionsB = positionsB;
+    ctx.mSameOccurrence = same;
+    ctx.mSink = &sink;
+    float offset[3] = {0, 0, 0};
+
+    if (wa->mTree && wb->mTree)
+    {
+        if (same)
+            BVH::SelfTraverse(wa->mTree->Root(), ctx);
+        else
+        {
+            OriginOffset(lb, la, offset);
+            ctx.mOffset = offset;
+            BVH::CrossTraverse(&wa->mTree->Root(), &wb->mTree->Root(), 1, ctx);
+        }
+    }
+    else if (wa->mTree)
+    {
+        float box[6];
+        uint32_t tri[3];
+        for (int t = 0, n = wb->TriangleCount(); t < n; ++t)
+        {
+            wb->TriangleCorners(t, tri);
+            TriangleBox(positionsB, tri, box);
+            BVH::QueryTriangle(wa->mTree->Root(), tri, box, false, ctx);
+        }
+    }
+    else if (wb->mTree)
+    {
+        // B's tree boxes are in B's own frame: A's query boxes are moved there.
+        OriginOffset(la, lb, offset);
+        float box[6];
+        uint32_t tri[3];
+        for (int t = 0, n = wa->TriangleCount(); t < n; ++t)
+        {
+            wa->TriangleCorners(t, tri);
+            TriangleBox(ctx.mPositionsA, tri, box);
+            for (int k = 0; k < 6; ++k)
+                box[k] += offset[k % 3];
+            BVH::QueryTriangle(wb->mTree->Root(), tri, box, true, ctx);
+        }
+    }
+    else
+    {
+        uint32_t ta[3], tb[3];
+        const int na = wa->TriangleCount(), nb = wb->TriangleCount();
+        for (int i = 0; i < nb; ++i)
+        {
+            wb->TriangleCorners(i, tb);
+            for (int j = same ? i + 1 : 0; j < na; ++j)
+            {
+                wa->TriangleCorners(j, ta);
+                if (same && VerticesNear(ctx.mPositionsA, ta, tb, tol))
+                    continue;
+                ctx.Test(ta, tb);
+            }
+        }
+    }
+    if (sink.empty())
+        return nullptr;
+
+    Devices::VertexBufferBuilder builder(20, Devices::FormatCache::Acquire(1));
+    builder.AddPositions(static_cast<int>(sink.size() / 3), sink.data());
+    Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(nullptr, 0, 3, 2, true));
+    if (!vb)
+        return nullptr;
+    const Objects::Box3 box(vec3<float>{ctx.mBox[0], ctx.mBox[1], ctx.mBox[2]},
+                            vec3<float>{ctx.mBox[3], ctx.mBox[4], ctx.mBox[5]});
+    Objects::AutoPtr<Devices::SimpleMesh> mesh =
+        Objects::MakeShared<Devices::SimpleMesh>(Objects::EPRIMITIVE_LINELIST, vb.Get(), nullptr, &box);
+    Objects::ReturnPtr<IERenderNode> node = Objects::MakeShared<IERenderNode>();
+    if (!mesh || !node.Get())
+        return nullptr;
+    node.Get()->Locale(la);
+    node.Get()->RenderGeometry(mesh.Get());
+    return node.Detach();
+}
+
+void IntersectPair::Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs, bool multiThreaded)
+{
+    const int count = static_cast<int>(pairs.size());
+    const IntersectPair body(cache, pairs);
+    if (!multiThreaded)
+    {
+        body(tbb::blocked_range<int>(0, count));
+        return;
+    }
+    if (count < 1)
+        return;
+    tbb::task_group_context context;
+    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner(), context);
+}
+} // namespace Vyx::Graphics::IntersectionEdges

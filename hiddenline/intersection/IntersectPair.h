@@ -1,0 +1,34 @@
+#pragma once
+
+#include <tbb/blocked_range.h>
+
+#include "hiddenline/intersection/OccurrencePair.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+class WorldVerticesCache;
+
+// The loop body that intersects the pairs of a range of the pair list: it
+// writes only the result slots of its own pairs.
+class IntersectPair
+{
+public:
+    explicit IntersectPair(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs) : mCache(&cache), mPairs(&pairs) {}
+    void operator()(const tbb::blocked_range<int>& range) const;
+
+    // The segments of two occurrences (the same data twice for its
+    // self-intersections) as a new result node with one reference, or null
+    // when they give none. Both must be held in the cache.
+    static IERenderNode* IntersectOccurrences(OccurrenceNode::OccurrenceData& a, OccurrenceNode::OccurrenceData& b,
+                                              float tolerance);
+    // 10^-6 of the largest half extent of the two world boxes.
+    static float Tolerance(const OccurrenceNode& a, const OccurrenceNode& b);
+    // Runs the body over every pair: once over the whole list when serial,
+    // else in parallel with grain 1.
+    static void Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs, bool multiThreaded);
+
+private:
+    WorldVerticesCache* mCache;
+    ListOfOccurrencePairs* mPairs;
+};
+} // namespace Vyx::Graphics::IntersectionEdges

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/nodes/ARenderNode.h"
+#include "core/states/Occurrence.h"
+#include "hiddenline/intersection/OccurrenceNode.h"
+#include "platform/devices/meshes/RenderGeom.h"
+#include "platform/objects/math/ALocale.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+// The triangle meshes one occurrence was found with, each with its item
+// matrix (or none), and the world vertices made from them.
+struct OccurrenceNode::OccurrenceData
+{
+    Objects::AutoPtr<ARenderNode> mRenderNode;
+    Objects::AutoPtr<Occurrence> mOccurrence;
+    WorldVertices* mWorldVertices = nullptr;
+    Objects::AutoPtr<Objects::ALocale> mLocale;
+    std::vector<Objects::AutoPtr<Devices::IRenderGeom>> mMeshes;
+    std::vector<Objects::AutoPtr<Objects::SharedMatrix>> mMatrices; // one per mesh, may be empty
+    uint32_t mVertexTotal = 0;
+    uint16_t mUseCount = 0; // pair tasks holding the world vertices
+    uint8_t mLOD = 15;
+};
+} // namespace Vyx::Graphics::IntersectionEdges

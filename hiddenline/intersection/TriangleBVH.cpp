@@ -1,0 +1,468 @@
+#include "hiddenline/intersection/TriangleBVH.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "hiddenline/intersection/IntersectionContext.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+using BVH = OccurrenceNode::WorldVertices::TriangleBVH;
+
+namespace
+{
+constexpr float kEmptyMin = 1e30f;
+constexpr float kSplitRatio = 0.3f;
+constexpr int kLeafSize = 12;
+constexpr int kExactLimit = 256;
+constexpr int kBins = 256;
+
+void ResetBox(float* b)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        b[k] = kEmptyMin;
+        b[k + 3] = -kEmptyMin;
+    }
+}
+
+void GrowBox(float* b, const float* by)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        b[k] = std::min(b[k], by[k]);
+        b[k + 3] = std::max(b[k + 3], by[k + 3]);
+    }
+}
+
+void ReleaseList(std::vector<BVH::Triangle*>& list) { std::vector<BVH::Triangle*>().swap(list); }
+
+bool ShareVertex(const uint32_t* a, const uint32_t* b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j])
+                return true;
+    return false;
+}
+
+struct Event
+{
+    double position;
+    int kind; // 1 start, 2 planar, 4 end
+};
+} // namespace
+
+BVH::TriangleBVH(const WorldVertices& owner) : mOwner(owner)
+{
+    const int count = owner.TriangleCount();
+    mTriangles.resize(static_cast<size_t>(std::max(count, 0)));
+    mRoot.mOwn.reserve(mTriangles.size());
+    for (int t = 0; t < count; ++t)
+    {
+        Triangle& tri = mTriangles[static_cast<size_t>(t)];
+        owner.TriangleCorners(t, tri.mVertex);
+        ResetBox(tri.mBox);
+        for (uint32_t v : tri.mVertex)
+        {
+            const float* p = owner.Position(v);
+            const float pb[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
+            GrowBox(tri.mBox, pb);
+        }
+        GrowBox(mRoot.mBounds, tri.mBox);
+        mRoot.mOwn.push_back(&tri);
+    }
+    mRoot.mFlags |= Node::kNeedsSplit;
+    Split(mRoot);
+    ComputeAllBounds(mRoot);
+}
+
+BVH::~TriangleBVH() { DeleteNode(&mRoot); }
+
+void BVH::DeleteNode(Node* node)
+{
+    if (node->mUpper)
+    {
+        DeleteNode(node->mUpper);
+        delete node->mUpper;
+        node->mUpper = nullptr;
+    }
+    if (node->mLower)
+    {
+        DeleteNode(node->mLower);
+        delete node->mLower;
+        node->mLower = nullptr;
+    }
+    ReleaseList(node->mOwn);
+}
+
+const float* BVH::Bounds(Node& node)
+{
+    if (!(node.mFlags & Node::kBoundsValid))
+    {
+        ResetBox(node.mBounds);
+        for (const Triangle* t : node.mOwn)
+            GrowBox(node.mBounds, t->mBox);
+        if (node.mLower)
+            GrowBox(node.mBounds, Bounds(*node.mLower));
+        if (node.mUpper)
+            GrowBox(node.mBounds, Bounds(*node.mUpper));
+        node.mFlags |= Node::kBoundsValid;
+    }
+    return node.mBounds;
+}
+
+void BVH::ComputeAllBounds(Node& node)
+{
+    if (node.mLower)
+        ComputeAllBounds(*node.mLower);
+    if (node.mUpper)
+        ComputeAllBounds(*node.mUpper);
+    Bounds(node);
+}
+
+void BVH::Split(Node& node)
+{
+    if (!(node.mFlags & Node::kNeedsSplit))
+        return;
+    node.mFlags &= static_cast<uint8_t>(~Node::kNeedsSplit);
+    if (node.mDepth >= 255)
+    {
+        if (node.mOwn.empty())
+        {
+            ReleaseList(node.mOwn);
+            node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
+        }
+        return;
+    }
+    if (static_cast<int>(node.mOwn.size()) < kLeafSize * node.mAttempts)
+        return;
+    if (node.mAttempts < 255)
+        ++node.mAttempts;
+
+    // The node has no children yet: its bounds are those of its triangles.
+    node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
+    Bounds(node);
+
+    double best = 999999.0, bestSplit = 0.0;
+    int bestAxis = -1, bestUpper = 0, bestLower = 0;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (node.mBounds[axis + 3] - node.mBounds[axis] <= 0.0f)
+            continue;
+        double split = 0.0;
+        int upper = 0, lower = 0;
+        const double result = static_cast<int>(node.mOwn.size()) <= kExactLimit
+                                  ? EvaluateExact(node, axis, kSplitRatio, split, upper, lower)
+                                  : EvaluateBinned(node, axis, kSplitRatio, split, upper, lower);
+        if (result < best)
+        {
+            best = result;
+            bestAxis = axis;
+            bestSplit = split;
+            bestUpper = upper;
+            bestLower = lower;
+        }
+    }
+    if (bestAxis < 0 || best > static_cast<double>(0.9f))
+        return;
+    PerformSplit(node, bestAxis, bestSplit, kSplitRatio, bestUpper, bestLower);
+    Split(*node.mUpper);
+    Split(*node.mLower);
+}
+
+double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount) const
+{
+    const int n = static_cast<int>(node.mOwn.size());
+    const double lo = node.mBounds[axis], hi = node.mBounds[axis + 3], ext = hi - lo;
+    const float s = (node.mBounds[(axis + 1) % 3 + 3] - node.mBounds[(axis + 1) % 3]) +
+                    (node.mBounds[(axis + 2) % 3 + 3] - node.mBounds[(axis + 2) % 3]);
+    std::vector<Event> events;
+    events.reserve(2 * static_cast<size_t>(n));
+    for (const Triangle* t : node.mOwn)
+    {
+        const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
+        if (size < 0)
+        {
+            events.push_back({lo, 1});
+            events.push_back({hi, 4});
+        }
+        else if (size <= static_cast<double>(r) * ext)
+            events.push_back({(mn + mx) / 2, 2});
+        else
+        {
+            events.push_back({mn, 1});
+            events.push_back({mx, 4});
+        }
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.position != b.position ? a.position < b.position : a.kind > b.kind;
+    });
+
+    double best = n;
+    split = lo;
+    upperCount = n;
+    lowerCount = 0;
+    int upper = n, open = 0, lower = 0;
+    double lastLow = lo;
+    for (size_t i = 0; i + 1 < events.size(); ++i)
+    {
+        const Event& e = events[i];
+        const Event& next = events[i + 1];
+        if (e.kind == 1)
+        {
+            ++open;
+            --upper;
+        }
+        else if (e.kind == 2)
+        {
+            ++lower;
+            --upper;
+            lastLow = e.position;
+        }
+        double c;
+        if (next.kind == 4)
+        {
+            ++lower;
+            --open;
+            lastLow = next.position;
+            c = next.position;
+        }
+        else
+            c = e.position == next.position ? next.position : (e.position + next.position) / 2;
+        const double cost =
+            ((s + lastLow - lo) * lower + (s + hi - next.position) * upper) / (s + ext) + open;
+        if (cost < best)
+        {
+            best = cost;
+            split = c;
+            upperCount = upper;
+            lowerCount = lower;
+        }
+    }
+    return static_cast<float>((best + 2) / n);
+}
+
+double BVH::EvaluateBinned(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount) const
+{
+    const int n = static_cast<int>(node.mOwn.size());
+    const double lo = node.mBounds[axis], hi = node.mBounds[axis + 3], ext = hi - lo;
+    const float s = (node.mBounds[(axis + 1) % 3 + 3] - node.mBounds[(axis + 1) % 3]) +
+                    (node.mBounds[(axis + 2) % 3 + 3] - node.mBounds[(axis + 2) % 3]);
+    const float scale = 256.0f / static_cast<float>(ext);
+    int starts[kBins] = {}, ends[kBins] = {};
+    auto bin = [](double v) { return v <= 0 ? 0 : v >= kBins - 1 ? kBins - 1 : static_cast<int>(v); };
+    for (const Triangle* t : node.mOwn)
+    {
+        const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
+        if (size < 0)
+        {
+            ++starts[0];
+            ++ends[kBins - 1];
+        }
+        else if (size <= static_cast<double>(r) * ext)
+        {
+            const int b = bin(((mn + mx) / 2 - lo) * scale);
+            ++starts[b];
+            ++ends[b];
+        }
+        else
+        {
+            const int b0 = bin((mn - lo) * scale);
+            const int b1 = std::max(b0, bin((mx - lo) * scale));
+            ++starts[b0];
+            ++ends[b1];
+        }
+    }
+    double best = n;
+    split = lo;
+    upperCount = n;
+    lowerCount = 0;
+    int started = 0, lower = 0;
+    double lastLow = lo;
+    for (int k = 1; k <= kBins; ++k)
+    {
+        const double x = lo + static_cast<double>(k) * (ext / kBins);
+        started += starts[k - 1];
+        lower += ends[k - 1];
+        if (ends[k - 1] > 0)
+            lastLow = x;
+        const int upper = n - started;
+        const double cost = ((s + hi - x) * upper + (lastLow + s - lo) * lower) / (s + ext) + (started - lower);
+        if (cost < best)
+        {
+            best = cost;
+            split = x;
+            upperCount = upper;
+            lowerCount = lower;
+        }
+    }
+    return static_cast<float>((best + 2) / n);
+}
+
+void BVH::PerformSplit(Node& node, int axis, double position, float r, int upperCount, int lowerCount)
+{
+    node.mFlags = static_cast<uint8_t>((node.mFlags & ~Node::kAxisMask) | (1u << axis));
+    node.mSplit = position;
+    node.mLower = new Node;
+    node.mUpper = new Node;
+    for (Node* child : {node.mLower, node.mUpper})
+        child->mDepth = static_cast<uint8_t>(node.mDepth + 1);
+    node.mLower->mOwn.reserve(static_cast<size_t>(lowerCount));
+    node.mUpper->mOwn.reserve(static_cast<size_t>(upperCount));
+
+    const float* b = Bounds(node);
+    const double t = (static_cast<double>(b[axis + 3]) - b[axis]) * r;
+    std::vector<Triangle*> stay;
+    auto place = [](Node* child, Triangle* tri) {
+        child->mOwn.push_back(tri);
+        GrowBox(child->mBounds, tri->mBox);
+        child->mFlags |= Node::kNeedsSplit;
+    };
+    for (Triangle* tri : node.mOwn)
+    {
+        const double mn = tri->mBox[axis], mx = tri->mBox[axis + 3], size = mx - mn;
+        if (size < 0)
+            stay.push_back(tri);
+        else if (position > mx)
+            place(node.mLower, tri);
+        else if (mn > position)
+            place(node.mUpper, tri);
+        else if (t > 0 && size < t)
+        {
+            const double twice = 2 * position, sum = mn + mx;
+            const bool lower = mAlternate ? twice >= sum : twice > sum;
+            place(lower ? node.mLower : node.mUpper, tri);
+            mAlternate = !mAlternate;
+        }
+        else
+            stay.push_back(tri);
+    }
+    node.mOwn.swap(stay);
+    if (node.mOwn.empty())
+    {
+        ReleaseList(node.mOwn);
+        node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
+    }
+    else
+        node.mOwn.shrink_to_fit();
+}
+
+bool BVH::Overlap(const float* a, const float* b, const float* offset)
+{
+    if (a[0] == kEmptyMin || b[0] == kEmptyMin)
+        return false;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float o = offset ? offset[k] : 0.0f;
+        if (!(a[k + 3] >= b[k] + o && b[k + 3] + o >= a[k]))
+            return false;
+    }
+    return true;
+}
+
+void BVH::QueryTriangle(const Node& root, const uint32_t* query, const float* queryBox, bool treeIsB,
+                        IntersectionContext& ctx)
+{
+    // The tree's triangle is the first of each test, read from the tree's
+    // own positions; the query triangle reads the other array.
+    const float* savedA = ctx.mPositionsA;
+    const float* savedB = ctx.mPositionsB;
+    if (treeIsB)
+        std::swap(ctx.mPositionsA, ctx.mPositionsB);
+    const Node* node = &root;
+    while (node && Overlap(node->mBounds, queryBox, nullptr))
+    {
+        for (const Triangle* t : node->mOwn)
+            ctx.Test(t->mVertex, query);
+        if (node->mLower)
+            QueryTriangle(*node->mLower, query, queryBox, false, ctx);
+        node = node->mUpper;
+    }
+    ctx.mPositionsA = savedA;
+    ctx.mPositionsB = savedB;
+}
+
+void BVH::TriangleVsSubtree(const Node& node, const Triangle& triangle, bool subtreeIsB, IntersectionContext& ctx)
+{
+    // Boxes of B are shifted by the offset: the given triangle's when the
+    // subtree is A's, the subtree's when it is B's.
+    auto overlaps = [&](const float* subtreeBox) {
+        return subtreeIsB ? Overlap(triangle.mBox, subtreeBox, ctx.mOffset)
+                          : Overlap(subtreeBox, triangle.mBox, ctx.mOffset);
+    };
+    if (!overlaps(node.mBounds))
+        return;
+    const Node* cur = &node;
+    while (cur && overlaps(cur->mBounds))
+    {
+        for (const Triangle* t : cur->mOwn)
+        {
+            if (t == &triangle || !overlaps(t->mBox))
+                continue;
+            if (ctx.mSameOccurrence && ShareVertex(t->mVertex, triangle.mVertex))
+                continue;
+            if (subtreeIsB)
+                ctx.Test(triangle.mVertex, t->mVertex);
+            else
+                ctx.Test(t->mVertex, triangle.mVertex);
+        }
+        if (cur->mLower)
+            TriangleVsSubtree(*cur->mLower, triangle, subtreeIsB, ctx);
+        cur = cur->mUpper;
+    }
+}
+
+void BVH::CrossTraverse(const Node* a, const Node* b, int flag, IntersectionContext& ctx)
+{
+    if (!Overlap(a->mBounds, b->mBounds, ctx.mOffset))
+        return;
+    for (;;)
+    {
+        flag ^= 1;
+        if (flag == 1)
+        {
+            for (const Triangle* t : b->mOwn)
+                TriangleVsSubtree(*a, *t, false, ctx);
+            if (b->mLower)
+                CrossTraverse(a, b->mLower, 1, ctx);
+            b = b->mUpper;
+        }
+        else
+        {
+            for (const Triangle* t : a->mOwn)
+                TriangleVsSubtree(*b, *t, true, ctx);
+            if (a->mLower)
+                CrossTraverse(a->mLower, b, 0, ctx);
+            a = a->mUpper;
+        }
+        if (!a || !b || !Overlap(a->mBounds, b->mBounds, ctx.mOffset))
+            return;
+    }
+}
+
+void BVH::SelfTraverse(const Node& node, IntersectionContext& ctx)
+{
+    const size_t count = node.mOwn.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Triangle* ti = node.mOwn[i];
+        for (size_t j = 0; j < i; ++j)
+        {
+            const Triangle* tj = node.mOwn[j];
+            if (Overlap(ti->mBox, tj->mBox, nullptr) && !ShareVertex(ti->mVertex, tj->mVertex))
+                ctx.Test(ti->mVertex, tj->mVertex);
+        }
+        if (node.mLower)
+            TriangleVsSubtree(*node.mLower, *ti, true, ctx);
+        if (node.mUpper)
+            TriangleVsSubtree(*node.mUpper, *ti, true, ctx);
+    }
+    if (node.mLower && node.mUpper)
+    {
+        SelfTraverse(*node.mLower, ctx);
+        SelfTraverse(*node.mUpper, ctx);
+        CrossTraverse(node.mLower, node.mUpper, 1, ctx);
+    }
+}
+} // namespace Vyx::Graphics::IntersectionEdges

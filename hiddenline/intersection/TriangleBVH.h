@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hiddenline/intersection/WorldVertices.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+struct IntersectionContext;
+
+// Bounding-volume hierarchy over the triangles of one occurrence. Every node
+// splits in two along one axis and keeps the triangles that straddle its
+// split, so each triangle lives in exactly one node. Built once by one
+// thread; afterwards read-only and shared by every pair task.
+class OccurrenceNode::WorldVertices::TriangleBVH
+{
+public:
+    struct Triangle
+    {
+        uint32_t mVertex[3];
+        float mBox[6]; // minimum x, y, z, maximum x, y, z
+    };
+
+    struct Node
+    {
+        static constexpr uint8_t kAxisMask = 7;
+        static constexpr uint8_t kNeedsSplit = 8;
+        static constexpr uint8_t kBoundsValid = 16;
+
+        uint8_t mDepth = 0;
+        uint8_t mFlags = 1; // axis x
+        uint8_t mAttempts = 1;
+        float mBounds[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+        std::vector<Triangle*> mOwn;
+        Node* mUpper = nullptr;
+        Node* mLower = nullptr;
+        double mSplit = 0.0;
+
+        int Axis() const { return (mFlags & 1) ? 0 : (mFlags & 2) ? 1 : 2; }
+    };
+
+    // The owner already holds its final positions and indices.
+    explicit TriangleBVH(const WorldVertices& owner);
+    ~TriangleBVH();
+    TriangleBVH(const TriangleBVH&) = delete;
+    TriangleBVH& operator=(const TriangleBVH&) = delete;
+
+    const Node& Root() const { return mRoot; }
+    const std::vector<Triangle>& Triangles() const { return mTriangles; }
+
+    // Boxes overlap when neither is empty and, with the second shifted by the
+    // offset, they meet on every axis (touching counts).
+    static bool Overlap(const float* a, const float* b, const float* offset);
+
+    // One triangle of another occurrence (positions and box in the tree's
+    // frame) against the whole tree; the tree's triangle is the first of
+    // each test. `treeIsB` says which of the context's position arrays the
+    // tree's triangles read.
+    static void QueryTriangle(const Node& root, const uint32_t* query, const float* queryBox, bool treeIsB,
+                              IntersectionContext& ctx);
+    // One triangle against a subtree; `subtreeIsB` says which side the
+    // subtree belongs to (the given triangle is of the other).
+    static void TriangleVsSubtree(const Node& node, const Triangle& triangle, bool subtreeIsB,
+                                  IntersectionContext& ctx);
+    // Two trees against each other, the descent alternating between them.
+    static void CrossTraverse(const Node* a, const Node* b, int flag, IntersectionContext& ctx);
+    // One tree against itself: triangles sharing a vertex index are skipped.
+    static void SelfTraverse(const Node& node, IntersectionContext& ctx);
+    static void DeleteNode(Node* node);
+
+private:
+    const float* Bounds(Node& node);
+    void Split(Node& node);
+    double EvaluateExact(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
+    double EvaluateBinned(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
+    void PerformSplit(Node& node, int axis, double position, float r, int upper, int lower);
+    void ComputeAllBounds(Node& node);
+
+    const WorldVertices& mOwner;
+    std::vector<Triangle> mTriangles;
+    Node mRoot;
+    bool mAlternate = true; // tie rule of midpoint placement, per build
+};
+} // namespace Vyx::Graphics::IntersectionEdges

@@ -1,0 +1,128 @@
+#include "hiddenline/intersection/WorldVertices.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "hiddenline/intersection/TriangleBVH.h"
+
+namespace Vyx::Graphics::IntersectionEdges
+{
+OccurrenceNode::WorldVertices::WorldVertices() = default;
+OccurrenceNode::WorldVertices::~WorldVertices() = default;
+
+int OccurrenceNode::WorldVertices::TriangleCount() const
+{
+    const int n = mIndexCount >= 1 ? mIndexCount : mVertexCount;
+    if (mStrip)
+        return n >= 3 ? n - 2 : 0;
+    return n / 3;
+}
+
+void OccurrenceNode::WorldVertices::TriangleCorners(int t, uint32_t* corners) const
+{
+    const uint32_t base = mStrip ? static_cast<uint32_t>(t) : 3u * static_cast<uint32_t>(t);
+    const uint32_t flip = mStrip ? (base & 1u) : 0u;
+    const uint32_t c[3] = {base, base + 1 + flip, base + 2 - flip};
+    for (int k = 0; k < 3; ++k)
+        corners[k] = mIndexCount >= 1 ? mIndices[c[k]] : c[k];
+}
+
+uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
+{
+    const int n = mVertexCount;
+    if (n < 2 || !mPositions)
+        return 0;
+    struct Key
+    {
+        float key;
+        uint32_t vertex;
+    };
+    std::vector<uint32_t> remap(static_cast<size_t>(n));
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (int v = 0; v < n; ++v)
+    {
+        const float* p = Position(static_cast<uint32_t>(v));
+        remap[static_cast<size_t>(v)] = static_cast<uint32_t>(v);
+        keys[static_cast<size_t>(v)] = {p[0] + 3.1415927f * p[1] + 2.7182817f * p[2], static_cast<uint32_t>(v)};
+    }
+    // Keys that are not numbers go last so that the order stays strict.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const bool an = std::isnan(a.key), bn = std::isnan(b.key);
+        if (an != bn)
+            return bn;
+        if (!an && a.key != b.key)
+            return a.key < b.key;
+        return a.vertex < b.vertex;
+    });
+
+    std::vector<bool> merged(static_cast<size_t>(n), false);
+    bool anyMerged = false;
+    // Points within tol on every axis have keys within 6.8598747 tol. The
+    // window is evaluated in double precision and includes its limit, so
+    // that far from the origin coincident vertices still meet.
+    const double window = 6.8598747 * static_cast<double>(tol);
+    for (int i = 0; i < n; ++i)
+    {
+        const uint32_t e = keys[static_cast<size_t>(i)].vertex;
+        if (merged[e] || std::isnan(keys[static_cast<size_t>(i)].key))
+            continue;
+        const double limit = static_cast<double>(keys[static_cast<size_t>(i)].key) + window;
+        float* pe = mPositions.get() + 3 * static_cast<size_t>(e);
+        double sum[3] = {pe[0], pe[1], pe[2]};
+        int count = 0;
+        for (int j = i + 1; j < n && static_cast<double>(keys[static_cast<size_t>(j)].key) <= limit; ++j)
+        {
+            const uint32_t f = keys[static_cast<size_t>(j)].vertex;
+            if (merged[f])
+                continue;
+            const float* pf = Position(f);
+            if (std::fabs(pf[0] - pe[0]) < tol && std::fabs(pf[1] - pe[1]) < tol && std::fabs(pf[2] - pe[2]) < tol)
+            {
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += pf[k];
+                remap[f] = e;
+                merged[f] = true;
+                ++count;
+            }
+        }
+        if (count > 0)
+        {
+            anyMerged = true;
+            for (int k = 0; k < 3; ++k)
+                pe[k] = static_cast<float>(sum[k] / (count + 1));
+        }
+    }
+    if (!anyMerged)
+        return 0;
+    if (mIndexCount >= 1)
+    {
+        for (int i = 0; i < mIndexCount; ++i)
+            mIndices[static_cast<size_t>(i)] = remap[mIndices[static_cast<size_t>(i)]];
+        return 0;
+    }
+    mIndices = std::make_unique<uint32_t[]>(static_cast<size_t>(n));
+    std::copy(remap.begin(), remap.end(), mIndices.get());
+    mIndexCount = n;
+    return 4ull * static_cast<uint64_t>(n);
+}
+
+uint64_t OccurrenceNode::WorldVertices::Finish(float tol)
+{
+    if (TriangleCount() <= kTreeThreshold)
+        return 0;
+    const uint64_t added = WeldVertices(tol);
+    mTree = std::make_unique<TriangleBVH>(*this);
+    return added;
+}
+
+void OccurrenceNode::WorldVertices::ReleaseArrays()
+{
+    mTree.reset();
+    mPositions.reset();
+    mIndices.reset();
+    mVertexCount = 0;
+    mIndexCount = 0;
+}
+} // namespace Vyx::Graphics::IntersectionEdges

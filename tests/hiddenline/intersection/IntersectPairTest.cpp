@@ -1,0 +1,249 @@
+#include "hiddenline/intersection/IntersectPair.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "MeshFixtures.h"
+#include "hiddenline/intersection/IERenderNode.h"
+#include "hiddenline/intersection/WorldVertices.h"
+#include "hiddenline/intersection/WorldVerticesCache.h"
+#include "platform/objects/math/ALocale.h"
+
+using namespace Vyx;
+using namespace Vyx::Graphics::IntersectionEdges;
+using namespace IntersectionFixtures;
+using OccurrenceData = OccurrenceNode::OccurrenceData;
+
+namespace
+{
+// A tree node holding one occurrence of a mesh, its box given by hand.
+struct Occ
+{
+    OccurrenceNode node;
+    OccurrenceData data;
+
+    Occ(Objects::AutoPtr<Devices::IRenderGeom> mesh, vec3<double> lo, vec3<double> hi,
+        Objects::ALocale* locale = nullptr)
+    {
+        AddMesh(data, mesh);
+        data.mLocale = locale;
+        node.mBox = Objects::SBox3(lo, hi);
+        node.mData = &data;
+    }
+};
+
+std::vector<float> SegmentsOf(IERenderNode* node)
+{
+    std::vector<float> out;
+    if (!node)
+        return out;
+    auto* mesh = static_cast<Devices::SimpleMesh*>(node->RenderGeometry());
+    EXPECT_EQ(mesh->PrimitiveType(), Objects::EPRIMITIVE_LINELIST);
+    for (const vec3<float>& p : mesh->Positions())
+        out.insert(out.end(), {p.x, p.y, p.z});
+    return out;
+}
+
+// Segments with their ends in lexicographic order, sorted.
+std::vector<float> Sorted(const std::vector<float>& s)
+{
+    std::vector<std::array<float, 6>> segs;
+    for (size_t i = 0; i + 6 <= s.size(); i += 6)
+    {
+        std::array<float, 6> g;
+        std::copy(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + 6), g.begin());
+        if (std::lexicographical_compare(g.begin() + 3, g.end(), g.begin(), g.begin() + 3))
+            std::rotate(g.begin(), g.begin() + 3, g.end());
+        // Coarse keys so that rounding does not change the order.
+        for (float& v : g)
+            v = std::round(v * 1e3f) / 1e3f;
+        segs.push_back(g);
+    }
+    std::sort(segs.begin(), segs.end());
+    std::vector<float> out;
+    for (const auto& g : segs)
+        out.insert(out.end(), g.begin(), g.end());
+    return out;
+}
+
+double Length(const std::vector<float>& s)
+{
+    double total = 0;
+    for (size_t i = 0; i + 6 <= s.size(); i += 6)
+        total += std::hypot(s[i] - s[i + 3], s[i + 1] - s[i + 4], s[i + 2] - s[i + 5]);
+    return total;
+}
+
+bool OnSurface(const float* p, const float* lo, const float* hi)
+{
+    bool onFace = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (p[k] < lo[k] - 1e-4f || p[k] > hi[k] + 1e-4f)
+            return false;
+        onFace = onFace || std::fabs(p[k] - lo[k]) < 1e-4f || std::fabs(p[k] - hi[k]) < 1e-4f;
+    }
+    return onFace;
+}
+
+// Every end point meets an even number of segment ends: the loop closes.
+void ExpectClosed(const std::vector<float>& s)
+{
+    std::map<std::array<long, 3>, int> ends;
+    for (size_t i = 0; i + 3 <= s.size(); i += 3)
+        ++ends[{std::lround(s[i] * 1e3), std::lround(s[i + 1] * 1e3), std::lround(s[i + 2] * 1e3)}];
+    for (const auto& [point, count] : ends)
+        EXPECT_EQ(count % 2, 0) << point[0] << " " << point[1] << " " << point[2];
+}
+
+IERenderNode* Compute(Occ& a, Occ& b)
+{
+    ListOfOccurrencePairs pairs{{&a.node, &b.node, nullptr}};
+    WorldVerticesCache cache(&pairs);
+    IntersectPair::Run(cache, pairs, false);
+    cache.EvictAll();
+    EXPECT_EQ(cache.BytesInUse(), 0u);
+    return pairs[0].mResult;
+}
+
+const float kLoA[3] = {-1, -1, -1}, kHiA[3] = {1, 1, 1};
+const float kLoB[3] = {-0.3f, -0.4f, -0.5f}, kHiB[3] = {1.7f, 1.6f, 1.5f};
+} // namespace
+
+TEST(IntersectPair, OverlappingCubesTraceTheirClosedLoopWhateverTheSearch)
+{
+    // Plain cubes go brute force; cubes cut into 3 × 3 faces (108
+    // triangles) get trees: tree against tree, tree against triangles both
+    // ways. All give the same loop on both surfaces.
+    auto plainA = [] { return MakeCube(0, 0, 0, 1); };
+    auto plainB = [] { return MakeCube(0.7f, 0.6f, 0.5f, 1); };
+    auto gridA = [] { return MakeGridCube(0, 0, 0, 1, 3); };
+    auto gridB = [] { return MakeGridCube(0.7f, 0.6f, 0.5f, 1, 3); };
+    using Make = Objects::AutoPtr<Devices::IRenderGeom> (*)();
+    const struct
+    {
+        const char* name;
+        Make a, b;
+    } cases[] = {{"brute force", plainA, plainB},
+                 {"two trees", gridA, gridB},
+                 {"tree first", gridA, plainB},
+                 {"tree second", plainA, gridB}};
+    double reference = -1;
+    for (const auto& c : cases)
+    {
+        Occ a(c.a(), {-1, -1, -1}, {1, 1, 1});
+        Occ b(c.b(), {-0.3, -0.4, -0.5}, {1.7, 1.6, 1.5});
+        Objects::AutoPtr<IERenderNode> node(Compute(a, b));
+        if (node.Get())
+            node->ReleaseRef(); // the holder keeps the result's one reference
+        ASSERT_NE(node.Get(), nullptr) << c.name;
+        const std::vector<float> s = SegmentsOf(node.Get());
+        for (size_t i = 0; i < s.size(); i += 3)
+        {
+            EXPECT_TRUE(OnSurface(&s[i], kLoA, kHiA)) << c.name;
+            EXPECT_TRUE(OnSurface(&s[i], kLoB, kHiB)) << c.name;
+        }
+        ExpectClosed(s);
+        if (reference < 0)
+            reference = Length(s);
+        EXPECT_NEAR(Length(s), reference, 1e-4) << c.name;
+    }
+    // The loop runs along the six edges of the common box [-0.3, 1] ×
+    // [-0.4, 1] × [-0.5, 1] that join a face of A to a face of B.
+    EXPECT_NEAR(reference, 2 * (1.3 + 1.4 + 1.5), 1e-4);
+}
+
+TEST(IntersectPair, ClosedMeshesDoNotCrossThemselves)
+{
+    // Neighbouring triangles share vertices (near ones in the plain cube,
+    // shared indices after welding in the cut one): no self segment.
+    for (auto mesh : {MakeCube(0, 0, 0, 1), MakeGridCube(0, 0, 0, 1, 4)})
+    {
+        Occ a(mesh, {-1, -1, -1}, {1, 1, 1});
+        EXPECT_EQ(Compute(a, a), nullptr);
+    }
+}
+
+TEST(IntersectPair, SelfCrossingMeshGivesItsSegments)
+{
+    // Two triangles of one mesh piercing each other.
+    Occ a(MakeMesh({-2, -1, 0, 2, -1, 0, 0, 2, 0, -0.5f, 0, -1, 0.5f, 0, -1, 0, 0, 1}), {-2, -1, -1}, {2, 2, 1});
+    Objects::AutoPtr<IERenderNode> node(Compute(a, a));
+    ASSERT_NE(node.Get(), nullptr);
+    node->ReleaseRef();
+    EXPECT_EQ(SegmentsOf(node.Get()).size(), 6u);
+}
+
+TEST(IntersectPair, OccurrencesInTwoLocalesGiveTheSegmentsOfTheFirstsLocale)
+{
+    // B stored relative to a locale at (100, 0, 0), A in world space: the
+    // segments are those of the same geometry in one locale. Both the
+    // brute-force and the two-tree paths convert.
+    Objects::AutoPtr<Objects::ALocale> far = Objects::MakeShared<Objects::ALocale>(vec3<double>{100.0, 0.0, 0.0});
+    for (int n : {1, 3})
+    {
+        auto cubeB = [&](float cx) { return n == 1 ? MakeCube(cx, 0.6f, 0.5f, 1) : MakeGridCube(cx, 0.6f, 0.5f, 1, n); };
+        auto cubeA = [&] { return n == 1 ? MakeCube(0, 0, 0, 1) : MakeGridCube(0, 0, 0, 1, n); };
+        Occ a1(cubeA(), {-1, -1, -1}, {1, 1, 1});
+        Occ b1(cubeB(0.7f), {-0.3, -0.4, -0.5}, {1.7, 1.6, 1.5});
+        Occ a2(cubeA(), {-1, -1, -1}, {1, 1, 1});
+        Occ b2(cubeB(0.7f - 100.0f), {-0.3, -0.4, -0.5}, {1.7, 1.6, 1.5}, far.Get());
+        Objects::AutoPtr<IERenderNode> one(Compute(a1, b1)), two(Compute(a2, b2));
+        ASSERT_NE(one.Get(), nullptr);
+        ASSERT_NE(two.Get(), nullptr) << n;
+        one->ReleaseRef();
+        two->ReleaseRef();
+        EXPECT_EQ(two->Locale(), nullptr);
+        // The walks may visit in another order: compare the sorted segments.
+        const std::vector<float> s1 = Sorted(SegmentsOf(one.Get())), s2 = Sorted(SegmentsOf(two.Get()));
+        ASSERT_EQ(s1.size(), s2.size()) << n;
+        for (size_t i = 0; i < s1.size(); ++i)
+            EXPECT_NEAR(s1[i], s2[i], 1e-4f);
+    }
+}
+
+TEST(IntersectPair, ParallelRunGivesTheSerialResults)
+{
+    // A row of overlapping cut cubes, each pair with its neighbour, and a
+    // pair whose second occurrence has a broken mesh (no result).
+    const int n = 12;
+    std::vector<std::unique_ptr<Occ>> occ;
+    for (int i = 0; i < n; ++i)
+        occ.push_back(std::make_unique<Occ>(MakeGridCube(1.5f * i, 0.1f * i, 0, 1, 3),
+                                            vec3<double>{1.5 * i - 1, 0.1 * i - 1, -1},
+                                            vec3<double>{1.5 * i + 1, 0.1 * i + 1, 1}));
+    Occ broken(MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 9}), {0, 0, 0}, {1, 1, 0});
+    auto pairsOf = [&] {
+        ListOfOccurrencePairs pairs;
+        for (int i = 0; i + 1 < n; ++i)
+            pairs.push_back({&occ[static_cast<size_t>(i)]->node, &occ[static_cast<size_t>(i + 1)]->node, nullptr});
+        pairs.push_back({&occ[0]->node, &broken.node, nullptr});
+        return pairs;
+    };
+    ListOfOccurrencePairs serial = pairsOf(), parallel = pairsOf();
+    {
+        WorldVerticesCache cache(&serial, 4096); // small: entries are evicted and built again
+        IntersectPair::Run(cache, serial, false);
+    }
+    {
+        WorldVerticesCache cache(&parallel, 4096);
+        IntersectPair::Run(cache, parallel, true);
+        cache.EvictAll();
+        EXPECT_EQ(cache.BytesInUse(), 0u);
+    }
+    for (size_t i = 0; i < serial.size(); ++i)
+    {
+        EXPECT_EQ(serial[i].mResult != nullptr, i + 1 < serial.size()) << i;
+        EXPECT_EQ(SegmentsOf(serial[i].mResult), SegmentsOf(parallel[i].mResult)) << i;
+        for (IERenderNode* r : {serial[i].mResult, parallel[i].mResult})
+            if (r)
+                r->ReleaseRef();
+    }
+    for (auto& o : occ)
+        EXPECT_EQ(o->data.mUseCount, 0);
+}
