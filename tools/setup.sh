@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache python3
+  g++ cmake ninja-build pkg-config ccache python3 dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libtinyxml-dev libsparsehash-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
