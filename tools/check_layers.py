@@ -3,8 +3,8 @@
 
 The layers, lowest first, are the folders below (the README's Layout gives the
 same order). A source file may include headers of its own folder and of the
-folders below it, never of a folder above it. Tests, benchmarks, examples and
-tools may include anything. A source folder that is not in the order is
+folders below it, never of a folder above it. Tests, benchmarks, examples,
+fuzz targets and tools may include anything. A source folder that is not in the order is
 reported too, so that a new folder is placed before it is used.
 
 Exit status 0 when nothing runs against the order, 1 otherwise.
@@ -37,7 +37,7 @@ LAYERS = [
     "utilities",
     "library",
 ]
-FREE = ("tests/", "bench/", "examples/", "tools/")
+FREE = ("tests/", "bench/", "examples/", "fuzz/", "tools/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

@@ -22,6 +22,9 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/devices/system/FileHandler.h"
@@ -33,6 +36,39 @@
 
 namespace Vyx::Devices
 {
+namespace
+{
+// False for a PNG file one of whose chunks claims more bytes than the file
+// holds: the decoder makes room for a chunk's claimed length before it reads
+// it, so 100 bytes could otherwise ask for 2 GB. Files of other formats pass.
+bool PngChunksFitTheFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return true; // the decoder says it cannot be read
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[8];
+    bool fits = true;
+    if (std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0 && std::fseek(f, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(f);
+        long at = 8;
+        unsigned char chunk[8];
+        while (fits && at + 12 <= size && std::fseek(f, at, SEEK_SET) == 0 && std::fread(chunk, 1, 8, f) == 8)
+        {
+            const uint64_t length = (uint64_t(chunk[0]) << 24) | (uint64_t(chunk[1]) << 16) |
+                                    (uint64_t(chunk[2]) << 8) | uint64_t(chunk[3]);
+            fits = length + 12 <= uint64_t(size - at);
+            if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+                break;
+            at += long(length) + 12;
+        }
+    }
+    std::fclose(f);
+    return fits;
+}
+} // namespace
+
 
 TextureCache::~TextureCache()
 {
@@ -128,6 +164,11 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         }
         own->ImageFile(resolved);
         return Add(path, own) ? own.Get() : nullptr;
+    }
+    if (!PngChunksFitTheFile(file))
+    {
+        Sys::Warning("The image file is damaged: a PNG chunk reaches beyond the file.", file.c_str());
+        return nullptr;
     }
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);

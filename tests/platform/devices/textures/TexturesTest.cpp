@@ -390,3 +390,45 @@ TEST(TextureFileTest, TexelsAreLookedForInTheFileBeforeRoomIsMadeForThem)
     EXPECT_EQ(read->Width(), 2);
 }
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+namespace
+{
+std::vector<std::string> gImageWarnings;
+void CollectImageWarning(const Vyx::Objects::ErrorReport& report, void*)
+{
+    gImageWarnings.push_back(Vyx::OS::Utf16ToUtf8(report.message));
+}
+} // namespace
+
+// The decoder makes room for a PNG chunk's claimed length before reading it:
+// a chunk that claims more than the file holds is refused first.
+TEST(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
+{
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    const std::string good = folder + "/good.png";
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Vyx::Devices::Sys::ImageHandler()->SavePNG(Vyx::OS::Utf8ToUtf16(good).c_str(), 2, 2, rgba));
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::string bad = folder + "/idat_claims_2_gib.png";
+    std::string claimed = bytes;
+    claimed.replace(idat - 4, 4, std::string("\x7f\xff\xff\x00", 4));
+    std::ofstream(bad, std::ios::binary) << claimed;
+
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    gImageWarnings.clear();
+    Vyx::Devices::TextureCache cache;
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a PNG chunk reaches beyond the file.");
+    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    ASSERT_NE(read, nullptr) << (gImageWarnings.size() > 1 ? gImageWarnings[1] : "");
+    EXPECT_EQ(read->Width(), 2);
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
+} // namespace DeviceTests
