@@ -92,6 +92,8 @@ TEST_F(RenderingGraphTest, TheBackgroundBitsAndBeautyModesChooseTheStages)
             EXPECT_EQ(Written(InOf(clear, u"clearColor")), c.white);
         }
         AFragment* fed = clear ? Feeder(clear, u"final") : background;
+        if (clear && fed)
+            Keep(fed); // a chain not wrapped into a graph is held link by link
         if (c.backgroundFragment)
         {
             ASSERT_NE(fed, nullptr);
