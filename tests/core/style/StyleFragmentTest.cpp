@@ -203,6 +203,10 @@ TEST(StyleFragmentTest, ConvertColorUnpacksARGB)
     EXPECT_FLOAT_EQ(c.y, 0.0f);
     EXPECT_FLOAT_EQ(c.z, 0.0f);
     EXPECT_FLOAT_EQ(c.w, 128.0f / 255.0f);
+
+    Probe probe;
+    Devices::ADrawContext noDevice(nullptr);
+    EXPECT_EQ(probe.AcquireEffectInst(noDevice, nullptr), nullptr) << "no stroke: the device is not asked";
 }
 
 TEST(StyleGraphTest, ViewDependenceAndCopies)
