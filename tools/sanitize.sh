@@ -39,6 +39,8 @@ export LD_LIBRARY_PATH="$TBB_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 #   intercept_tls_get_addr=0 stops it following dynamic TLS; stacks, static
 #   TLS, globals and the heap are still scanned.
 export ASAN_OPTIONS=allocator_may_return_null=1:intercept_tls_get_addr=0
-unset UBSAN_OPTIONS LSAN_OPTIONS
+unset UBSAN_OPTIONS
+# Leaks inside system libraries that are not ours are listed in lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 cd "$BUILD_DIR"
 ctest -j "$JOBS" --output-on-failure --timeout 900 --no-tests=error
