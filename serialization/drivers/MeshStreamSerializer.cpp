@@ -14,7 +14,7 @@ namespace Serialization
 {
 
 MeshStreamSerializer::MeshStreamSerializer(IDataDriver* driver, ESerializerOperation operation)
-    : mPage(operation == eSerializerLoad ? -1 : 0), mOperation(operation), mDriver(driver)
+    : mPage(operation == eSerializerLoad ? -1 : 0), mDriver(driver)
 {
 }
 

@@ -64,7 +64,6 @@ private:
     int mPage;
     int64_t mOffset = 0;
     int64_t mMaxPageSize = kDefaultMaxPageSize;
-    ESerializerOperation mOperation;
     IDataDriver* mDriver;
     // Package driver: the page being written and its pending bytes, and the
     // page last read (never written, so that a package loads again).

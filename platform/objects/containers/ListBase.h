@@ -570,7 +570,7 @@ public:
         else
         {
             // The removed element goes last, after the list has let it go.
-            T removed(d[index]);
+            [[maybe_unused]] T removed(d[index]);
             for (int i = index; i < last; ++i)
                 d[i] = d[i + 1];
             this->ResetSlot(last);

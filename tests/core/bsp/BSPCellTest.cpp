@@ -261,7 +261,8 @@ TEST(BSPCell, ACopyOfAnInteriorCellOwnsACopyOfTheSubtree)
         BSPCell assigned(0);
         assigned = t.root;
         EXPECT_EQ(assigned.TotalMemberCount(), 2);
-        assigned = assigned;
+        BSPCell& self = assigned;
+        assigned = self;
         EXPECT_EQ(assigned.TotalMemberCount(), 2);
     }
     EXPECT_EQ(above->RefCount(), 1);

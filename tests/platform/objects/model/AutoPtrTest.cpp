@@ -63,7 +63,8 @@ TEST(AutoPtr, SharedHoldersCountReferences)
         copy = b;
         EXPECT_EQ(a->Refs(), 1);
         EXPECT_EQ(b->Refs(), 1);
-        h = h; // self-assignment adds a reference and releases it again
+        AutoPtr<Counted>& self = h;
+        h = self; // self-assignment adds a reference and releases it again
         EXPECT_EQ(a->Refs(), 1);
         h = static_cast<Counted*>(h);
         EXPECT_EQ(a->Refs(), 1);
@@ -111,7 +112,8 @@ TEST(AutoPtr, ExclusiveHoldersMoveAndDestroy)
         b = a; // the outgoing object dies, the incoming one moves
         EXPECT_EQ(log, (std::vector<int>{1}));
         EXPECT_TRUE(a.IsNull());
-        b = b;
+        AutoPtr<Owned>& same = b;
+        b = same;
         EXPECT_EQ(b->Id(), 2);
         EXPECT_EQ(log, (std::vector<int>{1}));
     }
