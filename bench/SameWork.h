@@ -43,6 +43,7 @@ public:
             if (!e.agreed)
                 status = 1;
         }
+        std::fflush(stdout);
         if (status)
             std::fprintf(stderr, "the benchmark and its baseline did different work: no ratio holds\n");
         return status;

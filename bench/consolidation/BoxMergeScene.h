@@ -201,12 +201,11 @@ inline long long RecordedTriangles(const Devices::RecordingDevice& device)
 inline void CheckSameTriangles(const char* what, const long long (&viewTriangles)[2], long long osgTriangles)
 {
     const long long all = 12LL * kBoxes;
-    BenchSupport::SameWork::Check(what,
-                                  viewTriangles[0] == all && viewTriangles[1] == all && osgTriangles == all,
-                                  "the merged view, the nodes as added and OpenSceneGraph's merged drawables "
-                                  "hold all %d boxes' triangles: "
-                                  "%lld, %lld and %lld of %lld",
-                                  kBoxes, viewTriangles[1], viewTriangles[0], osgTriangles, all);
+    BenchSupport::SameWork::Check(
+        what, viewTriangles[0] == all && viewTriangles[1] == all && osgTriangles == all,
+        "triangles of all %d boxes (%lld): %lld in the merged view, %lld in the nodes as added, %lld in "
+        "OpenSceneGraph's merged drawables",
+        kBoxes, all, viewTriangles[1], viewTriangles[0], osgTriangles);
 }
 
 #if VYX_HAVE_OSG

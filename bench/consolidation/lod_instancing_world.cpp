@@ -239,7 +239,7 @@ int main(int argc, char** argv)
         BenchSupport::SameWork::Check("instancing world against one by one",
                                       gFigures.occurrences[1] == size_t(kMeshes * kPlacements) &&
                                           gFigures.occurrences[0] == size_t(kMeshes * kPlacements),
-                                      "both views drew all %d occurrences: %zu instancing, %zu one by one",
+                                      "occurrences drawn of all %d: %zu instancing, %zu one by one",
                                       kMeshes * kPlacements, gFigures.occurrences[1],
                                       gFigures.occurrences[0]);
     return BenchSupport::SameWork::Report();

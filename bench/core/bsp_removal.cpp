@@ -143,7 +143,7 @@ int main(int argc, char** argv)
             std::printf("%-16s %12.1f %12.1f %14.2f\n", name.c_str(), t.add, t.remove, t.remove / t.add);
     if (gRuns > 0)
         BenchSupport::SameWork::Check("removing against adding", gRunsAllRemoved == gRuns,
-                                      "the removals took out every node added in %d of %d runs",
+                                      "runs in which the removals took out every node added: %d of %d",
                                       gRunsAllRemoved, gRuns);
     return BenchSupport::SameWork::Report();
 }

@@ -275,8 +275,8 @@ public:
             if (visible.first > 0 && visible.second > 0)
                 BenchSupport::SameWork::Check(("Walk" + std::to_string(angle) + ", bsp against list").c_str(),
                                               visible.first == visible.second,
-                                              "both walks found %lld and %lld visible nodes", visible.second,
-                                              visible.first);
+                                              "visible nodes found: %lld by the world, %lld by the list",
+                                              visible.second, visible.first);
     }
 
 private:

@@ -200,8 +200,8 @@ int main(int argc, char** argv)
     {
         BenchSupport::SameWork::Check(
             "SyncChanges against the edits applied directly", gSync.wrong == 0 && gDirect.wrong == 0,
-            "every run told the world of all %d changes (runs that did not: %d of %zu "
-            "synchronized, %d of %zu direct)",
+            "runs that did not tell the world of all %d changes: %d of %zu synchronized, %d "
+            "of %zu direct",
             kNodes, gSync.wrong, gSync.rates.size(), gDirect.wrong, gDirect.rates.size());
         const double sync = BenchSupport::Median(gSync.rates);
         const double direct = BenchSupport::Median(gDirect.rates);

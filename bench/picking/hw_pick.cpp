@@ -188,7 +188,7 @@ void BM_RectanglePick(benchmark::State& state)
     gHits = gRig->hits.Count();
     if (!BenchSupport::SameWork::Check(
             "rectangle pick against a bare read of its pixels", gHits == kCells * kCells,
-            "the pick read back its region and found %d of the %d quads in it", gHits, kCells * kCells))
+            "quads the pick found in the region it read back: %d of %d", gHits, kCells * kCells))
         state.SkipWithError("the pick did not find every quad");
 }
 

@@ -299,8 +299,8 @@ const std::vector<int>& OursHits()
         // from all of its hits.
         BenchSupport::SameWork::Check("selection stage, nearest only against all hits",
                                       gOursNearestAgree == kPicks,
-                                      "the nearest-only pick named the rule's nearest box (or a box grazed "
-                                      "in front of it) in %d of %d picks",
+                                      "nearest-only picks naming the rule's nearest box (or a box grazed "
+                                      "in front of it): %d of %d",
                                       gOursNearestAgree, kPicks);
     }
     return gOursHits;
@@ -444,8 +444,8 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     if (!BenchSupport::SameWork::Check(
             (std::string("selection stage against osgUtil::LineSegmentIntersector, ") + names[which]).c_str(),
             gOsgAgree[which] == kPicks,
-            "the same nearest box (first box entered clear of edges and corners by %g, ties within %g to the "
-            "lower index) in %d of %d picks, first differing pick %d",
+            "picks naming the same nearest box (the first entered clear of edges and corners by %g, ties "
+            "within %g to the lower index): %d of %d, first differing pick %d",
             kTouch, kTieDistance, gOsgAgree[which], kPicks, firstDiffering))
     {
         state.SkipWithError("a pick named a different nearest box than the selection stage's");

@@ -306,9 +306,9 @@ void RunPair(benchmark::State& state, const char* what, PassScene& scene, ListOf
                       size_t(serial.draws) == serialBoxes.size();
     if (!BenchSupport::SameWork::Check(
             what, same,
-            "serial and parallel passes drew the same %zu boxes (%zu only serial, %zu only parallel, first "
-            "differing box %d)",
-            serialBoxes.size(), d.onlyFirst, d.onlySecond, d.example))
+            "boxes drawn, by index: %zu serial, %zu parallel, %zu only serial, %zu only parallel, first "
+            "differing box %d",
+            serialBoxes.size(), parallelBoxes.size(), d.onlyFirst, d.onlySecond, d.example))
     {
         state.SkipWithError("serial and parallel passes drew different boxes");
         return;
@@ -707,10 +707,9 @@ void BM_OsgCull(benchmark::State& state)
     if (!BenchSupport::SameWork::Check(
             (std::string("culled pass against OpenSceneGraph's cull, ") + tree.name).c_str(),
             once && d.onlyFirst == 0 && d.onlySecond == 0 && size_t(drawn) == ourBoxes.size(),
-            "both handed over the same %zu boxes by index (%zu only ours, %zu only OpenSceneGraph's, first "
-            "differing box %d; ours %zu, theirs %zu, each once: %s)",
-            ourBoxes.size(), d.onlyFirst, d.onlySecond, d.example, ourBoxes.size(), osgBoxes.size(),
-            once ? "yes" : "no"))
+            "boxes handed over, by index: %zu ours, %zu OpenSceneGraph's, %zu only ours, %zu only "
+            "OpenSceneGraph's, first differing box %d, each once: %s",
+            ourBoxes.size(), osgBoxes.size(), d.onlyFirst, d.onlySecond, d.example, once ? "yes" : "no"))
     {
         state.SkipWithError("the culled pass and OpenSceneGraph's cull handed over different boxes");
         return;

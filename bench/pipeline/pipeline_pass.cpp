@@ -198,7 +198,7 @@ void RunPair(benchmark::State& state, bool flat)
     }
     if (!BenchSupport::SameWork::Check(
             flat ? "serial against parallel pass, nodes in the order made" : "serial against parallel pass",
-            visited[0] == kNodes && visited[1] == kNodes, "both visited all %d nodes: %ld and %ld visits",
+            visited[0] == kNodes && visited[1] == kNodes, "visits of all %d nodes: %ld serial, %ld parallel",
             kNodes, visited[0], visited[1]))
     {
         state.SkipWithError("a pass did not visit every node once");

@@ -306,7 +306,7 @@ private:
         BenchSupport::SameWork::Check(
             (std::string("contour fill against the GLU tessellator, ") + what).c_str(),
             measured && difference <= kAreaTolerance,
-            "both covered the same area per set: %.1f and %.1f, relative difference %.2g (at most %.0e)",
+            "area covered per set: %.1f ours, %.1f GLU's, relative difference %.2g (at most %.0e)",
             measured ? oursArea->second : 0.0, measured ? gluArea->second : 0.0, difference, kAreaTolerance);
     }
 

@@ -176,7 +176,7 @@ void BM_NurbsSamplingAgainstGlu(benchmark::State& state)
     gGluVertices = work.GluVerticesPerCurve();
     if (!BenchSupport::SameWork::Check(
             "NurbsCurve against GLU's NURBS tessellator", gOurVertices == gGluVertices,
-            "both sampled %.0f and %.0f vertices per curve", gOurVertices, gGluVertices))
+            "vertices per curve: %.0f ours, %.0f GLU's", gOurVertices, gGluVertices))
     {
         state.SkipWithError("the two samplings made different numbers of vertices");
         return;

@@ -310,7 +310,7 @@ void BM_SpheresAgainstShapeDrawable(benchmark::State& state)
 #if VYX_HAVE_OSG
     if (!BenchSupport::SameWork::Check(
             "Sphere against osg::ShapeDrawable", gSphereVertices[0] == gSphereVertices[1],
-            "both made %.0f and %.0f vertices per sphere", gSphereVertices[0], gSphereVertices[1]))
+            "vertices per sphere: %.0f ours, %.0f OpenSceneGraph's", gSphereVertices[0], gSphereVertices[1]))
     {
         state.SkipWithError("the two spheres have different numbers of vertices");
         return;
@@ -333,7 +333,7 @@ void BM_NurbsSurfacesAgainstGlu(benchmark::State& state)
     gNurbsVertices[1] = work.GluVertices();
     if (!BenchSupport::SameWork::Check(
             "NurbsSurface against GLU's NURBS tessellator", gNurbsVertices[0] == gNurbsVertices[1],
-            "both sampled %.0f and %.0f vertices per surface", gNurbsVertices[0], gNurbsVertices[1]))
+            "vertices per surface: %.0f ours, %.0f GLU's", gNurbsVertices[0], gNurbsVertices[1]))
     {
         state.SkipWithError("the two samplings made different numbers of vertices");
         return;

@@ -159,7 +159,7 @@ void BM_TriangulateVsGlu(benchmark::State& state)
         std::string("Triangulate against the GLU tessellator, ") + ShapeName(shape) + " " + std::to_string(n);
     if (!BenchSupport::SameWork::Check(
             what.c_str(), filled && std::fabs(oursArea - gluArea) <= 1e-4 * std::fabs(gluArea),
-            "both filled the outline: %d and %zu triangles (%d expected), area %.6g and %.6g",
+            "triangles filling the outline: %d ours, %zu GLU's (%d expected), area %.6g and %.6g",
             result.Count() / 3, sink.xy.size() / 6, n - 2, oursArea, gluArea))
     {
         gluDeleteTess(tess);

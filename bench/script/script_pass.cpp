@@ -232,7 +232,7 @@ void BM_ScriptAgainstDirect(benchmark::State& state)
     const bool same = scriptCalls == directCalls;
     if (!BenchSupport::SameWork::Check(
             "script against direct calls", same,
-            "one run of each made the same device calls: %zu and %zu, first differing call %s",
+            "device calls of one run: %zu by the script, %zu direct, first differing call %s",
             scriptCalls.size(), directCalls.size(),
             same ? "none"
                  : (differing < scriptCalls.size() ? scriptCalls[differing]

@@ -380,8 +380,8 @@ void PrintFigures()
     if (gLoaded.count("vyx") && gLoaded.count("osgb"))
         BenchSupport::SameWork::Check("scene package against osgb",
                                       gLoaded["vyx"] == NodeCount() && gLoaded["osgb"] == NodeCount(),
-                                      "both loads brought back %ld and %ld of %d box meshes", gLoaded["vyx"],
-                                      gLoaded["osgb"], NodeCount());
+                                      "box meshes loaded back of %d: %ld from the package, %ld from osgb",
+                                      NodeCount(), gLoaded["vyx"], gLoaded["osgb"]);
 #else
     std::printf("OpenSceneGraph is not installed: no ratio.\n");
 #endif
