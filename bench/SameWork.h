@@ -18,7 +18,8 @@ class SameWork
 public:
     // Records the check of one comparison: `agreed` whether both sides did the
     // same work, and a printf-style account of what was compared. Answers
-    // `agreed`.
+    // `agreed`. Checks of a comparison already recorded replace it unless it
+    // failed.
     static bool Check(const char* comparison, bool agreed, const char* format, ...)
         __attribute__((format(printf, 3, 4)))
     {
@@ -27,6 +28,15 @@ public:
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
+        // A benchmark function runs more than once (the library sizes its
+        // iterations first): one line per comparison, failed if any run failed.
+        for (Entry& e : Checks())
+            if (e.comparison == comparison)
+            {
+                if (e.agreed)
+                    e = {comparison, text, agreed};
+                return agreed;
+            }
         Checks().push_back({comparison, text, agreed});
         return agreed;
     }
