@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/GridScenes.h"
+#include "bench/SameWork.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/agents/ListOfAgents.h"
@@ -185,11 +186,33 @@ inline void TimeBothViews(benchmark::State& state, Devices::AVirtualDevice& devi
         state, device, dc, views, world, bestMs, [](int) {}, [](int) {});
 }
 
+// The triangles of the draws a recording device logged since its log was
+// last cleared.
+inline long long RecordedTriangles(const Devices::RecordingDevice& device)
+{
+    long long triangles = 0;
+    for (const Devices::RecordingDevice::DrawRecord& d : device.Draws())
+        triangles += (d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * std::max(1, d.instanceCount);
+    return triangles;
+}
+
+// Both views of the world must draw every box's triangles, and the
+// optimizer's merged drawables must hold them all: the same work merged.
+inline void CheckSameTriangles(const char* what, const long long (&viewTriangles)[2], long long osgTriangles)
+{
+    const long long all = 12LL * kBoxes;
+    BenchSupport::SameWork::Check(
+        what, viewTriangles[0] == all && viewTriangles[1] == all && osgTriangles == all,
+        "triangles of all %d boxes (%lld): %lld in the merged view, %lld in the nodes as added, %lld in "
+        "OpenSceneGraph's merged drawables",
+        kBoxes, all, viewTriangles[1], viewTriangles[0], osgTriangles);
+}
+
 #if VYX_HAVE_OSG
 // The same boxes, vertices placed, as osg::Geometry in one osg::Geode with
 // four shared state sets, merged by osgUtil::Optimizer with MERGE_GEOMETRY:
-// the optimizer's time and the drawables it leaves.
-inline double OsgMergeGeometry(size_t& drawables)
+// the optimizer's time, the drawables it leaves and their triangles.
+inline double OsgMergeGeometry(size_t& drawables, long long& triangles)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group();
     osg::ref_ptr<osg::Geode> geode = new osg::Geode();
@@ -222,16 +245,22 @@ inline double OsgMergeGeometry(size_t& drawables)
     optimizer.optimize(root.get(), osgUtil::Optimizer::MERGE_GEOMETRY);
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     drawables = geode->getNumDrawables();
+    triangles = 0;
+    for (unsigned i = 0; i < geode->getNumDrawables(); ++i)
+        if (const osg::Geometry* merged = geode->getDrawable(i)->asGeometry())
+            for (unsigned k = 0; k < merged->getNumPrimitiveSets(); ++k)
+                triangles += merged->getPrimitiveSet(k)->getNumIndices() / 3;
     return t;
 }
 
 // The optimizer's best time over the iterations.
-inline void TimeOsgMergeGeometry(benchmark::State& state, double& seconds, size_t& drawables)
+inline void TimeOsgMergeGeometry(benchmark::State& state, double& seconds, size_t& drawables,
+                                 long long& triangles)
 {
     double best = 1e300;
     for (auto _ : state)
     {
-        const double t = OsgMergeGeometry(drawables);
+        const double t = OsgMergeGeometry(drawables, triangles);
         state.SetIterationTime(t);
         best = std::min(best, t);
     }

@@ -64,6 +64,8 @@ struct Figures
     size_t backgroundDraws = 0;
     double osgSeconds = 0;
     size_t osgDrawables = 0;
+    long long triangles[2] = {0, 0};
+    long long osgTriangles = -1;
 } gFigures;
 
 static void BM_RecordingDevice(benchmark::State& state)
@@ -82,7 +84,11 @@ static void BM_RecordingDevice(benchmark::State& state)
         TimeBothViews(
             state, *device, *dc, views, scene.world.Get(), gFigures.recordingMs,
             [&](int) { device->ClearLog(); },
-            [&](int view) { gFigures.draws[view] = device->Draws().size(); });
+            [&](int view)
+            {
+                gFigures.draws[view] = device->Draws().size();
+                gFigures.triangles[view] = RecordedTriangles(*device);
+            });
     }
     APipeline::Terminate();
     scene.world = nullptr;
@@ -154,7 +160,7 @@ static void BM_OpenGLDevice(benchmark::State& state)
 #if VYX_HAVE_OSG
 static void BM_OsgMergeGeometry(benchmark::State& state)
 {
-    TimeOsgMergeGeometry(state, gFigures.osgSeconds, gFigures.osgDrawables);
+    TimeOsgMergeGeometry(state, gFigures.osgSeconds, gFigures.osgDrawables, gFigures.osgTriangles);
 }
 BENCHMARK(BM_OsgMergeGeometry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
@@ -193,6 +199,9 @@ int main(int argc, char** argv)
         std::printf("  optimizer time / consolidating frame = %.2f (target >= 3)\n",
                     gFigures.osgSeconds / gFigures.recordingMerge);
     }
+    if (gFigures.osgTriangles >= 0)
+        CheckSameTriangles("LOD-consolidating world against MERGE_GEOMETRY", gFigures.triangles,
+                           gFigures.osgTriangles);
 #endif
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -99,7 +99,17 @@ struct Figures
     double recordingRealize = 0;
     double glMs[2] = {0, 0};
     double glRealize = 0;
+    // The occurrences each view drew (an instanced draw counts its instances).
+    size_t occurrences[2] = {0, 0};
 } gFigures;
+
+size_t DrawnOccurrences(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
+{
+    size_t n = 0;
+    for (const auto& draw : draws)
+        n += size_t(std::max(1, draw.instanceCount));
+    return n;
+}
 
 // The instanced draws of a recorded frame and their instances.
 void CountInstanced(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
@@ -160,6 +170,7 @@ static void BM_RecordingDevice(benchmark::State& state)
             [&](int view)
             {
                 gFigures.draws[view] = device->Draws().size();
+                gFigures.occurrences[view] = DrawnOccurrences(device->Draws());
                 if (view == 1)
                     CountInstanced(device->Draws());
             });
@@ -224,5 +235,12 @@ int main(int argc, char** argv)
         std::printf("  frame, OpenGL-core device (256 x 256): instancing %.1f ms, one by one %.1f ms "
                     "(its realizing frame %.0f ms)\n",
                     gFigures.glMs[1], gFigures.glMs[0], gFigures.glRealize * 1e3);
-    return 0;
+    if (gFigures.draws[0] > 0)
+        BenchSupport::SameWork::Check("instancing world against one by one",
+                                      gFigures.occurrences[1] == size_t(kMeshes * kPlacements) &&
+                                          gFigures.occurrences[0] == size_t(kMeshes * kPlacements),
+                                      "occurrences drawn of all %d: %zu instancing, %zu one by one",
+                                      kMeshes * kPlacements, gFigures.occurrences[1],
+                                      gFigures.occurrences[0]);
+    return BenchSupport::SameWork::Report();
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/ARenderNode.h"
 
@@ -78,6 +79,8 @@ struct Times
     double remove = 0;
 };
 std::map<std::string, Times> gTimes;
+// Runs in which the removals took out every node added, of all runs.
+int gRunsAllRemoved = 0, gRuns = 0;
 
 void AddThenRemove(benchmark::State& state, EBoxes boxes, int count)
 {
@@ -98,7 +101,10 @@ void AddThenRemove(benchmark::State& state, EBoxes boxes, int count)
         for (ARenderNode* n : order)
             removed += world->Remove(n);
         const auto t2 = Clock::now();
-        if (removed != count)
+        ++gRuns;
+        if (removed == count && world->Count() == 0)
+            ++gRunsAllRemoved;
+        else
             state.SkipWithError("a node was not found");
         world->ReleaseRef();
         const double a = std::chrono::duration<double>(t1 - t0).count();
@@ -135,5 +141,9 @@ int main(int argc, char** argv)
     for (const auto& [name, t] : gTimes)
         if (t.add > 0)
             std::printf("%-16s %12.1f %12.1f %14.2f\n", name.c_str(), t.add, t.remove, t.remove / t.add);
-    return 0;
+    if (gRuns > 0)
+        BenchSupport::SameWork::Check("removing against adding", gRunsAllRemoved == gRuns,
+                                      "runs in which the removals took out every node added: %d of %d",
+                                      gRunsAllRemoved, gRuns);
+    return BenchSupport::SameWork::Report();
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/RenderNodeList.h"
@@ -197,6 +198,10 @@ void BuildBSP(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
+// The visible nodes each walk found, by view angle: [0] the list's, [1] the
+// world's. Both must find the same number.
+std::map<int, std::pair<long long, long long>> gVisible;
+
 void WalkList(benchmark::State& state, double halfAngle)
 {
     const Frustum frustum(halfAngle);
@@ -214,6 +219,7 @@ void WalkList(benchmark::State& state, double halfAngle)
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = double(visible);
+    gVisible[int(halfAngle)].first = visible;
     state.counters["tested"] = double(kNodes);
     state.counters["visited_per_s"] =
         benchmark::Counter(double(kNodes) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -230,6 +236,7 @@ void WalkBSP(benchmark::State& state, double halfAngle)
         benchmark::DoNotOptimize(count.visible);
     }
     state.counters["visible"] = double(count.visible);
+    gVisible[int(halfAngle)].second = count.visible;
     state.counters["tested"] = double(count.tested);
     state.counters["visited_per_s"] =
         benchmark::Counter(double(count.tested) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -264,6 +271,12 @@ public:
             if (t.first > 0 && t.second > 0)
                 std::printf("%-10s %14.2f %14.2f %9.3f\n", name.c_str(), t.first, t.second,
                             t.second / t.first);
+        for (const auto& [angle, visible] : gVisible)
+            if (visible.first > 0 && visible.second > 0)
+                BenchSupport::SameWork::Check(("Walk" + std::to_string(angle) + ", bsp against list").c_str(),
+                                              visible.first == visible.second,
+                                              "visible nodes found: %lld by the world, %lld by the list",
+                                              visible.second, visible.first);
     }
 
 private:
@@ -288,5 +301,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -24,18 +25,14 @@ namespace
 {
 constexpr int kNodes = 100000;
 
-// Packets applied per second in each timed run.
-std::vector<double> gSyncRates, gDirectRates;
-
-// Times `apply`, which applies kNodes packets, and keeps its rate.
-template <class Apply> void TimeRun(benchmark::State& state, std::vector<double>& rates, Apply apply)
+// Packets applied per second in each timed run, and the runs that did not
+// tell the world of every change.
+struct Runs
 {
-    const auto start = std::chrono::steady_clock::now();
-    apply();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    rates.push_back(kNodes / seconds);
-}
+    std::vector<double> rates;
+    int wrong = 0;
+};
+Runs gSync, gDirect;
 
 class Node : public ARenderNode
 {
@@ -69,6 +66,21 @@ protected:
     }
     bool RemoveNode(ARenderNode*) override { return false; }
 };
+
+// Times `apply`, which applies kNodes packets, keeps its rate, and counts the
+// run as wrong unless the world was told of each change once.
+template <class Apply>
+void TimeRun(benchmark::State& state, const CountingWorld& world, Runs& runs, Apply apply)
+{
+    const long changed = world.mChanged;
+    const auto start = std::chrono::steady_clock::now();
+    apply();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    runs.rates.push_back(kNodes / seconds);
+    if (world.mChanged - changed != kNodes)
+        ++runs.wrong;
+}
 
 struct Scene
 {
@@ -119,7 +131,7 @@ void BM_SyncChanges(benchmark::State& state)
         for (int i = 0; i < kNodes; ++i)
             manager.ChangeNode(Edit(scene.nodes[i], i + round));
         ++round;
-        TimeRun(state, gSyncRates, [&] { manager.SyncChanges(); });
+        TimeRun(state, *scene.world, gSync, [&] { manager.SyncChanges(); });
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
     benchmark::DoNotOptimize(scene.world->mChanged);
@@ -140,7 +152,7 @@ void BM_DirectApply(benchmark::State& state)
             packets[i]->AddRef();
         }
         ++round;
-        TimeRun(state, gDirectRates,
+        TimeRun(state, *scene.world, gDirect,
                 [&]
                 {
                     for (ChangePacket* packet : packets)
@@ -184,15 +196,20 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (!gSyncRates.empty() && !gDirectRates.empty())
+    if (!gSync.rates.empty() && !gDirect.rates.empty())
     {
-        const double sync = BenchSupport::Median(gSyncRates);
-        const double direct = BenchSupport::Median(gDirectRates);
-        std::printf("%d packets a run, median of %zu runs:\n", kNodes, gSyncRates.size());
+        BenchSupport::SameWork::Check(
+            "SyncChanges against the edits applied directly", gSync.wrong == 0 && gDirect.wrong == 0,
+            "runs that did not tell the world of all %d changes: %d of %zu synchronized, %d "
+            "of %zu direct",
+            kNodes, gSync.wrong, gSync.rates.size(), gDirect.wrong, gDirect.rates.size());
+        const double sync = BenchSupport::Median(gSync.rates);
+        const double direct = BenchSupport::Median(gDirect.rates);
+        std::printf("%d packets a run, median of %zu runs:\n", kNodes, gSync.rates.size());
         std::printf("  applied directly  %.2f million packets per second\n", direct / 1e6);
         std::printf("  SyncChanges       %.2f million packets per second (target >= 5), %.2f of direct\n",
                     sync / 1e6, sync / direct);
     }
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/SameWork.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
 #include "library/GFXToolkit.h"
@@ -185,7 +186,9 @@ void BM_RectanglePick(benchmark::State& state)
         gDecode.push_back(stage.decode);
     }
     gHits = gRig->hits.Count();
-    if (gHits != kCells * kCells)
+    if (!BenchSupport::SameWork::Check(
+            "rectangle pick against a bare read of its pixels", gHits == kCells * kCells,
+            "quads the pick found in the region it read back: %d of %d", gHits, kCells * kCells))
         state.SkipWithError("the pick did not find every quad");
 }
 
@@ -246,5 +249,5 @@ int main(int argc, char** argv)
     delete rig;
     APipeline::Terminate();
     GFXToolkit::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

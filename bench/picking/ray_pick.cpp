@@ -5,20 +5,32 @@
 // box geometry each) are picked in the same run by
 // osgUtil::LineSegmentIntersector in two Group trees of fan-out 16, one built
 // over the boxes in random order and one in spatially coherent (Morton)
-// order; every pick of both must name the same nearest box as ours. Target:
-// at most 0.1 ms per pick, and four times faster than the coherent tree.
+// order. Every pick of both must name the same nearest box, by one rule for
+// both applied to the boxes each side reports hit: a box counts when the ray
+// passes through it clear of its edges and corners by kTouch (a ray that only
+// grazes an edge or a corner is a hit for one and a miss for another, as the
+// stage's pick widens the ray by its aperture and the intersector does not);
+// the nearest is the one the ray enters first, boxes entered within
+// kTieDistance of each other going to the lower box index. The program fails
+// otherwise. Some rays aim at a box's corner or the middle of one of its
+// edges to put the rule to work. Target: at most 0.1 ms per pick, and four
+// times faster than the coherent tree.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
 #include "library/GFXToolkit.h"
@@ -59,7 +71,16 @@ constexpr int kGrid = 100;
 constexpr int kBoxes = kGrid * kGrid * kGrid;
 constexpr float kSpacing = 10.0f;
 constexpr int kWindow = 1024;
+// Picks: every fourth aims at a corner of its box, every fourth from the
+// third on at the middle of an edge, the others at the centre. Each corner
+// and edge is one the eye sees faces on both sides of, so the ray enters the
+// box there.
 constexpr int kPicks = 40;
+// Boxes entered closer together along the ray than this count as one
+// distance; a ray that passes within kTouch of a box's edges or corners only
+// grazes it.
+constexpr double kTieDistance = 1e-3;
+constexpr double kTouch = 0.05;
 const vec3<float> kEye{500.0f, -1800.0f, 500.0f};
 
 // Box i's centre.
@@ -131,7 +152,17 @@ struct Scene
         std::mt19937 rng(12346);
         std::uniform_int_distribution<int> pick(0, kBoxes - 1);
         for (int i = 0; i < kPicks; ++i)
-            targets.push_back(centres[size_t(pick(rng))]);
+        {
+            vec3<float> t = centres[size_t(pick(rng))];
+            // The corner nearest the eye, where the three faces the eye sees
+            // meet, and the middle of the edge between two of them.
+            const float sx = kEye.x < t.x ? -0.5f : 0.5f, sz = kEye.z < t.z ? -0.5f : 0.5f;
+            if (i % 4 == 0)
+                t = {t.x + sx, t.y - 0.5f, t.z + sz};
+            else if (i % 4 == 2)
+                t = {t.x, t.y - 0.5f, t.z + sz};
+            targets.push_back(t);
+        }
     }
 
     // The pick point (normalized device coordinates) of a world point.
@@ -145,7 +176,8 @@ struct Scene
     }
 
     // One pick through the target: the index of the nearest box hit, or -1.
-    int Pick(const vec3<float>& target)
+    // With `all`, the boxes of every hit go into `all` instead.
+    int Pick(const vec3<float>& target, std::vector<int>* all = nullptr)
     {
         const vec2<float> p = PickPoint(target);
         Objects::AutoPtr<Devices::PointRegion> region =
@@ -153,7 +185,7 @@ struct Scene
         Devices::IIntersectionList hits;
         Devices::SelectionContext context;
         context.level = Devices::eLevelObject;
-        context.options = 1; // nearest hit only
+        context.options = all ? 0u : 1u; // 1: nearest hit only
         Devices::AParameterSet& args = stage->Arguments();
         args[Objects::Intern(u"World")]->AsWorld(world.Get());
         args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());
@@ -162,6 +194,15 @@ struct Scene
         args[Objects::Intern(u"Selection Context")]->AsPointer(&context);
         if (!stage->Run(0.0, nullptr) || hits.Count() == 0)
             return -1;
+        if (all)
+        {
+            for (int h = 0; h < hits.Count(); ++h)
+            {
+                auto it = indexOf.find(hits[h]->HitNode());
+                all->push_back(it == indexOf.end() ? -1 : it->second);
+            }
+            return -1;
+        }
         auto it = indexOf.find(hits[0]->HitNode());
         return it == indexOf.end() ? -1 : it->second;
     }
@@ -173,8 +214,71 @@ Scene& TheScene()
     return *scene;
 }
 
+// Where the ray from the eye through `target` enters box `index` shrunk by
+// `inset` on every side (slab test), or -1 when it passes by.
+double EntryDistance(const Scene& scene, const vec3<float>& target, int index, double inset)
+{
+    if (index < 0)
+        return -1.0;
+    const double eye[3] = {kEye.x, kEye.y, kEye.z};
+    double dir[3] = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
+    const double length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    const vec3<float>& c = scene.centres[size_t(index)];
+    const double centre[3] = {c.x, c.y, c.z};
+    double enter = 0.0, leave = 1e30;
+    for (int k = 0; k < 3; ++k)
+    {
+        dir[k] /= length;
+        const double lo = centre[k] - 0.5 + inset, hi = centre[k] + 0.5 - inset;
+        if (std::fabs(dir[k]) < 1e-12)
+        {
+            if (eye[k] < lo || eye[k] > hi)
+                return -1.0;
+            continue;
+        }
+        double t0 = (lo - eye[k]) / dir[k], t1 = (hi - eye[k]) / dir[k];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave ? enter : -1.0;
+}
+
+// The nearest box of the boxes one side reports hit by a ray, by the rule
+// both sides are held to: of the boxes the ray passes through clear of their
+// edges and corners, the one it enters first, ties to the lower index; -1
+// for none.
+int NearestByRule(const Scene& scene, const vec3<float>& target, const std::vector<int>& hits)
+{
+    double nearest = 1e30;
+    for (int box : hits)
+        if (EntryDistance(scene, target, box, kTouch) >= 0.0)
+            nearest = std::min(nearest, EntryDistance(scene, target, box, 0.0));
+    int best = -1;
+    for (int box : hits)
+        if (EntryDistance(scene, target, box, kTouch) >= 0.0 &&
+            EntryDistance(scene, target, box, 0.0) <= nearest + kTieDistance && (best < 0 || box < best))
+            best = box;
+    return best;
+}
+
+// Whether a nearest-only answer agrees with the rule's box: it is that box,
+// or a box the ray only grazes in front of it.
+bool NearestAgrees(const Scene& scene, const vec3<float>& target, int answer, int rule)
+{
+    if (answer == rule)
+        return true;
+    const double grazed = EntryDistance(scene, target, answer, -kTouch);
+    return grazed >= 0.0 && EntryDistance(scene, target, answer, kTouch) < 0.0 &&
+           (rule < 0 || grazed <= EntryDistance(scene, target, rule, 0.0) + kTieDistance);
+}
+
 double gOursMs = 0.0;
 std::vector<int> gOursHits;
+// The nearest box of every pick by the rule, from all of the stage's hits.
+std::vector<int> gOursByRule;
+int gOursNearestAgree = 0;
 
 // The nearest box of every pick, as the selection stage finds it.
 const std::vector<int>& OursHits()
@@ -183,7 +287,21 @@ const std::vector<int>& OursHits()
     {
         Scene& scene = TheScene();
         for (int i = 0; i < kPicks; ++i)
+        {
             gOursHits.push_back(scene.Pick(scene.targets[size_t(i)]));
+            std::vector<int> all;
+            scene.Pick(scene.targets[size_t(i)], &all);
+            gOursByRule.push_back(NearestByRule(scene, scene.targets[size_t(i)], all));
+            gOursNearestAgree +=
+                NearestAgrees(scene, scene.targets[size_t(i)], gOursHits.back(), gOursByRule.back()) ? 1 : 0;
+        }
+        // The measured nearest-only pick must answer what the rule picks
+        // from all of its hits.
+        BenchSupport::SameWork::Check("selection stage, nearest only against all hits",
+                                      gOursNearestAgree == kPicks,
+                                      "nearest-only picks naming the rule's nearest box (or a box grazed "
+                                      "in front of it): %d of %d",
+                                      gOursNearestAgree, kPicks);
     }
     return gOursHits;
 }
@@ -261,7 +379,10 @@ OsgTree BuildOsgTree(const std::vector<vec3<float>>& centres, const std::vector<
     return tree;
 }
 
-int OsgPick(const OsgTree& tree, const vec3<float>& target)
+// One pick through the target: the index of the first box on the segment,
+// or -1. With `all`, every hit goes into `hits` as (box index, distance from
+// the eye) instead.
+int OsgPick(const OsgTree& tree, const vec3<float>& target, std::vector<int>* all = nullptr)
 {
     const osg::Vec3d eye(kEye.x, kEye.y, kEye.z);
     osg::Vec3d dir = osg::Vec3d(target.x, target.y, target.z) - eye;
@@ -272,13 +393,23 @@ int OsgPick(const OsgTree& tree, const vec3<float>& target)
     tree.root->accept(iv);
     if (!lsi->containsIntersections())
         return -1;
-    for (const osg::Node* n : lsi->getFirstIntersection().nodePath)
+    auto boxOf = [&](const osgUtil::LineSegmentIntersector::Intersection& hit)
     {
-        auto it = tree.indexOf.find(n);
-        if (it != tree.indexOf.end())
-            return it->second;
+        for (const osg::Node* n : hit.nodePath)
+        {
+            auto it = tree.indexOf.find(n);
+            if (it != tree.indexOf.end())
+                return it->second;
+        }
+        return -1;
+    };
+    if (all)
+    {
+        for (const auto& hit : lsi->getIntersections())
+            all->push_back(boxOf(hit));
+        return -1;
     }
-    return -1;
+    return boxOf(lsi->getFirstIntersection());
 }
 
 double gOsgMs[2] = {0.0, 0.0};
@@ -296,9 +427,30 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     if (which == 0)
         std::shuffle(order.begin(), order.end(), std::mt19937(12345));
     const OsgTree tree = BuildOsgTree(scene.centres, order);
+    // Both sides' nearest box by the one rule, from all of their hits.
+    OursHits();
     gOsgAgree[which] = 0;
+    int firstDiffering = -1;
     for (int i = 0; i < kPicks; ++i)
-        gOsgAgree[which] += OsgPick(tree, scene.targets[size_t(i)]) == OursHits()[size_t(i)] ? 1 : 0;
+    {
+        std::vector<int> all;
+        OsgPick(tree, scene.targets[size_t(i)], &all);
+        if (NearestByRule(scene, scene.targets[size_t(i)], all) == gOursByRule[size_t(i)])
+            ++gOsgAgree[which];
+        else if (firstDiffering < 0)
+            firstDiffering = i;
+    }
+    const char* names[2] = {"random-order tree", "coherent tree"};
+    if (!BenchSupport::SameWork::Check(
+            (std::string("selection stage against osgUtil::LineSegmentIntersector, ") + names[which]).c_str(),
+            gOsgAgree[which] == kPicks,
+            "picks naming the same nearest box (the first entered clear of edges and corners by %g, ties "
+            "within %g to the lower index): %d of %d, first differing pick %d",
+            kTouch, kTieDistance, gOsgAgree[which], kPicks, firstDiffering))
+    {
+        state.SkipWithError("a pick named a different nearest box than the selection stage's");
+        return;
+    }
     std::vector<double> perPick;
     for (auto _ : state)
     {
@@ -346,5 +498,5 @@ int main(int argc, char** argv)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4)\n", gOsgMs[1] / gOursMs);
 #endif
     }
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -8,7 +8,9 @@
 // random order, seen from the centre of the cube along +x with the field of
 // view that puts a tenth of them in view. With OpenSceneGraph installed, the
 // same boxes as its Group trees are culled by its SceneView in the same run,
-// and the ratios of the two are printed last.
+// and the ratios of the two are printed last. Both must hand over the same
+// boxes (by index), and serial and parallel passes the same items: the
+// program fails otherwise.
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -19,8 +21,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +49,7 @@
 
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 #include "platform/objects/model/AutoPtr.h"
 
 #if VYX_HAVE_OSG
@@ -76,6 +82,31 @@ void CountDraw(Devices::ADrawContext&, const Devices::EffectInstance&)
     ++*mine;
 }
 
+// While set, items drawn record their box index per thread (checking passes
+// only; measured passes leave it clear).
+bool gRecordDrawn = false;
+tbb::enumerable_thread_specific<std::vector<int>> gDrawn;
+
+// An item that knows the index of its box, so that a checking pass can say
+// which boxes it drew, not only how many.
+class IndexedItem : public Devices::RenderItem
+{
+public:
+    IndexedItem(Devices::EffectInstance* instance, int index)
+        : Devices::RenderItem(instance, nullptr, &CountDraw), mIndex(index)
+    {
+    }
+    void Draw(Devices::ADrawContext& context, bool flag = false) override
+    {
+        if (gRecordDrawn)
+            gDrawn.local().push_back(mIndex);
+        Devices::RenderItem::Draw(context, flag);
+    }
+
+private:
+    int mIndex;
+};
+
 // A draw context on a quiet recording device, a camera and a BSP world of
 // geometry nodes that draw through the counting callback; the scenes live
 // until the program ends.
@@ -85,6 +116,7 @@ struct PassScene
     Devices::ADrawContext* dc = nullptr;
     BSPWorld* world = nullptr;
     Devices::EffectInstance* instance = nullptr;
+    int boxes = 0;
 
     PassScene(int width, int height)
     {
@@ -107,7 +139,7 @@ struct PassScene
     void AddBox(Objects::SBox3 box)
     {
         auto* node = new GeometryNode();
-        node->RenderItem(new Devices::RenderItem(instance, nullptr, &CountDraw));
+        node->RenderItem(new IndexedItem(instance, boxes++));
         node->WorldBox(box);
         world->Add(node);
     }
@@ -188,6 +220,40 @@ long Pass(PassScene& scene, APipeline& pipeline)
     return drawn;
 }
 
+// The sorted indices of the boxes one pass draws.
+std::vector<int> DrawnBoxes(PassScene& scene, APipeline& pipeline)
+{
+    for (std::vector<int>& d : gDrawn)
+        d.clear();
+    gRecordDrawn = true;
+    Pass(scene, pipeline);
+    gRecordDrawn = false;
+    std::vector<int> all;
+    for (const std::vector<int>& d : gDrawn)
+        all.insert(all.end(), d.begin(), d.end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// How two sorted sets of box indices differ: the count of each side's boxes
+// the other lacks, and a first such box.
+struct SetDifference
+{
+    size_t onlyFirst = 0, onlySecond = 0;
+    int example = -1;
+};
+SetDifference Compare(const std::vector<int>& first, const std::vector<int>& second)
+{
+    std::vector<int> a, b;
+    std::set_difference(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(a));
+    std::set_difference(second.begin(), second.end(), first.begin(), first.end(), std::back_inserter(b));
+    SetDifference d;
+    d.onlyFirst = a.size();
+    d.onlySecond = b.size();
+    d.example = !a.empty() ? a.front() : !b.empty() ? b.front() : -1;
+    return d;
+}
+
 ListOfAgents* MakeStandardList()
 {
     return MakeList(kStandardList);
@@ -201,8 +267,9 @@ ListOfAgents* MakeDrawAgentList()
 // meet the same load from the rest of the machine, and keeps the best time of
 // each.
 // With `arenaThreads`, parallel passes run in an arena of that many threads.
-void RunPair(benchmark::State& state, PassScene& scene, ListOfAgents* (*makeList)(), Figures& serial,
-             Figures& parallel, int arenaThreads = 0)
+// `what` names the pass in the line that states its check.
+void RunPair(benchmark::State& state, const char* what, PassScene& scene, ListOfAgents* (*makeList)(),
+             Figures& serial, Figures& parallel, int arenaThreads = 0)
 {
     APipeline pipelines[2];
     Figures* out[2] = {&serial, &parallel};
@@ -225,12 +292,25 @@ void RunPair(benchmark::State& state, PassScene& scene, ListOfAgents* (*makeList
         return Pass(scene, pipeline);
     };
     // The first passes split the tree's cells and warm the pools; both modes
-    // must draw the same items.
+    // must draw the same boxes.
     serial.draws = pass(pipelines[0]);
     parallel.draws = pass(pipelines[1]);
-    if (serial.draws != parallel.draws)
+    const std::vector<int> serialBoxes = DrawnBoxes(scene, pipelines[0]);
+    std::vector<int> parallelBoxes;
+    if (arena)
+        arena->execute([&] { parallelBoxes = DrawnBoxes(scene, pipelines[1]); });
+    else
+        parallelBoxes = DrawnBoxes(scene, pipelines[1]);
+    const SetDifference d = Compare(serialBoxes, parallelBoxes);
+    const bool same = serial.draws == parallel.draws && d.onlyFirst == 0 && d.onlySecond == 0 &&
+                      size_t(serial.draws) == serialBoxes.size();
+    if (!BenchSupport::SameWork::Check(
+            what, same,
+            "boxes drawn, by index: %zu serial, %zu parallel, %zu only serial, %zu only parallel, first "
+            "differing box %d",
+            serialBoxes.size(), parallelBoxes.size(), d.onlyFirst, d.onlySecond, d.example))
     {
-        state.SkipWithError("serial and parallel passes drew different numbers of items");
+        state.SkipWithError("serial and parallel passes drew different boxes");
         return;
     }
     BenchSupport::PairedTimes times;
@@ -257,11 +337,11 @@ void RunPair(benchmark::State& state, PassScene& scene, ListOfAgents* (*makeList
 
 void BM_Culled(benchmark::State& s)
 {
-    RunPair(s, TheScene(), MakeStandardList, gCulledSerial, gCulledParallel);
+    RunPair(s, "culled pass, grid", TheScene(), MakeStandardList, gCulledSerial, gCulledParallel);
 }
 void BM_DrawAgentOnly(benchmark::State& s)
 {
-    RunPair(s, TheScene(), MakeDrawAgentList, gBaselineSerial, gBaselineParallel);
+    RunPair(s, "draw agent alone, grid", TheScene(), MakeDrawAgentList, gBaselineSerial, gBaselineParallel);
 }
 
 void BM_CulledOnTargetProcessors(benchmark::State& s)
@@ -271,7 +351,8 @@ void BM_CulledOnTargetProcessors(benchmark::State& s)
         s.SkipWithError("no more processors than the target's: the culled pass above is the figure");
         return;
     }
-    RunPair(s, TheScene(), MakeStandardList, gCulledSerial8, gCulledParallel8, kTargetProcessors);
+    RunPair(s, "culled pass, grid, 8 threads", TheScene(), MakeStandardList, gCulledSerial8, gCulledParallel8,
+            kTargetProcessors);
 }
 
 // What this machine's processors deliver together, as a reference for the
@@ -444,7 +525,7 @@ Figures gAnchorSerial, gAnchorParallel;
 void BM_AnchorCulled(benchmark::State& s)
 {
     AnchorScene& scene = TheAnchorScene();
-    RunPair(s, scene, MakeAnchorList, gAnchorSerial, gAnchorParallel);
+    RunPair(s, "culled pass, OpenSceneGraph's scene", scene, MakeAnchorList, gAnchorSerial, gAnchorParallel);
 }
 
 #if VYX_HAVE_OSG
@@ -488,18 +569,25 @@ unsigned MortonCode(const vec3<float>& p)
     return ExpandBits(q(p.x)) * 4 + ExpandBits(q(p.y)) * 2 + ExpandBits(q(p.z));
 }
 
-osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree)
+// The tree, and the index of the box (in the order the boxes are made, as
+// in the library's world) each drawable draws.
+osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree,
+                                      std::unordered_map<const osg::Drawable*, int>& indexOf)
 {
-    std::vector<vec3<float>> positions = AnchorPositions();
+    const std::vector<vec3<float>> made = AnchorPositions();
+    std::vector<int> order(made.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
     if (tree.morton)
     {
-        std::vector<std::pair<unsigned, vec3<float>>> keyed(positions.size());
-        for (size_t i = 0; i < positions.size(); ++i)
-            keyed[i] = {MortonCode(positions[i]), positions[i]};
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < positions.size(); ++i)
-            positions[i] = keyed[i].second;
+        std::vector<unsigned> keys(made.size());
+        for (size_t i = 0; i < made.size(); ++i)
+            keys[i] = MortonCode(made[i]);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     }
+    indexOf.clear();
+    indexOf.reserve(made.size());
     static const float corners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
                                         {-.5f, .5f, -.5f},  {-.5f, -.5f, .5f}, {.5f, -.5f, .5f},
                                         {.5f, .5f, .5f},    {-.5f, .5f, .5f}};
@@ -511,11 +599,13 @@ osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree)
     osg::ref_ptr<osg::DrawElementsUShort> sharedIndices =
         new osg::DrawElementsUShort(GL_TRIANGLES, 36, indices);
     std::vector<osg::ref_ptr<osg::Node>> level;
-    level.reserve(positions.size());
-    for (const vec3<float>& p : positions)
+    level.reserve(order.size());
+    for (int index : order)
     {
+        const vec3<float>& p = made[size_t(index)];
         const osg::Vec3 at(p.x, p.y, p.z);
         auto* geometry = new osg::Geometry;
+        indexOf[geometry] = index;
         if (tree.transforms)
             geometry->setVertexArray(sharedVertices.get());
         else
@@ -553,14 +643,16 @@ osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree)
     return level[0]->asGroup();
 }
 
-size_t LeavesOf(const osgUtil::RenderBin* bin)
+// The drawables a cull handed over, in every bin of the render stage.
+void LeavesOf(const osgUtil::RenderBin* bin, std::vector<const osg::Drawable*>& out)
 {
-    size_t n = bin->getRenderLeafList().size();
+    for (const osgUtil::RenderLeaf* leaf : bin->getRenderLeafList())
+        out.push_back(&*leaf->_drawable);
     for (const osgUtil::StateGraph* graph : bin->getStateGraphList())
-        n += graph->_leaves.size();
+        for (const auto& leaf : graph->_leaves)
+            out.push_back(&*leaf->_drawable);
     for (const auto& child : bin->getRenderBinList())
-        n += LeavesOf(child.second.get());
-    return n;
+        LeavesOf(child.second.get(), out);
 }
 
 void BM_OsgCull(benchmark::State& state)
@@ -568,7 +660,8 @@ void BM_OsgCull(benchmark::State& state)
     OsgTree& tree = gOsgTrees[state.range(0)];
     AnchorScene& scene = TheAnchorScene();
     osg::setNotifyLevel(osg::WARN);
-    osg::ref_ptr<osg::Group> root = BuildOsgTree(tree);
+    std::unordered_map<const osg::Drawable*, int> indexOf;
+    osg::ref_ptr<osg::Group> root = BuildOsgTree(tree, indexOf);
     root->getBound();
     // The cull as OpenSceneGraph's viewer runs it, on the scene's camera.
     osg::ref_ptr<osgUtil::SceneView> view = new osgUtil::SceneView;
@@ -591,11 +684,36 @@ void BM_OsgCull(benchmark::State& state)
         view->cull();
     };
     cull();
-    tree.inView = LeavesOf(view->getRenderStage());
+    std::vector<const osg::Drawable*> leaves;
+    LeavesOf(view->getRenderStage(), leaves);
+    tree.inView = leaves.size();
+    std::vector<int> osgBoxes;
+    osgBoxes.reserve(leaves.size());
+    for (const osg::Drawable* d : leaves)
+    {
+        auto it = indexOf.find(d);
+        osgBoxes.push_back(it == indexOf.end() ? -1 : it->second);
+    }
+    std::sort(osgBoxes.begin(), osgBoxes.end());
 
     APipeline pipeline;
     pipeline.Agents(MakeAnchorList());
     const long drawn = Pass(scene, pipeline);
+    // Both must hand over the same boxes, each once.
+    const std::vector<int> ourBoxes = DrawnBoxes(scene, pipeline);
+    const SetDifference d = Compare(ourBoxes, osgBoxes);
+    const bool once = std::adjacent_find(ourBoxes.begin(), ourBoxes.end()) == ourBoxes.end() &&
+                      std::adjacent_find(osgBoxes.begin(), osgBoxes.end()) == osgBoxes.end();
+    if (!BenchSupport::SameWork::Check(
+            (std::string("culled pass against OpenSceneGraph's cull, ") + tree.name).c_str(),
+            once && d.onlyFirst == 0 && d.onlySecond == 0 && size_t(drawn) == ourBoxes.size(),
+            "boxes handed over, by index: %zu ours, %zu OpenSceneGraph's, %zu only ours, %zu only "
+            "OpenSceneGraph's, first differing box %d, each once: %s",
+            ourBoxes.size(), osgBoxes.size(), d.onlyFirst, d.onlySecond, d.example, once ? "yes" : "no"))
+    {
+        state.SkipWithError("the culled pass and OpenSceneGraph's cull handed over different boxes");
+        return;
+    }
     BenchSupport::PairedTimes times;
     if (!BenchSupport::MeasurePairs(
             state, 3, true,
@@ -707,5 +825,5 @@ int main(int argc, char** argv)
 #endif
     }
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -29,6 +29,7 @@
 
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -185,20 +186,23 @@ void RunPair(benchmark::State& state, bool flat)
             flat ? static_cast<Objects::IWorld*>(scene.flat) : scene.world);
     };
     // The first passes split the tree's cells and warm the state pools; they
-    // also check that every node is visited once.
-    for (APipeline& pipeline : pipelines)
+    // also check that both modes visit every node.
+    long visited[2] = {0, 0};
+    for (int mode = 0; mode < 2; ++mode)
     {
         for (long& v : gVisited)
             v = 0;
-        pass(pipeline);
-        long visited = 0;
+        pass(pipelines[mode]);
         for (long v : gVisited)
-            visited += v;
-        if (visited != kNodes)
-        {
-            state.SkipWithError("a pass did not visit every node once");
-            return;
-        }
+            visited[mode] += v;
+    }
+    if (!BenchSupport::SameWork::Check(
+            flat ? "serial against parallel pass, nodes in the order made" : "serial against parallel pass",
+            visited[0] == kNodes && visited[1] == kNodes, "visits of all %d nodes: %ld serial, %ld parallel",
+            kNodes, visited[0], visited[1]))
+    {
+        state.SkipWithError("a pass did not visit every node once");
+        return;
     }
     BenchSupport::PairedTimes times;
     if (!BenchSupport::MeasurePairs(
@@ -352,5 +356,5 @@ int main(int argc, char** argv)
             std::printf("  the BSP pass's speed-up is %.2f of the floor's\n", gSpeedup / speedup);
     }
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/SameWork.h"
+
 namespace
 {
 using namespace Vyx::Tarvik;
@@ -295,14 +297,22 @@ private:
             return;
         std::printf("%s: contour fill %.2f us/set, GLU tessellator %.2f us/set, ratio %.3f %s\n", what,
                     ours->second * 1e6, glu->second * 1e6, ours->second / glu->second, target);
+        // Both must cover the same area.
         auto oursArea = mArea.find(oursName);
         auto gluArea = mArea.find(gluName);
-        if (oursArea != mArea.end() && gluArea != mArea.end() && gluArea->second > 0.0)
-            std::printf("    covered area per set: contour fill %.1f, GLU tessellator %.1f, relative "
-                        "difference %.2g\n",
-                        oursArea->second, gluArea->second,
-                        std::fabs(oursArea->second - gluArea->second) / gluArea->second);
+        const bool measured = oursArea != mArea.end() && gluArea != mArea.end() && gluArea->second > 0.0;
+        const double difference =
+            measured ? std::fabs(oursArea->second - gluArea->second) / gluArea->second : 0.0;
+        BenchSupport::SameWork::Check(
+            (std::string("contour fill against the GLU tessellator, ") + what).c_str(),
+            measured && difference <= kAreaTolerance,
+            "area covered per set: %.1f ours, %.1f GLU's, relative difference %.2g (at most %.0e)",
+            measured ? oursArea->second : 0.0, measured ? gluArea->second : 0.0, difference, kAreaTolerance);
     }
+
+    // The relative difference of the covered areas that still counts as the
+    // same fill (the two sum their triangles in different orders).
+    static constexpr double kAreaTolerance = 1e-4;
 
     std::map<std::string, double> mPerSet; // seconds per set
     std::map<std::string, double> mArea;   // covered area per set
@@ -318,5 +328,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

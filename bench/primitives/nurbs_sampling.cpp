@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/objects/containers/Lists.h"
@@ -173,6 +174,20 @@ void BM_NurbsSamplingAgainstGlu(benchmark::State& state)
     }
     gOurVertices = work.OurVerticesPerCurve();
     gGluVertices = work.GluVerticesPerCurve();
+    // GLU samples span by span at the same step along the domain, each span's
+    // steps rounded up and its first point repeated: that many vertices, and
+    // ours exactly the samples asked for.
+    constexpr int kSpans = kControlPoints - kDegree;
+    constexpr int kGluVertices = kSpans * ((kSamples - 1 + kSpans - 1) / kSpans + 1);
+    if (!BenchSupport::SameWork::Check(
+            "NurbsCurve against GLU's NURBS tessellator",
+            gOurVertices == kSamples && gGluVertices == kGluVertices,
+            "vertices per curve: %.0f ours (%d asked for), %.0f GLU's (%d span by span)", gOurVertices,
+            kSamples, gGluVertices, kGluVertices))
+    {
+        state.SkipWithError("the two samplings made different numbers of vertices");
+        return;
+    }
     state.counters["ours_us_per_curve"] = gTimes.best[0] / kCurves * 1e6;
     state.counters["glu_us_per_curve"] = gTimes.best[1] / kCurves * 1e6;
     state.counters["ratio"] = gTimes.speedup;
@@ -196,5 +211,5 @@ int main(int argc, char** argv)
             "passes);\nratio of time per pass, median over paired passes: %.3f (target at most 0.5)\n",
             gOurVertices, gGluVertices, gTimes.best[0] / kCurves * 1e6, gTimes.best[1] / kCurves * 1e6,
             gTimes.speedup);
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

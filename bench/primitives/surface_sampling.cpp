@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -306,6 +307,15 @@ void BM_SpheresAgainstShapeDrawable(benchmark::State& state)
     }
     gSphereVertices[0] = work.OurVertices();
     gSphereVertices[1] = work.OsgVertices();
+#if VYX_HAVE_OSG
+    if (!BenchSupport::SameWork::Check(
+            "Sphere against osg::ShapeDrawable", gSphereVertices[0] == gSphereVertices[1],
+            "vertices per sphere: %.0f ours, %.0f OpenSceneGraph's", gSphereVertices[0], gSphereVertices[1]))
+    {
+        state.SkipWithError("the two spheres have different numbers of vertices");
+        return;
+    }
+#endif
     state.counters["ours_us_per_sphere"] = gSphereTimes.best[0] / kSpheres * 1e6;
     state.counters["osg_us_per_sphere"] = gSphereTimes.best[1] / kSpheres * 1e6;
 }
@@ -321,6 +331,13 @@ void BM_NurbsSurfacesAgainstGlu(benchmark::State& state)
     }
     gNurbsVertices[0] = work.OurVertices();
     gNurbsVertices[1] = work.GluVertices();
+    if (!BenchSupport::SameWork::Check(
+            "NurbsSurface against GLU's NURBS tessellator", gNurbsVertices[0] == gNurbsVertices[1],
+            "vertices per surface: %.0f ours, %.0f GLU's", gNurbsVertices[0], gNurbsVertices[1]))
+    {
+        state.SkipWithError("the two samplings made different numbers of vertices");
+        return;
+    }
     state.counters["ours_us_per_surface"] = gNurbsTimes.best[0] / kSurfaces * 1e6;
     state.counters["glu_us_per_surface"] = gNurbsTimes.best[1] / kSurfaces * 1e6;
 }
@@ -415,5 +432,5 @@ int main(int argc, char** argv)
         std::printf("\nrealization pass over %d sphere nodes sharing one shape (%.0f vertices each): %.3f "
                     "us/node (best pass)\n",
                     kSpheres, gNodeVertices, gNodePass / kSpheres * 1e6);
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

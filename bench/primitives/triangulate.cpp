@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/SameWork.h"
+
 namespace
 {
 using Vyx::vec3;
@@ -147,21 +149,22 @@ void BM_TriangulateVsGlu(benchmark::State& state)
     GluSink sink;
 
     // Both must fill the whole outline: n - 2 triangles of the same area.
-    if (!FillTriangulate(outline, result) || result.Count() != 3 * (n - 2))
-    {
-        gluDeleteTess(tess);
-        state.SkipWithError("Triangulate did not fill the outline");
-        return;
-    }
+    const bool filled = FillTriangulate(outline, result) && result.Count() == 3 * (n - 2);
     std::vector<float> oursXY;
     for (int i = 0; i < result.Count(); ++i)
         oursXY.insert(oursXY.end(), {result[i].x, result[i].y});
     FillGlu(tess, coords, sink);
     const double oursArea = Area(oursXY), gluArea = Area(sink.xy);
-    if (std::fabs(oursArea - gluArea) > 1e-4 * std::fabs(gluArea))
+    const std::string what =
+        std::string("Triangulate against the GLU tessellator, ") + ShapeName(shape) + " " + std::to_string(n);
+    if (!BenchSupport::SameWork::Check(
+            what.c_str(), filled && std::fabs(oursArea - gluArea) <= 1e-4 * std::fabs(gluArea),
+            "triangles filling the outline: %d ours, %zu GLU's (%d expected), area %.6g and %.6g",
+            result.Count() / 3, sink.xy.size() / 6, n - 2, oursArea, gluArea))
     {
         gluDeleteTess(tess);
-        state.SkipWithError("the two fills cover different areas");
+        state.SkipWithError(filled ? "the two fills cover different areas"
+                                   : "Triangulate did not fill the outline");
         return;
     }
 
@@ -252,5 +255,5 @@ int main(int argc, char** argv)
             std::printf("%-9s: Triangulate %.3f us, GLU %.3f us, ratio %.3f (target %s)\n", key.c_str(),
                         f.ours * 1e6, f.glu * 1e6, f.ratio, n <= 32 ? "at most 0.5" : "below 1");
         }
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

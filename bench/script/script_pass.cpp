@@ -34,6 +34,7 @@
 
 #include "bench/GridScenes.h"
 #include "bench/PairedRuns.h"
+#include "bench/SameWork.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics;
@@ -217,6 +218,30 @@ void BM_ScriptAgainstDirect(benchmark::State& state)
     // Settling batches, unmeasured.
     batch(0);
     batch(1);
+    // One run of each must make the same device calls.
+    device->ClearLog();
+    interpreter.RenderFragment(script.Get());
+    const std::vector<std::string> scriptCalls = device->Log();
+    device->ClearLog();
+    direct.Run();
+    const std::vector<std::string> directCalls = device->Log();
+    size_t differing = 0;
+    while (differing < scriptCalls.size() && differing < directCalls.size() &&
+           scriptCalls[differing] == directCalls[differing])
+        ++differing;
+    const bool same = scriptCalls == directCalls;
+    if (!BenchSupport::SameWork::Check(
+            "script against direct calls", same,
+            "device calls of one run: %zu by the script, %zu direct, first differing call %s",
+            scriptCalls.size(), directCalls.size(),
+            same ? "none"
+                 : (differing < scriptCalls.size() ? scriptCalls[differing]
+                                                   : directCalls[differing] + " (direct only)")
+                       .c_str()))
+    {
+        state.SkipWithError("the script and the direct calls made different device calls");
+        return;
+    }
     for (auto _ : state)
     {
         const double s = batch(0);
@@ -314,5 +339,5 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
     Graphics::GFXToolkit::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -46,6 +47,7 @@
 #include <osg/Geometry>
 #include <osg/Group>
 #include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 #endif
@@ -193,6 +195,10 @@ int CountNodes(Objects::IWorld* world)
     return count;
 }
 
+// The box meshes each load brought back, by format: both must bring back
+// every node's.
+std::map<std::string, long> gLoaded;
+
 void SaveVyx(benchmark::State& state)
 {
     VyxScene& scene = Scene();
@@ -239,6 +245,7 @@ void LoadVyx(benchmark::State& state)
             std::fprintf(stderr, "Load/vyx %.3f s\n", seconds);
             NoteMemory("2 after Load/vyx (loaded world held)");
         }
+        gLoaded["vyx"] = loaded;
         if (loaded != NodeCount())
         {
             state.SkipWithError("the loaded world does not hold every node");
@@ -250,6 +257,19 @@ void LoadVyx(benchmark::State& state)
 }
 
 #if VYX_HAVE_OSG
+// Counts the drawables of a loaded scene's Geodes.
+class DrawableCounter : public osg::NodeVisitor
+{
+public:
+    DrawableCounter() : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geode& geode) override
+    {
+        count += long(geode.getNumDrawables());
+        traverse(geode);
+    }
+    long count = 0;
+};
+
 osg::ref_ptr<osg::Group> OsgScene()
 {
     osg::ref_ptr<osg::StateSet> shared = new osg::StateSet();
@@ -328,6 +348,9 @@ void LoadOsgb(benchmark::State& state)
                 state.SkipWithError("osgDB could not read the scene");
                 return;
             }
+            DrawableCounter counter;
+            root->accept(counter);
+            gLoaded["osgb"] = counter.count;
         }
         state.SetIterationTime(seconds);
         gSeconds["Load/osgb"] = seconds;
@@ -352,6 +375,13 @@ void PrintFigures()
             std::printf("%s: osgb / vyx per node = %.3f (target at least 1.5)\n", op,
                         gSeconds[osgb] / gSeconds[vyx]);
     }
+    // What was saved is checked by loading it back: both loads must hold
+    // every node's mesh.
+    if (gLoaded.count("vyx") && gLoaded.count("osgb"))
+        BenchSupport::SameWork::Check("scene package against osgb",
+                                      gLoaded["vyx"] == NodeCount() && gLoaded["osgb"] == NodeCount(),
+                                      "box meshes loaded back of %d: %ld from the package, %ld from osgb",
+                                      NodeCount(), gLoaded["vyx"], gLoaded["osgb"]);
 #else
     std::printf("OpenSceneGraph is not installed: no ratio.\n");
 #endif
@@ -382,5 +412,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::SameWork::Report();
 }
