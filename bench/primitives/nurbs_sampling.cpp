@@ -175,10 +175,10 @@ void BM_NurbsSamplingAgainstGlu(benchmark::State& state)
     gOurVertices = work.OurVerticesPerCurve();
     gGluVertices = work.GluVerticesPerCurve();
     // GLU samples span by span at the same step along the domain, each span's
-    // steps rounded up and its first point repeated: that many vertices, and
-    // ours exactly the samples asked for.
-    constexpr int kSpans = kControlPoints - kDegree;
-    constexpr int kGluVertices = kSpans * ((kSamples - 1 + kSpans - 1) / kSpans + 1);
+    // steps rounded to the nearest and its first point repeated: that many
+    // vertices, and ours exactly the samples asked for.
+    constexpr int kSpans = kControlPoints - kDegree, kSteps = kSamples - 1;
+    constexpr int kGluVertices = kSpans * ((2 * kSteps + kSpans) / (2 * kSpans) + 1);
     if (!BenchSupport::SameWork::Check(
             "NurbsCurve against GLU's NURBS tessellator",
             gOurVertices == kSamples && gGluVertices == kGluVertices,

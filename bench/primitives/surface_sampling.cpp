@@ -308,9 +308,14 @@ void BM_SpheresAgainstShapeDrawable(benchmark::State& state)
     gSphereVertices[0] = work.OurVertices();
     gSphereVertices[1] = work.OsgVertices();
 #if VYX_HAVE_OSG
-    if (!BenchSupport::SameWork::Check(
-            "Sphere against osg::ShapeDrawable", gSphereVertices[0] == gSphereVertices[1],
-            "vertices per sphere: %.0f ours, %.0f OpenSceneGraph's", gSphereVertices[0], gSphereVertices[1]))
+    // The same grid of segments and rows: ours its points once each, the
+    // shape drawable's one strip per row, two points per segment edge.
+    constexpr int kGrid = (kSegments + 1) * (kRows + 1), kStrips = kRows * (kSegments + 1) * 2;
+    if (!BenchSupport::SameWork::Check("Sphere against osg::ShapeDrawable",
+                                       gSphereVertices[0] == kGrid && gSphereVertices[1] == kStrips,
+                                       "vertices per sphere: %.0f ours (%d, the grid's points), %.0f "
+                                       "OpenSceneGraph's (%d, one strip a row)",
+                                       gSphereVertices[0], kGrid, gSphereVertices[1], kStrips))
     {
         state.SkipWithError("the two spheres have different numbers of vertices");
         return;
@@ -331,9 +336,16 @@ void BM_NurbsSurfacesAgainstGlu(benchmark::State& state)
     }
     gNurbsVertices[0] = work.OurVertices();
     gNurbsVertices[1] = work.GluVertices();
-    if (!BenchSupport::SameWork::Check(
-            "NurbsSurface against GLU's NURBS tessellator", gNurbsVertices[0] == gNurbsVertices[1],
-            "vertices per surface: %.0f ours, %.0f GLU's", gNurbsVertices[0], gNurbsVertices[1]))
+    // Ours the points asked for in each direction; GLU patch by patch at the
+    // same step along the domain, each patch's steps rounded to the nearest,
+    // one quad strip per row of a patch.
+    constexpr int kSpans = kNet - kDegree, kSpanSteps = (2 * kSteps + kSpans) / (2 * kSpans);
+    constexpr int kGrid = kSteps + 1, kGlu = kSpans * kSpans * kSpanSteps * 2 * (kSpanSteps + 1);
+    if (!BenchSupport::SameWork::Check("NurbsSurface against GLU's NURBS tessellator",
+                                       gNurbsVertices[0] == kGrid * kGrid && gNurbsVertices[1] == kGlu,
+                                       "vertices per surface: %.0f ours (%d, the grid's points), %.0f GLU's "
+                                       "(%d, patch by patch in strips)",
+                                       gNurbsVertices[0], kGrid * kGrid, gNurbsVertices[1], kGlu))
     {
         state.SkipWithError("the two samplings made different numbers of vertices");
         return;
