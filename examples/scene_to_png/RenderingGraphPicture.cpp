@@ -47,8 +47,8 @@ Outcome DrawRenderingGraph(Host& host)
     Objects::AutoPtr<AFragment> graph = Utilities::ScriptFragmentHelper::MakeRenderingGraph(&state);
     if (!graph)
         return {false, "the default build state gives no rendering graph"};
-    ATarget* target = device->Caches().Targets().AcquireTarget(host.width, host.height,
-                                                               Objects::EFORMAT_R8G8B8A8_UNORM);
+    ATarget* target =
+        device->Caches().Targets().AcquireTarget(host.width, host.height, Objects::EFORMAT_R8G8B8A8_UNORM);
     if (!target)
         return {false, "no target for the rendering graph"};
     Graphics::ScriptInterpreter interpreter(dc.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);

@@ -51,8 +51,8 @@ void Warn(const std::string& text)
 void Refuse(const std::string& warning)
 {
     Warn(warning);
-    Objects::ObjModel::Error("The script fragment cannot be read from its XML text.", nullptr, nullptr, nullptr,
-                             0);
+    Objects::ObjModel::Error("The script fragment cannot be read from its XML text.", nullptr, nullptr,
+                             nullptr, 0);
 }
 
 // Commands that are written and read without attributes.
@@ -262,7 +262,8 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
     std::string problem;
     if (!Objects::CheckXMLText(text.Text(), &problem))
     {
-        Warn("The script fragment's XML text cannot be read: " + problem);
+        const std::string message = "The script fragment's XML text cannot be read: " + problem;
+        Objects::ObjModel::Error(message.c_str(), nullptr, nullptr, nullptr, 0);
         return false;
     }
     TiXmlDocument document;
@@ -306,8 +307,8 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
         int featureLevel = 0;
         if (!Devices::ReadStoredNumber(level, std::numeric_limits<int>::max(), featureLevel))
         {
-            Warn("The feature level of the script fragment " + fragmentName +
-                 " is not a number a level can hold.");
+            Refuse("The feature level of the script fragment " + fragmentName +
+                   " is not a number a level can hold.");
             return false;
         }
         FeatureLevel(featureLevel);
@@ -334,19 +335,19 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                 if (!name)
                 {
                     Refuse("The name of the input parameter int the script fragment is not set in the XML "
-                         "file.");
+                           "file.");
                     return false;
                 }
                 const int paramType = Devices::StringAToParamType(p->Value());
                 if (paramType < 0)
                 {
-                    Warn("The input " + std::string(name) + " of the script fragment " + fragmentName +
-                         " has an unknown type: " + p->Value());
+                    Refuse("The input " + std::string(name) + " of the script fragment " + fragmentName +
+                           " has an unknown type: " + p->Value());
                     return false;
                 }
                 if (FindInputFromName(Wide(name)))
                 {
-                    Warn("Two inputs of the script fragment " + fragmentName + " are named " + name + ".");
+                    Refuse("Two inputs of the script fragment " + fragmentName + " are named " + name + ".");
                     return false;
                 }
                 int size = 0;
@@ -363,9 +364,9 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                     {
                         if (!Devices::ReadStoredNumber(av, Devices::kMaxStoredArraySize, size))
                         {
-                            Warn("The size of input " + std::string(name) + " of the script fragment " +
-                                 fragmentName + " is not a number up to " +
-                                 std::to_string(Devices::kMaxStoredArraySize) + ".");
+                            Refuse("The size of input " + std::string(name) + " of the script fragment " +
+                                   fragmentName + " is not a number up to " +
+                                   std::to_string(Devices::kMaxStoredArraySize) + ".");
                             return false;
                         }
                     }
@@ -462,8 +463,8 @@ bool ScriptFragment::ReadXML(StringBuilderA& text)
                     const int outType = Devices::StringAToParamType(o->Value());
                     if (outType < 0)
                     {
-                        Warn("The output " + std::string(first->Value()) + " of the script fragment " +
-                             fragmentName + " has an unknown type: " + o->Value());
+                        Refuse("The output " + std::string(first->Value()) + " of the script fragment " +
+                               fragmentName + " has an unknown type: " + o->Value());
                         return false;
                     }
                     output = new Devices::OutParameter(this, name, outType);
