@@ -276,7 +276,7 @@ Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext&
     {
         vec4<float> c;
         ConvertColor(stroke->color, c);
-        solid->Color(vec3<float>(c.x, c.y, c.z));
+        solid->Color(vec3<float>{c.x, c.y, c.z});
         solid->Opacity(c.w);
     }
     return instance;
@@ -284,7 +284,7 @@ Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext&
 
 void StyleFragment::ConvertColor(uint32_t color, vec4<float>& out)
 {
-    out = vec4<float>(float((color >> 16) & 0xff) / 255.0f, float((color >> 8) & 0xff) / 255.0f,
-                      float(color & 0xff) / 255.0f, float((color >> 24) & 0xff) / 255.0f);
+    out = vec4<float>{float((color >> 16) & 0xff) / 255.0f, float((color >> 8) & 0xff) / 255.0f,
+                      float(color & 0xff) / 255.0f, float((color >> 24) & 0xff) / 255.0f};
 }
 } // namespace Vyx::Graphics
