@@ -244,6 +244,7 @@ bool StyleFragment::BuildCacheDependency(Devices::FragmentGraph* graph)
 
 void StyleFragment::AccumulateDependentOutput(const std::vector<UString*>* downstream)
 {
+    mAccumulating = true;
     if (downstream)
         for (UString* id : *downstream)
             AddUnique(mDependent, id);
@@ -255,9 +256,10 @@ void StyleFragment::AccumulateDependentOutput(const std::vector<UString*>* downs
         Devices::InParameter* in = AsInput(Input(i));
         Devices::OutParameter* source = in ? in->Connection() : nullptr;
         if (StyleFragment* upstream = source ? Of(source->Parent()) : nullptr)
-            if (upstream != this)
+            if (!upstream->mAccumulating)
                 upstream->AccumulateDependentOutput(&mDependent);
     }
+    mAccumulating = false;
 }
 
 Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext& context,
