@@ -39,7 +39,8 @@ const std::vector<Target>& Targets()
         {"compiled_effect", &ReadCompiledEffect}, {"texture_file", &ReadTextureFile},
         {"png_image", &ReadPngImage},             {"package_zip", &ReadPackageZip},
         {"package_part", &ReadPackagePart},       {"world_package", &ReadWorldPackage},
-        {"host_stream", &ReadHostStream},
+        {"host_stream", &ReadHostStream},         {"mtext_markup", &ReadMTextMarkup},
+        {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
     };
     return targets;
 }

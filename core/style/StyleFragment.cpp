@@ -244,6 +244,7 @@ bool StyleFragment::BuildCacheDependency(Devices::FragmentGraph* graph)
 
 void StyleFragment::AccumulateDependentOutput(const std::vector<UString*>* downstream)
 {
+    mAccumulating = true;
     if (downstream)
         for (UString* id : *downstream)
             AddUnique(mDependent, id);
@@ -255,9 +256,10 @@ void StyleFragment::AccumulateDependentOutput(const std::vector<UString*>* downs
         Devices::InParameter* in = AsInput(Input(i));
         Devices::OutParameter* source = in ? in->Connection() : nullptr;
         if (StyleFragment* upstream = source ? Of(source->Parent()) : nullptr)
-            if (upstream != this)
+            if (!upstream->mAccumulating)
                 upstream->AccumulateDependentOutput(&mDependent);
     }
+    mAccumulating = false;
 }
 
 Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext& context,
@@ -276,7 +278,7 @@ Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext&
     {
         vec4<float> c;
         ConvertColor(stroke->color, c);
-        solid->Color(vec3<float>(c.x, c.y, c.z));
+        solid->Color(vec3<float>{c.x, c.y, c.z});
         solid->Opacity(c.w);
     }
     return instance;
@@ -284,7 +286,7 @@ Devices::EffectInstance* StyleFragment::AcquireEffectInst(Devices::ADrawContext&
 
 void StyleFragment::ConvertColor(uint32_t color, vec4<float>& out)
 {
-    out = vec4<float>(float((color >> 16) & 0xff) / 255.0f, float((color >> 8) & 0xff) / 255.0f,
-                      float(color & 0xff) / 255.0f, float((color >> 24) & 0xff) / 255.0f);
+    out = vec4<float>{float((color >> 16) & 0xff) / 255.0f, float((color >> 8) & 0xff) / 255.0f,
+                      float(color & 0xff) / 255.0f, float((color >> 24) & 0xff) / 255.0f};
 }
 } // namespace Vyx::Graphics

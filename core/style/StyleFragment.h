@@ -95,5 +95,8 @@ protected:
 
 private:
     std::vector<Objects::UString*> mDependent;
+    // Set while the dependency walk is upstream of this fragment, so that a
+    // cycle in a stored graph ends the walk instead of recursing for ever.
+    bool mAccumulating = false;
 };
 } // namespace Vyx::Graphics

@@ -1,14 +1,26 @@
-// Script fragments, fragment graphs and shade fragments from their XML text.
+// Script fragments, fragment graphs, shade fragments and style graphs from
+// their XML text.
 // What a reader accepts, its writer must write so that it reads back the same.
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "core/style/StyleGraph.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/ShadeFragment.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/StringBuilder.h"
 #include "script/fragments/ScriptFragment.h"
+#include "stylization/fragments/ModelToScreenLineFragment.h"
+#include "stylization/fragments/ScreenToModelLineFragment.h"
+#include "stylization/fragments/ToStylizationDataTypeFragment.h"
 
 namespace Vyx::Fuzz
 {
@@ -40,6 +52,54 @@ template <class T> bool ReadAndWriteBack(const char* kind, const uint8_t* data, 
               "\n---\n" + XmlOf(*back));
     return true;
 }
+// The style fragments a stored style graph may name, registered once for the
+// process and removed again before the library shuts down.
+void RegisterStyleFragments()
+{
+    static const bool registered = []
+    {
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ToStylizationDataTypeFragment());
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ModelToScreenLineFragment());
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ScreenToModelLineFragment());
+        std::atexit(
+            []
+            {
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ToStylizationDataTypeFragment::InterfaceID());
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ModelToScreenLineFragment::InterfaceID());
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ScreenToModelLineFragment::InterfaceID());
+            });
+        return true;
+    }();
+    (void)registered;
+}
+
+Devices::OutParameter* CacheOut(Graphics::StyleFragment& f)
+{
+    return static_cast<Devices::OutParameter*>(f.Output(Graphics::StyleFragment::OutputCacheID())
+                                                   ->GetInterface(Devices::OutParameter::InterfaceID()));
+}
+
+void Connect(Graphics::StyleFragment& from, Graphics::StyleFragment& to)
+{
+    Devices::FragmentGraph::Connect(
+        CacheOut(from), static_cast<Devices::InParameter*>(to.Input(Graphics::StyleFragment::InputCacheID())
+                                                               ->GetInterface(Devices::InParameter::InterfaceID())));
+}
+
+bool WriteStyleGraph(const std::filesystem::path& file, const char16_t* name,
+                     Graphics::StyleFragment* first, Graphics::StyleFragment* second)
+{
+    Objects::AutoPtr<Graphics::StyleGraph> graph(new Graphics::StyleGraph());
+    Objects::AutoPtr<Graphics::StyleFragment> holdFirst(first);
+    Objects::AutoPtr<Graphics::StyleFragment> holdSecond(second);
+    if (second)
+        Connect(*first, *second);
+    graph->AddGraph(CacheOut(second ? *second : *first), false);
+    graph->Name(Objects::Intern(name));
+    std::ofstream out(file, std::ios::binary);
+    out << XmlOf(*graph);
+    return bool(out);
+}
 } // namespace
 
 bool ReadScriptFragment(const uint8_t* data, size_t size, std::string&)
@@ -55,5 +115,24 @@ bool ReadFragmentGraph(const uint8_t* data, size_t size, std::string&)
 bool ReadShadeFragment(const uint8_t* data, size_t size, std::string&)
 {
     return ReadAndWriteBack<Devices::ShadeFragment>("shade fragment", data, size);
+}
+bool ReadStyleGraph(const uint8_t* data, size_t size, std::string&)
+{
+    RegisterStyleFragments();
+    return ReadAndWriteBack<Graphics::StyleGraph>("style graph", data, size);
+}
+
+bool WriteSeedStyleGraphs(const std::string& corpus)
+{
+    RegisterStyleFragments();
+    const std::filesystem::path folder = std::filesystem::path(corpus) / "style_graph";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto* projection = new Graphics::ModelToScreenLineFragment();
+    projection->Name(Objects::Intern(u"Projection"));
+    return WriteStyleGraph(folder / "seed_one_fragment.xml", u"Entry", new Graphics::ToStylizationDataTypeFragment(),
+                           nullptr) &&
+           WriteStyleGraph(folder / "seed_chain.xml", u"Chain", new Graphics::ToStylizationDataTypeFragment(),
+                           projection);
 }
 } // namespace Vyx::Fuzz

@@ -22,8 +22,15 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/BufferCache.h"
+#include "platform/objects/geometry/Polyline.h"
+#include "platform/objects/geometry/XPlaneSet.h"
+#include "platform/objects/geometry/curves/Circle.h"
+#include "platform/objects/geometry/surfaces/Sphere.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "primitives/curves/CircleNode.h"
+#include "primitives/curves/PolylineNode.h"
+#include "primitives/surfaces/curved/SphereNode.h"
 #include "serialization/drivers/DataPackage.h"
 #include "serialization/persistence/PersistentObjectManager.h"
 
@@ -76,6 +83,42 @@ bool SaveSeedWorld(const std::string& path, bool archive)
     inner->RenderGeometry(Objects::AutoPtr<Devices::SimpleMesh>(Box(0.5f)).Get());
     group->AddChild(inner, true);
     manager.World()->Add(group);
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+}
+
+// Primitive nodes of one precision: a circle and a sphere, each with a
+// clipping-plane set (one with a plane switched off), and a closed polyline.
+template <class T> void AddPrimitives(Objects::IWorld* world, float offset)
+{
+    using V = vec3<T>;
+    auto* circle = new Graphics::CircleNode<T>(new Objects::Circle<T>(V{T(1.5), T(2), T(3)}, T(2.25), V{0, 0, 1}));
+    Objects::ListOfPoints3D<T> points;
+    for (int i = 0; i < 4; ++i)
+        points.Add(V{T(i * 1.5), T(i * i * 0.5), T(0.25)});
+    auto* polyline = new Graphics::PolylineNode<T>(new Objects::Polyline<T>(points, true));
+    auto* sphere = new Graphics::SphereNode<T>(new Objects::Sphere<T>(V{T(-1), T(0.5), T(2)}, T(1.75)));
+    Objects::XPlane<T> planes[3];
+    for (int i = 0; i < 3; ++i)
+        planes[i] = Objects::XPlane<T>(vec4<T>{T(0.6), T(0.8), T(0), T(0.5 + i)});
+    Objects::AutoPtr<Objects::XPlaneSet<T>> set(new Objects::XPlaneSet<T>(3, planes));
+    set->EnableMask(5);
+    circle->ClippingPlanes(set.Get());
+    sphere->ClippingPlanes(Objects::AutoPtr<Objects::XPlaneSet<T>>(new Objects::XPlaneSet<T>(1, planes)).Get());
+    float x = offset;
+    for (Graphics::ARenderNode* node : std::initializer_list<Graphics::ARenderNode*>{circle, polyline, sphere})
+    {
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0, 0})), false);
+        world->Add(node);
+        x += 4.0f;
+    }
+}
+
+bool SavePrimitiveWorld(const std::string& path, bool archive)
+{
+    Graphics::PersistentObjectManager manager(Device());
+    AddPrimitives<float>(manager.World(), 0.0f);
+    AddPrimitives<double>(manager.World(), 20.0f);
     const std::u16string wide = OS::Utf8ToUtf16(path);
     return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
 }
@@ -188,6 +231,9 @@ bool WriteSeedWorlds(const std::string& corpus)
         fs::create_directories(root / target, ignored);
     const std::string package = (root / "world_package" / "seed_world.vyx").string();
     if (!SaveSeedWorld(package, false) || !SaveSeedWorld((root / "host_stream" / "seed_world.zip").string(), true))
+        return false;
+    if (!SavePrimitiveWorld((root / "world_package" / "seed_primitives.vyx").string(), false) ||
+        !SavePrimitiveWorld((root / "host_stream" / "seed_primitives.zip").string(), true))
         return false;
     fs::copy_file(package, root / "package_zip" / "seed_world.vyx", fs::copy_options::overwrite_existing, ignored);
     bool written = true;

@@ -1,5 +1,6 @@
 // Seeds the library writes itself: the XML of every fragment registered by
-// name, a texture file and a PNG image, beside the saved worlds.
+// name, a texture file and a PNG image, beside the saved worlds, the style
+// graphs and the tiny font.
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,7 @@ bool WriteSeeds(const std::string& corpus)
     const std::u16string texturePath = OS::Utf8ToUtf16((root / "texture_file" / "seed_4x4.vyxtex").string());
     const std::u16string pngPath = OS::Utf8ToUtf16((root / "png_image" / "seed_4x4.png").string());
     return texture->WriteToFile(texturePath.c_str()) &&
-           Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus);
+           Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
+           WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus);
 }
 } // namespace Vyx::Fuzz

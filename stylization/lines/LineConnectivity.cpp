@@ -150,7 +150,7 @@ bool LineConnectivity::GetPointIndexVB(int v, vec3<float>& out) const
     if (!mMappedVertices || v < 0 || v >= mVertices->VertexCount())
         return false;
     const float* p = mMappedVertices + int64_t(v) * mStride + mPositionOffset;
-    out = vec3<float>(p[0], p[1], p[2]);
+    out = vec3<float>{p[0], p[1], p[2]};
     return true;
 }
 

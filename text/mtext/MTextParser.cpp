@@ -1,6 +1,7 @@
 #include "text/mtext/MTextParser.h"
 
 #include <cstdlib>
+#include <cstdint>
 
 #include "text/mtext/MTextPalette.h"
 #include "text/richtext/Elements.h"
@@ -48,6 +49,10 @@ bool ParseInteger(const wchar* s, const wchar* e, long& value)
     for (const wchar* p = s; p < e; ++p)
         if (*p == u'.')
             return false;
+    // Beyond what any code's integer holds (a colour reaches 32 bits): not a
+    // number, rather than a conversion out of range.
+    if (!(d >= double(INT32_MIN) && d <= double(UINT32_MAX)))
+        return false;
     value = long(d);
     return true;
 }

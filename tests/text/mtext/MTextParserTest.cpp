@@ -277,6 +277,9 @@ TEST(MTextParser, MalformedMarkupEndsThroughTheAbandonPath)
         {u"\\C1", kBadMarkupArgument},         {u"\\A1", kMissingTerminator}, {u"\\cxyz;", kMissingTerminator},
         {u"\\Habc;", kBadMarkupArgument},      {u"\\U00e9", kMissingTerminator}, {u"\\U+00g9", kInvalidArgument},
         {u"\\C1\\;x", kBadMarkupArgument},
+        // Integers beyond any code's range are not numbers (no conversion out of range).
+        {u"\\C1111111111111111111111111111;x", kBadMarkupArgument}, {u"\\C-11111111111111111111;x", kBadMarkupArgument},
+        {u"\\C4294967296;x", kBadMarkupArgument},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,112 @@
+// Multi-line-text markup, read as UTF-8 into the rich-text model. Every run
+// the parser hands over is read through (text, style, location, transform),
+// and the parse must answer the way it told the sink: a refused parse has
+// abandoned with a status code, an accepted one has not.
+
+#include <cstdio>
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "platform/os/OS.h"
+#include "text/mtext/MTextGenerator.h"
+#include "text/mtext/MTextParser.h"
+#include "text/richtext/Elements.h"
+#include "text/richtext/Interfaces.h"
+
+namespace Vyx::Fuzz
+{
+namespace
+{
+using namespace RichText::Plexa;
+
+// Reads every run it receives, so that a run pointing outside its markup shows.
+class ReadingSink final : public ISink
+{
+public:
+    int32_t State() const override { return mState; }
+    Status BeginDocument() override
+    {
+        ++begins;
+        mState = 1;
+        return kOk;
+    }
+    Status Receive(ITextRun& run) override
+    {
+        if (run.Text() && run.TextLength() > 0)
+            characters += std::u16string(run.Text(), size_t(run.TextLength())).size();
+        for (Particle* p = run.Location()->First(); p; p = p->Next())
+            kinds += p->Kind();
+        for (Particle* p = run.StyleChange()->FirstChange(); p; p = p->Next())
+            kinds += p->Kind();
+        for (Particle* p = run.StyleChange()->Description().First(); p; p = p->Next())
+            kinds += p->Kind();
+        kinds += run.Transform()->InForce().KindMask() + uint32_t(run.Structure()->Depth());
+        ++runs;
+        return kOk;
+    }
+    Status Abandon(const IAbandonment& a) override
+    {
+        abandoned = a.Code();
+        if (auto* e = dynamic_cast<const AbandonmentElement*>(&a))
+            characters += std::u16string(e->mLine, size_t(e->mLineLength)).size();
+        mState = 2;
+        return kOk;
+    }
+    Status EndDocument() override
+    {
+        ++ends;
+        mState = 0;
+        return kOk;
+    }
+    IGenerator* Generator() const override { return nullptr; }
+
+    Status abandoned = 0;
+    int begins = 0, ends = 0, runs = 0;
+    size_t characters = 0;
+    uint32_t kinds = 0;
+
+private:
+    int32_t mState = 0;
+};
+
+class Environment final : public IEnvironment
+{
+public:
+    explicit Environment(ISink* sink) : mSink(sink) {}
+    IStyleDescription* AmbientStyle() override { return nullptr; }
+    ITransform* AmbientTransform() override { return nullptr; }
+    IStyleTable* StyleDictionary() override { return &mTable; }
+    ISink* Sink() override { return mSink; }
+    IReferenceResolver* References() override { return nullptr; }
+    Color CanvasColor() override { return 0xFFFFFFFF; }
+
+private:
+    ISink* mSink;
+    EmptyStyleTable mTable;
+};
+} // namespace
+
+bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason)
+{
+    const std::u16string markup =
+        OS::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+    ReadingSink sink;
+    Environment environment(&sink);
+    Text::MTextParser parser(&Text::MTextGenerator::Instance());
+    const Status status = parser.Parse(markup.data(), int32_t(markup.size()), &environment);
+    if (sink.begins != 1 || sink.ends != 1)
+        Fault("mtext markup: the document was not begun and ended once");
+    if (status == kOk)
+    {
+        if (sink.abandoned != 0)
+            Fault("mtext markup: an accepted parse abandoned its markup");
+        return true;
+    }
+    if (sink.abandoned == 0)
+        Fault("mtext markup: a refused parse told the sink no reason");
+    char text[64];
+    std::snprintf(text, sizeof text, "abandoned with status 0x%08X", unsigned(sink.abandoned));
+    reason = text;
+    return false;
+}
+} // namespace Vyx::Fuzz
