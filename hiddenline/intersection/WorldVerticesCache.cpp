@@ -1,6 +1,7 @@
 #include "hiddenline/intersection/WorldVerticesCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "hiddenline/intersection/OccurrenceData.h"
@@ -257,6 +258,12 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
             for (int v = 0; v < nv; ++v)
                 Transform(matrix, out + 3 * v);
         }
+        // Positions that are not finite cannot be ordered or boxed: the
+        // occurrence gives no triangles.
+        for (int k = 0; ok && k < 3 * nv; ++k)
+            ok = std::isfinite(out[k]);
+        if (!ok)
+            break;
         written += nv;
         indexWritten += ni;
     }

@@ -49,6 +49,8 @@ TEST(IntersectTriangles, CoplanarSeparatedAndTouchingCases)
         {"beside, crossing the plane", {{5, 5, -1}, {6, 5, 1}, {5, 6, 1}}, false},
         {"entirely above", {{1, 1, 0.5f}, {2, 1, 2}, {1, 2, 2}}, false},
         {"crossing the interior", {{1, 1, -1}, {2, 1, 1}, {1, 2, 1}}, true},
+        {"degenerate: a point in the plane", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, false},
+        {"degenerate: a segment through the plane", {{1, 1, -1}, {1, 1, 1}, {1, 1, 1}}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Cross(base, c.other, p, q), c.crosses) << c.name;

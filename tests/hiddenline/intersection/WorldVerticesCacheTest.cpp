@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MeshFixtures.h"
 #include "hiddenline/intersection/TriangleBVH.h"
 #include "hiddenline/intersection/WorldVertices.h"
@@ -43,6 +45,7 @@ TEST(WorldVerticesCache, BadMeshesGiveNoTriangles)
     } cases[] = {
         {"index beyond the vertices", MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 7})},
         {"empty", MakeMesh({})},
+        {"position not a number", MakeMesh({0, 0, 0, NAN, 0, 0, 0, 1, 0})},
         {"fewer than three corners", MakeMesh({0, 0, 0, 1, 0, 0})},
     };
     for (Case& c : cases)
