@@ -261,6 +261,33 @@ template <class T> bool Read(IContainer* c, Objects::XPlane<T>& m, Serialization
     return true;
 }
 
+// A node's model, written or read with the values of its own class: the
+// node seen as `Node`, its model as `Model`; a failure when either is
+// missing. Writing goes to the record being written, reading comes from
+// `container`.
+template <class Node, class Model>
+ESerializerState WriteNodeModel(Objects::IBaseInterface* object, SerializationContext& ctx)
+{
+    auto* node = object ? static_cast<Node*>(object->GetInterface(Node::InterfaceID())) : nullptr;
+    Objects::APrimitive* model = node ? node->Model() : nullptr;
+    auto* m = model ? static_cast<Model*>(model->GetInterface(Model::InterfaceID())) : nullptr;
+    if (!m)
+        return eSerializerFailure;
+    Write(ctx.mContainer.get(), *m, ctx);
+    return eSerializerSuccess;
+}
+
+template <class Node, class Model>
+ESerializerState ReadNodeModel(SharedPtr<IContainer>& container, SerializationContext& ctx)
+{
+    auto* node = ctx.mObject ? static_cast<Node*>(ctx.mObject->GetInterface(Node::InterfaceID())) : nullptr;
+    Objects::APrimitive* model = node ? node->Model() : nullptr;
+    auto* m = model ? static_cast<Model*>(model->GetInterface(Model::InterfaceID())) : nullptr;
+    if (!m)
+        return eSerializerFailure;
+    return Read(container.get(), *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+}
+
 } // namespace GeometryValues
 } // namespace Serialization
 } // namespace Vyx

@@ -17,16 +17,7 @@ ESerializerState BoundedPlaneNodeSerializer<T>::Serialize(Objects::IBaseInterfac
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<BoundedPlaneNode<T>*>(object->GetInterface(BoundedPlaneNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::BoundedPlane<T>*>(
-                          model->GetInterface(Objects::BoundedPlane<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<BoundedPlaneNode<T>, Objects::BoundedPlane<T>>(object, ctx);
 }
 
 template <class T>
@@ -36,18 +27,7 @@ ESerializerState BoundedPlaneNodeSerializer<T>::DeSerialize(SharedPtr<IContainer
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node =
-        ctx.mObject
-            ? static_cast<BoundedPlaneNode<T>*>(ctx.mObject->GetInterface(BoundedPlaneNode<T>::InterfaceID()))
-            : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::BoundedPlane<T>*>(
-                          model->GetInterface(Objects::BoundedPlane<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<BoundedPlaneNode<T>, Objects::BoundedPlane<T>>(container, ctx);
 }
 
 template <class T>

@@ -16,15 +16,7 @@ ESerializerState ConeNodeSerializer<T>::Serialize(Objects::IBaseInterface* objec
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<ConeNode<T>*>(object->GetInterface(ConeNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Cone<T>*>(model->GetInterface(Objects::Cone<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<ConeNode<T>, Objects::Cone<T>>(object, ctx);
 }
 
 template <class T>
@@ -34,16 +26,7 @@ ESerializerState ConeNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& conta
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<ConeNode<T>*>(ctx.mObject->GetInterface(ConeNode<T>::InterfaceID()))
-                     : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Cone<T>*>(model->GetInterface(Objects::Cone<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<ConeNode<T>, Objects::Cone<T>>(container, ctx);
 }
 
 template <class T>

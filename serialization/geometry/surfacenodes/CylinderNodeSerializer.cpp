@@ -17,16 +17,7 @@ ESerializerState CylinderNodeSerializer<T>::Serialize(Objects::IBaseInterface* o
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<CylinderNode<T>*>(object->GetInterface(CylinderNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m =
-        model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID()))
-              : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<CylinderNode<T>, Objects::Cylinder<T>>(object, ctx);
 }
 
 template <class T>
@@ -36,17 +27,7 @@ ESerializerState CylinderNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& c
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node =
-        ctx.mObject ? static_cast<CylinderNode<T>*>(ctx.mObject->GetInterface(CylinderNode<T>::InterfaceID()))
-                    : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m =
-        model ? static_cast<Objects::Cylinder<T>*>(model->GetInterface(Objects::Cylinder<T>::InterfaceID()))
-              : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<CylinderNode<T>, Objects::Cylinder<T>>(container, ctx);
 }
 
 template <class T>

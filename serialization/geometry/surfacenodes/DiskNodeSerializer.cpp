@@ -16,15 +16,7 @@ ESerializerState DiskNodeSerializer<T>::Serialize(Objects::IBaseInterface* objec
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<DiskNode<T>*>(object->GetInterface(DiskNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Disk<T>*>(model->GetInterface(Objects::Disk<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<DiskNode<T>, Objects::Disk<T>>(object, ctx);
 }
 
 template <class T>
@@ -34,16 +26,7 @@ ESerializerState DiskNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& conta
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<DiskNode<T>*>(ctx.mObject->GetInterface(DiskNode<T>::InterfaceID()))
-                     : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Disk<T>*>(model->GetInterface(Objects::Disk<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<DiskNode<T>, Objects::Disk<T>>(container, ctx);
 }
 
 template <class T>

@@ -16,15 +16,7 @@ ESerializerState PlaneNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<PlaneNode<T>*>(object->GetInterface(PlaneNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<PlaneNode<T>, Objects::XPlane<T>>(object, ctx);
 }
 
 template <class T>
@@ -34,16 +26,7 @@ ESerializerState PlaneNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<PlaneNode<T>*>(ctx.mObject->GetInterface(PlaneNode<T>::InterfaceID()))
-                     : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::XPlane<T>*>(model->GetInterface(Objects::XPlane<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<PlaneNode<T>, Objects::XPlane<T>>(container, ctx);
 }
 
 template <class T>

@@ -16,15 +16,7 @@ ESerializerState SphereNodeSerializer<T>::Serialize(Objects::IBaseInterface* obj
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<SphereNode<T>*>(object->GetInterface(SphereNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<SphereNode<T>, Objects::Sphere<T>>(object, ctx);
 }
 
 template <class T>
@@ -34,16 +26,7 @@ ESerializerState SphereNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& con
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<SphereNode<T>*>(ctx.mObject->GetInterface(SphereNode<T>::InterfaceID()))
-                     : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Sphere<T>*>(model->GetInterface(Objects::Sphere<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<SphereNode<T>, Objects::Sphere<T>>(container, ctx);
 }
 
 template <class T>

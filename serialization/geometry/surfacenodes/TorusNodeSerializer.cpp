@@ -16,15 +16,7 @@ ESerializerState TorusNodeSerializer<T>::Serialize(Objects::IBaseInterface* obje
     const ESerializerState base = SurfaceNodeSerializer<T>::Serialize(object, parent, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = static_cast<TorusNode<T>*>(object->GetInterface(TorusNode<T>::InterfaceID()));
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Torus<T>*>(model->GetInterface(Objects::Torus<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = ctx.mContainer.get();
-    GeometryValues::Write(c, *m, ctx);
-    return eSerializerSuccess;
+    return GeometryValues::WriteNodeModel<TorusNode<T>, Objects::Torus<T>>(object, ctx);
 }
 
 template <class T>
@@ -34,16 +26,7 @@ ESerializerState TorusNodeSerializer<T>::DeSerialize(SharedPtr<IContainer>& cont
     const ESerializerState base = SurfaceNodeSerializer<T>::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
-    auto* node = ctx.mObject
-                     ? static_cast<TorusNode<T>*>(ctx.mObject->GetInterface(TorusNode<T>::InterfaceID()))
-                     : nullptr;
-    Objects::APrimitive* model = node ? node->Model() : nullptr;
-    auto* m = model ? static_cast<Objects::Torus<T>*>(model->GetInterface(Objects::Torus<T>::InterfaceID()))
-                    : nullptr;
-    if (!m)
-        return eSerializerFailure;
-    IContainer* c = container.get();
-    return GeometryValues::Read(c, *m, ctx) ? eSerializerSuccess : eSerializerFailure;
+    return GeometryValues::ReadNodeModel<TorusNode<T>, Objects::Torus<T>>(container, ctx);
 }
 
 template <class T>
