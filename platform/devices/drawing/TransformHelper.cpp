@@ -46,4 +46,23 @@ vec2<float> TransformHelper::GetNearFarFromProjection(const Vyx::Objects::ADevMa
     return {n, f};
 }
 
+bool TransformHelper::TransformPlane(Vyx::Objects::XPlane<float>& plane, const Vyx::Objects::ADevMatrix& matrix)
+{
+    // With p' = p·M a plane P (as a column) becomes M⁻¹·P: p'·M⁻¹·P = p·P.
+    Vyx::Objects::ADevMatrix inverse(matrix);
+    if (!inverse.Invert())
+        return false;
+    const vec4<float>& c = plane.Coefficients();
+    const double in[4] = {c.x, c.y, c.z, c.w};
+    double out[4];
+    for (int r = 0; r < 4; ++r)
+    {
+        out[r] = 0.0;
+        for (int k = 0; k < 4; ++k)
+            out[r] += double(inverse(r, k)) * in[k];
+    }
+    plane.Set(vec4<float>{float(out[0]), float(out[1]), float(out[2]), float(out[3])});
+    return true;
+}
+
 } // namespace Vyx::Utilities

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/objects/geometry/XPlane.h"
 #include "platform/objects/math/Vector.h"
 
 namespace Vyx::Objects
@@ -28,6 +29,11 @@ public:
     static vec2<float> WorldToTarget(Vyx::Devices::ADrawContext& context, const vec3<float>& world);
     // (near, far) distances of a projection that maps depth to [0, 1].
     static vec2<float> GetNearFarFromProjection(const Vyx::Objects::ADevMatrix& projection);
+    // The plane carried into the space `matrix` maps points into (p' = p·matrix):
+    // the points on the result are the images of the points on the plane, and
+    // its values keep their sign on each side. The plane is left as it was
+    // and false returned when the matrix is singular.
+    static bool TransformPlane(Vyx::Objects::XPlane<float>& plane, const Vyx::Objects::ADevMatrix& matrix);
 };
 
 } // namespace Vyx::Utilities

@@ -50,3 +50,34 @@ TEST(TransformHelperTest, TargetAndWorldPositionsConvertBothWays)
 }
 
 } // namespace DeviceTests
+
+TEST(TransformHelperTest, PlanesFollowThePointsTheyHold)
+{
+    using Vyx::Objects::ADevMatrix;
+    using Vyx::Objects::XPlane;
+    // The plane x = 1 (positive beyond it) through a move by -5 in x: x = -4.
+    XPlane<float> moved(Vyx::vec4<float>{1, 0, 0, -1});
+    ASSERT_TRUE(Vyx::Utilities::TransformHelper::TransformPlane(moved, ADevMatrix::Translation({-5, 0, 0})));
+    EXPECT_FLOAT_EQ(moved.A(), 1.0f);
+    EXPECT_FLOAT_EQ(moved.D(), 4.0f);
+
+    // Under a turn, a stretch and a move every point keeps its value on the plane.
+    ADevMatrix m = ADevMatrix::Multiply(ADevMatrix::Scaling(2, 0.5f, 3), ADevMatrix::Translation({1, -2, 7}));
+    m(0, 1) = 0.4f;
+    m(1, 0) = -0.3f;
+    const XPlane<float> plane(Vyx::vec4<float>{0.3f, -0.6f, 0.74f, 1.5f});
+    XPlane<float> image = plane;
+    ASSERT_TRUE(Vyx::Utilities::TransformHelper::TransformPlane(image, m));
+    const vec3<float> points[] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5f, 2}};
+    for (const vec3<float>& p : points)
+    {
+        float q[3];
+        for (int c = 0; c < 3; ++c)
+            q[c] = p.x * m(0, c) + p.y * m(1, c) + p.z * m(2, c) + m(3, c);
+        EXPECT_NEAR(image.Distance({q[0], q[1], q[2]}), plane.Distance(p), 1e-4f);
+    }
+    // A singular matrix leaves the plane alone.
+    XPlane<float> kept = plane;
+    EXPECT_FALSE(Vyx::Utilities::TransformHelper::TransformPlane(kept, ADevMatrix::Scaling(1, 0, 1)));
+    EXPECT_EQ(kept.D(), plane.D());
+}

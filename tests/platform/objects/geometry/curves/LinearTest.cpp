@@ -107,3 +107,32 @@ TEST(Linear, PlaneIntersectionOfTheWholeLine)
     EXPECT_FALSE(line.Intersect(XPlane<float>(vec4<float>{1, 0, 0, 0}), t));
     EXPECT_EQ(Ray<double>({0, 0, 0}, {1, 0, 0}).BoundingBox().Center().x, 0.0);
 }
+
+TEST(Linear, RayMeetsAnEdgeOnlyWithinIt)
+{
+    // The edge from (0, 2) to (4, 2), as a ray whose direction spans it.
+    const Ray<float> edge({0, 2, 0}, {4, 0, 0});
+    struct Case
+    {
+        vec3<float> origin, direction;
+        int result;
+        float tRay, tEdge;
+    } cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, 1, 2, 0.25f},     // straight up into the edge
+        {{1, 0, 0}, {0, -1, 0}, 0, -2, 0.25f},   // away from it: behind the ray
+        {{5, 0, 0}, {0, 1, 0}, 0, 2, 1.25f},     // past the edge's end
+        {{4, 0, 0}, {0, 0.5f, 0}, 1, 4, 1.0f},   // at its end point
+        {{1, 1, 0}, {1, 0, 0}, -1, 0, 0},        // parallel
+        {{1, 0, 1}, {0, 1, 0}, 0, 2, 0.25f},     // passes above it
+    };
+    for (const Case& c : cases)
+    {
+        float t[2] = {0, 0};
+        ASSERT_EQ(Ray<float>(c.origin, c.direction).ClosestPointTo(edge, t), c.result)
+            << c.origin.x << "," << c.origin.z;
+        if (c.result < 0)
+            continue;
+        EXPECT_NEAR(t[0], c.tRay, 1e-6f);
+        EXPECT_NEAR(t[1], c.tEdge, 1e-6f);
+    }
+}
