@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "platform/objects/geometry/Polyline.h"
 
 namespace Vyx::Objects
@@ -49,6 +51,18 @@ public:
     {
         // Generated plane sets are a cache of the source; the copy makes its own.
     }
+    ClipPolyline& operator=(const ClipPolyline& other)
+    {
+        if (this != &other)
+        {
+            Polyline<T>::operator=(other);
+            std::lock_guard<std::mutex> guard(mPlaneSetLock);
+            mBound = other.mBound;
+            mInvert = other.mInvert;
+            ClearPlaneSetsLocked();
+        }
+        return *this;
+    }
     ~ClipPolyline() override { ClearPlaneSets(); }
 
     static UString* InterfaceID()
@@ -72,7 +86,26 @@ public:
     bool Invert() const { return mInvert; }
     void Invert(bool invert) { mInvert = invert; }
 
-    // The sets generated for a locale, or null.
+    // Guards the bound, the invert flag and the generated sets where
+    // several users share one polyline: held while they are compared and
+    // rebuilt, and by CopyPlaneSets.
+    std::mutex& PlaneSetLock() const { return mPlaneSetLock; }
+
+    // A copy of the sets generated for a locale, taken under the lock, so
+    // that a user keeps them while another replaces the polyline's. False
+    // when there are none (or no memory for the copy).
+    bool CopyPlaneSets(const ALocale* locale, ListOfFloat4Sets& copy) const
+    {
+        std::lock_guard<std::mutex> guard(mPlaneSetLock);
+        ListOfFloat4Sets* sets = GeneratedPlaneSets(locale);
+        if (!sets)
+            return false;
+        copy = *sets;
+        return copy.Count() == sets->Count();
+    }
+
+    // The sets generated for a locale, or null. Callers sharing the
+    // polyline hold PlaneSetLock while they use the result.
     ListOfFloat4Sets* GeneratedPlaneSets(const ALocale* locale) const
     {
         for (int i = 0; i < mSetCount; ++i)
@@ -114,7 +147,11 @@ public:
         mSets[mSetCount++] = sets;
         return true;
     }
-    void ClearPlaneSets()
+    void ClearPlaneSets() { ClearPlaneSetsLocked(); }
+    int PlaneSetCount() const { return mSetCount; }
+
+private:
+    void ClearPlaneSetsLocked()
     {
         for (int i = 0; i < mSetCount; ++i)
             delete mSets[i];
@@ -123,14 +160,13 @@ public:
         mSets = nullptr;
         mSetCapacity = 0;
     }
-    int PlaneSetCount() const { return mSetCount; }
 
-private:
     SBox3 mBound;
     bool mInvert = false;
     ListOfFloat4Sets** mSets = nullptr;
     int mSetCount = 0;
     int mSetCapacity = 0;
+    mutable std::mutex mPlaneSetLock;
 };
 
 } // namespace Vyx::Objects
