@@ -13,6 +13,8 @@ PACKAGES=(
   libzip-dev libpng-dev libstb-dev libssl-dev
   graphviz
   libopenscenegraph-dev
+  # benchmark only: the hidden-line baseline (Open CASCADE's polygonal HLR)
+  libocct-modeling-algorithms-dev libocct-visualization-dev
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer

@@ -1,0 +1,27 @@
+#include "stylization/StylizationRegistration.h"
+
+#include "stylization/agents/FacesOnlyAgent.h"
+#include "stylization/agents/LinesOnlyAgent.h"
+#include "stylization/agents/StyleIDFilterAgent.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace
+{
+const PrototypeEntry kPrototypes[] = {
+    {u"StyleIDFilterAgent", &MakePrototype<StyleIDFilterAgent>},
+    {u"LinesOnlyAgent", &MakePrototype<LinesOnlyAgent>},
+    {u"FacesOnlyAgent", &MakePrototype<FacesOnlyAgent>},
+    {nullptr, nullptr},
+};
+} // namespace
+
+const SubsystemRegistration& StylizationRegistration()
+{
+    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    return registration;
+}
+} // namespace Graphics
+} // namespace Vyx

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The stylization classes created by name: the style-id, lines-only and
+// faces-only agents.
+const SubsystemRegistration& StylizationRegistration();
+} // namespace Graphics
+} // namespace Vyx
