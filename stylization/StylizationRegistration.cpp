@@ -3,6 +3,7 @@
 #include "stylization/agents/FacesOnlyAgent.h"
 #include "stylization/agents/LinesOnlyAgent.h"
 #include "stylization/agents/StyleIDFilterAgent.h"
+#include "stylization/graphs/StyleRegistration.h"
 
 namespace Vyx
 {
@@ -20,7 +21,7 @@ const PrototypeEntry kPrototypes[] = {
 
 const SubsystemRegistration& StylizationRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &InitStyleFragments, nullptr};
     return registration;
 }
 } // namespace Graphics

@@ -7,7 +7,7 @@ namespace Vyx
 namespace Graphics
 {
 // The stylization classes created by name: the style-id, lines-only and
-// faces-only agents.
+// faces-only agents; start-up then registers the style-fragment prototypes.
 const SubsystemRegistration& StylizationRegistration();
 } // namespace Graphics
 } // namespace Vyx

@@ -10,6 +10,7 @@
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/meshes/MeshClipping.h"
@@ -137,11 +138,22 @@ template <class T> Objects::IClone* ClippingGeometryFragment<T>::Clone()
     return new (std::nothrow) ClippingGeometryFragment(*this);
 }
 
+template <class T> Devices::AParameter* ClippingGeometryFragment<T>::EffectivePort(Objects::UString* name) const
+{
+    // Inside a graph the ports carry "<fragment>_<port>" names; their
+    // internal names stay the ports' own.
+    for (int i = 0; i < InputCount(); ++i)
+        if (Devices::AParameter* input = Input(i))
+            if (Devices::AFragmentParameter::InternalNameOf(input) == name)
+                return EffectiveInput(input);
+    return nullptr;
+}
+
 template <class T>
 bool ClippingGeometryFragment<T>::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* element,
                                                    CacheContainer& output)
 {
-    Devices::AParameter* polylineInput = EffectiveInput(PolylineName());
+    Devices::AParameter* polylineInput = EffectivePort(PolylineName());
     if (!polylineInput)
         return false;
     Objects::ARefCounted* value = polylineInput->AsCountedObject();
@@ -156,7 +168,7 @@ bool ClippingGeometryFragment<T>::ProcessAttribute(StyleGraphContext& context, O
         output.AddAttribute(element);
         return true;
     }
-    Devices::AParameter* boundInput = EffectiveInput(BoundName());
+    Devices::AParameter* boundInput = EffectivePort(BoundName());
     if (!boundInput)
         return false;
     SBox3 bound;
@@ -165,7 +177,7 @@ bool ClippingGeometryFragment<T>::ProcessAttribute(StyleGraphContext& context, O
         std::lock_guard<std::mutex> guard(polyline->PlaneSetLock());
         polyline->Bound().IncludeBox(bound);
     }
-    Devices::AParameter* invertInput = EffectiveInput(InvertName());
+    Devices::AParameter* invertInput = EffectivePort(InvertName());
     if (!invertInput)
         return false;
     const bool invert = invertInput->AsBool();

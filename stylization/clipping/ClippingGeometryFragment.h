@@ -57,6 +57,7 @@ protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
 
 private:
+    Devices::AParameter* EffectivePort(Objects::UString* name) const;
     bool PreparePlaneSets(StyleGraphContext& context, Objects::ClipPolyline<T>& polyline, Devices::IRenderItem& item,
                           bool invert);
     // True with the item to add in `out` (the item itself when unchanged),
