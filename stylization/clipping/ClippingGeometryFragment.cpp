@@ -187,10 +187,11 @@ bool ClippingGeometryFragment<T>::ProcessAttribute(StyleGraphContext& context, O
                          : nullptr;
     if (item && !IsStylizedLine(element))
     {
-        if (!PreparePlaneSets(context, *polyline, *item, invert))
+        PlaneSets sets;
+        if (!PreparePlaneSets(context, *polyline, *item, invert, sets))
             return false;
         Objects::AutoPtr<Objects::ARefCounted> out;
-        if (ClipItem(context, *polyline, *item, out) && out)
+        if (ClipItem(context, sets, *item, out) && out)
             output.AddAttribute(out.Get());
         return true;
     }
@@ -200,7 +201,7 @@ bool ClippingGeometryFragment<T>::ProcessAttribute(StyleGraphContext& context, O
 
 template <class T>
 bool ClippingGeometryFragment<T>::PreparePlaneSets(StyleGraphContext& context, Objects::ClipPolyline<T>& clip,
-                                                   Devices::IRenderItem& item, bool invert)
+                                                   Devices::IRenderItem& item, bool invert, PlaneSets& snapshot)
 {
     Objects::ClipPolyline<T>* polyline = &clip;
     Devices::SimpleMesh* mesh = BoxMesh(item.RenderGeometry());
@@ -217,8 +218,15 @@ bool ClippingGeometryFragment<T>::PreparePlaneSets(StyleGraphContext& context, O
     std::lock_guard<std::mutex> guard(mMutex);
     std::lock_guard<std::mutex> cache(polyline->PlaneSetLock());
     const bool covered = polyline->Bound().CompareBox(box) == -1;
-    if (covered && polyline->Invert() == invert && polyline->GeneratedPlaneSets(locale))
-        return true;
+    // The sets this item is clipped with are copied while the lock is held:
+    // another fragment sharing the polyline may rebuild them for its own
+    // flag right after.
+    if (covered && polyline->Invert() == invert)
+        if (PlaneSets* sets = polyline->GeneratedPlaneSets(locale))
+        {
+            snapshot = *sets;
+            return true;
+        }
     if (!covered || polyline->Invert() != invert)
         polyline->ClearPlaneSets();
     polyline->Bound().IncludeBox(box);
@@ -243,7 +251,7 @@ bool ClippingGeometryFragment<T>::PreparePlaneSets(StyleGraphContext& context, O
     BoundaryRepSet reps;
     if (!mBuilder.GenerateBoundaryReps(reps))
         return false;
-    auto* sets = new (std::nothrow) typename Objects::ClipPolyline<T>::ListOfFloat4Sets();
+    auto* sets = new (std::nothrow) PlaneSets();
     if (!sets)
         return false;
     sets->mLocale = locale;
@@ -254,20 +262,19 @@ bool ClippingGeometryFragment<T>::PreparePlaneSets(StyleGraphContext& context, O
             planes.Add(reps[i][k]);
         sets->Add(planes);
     }
+    snapshot = *sets;
     return polyline->GeneratedPlaneSets(sets);
 }
 
 template <class T>
-bool ClippingGeometryFragment<T>::ClipItem(StyleGraphContext& context, Objects::ClipPolyline<T>& polyline,
+bool ClippingGeometryFragment<T>::ClipItem(StyleGraphContext& context, const PlaneSets& sets,
                                            Devices::IRenderItem& item, Objects::AutoPtr<Objects::ARefCounted>& out)
 {
     out = &item;
     Devices::IRenderGeom* geometry = item.RenderGeometry();
     if (!geometry || !context.traversalState)
         return true;
-    Objects::ALocale* locale = context.traversalState->WorldLocale();
-    typename Objects::ClipPolyline<T>::ListOfFloat4Sets sets;
-    if (!polyline.CopyPlaneSets(locale, sets))
+    if (sets.Count() == 0)
         return true;
     Objects::AutoPtr<Objects::SharedMatrix> matrix = context.traversalState->GetItemMatrix(item);
     Objects::ADevMatrix inverse = matrix ? Objects::ADevMatrix::Invert(matrix->Matrix()) : Objects::ADevMatrix();

@@ -58,14 +58,16 @@ protected:
 
 private:
     Devices::AParameter* EffectivePort(Objects::UString* name) const;
+    using PlaneSets = typename Objects::ClipPolyline<T>::ListOfFloat4Sets;
+    // Makes sure the polyline holds sets for the item's locale, bound and
+    // flag, and copies them into `snapshot` under the polyline's lock.
     bool PreparePlaneSets(StyleGraphContext& context, Objects::ClipPolyline<T>& polyline, Devices::IRenderItem& item,
-                          bool invert);
+                          bool invert, PlaneSets& snapshot);
     // True with the item to add in `out` (the item itself when unchanged),
     // false when nothing of it remains.
-    bool ClipItem(StyleGraphContext& context, Objects::ClipPolyline<T>& polyline, Devices::IRenderItem& item,
+    bool ClipItem(StyleGraphContext& context, const PlaneSets& sets, Devices::IRenderItem& item,
                   Objects::AutoPtr<Objects::ARefCounted>& out);
-    bool ClipMesh(const Objects::ADevMatrix& inverse,
-                  const typename Objects::ClipPolyline<T>::ListOfFloat4Sets& sets, Devices::SimpleMesh& mesh,
+    bool ClipMesh(const Objects::ADevMatrix& inverse, const PlaneSets& sets, Devices::SimpleMesh& mesh,
                   Objects::AutoPtr<Devices::IRenderGeom>& newMesh);
 
     ClipPlaneBuilder mBuilder;

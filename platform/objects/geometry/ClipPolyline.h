@@ -87,22 +87,9 @@ public:
     void Invert(bool invert) { mInvert = invert; }
 
     // Guards the bound, the invert flag and the generated sets where
-    // several users share one polyline: held while they are compared and
-    // rebuilt, and by CopyPlaneSets.
+    // several users share one polyline: held while they are compared,
+    // rebuilt or copied.
     std::mutex& PlaneSetLock() const { return mPlaneSetLock; }
-
-    // A copy of the sets generated for a locale, taken under the lock, so
-    // that a user keeps them while another replaces the polyline's. False
-    // when there are none (or no memory for the copy).
-    bool CopyPlaneSets(const ALocale* locale, ListOfFloat4Sets& copy) const
-    {
-        std::lock_guard<std::mutex> guard(mPlaneSetLock);
-        ListOfFloat4Sets* sets = GeneratedPlaneSets(locale);
-        if (!sets)
-            return false;
-        copy = *sets;
-        return copy.Count() == sets->Count();
-    }
 
     // The sets generated for a locale, or null. Callers sharing the
     // polyline hold PlaneSetLock while they use the result.
