@@ -111,8 +111,13 @@ bool DepthMapHiddenLine::onEdge(int x, int y, void** objects, int r)
         return true;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx)
-            if (neighbourAlongLine(x, y, dx, dy) && !objects[(y + dy) * mWidth + (x + dx)])
+        {
+            const int nx = x + dx, ny = y + dy;
+            // The cheap test first: inside the map and empty, then along the line.
+            if (nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight && !objects[ny * mWidth + nx] &&
+                neighbourAlongLine(x, y, dx, dy))
                 return true;
+        }
     return false;
 }
 

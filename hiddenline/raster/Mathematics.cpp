@@ -8,7 +8,7 @@ namespace Vyx
 {
 namespace Graphics
 {
-float Mathematics::nextafterf(float x, float target)
+float Mathematics::nextafterfSlow(float x, float target)
 {
     if (std::isnan(x) || std::isnan(target))
         return x + target;
@@ -27,36 +27,6 @@ float Mathematics::nextafterf(float x, float target)
     if (std::isinf(next))
         return x + x;
     return next;
-}
-
-bool Mathematics::isPointInTriangleDefinitive(const vec2<float>& p, const vec2<float>& a, const vec2<float>& b,
-                                              const vec2<float>& c, float& u, float& v)
-{
-    const float eps = 1e-6f;
-    const float bax = b.x - a.x, bay = b.y - a.y, cax = c.x - a.x, cay = c.y - a.y;
-    const float pax = p.x - a.x, pay = p.y - a.y;
-    if (std::fabs(bax) < eps)
-    {
-        if (std::fabs(cax) < eps || std::fabs(bay) < eps)
-            return false;
-        u = pax / cax;
-        const float uc = u * cay;
-        v = (pay - uc) / bay;
-    }
-    else
-    {
-        const float l = cay * bax;
-        const float r = cax * bay;
-        const float det = l - r;
-        if (std::fabs(det) < eps)
-            return false;
-        const float n1 = bax * pay;
-        const float n2 = bay * pax;
-        u = (n1 - n2) / det;
-        const float uc = u * cax;
-        v = (pax - uc) / bax;
-    }
-    return u >= 0.0f && u <= 1.0f && v >= 0.0f && u + v <= 1.0f;
 }
 
 bool Mathematics::isPointLeftOfSegment(const vec2<float>& p, const vec2<float>& a, const vec2<float>& b)
