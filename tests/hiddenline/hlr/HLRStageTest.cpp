@@ -108,6 +108,17 @@ TEST(HLRStage, ColoursCycleAndTheHostCameraIsUnchanged)
     rig.output->items.clear();
     ASSERT_TRUE(rig.stage->Run(0.0, nullptr));
     ASSERT_EQ(rig.output->items.size(), 4u);
+    // A host answering false changes nothing in the run.
+    rig.output->answer = false;
+    rig.output->items.clear();
+    ASSERT_TRUE(rig.stage->Run(0.0, nullptr));
+    EXPECT_EQ(rig.output->items.size(), 4u);
+    // A second Initialize builds new agent lists; the colours start again.
+    ASSERT_TRUE(rig.stage->Initialize(false));
+    rig.output->items.clear();
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 4u);
+    EXPECT_EQ(rig.output->items[0].colour.y, 1.0f);
 }
 
 TEST(HLRStage, OptimizeTypeOneJoinsTouchingCollinearPiecesIntoOneStrip)
