@@ -4,6 +4,10 @@
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "core/style/StyleGraph.h"
+#include "core/style/StyleGraphContext.h"
+#include "core/nodes/AttributeCache.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/hiddenline/HLRTestSupport.h"
 
 namespace HLRTests
@@ -206,6 +210,54 @@ TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
     rig.settings->RasterSilToDepthMap(false);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 2);
+}
+
+// A graph step that passes the node's items on and adds a known line: the
+// vertical segment x = 2 from y = -3 to 3.
+class KnownLineFragment : public ToStylizationDataTypeFragment
+{
+public:
+    VYX_CLONE_COPY(KnownLineFragment)
+
+protected:
+    bool ProcessAttribute(StyleGraphContext&, Objects::ARefCounted* entry, CacheContainer& output) override
+    {
+        output.AddAttribute(entry);
+        Objects::AutoPtr<Devices::RenderItem> known(new Devices::RenderItem(
+            nullptr, DeviceTests::MakeMesh(Objects::EPRIMITIVE_LINELIST, {2, -3, 0, 2, 3, 0})));
+        output.AddAttribute(known.Get());
+        return true;
+    }
+};
+
+TEST(HLRStage, TheSilhouettePassTestsAndOutputsTheGraphsLines)
+{
+    HLRRig rig;
+    rig.AddSegment({-4, 0, 0}, {0, 0, 0}, 1);
+    auto* graph = new StyleGraph();
+    graph->Name(Objects::Intern(u"ExactSilhouetteGraph"));
+    auto* step = new KnownLineFragment();
+    graph->AddGraph(static_cast<Devices::OutParameter*>(step->Output(StyleFragment::OutputCacheID())->GetInterface(
+                        Devices::OutParameter::InterfaceID())),
+                    false);
+    ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph));
+    Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
+    rig.settings->SilhouetteControl(eSilhouetteExact);
+    const bool ran = rig.Run();
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
+    ASSERT_TRUE(ran);
+    // The items' own line first, then the graph's pass with the known line.
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    EXPECT_EQ(XExtent(rig.output->items[0]).pieces, 1);
+    const Received& graphPass = rig.output->items[1];
+    bool known = false;
+    for (size_t i = 0; i + 1 < graphPass.points.size(); i += 2)
+    {
+        const vec3<float> a = HLRRig::ToWorld(graphPass, graphPass.points[i]);
+        const vec3<float> b = HLRRig::ToWorld(graphPass, graphPass.points[i + 1]);
+        known = known || (std::fabs(a.x - 2) < 1e-3f && std::fabs(b.x - 2) < 1e-3f && std::fabs(std::fabs(a.y - b.y) - 6) < 1e-3f);
+    }
+    EXPECT_TRUE(known);
 }
 
 TEST(HLRStage, BadInputRefusesTheRunWithAWarningAndTheStageRunsAgainAfter)
