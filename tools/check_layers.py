@@ -31,10 +31,10 @@ LAYERS = [
     "renderers",
     "stylization",
     "text",
+    "utilities",
     "hiddenline",
     "picking",
     "serialization",
-    "utilities",
     "library",
 ]
 FREE = ("tests/", "bench/", "examples/", "fuzz/", "tools/")

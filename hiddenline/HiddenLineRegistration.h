@@ -1,0 +1,13 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// The hidden-line classes created by name: the depth-map, hidden-line and
+// vector-serialization agents.
+const SubsystemRegistration& HiddenLineRegistration();
+} // namespace Graphics
+} // namespace Vyx

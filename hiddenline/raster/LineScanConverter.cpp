@@ -1,0 +1,86 @@
+#include "hiddenline/raster/LineScanConverter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "hiddenline/raster/Mathematics.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+LineScanConverter::LineScanConverter(int width, int height, float pad, SampleCB callback, void* user)
+    : mX(width - 1), mY(height - 1), mCallback(callback), mUser(user)
+{
+    mSampleX = 1.0f / (static_cast<float>(width - 1) + 2.0f * pad);
+    mSampleY = 1.0f / (static_cast<float>(height - 1) + 2.0f * pad);
+    mHalfX = mSampleX * pad;
+    mHalfY = mSampleY * pad;
+}
+
+int LineScanConverter::scanLine(float x0, float y0, float x1, float y1)
+{
+    mLine = HLR::ParamLine({x0, y0, 0.0}, {x1, y1, 0.0});
+    const float fx = static_cast<float>(mX), fy = static_cast<float>(mY);
+    int c0, c1, r0, r1;
+    if (x1 > x0)
+    {
+        c0 = static_cast<int>(std::floor(fx * x0));
+        c1 = static_cast<int>(std::ceil(fx * x1));
+    }
+    else
+    {
+        c0 = static_cast<int>(std::ceil(fx * x0));
+        c1 = static_cast<int>(std::floor(fx * x1));
+    }
+    if (y1 > y0)
+    {
+        r0 = static_cast<int>(std::floor(fy * y0));
+        r1 = static_cast<int>(std::ceil(fy * y1));
+    }
+    else
+    {
+        r0 = static_cast<int>(std::ceil(fy * y0));
+        r1 = static_cast<int>(std::floor(fy * y1));
+    }
+    auto clampTo = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    return bresenhams(clampTo(c0, mX), clampTo(r0, mY), clampTo(c1, mX), clampTo(r1, mY));
+}
+
+int LineScanConverter::bresenhams(int c0, int r0, int c1, int r1)
+{
+    const int dc = std::abs(c1 - c0), dr = std::abs(r1 - r0);
+    const bool steep = dr > dc;
+    int majorStart = steep ? r0 : c0, majorEnd = steep ? r1 : c1;
+    int minorStart = steep ? c0 : r0, minorEnd = steep ? c1 : r1;
+    const bool reversed = majorStart > majorEnd;
+    if (reversed)
+    {
+        std::swap(majorStart, majorEnd);
+        std::swap(minorStart, minorEnd);
+    }
+    const int step = minorStart < minorEnd ? 1 : -1;
+    int e = 0;
+    const int dmajor = majorEnd - majorStart;
+    const int twiceMinor = 2 * std::abs(minorEnd - minorStart);
+    int minor = minorStart;
+    for (int major = majorStart; major <= majorEnd; ++major)
+    {
+        const int column = steep ? minor : major, row = steep ? major : minor;
+        const HLR::Point p{static_cast<float>(column) * mSampleX + mHalfX, static_cast<float>(row) * mSampleY + mHalfY,
+                           0.0};
+        const double t = static_cast<float>(Mathematics::clamp(Mathematics::projectParam(p, mLine), 0.0, 1.0));
+        if (mCallback)
+            mCallback(mUser, column, row, t, reversed);
+        e += twiceMinor;
+        if (e >= dmajor)
+        {
+            e -= 2 * dmajor;
+            minor += step;
+        }
+    }
+    return dmajor + 1;
+}
+} // namespace Graphics
+} // namespace Vyx

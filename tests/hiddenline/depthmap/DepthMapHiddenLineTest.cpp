@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "hiddenline/depthmap/DepthMapHiddenLine.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/objects/model/AutoPtr.h"
+
+namespace
+{
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+// The engine with its protected tests reachable.
+class Engine : public DepthMapHiddenLine
+{
+public:
+    using DepthMapHiddenLine::DepthMapHiddenLine;
+    using DepthMapHiddenLine::onEdge;
+    void Prepare(double x0, double y0, double x1, double y1)
+    {
+        // A test scan of an empty segment sets the line state.
+        rasterize({x0, y0, 0.0}, {x1, y1, 0.0});
+    }
+};
+
+Objects::AutoPtr<Devices::ADrawContext> Context(int w, int h)
+{
+    Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>();
+    dc->ViewportSize(w, h);
+    return dc;
+}
+
+TEST(DepthMapHiddenLine, TheLongerSideGetsTheSizeAndAnEmptyViewportIsRefused)
+{
+    struct Case
+    {
+        int w, h, size, mapW, mapH;
+        bool ok;
+    };
+    const Case cases[] = {{400, 200, 2048, 2048, 1024, true}, {300, 300, 2048, 2048, 2048, true},
+                          {100, 400, 64, 16, 64, true},       {0, 200, 64, 0, 0, false},
+                          {200, 0, 64, 0, 0, false},          {200, 200, 0, 0, 0, false}};
+    for (const Case& c : cases)
+    {
+        auto dc = Context(c.w, c.h);
+        DepthMapHiddenLine engine(dc.Get(), c.size);
+        EXPECT_EQ(engine.getXSize(), c.mapW);
+        EXPECT_EQ(engine.getYSize(), c.mapH);
+        EXPECT_EQ(engine.Initialize(), c.ok);
+    }
+}
+
+TEST(DepthMapHiddenLine, LayersKeepTheThreeNearestAndEqualDepthsInsertInFront)
+{
+    auto dc = Context(4, 4);
+    DepthMapHiddenLine engine(dc.Get(), 4);
+    ASSERT_TRUE(engine.Initialize());
+    // Line writes go through the layer rule with layer 1 written too.
+    auto insert = [&](float z, intptr_t object)
+    {
+        engine.setLineObject(reinterpret_cast<void*>(object));
+        engine.setDrawingActive(true);
+        engine.add({-0.75, -0.25, z}, {-0.25, -0.25, z});
+    };
+    insert(0.5f, 1);
+    insert(0.3f, 2);
+    insert(0.7f, 3);
+    insert(0.9f, 4); // behind three: dropped
+    insert(0.3f, 5); // equal to the nearest: in front of it
+    const int i = 1 * 4 + 1;
+    EXPECT_EQ(engine.depthMap1()[i], 0.3f);
+    EXPECT_EQ(engine.objMap1()[i], reinterpret_cast<void*>(5));
+    EXPECT_EQ(engine.depthMap2()[i], 0.3f);
+    EXPECT_EQ(engine.objMap2()[i], reinterpret_cast<void*>(2));
+    EXPECT_EQ(engine.depthMap3()[i], 0.5f);
+    EXPECT_EQ(engine.objMap3()[i], reinterpret_cast<void*>(1));
+}
+
+// Emitted pieces of a test scan. (A hidden run is dropped only when fewer
+// than half its fragments are visible, and it counts the FragCoherence
+// visible fragments that end it: covers shorter than twice that stay drawn.)
+struct Pieces
+{
+    std::vector<std::pair<HLR::Point, HLR::Point>> list;
+    static void Emit(void* self, const HLR::Point& a, const HLR::Point& b)
+    {
+        static_cast<Pieces*>(self)->list.push_back({a, b});
+    }
+};
+
+TEST(DepthMapHiddenLine, HiddenStreaksShorterThanTheCoherenceDoNotCut)
+{
+    for (int hidden : {2, 12})
+    {
+        auto dc = Context(32, 1);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        ASSERT_EQ(engine.getYSize(), 1);
+        // A cover nearer than the line over `hidden` samples in the middle.
+        for (int x = 14; x < 14 + hidden; ++x)
+        {
+            engine.depthMap1()[x] = 0.1f;
+            engine.objMap1()[x] = reinterpret_cast<void*>(9);
+        }
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
+        engine.flush();
+        SCOPED_TRACE(hidden);
+        if (hidden < 3)
+        {
+            ASSERT_EQ(pieces.list.size(), 1u);
+        }
+        else
+        {
+            ASSERT_EQ(pieces.list.size(), 2u);
+            // The cut lies at the cover's first and last sample, within a sample.
+            const double sample = 2.0 / 32.0;
+            EXPECT_NEAR(pieces.list[0].second.x, -1.0 + 14 * sample, sample);
+            EXPECT_NEAR(pieces.list[1].first.x, -1.0 + (14 + hidden) * sample, sample);
+        }
+    }
+}
+
+TEST(DepthMapHiddenLine, AReversedScanCutsAtTheSamePlaces)
+{
+    std::vector<double> cuts[2];
+    for (int reversed = 0; reversed < 2; ++reversed)
+    {
+        auto dc = Context(32, 1);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        for (int x = 10; x < 20; ++x)
+            engine.depthMap1()[x] = 0.1f;
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        if (reversed)
+            engine.add({1.0, 0.0, 0.5}, {-1.0, 0.0, 0.5});
+        else
+            engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
+        engine.flush();
+        ASSERT_EQ(pieces.list.size(), 2u);
+        for (auto& p : pieces.list)
+        {
+            cuts[reversed].push_back(std::min(p.first.x, p.second.x));
+            cuts[reversed].push_back(std::max(p.first.x, p.second.x));
+        }
+        std::sort(cuts[reversed].begin(), cuts[reversed].end());
+    }
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(cuts[0][k], cuts[1][k], 2.0 / 32.0 + 1e-9);
+}
+
+TEST(DepthMapHiddenLine, NeighbourTestsStayInsideTheMap)
+{
+    auto dc = Context(8, 8);
+    Engine engine(dc.Get(), 8);
+    ASSERT_TRUE(engine.Initialize());
+    void** objects = engine.objMap1();
+    for (int i = 0; i < 64; ++i)
+        objects[i] = reinterpret_cast<void*>(1);
+    // The only empty sample is the first of the next row, which a wrapping
+    // neighbour test of the right border sample (7, 3) would read.
+    objects[4 * 8 + 0] = nullptr;
+    // A vertical segment along the right border.
+    engine.Prepare(0.99, -1.0, 0.99, 1.0);
+    EXPECT_FALSE(engine.onEdge(7, 3, objects, 1));
+    // A real empty neighbour is found.
+    objects[4 * 8 + 7] = nullptr;
+    EXPECT_TRUE(engine.onEdge(7, 3, objects, 1));
+}
+} // namespace

@@ -1,0 +1,369 @@
+#include <cmath>
+
+#include "hiddenline/depthmap/DepthMapHiddenLine.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+#include "core/style/StyleGraph.h"
+#include "core/style/StyleGraphContext.h"
+#include "core/nodes/AttributeCache.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "stylization/fragments/ToStylizationDataTypeFragment.h"
+#include "tests/hiddenline/HLRTestSupport.h"
+
+namespace HLRTests
+{
+namespace
+{
+// The x extent, in world units, of everything one received item holds.
+struct Extent
+{
+    float lo = 1e30f, hi = -1e30f;
+    int pieces = 0;
+};
+
+Extent XExtent(const Received& r)
+{
+    Extent e;
+    for (const vec3<float>& p : r.points)
+    {
+        const vec3<float> w = HLRRig::ToWorld(r, p);
+        e.lo = std::min(e.lo, w.x);
+        e.hi = std::max(e.hi, w.x);
+    }
+    e.pieces = int(r.points.size() / 2);
+    return e;
+}
+} // namespace
+
+// A segment in front of a quad comes whole, one behind it not at all, and one
+// behind a smaller quad is cut where the cover starts and ends.
+TEST(HLRStage, HandMadeWorldsGiveTheVisiblePiecesInBothProjections)
+{
+    for (bool orthographic : {false, true})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        // One map sample in world units at depth 0 (the view is 20 wide there).
+        const float sample = 20.0f / 256.0f;
+        {
+            HLRRig rig(orthographic);
+            rig.AddQuad(-5, -5, 5, 5, 0, 1);
+            rig.AddSegment({-4, 0, -2}, {4, 0, -2}, 2); // in front
+            rig.AddSegment({-4, 1, 2}, {4, 1, 2}, 3);   // behind
+            ASSERT_TRUE(rig.Run());
+            ASSERT_EQ(rig.output->items.size(), 1u);
+            const Received& r = rig.output->items[0];
+            EXPECT_EQ(r.type, int(Objects::EPRIMITIVE_LINELIST));
+            const Extent e = XExtent(r);
+            EXPECT_EQ(e.pieces, 1);
+            EXPECT_NEAR(e.lo, -4.0f, 1e-3f);
+            EXPECT_NEAR(e.hi, 4.0f, 1e-3f);
+            // The first item of an agent is green.
+            EXPECT_EQ(r.colour.x, 0.0f);
+            EXPECT_EQ(r.colour.y, 1.0f);
+            EXPECT_EQ(r.colour.z, 0.0f);
+        }
+        {
+            HLRRig rig(orthographic);
+            rig.AddQuad(-1, -1, 1, 1, 0, 1);
+            rig.AddSegment({-6, 0, 0.5f}, {6, 0, 0.5f}, 2);
+            ASSERT_TRUE(rig.Run());
+            ASSERT_EQ(rig.output->items.size(), 1u);
+            const Received& r = rig.output->items[0];
+            ASSERT_EQ(r.points.size(), 4u);
+            std::vector<float> xs;
+            for (const vec3<float>& p : r.points)
+                xs.push_back(HLRRig::ToWorld(r, p).x);
+            std::sort(xs.begin(), xs.end());
+            // The cover's edges seen at the segment's depth.
+            const float edge = orthographic ? 1.0f : 1.0f * 10.5f / 10.0f;
+            const float tolerance = 2.0f * sample * (orthographic ? 1.0f : 10.5f / 10.0f);
+            EXPECT_NEAR(xs[0], -6.0f, 1e-3f);
+            EXPECT_NEAR(xs[1], -edge, tolerance);
+            EXPECT_NEAR(xs[2], edge, tolerance);
+            EXPECT_NEAR(xs[3], 6.0f, 1e-3f);
+        }
+    }
+}
+
+TEST(HLRStage, ColoursCycleAndTheHostCameraIsUnchanged)
+{
+    HLRRig rig;
+    for (int k = 0; k < 4; ++k)
+        rig.AddSegment({-4, float(k), 0}, {4, float(k), 0}, k + 1);
+    const float nearBefore = rig.camera->NearClip(), farBefore = rig.camera->FarClip();
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 4u);
+    const vec3<float> expected[4] = {{0, 1, 0}, {1, 0, 0}, {0, 1, 1}, {1, 0, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(rig.output->items[size_t(k)].colour.x, expected[k].x) << k;
+        EXPECT_EQ(rig.output->items[size_t(k)].colour.y, expected[k].y) << k;
+        EXPECT_EQ(rig.output->items[size_t(k)].colour.z, expected[k].z) << k;
+    }
+    EXPECT_EQ(rig.camera->NearClip(), nearBefore);
+    EXPECT_EQ(rig.camera->FarClip(), farBefore);
+    // The stage's own copy was tightened around the world.
+    EXPECT_GT(rig.stage->StageCamera()->NearClip(), nearBefore);
+    EXPECT_LT(rig.stage->StageCamera()->FarClip(), farBefore);
+    // A camera array gives its first camera; a second run goes on cycling.
+    Devices::AParameter* cameraArgument = rig.stage->Arguments()[Objects::Intern(u"Camera")];
+    rig.Run();
+    cameraArgument->AsCameraArray(0, rig.camera.Get());
+    rig.output->items.clear();
+    ASSERT_TRUE(rig.stage->Run(0.0, nullptr));
+    ASSERT_EQ(rig.output->items.size(), 4u);
+    // A host answering false changes nothing in the run.
+    rig.output->answer = false;
+    rig.output->items.clear();
+    ASSERT_TRUE(rig.stage->Run(0.0, nullptr));
+    EXPECT_EQ(rig.output->items.size(), 4u);
+    // A second Initialize builds new agent lists; the colours start again.
+    ASSERT_TRUE(rig.stage->Initialize(false));
+    rig.output->items.clear();
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 4u);
+    EXPECT_EQ(rig.output->items[0].colour.y, 1.0f);
+}
+
+TEST(HLRStage, OptimizeTypeOneJoinsTouchingCollinearPiecesIntoOneStrip)
+{
+    HLRRig rig;
+    rig.AddMesh(Objects::EPRIMITIVE_LINELIST, {-4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, -4, 3, 0, 4, 3, 0}, 1);
+    rig.settings->OptimizeType(eOptimizeJoin);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    EXPECT_EQ(rig.output->items[0].type, int(Objects::EPRIMITIVE_LINESTRIP));
+    EXPECT_EQ(rig.output->items[0].points.size(), 3u);
+    EXPECT_EQ(rig.output->items[1].points.size(), 2u);
+    // Any other non-zero optimize type outputs nothing.
+    rig.output->items.clear();
+    rig.settings->OptimizeType(EOptimizeType(2));
+    ASSERT_TRUE(rig.Run());
+    EXPECT_TRUE(rig.output->items.empty());
+}
+
+TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
+{
+    HLRRig rig;
+    rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.stage->LinePasses(), 2);
+    rig.settings->RasterSilToDepthMap(false);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.stage->LinePasses(), 1);
+    // Nothing was written into the map by lines.
+    const float* d1 = rig.stage->Engine()->depthMap1();
+    const int n = rig.stage->Engine()->getXSize() * rig.stage->Engine()->getYSize();
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(d1[i], 1.0f);
+}
+
+// A stand-in for the predefined style graphs, registered under their names.
+struct GraphPrototypes
+{
+    GraphPrototypes()
+    {
+        for (const char16_t* name : {u"ExactSilhouetteGraph", u"GetEdgeGraph"})
+        {
+            auto* graph = new StyleGraph();
+            graph->Name(Objects::Intern(name));
+            for (const char16_t* input : {u"SilhouetteFilterFragment_silhouetteOnly", u"GetEdgeFragment_getContours"})
+                graph->Inputs().Add(new Devices::AParameter(Objects::Intern(input), Devices::AParameter::eBool));
+            Objects::ObjModel::Factory()->AddObject(Objects::Intern(name), graph);
+        }
+    }
+    ~GraphPrototypes()
+    {
+        for (const char16_t* name : {u"ExactSilhouetteGraph", u"GetEdgeGraph"})
+            Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(name));
+    }
+};
+
+TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
+{
+    HLRRig rig;
+    rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    {
+        WarningLog log;
+        rig.settings->SilhouetteControl(eSilhouetteExact);
+        EXPECT_FALSE(rig.Run());
+        EXPECT_TRUE(log.Mentions(u"ExactSilhouetteGraph"));
+    }
+    GraphPrototypes prototypes;
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.stage->LinePasses(), 3);
+    Devices::AFragment* held = rig.stage->StyleGraphHeld();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Name(), Objects::Intern(u"ExactSilhouetteGraph"));
+    EXPECT_TRUE(held->Inputs()[Objects::Intern(u"SilhouetteFilterFragment_silhouetteOnly")]->AsBool());
+    // The same control reuses the held graph; its inputs are not written again.
+    held->Inputs()[Objects::Intern(u"SilhouetteFilterFragment_silhouetteOnly")]->AsBool(false);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.stage->StyleGraphHeld(), held);
+    EXPECT_FALSE(held->Inputs()[Objects::Intern(u"SilhouetteFilterFragment_silhouetteOnly")]->AsBool());
+    // A switch replaces it.
+    rig.settings->SilhouetteControl(eSilhouetteEdges);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_NE(rig.stage->StyleGraphHeld(), held);
+    EXPECT_EQ(rig.stage->StyleGraphHeld()->Name(), Objects::Intern(u"GetEdgeGraph"));
+    EXPECT_TRUE(rig.stage->StyleGraphHeld()->Inputs()[Objects::Intern(u"GetEdgeFragment_getContours")]->AsBool());
+    rig.settings->RasterSilToDepthMap(false);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.stage->LinePasses(), 2);
+}
+
+// A graph step that passes the node's items on and adds a known line: the
+// vertical segment x = 2 from y = -3 to 3.
+class KnownLineFragment : public ToStylizationDataTypeFragment
+{
+public:
+    VYX_CLONE_COPY(KnownLineFragment)
+
+protected:
+    bool ProcessAttribute(StyleGraphContext&, Objects::ARefCounted* entry, CacheContainer& output) override
+    {
+        output.AddAttribute(entry);
+        Objects::AutoPtr<Devices::RenderItem> known(new Devices::RenderItem(
+            nullptr, DeviceTests::MakeMesh(Objects::EPRIMITIVE_LINELIST, {2, -3, 0, 2, 3, 0})));
+        output.AddAttribute(known.Get());
+        return true;
+    }
+};
+
+TEST(HLRStage, TheSilhouettePassTestsAndOutputsTheGraphsLines)
+{
+    HLRRig rig;
+    rig.AddSegment({-4, 0, 0}, {0, 0, 0}, 1);
+    auto* graph = new StyleGraph();
+    graph->Name(Objects::Intern(u"ExactSilhouetteGraph"));
+    auto* step = new KnownLineFragment();
+    graph->AddGraph(static_cast<Devices::OutParameter*>(step->Output(StyleFragment::OutputCacheID())->GetInterface(
+                        Devices::OutParameter::InterfaceID())),
+                    false);
+    ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph));
+    Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
+    rig.settings->SilhouetteControl(eSilhouetteExact);
+    const bool ran = rig.Run();
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
+    ASSERT_TRUE(ran);
+    // The items' own line first, then the graph's pass with the known line.
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    EXPECT_EQ(XExtent(rig.output->items[0]).pieces, 1);
+    const Received& graphPass = rig.output->items[1];
+    bool known = false;
+    for (size_t i = 0; i + 1 < graphPass.points.size(); i += 2)
+    {
+        const vec3<float> a = HLRRig::ToWorld(graphPass, graphPass.points[i]);
+        const vec3<float> b = HLRRig::ToWorld(graphPass, graphPass.points[i + 1]);
+        known = known || (std::fabs(a.x - 2) < 1e-3f && std::fabs(b.x - 2) < 1e-3f && std::fabs(std::fabs(a.y - b.y) - 6) < 1e-3f);
+    }
+    EXPECT_TRUE(known);
+}
+
+TEST(HLRStage, BadInputRefusesTheRunWithAWarningAndTheStageRunsAgainAfter)
+{
+    HLRRig rig;
+    rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    struct Case
+    {
+        const char16_t* cause;
+        std::function<bool(HLRRig&)> run;
+        std::function<void(HLRRig&)> undo;
+    };
+    const Case cases[] = {
+        {u"no camera", [](HLRRig& r) { return r.Run(false); }, [](HLRRig&) {}},
+        {u"no world", [](HLRRig& r) { return r.Run(true, false); }, [](HLRRig&) {}},
+        {u"no settings",
+         [](HLRRig& r)
+         {
+             r.Run();
+             r.stage->Arguments()[Objects::Intern(u"HLRParameters")]->AsCountedObject(nullptr);
+             return r.stage->Run(0.0, nullptr);
+         },
+         [](HLRRig&) {}},
+        {u"below 1", [](HLRRig& r) { r.settings->DepthMapsize(0); return r.Run(); },
+         [](HLRRig& r) { r.settings->DepthMapsize(256); }},
+        {u"too large", [](HLRRig& r) { r.settings->DepthMapsize(2000000000); return r.Run(); },
+         [](HLRRig& r) { r.settings->DepthMapsize(256); }},
+        {u"viewport is empty", [](HLRRig& r) { r.stage->Context()->ViewportSize(0, 200); return r.Run(); },
+         [](HLRRig& r) { r.stage->Context()->ViewportSize(200, 200); }},
+    };
+    for (const Case& c : cases)
+    {
+        WarningLog log;
+        rig.output->items.clear();
+        EXPECT_FALSE(c.run(rig)) << std::string(c.cause, c.cause + std::char_traits<char16_t>::length(c.cause));
+        EXPECT_TRUE(log.Mentions(c.cause));
+        c.undo(rig);
+        rig.output->items.clear();
+        EXPECT_TRUE(rig.Run());
+        EXPECT_EQ(rig.output->items.size(), 1u);
+    }
+    // A camera that is not a render camera.
+    class PlainCamera : public Devices::IRenderCamera
+    {
+    public:
+        void Activate(Devices::ADrawContext&) const override {}
+    };
+    Objects::AutoPtr<PlainCamera> plain = Objects::MakeShared<PlainCamera>();
+    WarningLog log;
+    rig.Run();
+    rig.stage->Arguments()[Objects::Intern(u"Camera")]->AsCamera(plain.Get());
+    EXPECT_FALSE(rig.stage->Run(0.0, nullptr));
+    EXPECT_TRUE(log.Mentions(u"not a render camera"));
+}
+
+TEST(HLRStage, MeshesWithIndicesBeyondTheirVerticesAreSkippedWithAWarning)
+{
+    HLRRig rig;
+    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-5, -5, 0, -5, 5, 0, 5, 5, 0}, 1, {0, 1, 7});
+    rig.AddMesh(Objects::EPRIMITIVE_LINELIST, {-4, 0, 1, 4, 0, 1}, 2, {0, 9});
+    rig.AddSegment({-4, 1, 1}, {4, 1, 1}, 3);
+    WarningLog log;
+    ASSERT_TRUE(rig.Run());
+    EXPECT_TRUE(log.Mentions(u"beyond its vertices"));
+    // The broken triangle hides nothing; the broken line list gives nothing.
+    ASSERT_EQ(rig.output->items.size(), 1u);
+    EXPECT_EQ(XExtent(rig.output->items[0]).pieces, 1);
+}
+
+// A unit box of 12 triangles with the line list of its 12 edges, as one node
+// each, with one object id.
+void AddBox(HLRRig& rig, vec3<float> c, float h, int object)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 8; ++i)
+        v.insert(v.end(), {c.x + ((i & 1) ? h : -h), c.y + ((i & 2) ? h : -h), c.z + ((i & 4) ? h : -h)});
+    const std::vector<uint32_t> faces = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                         2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    const std::vector<uint32_t> edges = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 6, 3, 7};
+    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, faces);
+    rig.AddMesh(Objects::EPRIMITIVE_LINELIST, v, object, edges);
+}
+
+TEST(HLRStage, ABoxKeepsItsOwnVisibleEdgesAndHidesTheBoxBehind)
+{
+    HLRRig rig(true, 1024);
+    // An orthographic view along (1, 1.3, 0.9), 20 units wide.
+    const vec3<float> d{1.0f / std::sqrt(3.5f), 1.3f / std::sqrt(3.5f), 0.9f / std::sqrt(3.5f)};
+    rig.camera = Objects::MakeShared<Devices::ARenderCamera>(
+        new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix({-10 * d.x, -10 * d.y, -10 * d.z}, {0, 0, 0},
+                                                                    {0, 1, 0})),
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true)));
+    AddBox(rig, {0, 0, 0}, 1.0f, 1);
+    // A smaller box straight behind it is wholly hidden.
+    AddBox(rig, {3 * d.x, 3 * d.y, 3 * d.z}, 0.3f, 2);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 1u);
+    const Received& r = rig.output->items[0];
+    float length = 0.0f;
+    for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+        length += 10.0f * std::hypot(r.points[i].x - r.points[i + 1].x, r.points[i].y - r.points[i + 1].y);
+    // Nine of the twelve edges are visible: three along each axis, each of
+    // projected length 2 sqrt(1 - (axis . d)^2).
+    float expected = 0.0f;
+    for (float c : {d.x, d.y, d.z})
+        expected += 3.0f * 2.0f * std::sqrt(1.0f - c * c);
+    EXPECT_NEAR(length, expected, 0.02f * expected);
+}
+} // namespace HLRTests
