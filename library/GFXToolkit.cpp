@@ -3,6 +3,7 @@
 #include "consolidation/ConsolidationRegistration.h"
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
+#include "hiddenline/HiddenLineRegistration.h"
 #include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
@@ -47,6 +48,7 @@ const RegistrationOf kSubsystems[] = {
     &ScriptRegistration,
     &ConsolidationRegistration,
     &RenderersRegistration,
+    &HiddenLineRegistration,
     &PickingRegistration,
     &SerializationRegistration,
 };

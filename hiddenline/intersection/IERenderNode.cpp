@@ -1,6 +1,7 @@
 #include "hiddenline/intersection/IERenderNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "core/style/StyleGraph.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -67,5 +68,14 @@ void IERenderNode::SelectEffectInst(Devices::EffectInstance* effect, bool force)
 {
     Devices::EffectInstance* used = effect && (force || !mOwnEffect) ? effect : mOwnEffect.Get();
     GeometryNode::EffectInst(used);
+}
+
+void IERenderNode::SelectStyleGraph(Objects::ARefCounted* style)
+{
+    Objects::ARefCounted* current = Style();
+    if (current != mSelectedStyle.Get())
+        mSavedStyle = current;
+    mSelectedStyle = style;
+    Style(style ? style : mSavedStyle.Get());
 }
 } // namespace Vyx::Graphics::IntersectionEdges
