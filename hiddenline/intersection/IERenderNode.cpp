@@ -1,6 +1,7 @@
 #include "hiddenline/intersection/IERenderNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/EffectInstance.h"
@@ -31,6 +32,13 @@ void* IERenderNode::GetInterface(Objects::UString* id)
 Objects::UString* IERenderNode::ClassName() { return InterfaceID(); }
 
 Objects::SBox3 IERenderNode::WorldBox() { return Objects::SBox3(); }
+
+Devices::EWorldBoxStatus IERenderNode::RealizeWorldBox(Devices::ADrawContext&, TraversalState& state)
+{
+    state.WorldMatrix(Objects::SharedMatrix::Identity());
+    state.WorldLocale(Locale());
+    return static_cast<Devices::EWorldBoxStatus>(0);
+}
 
 Devices::ENodeSelectionResult IERenderNode::SelectTest(Devices::ADrawContext&, const Devices::SelectionContext&,
                                                        TraversalState&, Devices::IIntersectionList*)

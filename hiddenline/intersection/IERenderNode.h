@@ -39,6 +39,9 @@ public:
 
     Objects::SBox3 WorldBox() override;
     using GeometryNode::WorldBox;
+    // The segments are in world space of the node's locale: the state takes
+    // the identity matrix and that locale.
+    Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state) override;
     // Result nodes are never hit by picking.
     Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& context,
                                              TraversalState& state, Devices::IIntersectionList* list) override;

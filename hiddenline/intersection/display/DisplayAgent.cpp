@@ -1,5 +1,6 @@
 #include "hiddenline/intersection/display/DisplayAgent.h"
 
+#include <array>
 #include <mutex>
 
 #include "core/nodes/ARenderNode.h"
@@ -76,18 +77,34 @@ int StampOf(Devices::ADrawContext& dc)
 
 DisplayAgent::DisplayAgent()
 {
+    AddParameters();
+}
+
+DisplayAgent::DisplayAgent(const DisplayAgent& other)
+    : AAgent(), mEffect(other.mEffect.Get()), mStyle(other.mStyle.Get()), mMissing(other.mMissing.load()),
+      mShow(other.mShow), mForceEffect(other.mForceEffect)
+{
+    // A copy's parameters are its own, with the source's values: renderers
+    // made from one prototype do not share their inputs or their verdict.
+    AddParameters();
+    auto& source = const_cast<DisplayAgent&>(other);
+    const std::array<std::array<Devices::AParameterSet*, 2>, 2> sets{
+        {{&source.Inputs(), &Inputs()}, {&source.Outputs(), &Outputs()}}};
+    for (const auto& [from, to] : sets)
+        for (int i = 0; i < from->Count(); ++i)
+            if (AParameter* value = (*from)[i])
+                if (AParameter* own = (*to)[value->Name()])
+                    own->CopyValue(*value);
+}
+
+void DisplayAgent::AddParameters()
+{
     if (AParameter* p = FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesShowEdges", AParameter::eBool))
         p->AsBool(true);
     FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesEffectInstance", AParameter::eEffectInstance);
     FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesStyleGraph", AParameter::eCountedObject);
     if (AParameter* p = FragmentSupport::AddAgentParameter(Outputs(), u"intersectionEdgesValidity", AParameter::eBool))
         p->AsBool(false);
-}
-
-DisplayAgent::DisplayAgent(const DisplayAgent& other)
-    : AAgent(other), mEffect(other.mEffect.Get()), mStyle(other.mStyle.Get()), mMissing(other.mMissing.load()),
-      mShow(other.mShow), mForceEffect(other.mForceEffect)
-{
 }
 
 DisplayAgent::~DisplayAgent() = default;

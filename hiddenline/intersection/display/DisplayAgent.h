@@ -31,8 +31,8 @@ public:
     class EdgeIterator;
 
     DisplayAgent();
-    // A copy shares the parameter sets and takes the effect, style, count
-    // and show flag.
+    // A copy has parameters of its own holding the source's values, and
+    // takes the effect, style, count and show flag.
     DisplayAgent(const DisplayAgent& other);
     DisplayAgent& operator=(const DisplayAgent&) = delete;
 
@@ -58,6 +58,7 @@ protected:
     ~DisplayAgent() override;
 
 private:
+    void AddParameters();
     static Devices::EffectInstance* AcquireDefaultEffect(Devices::AVirtualDevice* device);
 
     Objects::AutoPtr<Devices::EffectInstance> mEffect;
