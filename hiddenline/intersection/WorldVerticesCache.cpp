@@ -293,6 +293,17 @@ void WorldVerticesCache::Append(WorldVertices* entry)
 
 bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float tolerance)
 {
+    return Acquire(occurrence, tolerance, true) == EAcquired::eHeld;
+}
+
+WorldVerticesCache::EAcquired WorldVerticesCache::TryAcquireWorldVertices(OccurrenceData& occurrence,
+                                                                          float tolerance)
+{
+    return Acquire(occurrence, tolerance, false);
+}
+
+WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurrence, float tolerance, bool wait)
+{
     {
         SpinLock lock(mSpin);
         ++occurrence.mUseCount;
@@ -304,7 +315,7 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
                 Unlink(entry);
                 Append(entry);
             }
-            return true;
+            return EAcquired::eHeld;
         }
     }
     if (!occurrence.mWorldVertices)
@@ -325,11 +336,18 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
     }
     // In use, the entry cannot be evicted from here on.
     WorldVertices& entry = *occurrence.mWorldVertices;
-    std::lock_guard<std::mutex> guard(entry.mLock);
+    std::unique_lock<std::mutex> guard(entry.mLock, std::defer_lock);
+    if (wait)
+        guard.lock();
+    else if (!guard.try_lock())
+    {
+        ReleaseWorldVertices(occurrence);
+        return EAcquired::eBusy;
+    }
     if (entry.mVertexCount == 0)
-        return false;
+        return EAcquired::eFailed;
     if (entry.mPositions)
-        return true;
+        return EAcquired::eHeld;
     const uint64_t size = entry.ChargedSize();
     const uint64_t inUse = (mBytesInUse += size);
     if (inUse > mBudget)
@@ -337,7 +355,7 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
     const bool ok = BuildWorldVertices(entry, tolerance);
     if (!ok)
         mBytesInUse -= size;
-    return ok;
+    return ok ? EAcquired::eHeld : EAcquired::eFailed;
 }
 
 void WorldVerticesCache::ReleaseWorldVertices(OccurrenceData& occurrence)
