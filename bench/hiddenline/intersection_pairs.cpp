@@ -63,7 +63,8 @@ Objects::AutoPtr<Devices::IRenderGeom> MakeTorus(float cx, float cy)
     auto at = [](int i, int j) { return static_cast<uint32_t>((i % kMajor) * kMinor + j % kMinor); };
     for (int i = 0; i < kMajor; ++i)
         for (int j = 0; j < kMinor; ++j)
-            for (uint32_t v : {at(i, j), at(i + 1, j), at(i, j + 1), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)})
+            for (uint32_t v :
+                 {at(i, j), at(i + 1, j), at(i, j + 1), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)})
                 idx.push_back(v);
     Objects::AutoPtr<Devices::AVertexFormat> format = Objects::MakeShared<Devices::AVertexFormat>();
     format->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0));
@@ -96,7 +97,8 @@ struct Scene
         for (int k = 0; k < kOccurrences; ++k)
         {
             Objects::AutoPtr<GeometryNode> node = Objects::MakeShared<GeometryNode>();
-            node->RenderItem(new Devices::RenderItem(nullptr, MakeTorus(1.8f * (k % 8), 1.8f * (k / 8)).Get()));
+            node->RenderItem(
+                new Devices::RenderItem(nullptr, MakeTorus(1.8f * (k % 8), 1.8f * (k / 8)).Get()));
             world->Add(node.Get());
             nodes.push_back(node);
         }
@@ -187,14 +189,19 @@ void BM_MachineCompute(benchmark::State& state)
     const int shares = 16 * std::max(1, Devices::Sys::MaxPipelineThreads());
     std::vector<uint64_t> sums(static_cast<size_t>(shares), 0);
     BenchSupport::PairedTimes times;
-    BenchSupport::MeasurePairs(state, 1, false, [&](int mode) {
-        if (mode == 0)
-            for (int k = 0; k < shares; ++k)
-                sums[static_cast<size_t>(k)] += ComputeShare(static_cast<uint64_t>(k) + 1);
-        else
-            tbb::parallel_for(0, shares, [&](int k) { sums[static_cast<size_t>(k)] += ComputeShare(uint64_t(k) + 1); });
-        return true;
-    }, times);
+    BenchSupport::MeasurePairs(
+        state, 1, false,
+        [&](int mode)
+        {
+            if (mode == 0)
+                for (int k = 0; k < shares; ++k)
+                    sums[static_cast<size_t>(k)] += ComputeShare(static_cast<uint64_t>(k) + 1);
+            else
+                tbb::parallel_for(
+                    0, shares, [&](int k) { sums[static_cast<size_t>(k)] += ComputeShare(uint64_t(k) + 1); });
+            return true;
+        },
+        times);
     uint64_t all = 0;
     for (uint64_t v : sums)
         all += v;
@@ -220,18 +227,22 @@ void BM_IntersectionEdgesCreation(benchmark::State& state)
         // The fragment's own times: the host's invalidation before each run
         // is left out.
         std::vector<double> runs[2];
-        const bool ok = BenchSupport::MeasurePairs(state, 1, false, [&](int mode) {
-            const RunResult r = Compute(scene, mode == 1);
-            runs[mode].push_back(r.seconds);
-            if (expected.pairs == 0)
-                expected = r;
-            if (!r.ok || r.pairs != expected.pairs || r.segments != expected.segments || r.segments == 0)
+        const bool ok = BenchSupport::MeasurePairs(
+            state, 1, false,
+            [&](int mode)
             {
-                state.SkipWithError("serial and parallel runs found different segments");
-                return false;
-            }
-            return true;
-        }, times);
+                const RunResult r = Compute(scene, mode == 1);
+                runs[mode].push_back(r.seconds);
+                if (expected.pairs == 0)
+                    expected = r;
+                if (!r.ok || r.pairs != expected.pairs || r.segments != expected.segments || r.segments == 0)
+                {
+                    state.SkipWithError("serial and parallel runs found different segments");
+                    return false;
+                }
+                return true;
+            },
+            times);
         if (ok)
         {
             // The settling pair comes first; then serial and parallel in turn.
@@ -255,10 +266,11 @@ void BM_IntersectionEdgesCreation(benchmark::State& state)
             state.counters["target_speedup"] = target;
             std::printf("same work: serial and parallel runs found %lld segments in %d pairs\n",
                         expected.segments, expected.pairs);
-            std::printf("intersection edges: %d pairs, serial %.3f ms/pair, parallel %.3f ms/pair, speed-up %.2f on "
-                        "%d threads (target %.2f); this machine gives compute-bound work %.2f on them\n",
-                        expected.pairs, 1e3 * times.best[0] / pairs, 1e3 * times.best[1] / pairs, times.speedup,
-                        threads, target, gMachineSpeedup);
+            std::printf(
+                "intersection edges: %d pairs, serial %.3f ms/pair, parallel %.3f ms/pair, speed-up %.2f on "
+                "%d threads (target %.2f); this machine gives compute-bound work %.2f on them\n",
+                expected.pairs, 1e3 * times.best[0] / pairs, 1e3 * times.best[1] / pairs, times.speedup,
+                threads, target, gMachineSpeedup);
         }
     }
     Graphics::GFXToolkit::Shutdown();

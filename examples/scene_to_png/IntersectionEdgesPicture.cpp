@@ -68,7 +68,8 @@ Outcome DrawIntersectionEdges(Host& host)
     // The computation, through the graph made by name.
     Objects::AutoPtr<ADrawContext> dc = new ADrawContext(device);
     Graphics::ScriptInterpreter interpreter(dc.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);
-    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"IntersectionEdgesFragmentGraph"));
+    Objects::IClone* made =
+        Objects::ObjModel::Factory()->Create(Objects::Intern(u"IntersectionEdgesFragmentGraph"));
     Objects::AutoPtr<FragmentGraph> graph = dynamic_cast<FragmentGraph*>(made);
     if (!graph)
     {

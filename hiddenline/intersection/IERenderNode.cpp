@@ -10,7 +10,10 @@
 
 namespace Vyx::Graphics::IntersectionEdges
 {
-IERenderNode::IERenderNode() { SetFlags(ItemFlag::NoCulling, true); }
+IERenderNode::IERenderNode()
+{
+    SetFlags(ItemFlag::NoCulling, true);
+}
 
 IERenderNode::~IERenderNode() = default;
 
@@ -29,9 +32,15 @@ void* IERenderNode::GetInterface(Objects::UString* id)
     return ARenderNode::GetInterface(id);
 }
 
-Objects::UString* IERenderNode::ClassName() { return InterfaceID(); }
+Objects::UString* IERenderNode::ClassName()
+{
+    return InterfaceID();
+}
 
-Objects::SBox3 IERenderNode::WorldBox() { return Objects::SBox3(); }
+Objects::SBox3 IERenderNode::WorldBox()
+{
+    return Objects::SBox3();
+}
 
 Devices::EWorldBoxStatus IERenderNode::RealizeWorldBox(Devices::ADrawContext&, TraversalState& state)
 {
@@ -40,15 +49,22 @@ Devices::EWorldBoxStatus IERenderNode::RealizeWorldBox(Devices::ADrawContext&, T
     return static_cast<Devices::EWorldBoxStatus>(0);
 }
 
-Devices::ENodeSelectionResult IERenderNode::SelectTest(Devices::ADrawContext&, const Devices::SelectionContext&,
-                                                       TraversalState&, Devices::IIntersectionList*)
+Devices::ENodeSelectionResult IERenderNode::SelectTest(Devices::ADrawContext&,
+                                                       const Devices::SelectionContext&, TraversalState&,
+                                                       Devices::IIntersectionList*)
 {
     return Devices::eSelectionMiss;
 }
 
-Objects::SharedMatrix* IERenderNode::WorldMatrix() { return Objects::SharedMatrix::Identity(); }
+Objects::SharedMatrix* IERenderNode::WorldMatrix()
+{
+    return Objects::SharedMatrix::Identity();
+}
 
-Objects::ADevMatrix IERenderNode::WorldMatrixWithoutOrigin() { return Objects::ADevMatrix(); }
+Objects::ADevMatrix IERenderNode::WorldMatrixWithoutOrigin()
+{
+    return Objects::ADevMatrix();
+}
 
 void IERenderNode::EffectInst(Devices::EffectInstance* effect)
 {
@@ -56,7 +72,10 @@ void IERenderNode::EffectInst(Devices::EffectInstance* effect)
     GeometryNode::EffectInst(effect);
 }
 
-Devices::EffectInstance* IERenderNode::EffectInst() { return mOwnEffect.Get(); }
+Devices::EffectInstance* IERenderNode::EffectInst()
+{
+    return mOwnEffect.Get();
+}
 
 bool IERenderNode::GetNodeOccurrence(int side, ARenderNode*& node, Occurrence*& occurrence) const
 {

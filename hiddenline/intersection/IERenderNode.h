@@ -43,8 +43,9 @@ public:
     // the identity matrix and that locale.
     Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state) override;
     // Result nodes are never hit by picking.
-    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& context,
-                                             TraversalState& state, Devices::IIntersectionList* list) override;
+    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc,
+                                             const Devices::SelectionContext& context, TraversalState& state,
+                                             Devices::IIntersectionList* list) override;
     Objects::SharedMatrix* WorldMatrix() override;
     using GeometryNode::WorldMatrix;
     Objects::ADevMatrix WorldMatrixWithoutOrigin() override;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <thread>
-#include <cmath>
 #include <vector>
 
 #include "hiddenline/intersection/IERenderNode.h"
@@ -89,15 +89,16 @@ bool IntersectPair::Compute(OccurrencePair& pair, bool wait) const
         return true;
     const float tol = Tolerance(*pair.mA, *pair.mB);
     // A self pair holds its one occurrence twice, as two pair tasks would.
-    const EAcquired heldA = wait ? (mCache->AcquireWorldVertices(*a, tol) ? EAcquired::eHeld : EAcquired::eFailed)
-                                 : mCache->TryAcquireWorldVertices(*a, tol);
+    const EAcquired heldA =
+        wait ? (mCache->AcquireWorldVertices(*a, tol) ? EAcquired::eHeld : EAcquired::eFailed)
+             : mCache->TryAcquireWorldVertices(*a, tol);
     if (heldA == EAcquired::eBusy)
         return false;
     if (heldA == EAcquired::eHeld)
     {
-        const EAcquired heldB = wait ? (mCache->AcquireWorldVertices(*b, tol) ? EAcquired::eHeld
-                                                                               : EAcquired::eFailed)
-                                     : mCache->TryAcquireWorldVertices(*b, tol);
+        const EAcquired heldB =
+            wait ? (mCache->AcquireWorldVertices(*b, tol) ? EAcquired::eHeld : EAcquired::eFailed)
+                 : mCache->TryAcquireWorldVertices(*b, tol);
         if (heldB == EAcquired::eBusy)
         {
             mCache->ReleaseWorldVertices(*a);
@@ -197,7 +198,8 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
         {
             const float* p = wb->Position(static_cast<uint32_t>(v));
             const vec3<double> q = Objects::ALocaleStrategy::TransformPoint(
-                vec3<double>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])}, lb, la);
+                vec3<double>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])},
+                lb, la);
             converted[3 * static_cast<size_t>(v)] = static_cast<float>(q.x);
             converted[3 * static_cast<size_t>(v) + 1] = static_cast<float>(q.y);
             converted[3 * static_cast<size_t>(v) + 2] = static_cast<float>(q.z);
@@ -301,7 +303,8 @@ void IntersectPair::Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs,
     tbb::task_group_context context;
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
-        [&](const tbb::blocked_range<int>& range) {
+        [&](const tbb::blocked_range<int>& range)
+        {
             for (int i = range.begin(); i != range.end(); ++i)
                 dispatch.ComputeOne();
         },

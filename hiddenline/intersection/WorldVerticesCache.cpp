@@ -21,7 +21,8 @@ namespace
 {
 Devices::SimpleMesh* AsSimpleMesh(Devices::IRenderGeom* geom)
 {
-    return geom ? static_cast<Devices::SimpleMesh*>(geom->GetInterface(Devices::SimpleMesh::InterfaceID())) : nullptr;
+    return geom ? static_cast<Devices::SimpleMesh*>(geom->GetInterface(Devices::SimpleMesh::InterfaceID()))
+                : nullptr;
 }
 
 int Available(Devices::SimpleMesh& mesh)
@@ -62,7 +63,8 @@ bool StripStorage(const OccurrenceNode::OccurrenceData& occurrence)
 template <class Buffer> class MappedRead
 {
 public:
-    template <class... Args> MappedRead(Buffer* buffer, Args... args) : mBuffer(buffer), mGuard(buffer->Lock())
+    template <class... Args>
+    MappedRead(Buffer* buffer, Args... args) : mBuffer(buffer), mGuard(buffer->Lock())
     {
         mData = buffer->Map(args...);
     }
@@ -176,7 +178,9 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
         const int stride = format->Stride(0);
         // Every position read must lie inside the stream.
         if (offset < 0 || stride < 3 ||
-            (static_cast<size_t>(offset) + static_cast<size_t>(vertexCount - 1) * static_cast<size_t>(stride) + 3) * 4 >
+            (static_cast<size_t>(offset) +
+             static_cast<size_t>(vertexCount - 1) * static_cast<size_t>(stride) + 3) *
+                    4 >
                 vb->StreamSize(0))
         {
             ok = false;
@@ -204,7 +208,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
         const bool convert = IsStrip(*mesh) && !entry.mStrip;
         // The vertex of corner k, or -1 when the corner or its index entry
         // lies beyond the mesh's data.
-        auto vertexOf = [&](int k) -> int64_t {
+        auto vertexOf = [&](int k) -> int64_t
+        {
             int corner = k;
             if (convert)
             {
@@ -220,7 +225,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
             return v < static_cast<uint32_t>(vertexCount) ? static_cast<int64_t>(v) : -1;
         };
         float* out = entry.mPositions.get() + 3 * written;
-        auto copy = [&](int64_t v, float* to) {
+        auto copy = [&](int64_t v, float* to)
+        {
             const float* p = src + offset + v * stride;
             to[0] = p[0];
             to[1] = p[1];
@@ -236,7 +242,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
                 if (v < 0)
                     ok = false;
                 else
-                    entry.mIndices[static_cast<size_t>(indexWritten + k)] = static_cast<uint32_t>(v + written);
+                    entry.mIndices[static_cast<size_t>(indexWritten + k)] =
+                        static_cast<uint32_t>(v + written);
             }
         }
         else
@@ -302,7 +309,8 @@ WorldVerticesCache::EAcquired WorldVerticesCache::TryAcquireWorldVertices(Occurr
     return Acquire(occurrence, tolerance, false);
 }
 
-WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurrence, float tolerance, bool wait)
+WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurrence, float tolerance,
+                                                          bool wait)
 {
     {
         SpinLock lock(mSpin);

@@ -99,11 +99,14 @@ DisplayAgent::DisplayAgent(const DisplayAgent& other)
 
 void DisplayAgent::AddParameters()
 {
-    if (AParameter* p = FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesShowEdges", AParameter::eBool))
+    if (AParameter* p =
+            FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesShowEdges", AParameter::eBool))
         p->AsBool(true);
-    FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesEffectInstance", AParameter::eEffectInstance);
+    FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesEffectInstance",
+                                       AParameter::eEffectInstance);
     FragmentSupport::AddAgentParameter(Inputs(), u"intersectionEdgesStyleGraph", AParameter::eCountedObject);
-    if (AParameter* p = FragmentSupport::AddAgentParameter(Outputs(), u"intersectionEdgesValidity", AParameter::eBool))
+    if (AParameter* p =
+            FragmentSupport::AddAgentParameter(Outputs(), u"intersectionEdgesValidity", AParameter::eBool))
         p->AsBool(false);
 }
 
@@ -180,7 +183,8 @@ EAgentControl DisplayAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
         return eContinue;
     const int lod = node->HasLODs() ? state->LOD() : 15;
     IEAttribute* attribute = IEAttribute::FindIEAttribute(node, lod);
-    IERenderNode::OccurrenceMapEntry* entry = IEAttribute::FindOccurrenceEntry(attribute, node, state->Path());
+    IERenderNode::OccurrenceMapEntry* entry =
+        IEAttribute::FindOccurrenceEntry(attribute, node, state->Path());
     if (!entry)
     {
         mMissing.fetch_add(1);

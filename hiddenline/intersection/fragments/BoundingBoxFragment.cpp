@@ -58,8 +58,9 @@ bool BoundingBoxFragment::Run(void* context)
     RunInputs in;
     if (!ReadRunInputs(*this, context, in))
         return false;
-    Devices::ARenderer* renderer = TakeRenderer(*this, mRenderer, u"intersectEdgesBoundsRenderer",
-                                                u"intersectEdgesBoundsAgents", DefaultAgents(), in.multiThreaded);
+    Devices::ARenderer* renderer =
+        TakeRenderer(*this, mRenderer, u"intersectEdgesBoundsRenderer", u"intersectEdgesBoundsAgents",
+                     DefaultAgents(), in.multiThreaded);
     AParameter* box = renderer ? renderer->GetParameter(BoxName()) : nullptr;
     if (!box)
         return Refuse(Name()->Text(), u"The renderer has no \"boundingBox\" output.");

@@ -6,7 +6,8 @@ namespace Vyx::Graphics::IntersectionEdges
 {
 Objects::UString* ClientState::InterfaceID()
 {
-    static Objects::UString* const id = Objects::Intern(u"Vyx.Graphics.IntersectionEdges.CullingAgent.ClientState");
+    static Objects::UString* const id =
+        Objects::Intern(u"Vyx.Graphics.IntersectionEdges.CullingAgent.ClientState");
     return id;
 }
 

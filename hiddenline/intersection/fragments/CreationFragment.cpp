@@ -63,7 +63,8 @@ struct RunState
 
 const wchar* CreationFragment::DefaultAgents()
 {
-    return u"DrawFilterAgent,RealizeBoxAgent,IntersectionEdges.CreationFragment.CullingAgent,LODAgent,SwapAgent,"
+    return u"DrawFilterAgent,RealizeBoxAgent,IntersectionEdges.CreationFragment.CullingAgent,LODAgent,"
+           u"SwapAgent,"
            u"IntersectionEdges.CreationFragment.GeometryAgent";
 }
 

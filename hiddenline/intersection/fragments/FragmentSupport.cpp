@@ -76,14 +76,15 @@ bool ReadRunInputs(const Devices::AFragment& fragment, void* interpreter, RunInp
     return true;
 }
 
-Devices::ARenderer* TakeRenderer(const Devices::AFragment& fragment, Objects::AutoPtr<Devices::ARenderer>& own,
-                                 const wchar* rendererInput, const wchar* agentsInput, const wchar* defaultAgents,
-                                 bool multiThreaded)
+Devices::ARenderer* TakeRenderer(const Devices::AFragment& fragment,
+                                 Objects::AutoPtr<Devices::ARenderer>& own, const wchar* rendererInput,
+                                 const wchar* agentsInput, const wchar* defaultAgents, bool multiThreaded)
 {
     Devices::ARenderer* renderer = nullptr;
     if (AParameter* given = fragment.EffectiveInput(Objects::Intern(rendererInput)))
         if (Objects::ARefCounted* object = given->AsCountedObject())
-            renderer = static_cast<Devices::ARenderer*>(object->GetInterface(Devices::ARenderer::InterfaceID()));
+            renderer =
+                static_cast<Devices::ARenderer*>(object->GetInterface(Devices::ARenderer::InterfaceID()));
     if (!renderer)
     {
         if (!own)

@@ -51,9 +51,9 @@ bool ReadRunInputs(const Devices::AFragment& fragment, void* interpreter, RunInp
 // fragment's own, made on first use as a script pipe renderer of the agents
 // the agent-list input names (the default list when it is empty), with
 // "UseStyleGraph" off. "MultiThreaded" is written when the renderer has it.
-Devices::ARenderer* TakeRenderer(const Devices::AFragment& fragment, Objects::AutoPtr<Devices::ARenderer>& own,
-                                 const wchar* rendererInput, const wchar* agentsInput, const wchar* defaultAgents,
-                                 bool multiThreaded);
+Devices::ARenderer* TakeRenderer(const Devices::AFragment& fragment,
+                                 Objects::AutoPtr<Devices::ARenderer>& own, const wchar* rendererInput,
+                                 const wchar* agentsInput, const wchar* defaultAgents, bool multiThreaded);
 // The fragment's own renderer for a copy of the fragment: a clone of it.
 Devices::ARenderer* CloneRenderer(Devices::ARenderer* renderer);
 

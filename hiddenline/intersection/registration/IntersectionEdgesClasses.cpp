@@ -77,7 +77,8 @@ Devices::FragmentGraph* BuildIntersectionEdgesFragmentGraph()
 {
     Objects::AutoPtr<Devices::AProcFragment> bounds =
         CreateFragment(BoundingBoxFragment::InterfaceID()->Text());
-    Objects::AutoPtr<Devices::AProcFragment> creation = CreateFragment(CreationFragment::InterfaceID()->Text());
+    Objects::AutoPtr<Devices::AProcFragment> creation =
+        CreateFragment(CreationFragment::InterfaceID()->Text());
     if (!bounds || !creation)
         return nullptr;
     auto* box = PortOf<Devices::OutParameter>(bounds->Outputs(), u"boundingBox");
@@ -97,7 +98,8 @@ Devices::FragmentGraph* BuildIntersectionEdgesFragmentGraph()
 
 Devices::AFragment* BuildIntersectionEdgesValidityFragment()
 {
-    Objects::AutoPtr<ScriptFragment> f = new (std::nothrow) ScriptFragment(Devices::AProcFragment::eCreatedInCode);
+    Objects::AutoPtr<ScriptFragment> f =
+        new (std::nothrow) ScriptFragment(Devices::AProcFragment::eCreatedInCode);
     if (!f)
         return nullptr;
     f->Name(Objects::Intern(kValidityName));
@@ -146,9 +148,10 @@ void UnregisterClasses()
 {
     Objects::ClassFactory* factory = Objects::ObjModel::Factory();
     for (Objects::UString* name :
-         {Objects::Intern(kGraphName), BoundingBoxFragment::InterfaceID(), BoundingBoxFragment::Agent::InterfaceID(),
-          CreationFragment::InterfaceID(), CreationFragment::CullingAgent::InterfaceID(),
-          CreationFragment::GeometryAgent::InterfaceID(), DisplayAgent::InterfaceID(), Objects::Intern(kValidityName)})
+         {Objects::Intern(kGraphName), BoundingBoxFragment::InterfaceID(),
+          BoundingBoxFragment::Agent::InterfaceID(), CreationFragment::InterfaceID(),
+          CreationFragment::CullingAgent::InterfaceID(), CreationFragment::GeometryAgent::InterfaceID(),
+          DisplayAgent::InterfaceID(), Objects::Intern(kValidityName)})
         if (factory->Contains(name))
             factory->RemoveObject(name);
     DisplayAgent::ReleaseDefaultEffect();

@@ -109,7 +109,8 @@ TEST(IntersectPair, ClosedMeshesDoNotCrossThemselves)
 TEST(IntersectPair, SelfCrossingMeshGivesItsSegments)
 {
     // Two triangles of one mesh piercing each other.
-    Occ a(MakeMesh({-2, -1, 0, 2, -1, 0, 0, 2, 0, -0.5f, 0, -1, 0.5f, 0, -1, 0, 0, 1}), {-2, -1, -1}, {2, 2, 1});
+    Occ a(MakeMesh({-2, -1, 0, 2, -1, 0, 0, 2, 0, -0.5f, 0, -1, 0.5f, 0, -1, 0, 0, 1}), {-2, -1, -1},
+          {2, 2, 1});
     Objects::AutoPtr<IERenderNode> node(Compute(a, a));
     ASSERT_NE(node.Get(), nullptr);
     node->ReleaseRef();
@@ -121,10 +122,12 @@ TEST(IntersectPair, OccurrencesInTwoLocalesGiveTheSegmentsOfTheFirstsLocale)
     // B stored relative to a locale at (100, 0, 0), A in world space: the
     // segments are those of the same geometry in one locale. Both the
     // brute-force and the two-tree paths convert.
-    Objects::AutoPtr<Objects::ALocale> far = Objects::MakeShared<Objects::ALocale>(vec3<double>{100.0, 0.0, 0.0});
+    Objects::AutoPtr<Objects::ALocale> far =
+        Objects::MakeShared<Objects::ALocale>(vec3<double>{100.0, 0.0, 0.0});
     for (int n : {1, 3})
     {
-        auto cubeB = [&](float cx) { return n == 1 ? MakeCube(cx, 0.6f, 0.5f, 1) : MakeGridCube(cx, 0.6f, 0.5f, 1, n); };
+        auto cubeB = [&](float cx)
+        { return n == 1 ? MakeCube(cx, 0.6f, 0.5f, 1) : MakeGridCube(cx, 0.6f, 0.5f, 1, n); };
         auto cubeA = [&] { return n == 1 ? MakeCube(0, 0, 0, 1) : MakeGridCube(0, 0, 0, 1, n); };
         Occ a1(cubeA(), {-1, -1, -1}, {1, 1, 1});
         Occ b1(cubeB(0.7f), {-0.3, -0.4, -0.5}, {1.7, 1.6, 1.5});
@@ -155,10 +158,12 @@ TEST(IntersectPair, ParallelRunGivesTheSerialResults)
                                             vec3<double>{1.5 * i - 1, 0.1 * i - 1, -1},
                                             vec3<double>{1.5 * i + 1, 0.1 * i + 1, 1}));
     Occ broken(MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 9}), {0, 0, 0}, {1, 1, 0});
-    auto pairsOf = [&] {
+    auto pairsOf = [&]
+    {
         ListOfOccurrencePairs pairs;
         for (int i = 0; i + 1 < n; ++i)
-            pairs.push_back({&occ[static_cast<size_t>(i)]->node, &occ[static_cast<size_t>(i + 1)]->node, nullptr});
+            pairs.push_back(
+                {&occ[static_cast<size_t>(i)]->node, &occ[static_cast<size_t>(i + 1)]->node, nullptr});
         pairs.push_back({&occ[0]->node, &broken.node, nullptr});
         return pairs;
     };

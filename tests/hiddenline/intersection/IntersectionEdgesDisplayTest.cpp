@@ -3,8 +3,8 @@
 #include <string>
 
 #include "IntersectionEdgesTestSupport.h"
-#include "hiddenline/intersection/display/DisplayAgent.h"
 #include "core/style/StyleGraph.h"
+#include "hiddenline/intersection/display/DisplayAgent.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "script/plugins/ScriptPipeRenderer.h"
@@ -69,7 +69,8 @@ protected:
         SetInputs(*graph, u"camera", [&](AParameter& p) { p.AsCamera(camera.Get()); });
         SetInputs(*graph, u"intersectionEdgesWorld", [&](AParameter& p) { p.AsWorld(scene->results.Get()); });
         ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
-        ASSERT_EQ(ResultNodes(*scene->results).size(), 2u) << "the cubes' pair and the self-cutting occurrence";
+        ASSERT_EQ(ResultNodes(*scene->results).size(), 2u)
+            << "the cubes' pair and the self-cutting occurrence";
         camera->Activate(*context);
     }
     // The line lists one pass draws.
@@ -78,7 +79,8 @@ protected:
         pass->GetParameter(U(u"MultiThreaded"))->AsBool(multiThreaded);
         device->ClearLog();
         EXPECT_TRUE(pass->Render(*context, world));
-        return static_cast<int>(Logged("DrawMesh " + std::to_string(Objects::EPRIMITIVE_LINELIST) + " ").size());
+        return static_cast<int>(
+            Logged("DrawMesh " + std::to_string(Objects::EPRIMITIVE_LINELIST) + " ").size());
     }
     bool Valid() { return pass->GetParameter(U(u"intersectionEdgesValidity"))->AsBool(); }
     IERenderNode* Node(bool self)
@@ -136,7 +138,8 @@ TEST_F(IntersectionEdgesDisplay, EffectsAndStylesOfTheEdges)
     ASSERT_EQ(LinesDrawn(scene->world.Get()), 2);
     Devices::EffectInstance* red = DisplayAgent::DefaultEffect();
     ASSERT_NE(red, nullptr);
-    auto* solid = static_cast<Devices::SolidEffectInstance*>(red->GetInterface(Devices::SolidEffectInstance::InterfaceID()));
+    auto* solid = static_cast<Devices::SolidEffectInstance*>(
+        red->GetInterface(Devices::SolidEffectInstance::InterfaceID()));
     ASSERT_NE(solid, nullptr);
     EXPECT_EQ(solid->Color().x, 1.0f);
     EXPECT_EQ(solid->Color().y, 0.0f);
@@ -172,12 +175,14 @@ TEST_F(IntersectionEdgesDisplay, EffectsAndStylesOfTheEdges)
 
 TEST_F(IntersectionEdgesDisplay, TheValidityFragmentReadsTheRenderersVerdict)
 {
-    Objects::AutoPtr<Devices::AFragment> validity = CreateByName<Devices::AFragment>(u"IntersectionEdgesValidityFragment");
+    Objects::AutoPtr<Devices::AFragment> validity =
+        CreateByName<Devices::AFragment>(u"IntersectionEdgesValidityFragment");
     ASSERT_TRUE(validity);
     EXPECT_EQ(validity->FragmentType(), 16);
     EXPECT_EQ(validity->FeatureLevel(), 20);
     EXPECT_EQ(ScriptTests::Utf8(validity->Description()), "Get intersection edges validity");
-    auto verdict = [&](Devices::ARenderer* renderer) {
+    auto verdict = [&](Devices::ARenderer* renderer)
+    {
         validity->Input(U(u"renderer"))->AsCountedObject(renderer);
         EXPECT_TRUE(interpreter->RenderFragment(validity.Get()));
         EXPECT_EQ(validity->Output(U(u"rendererOut"))->AsCountedObject(), renderer) << "passed through";

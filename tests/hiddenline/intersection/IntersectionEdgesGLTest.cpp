@@ -24,7 +24,8 @@ class IntersectionEdgesGL : public ScriptTests::ScriptGLTest
 // target (row 0 at the top).
 std::pair<int, int> PixelOf(float x, float y)
 {
-    return {static_cast<int>(std::floor((x + 1.0f) * 32.0f)), static_cast<int>(std::floor((1.0f - y) * 32.0f))};
+    return {static_cast<int>(std::floor((x + 1.0f) * 32.0f)),
+            static_cast<int>(std::floor((1.0f - y) * 32.0f))};
 }
 } // namespace
 
@@ -49,8 +50,8 @@ TEST_F(IntersectionEdgesGL, TheLoopIsDrawnInRedAlongTheCubes)
     // Only the edges are drawn: the cubes are visited but hidden.
     for (GeometryNode* cube : {scene.a.Get(), scene.b.Get()})
         static_cast<Devices::RenderItem*>(cube->RenderItem())->RenderHidden(true);
-    Objects::AutoPtr<ScriptPipeRenderer> pass =
-        new ScriptPipeRenderer(U(u"RealizeBoxAgent,FrustumAgent,SwapAgent,IntersectionEdgesDisplayAgent,DrawAgent"));
+    Objects::AutoPtr<ScriptPipeRenderer> pass = new ScriptPipeRenderer(
+        U(u"RealizeBoxAgent,FrustumAgent,SwapAgent,IntersectionEdgesDisplayAgent,DrawAgent"));
     camera->Activate(*dc);
     Device().BeginFrame(nullptr);
     Device().BeginDraw();

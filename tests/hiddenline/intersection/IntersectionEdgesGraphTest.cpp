@@ -114,7 +114,8 @@ TEST_F(IntersectionEdgesGraph, TheGraphChainsTheBoxIntoTheCreationFragment)
         EXPECT_EQ(SetInputs(*graph, input, [](AParameter&) {}), 2) << ScriptTests::Utf8(input);
     EXPECT_EQ(SetInputs(*graph, u"intersectionEdgesWorld", [](AParameter&) {}), 1);
     EXPECT_EQ(SetInputs(*graph, u"boundingBox", [](AParameter&) {}), 0) << "connected inside the graph";
-    Objects::AutoPtr<Devices::FragmentGraph> other = CreateByName<Devices::FragmentGraph>(u"IntersectionEdgesFragmentGraph");
+    Objects::AutoPtr<Devices::FragmentGraph> other =
+        CreateByName<Devices::FragmentGraph>(u"IntersectionEdgesFragmentGraph");
     EXPECT_NE(other->Fragment(0), graph->Fragment(0)) << "each graph holds fragments of its own";
 }
 
@@ -202,15 +203,15 @@ TEST_F(IntersectionEdgesGraph, RunsWithoutTheirInputsFailWithAWarningAndKeepTheS
     };
     Objects::AutoPtr<ScriptPipeRenderer> bare = new ScriptPipeRenderer(U(u"DrawAgent"));
     const Case cases[] = {
-        {"no world", [](Devices::AFragment& f) { SetInputs(f, u"world", [](AParameter& p) { p.AsWorld(nullptr); }); },
+        {"no world",
+         [](Devices::AFragment& f) { SetInputs(f, u"world", [](AParameter& p) { p.AsWorld(nullptr); }); },
          "has no world"},
         {"no camera",
          [](Devices::AFragment& f) { SetInputs(f, u"camera", [](AParameter& p) { p.AsCamera(nullptr); }); },
          "has no camera"},
         {"renderer without the agents",
-         [&](Devices::AFragment& f) {
-             SetInputs(f, u"intersectEdgesRenderer", [&](AParameter& p) { p.AsCountedObject(bare.Get()); });
-         },
+         [&](Devices::AFragment& f)
+         { SetInputs(f, u"intersectEdgesRenderer", [&](AParameter& p) { p.AsCountedObject(bare.Get()); }); },
          "IntersectionEdgesBoundingBox"},
     };
     for (const Case& c : cases)
@@ -229,7 +230,8 @@ TEST_F(IntersectionEdgesGraph, RunsWithoutTheirInputsFailWithAWarningAndKeepTheS
     Objects::AutoPtr<BoundingBoxFragment> bounds = new BoundingBoxFragment();
     SetInputs(*bounds, u"world", [&](AParameter& p) { p.AsWorld(scene.world.Get()); });
     SetInputs(*bounds, u"camera", [&](AParameter& p) { p.AsCamera(camera.Get()); });
-    SetInputs(*bounds, u"intersectEdgesBoundsRenderer", [&](AParameter& p) { p.AsCountedObject(bare.Get()); });
+    SetInputs(*bounds, u"intersectEdgesBoundsRenderer",
+              [&](AParameter& p) { p.AsCountedObject(bare.Get()); });
     Reports reports;
     EXPECT_FALSE(interpreter->RenderFragment(bounds.Get()));
     EXPECT_TRUE(reports.Has("boundingBox")) << reports.Joined();
@@ -246,8 +248,9 @@ TEST_F(IntersectionEdgesGraph, BadMeshesGiveNoEdgesAndLeaveTheOthersStored)
     const float far[3] = {0, 0, 0.5f};
     TwoCubes::AddCube(*device, scene.world.Get(), far, 1, 0, 0, MakeMesh(p, {0, 1, 2, 1, 2, 40}));
     TwoCubes::AddCube(*device, scene.world.Get(), far, 1, 0, 0, MakeMesh({}, {}));
-    TwoCubes::AddCube(*device, scene.world.Get(), far, 1, 0, 0,
-                      MakeMesh({0, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0.1f, 0.1f, 0.5f, 0.1f, 0.1f, 0.5f, 0.1f, 0.1f, 0.5f}));
+    TwoCubes::AddCube(
+        *device, scene.world.Get(), far, 1, 0, 0,
+        MakeMesh({0, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0.1f, 0.1f, 0.5f, 0.1f, 0.1f, 0.5f, 0.1f, 0.1f, 0.5f}));
     Bind(scene.world.Get(), scene.results.Get(), true);
     ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
     std::vector<IERenderNode*> nodes = ResultNodes(*scene.results);

@@ -146,11 +146,13 @@ TEST(WorldVerticesCache, ATryDoesNotWaitForAnotherTasksBuild)
     data.mWorldVertices = WorldVerticesCache::CreateEntry(data);
     std::mutex& lock = data.mWorldVertices->mLock;
     std::promise<void> locked, done;
-    std::thread builder([&] {
-        std::lock_guard<std::mutex> guard(lock);
-        locked.set_value();
-        done.get_future().wait();
-    });
+    std::thread builder(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            locked.set_value();
+            done.get_future().wait();
+        });
     locked.get_future().wait();
     EXPECT_EQ(cache.TryAcquireWorldVertices(data, 1e-6f), WorldVerticesCache::EAcquired::eBusy);
     EXPECT_EQ(data.mUseCount, 0) << "nothing is held after a busy answer";
