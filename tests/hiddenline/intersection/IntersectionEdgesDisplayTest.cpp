@@ -120,6 +120,21 @@ TEST_F(IntersectionEdgesDisplay, EachPairIsDrawnOncePerFrameAndValidityFollowsTh
     EXPECT_EQ(Node(true)->SceneStamp(0), device->FrameNumber() + 1);
     part->Clear();
 
+    // A view that sees the left part of cube A and nothing of cube B (all
+    // of B lies right of x = -0.15): the frustum culls B, and the pair is
+    // not drawn; the self-cutting occurrence is out of view too.
+    Objects::ADevMatrix shift;
+    shift(3, 0) = 1.2f; // view x = world x + 1.2: the right edge is world x = -0.2
+    Objects::AutoPtr<Devices::ARenderCamera> left =
+        new Devices::ARenderCamera(new Objects::SharedMatrix(shift), new Objects::SharedMatrix());
+    left->Activate(*context);
+    device->EndFrame();
+    EXPECT_EQ(LinesDrawn(scene->world.Get()), 0) << "the second occurrence is culled";
+    EXPECT_TRUE(Node(false)->SceneStamp(0) == device->FrameNumber() + 1 ||
+                Node(false)->SceneStamp(1) == device->FrameNumber() + 1)
+        << "the visible occurrence was visited";
+    camera->Activate(*context);
+
     TwoCubes::Renew(*scene->b);
     device->EndFrame();
     EXPECT_EQ(LinesDrawn(scene->world.Get()), 1) << "the deleted pair is skipped";
