@@ -3,6 +3,7 @@
 #include "hiddenline/hlr/DepthMapAgent.h"
 #include "hiddenline/hlr/HiddenLineAgent.h"
 #include "hiddenline/hlr/VectorSerializationAgent.h"
+#include "hiddenline/intersection/registration/IntersectionEdgesClasses.h"
 
 namespace Vyx
 {
@@ -20,7 +21,11 @@ const PrototypeEntry kPrototypes[] = {
 
 const SubsystemRegistration& HiddenLineRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    // The hidden-line agents are kept by the toolkit; the intersection-edge
+    // classes register and remove themselves (each name only when it is not
+    // taken).
+    static const SubsystemRegistration registration{kPrototypes, &IntersectionEdges::RegisterClasses,
+                                                    &IntersectionEdges::UnregisterClasses};
     return registration;
 }
 } // namespace Graphics

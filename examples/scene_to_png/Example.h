@@ -133,4 +133,5 @@ Outcome DrawPick(Host& host);
 Outcome DrawSavedScene(Host& host);
 Outcome DrawRenderingGraph(Host& host);
 Outcome DrawHiddenLines(Host& host);
+Outcome DrawIntersectionEdges(Host& host);
 } // namespace Example

@@ -1,6 +1,8 @@
 #include "hiddenline/intersection/IERenderNode.h"
 
 #include "core/nodes/ItemFlags.h"
+#include "core/states/TraversalState.h"
+#include "core/style/StyleGraph.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -8,7 +10,10 @@
 
 namespace Vyx::Graphics::IntersectionEdges
 {
-IERenderNode::IERenderNode() { SetFlags(ItemFlag::NoCulling, true); }
+IERenderNode::IERenderNode()
+{
+    SetFlags(ItemFlag::NoCulling, true);
+}
 
 IERenderNode::~IERenderNode() = default;
 
@@ -27,19 +32,39 @@ void* IERenderNode::GetInterface(Objects::UString* id)
     return ARenderNode::GetInterface(id);
 }
 
-Objects::UString* IERenderNode::ClassName() { return InterfaceID(); }
+Objects::UString* IERenderNode::ClassName()
+{
+    return InterfaceID();
+}
 
-Objects::SBox3 IERenderNode::WorldBox() { return Objects::SBox3(); }
+Objects::SBox3 IERenderNode::WorldBox()
+{
+    return Objects::SBox3();
+}
 
-Devices::ENodeSelectionResult IERenderNode::SelectTest(Devices::ADrawContext&, const Devices::SelectionContext&,
-                                                       TraversalState&, Devices::IIntersectionList*)
+Devices::EWorldBoxStatus IERenderNode::RealizeWorldBox(Devices::ADrawContext&, TraversalState& state)
+{
+    state.WorldMatrix(Objects::SharedMatrix::Identity());
+    state.WorldLocale(Locale());
+    return static_cast<Devices::EWorldBoxStatus>(0);
+}
+
+Devices::ENodeSelectionResult IERenderNode::SelectTest(Devices::ADrawContext&,
+                                                       const Devices::SelectionContext&, TraversalState&,
+                                                       Devices::IIntersectionList*)
 {
     return Devices::eSelectionMiss;
 }
 
-Objects::SharedMatrix* IERenderNode::WorldMatrix() { return Objects::SharedMatrix::Identity(); }
+Objects::SharedMatrix* IERenderNode::WorldMatrix()
+{
+    return Objects::SharedMatrix::Identity();
+}
 
-Objects::ADevMatrix IERenderNode::WorldMatrixWithoutOrigin() { return Objects::ADevMatrix(); }
+Objects::ADevMatrix IERenderNode::WorldMatrixWithoutOrigin()
+{
+    return Objects::ADevMatrix();
+}
 
 void IERenderNode::EffectInst(Devices::EffectInstance* effect)
 {
@@ -47,7 +72,10 @@ void IERenderNode::EffectInst(Devices::EffectInstance* effect)
     GeometryNode::EffectInst(effect);
 }
 
-Devices::EffectInstance* IERenderNode::EffectInst() { return mOwnEffect.Get(); }
+Devices::EffectInstance* IERenderNode::EffectInst()
+{
+    return mOwnEffect.Get();
+}
 
 bool IERenderNode::GetNodeOccurrence(int side, ARenderNode*& node, Occurrence*& occurrence) const
 {
@@ -67,5 +95,14 @@ void IERenderNode::SelectEffectInst(Devices::EffectInstance* effect, bool force)
 {
     Devices::EffectInstance* used = effect && (force || !mOwnEffect) ? effect : mOwnEffect.Get();
     GeometryNode::EffectInst(used);
+}
+
+void IERenderNode::SelectStyleGraph(Objects::ARefCounted* style)
+{
+    Objects::ARefCounted* current = Style();
+    if (current != mSelectedStyle.Get())
+        mSavedStyle = current;
+    mSelectedStyle = style;
+    Style(style ? style : mSavedStyle.Get());
 }
 } // namespace Vyx::Graphics::IntersectionEdges

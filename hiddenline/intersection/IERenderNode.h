@@ -39,9 +39,13 @@ public:
 
     Objects::SBox3 WorldBox() override;
     using GeometryNode::WorldBox;
+    // The segments are in world space of the node's locale: the state takes
+    // the identity matrix and that locale.
+    Devices::EWorldBoxStatus RealizeWorldBox(Devices::ADrawContext& dc, TraversalState& state) override;
     // Result nodes are never hit by picking.
-    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& context,
-                                             TraversalState& state, Devices::IIntersectionList* list) override;
+    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc,
+                                             const Devices::SelectionContext& context, TraversalState& state,
+                                             Devices::IIntersectionList* list) override;
     Objects::SharedMatrix* WorldMatrix() override;
     using GeometryNode::WorldMatrix;
     Objects::ADevMatrix WorldMatrixWithoutOrigin() override;
@@ -60,6 +64,9 @@ public:
     // Draws with `effect` when it is set and (forced or the node has no
     // effect of its own), otherwise with the node's own.
     void SelectEffectInst(Devices::EffectInstance* effect, bool force);
+    // Draws with `style` (a style graph), or with the style graph the node
+    // had before the first selection when none is given.
+    void SelectStyleGraph(Objects::ARefCounted* style);
     tbb::spin_mutex& SyncRoot() { return mSyncRoot; }
 
 protected:
@@ -68,6 +75,8 @@ protected:
 private:
     OccurrenceMapEntry* mOccurrences[2] = {nullptr, nullptr};
     Objects::AutoPtr<Devices::EffectInstance> mOwnEffect;
+    Objects::AutoPtr<Objects::ARefCounted> mSelectedStyle; // the style graph last selected
+    Objects::AutoPtr<Objects::ARefCounted> mSavedStyle;    // the node's own, while one is selected
     int mSceneStamps[2] = {0, 0};
     tbb::spin_mutex mSyncRoot;
 

@@ -5,7 +5,10 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <thread>
 #include <vector>
 
 #include "hiddenline/intersection/IERenderNode.h"
@@ -19,6 +22,8 @@
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/math/ALocaleStrategy.h"
+#include "platform/objects/threads/SpinLock.h"
+#include "platform/objects/threads/SpinMutex.h"
 
 namespace Vyx::Graphics::IntersectionEdges
 {
@@ -72,26 +77,105 @@ float IntersectPair::Tolerance(const OccurrenceNode& a, const OccurrenceNode& b)
 void IntersectPair::operator()(const tbb::blocked_range<int>& range) const
 {
     for (int i = range.begin(); i != range.end(); ++i)
-    {
-        OccurrencePair& pair = (*mPairs)[static_cast<size_t>(i)];
-        OccurrenceNode::OccurrenceData* a = pair.mA->mData.load();
-        OccurrenceNode::OccurrenceData* b = pair.mB->mData.load();
-        if (!a || !b)
-            continue;
-        const float tol = Tolerance(*pair.mA, *pair.mB);
-        // A self pair holds its one occurrence twice, as two pair tasks would.
-        const bool heldA = mCache->AcquireWorldVertices(*a, tol);
-        bool heldB = false;
-        if (heldA)
-        {
-            heldB = mCache->AcquireWorldVertices(*b, tol);
-            if (heldB)
-                pair.mResult = IntersectOccurrences(*a, *b, tol);
-            mCache->ReleaseWorldVertices(*b);
-        }
-        mCache->ReleaseWorldVertices(*a);
-    }
+        Compute((*mPairs)[static_cast<size_t>(i)], true);
 }
+
+bool IntersectPair::Compute(OccurrencePair& pair, bool wait) const
+{
+    using EAcquired = WorldVerticesCache::EAcquired;
+    OccurrenceNode::OccurrenceData* a = pair.mA->mData.load();
+    OccurrenceNode::OccurrenceData* b = pair.mB->mData.load();
+    if (!a || !b)
+        return true;
+    const float tol = Tolerance(*pair.mA, *pair.mB);
+    // A self pair holds its one occurrence twice, as two pair tasks would.
+    const EAcquired heldA =
+        wait ? (mCache->AcquireWorldVertices(*a, tol) ? EAcquired::eHeld : EAcquired::eFailed)
+             : mCache->TryAcquireWorldVertices(*a, tol);
+    if (heldA == EAcquired::eBusy)
+        return false;
+    if (heldA == EAcquired::eHeld)
+    {
+        const EAcquired heldB =
+            wait ? (mCache->AcquireWorldVertices(*b, tol) ? EAcquired::eHeld : EAcquired::eFailed)
+                 : mCache->TryAcquireWorldVertices(*b, tol);
+        if (heldB == EAcquired::eBusy)
+        {
+            mCache->ReleaseWorldVertices(*a);
+            return false;
+        }
+        if (heldB == EAcquired::eHeld)
+            pair.mResult = IntersectOccurrences(*a, *b, tol);
+        mCache->ReleaseWorldVertices(*b);
+    }
+    mCache->ReleaseWorldVertices(*a);
+    return true;
+}
+
+namespace
+{
+// Hands the pairs of a parallel run out in list order, and the pairs set
+// aside first. Each task of the loop computes exactly one pair, so the loop
+// ends when every pair is done.
+class PairDispatch
+{
+public:
+    PairDispatch(const IntersectPair& body, ListOfOccurrencePairs& pairs) : mBody(body), mPairs(pairs) {}
+
+    void ComputeOne()
+    {
+        const int count = static_cast<int>(mPairs.size());
+        // The oldest pair set aside gets one try first, without waiting.
+        const int aside = TakeAside();
+        if (aside >= 0)
+        {
+            if (mBody.Compute(mPairs[static_cast<size_t>(aside)], mNext.load() >= count))
+                return;
+            SetAside(aside);
+        }
+        for (;;)
+        {
+            const int index = mNext.fetch_add(1);
+            if (index >= count)
+                break;
+            if (mBody.Compute(mPairs[static_cast<size_t>(index)], false))
+                return;
+            SetAside(index);
+        }
+        // Every new pair is handed out: the pairs set aside are waited for
+        // (one may be in another task's hands for a moment).
+        for (;;)
+        {
+            const int index = TakeAside();
+            if (index >= 0 && mBody.Compute(mPairs[static_cast<size_t>(index)], true))
+                return;
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    int TakeAside()
+    {
+        Objects::Threads::SpinLock lock(mLock);
+        if (mAside.empty())
+            return -1;
+        const int index = mAside.front();
+        mAside.pop_front();
+        return index;
+    }
+    void SetAside(int index)
+    {
+        Objects::Threads::SpinLock lock(mLock);
+        mAside.push_back(index);
+    }
+
+    const IntersectPair& mBody;
+    ListOfOccurrencePairs& mPairs;
+    std::atomic<int> mNext{0};
+    Objects::Threads::SpinMutex mLock;
+    std::deque<int> mAside;
+};
+} // namespace
 
 IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData& a,
                                                   OccurrenceNode::OccurrenceData& b, float tol)
@@ -114,7 +198,8 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
         {
             const float* p = wb->Position(static_cast<uint32_t>(v));
             const vec3<double> q = Objects::ALocaleStrategy::TransformPoint(
-                vec3<double>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])}, lb, la);
+                vec3<double>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])},
+                lb, la);
             converted[3 * static_cast<size_t>(v)] = static_cast<float>(q.x);
             converted[3 * static_cast<size_t>(v) + 1] = static_cast<float>(q.y);
             converted[3 * static_cast<size_t>(v) + 2] = static_cast<float>(q.z);
@@ -214,7 +299,15 @@ void IntersectPair::Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs,
     }
     if (count < 1)
         return;
+    PairDispatch dispatch(body, pairs);
     tbb::task_group_context context;
-    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner(), context);
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, count, 1),
+        [&](const tbb::blocked_range<int>& range)
+        {
+            for (int i = range.begin(); i != range.end(); ++i)
+                dispatch.ComputeOne();
+        },
+        tbb::simple_partitioner(), context);
 }
 } // namespace Vyx::Graphics::IntersectionEdges

@@ -21,7 +21,8 @@ namespace
 {
 Devices::SimpleMesh* AsSimpleMesh(Devices::IRenderGeom* geom)
 {
-    return geom ? static_cast<Devices::SimpleMesh*>(geom->GetInterface(Devices::SimpleMesh::InterfaceID())) : nullptr;
+    return geom ? static_cast<Devices::SimpleMesh*>(geom->GetInterface(Devices::SimpleMesh::InterfaceID()))
+                : nullptr;
 }
 
 int Available(Devices::SimpleMesh& mesh)
@@ -62,7 +63,8 @@ bool StripStorage(const OccurrenceNode::OccurrenceData& occurrence)
 template <class Buffer> class MappedRead
 {
 public:
-    template <class... Args> MappedRead(Buffer* buffer, Args... args) : mBuffer(buffer), mGuard(buffer->Lock())
+    template <class... Args>
+    MappedRead(Buffer* buffer, Args... args) : mBuffer(buffer), mGuard(buffer->Lock())
     {
         mData = buffer->Map(args...);
     }
@@ -176,7 +178,9 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
         const int stride = format->Stride(0);
         // Every position read must lie inside the stream.
         if (offset < 0 || stride < 3 ||
-            (static_cast<size_t>(offset) + static_cast<size_t>(vertexCount - 1) * static_cast<size_t>(stride) + 3) * 4 >
+            (static_cast<size_t>(offset) +
+             static_cast<size_t>(vertexCount - 1) * static_cast<size_t>(stride) + 3) *
+                    4 >
                 vb->StreamSize(0))
         {
             ok = false;
@@ -204,7 +208,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
         const bool convert = IsStrip(*mesh) && !entry.mStrip;
         // The vertex of corner k, or -1 when the corner or its index entry
         // lies beyond the mesh's data.
-        auto vertexOf = [&](int k) -> int64_t {
+        auto vertexOf = [&](int k) -> int64_t
+        {
             int corner = k;
             if (convert)
             {
@@ -220,7 +225,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
             return v < static_cast<uint32_t>(vertexCount) ? static_cast<int64_t>(v) : -1;
         };
         float* out = entry.mPositions.get() + 3 * written;
-        auto copy = [&](int64_t v, float* to) {
+        auto copy = [&](int64_t v, float* to)
+        {
             const float* p = src + offset + v * stride;
             to[0] = p[0];
             to[1] = p[1];
@@ -236,7 +242,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
                 if (v < 0)
                     ok = false;
                 else
-                    entry.mIndices[static_cast<size_t>(indexWritten + k)] = static_cast<uint32_t>(v + written);
+                    entry.mIndices[static_cast<size_t>(indexWritten + k)] =
+                        static_cast<uint32_t>(v + written);
             }
         }
         else
@@ -293,6 +300,18 @@ void WorldVerticesCache::Append(WorldVertices* entry)
 
 bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float tolerance)
 {
+    return Acquire(occurrence, tolerance, true) == EAcquired::eHeld;
+}
+
+WorldVerticesCache::EAcquired WorldVerticesCache::TryAcquireWorldVertices(OccurrenceData& occurrence,
+                                                                          float tolerance)
+{
+    return Acquire(occurrence, tolerance, false);
+}
+
+WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurrence, float tolerance,
+                                                          bool wait)
+{
     {
         SpinLock lock(mSpin);
         ++occurrence.mUseCount;
@@ -304,7 +323,7 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
                 Unlink(entry);
                 Append(entry);
             }
-            return true;
+            return EAcquired::eHeld;
         }
     }
     if (!occurrence.mWorldVertices)
@@ -325,11 +344,18 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
     }
     // In use, the entry cannot be evicted from here on.
     WorldVertices& entry = *occurrence.mWorldVertices;
-    std::lock_guard<std::mutex> guard(entry.mLock);
+    std::unique_lock<std::mutex> guard(entry.mLock, std::defer_lock);
+    if (wait)
+        guard.lock();
+    else if (!guard.try_lock())
+    {
+        ReleaseWorldVertices(occurrence);
+        return EAcquired::eBusy;
+    }
     if (entry.mVertexCount == 0)
-        return false;
+        return EAcquired::eFailed;
     if (entry.mPositions)
-        return true;
+        return EAcquired::eHeld;
     const uint64_t size = entry.ChargedSize();
     const uint64_t inUse = (mBytesInUse += size);
     if (inUse > mBudget)
@@ -337,7 +363,7 @@ bool WorldVerticesCache::AcquireWorldVertices(OccurrenceData& occurrence, float 
     const bool ok = BuildWorldVertices(entry, tolerance);
     if (!ok)
         mBytesInUse -= size;
-    return ok;
+    return ok ? EAcquired::eHeld : EAcquired::eFailed;
 }
 
 void WorldVerticesCache::ReleaseWorldVertices(OccurrenceData& occurrence)

@@ -30,6 +30,16 @@ public:
     // needed, and counts the occurrence as in use. Every call, successful or
     // not, is followed by exactly one ReleaseWorldVertices.
     bool AcquireWorldVertices(OccurrenceData& occurrence, float tolerance);
+    // What a non-waiting acquisition found.
+    enum class EAcquired
+    {
+        eHeld,   // available and counted as in use, as AcquireWorldVertices
+        eFailed, // cannot be built; counted as in use all the same
+        eBusy,   // another task is building it: nothing held, nothing to release
+    };
+    // As AcquireWorldVertices, but does not wait for another task's build
+    // of the same entry.
+    EAcquired TryAcquireWorldVertices(OccurrenceData& occurrence, float tolerance);
     void ReleaseWorldVertices(OccurrenceData& occurrence);
     // Frees least recently used entries not in use until `bytes` are freed
     // or none is left.
@@ -50,6 +60,7 @@ public:
     WorldVertices* Head() const { return mHead; }
 
 private:
+    EAcquired Acquire(OccurrenceData& occurrence, float tolerance, bool wait);
     void Unlink(WorldVertices* entry);
     void Append(WorldVertices* entry);
 

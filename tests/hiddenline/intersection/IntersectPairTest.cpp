@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "MeshFixtures.h"
+#include "SegmentChecks.h"
 #include "hiddenline/intersection/IERenderNode.h"
 #include "hiddenline/intersection/WorldVertices.h"
 #include "hiddenline/intersection/WorldVerticesCache.h"
@@ -36,70 +37,6 @@ struct Occ
         node.mData = &data;
     }
 };
-
-std::vector<float> SegmentsOf(IERenderNode* node)
-{
-    std::vector<float> out;
-    if (!node)
-        return out;
-    auto* mesh = static_cast<Devices::SimpleMesh*>(node->RenderGeometry());
-    EXPECT_EQ(mesh->PrimitiveType(), Objects::EPRIMITIVE_LINELIST);
-    for (const vec3<float>& p : mesh->Positions())
-        out.insert(out.end(), {p.x, p.y, p.z});
-    return out;
-}
-
-// Segments with their ends in lexicographic order, sorted.
-std::vector<float> Sorted(const std::vector<float>& s)
-{
-    std::vector<std::array<float, 6>> segs;
-    for (size_t i = 0; i + 6 <= s.size(); i += 6)
-    {
-        std::array<float, 6> g;
-        std::copy(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + 6), g.begin());
-        if (std::lexicographical_compare(g.begin() + 3, g.end(), g.begin(), g.begin() + 3))
-            std::rotate(g.begin(), g.begin() + 3, g.end());
-        // Coarse keys so that rounding does not change the order.
-        for (float& v : g)
-            v = std::round(v * 1e3f) / 1e3f;
-        segs.push_back(g);
-    }
-    std::sort(segs.begin(), segs.end());
-    std::vector<float> out;
-    for (const auto& g : segs)
-        out.insert(out.end(), g.begin(), g.end());
-    return out;
-}
-
-double Length(const std::vector<float>& s)
-{
-    double total = 0;
-    for (size_t i = 0; i + 6 <= s.size(); i += 6)
-        total += std::hypot(s[i] - s[i + 3], s[i + 1] - s[i + 4], s[i + 2] - s[i + 5]);
-    return total;
-}
-
-bool OnSurface(const float* p, const float* lo, const float* hi)
-{
-    bool onFace = false;
-    for (int k = 0; k < 3; ++k)
-    {
-        if (p[k] < lo[k] - 1e-4f || p[k] > hi[k] + 1e-4f)
-            return false;
-        onFace = onFace || std::fabs(p[k] - lo[k]) < 1e-4f || std::fabs(p[k] - hi[k]) < 1e-4f;
-    }
-    return onFace;
-}
-
-// Every end point meets an even number of segment ends: the loop closes.
-void ExpectClosed(const std::vector<float>& s)
-{
-    std::map<std::array<long, 3>, int> ends;
-    for (size_t i = 0; i + 3 <= s.size(); i += 3)
-        ++ends[{std::lround(s[i] * 1e3), std::lround(s[i + 1] * 1e3), std::lround(s[i + 2] * 1e3)}];
-    for (const auto& [point, count] : ends)
-        EXPECT_EQ(count % 2, 0) << point[0] << " " << point[1] << " " << point[2];
-}
 
 IERenderNode* Compute(Occ& a, Occ& b)
 {
@@ -172,7 +109,8 @@ TEST(IntersectPair, ClosedMeshesDoNotCrossThemselves)
 TEST(IntersectPair, SelfCrossingMeshGivesItsSegments)
 {
     // Two triangles of one mesh piercing each other.
-    Occ a(MakeMesh({-2, -1, 0, 2, -1, 0, 0, 2, 0, -0.5f, 0, -1, 0.5f, 0, -1, 0, 0, 1}), {-2, -1, -1}, {2, 2, 1});
+    Occ a(MakeMesh({-2, -1, 0, 2, -1, 0, 0, 2, 0, -0.5f, 0, -1, 0.5f, 0, -1, 0, 0, 1}), {-2, -1, -1},
+          {2, 2, 1});
     Objects::AutoPtr<IERenderNode> node(Compute(a, a));
     ASSERT_NE(node.Get(), nullptr);
     node->ReleaseRef();
@@ -184,10 +122,12 @@ TEST(IntersectPair, OccurrencesInTwoLocalesGiveTheSegmentsOfTheFirstsLocale)
     // B stored relative to a locale at (100, 0, 0), A in world space: the
     // segments are those of the same geometry in one locale. Both the
     // brute-force and the two-tree paths convert.
-    Objects::AutoPtr<Objects::ALocale> far = Objects::MakeShared<Objects::ALocale>(vec3<double>{100.0, 0.0, 0.0});
+    Objects::AutoPtr<Objects::ALocale> far =
+        Objects::MakeShared<Objects::ALocale>(vec3<double>{100.0, 0.0, 0.0});
     for (int n : {1, 3})
     {
-        auto cubeB = [&](float cx) { return n == 1 ? MakeCube(cx, 0.6f, 0.5f, 1) : MakeGridCube(cx, 0.6f, 0.5f, 1, n); };
+        auto cubeB = [&](float cx)
+        { return n == 1 ? MakeCube(cx, 0.6f, 0.5f, 1) : MakeGridCube(cx, 0.6f, 0.5f, 1, n); };
         auto cubeA = [&] { return n == 1 ? MakeCube(0, 0, 0, 1) : MakeGridCube(0, 0, 0, 1, n); };
         Occ a1(cubeA(), {-1, -1, -1}, {1, 1, 1});
         Occ b1(cubeB(0.7f), {-0.3, -0.4, -0.5}, {1.7, 1.6, 1.5});
@@ -218,10 +158,12 @@ TEST(IntersectPair, ParallelRunGivesTheSerialResults)
                                             vec3<double>{1.5 * i - 1, 0.1 * i - 1, -1},
                                             vec3<double>{1.5 * i + 1, 0.1 * i + 1, 1}));
     Occ broken(MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 9}), {0, 0, 0}, {1, 1, 0});
-    auto pairsOf = [&] {
+    auto pairsOf = [&]
+    {
         ListOfOccurrencePairs pairs;
         for (int i = 0; i + 1 < n; ++i)
-            pairs.push_back({&occ[static_cast<size_t>(i)]->node, &occ[static_cast<size_t>(i + 1)]->node, nullptr});
+            pairs.push_back(
+                {&occ[static_cast<size_t>(i)]->node, &occ[static_cast<size_t>(i + 1)]->node, nullptr});
         pairs.push_back({&occ[0]->node, &broken.node, nullptr});
         return pairs;
     };

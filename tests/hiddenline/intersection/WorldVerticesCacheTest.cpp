@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "MeshFixtures.h"
 #include "hiddenline/intersection/TriangleBVH.h"
@@ -132,4 +135,34 @@ TEST(WorldVerticesCache, LargeExpandedOccurrenceIsWeldedAndChargedForItsIndices)
     cache.ReleaseWorldVertices(data);
     cache.EvictAll();
     EXPECT_EQ(cache.BytesInUse(), 0u);
+}
+
+TEST(WorldVerticesCache, ATryDoesNotWaitForAnotherTasksBuild)
+{
+    OccurrenceData data;
+    AddMesh(data, MakeCube(0, 0, 0, 1));
+    WorldVerticesCache cache;
+    // The entry exists and another task holds its lock, as while it builds.
+    data.mWorldVertices = WorldVerticesCache::CreateEntry(data);
+    std::mutex& lock = data.mWorldVertices->mLock;
+    std::promise<void> locked, done;
+    std::thread builder(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            locked.set_value();
+            done.get_future().wait();
+        });
+    locked.get_future().wait();
+    EXPECT_EQ(cache.TryAcquireWorldVertices(data, 1e-6f), WorldVerticesCache::EAcquired::eBusy);
+    EXPECT_EQ(data.mUseCount, 0) << "nothing is held after a busy answer";
+    done.set_value();
+    builder.join();
+    EXPECT_EQ(cache.TryAcquireWorldVertices(data, 1e-6f), WorldVerticesCache::EAcquired::eHeld);
+    EXPECT_EQ(data.mWorldVertices->TriangleCount(), 12);
+    cache.ReleaseWorldVertices(data);
+    EXPECT_EQ(data.mUseCount, 0);
+    // The entry was made by hand, outside the cache's list.
+    delete data.mWorldVertices;
+    data.mWorldVertices = nullptr;
 }
