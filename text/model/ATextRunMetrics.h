@@ -60,6 +60,7 @@ public:
     const vec2<float>& OutlineOffset() const { return mOutlineOffset; }
     void OutlineOffset(const vec2<float>& v) { mOutlineOffset = v; }
     Objects::_Box2& ExtentBox() { return mExtentBox; }
+    const Objects::_Box2& ExtentBox() const { return mExtentBox; }
     float Ascent() const { return mAscent; }
     void Ascent(float v) { mAscent = v; }
     float Descent() const { return mDescent; }
@@ -70,6 +71,48 @@ public:
     uint32_t Flags() const { return mFlags; }
     bool TestFlags(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlags(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
+
+    // The pen position after the first `count` characters of the run (its
+    // whole advance from the last character on). Needs computed positions.
+    virtual float AdvanceOf(uint32_t count) const
+    {
+        const int n = mPositions.Count();
+        if (n == 0 || int64_t(count) >= int64_t(n) - 1)
+            return mAdvance;
+        return mPositions[int(count)];
+    }
+
+    // What the line layout hands down for the run's extents: the space each
+    // justifiable character gains, the space each character gains, whether
+    // the run lies at or after the line's tab run (its characters spread)
+    // and whether it lies at or after the line's last run with text (its
+    // trailing spaces do not spread). A change makes the extents stale.
+    void SetJustification(float gapStep, float characterStep, bool spread, bool trimTrailingSpaces)
+    {
+        if (gapStep != mGapStep || characterStep != mCharacterStep || spread != mSpread ||
+            trimTrailingSpaces != mTrimTrailingSpaces)
+            SetFlags(ExtentsValid, false);
+        mGapStep = gapStep;
+        mCharacterStep = characterStep;
+        mSpread = spread;
+        mTrimTrailingSpaces = trimTrailingSpaces;
+    }
+    float GapStep() const { return mGapStep; }
+    float CharacterStep() const { return mCharacterStep; }
+    bool Spread() const { return mSpread; }
+    bool TrimTrailingSpaces() const { return mTrimTrailingSpaces; }
+    // Extents with the justification handed down.
+    bool CalculateJustifiedExtents() { return CalculateExtents(mGapStep, mCharacterStep, mSpread, mTrimTrailingSpaces); }
+
+    // The tab the layout resolved for the run's leading TAB: its kind (0
+    // left, 1 centre, 2 right) and the width of its gap.
+    int32_t TabType() const { return mTabType; }
+    float TabWidth() const { return mTabWidth; }
+    void SetTab(int32_t type, float width)
+    {
+        mTabType = type;
+        mTabWidth = width;
+    }
 
     ATextRun* Run() const { return mRun; }
     void Run(ATextRun* run) { mRun = run; }
@@ -93,6 +136,12 @@ protected:
     float mAdvance = 0.0f;
     uint32_t mFlags = 0;
     ATextRun* mRun = nullptr;
+    float mGapStep = 0.0f;
+    float mCharacterStep = 0.0f;
+    bool mSpread = false;
+    bool mTrimTrailingSpaces = false;
+    int32_t mTabType = 0;
+    float mTabWidth = 0.0f;
     Objects::_ArrayList<float> mPositions;
     Objects::_ArrayList<vec2<float>> mGlyphOrigins;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/objects/model/ObjModel.h"
+#include "text/codepages/WrelCodePage.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/model/ATextRun.h"
@@ -17,6 +18,8 @@ namespace Vyx::Text
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+// The line-break class of ideographs, which justify like spaces.
+constexpr int kIdeographicClass = 12;
 
 bool StyleOf(uint32_t key, TextStyle& out)
 {
@@ -398,8 +401,8 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
-                // Spaces take the justification space.
-                if (text && text[i] == u' ')
+                // Spaces and ideographs take the justification space.
+                if (text && (text[i] == u' ' || WrelCodePage::LineBreakClass(text[i]) == kIdeographicClass))
                     extra += justifiableSpace;
             }
         }
