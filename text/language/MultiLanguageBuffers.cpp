@@ -20,17 +20,10 @@ bool ScriptAttribute::Reserve(uint32_t items)
 {
     if (items <= Capacity)
         return true;
-    try
-    {
-        ItemLengths.resize(items, 0);
-        ItemIsComplex.resize(items, 0);
-        ItemData.resize(size_t(items) * ItemDataSize, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        // What was there stays usable at its old capacity.
+    // What was there stays usable at its old capacity when growth fails.
+    if (!ItemLengths.resize(items, 0) || !ItemIsComplex.resize(items, 0) ||
+        !ItemData.resize(size_t(items) * ItemDataSize, 0))
         return false;
-    }
     Capacity = items;
     return true;
 }
@@ -52,17 +45,9 @@ bool ClustersAttribute::Reserve(uint32_t count)
 {
     if (count <= Capacity)
         return true;
-    try
-    {
-        Glyphs.resize(count, 0);
-        ClusterMap.resize(count, 0);
-        ClusterStarts.resize(count, 0);
-        GlyphData.resize(size_t(count) * GlyphDataSize, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (!Glyphs.resize(count, 0) || !ClusterMap.resize(count, 0) || !ClusterStarts.resize(count, 0) ||
+        !GlyphData.resize(size_t(count) * GlyphDataSize, 0))
         return false;
-    }
     Capacity = count;
     return true;
 }

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "text/model/OwnedArray.h"
 
 namespace Vyx::Text
 {
@@ -16,11 +17,11 @@ struct ScriptAttribute
     static constexpr uint32_t kInitialCapacity = 200;
 
     uint32_t ItemCount = 0;
-    std::vector<uint16_t> ItemLengths;
-    std::vector<uint8_t> ItemIsComplex;
+    OwnedArray<uint16_t> ItemLengths;
+    OwnedArray<uint8_t> ItemIsComplex;
     uint32_t Capacity = 0;
     uint32_t ItemDataSize = 0;
-    std::vector<uint8_t> ItemData;
+    OwnedArray<uint8_t> ItemData;
 
     // Allocates and zeroes for `capacity` items with a count of 1; false when
     // out of memory.
@@ -42,12 +43,12 @@ struct ClustersAttribute
 
     uint32_t GlyphCount = 0;
     uint32_t Second = 0;
-    std::vector<uint16_t> Glyphs;
-    std::vector<uint16_t> ClusterMap;
-    std::vector<uint16_t> ClusterStarts;
+    OwnedArray<uint16_t> Glyphs;
+    OwnedArray<uint16_t> ClusterMap;
+    OwnedArray<uint16_t> ClusterStarts;
     uint32_t Capacity = 0;
     uint32_t GlyphDataSize = 0;
-    std::vector<uint8_t> GlyphData;
+    OwnedArray<uint8_t> GlyphData;
 
     // Allocates and zeroes for `capacity` glyphs and characters with both
     // leading values 1; false when out of memory.

@@ -10,6 +10,7 @@
 #include "text/language/IMultiLanguageHandlerImpl.h"
 #include "text/language/MultiLanguageHandlerFactory.h"
 #include "text/model/ATextRun.h"
+#include "text/model/OwnedArray.h"
 #include "text/model/TextRunList.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/StyleChangeDescriptors.h"
@@ -108,33 +109,23 @@ FontMapCache* MultiLanguageHandler::GetFontMapCache(int fontType)
     return fontType == kTrueTypeFont ? static_cast<FontMapCache*>(this) : nullptr;
 }
 
-std::vector<TextString> MultiLanguageHandler::DefaultTTFontList()
+bool MultiLanguageHandler::DefaultTTFontList(Objects::_ArrayList<TextString>& out)
 {
     std::lock_guard<std::mutex> guard(mFallbackLock);
-    try
-    {
-        return mFallback;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
+    out.Clear();
+    for (int i = 0; i < mFallback.Count(); ++i)
+        if (!out.Add(mFallback[i]))
+            return false;
+    return true;
 }
 
 bool MultiLanguageHandler::AddDefaultTTFont(const TextString& face)
 {
     std::lock_guard<std::mutex> guard(mFallbackLock);
-    if (face.IsEmpty() || std::find(mFallback.begin(), mFallback.end(), face) != mFallback.end())
-        return true;
-    try
-    {
-        mFallback.push_back(face);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    return true;
+    for (int i = 0; i < mFallback.Count(); ++i)
+        if (mFallback[i] == face)
+            return true;
+    return face.IsEmpty() || mFallback.Add(face);
 }
 
 bool MultiLanguageHandler::RequireComplexScriptHandling(const wchar* text, uint32_t count)
@@ -178,9 +169,9 @@ Vyx_Text_Status MultiLanguageHandler::DivideStringByScripts(ATextRun* run, bool 
 
     const uint32_t tab = run->TabCount();
     const uint32_t count = run->StringLength() - tab;
-    std::vector<uint16_t> lengths;
-    std::vector<uint8_t> complex;
-    std::vector<uint8_t> data;
+    OwnedArray<uint16_t> lengths;
+    OwnedArray<uint8_t> complex;
+    OwnedArray<uint8_t> data;
     uint32_t dataSize = 0;
     {
         std::lock_guard<std::mutex> guard(mScriptLock);
@@ -202,17 +193,11 @@ Vyx_Text_Status MultiLanguageHandler::DivideStringByScripts(ATextRun* run, bool 
         if (!divide)
             return kTextSuccess;
         // The buffer is shared: take this run's items out before the lock ends.
-        try
-        {
-            lengths.assign(buffer.ItemLengths.begin(), buffer.ItemLengths.begin() + buffer.ItemCount);
-            complex.assign(buffer.ItemIsComplex.begin(), buffer.ItemIsComplex.begin() + buffer.ItemCount);
-            dataSize = buffer.ItemDataSize;
-            data.assign(buffer.ItemData.begin(), buffer.ItemData.begin() + size_t(buffer.ItemCount) * dataSize);
-        }
-        catch (const std::bad_alloc&)
-        {
+        dataSize = buffer.ItemDataSize;
+        if (!lengths.assign(buffer.ItemLengths.data(), buffer.ItemCount) ||
+            !complex.assign(buffer.ItemIsComplex.data(), buffer.ItemCount) ||
+            !data.assign(buffer.ItemData.data(), size_t(buffer.ItemCount) * dataSize))
             return kTextOutOfMemory;
-        }
     }
 
     auto complexInfo = [&](uint32_t i) -> ComplexScriptInfo* {
@@ -326,18 +311,17 @@ Vyx_Text_Status MultiLanguageHandler::AcquireComplexIndices(ATextRun* run, uint3
         return kTextFailure;
 
     ComplexScriptClusters& record = *metrics->ComplexScript();
-    try
+    record.GlyphCount = buffer.GlyphCount;
+    record.Second = buffer.Second;
+    record.GlyphDataSize = buffer.GlyphDataSize;
+    if (!record.Glyphs.assign(buffer.Glyphs.data(), buffer.GlyphCount) ||
+        !record.ClusterMap.assign(buffer.ClusterMap.data(), count) ||
+        !record.GlyphData.assign(buffer.GlyphData.data(), size_t(buffer.GlyphCount) * buffer.GlyphDataSize))
     {
-        record.GlyphCount = buffer.GlyphCount;
-        record.Second = buffer.Second;
-        record.Glyphs.assign(buffer.Glyphs.begin(), buffer.Glyphs.begin() + buffer.GlyphCount);
-        record.ClusterMap.assign(buffer.ClusterMap.begin(), buffer.ClusterMap.begin() + count);
-        record.GlyphDataSize = buffer.GlyphDataSize;
-        record.GlyphData.assign(buffer.GlyphData.begin(),
-                                buffer.GlyphData.begin() + size_t(buffer.GlyphCount) * buffer.GlyphDataSize);
-    }
-    catch (const std::bad_alloc&)
-    {
+        record.GlyphCount = 0;
+        record.Glyphs.clear();
+        record.ClusterMap.clear();
+        record.GlyphData.clear();
         return kTextOutOfMemory;
     }
     if (indices.Capacity() < int(buffer.GlyphCount) && !indices.SetCapacity(int(buffer.GlyphCount)))
@@ -387,15 +371,9 @@ bool MultiLanguageHandler::TestCandidate(const Candidate& candidate, const wchar
         return false;
     if (count == 0)
         return true;
-    std::vector<uint16_t> glyphs; // per call: several layout threads substitute at once
-    try
-    {
-        glyphs.assign(count, IFontDevice::kMissingGlyph);
-    }
-    catch (const std::bad_alloc&)
-    {
+    OwnedArray<uint16_t> glyphs; // per call: several layout threads substitute at once
+    if (!glyphs.assign(count, IFontDevice::kMissingGlyph))
         return false;
-    }
     auto firstMissingGlyph = [&]() {
         for (uint32_t i = 0; i < count; ++i)
             if (glyphs[i] == IFontDevice::kMissingGlyph)
@@ -518,9 +496,11 @@ Vyx_Text_Status MultiLanguageHandler::VyxFontSubstitution(const Options& options
                 break;
         }
     }
-    if (!found && options.UseCache)
-        for (const TextString& fallback : DefaultTTFontList())
+    Objects::_ArrayList<TextString> fallbacks;
+    if (!found && options.UseCache && DefaultTTFontList(fallbacks))
+        for (int i = 0; i < fallbacks.Count(); ++i)
         {
+            const TextString& fallback = fallbacks[i];
             Candidate candidate;
             if (SetCandidate(candidate, fallback, kTrueTypeFont, complex) &&
                 TestCandidate(candidate, text, count, nullptr))
@@ -727,15 +707,9 @@ Vyx_Text_Status MultiLanguageHandler::FontSubstitution(uint32_t styleKey, const 
     ATextRunMetrics* metrics = run->TextRunMetrics();
     const uint32_t length = run->StringLength();
     const uint32_t tab = run->TabCount();
-    std::vector<uint8_t> present;
-    try
-    {
-        present.assign(length, 1);
-    }
-    catch (const std::bad_alloc&)
-    {
+    OwnedArray<uint8_t> present;
+    if (!present.assign(length, 1))
         return kTextOutOfMemory;
-    }
     const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr;
     if (metrics && metrics->TestFlags(ATextRunMetrics::IndicesAcquired))
         for (uint32_t i = 0; i < length; ++i)

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "foundation/Export.h"
 #include "platform/objects/containers/ListBase.h"
@@ -50,8 +49,9 @@ public:
     // The face cache of TrueType text (type 1); null for other types.
     FontMapCache* GetFontMapCache(int fontType);
 
-    // The fallback faces tried last (a copy), and adding one.
-    std::vector<TextString> DefaultTTFontList();
+    // The fallback faces tried last (copied into `out`; false when out of
+    // memory), and adding one.
+    bool DefaultTTFontList(Objects::_ArrayList<TextString>& out);
     bool AddDefaultTTFont(const TextString& face);
 
     bool RequireComplexScriptHandling(const wchar* text, uint32_t count);
@@ -120,7 +120,7 @@ private:
     std::mutex mImplementationLock;
     IMultiLanguageHandlerImpl* mImplementation = nullptr;
     std::mutex mFallbackLock;
-    std::vector<TextString> mFallback;
+    Objects::_ArrayList<TextString> mFallback;
     std::mutex mScriptLock;
     std::unique_ptr<ScriptAttribute> mScriptAttribute;
     std::mutex mClusterLock;

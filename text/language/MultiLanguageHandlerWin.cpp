@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "platform/devices/fonts/ScriptItemizer.h"
@@ -13,6 +11,7 @@
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/language/MultiLanguageBuffers.h"
 #include "text/language/MultiLanguageHandler.h"
+#include "text/model/OwnedArray.h"
 #include "text/styles/TextStatus.h"
 #include "text/styles/TextStyle.h"
 
@@ -125,17 +124,27 @@ const char* MultiLanguageHandlerWin::LanguageTag(Language language)
 uint32_t MultiLanguageHandlerWin::AddDefaultFontToFontMapCache(MultiLanguageHandler& handler)
 {
     bool any = false;
-    std::set<std::pair<int32_t, std::u16string>> added;
-    for (Language language : kCacheLanguages)
+    for (size_t i = 0; i < std::size(kCacheLanguages); ++i)
     {
+        const Language language = kCacheLanguages[i];
         const char* tag = LanguageTag(language);
         std::u16string family;
         if (!tag || !Devices::TrueTypeFace::FamilyForLanguage(tag, family))
             continue;
+        const Objects::KString face(family.c_str());
         const int32_t charset = WrelCodePage::LanguageToCharSet(language);
-        if (!added.insert({charset, family}).second)
+        // Each face once per charset: languages may share both.
+        bool known = false;
+        FontMapCacheIterator* iterator = handler.GetFontIterator();
+        if (!iterator)
+            return kFailure;
+        if (iterator->Reset(charset))
+            while (Objects::KString* next = iterator->Next())
+                known = known || *next == face;
+        iterator->Delete();
+        if (known)
             continue;
-        if (!handler.Add(charset, Objects::KString(family.c_str())))
+        if (!handler.Add(charset, face))
             return kFailure;
         any = true;
     }
@@ -307,15 +316,9 @@ bool MultiLanguageHandlerWin::ShapeGlyphs(const TextStyle& style, const wchar* t
 
     // The first glyph (in visual order) of each cluster, by its first character.
     constexpr uint16_t kNone = 0xFFFF;
-    std::vector<uint16_t> first;
-    try
-    {
-        first.assign(count, kNone);
-    }
-    catch (const std::bad_alloc&)
-    {
+    OwnedArray<uint16_t> first;
+    if (!first.assign(count, kNone))
         return false;
-    }
     bool all = true;
     for (uint32_t g = 0; g < shaped.size(); ++g)
     {
@@ -354,18 +357,12 @@ bool MultiLanguageHandlerWin::IsAllCharactersSupported(const TextStyle& style, c
     Devices::TrueTypeFace* face = FaceOf(style);
     if (!face || (!text && count != 0))
         return false;
-    std::vector<uint16_t> own;
+    OwnedArray<uint16_t> own;
     uint16_t* out = glyphs;
     if (!out)
     {
-        try
-        {
-            own.assign(count, 0xFFFF);
-        }
-        catch (const std::bad_alloc&)
-        {
+        if (!own.assign(count, 0xFFFF))
             return false;
-        }
         out = own.data();
     }
     face->GlyphIndices(text, count, out);

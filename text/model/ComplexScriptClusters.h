@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <vector>
+
+#include "text/model/OwnedArray.h"
 
 namespace Vyx::Text
 {
@@ -16,9 +17,9 @@ struct ComplexScriptClusters
 {
     uint32_t GlyphCount = 0;
     uint32_t Second = 1;
-    std::vector<uint16_t> Glyphs;
-    std::vector<uint16_t> ClusterMap; // one entry per character
-    std::vector<uint8_t> GlyphData;
+    OwnedArray<uint16_t> Glyphs;
+    OwnedArray<uint16_t> ClusterMap; // one entry per character
+    OwnedArray<uint8_t> GlyphData;
     uint32_t GlyphDataSize = 0;
 
     // Whether characters i and i + 1 belong to one cluster.

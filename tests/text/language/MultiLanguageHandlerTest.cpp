@@ -290,11 +290,14 @@ TEST_F(MultiLanguageHandlerTest, DefaultFacesFillTheCacheAndTheFallbackList)
 {
     EXPECT_TRUE(TextSystem::Instance()->GetFontMapCache(1) == static_cast<FontMapCache*>(handler));
     EXPECT_EQ(TextSystem::Instance()->GetFontMapCache(2), nullptr);
-    EXPECT_TRUE(TextSystem::Instance()->GetDefaultTTFontList().empty());
+    Objects::_ArrayList<TextString> fallback;
+    ASSERT_TRUE(TextSystem::Instance()->GetDefaultTTFontList(fallback));
+    EXPECT_EQ(fallback.Count(), 0);
     ASSERT_TRUE(TextSystem::Instance()->AddDefaultFontToFontMapCache());
-    EXPECT_GT(handler->FaceCount(0), 0); // the Western charset
-    const std::vector<TextString> fallback = TextSystem::Instance()->GetDefaultTTFontList();
-    ASSERT_FALSE(fallback.empty());
+    ASSERT_TRUE(TextSystem::Instance()->AddDefaultFontToFontMapCache()); // twice: the same faces
+    EXPECT_EQ(handler->FaceCount(0), 1); // the Western charset
+    ASSERT_TRUE(TextSystem::Instance()->GetDefaultTTFontList(fallback));
+    ASSERT_GT(fallback.Count(), 0);
 
     // With the cache only (no platform default), the cache's faces and the
     // fallback list find the snowman.
@@ -355,4 +358,45 @@ TEST_F(MultiLanguageHandlerTest, EightThreadsSubstitutingAtOnceGetWhatOneGets)
         t.join();
     for (const std::u16string& a : answers)
         EXPECT_EQ(a, alone);
+}
+
+TEST_F(MultiLanguageHandlerTest, AFailedSubstitutionLeavesNothingInTheOutput)
+{
+    Substitution(kEnabled | kPlatformDefault);
+    const uint32_t key = Key(u"DejaVu Serif");
+    SnowmanRun source(key);
+    // Warm the caches and devices, then count what one substitution allocates.
+    int total = 0;
+    {
+        TextRunList out;
+        VyxTest::CountingAllocator allocator;
+        ASSERT_EQ(handler->FontSubstitution(key, &source.run, out), kTextSuccess);
+        out.ReleaseAll();
+        total = allocator.Allocations();
+    }
+    ASSERT_GT(total, 0);
+    // Each allocation refused in turn: the call either succeeds whole or
+    // leaves the output empty (the pieces made before the failure are freed).
+    VyxTextTest::ReportCapture reports;
+    int failures = 0;
+    for (int refused = 0; refused < total; ++refused)
+    {
+        TextRunList out;
+        Vyx_Text_Status status = 0;
+        {
+            VyxTest::CountingAllocator allocator;
+            allocator.FailAfter(refused);
+            status = handler->FontSubstitution(key, &source.run, out);
+        }
+        if (status == kTextSuccess)
+            EXPECT_EQ(out.Count(), 3) << refused;
+        else
+        {
+            ++failures;
+            EXPECT_TRUE(out.IsEmpty()) << refused;
+        }
+        out.ReleaseAll();
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(Text(source.run), u"a\u2603b");
 }

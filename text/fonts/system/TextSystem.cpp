@@ -159,9 +159,10 @@ FontMapCache* TextSystem::GetFontMapCache(int fontType) const
     return mHandler ? mHandler->GetFontMapCache(fontType) : nullptr;
 }
 
-std::vector<TextString> TextSystem::GetDefaultTTFontList() const
+bool TextSystem::GetDefaultTTFontList(Objects::_ArrayList<TextString>& out) const
 {
-    return mHandler ? mHandler->DefaultTTFontList() : std::vector<TextString>();
+    out.Clear();
+    return !mHandler || mHandler->DefaultTTFontList(out);
 }
 
 bool TextSystem::AddDefaultFontToFontMapCache()

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "foundation/Export.h"
+#include "platform/objects/containers/ListBase.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "text/fonts/system/TextLODMapSchema.h"
 
@@ -55,8 +55,9 @@ public:
     // The handler as the face cache of TrueType text (type 1); null for
     // other types or without a handler.
     FontMapCache* GetFontMapCache(int fontType) const;
-    // The handler's fallback faces (empty without a handler).
-    std::vector<TextString> GetDefaultTTFontList() const;
+    // The handler's fallback faces into `out` (empty without a handler);
+    // false when out of memory.
+    bool GetDefaultTTFontList(Objects::_ArrayList<TextString>& out) const;
     // Makes the handler when missing and fills its face cache with the
     // platform's default faces; false when the platform fails.
     bool AddDefaultFontToFontMapCache();
