@@ -6,6 +6,7 @@
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/geometry/Box2.h"
 #include "platform/objects/math/Vector.h"
+#include "text/model/ComplexScriptClusters.h"
 
 namespace Vyx::Objects
 {
@@ -118,6 +119,12 @@ public:
     void Run(ATextRun* run) { mRun = run; }
     Objects::_ArrayList<float>& Positions() { return mPositions; }
     Objects::_ArrayList<vec2<float>>& GlyphOrigins() { return mGlyphOrigins; }
+    // The cluster record of a shaped complex-script run (null for plain
+    // runs); CreateComplexScript makes it (null when out of memory). A copy
+    // of the metrics starts without one.
+    ComplexScriptClusters* ComplexScript() const { return mComplexScript.Get(); }
+    ComplexScriptClusters* CreateComplexScript() { return mComplexScript.Acquire(); }
+    void DropComplexScript() { mComplexScript.Reset(); }
 
     // What the run's changes of characters, tab or style make stale.
     static constexpr uint32_t kStaleOnChange = IndicesAcquired | MetricsComputed | PositionsPresent | ExtentsComputed;
@@ -144,6 +151,7 @@ protected:
     float mTabWidth = 0.0f;
     Objects::_ArrayList<float> mPositions;
     Objects::_ArrayList<vec2<float>> mGlyphOrigins;
+    ComplexScriptSlot mComplexScript;
 };
 
 } // namespace Vyx::Text

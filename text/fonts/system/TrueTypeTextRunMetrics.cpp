@@ -8,6 +8,7 @@
 #include "text/codepages/WrelCodePage.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/language/MultiLanguageHandler.h"
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
@@ -107,16 +108,36 @@ uint32_t TrueTypeTextRunMetrics::AcquireIndices()
         SetFlags(IndicesAcquired | AllGlyphsPresent, true);
         return 1;
     }
-    FontEngine* engine = Engine();
-    if (!engine || !Resize<uint16_t>(mGlyphIndices, count, 0xFFFF) ||
-        engine->GetGlyphIndicesW(mStyleKey, TextString(mRun->TextStringStart(), count), mGlyphIndices.Data()) != 1)
+    bool all = true;
+    if (mRun->ComplexScriptInformation())
     {
-        Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
-        return 0;
+        // Complex scripts are shaped: the glyphs (in visual order) and the
+        // cluster map come from the multi-language handler.
+        TextSystem* system = TextSystem::Instance();
+        MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+        bool applied = false;
+        if (!handler || !CreateComplexScript() ||
+            handler->AcquireComplexIndices(mRun, mStyleKey, applied, mGlyphIndices) != kTextSuccess)
+        {
+            Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
+            return 0;
+        }
+        all = applied;
+    }
+    else
+    {
+        DropComplexScript();
+        FontEngine* engine = Engine();
+        if (!engine || !Resize<uint16_t>(mGlyphIndices, count, 0xFFFF) ||
+            engine->GetGlyphIndicesW(mStyleKey, TextString(mRun->TextStringStart(), count), mGlyphIndices.Data()) !=
+                1)
+        {
+            Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
+            return 0;
+        }
     }
     SetFlags(IndicesAcquired, true);
-    bool all = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < mGlyphIndices.Count(); ++i)
         all = all && mGlyphIndices.Data()[i] < 0xFFFF;
     SetFlags(AllGlyphsPresent, all);
     if (!all && TextGlobalSetting::GetFontSubstitutionSetting().TestSetting(1))
@@ -336,7 +357,16 @@ bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, f
     position = 0.0f;
     if (charIndex == 0)
         return true;
-    const uint32_t j = charIndex - 1;
+    uint32_t j = charIndex - 1;
+    // Complex runs: the glyph the character's cluster starts at (the map
+    // covers the characters after the run's tab).
+    if (const ComplexScriptClusters* clusters = ComplexScript())
+    {
+        const uint32_t tab = mRun ? mRun->TabCount() : 0;
+        if (j < tab || j - tab >= clusters->ClusterMap.size())
+            return false;
+        j = clusters->ClusterMap[j - tab];
+    }
     // An index past the run has no glyph to end at.
     if (j >= uint32_t(mGlyphMetrics.Count()) || j >= uint32_t(mPositions.Count()))
         return false;
