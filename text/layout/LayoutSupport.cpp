@@ -1,5 +1,7 @@
 #include "text/layout/LayoutSupport.h"
 
+#include "text/fonts/system/TextSystem.h"
+#include "text/language/MultiLanguageHandler.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextLine.h"
 #include "text/model/TextRunList.h"
@@ -66,17 +68,20 @@ void ReplaceRun(TextRunList& runs, ATextRun* old, const TextRunList& replacement
 
 Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out)
 {
-    (void)run;
-    (void)out;
-    return kTextSuccess;
+    MultiLanguageHandler* handler = TextSystem::Instance()->GetMultiLanguageHandler();
+    if (!handler)
+        return kTextFailure;
+    const uint32_t tab = run->TabCount();
+    const bool complex = handler->RequireComplexScriptHandling(run->TextStringStart() + tab, run->StringLength() - tab);
+    return handler->DivideStringByScripts(run, complex, out);
 }
 
 Vyx_Text_Status SubstituteFonts(uint32_t styleKey, ATextRun* run, TextRunList& out)
 {
-    (void)styleKey;
-    (void)run;
-    (void)out;
-    return kTextFailure;
+    MultiLanguageHandler* handler = TextSystem::Instance()->GetMultiLanguageHandler();
+    if (!handler)
+        return kTextFailure;
+    return handler->FontSubstitution(styleKey, run, out);
 }
 
 Objects::_Box2 Moved(const Objects::_Box2& box, float dx, float dy)

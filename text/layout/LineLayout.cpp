@@ -8,6 +8,7 @@
 #include "text/codepages/WrelCodePage.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/CommonFullText.h"
+#include "text/language/MultiLanguageHandler.h"
 #include "text/layout/LayoutManager.h"
 #include "text/layout/LayoutSupport.h"
 #include "text/model/ATextRun.h"
@@ -62,6 +63,7 @@ LineLayout::LineLayout(CommonFullText& text, bool kerning)
     mBreakBetweenScripts = setting.AllowLineBreakBetweenScripts();
     mTabSpace = setting.DefaultTabSpace();
     mRanges = TextSystem::LineBreakRanges(mRangeCount);
+    mHandler = TextSystem::Instance()->GetMultiLanguageHandler();
 }
 
 bool LineLayout::Horizontal() const
@@ -71,6 +73,8 @@ bool LineLayout::Horizontal() const
 
 bool LineLayout::IsJustifiable(uint16_t c) const
 {
+    if (mHandler)
+        return mHandler->IsJustifiableChar(c);
     return c == kSpace || WrelCodePage::LineBreakClass(c) == kIdeographicClass;
 }
 
@@ -247,6 +251,11 @@ bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index) const
     if (c >= 0xD800 && c <= 0xDBFF && index + 1 < run.StringLength() && text[index + 1] >= 0xDC00 &&
         text[index + 1] <= 0xDFFF)
         return false;
+    // Nor is a cluster of a shaped run.
+    const ATextRunMetrics* metrics = run.TextRunMetrics();
+    if (const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr)
+        if (index >= run.TabCount() && clusters->SameCluster(index - run.TabCount()))
+            return false;
     const LineBreakRange* range = RangeOf(mRanges, mRangeCount, c);
     if (!range)
         return mBreakInWord || c == kSpace;

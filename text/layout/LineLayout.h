@@ -12,6 +12,7 @@ namespace Vyx::Text
 class ATextRun;
 class CommonFullText;
 class TextColumn;
+class MultiLanguageHandler;
 class TextLine;
 struct BlockStyle;
 struct LineBreakRange;
@@ -117,6 +118,7 @@ private:
     bool mBreakInWord = false;
     bool mBreakBetweenScripts = true;
     float mTabSpace = 100.0f;
+    MultiLanguageHandler* mHandler = nullptr;
     const LineBreakRange* mRanges = nullptr;
     int mRangeCount = 0;
     bool mMetricsMissing = false;

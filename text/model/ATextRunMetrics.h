@@ -75,13 +75,9 @@ public:
 
     // The pen position after the first `count` characters of the run (its
     // whole advance from the last character on). Needs computed positions.
-    virtual float AdvanceOf(uint32_t count) const
-    {
-        const int n = mPositions.Count();
-        if (n == 0 || int64_t(count) >= int64_t(n) - 1)
-            return mAdvance;
-        return mPositions[int(count)];
-    }
+    // For a shaped run, the advances of the glyphs of the clusters those
+    // characters begin.
+    virtual float AdvanceOf(uint32_t count) const;
 
     // What the line layout hands down for the run's extents: the space each
     // justifiable character gains, the space each character gains, whether

@@ -6,6 +6,7 @@
 
 #include "tests/text/TextTestSupport.h"
 #include "tests/text/layout/LayoutTestSupport.h"
+#include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
 #include "text/model/TextRunList.h"
@@ -383,9 +384,62 @@ TEST_F(LayoutTest, AMissingColumnFailsTheLayout)
     EXPECT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(nullptr), kTextSuccess);
 }
 
+TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
+{
+    const std::u16string markup = u"Latin \u0633\u0644\u0627\u0645 more";
+    auto text = Parse(markup, 1000.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    EXPECT_EQ(AllLines(*text), markup);
+    int runs = 0;
+    const ATextRun* arabic = nullptr;
+    for (ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun(), ++runs)
+        if (r->TextRunMetrics()->ComplexScript())
+            arabic = r;
+    EXPECT_GE(runs, 3);
+    ASSERT_TRUE(arabic);
+    // The space after the word goes with its script item: three glyphs for
+    // the four letters (joining forms, lam-alef) and one for the space.
+    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645 ");
+    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 4);
+    // The shaped run measures as a whole and in parts.
+    EXPECT_GT(arabic->TextRunMetrics()->Advance(), 0.0f);
+    EXPECT_LE(arabic->TextRunMetrics()->AdvanceOf(2), arabic->TextRunMetrics()->Advance());
+
+    // "a\u2603b" in DejaVu Serif (no snowman): the snowman alone gets a face that has it.
+    FontSubstitutionSetting& substitution = TextGlobalSetting::GetFontSubstitutionSetting();
+    const FontSubstitutionSetting saved = substitution;
+    substitution.SetSetting(1 | 2, true);
+    auto serif = std::make_unique<CommonFullText>(TextString(u"a\u2603b"), Objects::ADevMatrix(), vec2<float>{500.0f, 1e6f});
+    ASSERT_EQ(serif->DefaultTextStyle(Style(12.0f, u"DejaVu Serif")), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(serif.get(), nullptr), kTextSuccess);
+    const Vyx_Text_Status status = LayoutManager::Instance()->VisualConformation(serif.get(), false);
+    substitution = saved;
+    ASSERT_EQ(status, kTextSuccess);
+    std::vector<ATextRun*> pieces;
+    for (ATextRun* r = serif->BeginTextRun(); r && r != serif->EndTextRun(); r = r->NextTextRun())
+        pieces.push_back(r);
+    ASSERT_EQ(pieces.size(), 3u);
+    TextStyle faces[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(TextStyleCache::Instance()->Find(pieces[size_t(i)]->TextRunMetrics()->StyleKey(), faces[i]));
+        EXPECT_EQ(pieces[size_t(i)]->ParentLine(), serif->GetLine(0));
+    }
+    EXPECT_EQ(faces[0].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_NE(faces[1].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_EQ(faces[2].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_TRUE(pieces[1]->TextRunMetrics()->TestFlags(ATextRunMetrics::AllGlyphsPresent));
+    EXPECT_EQ(serif->GetLine(0)->Span().StartRun, pieces[0]);
+    EXPECT_EQ(serif->GetLine(0)->Span().EndRun, pieces[2]);
+}
+
 TEST_F(LayoutTest, EightThreadsLayingOutAtOnceGetWhatOneThreadGets)
 {
-    const std::u16string markup = Prose(120) + u"\\P{\\fDejaVu Serif;" + Prose(40) + u"}\\P\\H2x;" + Prose(50);
+    FontSubstitutionSetting& substitution = TextGlobalSetting::GetFontSubstitutionSetting();
+    const FontSubstitutionSetting saved = substitution;
+    substitution.SetSetting(1 | 2, true);
+    const std::u16string markup = Prose(120) + u"\\P{\\fDejaVu Serif;" + Prose(40) +
+                                  u" snow\u2603man \u0633\u0644\u0627\u0645}\\P\\H2x;" + Prose(50);
     struct Result
     {
         int lines = 0;
@@ -418,6 +472,7 @@ TEST_F(LayoutTest, EightThreadsLayingOutAtOnceGetWhatOneThreadGets)
         });
     for (auto& t : threads)
         t.join();
+    substitution = saved;
     for (const Result& r : results)
     {
         EXPECT_EQ(r.lines, one.lines);
