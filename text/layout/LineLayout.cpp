@@ -64,6 +64,15 @@ LineLayout::LineLayout(CommonFullText& text, bool kerning)
     mTabSpace = setting.DefaultTabSpace();
     mRanges = TextSystem::LineBreakRanges(mRangeCount);
     mHandler = TextSystem::Instance()->GetMultiLanguageHandler();
+    // The characters below every range but the one holding U+0000 (most
+    // text) find their range without a search.
+    mCommonRange = RangeOf(mRanges, mRangeCount, 0);
+    mCommonLimit = mCommonRange ? 0x10000u : 0u;
+    for (int i = 0; mCommonRange && i < mRangeCount && &mRanges[i] != mCommonRange; ++i)
+        if (mRanges[i].First < mCommonLimit)
+            mCommonLimit = mRanges[i].First;
+    if (mCommonRange && mCommonLimit > mCommonRange->Last + 1)
+        mCommonLimit = mCommonRange->Last + 1;
 }
 
 bool LineLayout::Horizontal() const
@@ -174,17 +183,19 @@ Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
 
 Vyx_Text_Status LineLayout::MeasureSpan(TextLine& line)
 {
+    // The line holds its runs; the first is measured now (an empty line
+    // takes its height), the others when the fit reaches them.
     const TextSpan& span = line.Span();
     for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
     {
         r->ParentLine(&line);
-        const Vyx_Text_Status s = MeasureRun(r);
-        if (!Accepted(s))
-            return s;
         if (r == span.EndRun)
             break;
     }
-    return kTextSuccess;
+    if (!span.StartRun)
+        return kTextSuccess;
+    const Vyx_Text_Status s = MeasureRun(span.StartRun);
+    return Accepted(s) ? kTextSuccess : s;
 }
 
 LineLayout::Paddings LineLayout::LinePaddings(const TextLine& line) const
@@ -243,7 +254,7 @@ bool LineLayout::CollectRuns(const TextLine& line)
     return true;
 }
 
-bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index) const
+bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index, const ComplexScriptClusters* clusters) const
 {
     const wchar* text = run.TextStringStart();
     const wchar c = text[index];
@@ -252,74 +263,91 @@ bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index) const
         text[index + 1] <= 0xDFFF)
         return false;
     // Nor is a cluster of a shaped run.
-    const ATextRunMetrics* metrics = run.TextRunMetrics();
-    if (const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr)
-        if (index >= run.TabCount() && clusters->SameCluster(index - run.TabCount()))
-            return false;
-    const LineBreakRange* range = RangeOf(mRanges, mRangeCount, c);
+    if (clusters && index >= run.TabCount() && clusters->SameCluster(index - run.TabCount()))
+        return false;
+    const LineBreakRange* range = c < mCommonLimit ? mCommonRange : RangeOf(mRanges, mRangeCount, c);
     if (!range)
         return mBreakInWord || c == kSpace;
     return !range->Word || mBreakInWord || c == range->Separator;
 }
 
-bool LineLayout::BuildGroups()
+bool LineLayout::StartGroups()
 {
     const int n = mRecords.Count() ? int(mRecords[mRecords.Count() - 1].Start + mRecords[mRecords.Count() - 1].Count) : 0;
     mGroups.Clear();
-    if (mGroups.Capacity() < n + 1 && !mGroups.SetCapacity(n + 1))
+    mBreaks.Clear();
+    if ((mGroups.Capacity() < n + 1 && !mGroups.SetCapacity(n + 1)) ||
+        (mBreaks.Capacity() < n + 1 && !mBreaks.SetCapacity(n + 1)))
         return false;
     mGroups.SetCount(n + 1);
-    uint32_t* g = mGroups.Data();
-    // First whether a break is allowed before each position, then the
-    // group of each position: the last allowed break at or before it.
+    mBreaks.SetCount(n + 1);
     for (int i = 0; i <= n; ++i)
-        g[i] = 0;
-    g[0] = 1;
-    g[n] = 1;
-    const ATextRun* previous = nullptr;
-    for (int k = 0; k < mRecords.Count(); ++k)
-    {
-        const RunRecord& rec = mRecords[k];
-        const ATextRun& run = *rec.Run;
-        for (uint32_t i = 0; i < rec.Count; ++i)
-        {
-            const uint32_t at = rec.Start + i;
-            if (i < run.TabCount())
-            {
-                g[at] = 1;
-                g[at + 1] = 1;
-                continue;
-            }
-            if (BreakAfter(run, i))
-                g[at + 1] = 1;
-        }
-        if (mBreakBetweenScripts)
-        {
-            const auto& scripts = run.GetScriptInfo();
-            for (int s = 0; s < scripts.Count(); ++s)
-            {
-                const int32_t position = scripts[s].Position;
-                if (position < 0 || uint32_t(position) + run.TabCount() >= rec.Count)
-                    continue;
-                const uint32_t at = rec.Start + run.TabCount() + uint32_t(position);
-                // A run continuing the script the previous one ended in joins it.
-                if (s == 0 && position == 0 && run.TabCount() == 0 && previous &&
-                    previous->GetScriptInfo().Count() > 0 &&
-                    previous->GetScriptInfo()[previous->GetScriptInfo().Count() - 1].Analysis == scripts[s].Analysis)
-                    continue;
-                g[at] = 1;
-            }
-        }
-        previous = &run;
-    }
-    uint32_t group = 0;
-    for (int i = 0; i <= n; ++i)
-    {
-        if (g[i])
-            group = uint32_t(i);
-        g[i] = group;
-    }
+        mBreaks.Data()[i] = 0;
+    // Before the first character and at the end a line may break.
+    mBreaks.Data()[0] = 1;
+    mBreaks.Data()[n] = 1;
+    mRecordsGrouped = 0;
+    mGroupsFinal = 0;
+    mRunningGroup = 0;
     return true;
+}
+
+void LineLayout::GroupRecord(int k)
+{
+    uint8_t* b = mBreaks.Data();
+    const RunRecord& rec = mRecords[k];
+    const ATextRun& run = *rec.Run;
+    const ATextRunMetrics* metrics = run.TextRunMetrics();
+    const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr;
+    for (uint32_t i = 0; i < rec.Count; ++i)
+    {
+        const uint32_t at = rec.Start + i;
+        // A tab is a group of its own.
+        if (i < run.TabCount())
+        {
+            b[at] = 1;
+            b[at + 1] = 1;
+            continue;
+        }
+        if (BreakAfter(run, i, clusters))
+            b[at + 1] = 1;
+    }
+    if (!mBreakBetweenScripts)
+        return;
+    const ATextRun* previous = k > 0 ? mRecords[k - 1].Run : nullptr;
+    const auto& scripts = run.GetScriptInfo();
+    for (int s = 0; s < scripts.Count(); ++s)
+    {
+        const int32_t position = scripts[s].Position;
+        if (position < 0 || uint32_t(position) + run.TabCount() >= rec.Count)
+            continue;
+        // A run continuing the script the previous one ended in joins it.
+        if (s == 0 && position == 0 && run.TabCount() == 0 && previous && previous->GetScriptInfo().Count() > 0 &&
+            previous->GetScriptInfo()[previous->GetScriptInfo().Count() - 1].Analysis == scripts[s].Analysis)
+            continue;
+        b[rec.Start + run.TabCount() + uint32_t(position)] = 1;
+    }
+}
+
+const uint32_t* LineLayout::GroupsThrough(uint32_t position)
+{
+    // Whether a line may break before a position is settled by the runs that
+    // start at or before it: the run holding the character before (a break
+    // after it) and the run starting there (its tab, its script).
+    while (mRecordsGrouped < mRecords.Count() && mRecords[mRecordsGrouped].Start <= position)
+        GroupRecord(mRecordsGrouped++);
+    const uint32_t n = uint32_t(mGroups.Count() - 1);
+    const uint32_t last = position < n ? position : n;
+    // Each position's group: the last allowed break at or before it.
+    for (uint32_t i = mGroupsFinal; i <= last; ++i)
+    {
+        if (mBreaks.Data()[i])
+            mRunningGroup = i;
+        mGroups.Data()[i] = mRunningGroup;
+    }
+    if (last + 1 > mGroupsFinal)
+        mGroupsFinal = last + 1;
+    return mGroups.Data();
 }
 
 void LineLayout::ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const
@@ -431,7 +459,7 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     const float inlinePads = pads.Inline(h);
     if (line.GetLineType() == TextLine::kVacatedLine)
         return kTextSuccess;
-    if (!CollectRuns(line) || !BuildGroups())
+    if (!CollectRuns(line) || !StartGroups())
     {
         Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
         return kTextOutOfMemory;
@@ -448,6 +476,9 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     {
         for (int k = 0; k < mRecords.Count(); ++k)
         {
+            const Vyx_Text_Status measured = MeasureRun(mRecords[k].Run);
+            if (!Accepted(measured))
+                return measured;
             Accumulator a;
             MeasurePrefix(mRecords[k], mRecords[k].Count, pads, a);
             acc.Ascent = std::fmax(acc.Ascent, a.Ascent);
@@ -461,14 +492,19 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     }
     const uint32_t* groups = mGroups.Data();
     uint32_t lastGroup = 0;
+    // Runs are measured as the fit reaches them.
     bool candidate = false;
     int overflow = -1;
     for (int k = 0; k < mRecords.Count(); ++k)
     {
         RunRecord& rec = mRecords[k];
+        const Vyx_Text_Status measured = MeasureRun(rec.Run);
+        if (!Accepted(measured))
+            return measured;
         rec.Before = acc;
         MeasurePrefix(rec, rec.Count, pads, acc);
         const uint32_t end = rec.Start + rec.Count;
+        groups = GroupsThrough(end);
         if (acc.Length + inlinePads <= mInlineLimit)
         {
             if (groups[end] != lastGroup)

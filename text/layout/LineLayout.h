@@ -13,6 +13,7 @@ class ATextRun;
 class CommonFullText;
 class TextColumn;
 class MultiLanguageHandler;
+struct ComplexScriptClusters;
 class TextLine;
 struct BlockStyle;
 struct LineBreakRange;
@@ -86,12 +87,17 @@ private:
     bool Horizontal() const;
 
     // Lines.
+    // Gives the span's runs the line and measures the first.
     Vyx_Text_Status MeasureSpan(TextLine& line);
     Vyx_Text_Status MeasureRun(ATextRun* run);
     Paddings LinePaddings(const TextLine& line) const;
     float LeadingProgressionPadding(const Paddings& p) const;
     bool CollectRuns(const TextLine& line);
-    bool BuildGroups();
+    // Break groups: for each position of the line, the last position at or
+    // before it where the line may break. Built as the fit goes.
+    bool StartGroups();
+    void GroupRecord(int k);
+    const uint32_t* GroupsThrough(uint32_t position);
     Vyx_Text_Status FitLine(TextLine& line, const Paddings& pads, Fit& fit);
     void MeasurePrefix(const RunRecord& record, uint32_t count, const Paddings& pads, Accumulator& acc) const;
     void ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const;
@@ -110,7 +116,7 @@ private:
     void FinishLines();
 
     bool IsJustifiable(uint16_t c) const;
-    bool BreakAfter(const ATextRun& run, uint32_t index) const;
+    bool BreakAfter(const ATextRun& run, uint32_t index, const ComplexScriptClusters* clusters) const;
 
     CommonFullText& mText;
     bool mKerning;
@@ -120,6 +126,8 @@ private:
     float mTabSpace = 100.0f;
     MultiLanguageHandler* mHandler = nullptr;
     const LineBreakRange* mRanges = nullptr;
+    const LineBreakRange* mCommonRange = nullptr;
+    uint32_t mCommonLimit = 0;
     int mRangeCount = 0;
     bool mMetricsMissing = false;
 
@@ -144,6 +152,10 @@ private:
     // The line being fitted: its runs and break groups.
     Objects::_ArrayList<RunRecord> mRecords;
     Objects::_ArrayList<uint32_t> mGroups;
+    Objects::_ArrayList<uint8_t> mBreaks;
+    int mRecordsGrouped = 0;
+    uint32_t mGroupsFinal = 0;
+    uint32_t mRunningGroup = 0;
 };
 
 } // namespace Vyx::Text
