@@ -4,9 +4,10 @@
 // the runs divided, measured with kerning and wrapped at word boundaries.
 // The baseline, in the same run, shapes the same paragraphs with HarfBuzz
 // on a FreeType face and wraps them greedily at spaces. Both run with warm
-// caches (the first pass is not timed); the figures are per page, with the
-// ratio of the two (target at most 1.5). Both must give every paragraph the
-// same number of lines.
+// caches (unmeasured pages first) and in turn, page for page, so that both
+// meet the same load; the figures are the best page of each and the median
+// of the pages' ratios (target at most 1.5). Both must give every paragraph
+// the same number of lines.
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedRuns.h"
 #include "bench/SameWork.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "text/fonts/system/TextSystem.h"
@@ -87,87 +89,98 @@ std::u16string Markup()
     return markup;
 }
 
-std::map<std::string, std::vector<int>> gLines; // lines per paragraph, per side
-std::map<std::string, double> gSeconds;         // per page, per side
+std::vector<int> gLines[2];       // lines per paragraph: library, HarfBuzz
+BenchSupport::PairedTimes gTimes; // best page of each, median ratio
+bool gMeasured = false;
 
-// The library: markup to laid-out lines.
-void BM_LayoutManager(benchmark::State& state)
+// The library's side: markup to laid-out lines, on one text parsed anew
+// each time.
+class LibraryPage
 {
-    if (!TextSystem::Instance()->Initialize(nullptr))
+public:
+    bool Start()
     {
-        state.SkipWithError("the text system did not start");
-        return;
+        if (!TextSystem::Instance()->Initialize(nullptr))
+            return false;
+        mStarted = true;
+        const std::u16string markup = Markup();
+        mText = std::make_unique<CommonFullText>(TextString(markup.c_str(), int(markup.size())),
+                                                 Objects::ADevMatrix(), vec2<float>{kWidth, 1e6f});
+        TextStyle style;
+        style.Typeface = u"DejaVu Sans";
+        style.Height = kHeight;
+        return mText->DefaultTextStyle(style) == kTextSuccess;
     }
-    const std::u16string markup = Markup();
-    CommonFullText text(TextString(markup.c_str(), int(markup.size())), Objects::ADevMatrix(),
-                        vec2<float>{kWidth, 1e6f});
-    TextStyle style;
-    style.Typeface = u"DejaVu Sans";
-    style.Height = kHeight;
-    text.DefaultTextStyle(style);
-    LayoutManager* layout = LayoutManager::Instance();
-    auto once = [&] {
-        return VyxMarkupParser::ParseInternalRepresentation(&text, nullptr) == kTextSuccess &&
-               layout->VisualConformation(&text, true) == kTextSuccess;
-    };
-    if (!once())
+    ~LibraryPage()
     {
-        state.SkipWithError("layout failed");
-        return;
+        mText.reset();
+        if (mStarted)
+            TextSystem::Instance()->ShutDown();
     }
-    for (auto _ : state)
+    bool Run()
     {
-        if (!once())
+        return VyxMarkupParser::ParseInternalRepresentation(mText.get(), nullptr) == kTextSuccess &&
+               LayoutManager::Instance()->VisualConformation(mText.get(), true) == kTextSuccess;
+    }
+    std::vector<int> Lines() const
+    {
+        std::vector<int> lines(Paragraphs().size(), 0);
+        int paragraph = 0;
+        for (int i = 0; i < mText->TextLineCount(); ++i)
         {
-            state.SkipWithError("layout failed");
-            return;
+            if (i > 0 && mText->GetLine(i)->ParagraphStart())
+                ++paragraph;
+            if (paragraph < int(lines.size()))
+                ++lines[size_t(paragraph)];
         }
-        benchmark::DoNotOptimize(text.Extent());
+        return lines;
     }
-    std::vector<int> lines(Paragraphs().size(), 0);
-    int paragraph = 0;
-    for (int i = 0; i < text.TextLineCount(); ++i)
-    {
-        if (i > 0 && text.GetLine(i)->ParagraphStart())
-            ++paragraph;
-        if (paragraph < int(lines.size()))
-            ++lines[size_t(paragraph)];
-    }
-    gLines["library"] = lines;
-    state.counters["lines"] = double(text.TextLineCount());
-    state.counters["characters"] = double(markup.size());
-    TextSystem::Instance()->ShutDown();
-}
 
-// HarfBuzz shaping on FreeType, wrapped greedily at spaces.
-void BM_HarfBuzzDirect(benchmark::State& state)
+private:
+    bool mStarted = false;
+    std::unique_ptr<CommonFullText> mText;
+};
+
+// The baseline: HarfBuzz shaping on a FreeType face, each paragraph wrapped
+// greedily at spaces.
+class HarfBuzzPage
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFont, 0, &face) != 0)
+public:
+    bool Start()
     {
-        state.SkipWithError("font not found");
-        return;
+        if (FT_Init_FreeType(&mLibrary) != 0 || FT_New_Face(mLibrary, kFont, 0, &mFace) != 0)
+            return false;
+        FT_Set_Char_Size(mFace, 0, FT_F26Dot6(kHeight * 64.0f), 72, 72);
+        mFont = hb_ft_font_create_referenced(mFace);
+        // Unhinted advances, in 26.6 units of the face's size.
+        hb_ft_font_set_load_flags(mFont, FT_LOAD_NO_HINTING);
+        mBuffer = hb_buffer_create();
+        mLines.assign(Paragraphs().size(), 0);
+        return true;
     }
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(kHeight * 64.0f), 72, 72);
-    hb_font_t* font = hb_ft_font_create_referenced(face);
-    // Unhinted advances, in 26.6 units of the face's size.
-    hb_ft_font_set_load_flags(font, FT_LOAD_NO_HINTING);
-    const float scale = 1.0f / 64.0f;
-    hb_buffer_t* buffer = hb_buffer_create();
-    std::vector<int> lines(Paragraphs().size(), 0);
-    auto page = [&] {
+    ~HarfBuzzPage()
+    {
+        if (mBuffer)
+            hb_buffer_destroy(mBuffer);
+        if (mFont)
+            hb_font_destroy(mFont);
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+    bool Run()
+    {
+        constexpr float scale = 1.0f / 64.0f;
         for (size_t p = 0; p < Paragraphs().size(); ++p)
         {
             const std::u16string& text = Paragraphs()[p];
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0,
+            hb_buffer_clear_contents(mBuffer);
+            hb_buffer_add_utf16(mBuffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0,
                                 int(text.size()));
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(font, buffer, nullptr, 0);
+            hb_buffer_guess_segment_properties(mBuffer);
+            hb_shape(mFont, mBuffer, nullptr, 0);
             unsigned count = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(mBuffer, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(mBuffer, &count);
             // A line ends at the last space before the word that overflows.
             int n = 1;
             float line = 0.0f, word = 0.0f;
@@ -189,63 +202,74 @@ void BM_HarfBuzzDirect(benchmark::State& state)
             }
             if (line + word > kWidth && line > 0.0f)
                 ++n;
-            lines[p] = n;
+            mLines[p] = n;
         }
-    };
-    page();
-    for (auto _ : state)
-    {
-        page();
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(mLines.data());
+        return true;
     }
-    gLines["HarfBuzz"] = lines;
-    int total = 0;
-    for (int n : lines)
-        total += n;
-    state.counters["lines"] = double(total);
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(font);
-    FT_Done_FreeType(library);
+    const std::vector<int>& Lines() const { return mLines; }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+    hb_font_t* mFont = nullptr;
+    hb_buffer_t* mBuffer = nullptr;
+    std::vector<int> mLines;
+};
+
+// Both pages in turn, so that they meet the same load from the rest of the
+// machine; the caches are warmed by unmeasured pages first.
+void BM_PageLayout(benchmark::State& state)
+{
+    LibraryPage library;
+    HarfBuzzPage direct;
+    if (!library.Start() || !direct.Start())
+    {
+        state.SkipWithError("the text system or the font did not start");
+        return;
+    }
+    auto run = [&](int mode) {
+        const bool ok = mode == 0 ? library.Run() : direct.Run();
+        if (!ok)
+            state.SkipWithError("layout failed");
+        return ok;
+    };
+    BenchSupport::PairedTimes times;
+    if (!BenchSupport::MeasurePairs(state, 20, false, run, times))
+        return;
+    gLines[0] = library.Lines();
+    gLines[1] = direct.Lines();
+    gTimes = times;
+    gMeasured = true;
+    int lines = 0;
+    for (int n : gLines[0])
+        lines += n;
+    state.counters["lines"] = double(lines);
+    state.counters["characters"] = double(Markup().size());
+    state.counters["ratio"] = times.speedup;
 }
 
-BENCHMARK(BM_LayoutManager)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HarfBuzzDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageLayout)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Console output plus the time per page of each side and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter
+void Summarize()
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    if (!gMeasured)
+        return;
+    std::printf("page layout: library %.3f ms/page, HarfBuzz and FreeType %.3f ms/page (best of each), "
+                "median ratio %.2f (target at most 1.5)\n",
+                gTimes.best[0] * 1e3, gTimes.best[1] * 1e3, gTimes.speedup);
+    std::string each;
+    int ta = 0, tb = 0;
+    for (size_t i = 0; i < gLines[0].size() && i < gLines[1].size(); ++i)
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                gSeconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e6;
+        each += (i ? ", " : "") + std::to_string(gLines[0][i]) + "/" + std::to_string(gLines[1][i]);
+        ta += gLines[0][i];
+        tb += gLines[1][i];
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ours = gSeconds.find("BM_LayoutManager");
-        auto direct = gSeconds.find("BM_HarfBuzzDirect");
-        if (ours != gSeconds.end() && direct != gSeconds.end() && direct->second > 0.0)
-            std::printf("page layout: library %.3f ms/page, HarfBuzz and FreeType %.3f ms/page, ratio %.2f "
-                        "(target at most 1.5)\n",
-                        ours->second * 1e3, direct->second * 1e3, ours->second / direct->second);
-        const std::vector<int>& a = gLines["library"];
-        const std::vector<int>& b = gLines["HarfBuzz"];
-        std::string each;
-        int ta = 0, tb = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        {
-            each += (i ? ", " : "") + std::to_string(a[i]) + "/" + std::to_string(b[i]);
-            ta += a[i];
-            tb += b[i];
-        }
-        BenchSupport::SameWork::Check("page layout against HarfBuzz and FreeType", !a.empty() && a == b,
-                                      "lines per paragraph (library/HarfBuzz): %s; %d and %d in all", each.c_str(),
-                                      ta, tb);
-    }
-};
+    BenchSupport::SameWork::Check("page layout against HarfBuzz and FreeType", !gLines[0].empty() && gLines[0] == gLines[1],
+                                  "lines per paragraph (library/HarfBuzz): %s; %d and %d in all", each.c_str(), ta,
+                                  tb);
+}
 
 } // namespace
 
@@ -254,8 +278,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Summarize();
     return BenchSupport::SameWork::Report();
 }

@@ -281,11 +281,9 @@ bool LineLayout::StartGroups()
         return false;
     mGroups.SetCount(n + 1);
     mBreaks.SetCount(n + 1);
-    for (int i = 0; i <= n; ++i)
-        mBreaks.Data()[i] = 0;
-    // Before the first character and at the end a line may break.
+    // Before the first character a line may break (and at the end, which
+    // the last run marks); each run clears its own positions.
     mBreaks.Data()[0] = 1;
-    mBreaks.Data()[n] = 1;
     mRecordsGrouped = 0;
     mGroupsFinal = 0;
     mRunningGroup = 0;
@@ -299,6 +297,8 @@ void LineLayout::GroupRecord(int k)
     const ATextRun& run = *rec.Run;
     const ATextRunMetrics* metrics = run.TextRunMetrics();
     const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr;
+    for (uint32_t i = 1; i <= rec.Count; ++i)
+        b[rec.Start + i] = 0;
     for (uint32_t i = 0; i < rec.Count; ++i)
     {
         const uint32_t at = rec.Start + i;
@@ -312,6 +312,8 @@ void LineLayout::GroupRecord(int k)
         if (BreakAfter(run, i, clusters))
             b[at + 1] = 1;
     }
+    if (k == mRecords.Count() - 1)
+        b[rec.Start + rec.Count] = 1;
     if (!mBreakBetweenScripts)
         return;
     const ATextRun* previous = k > 0 ? mRecords[k - 1].Run : nullptr;
@@ -627,20 +629,39 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
         if (rest->StringLength() > 0 && rest->TextStringStart()[0] == kTab)
             rest->TabCount(1);
         mText.GetTextRunList()->Insert(run, rest);
-        ATextRunMetrics* m = rest->CreateTextRunMetrics(mDefaultKey);
-        if (!m)
-            return kTextFailure;
-        const Vyx_Text_Status ri = m->AcquireIndices();
-        if (ri != kTextSuccess && ri != kTextGlyphsMissing)
-            return kTextFailure;
-        run->StringLength(fit.BreakIndex);
+        // The rest takes the measures of its glyphs when they allow it.
+        ATextRunMetrics* whole = run->TextRunMetrics();
+        if (ATextRunMetrics* tail = whole ? whole->CloneTail(fit.BreakIndex) : nullptr)
+        {
+            tail->Run(rest);
+            rest->TextRunMetrics(tail);
+        }
+        else
+        {
+            ATextRunMetrics* m = rest->CreateTextRunMetrics(mDefaultKey);
+            if (!m)
+                return kTextFailure;
+            const Vyx_Text_Status ri = m->AcquireIndices();
+            if (ri != kTextSuccess && ri != kTextGlyphsMissing)
+                return kTextFailure;
+        }
+        // The front keeps its measures when they allow it, else it is
+        // measured again.
         ATextRunMetrics* own = run->TextRunMetrics();
-        const Vyx_Text_Status oi = own ? own->AcquireIndices() : kTextFailure;
-        if (oi != kTextSuccess && oi != kTextGlyphsMissing)
-            return kTextFailure;
-        const Vyx_Text_Status measured = MeasureRun(run);
-        if (!Accepted(measured))
-            return measured;
+        const bool truncated = own && own->Truncate(fit.BreakIndex);
+        const uint32_t kept = own ? own->Flags() : 0;
+        run->StringLength(fit.BreakIndex);
+        if (truncated)
+            own->SetFlags(kept, true);
+        else
+        {
+            const Vyx_Text_Status oi = own ? own->AcquireIndices() : kTextFailure;
+            if (oi != kTextSuccess && oi != kTextGlyphsMissing)
+                return kTextFailure;
+            const Vyx_Text_Status measured = MeasureRun(run);
+            if (!Accepted(measured))
+                return measured;
+        }
         if (oldEnd == run)
         {
             oldEnd = rest;

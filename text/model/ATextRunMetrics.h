@@ -79,6 +79,26 @@ public:
     // characters begin.
     virtual float AdvanceOf(uint32_t count) const;
 
+    // Keeps the metrics of the run's first `count` glyphs as if they had been
+    // measured alone, when the computed metrics allow it without asking the
+    // fonts again (the run is then shortened to them); false leaves the
+    // metrics as they were, to be computed anew.
+    virtual bool Truncate(uint32_t count)
+    {
+        (void)count;
+        return false;
+    }
+
+    // New metrics of the glyphs from `from` on, as if measured alone (for
+    // the rest of a run cut there, which holds the same characters in the
+    // same style); null when the computed metrics do not allow it. The copy
+    // belongs to no run yet.
+    virtual ATextRunMetrics* CloneTail(uint32_t from) const
+    {
+        (void)from;
+        return nullptr;
+    }
+
     // What the line layout hands down for the run's extents: the space each
     // justifiable character gains, the space each character gains, whether
     // the run lies at or after the line's tab run (its characters spread)

@@ -338,14 +338,85 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
             mPositions.Add(mAdvance);
         }
     }
+    mSlantAdvance = 0.0f;
     if (!vertical)
     {
         const float t = Slant(style.ObliqueAngle, float(font.Ascent), w);
         if (t > 0.0f)
-            mAdvance += t;
+            mSlantAdvance = t;
+        mAdvance += mSlantAdvance;
     }
+    mPenScale = w;
+    mTightSpacing = tightSpacing && !vertical;
+    mPlainPositions = !fixed && !reversed && !vertical;
     SetFlags(MetricsComputed | MetricsValid, true);
     return 1;
+}
+
+bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
+{
+    const uint32_t computed = IndicesAcquired | MetricsComputed | MetricsValid | PositionsPresent | PositionsFromMetrics;
+    const int n = mGlyphIndices.Count();
+    return (mFlags & computed) == computed && mPlainPositions && !ComplexScript() && at > 0 && int64_t(at) < n &&
+           mPositions.Count() == n + 1 && mKerning.Count() == n && mGlyphMetrics.Count() == n;
+}
+
+ATextRunMetrics* TrueTypeTextRunMetrics::CloneTail(uint32_t from) const
+{
+    if (!CanCut(from))
+        return nullptr;
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this);
+    if (!tail)
+        return nullptr;
+    const int n = mGlyphIndices.Count();
+    const int k = int(from), m = n - k;
+    // The glyphs from `from` on, their pens measured from the first of them.
+    const float origin = mPositions.Data()[k];
+    for (int i = 0; i < m; ++i)
+    {
+        tail->mGlyphIndices.Data()[i] = mGlyphIndices.Data()[k + i];
+        tail->mGlyphMetrics.Data()[i] = mGlyphMetrics.Data()[k + i];
+        tail->mKerning.Data()[i] = mKerning.Data()[k + i];
+    }
+    for (int i = 0; i <= m; ++i)
+        tail->mPositions.Data()[i] = mPositions.Data()[k + i] - origin;
+    tail->mGlyphIndices.SetCount(m);
+    tail->mGlyphMetrics.SetCount(m);
+    tail->mKerning.SetCount(m);
+    tail->mPositions.SetCount(m + 1);
+    tail->mAdvance = tail->mPositions.Data()[m] + mSlantAdvance;
+    bool all = true;
+    for (int i = 0; i < m; ++i)
+        all = all && tail->mGlyphIndices.Data()[i] < 0xFFFF;
+    tail->SetFlags(AllGlyphsPresent, all);
+    tail->SetFlags(ExtentsComputed | ExtentsValid, false);
+    tail->mGlyphOrigins.Clear();
+    tail->mRun = nullptr;
+    return tail;
+}
+
+bool TrueTypeTextRunMetrics::Truncate(uint32_t count)
+{
+    if (!CanCut(count))
+        return false;
+    const int k = int(count);
+    // The pens before the kept glyphs stay; the last kept glyph loses its
+    // kerning with the first dropped one.
+    const float end = mPositions.Data()[k] - (mTightSpacing ? 0.0f : float(mKerning.Data()[k - 1]) * mPenScale);
+    mGlyphIndices.SetCount(k);
+    mGlyphMetrics.SetCount(k);
+    mKerning.SetCount(k);
+    mKerning.Data()[k - 1] = 0;
+    mPositions.SetCount(k + 1);
+    mPositions.Data()[k] = end;
+    mAdvance = end + mSlantAdvance;
+    bool all = true;
+    for (int i = 0; i < k; ++i)
+        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
+    SetFlags(AllGlyphsPresent, all);
+    SetFlags(ExtentsComputed | ExtentsValid, false);
+    mGlyphOrigins.Clear();
+    return true;
 }
 
 bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)
@@ -419,6 +490,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         const double angle = ((mRun ? mRun->LineEscapement() : 0.0f) + style.Escapement) * kPi / 180.0;
         const float s = float(std::sin(angle)), c = float(std::cos(angle));
         float extra = 0.0f;
+        Objects::_Box2 box;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
@@ -426,8 +498,11 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             mGlyphOrigins.Add(vec2<float>{p * c, p * s});
             const float x0 = g.GlyphOriginX * mScale * style.Width + p * c;
             const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + p * s;
-            mExtentBox.Include(vec2<float>{x0, y0});
-            mExtentBox.Include(vec2<float>{x0 + g.BlackBoxX * mScale * style.Width, y0 + g.BlackBoxY * mScale});
+            const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
+            box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
+            box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));
+            box.mMax.x = std::fmax(box.mMax.x, std::fmax(x0, x1));
+            box.mMax.y = std::fmax(box.mMax.y, std::fmax(y0, y1));
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
@@ -436,6 +511,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
                     extra += justifiableSpace;
             }
         }
+        mExtentBox = box;
         if (IsNormal(style))
         {
             const float t = Slant(style.ObliqueAngle, mAscent, style.Width);
