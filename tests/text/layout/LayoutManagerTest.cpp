@@ -6,6 +6,7 @@
 
 #include "tests/text/TextTestSupport.h"
 #include "tests/text/layout/LayoutTestSupport.h"
+#include "platform/objects/geometry/curves/ListOfCurves.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
@@ -495,4 +496,54 @@ TEST(LayoutManagerInstance, OneInstanceAcrossThreads)
         EXPECT_EQ(m, seen[0]);
     EXPECT_TRUE(seen[0]);
     LayoutManager::Release();
+}
+
+TEST_F(LayoutTest, VerticalColumnsStackLinesRightToLeft)
+{
+    BlockStyle& block = TextGlobalSetting::DefaultBlockStyle();
+    const BlockStyle saved = block;
+    block.IsHorizontal = false;
+    auto text = Parse(u"first\\Psecond", 0.0f);
+    block = saved;
+    float widths[] = {100.0f}, heights[] = {400.0f}, gutters[] = {0.0f};
+    bool fixed[] = {true};
+    BlockStyle vertical;
+    vertical.IsHorizontal = false;
+    BlockStyle* styles[] = {&vertical};
+    ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, styles), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 2);
+    auto* column = static_cast<TextColumn*>(text->GetBlock(0));
+    const LayoutElement* e0 = column->GetLayoutElement(0);
+    const LayoutElement* e1 = column->GetLayoutElement(1);
+    // The first line at the right edge, the next to its left.
+    EXPECT_NEAR(e0->Position.x, 100.0f, 1e-4f);
+    EXPECT_LT(e1->Position.x, e0->Position.x);
+    // Along a line the runs go down.
+    const ATextRun* second = text->GetLine(0)->Span().StartRun;
+    EXPECT_LE(second->TextRunMetrics()->CrossOffset(), 0.0f);
+    EXPECT_GT(e0->Height, 0.0f);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+}
+
+TEST_F(LayoutTest, OutlinesStandWhereTheLayoutPlacedTheRuns)
+{
+    auto text = Parse(u"top\\Pbottom", 500.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+    std::unique_ptr<Objects::ListOfCurves<float>, void (*)(Objects::ListOfCurves<float>*)> curves(
+        text->OutlineCurves(), [](Objects::ListOfCurves<float>* c) {
+            if (c)
+                c->Delete();
+        });
+    ASSERT_TRUE(curves);
+    // One outline per glyph of "top" and "bottom" (spaces have none to place).
+    EXPECT_EQ(curves->Count(), 9);
+    // The runs' absolute positions are their lines' baselines: the second
+    // below the first by about a line.
+    const float y0 = text->GetLine(0)->Span().StartRun->TextRunMetrics()->OutlineOffset().y;
+    const float y1 = text->GetLine(1)->Span().StartRun->TextRunMetrics()->OutlineOffset().y;
+    EXPECT_LT(y1, y0 - 10.0f);
+    EXPECT_TRUE(text->Extent().mMin.y <= y1 && text->Extent().mMax.y >= y0);
 }
