@@ -62,6 +62,7 @@ bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason);
 bool ReadWorldPackage(const uint8_t* data, size_t size, std::string& reason);
 bool ReadHostStream(const uint8_t* data, size_t size, std::string& reason);
 bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason);
+bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason);
 bool ReadStyleGraph(const uint8_t* data, size_t size, std::string& reason);
 bool ReadFontFile(const uint8_t* data, size_t size, std::string& reason);
 

@@ -8,6 +8,13 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/os/OS.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "text/fonts/system/TextSystem.h"
+#include "text/fulltext/CommonFullText.h"
+#include "text/layout/LayoutManager.h"
+#include "text/markup/VyxMarkupParser.h"
+#include "text/model/ATextRun.h"
+#include "text/model/TextLine.h"
 #include "text/mtext/MTextGenerator.h"
 #include "text/mtext/MTextParser.h"
 #include "text/richtext/Elements.h"
@@ -108,5 +115,62 @@ bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason)
     std::snprintf(text, sizeof text, "abandoned with status 0x%08X", unsigned(sink.abandoned));
     reason = text;
     return false;
+}
+} // namespace Vyx::Fuzz
+
+// Multi-line-text markup built into a full text by the markup bridge and laid
+// out in a column 300 wide. A refused parse must have reported; an accepted
+// one is laid out, and the lines must then hold every character of the runs,
+// in order, each run once.
+namespace Vyx::Fuzz
+{
+bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason)
+{
+    static const bool started = Text::TextSystem::Instance()->Initialize(nullptr);
+    if (!started)
+        Fault("markup layout: the text system did not start");
+    const std::u16string markup =
+        OS::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+    Text::CommonFullText text(Text::TextString(markup.c_str(), int(markup.size())), Objects::ADevMatrix(),
+                              vec2<float>{300.0f, 1e6f});
+    Text::TextStyle style;
+    style.Typeface = u"DejaVu Sans";
+    style.Height = 12.0f;
+    text.DefaultTextStyle(style);
+    if (Text::VyxMarkupParser::ParseInternalRepresentation(&text, nullptr) != Text::kTextSuccess)
+    {
+        if (text.State() != Text::AFullText::kNotParsed || text.BeginTextRun() || text.TextLineCount() != 0)
+            Fault("markup layout: a refused parse left runs or lines");
+        return false;
+    }
+    if (Text::LayoutManager::Instance()->VisualConformation(&text, false) != Text::kTextSuccess ||
+        Text::LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(&text) != Text::kTextSuccess)
+    {
+        reason = "the layout refused the text";
+        return false;
+    }
+    // Lines follow each other through the run chain.
+    const Text::ATextRun* expected = text.BeginTextRun();
+    for (int i = 0; i < text.TextLineCount(); ++i)
+    {
+        const Text::TextSpan& span = text.GetLine(i)->Span();
+        if (!span.StartRun)
+            continue;
+        if (span.StartRun != expected)
+            Fault("markup layout: a line does not start where the previous one ended");
+        for (const Text::ATextRun* r = span.StartRun;; r = r->NextTextRun())
+        {
+            if (!r)
+                Fault("markup layout: a line's span leaves the run chain");
+            if (r->ParentLine() != text.GetLine(i))
+                Fault("markup layout: a run does not know its line");
+            if (r == span.EndRun)
+            {
+                expected = r->NextTextRun();
+                break;
+            }
+        }
+    }
+    return true;
 }
 } // namespace Vyx::Fuzz

@@ -6,6 +6,7 @@
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/geometry/Box2.h"
 #include "platform/objects/math/Vector.h"
+#include "text/model/ComplexScriptClusters.h"
 
 namespace Vyx::Objects
 {
@@ -60,6 +61,7 @@ public:
     const vec2<float>& OutlineOffset() const { return mOutlineOffset; }
     void OutlineOffset(const vec2<float>& v) { mOutlineOffset = v; }
     Objects::_Box2& ExtentBox() { return mExtentBox; }
+    const Objects::_Box2& ExtentBox() const { return mExtentBox; }
     float Ascent() const { return mAscent; }
     void Ascent(float v) { mAscent = v; }
     float Descent() const { return mDescent; }
@@ -71,10 +73,74 @@ public:
     bool TestFlags(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlags(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
 
+    // The pen position after the first `count` characters of the run (its
+    // whole advance from the last character on). Needs computed positions.
+    // For a shaped run, the advances of the glyphs of the clusters those
+    // characters begin.
+    virtual float AdvanceOf(uint32_t count) const;
+
+    // Keeps the metrics of the run's first `count` glyphs as if they had been
+    // measured alone, when the computed metrics allow it without asking the
+    // fonts again (the run is then shortened to them); false leaves the
+    // metrics as they were, to be computed anew.
+    virtual bool Truncate(uint32_t count)
+    {
+        (void)count;
+        return false;
+    }
+
+    // New metrics of the glyphs from `from` on, as if measured alone (for
+    // the rest of a run cut there, which holds the same characters in the
+    // same style); null when the computed metrics do not allow it. The copy
+    // belongs to no run yet.
+    virtual ATextRunMetrics* CloneTail(uint32_t from) const
+    {
+        (void)from;
+        return nullptr;
+    }
+
+    // What the line layout hands down for the run's extents: the space each
+    // justifiable character gains, the space each character gains, whether
+    // the run lies at or after the line's tab run (its characters spread)
+    // and whether it lies at or after the line's last run with text (its
+    // trailing spaces do not spread). A change makes the extents stale.
+    void SetJustification(float gapStep, float characterStep, bool spread, bool trimTrailingSpaces)
+    {
+        if (gapStep != mGapStep || characterStep != mCharacterStep || spread != mSpread ||
+            trimTrailingSpaces != mTrimTrailingSpaces)
+            SetFlags(ExtentsValid, false);
+        mGapStep = gapStep;
+        mCharacterStep = characterStep;
+        mSpread = spread;
+        mTrimTrailingSpaces = trimTrailingSpaces;
+    }
+    float GapStep() const { return mGapStep; }
+    float CharacterStep() const { return mCharacterStep; }
+    bool Spread() const { return mSpread; }
+    bool TrimTrailingSpaces() const { return mTrimTrailingSpaces; }
+    // Extents with the justification handed down.
+    bool CalculateJustifiedExtents() { return CalculateExtents(mGapStep, mCharacterStep, mSpread, mTrimTrailingSpaces); }
+
+    // The tab the layout resolved for the run's leading TAB: its kind (0
+    // left, 1 centre, 2 right) and the width of its gap.
+    int32_t TabType() const { return mTabType; }
+    float TabWidth() const { return mTabWidth; }
+    void SetTab(int32_t type, float width)
+    {
+        mTabType = type;
+        mTabWidth = width;
+    }
+
     ATextRun* Run() const { return mRun; }
     void Run(ATextRun* run) { mRun = run; }
     Objects::_ArrayList<float>& Positions() { return mPositions; }
     Objects::_ArrayList<vec2<float>>& GlyphOrigins() { return mGlyphOrigins; }
+    // The cluster record of a shaped complex-script run (null for plain
+    // runs); CreateComplexScript makes it (null when out of memory). A copy
+    // of the metrics starts without one.
+    ComplexScriptClusters* ComplexScript() const { return mComplexScript.Get(); }
+    ComplexScriptClusters* CreateComplexScript() { return mComplexScript.Acquire(); }
+    void DropComplexScript() { mComplexScript.Reset(); }
 
     // What the run's changes of characters, tab or style make stale.
     static constexpr uint32_t kStaleOnChange = IndicesAcquired | MetricsComputed | PositionsPresent | ExtentsComputed;
@@ -93,8 +159,15 @@ protected:
     float mAdvance = 0.0f;
     uint32_t mFlags = 0;
     ATextRun* mRun = nullptr;
+    float mGapStep = 0.0f;
+    float mCharacterStep = 0.0f;
+    bool mSpread = false;
+    bool mTrimTrailingSpaces = false;
+    int32_t mTabType = 0;
+    float mTabWidth = 0.0f;
     Objects::_ArrayList<float> mPositions;
     Objects::_ArrayList<vec2<float>> mGlyphOrigins;
+    ComplexScriptSlot mComplexScript;
 };
 
 } // namespace Vyx::Text

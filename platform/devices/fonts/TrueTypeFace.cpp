@@ -582,4 +582,70 @@ bool TrueTypeFace::ListFaces(const std::u16string* family, std::vector<FaceInfo>
     return true;
 }
 
+bool TrueTypeFace::FamilyForLanguage(const std::string& language, std::u16string& family)
+{
+    std::lock_guard<std::mutex> guard(FontconfigLock());
+    family.clear();
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* wanted = FcLangSetCreate();
+    bool found = false;
+    if (pattern && wanted && FcLangSetAdd(wanted, reinterpret_cast<const FcChar8*>(language.c_str())))
+    {
+        FcPatternAddLangSet(pattern, FC_LANG, wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        if (match)
+        {
+            // fontconfig always answers some face: keep it only when its
+            // languages include the one asked for.
+            FcLangSet* langs = nullptr;
+            FcChar8* name = nullptr;
+            if (FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(language.c_str())) != FcLangDifferentLang &&
+                FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+            {
+                family = ToUtf16(reinterpret_cast<const char*>(name));
+                found = !family.empty();
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (wanted)
+        FcLangSetDestroy(wanted);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return found;
+}
+
+bool TrueTypeFace::FallbackFamilies(size_t limit, std::vector<std::u16string>& out)
+{
+    std::lock_guard<std::mutex> guard(FontconfigLock());
+    out.clear();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!pattern)
+        return false;
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!set)
+        return false;
+    for (int i = 0; i < set->nfont && out.size() < limit; ++i)
+    {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+            continue;
+        std::u16string family = ToUtf16(reinterpret_cast<const char*>(name));
+        if (!family.empty() && std::find(out.begin(), out.end(), family) == out.end())
+            out.push_back(std::move(family));
+    }
+    FcFontSetDestroy(set);
+    return true;
+}
+
 } // namespace Vyx::Devices

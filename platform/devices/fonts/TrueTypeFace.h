@@ -69,6 +69,12 @@ public:
 
     // The faces installed (of one family when family is not null).
     static bool ListFaces(const std::u16string* family, std::vector<FaceInfo>& out);
+    // The family fontconfig takes for a language (a tag such as "ar" or
+    // "zh-cn"), when that family covers the language; false otherwise.
+    static bool FamilyForLanguage(const std::string& language, std::u16string& family);
+    // The families fontconfig sorts for its default sans-serif face, best
+    // first, each once, at most `limit` of them.
+    static bool FallbackFamilies(size_t limit, std::vector<std::u16string>& out);
 
 private:
     TrueTypeFace() = default;

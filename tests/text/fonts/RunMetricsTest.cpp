@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
@@ -217,4 +219,47 @@ TEST_F(RunMetricsTest, RunsGetMetricsOfTheFaceThatServesThem)
     EXPECT_EQ(fallback->AcquireIndices(), 1u);
     EXPECT_EQ(fallback->CalculateMetrics(false, false, false), 1u);
     EXPECT_GT(fallback->Advance(), 0.0f);
+}
+
+TEST_F(RunMetricsTest, CutRunsKeepTheMeasuresTheyWouldHaveAlone)
+{
+    // Cuts between a kerned pair ("AV") and elsewhere, with kerning on.
+    const std::u16string text = u"WAVE To AVAst";
+    const uint32_t key = Key();
+    for (uint32_t cut : {2u, 5u, 9u})
+    {
+        SCOPED_TRACE(cut);
+        ATextRun whole;
+        ASSERT_EQ(whole.SetText(text.c_str(), uint32_t(text.size())), kTextSuccess);
+        TrueTypeTextRunMetrics m(&whole, key);
+        Measure(m, true);
+        std::unique_ptr<ATextRunMetrics> tail(m.CloneTail(cut));
+        ASSERT_TRUE(tail);
+        ASSERT_TRUE(m.Truncate(cut));
+
+        ATextRun front, back;
+        ASSERT_EQ(front.SetText(text.c_str(), cut), kTextSuccess);
+        ASSERT_EQ(back.SetText(text.c_str() + cut, uint32_t(text.size()) - cut), kTextSuccess);
+        TrueTypeTextRunMetrics f(&front, key), b(&back, key);
+        Measure(f, true);
+        Measure(b, true);
+        tail->Run(&back);
+        EXPECT_NEAR(m.Advance(), f.Advance(), 1e-4f);
+        EXPECT_NEAR(tail->Advance(), b.Advance(), 1e-4f);
+        ASSERT_EQ(m.Positions().Count(), f.Positions().Count());
+        ASSERT_EQ(tail->Positions().Count(), b.Positions().Count());
+        for (int i = 0; i < f.Positions().Count(); ++i)
+            EXPECT_NEAR(m.Positions()[i], f.Positions()[i], 1e-4f) << i;
+        for (int i = 0; i < b.Positions().Count(); ++i)
+            EXPECT_NEAR(tail->Positions()[i], b.Positions()[i], 1e-4f) << i;
+        // Extents follow from the kept measures.
+        ASSERT_TRUE(m.CalculateExtents(0.0f, 0.0f, false, false));
+        EXPECT_TRUE(m.ExtentBox() == f.ExtentBox());
+    }
+    // Metrics that are not computed cannot be cut.
+    ATextRun run;
+    ASSERT_EQ(run.SetText(u"abc", 3), kTextSuccess);
+    TrueTypeTextRunMetrics fresh(&run, key);
+    EXPECT_FALSE(fresh.Truncate(1));
+    EXPECT_EQ(fresh.CloneTail(1), nullptr);
 }

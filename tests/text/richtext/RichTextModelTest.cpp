@@ -48,11 +48,12 @@ TEST(UniverseElement, EightUniqueNamesAndCompactSlots)
     EXPECT_EQ(start + registered, UniverseElement::kSlots);
     EXPECT_EQ(u.Register(&generators.back()), registered < 8 ? kUniverseFull : kAlreadyRegistered);
 
-    // Unregistering slot 0's neighbour keeps every live generator in range.
-    IGenerator* second = u.At(1);
-    IGenerator* third = u.At(2);
+    // Unregistering the first test generator keeps every live generator in
+    // range (the generators registered at load stay).
+    IGenerator* second = u.At(start);
+    IGenerator* third = u.At(start + 1);
     EXPECT_EQ(u.Unregister(second), kOk);
-    EXPECT_EQ(u.At(1), third);
+    EXPECT_EQ(u.At(start), third);
     EXPECT_EQ(u.Unregister(second), kNotRegistered);
     EXPECT_EQ(u.Find(second->Name(), 2), nullptr);
     for (int i = 0; i < u.Count(); ++i)
@@ -63,7 +64,7 @@ TEST(UniverseElement, EightUniqueNamesAndCompactSlots)
     for (auto& g : generators)
         u.Unregister(&g);
     EXPECT_EQ(u.Count(), start);
-    EXPECT_EQ(u.At(0), &Vyx::Text::MTextGenerator::Instance());
+    EXPECT_NE(u.Find(u"TEXT_MTEXT", 10), nullptr);
 }
 
 TEST(StyleDescriptionElement, MergeUpdatesInPlaceAndRemoveTellsAbsence)

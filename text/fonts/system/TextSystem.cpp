@@ -6,6 +6,8 @@
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/language/IMultiLanguageHandlerImpl.h"
+#include "text/language/MultiLanguageHandler.h"
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
@@ -70,6 +72,10 @@ bool TextSystem::Initialize(Devices::AVirtualDevice* device)
         mFontEngine.reset(new (std::nothrow) FontEngine(device));
     if (!mFontEngine)
         return false;
+    if (!mHandler)
+        mHandler.reset(new (std::nothrow) MultiLanguageHandler());
+    if (mHandler)
+        mHandler->AcquireImplementation();
     if (gRangeCount == 0)
     {
         gRanges[0] = {0x2E80, 0xA4CF, false, 0x20};
@@ -97,6 +103,7 @@ void TextSystem::TearDown()
 {
     ATextRun::SetMetricsServices(TextRunMetricsServices());
     gRangeCount = 0;
+    mHandler.reset();
     mFontEngine.reset();
     FontDeviceCache::Release();
     TextStyleCache::Release();
@@ -130,6 +137,7 @@ void TextSystem::Release()
         gInstance->TearDown();
     gCount = 0;
     gInstance->mFontEngine.reset();
+    gInstance->mHandler.reset();
     delete gInstance;
     gInstance = nullptr;
 }
@@ -144,6 +152,29 @@ void TextSystem::ResetVirtualDevice(Devices::AVirtualDevice* device)
 {
     std::lock_guard<std::recursive_mutex> guard(gLock);
     mFontEngine.reset(new (std::nothrow) FontEngine(device));
+}
+
+FontMapCache* TextSystem::GetFontMapCache(int fontType) const
+{
+    return mHandler ? mHandler->GetFontMapCache(fontType) : nullptr;
+}
+
+bool TextSystem::GetDefaultTTFontList(Objects::_ArrayList<TextString>& out) const
+{
+    out.Clear();
+    return !mHandler || mHandler->DefaultTTFontList(out);
+}
+
+bool TextSystem::AddDefaultFontToFontMapCache()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(gLock);
+        if (!mHandler)
+            mHandler.reset(new (std::nothrow) MultiLanguageHandler());
+        if (!mHandler)
+            return false;
+    }
+    return mHandler->AddDefaultFontToFontMapCache() == kTextSuccess;
 }
 
 const LineBreakRange* TextSystem::LineBreakRanges(int& count)

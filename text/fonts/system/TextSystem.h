@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/Export.h"
+#include "platform/objects/containers/ListBase.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "text/fonts/system/TextLODMapSchema.h"
 
@@ -16,6 +17,9 @@ class AVirtualDevice;
 namespace Vyx::Text
 {
 class FontEngine;
+class FontMapCache;
+class MultiLanguageHandler;
+class TextString;
 
 // A range of characters the layout treats alike when breaking lines.
 struct LineBreakRange
@@ -27,7 +31,7 @@ struct LineBreakRange
 };
 
 // The process-wide entry of the text library. Initialize (counted) creates
-// the font engine, fills the line-break ranges, builds the level-of-detail
+// the font engine and the multi-language handler, fills the line-break ranges, builds the level-of-detail
 // schema from the rendering settings and installs the run-metrics services
 // of the text model; the last Release tears it all down with the style
 // cache, the font device cache and the settings.
@@ -45,6 +49,18 @@ public:
     bool ShutDown();
 
     FontEngine* GetFontEngine() const { return mFontEngine.get(); }
+    // The multi-language handler (made by Initialize or
+    // AddDefaultFontToFontMapCache), or null.
+    MultiLanguageHandler* GetMultiLanguageHandler() const { return mHandler.get(); }
+    // The handler as the face cache of TrueType text (type 1); null for
+    // other types or without a handler.
+    FontMapCache* GetFontMapCache(int fontType) const;
+    // The handler's fallback faces into `out` (empty without a handler);
+    // false when out of memory.
+    bool GetDefaultTTFontList(Objects::_ArrayList<TextString>& out) const;
+    // Makes the handler when missing and fills its face cache with the
+    // platform's default faces; false when the platform fails.
+    bool AddDefaultFontToFontMapCache();
     // Replaces the engine (null allowed).
     void SetFontEngine(FontEngine* engine);
     void ResetVirtualDevice(Devices::AVirtualDevice* device);
@@ -63,6 +79,7 @@ private:
     void TearDown();
 
     std::unique_ptr<FontEngine> mFontEngine;
+    std::unique_ptr<MultiLanguageHandler> mHandler;
 };
 
 } // namespace Vyx::Text

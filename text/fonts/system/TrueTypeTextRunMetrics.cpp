@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/objects/model/ObjModel.h"
+#include "text/codepages/WrelCodePage.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/language/MultiLanguageHandler.h"
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
@@ -17,6 +19,8 @@ namespace Vyx::Text
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+// The line-break class of ideographs, which justify like spaces.
+constexpr int kIdeographicClass = 12;
 
 bool StyleOf(uint32_t key, TextStyle& out)
 {
@@ -104,16 +108,36 @@ uint32_t TrueTypeTextRunMetrics::AcquireIndices()
         SetFlags(IndicesAcquired | AllGlyphsPresent, true);
         return 1;
     }
-    FontEngine* engine = Engine();
-    if (!engine || !Resize<uint16_t>(mGlyphIndices, count, 0xFFFF) ||
-        engine->GetGlyphIndicesW(mStyleKey, TextString(mRun->TextStringStart(), count), mGlyphIndices.Data()) != 1)
+    bool all = true;
+    if (mRun->ComplexScriptInformation())
     {
-        Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
-        return 0;
+        // Complex scripts are shaped: the glyphs (in visual order) and the
+        // cluster map come from the multi-language handler.
+        TextSystem* system = TextSystem::Instance();
+        MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+        bool applied = false;
+        if (!handler || !CreateComplexScript() ||
+            handler->AcquireComplexIndices(mRun, mStyleKey, applied, mGlyphIndices) != kTextSuccess)
+        {
+            Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
+            return 0;
+        }
+        all = applied;
+    }
+    else
+    {
+        DropComplexScript();
+        FontEngine* engine = Engine();
+        if (!engine || !Resize<uint16_t>(mGlyphIndices, count, 0xFFFF) ||
+            engine->GetGlyphIndicesW(mStyleKey, TextString(mRun->TextStringStart(), count), mGlyphIndices.Data()) !=
+                1)
+        {
+            Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
+            return 0;
+        }
     }
     SetFlags(IndicesAcquired, true);
-    bool all = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < mGlyphIndices.Count(); ++i)
         all = all && mGlyphIndices.Data()[i] < 0xFFFF;
     SetFlags(AllGlyphsPresent, all);
     if (!all && TextGlobalSetting::GetFontSubstitutionSetting().TestSetting(1))
@@ -314,14 +338,85 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
             mPositions.Add(mAdvance);
         }
     }
+    mSlantAdvance = 0.0f;
     if (!vertical)
     {
         const float t = Slant(style.ObliqueAngle, float(font.Ascent), w);
         if (t > 0.0f)
-            mAdvance += t;
+            mSlantAdvance = t;
+        mAdvance += mSlantAdvance;
     }
+    mPenScale = w;
+    mTightSpacing = tightSpacing && !vertical;
+    mPlainPositions = !fixed && !reversed && !vertical;
     SetFlags(MetricsComputed | MetricsValid, true);
     return 1;
+}
+
+bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
+{
+    const uint32_t computed = IndicesAcquired | MetricsComputed | MetricsValid | PositionsPresent | PositionsFromMetrics;
+    const int n = mGlyphIndices.Count();
+    return (mFlags & computed) == computed && mPlainPositions && !ComplexScript() && at > 0 && int64_t(at) < n &&
+           mPositions.Count() == n + 1 && mKerning.Count() == n && mGlyphMetrics.Count() == n;
+}
+
+ATextRunMetrics* TrueTypeTextRunMetrics::CloneTail(uint32_t from) const
+{
+    if (!CanCut(from))
+        return nullptr;
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this);
+    if (!tail)
+        return nullptr;
+    const int n = mGlyphIndices.Count();
+    const int k = int(from), m = n - k;
+    // The glyphs from `from` on, their pens measured from the first of them.
+    const float origin = mPositions.Data()[k];
+    for (int i = 0; i < m; ++i)
+    {
+        tail->mGlyphIndices.Data()[i] = mGlyphIndices.Data()[k + i];
+        tail->mGlyphMetrics.Data()[i] = mGlyphMetrics.Data()[k + i];
+        tail->mKerning.Data()[i] = mKerning.Data()[k + i];
+    }
+    for (int i = 0; i <= m; ++i)
+        tail->mPositions.Data()[i] = mPositions.Data()[k + i] - origin;
+    tail->mGlyphIndices.SetCount(m);
+    tail->mGlyphMetrics.SetCount(m);
+    tail->mKerning.SetCount(m);
+    tail->mPositions.SetCount(m + 1);
+    tail->mAdvance = tail->mPositions.Data()[m] + mSlantAdvance;
+    bool all = true;
+    for (int i = 0; i < m; ++i)
+        all = all && tail->mGlyphIndices.Data()[i] < 0xFFFF;
+    tail->SetFlags(AllGlyphsPresent, all);
+    tail->SetFlags(ExtentsComputed | ExtentsValid, false);
+    tail->mGlyphOrigins.Clear();
+    tail->mRun = nullptr;
+    return tail;
+}
+
+bool TrueTypeTextRunMetrics::Truncate(uint32_t count)
+{
+    if (!CanCut(count))
+        return false;
+    const int k = int(count);
+    // The pens before the kept glyphs stay; the last kept glyph loses its
+    // kerning with the first dropped one.
+    const float end = mPositions.Data()[k] - (mTightSpacing ? 0.0f : float(mKerning.Data()[k - 1]) * mPenScale);
+    mGlyphIndices.SetCount(k);
+    mGlyphMetrics.SetCount(k);
+    mKerning.SetCount(k);
+    mKerning.Data()[k - 1] = 0;
+    mPositions.SetCount(k + 1);
+    mPositions.Data()[k] = end;
+    mAdvance = end + mSlantAdvance;
+    bool all = true;
+    for (int i = 0; i < k; ++i)
+        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
+    SetFlags(AllGlyphsPresent, all);
+    SetFlags(ExtentsComputed | ExtentsValid, false);
+    mGlyphOrigins.Clear();
+    return true;
 }
 
 bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)
@@ -333,7 +428,16 @@ bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, f
     position = 0.0f;
     if (charIndex == 0)
         return true;
-    const uint32_t j = charIndex - 1;
+    uint32_t j = charIndex - 1;
+    // Complex runs: the glyph the character's cluster starts at (the map
+    // covers the characters after the run's tab).
+    if (const ComplexScriptClusters* clusters = ComplexScript())
+    {
+        const uint32_t tab = mRun ? mRun->TabCount() : 0;
+        if (j < tab || j - tab >= clusters->ClusterMap.size())
+            return false;
+        j = clusters->ClusterMap[j - tab];
+    }
     // An index past the run has no glyph to end at.
     if (j >= uint32_t(mGlyphMetrics.Count()) || j >= uint32_t(mPositions.Count()))
         return false;
@@ -386,6 +490,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         const double angle = ((mRun ? mRun->LineEscapement() : 0.0f) + style.Escapement) * kPi / 180.0;
         const float s = float(std::sin(angle)), c = float(std::cos(angle));
         float extra = 0.0f;
+        Objects::_Box2 box;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
@@ -393,16 +498,20 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             mGlyphOrigins.Add(vec2<float>{p * c, p * s});
             const float x0 = g.GlyphOriginX * mScale * style.Width + p * c;
             const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + p * s;
-            mExtentBox.Include(vec2<float>{x0, y0});
-            mExtentBox.Include(vec2<float>{x0 + g.BlackBoxX * mScale * style.Width, y0 + g.BlackBoxY * mScale});
+            const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
+            box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
+            box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));
+            box.mMax.x = std::fmax(box.mMax.x, std::fmax(x0, x1));
+            box.mMax.y = std::fmax(box.mMax.y, std::fmax(y0, y1));
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
-                // Spaces take the justification space.
-                if (text && text[i] == u' ')
+                // Spaces and ideographs take the justification space.
+                if (text && (text[i] == u' ' || WrelCodePage::LineBreakClass(text[i]) == kIdeographicClass))
                     extra += justifiableSpace;
             }
         }
+        mExtentBox = box;
         if (IsNormal(style))
         {
             const float t = Slant(style.ObliqueAngle, mAscent, style.Width);

@@ -25,6 +25,8 @@ public:
     bool CalculateExtents(float justifiableSpace, float letterSpace, bool justify, bool trimTrailingSpaces) override;
     bool HasGlyph(int index) override;
     bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) override;
+    bool Truncate(uint32_t count) override;
+    ATextRunMetrics* CloneTail(uint32_t from) const override;
 
     bool KerningOn() const { return mKerningOn; }
     int32_t RotationStamp() const { return mRotationStamp; }
@@ -45,6 +47,8 @@ private:
     bool RotateForVertical(FontEngine& engine, uint32_t metricKey, const Objects::_ArrayList<uint16_t>& indices,
                            const FontMetrics& font, GlyphMetricsList& metrics) const;
     uint32_t Fail();
+    // Whether the computed metrics can be cut before glyph `at`.
+    bool CanCut(uint32_t at) const;
 
     bool mKerningOn = false;
     int32_t mRotationStamp = 0;
@@ -52,6 +56,13 @@ private:
     Objects::_ArrayList<uint16_t> mGlyphIndices;
     GlyphMetricsList mGlyphMetrics;
     Objects::_ArrayList<int32_t> mKerning;
+    // How the last computation placed the glyphs, for Truncate: pen units to
+    // text units, spacing without kerning, positions of a plain horizontal
+    // run, and the slant added to the advance.
+    float mPenScale = 0.0f;
+    bool mTightSpacing = false;
+    bool mPlainPositions = false;
+    float mSlantAdvance = 0.0f;
 };
 
 } // namespace Vyx::Text

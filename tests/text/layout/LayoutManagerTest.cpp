@@ -1,0 +1,549 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "tests/text/TextTestSupport.h"
+#include "tests/text/layout/LayoutTestSupport.h"
+#include "platform/objects/geometry/curves/ListOfCurves.h"
+#include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/fulltext/SingleFullText.h"
+#include "text/layout/LayoutManager.h"
+#include "text/model/TextRunList.h"
+
+using namespace VyxLayoutTest;
+
+namespace
+{
+ATextRun* RunOver(const std::u16string& s)
+{
+    auto* run = new ATextRun();
+    EXPECT_EQ(run->SetText(s.c_str(), uint32_t(s.size())), kTextSuccess);
+    return run;
+}
+
+std::vector<std::u16string> Pieces(ATextRun* run, const TextRunList& out)
+{
+    std::vector<std::u16string> v{std::u16string(run->TextStringStart(), run->StringLength())};
+    for (ATextRun* r = out.Begin(); r && r != out.End(); r = r->NextTextRun())
+        v.emplace_back(r->TextStringStart(), r->StringLength());
+    return v;
+}
+
+float LineTop(CommonFullText& text, int line)
+{
+    auto* column = static_cast<TextColumn*>(text.GetBlock(0));
+    return column->GetLayoutElement(line - column->FirstLine())->Position.y;
+}
+} // namespace
+
+TEST(LayoutDividers, TabsLeaveOneLeadingTabPerRun)
+{
+    std::unique_ptr<ATextRun> run(RunOver(u"a\tb\tc"));
+    TextRunList out;
+    ASSERT_EQ(LayoutManager::DivideTextRunByTabs(run.get(), out), kTextSuccess);
+    EXPECT_EQ(Pieces(run.get(), out), (std::vector<std::u16string>{u"a", u"\tb", u"\tc"}));
+    EXPECT_EQ(run->TabCount(), 0u);
+    for (ATextRun* r = out.Begin(); r && r != out.End(); r = r->NextTextRun())
+        EXPECT_EQ(r->TabCount(), 1u);
+    out.ReleaseAll();
+
+    std::unique_ptr<ATextRun> leading(RunOver(u"\t\tx"));
+    ASSERT_EQ(LayoutManager::DivideTextRunByTabs(leading.get(), out), kTextSuccess);
+    EXPECT_EQ(Pieces(leading.get(), out), (std::vector<std::u16string>{u"\t", u"\tx"}));
+    EXPECT_EQ(leading->TabCount(), 1u);
+    out.ReleaseAll();
+}
+
+TEST(LayoutDividers, LengthCutsFromTheEndAndKeepsSurrogatePairs)
+{
+    std::u16string s;
+    for (int i = 0; i < 450; ++i)
+        s += char16_t(u'a' + i % 26);
+    std::unique_ptr<ATextRun> run(RunOver(s));
+    TextRunList out;
+    ASSERT_EQ(LayoutManager::DivideTextRunByLength(run.get(), out), kTextSuccess);
+    const auto pieces = Pieces(run.get(), out);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].size(), 50u);
+    EXPECT_EQ(pieces[1].size(), 200u);
+    EXPECT_EQ(pieces[2].size(), 200u);
+    EXPECT_EQ(pieces[0] + pieces[1] + pieces[2], s);
+    out.ReleaseAll();
+
+    // A pair straddling the cut (at 249/250) moves into the front part.
+    std::u16string pair(450, u'x');
+    pair[249] = 0xD83D;
+    pair[250] = 0xDE00;
+    std::unique_ptr<ATextRun> emoji(RunOver(pair));
+    ASSERT_EQ(LayoutManager::DivideTextRunByLength(emoji.get(), out), kTextSuccess);
+    const auto cut = Pieces(emoji.get(), out);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[2].size(), 199u);
+    EXPECT_EQ(cut[1].back(), char16_t(0xDE00));
+    EXPECT_EQ(cut[0] + cut[1] + cut[2], pair);
+    out.ReleaseAll();
+
+    // The tab does not count towards the 200.
+    std::unique_ptr<ATextRun> tabbed(RunOver(u"\t" + std::u16string(200, u'y')));
+    tabbed->TabCount(1);
+    ASSERT_EQ(LayoutManager::DivideTextRunByLength(tabbed.get(), out), kTextSuccess);
+    EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST_F(LayoutTest, LinesWrapAtWordBoundariesAndRejoinWhenWidened)
+{
+    const std::u16string prose = Prose(60);
+    auto text = Parse(prose, 200.0f);
+    LayoutManager* layout = LayoutManager::Instance();
+    ASSERT_EQ(layout->VisualConformation(text.get(), false), kTextSuccess);
+    EXPECT_EQ(text->State(), AFullText::kLaidOut);
+    const int wrapped = text->TextLineCount();
+    ASSERT_GT(wrapped, 3);
+    EXPECT_EQ(AllLines(*text), prose);
+    for (int i = 0; i < wrapped; ++i)
+    {
+        const TextLine& line = *text->GetLine(i);
+        EXPECT_LE(line.NoEndSpaceLength(), 200.0f) << i;
+        EXPECT_EQ(line.StartBreak(), i == 0 ? kTextStart : kSoftBreak) << i;
+        EXPECT_EQ(line.EndBreak(), i + 1 == wrapped ? kTextEnd : kSoftBreak) << i;
+        const std::u16string s = LineText(line);
+        if (i + 1 < wrapped)
+        {
+            EXPECT_EQ(s.back(), u' ') << "line " << i << " ends inside a word";
+            // The next line's first word would not have fitted.
+            EXPECT_GT(line.NoEndSpaceLength() + text->GetLine(i + 1)->Span().StartRun->TextRunMetrics()->AdvanceOf(
+                                                    uint32_t(LineText(*text->GetLine(i + 1)).find(u' '))),
+                      200.0f - 8.0f) << i;
+        }
+    }
+    // Lines stack downwards by their height.
+    EXPECT_LT(LineTop(*text, 1), LineTop(*text, 0));
+
+    // Wider: the soft breaks are joined again.
+    text->GetBlockElement(0)->Envelop.x = 5000.0f;
+    text->InvalidLayout();
+    ASSERT_EQ(layout->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 1);
+    EXPECT_EQ(LineText(*text->GetLine(0)), prose);
+    EXPECT_EQ(text->GetLine(0)->EndBreak(), kTextEnd);
+
+    // Narrow again: the same lines as the first time.
+    text->GetBlockElement(0)->Envelop.x = 200.0f;
+    ASSERT_EQ(layout->VisualConformation(text.get(), false), kTextSuccess);
+    EXPECT_EQ(text->TextLineCount(), wrapped);
+    EXPECT_EQ(AllLines(*text), prose);
+}
+
+TEST_F(LayoutTest, HardBreaksStayAndAWordLongerThanTheLineOverflows)
+{
+    const std::u16string markup = u"short\\Pabcdefghijklmnopqrstuvwxyzabcdefghijklmnop end";
+    auto text = Parse(markup, 100.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 3);
+    EXPECT_EQ(LineText(*text->GetLine(0)), u"short");
+    EXPECT_EQ(LineText(*text->GetLine(1)), u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop ");
+    EXPECT_EQ(LineText(*text->GetLine(2)), u"end");
+    EXPECT_GT(text->GetLine(1)->NoEndSpaceLength(), 100.0f);
+    EXPECT_EQ(text->GetLine(1)->StartBreak(), kLineBreak);
+    EXPECT_EQ(text->GetLine(2)->StartBreak(), kSoftBreak);
+
+    // Breaking inside words cuts the long one.
+    TextGlobalSetting::DefaultLayoutManagerSetting().AllowLineBreakInWord(true);
+    text->InvalidLayout();
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    TextGlobalSetting::DefaultLayoutManagerSetting().AllowLineBreakInWord(false);
+    EXPECT_GT(text->TextLineCount(), 3);
+    for (int i = 0; i < text->TextLineCount(); ++i)
+        EXPECT_LE(text->GetLine(i)->NoEndSpaceLength(), 100.0f) << i;
+    EXPECT_EQ(AllLines(*text), u"shortabcdefghijklmnopqrstuvwxyzabcdefghijklmnop end");
+}
+
+TEST_F(LayoutTest, ColumnsWithoutFixedWidthNeverWrapAndFixedHeightDropsWhatDoesNotFit)
+{
+    auto free = Parse(Prose(60), 0.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(free.get(), false), kTextSuccess);
+    EXPECT_EQ(free->TextLineCount(), 1);
+    EXPECT_NEAR(free->GetBlockElement(0)->Width, free->GetLine(0)->EffectiveLength(), 1e-3f);
+
+    // Room for two lines of about 14 units each.
+    auto text = Parse(Prose(60), 200.0f);
+    float widths[] = {200.0f}, heights[] = {30.0f}, gutters[] = {0.0f};
+    bool fixed[] = {true};
+    ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, nullptr), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    EXPECT_EQ(text->TextLineCount(), 2);
+    EXPECT_EQ(static_cast<TextColumn*>(text->GetBlock(0))->LineCount(), 2);
+    for (ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun())
+        if (r->ParentLine())
+        {
+            EXPECT_TRUE(r->ParentLine() == text->GetLine(0) || r->ParentLine() == text->GetLine(1));
+        }
+}
+
+TEST_F(LayoutTest, ColumnBreaksMoveToTheNextColumn)
+{
+    auto text = Parse(u"one\\Ntwo\\Nthree", 200.0f);
+    float widths[] = {100.0f, 100.0f}, heights[] = {500.0f, 500.0f}, gutters[] = {0.0f, 20.0f};
+    bool fixed[] = {true, true};
+    ASSERT_EQ(text->SetColumn(2, widths, heights, gutters, fixed, fixed, nullptr), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 3);
+    EXPECT_EQ(text->GetLine(1)->StartBreak(), kColumnBreak);
+    EXPECT_EQ(text->GetLine(0)->EndBreak(), kColumnBreak);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 3);
+    auto* first = static_cast<TextColumn*>(text->GetBlock(0));
+    auto* second = static_cast<TextColumn*>(text->GetBlock(1));
+    EXPECT_EQ(first->FirstLine(), 0);
+    EXPECT_EQ(first->LineCount(), 1);
+    // The last column keeps what follows its own column break.
+    EXPECT_EQ(second->FirstLine(), 1);
+    EXPECT_EQ(second->LineCount(), 2);
+    EXPECT_EQ(text->GetLine(2)->ParentBlock(), second);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+    EXPECT_NEAR(text->GetLine(1)->Span().StartRun->TextRunMetrics()->OutlineOffset().x, 120.0f, 1e-4f);
+}
+
+TEST_F(LayoutTest, LineSpacingIndentsAndSpaceAroundParagraphs)
+{
+    ParagraphStyle style;
+    style.LineSpacingStyle = 2;
+    style.LineSpacingFactor = 1.0f;
+    style.LeftIndent = 10.0f;
+    style.FirstLineIndent = 30.0f;
+    style.SpaceBefore = 4.0f;
+    auto text = Parse(Prose(30) + u"\\P" + Prose(30), 200.0f, &style);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextParagraphCount(), 2);
+    auto* column = static_cast<TextColumn*>(text->GetBlock(0));
+    const TextLine& first = *text->GetLine(0);
+    const float h = first.Ascent() - first.Descent();
+    const LayoutElement* e0 = column->GetLayoutElement(0);
+    const LayoutElement* e1 = column->GetLayoutElement(1);
+    EXPECT_FLOAT_EQ(e0->LeftPadding, 30.0f);
+    EXPECT_FLOAT_EQ(e1->LeftPadding, 10.0f);
+    EXPECT_FLOAT_EQ(e0->TopPadding, 4.0f);
+    EXPECT_FLOAT_EQ(e1->TopPadding, 0.0f);
+    // Style 2, factor 1: a pitch of 5/3 of the line height.
+    EXPECT_NEAR(e0->Position.y - e1->Position.y, 4.0f + h * 5.0f / 3.0f, 1e-3f);
+    EXPECT_NEAR(e1->Height, h * 5.0f / 3.0f, 1e-3f);
+    // The lines fit the width less their indents.
+    for (int i = 0; i < text->TextLineCount(); ++i)
+        EXPECT_LE(text->GetLine(i)->NoEndSpaceLength() + column->GetLayoutElement(i)->LeftPadding, 200.0f) << i;
+    // Paragraphs know their lines.
+    const TextParagraph* p0 = text->GetParagraph(0);
+    const TextParagraph* p1 = text->GetParagraph(1);
+    EXPECT_EQ(p0->FirstLine, 0);
+    EXPECT_EQ(p1->FirstLine, p0->LineCount);
+    EXPECT_EQ(p0->LineCount + p1->LineCount, text->TextLineCount());
+    EXPECT_TRUE(text->GetLine(p1->FirstLine)->ParagraphStart());
+}
+
+TEST_F(LayoutTest, AlignmentsShiftJustifyAndDistribute)
+{
+    struct Row
+    {
+        int alignment;
+    };
+    for (int alignment : {0, 2, 3, 4})
+    {
+        ParagraphStyle style;
+        style.Alignment = alignment;
+        auto text = Parse(Prose(30) + u"\\P" + Prose(2), 200.0f, &style);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << alignment;
+        const int last = text->TextLineCount() - 1;
+        for (int i = 0; i <= last; ++i)
+        {
+            const TextLine& line = *text->GetLine(i);
+            const ATextRunMetrics* firstRun = line.Span().StartRun->TextRunMetrics();
+            const float left = firstRun->InlineOffset();
+            const float right = 200.0f - (left + line.NoEndSpaceLength());
+            switch (alignment)
+            {
+            case 0: EXPECT_NEAR(left, 0.0f, 1e-4f) << i; break;
+            case 2: EXPECT_NEAR(right, 0.0f, 1e-3f) << i; break;
+            case 3: EXPECT_NEAR(left, right, 1e-3f) << i; break;
+            case 4:
+                // Justified lines reach the end through their spaces; a
+                // paragraph's last line stays as it is.
+                EXPECT_NEAR(left, 0.0f, 1e-4f) << i;
+                if (line.EndBreak() == kSoftBreak)
+                {
+                    EXPECT_GT(line.JustifiedValue(), 0.0f) << i;
+                    const ATextRunMetrics* m = line.Span().EndRun->TextRunMetrics();
+                    EXPECT_NEAR(m->ExtentBox().mMax.x + m->InlineOffset(), 200.0f, 1.5f) << i;
+                }
+                else
+                    EXPECT_EQ(line.JustifiedValue(), 0.0f) << i;
+                break;
+            default: break;
+            }
+        }
+    }
+
+    // Distributing one visible character centres it.
+    ParagraphStyle distribute;
+    distribute.Alignment = 5;
+    auto one = Parse(u"x\\Py", 200.0f, &distribute);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(one.get(), false), kTextSuccess);
+    const TextLine& line = *one->GetLine(0);
+    const float left = line.Span().StartRun->TextRunMetrics()->InlineOffset();
+    EXPECT_NEAR(left, (200.0f - line.NoEndSpaceLength()) * 0.5f, 1e-3f);
+}
+
+TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
+{
+    auto text = Parse(u"abc\tdef\tg", 1000.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ATextRun* first = text->BeginTextRun();
+    ATextRun* second = first->NextTextRun();
+    ATextRun* third = second->NextTextRun();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(second->TabCount(), 1u);
+    EXPECT_NEAR(second->TextRunMetrics()->InlineOffset(), 100.0f, 1e-4f);
+    const float x = 100.0f + second->TextRunMetrics()->Advance();
+    EXPECT_NEAR(third->TextRunMetrics()->InlineOffset(), (std::floor(x / 100.0f) + 1.0f) * 100.0f, 1e-3f);
+
+    // A right tab stop at 300: the text after it ends there.
+    ParagraphStyle style;
+    style.Tabstops.Add(Tabstop{2, 300.0f});
+    auto stops = Parse(u"ab\tcd\\Pe", 1000.0f, &style);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(stops.get(), false), kTextSuccess);
+    const ATextRunMetrics* tabbed = stops->BeginTextRun()->NextTextRun()->TextRunMetrics();
+    EXPECT_EQ(tabbed->TabType(), 2);
+    EXPECT_NEAR(tabbed->InlineOffset() + tabbed->Advance(), 300.0f, 1e-3f);
+}
+
+TEST_F(LayoutTest, AbsolutePositionsTurnWithTheColumn)
+{
+    BlockStyle& block = TextGlobalSetting::DefaultBlockStyle();
+    const BlockStyle saved = block;
+    auto flat = Parse(u"first line\\Psecond", 500.0f);
+    block.Rotation = 90.0f;
+    auto turned = Parse(u"first line\\Psecond", 500.0f);
+    block = saved;
+    for (auto* t : {flat.get(), turned.get()})
+    {
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(t, false), kTextSuccess);
+        ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(t), kTextSuccess);
+        EXPECT_TRUE(t->TestFlags(AFullText::kPositionsDone));
+    }
+    ATextRun* a = flat->BeginTextRun();
+    ATextRun* b = turned->BeginTextRun();
+    int runs = 0;
+    for (; a && b; a = a->NextTextRun(), b = b->NextTextRun(), ++runs)
+    {
+        const vec2<float> p = a->TextRunMetrics()->OutlineOffset();
+        const vec2<float> q = b->TextRunMetrics()->OutlineOffset();
+        EXPECT_NEAR(q.x, -p.y, 1e-3f);
+        EXPECT_NEAR(q.y, p.x, 1e-3f);
+    }
+    EXPECT_EQ(runs, 2);
+    // The second line hangs below the first.
+    EXPECT_LT(flat->BeginTextRun()->NextTextRun()->TextRunMetrics()->OutlineOffset().y,
+              flat->BeginTextRun()->TextRunMetrics()->OutlineOffset().y);
+}
+
+TEST_F(LayoutTest, SingleLineTextsLayOutAlongOneBaseline)
+{
+    SingleFullText text;
+    text.MarkupString(u"ab\tcd");
+    ASSERT_EQ(text.DefaultTextStyle(Style()), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParsePlainText(&text), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GeneratePlainLayout(&text, false, false, false), kTextSuccess);
+    EXPECT_EQ(text.State(), AFullText::kLaidOut);
+    ATextRun* first = text.BeginTextRun();
+    ATextRun* second = first->NextTextRun();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second, text.GetTextRunList()->Last());
+    const ATextRunMetrics* m0 = first->TextRunMetrics();
+    const ATextRunMetrics* m1 = second->TextRunMetrics();
+    EXPECT_NEAR(m1->InlineOffset(), m0->Advance() + 100.0f, 1e-4f);
+    EXPECT_NEAR(m0->CrossOffset(), -m0->Ascent(), 1e-6f);
+    EXPECT_FALSE(text.Extent().IsEmpty());
+    EXPECT_LE(text.Extent().mMax.y, 0.0f + 1e-4f);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForPlainTextRun(&text), kTextSuccess);
+    EXPECT_NEAR(m1->OutlineOffset().x, m1->InlineOffset(), 1e-6f);
+
+    ASSERT_EQ(LayoutManager::Instance()->GeneratePlainLayout(&text, true, true, false), kTextSuccess);
+    EXPECT_EQ(m0->CrossOffset(), 0.0f);
+    EXPECT_TRUE(m0->TestFlags(ATextRunMetrics::PositionsFixed));
+}
+
+TEST_F(LayoutTest, AMissingColumnFailsTheLayout)
+{
+    auto text = Parse(u"abc", 100.0f);
+    text->SetTextBlockArray(nullptr);
+    text->SetLayoutElementArray(nullptr);
+    VyxTextTest::ReportCapture reports;
+    EXPECT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextFailure);
+    EXPECT_TRUE(reports.Has("Error in LayoutManager::CalculateLayoutForLines: there is no text block."));
+    EXPECT_EQ(text->State(), AFullText::kParsed);
+    EXPECT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(nullptr), kTextSuccess);
+}
+
+TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
+{
+    const std::u16string markup = u"Latin \u0633\u0644\u0627\u0645 more";
+    auto text = Parse(markup, 1000.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    EXPECT_EQ(AllLines(*text), markup);
+    int runs = 0;
+    const ATextRun* arabic = nullptr;
+    for (ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun(), ++runs)
+        if (r->TextRunMetrics()->ComplexScript())
+            arabic = r;
+    EXPECT_GE(runs, 3);
+    ASSERT_TRUE(arabic);
+    // The space after the word goes with its script item: three glyphs for
+    // the four letters (joining forms, lam-alef) and one for the space.
+    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645 ");
+    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 4);
+    // The shaped run measures as a whole and in parts.
+    EXPECT_GT(arabic->TextRunMetrics()->Advance(), 0.0f);
+    EXPECT_LE(arabic->TextRunMetrics()->AdvanceOf(2), arabic->TextRunMetrics()->Advance());
+
+    // "a\u2603b" in DejaVu Serif (no snowman): the snowman alone gets a face that has it.
+    FontSubstitutionSetting& substitution = TextGlobalSetting::GetFontSubstitutionSetting();
+    const FontSubstitutionSetting saved = substitution;
+    substitution.SetSetting(1 | 2, true);
+    auto serif = std::make_unique<CommonFullText>(TextString(u"a\u2603b"), Objects::ADevMatrix(), vec2<float>{500.0f, 1e6f});
+    ASSERT_EQ(serif->DefaultTextStyle(Style(12.0f, u"DejaVu Serif")), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(serif.get(), nullptr), kTextSuccess);
+    const Vyx_Text_Status status = LayoutManager::Instance()->VisualConformation(serif.get(), false);
+    substitution = saved;
+    ASSERT_EQ(status, kTextSuccess);
+    std::vector<ATextRun*> pieces;
+    for (ATextRun* r = serif->BeginTextRun(); r && r != serif->EndTextRun(); r = r->NextTextRun())
+        pieces.push_back(r);
+    ASSERT_EQ(pieces.size(), 3u);
+    TextStyle faces[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(TextStyleCache::Instance()->Find(pieces[size_t(i)]->TextRunMetrics()->StyleKey(), faces[i]));
+        EXPECT_EQ(pieces[size_t(i)]->ParentLine(), serif->GetLine(0));
+    }
+    EXPECT_EQ(faces[0].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_NE(faces[1].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_EQ(faces[2].Typeface, TextString(u"DejaVu Serif"));
+    EXPECT_TRUE(pieces[1]->TextRunMetrics()->TestFlags(ATextRunMetrics::AllGlyphsPresent));
+    EXPECT_EQ(serif->GetLine(0)->Span().StartRun, pieces[0]);
+    EXPECT_EQ(serif->GetLine(0)->Span().EndRun, pieces[2]);
+}
+
+TEST_F(LayoutTest, EightThreadsLayingOutAtOnceGetWhatOneThreadGets)
+{
+    FontSubstitutionSetting& substitution = TextGlobalSetting::GetFontSubstitutionSetting();
+    const FontSubstitutionSetting saved = substitution;
+    substitution.SetSetting(1 | 2, true);
+    const std::u16string markup = Prose(120) + u"\\P{\\fDejaVu Serif;" + Prose(40) +
+                                  u" snow\u2603man \u0633\u0644\u0627\u0645}\\P\\H2x;" + Prose(50);
+    struct Result
+    {
+        int lines = 0;
+        std::vector<float> x, y;
+        Objects::_Box2 extent;
+    };
+    auto layOut = [&](Result& r) {
+        r = Result();
+        auto text = Parse(markup, 300.0f);
+        if (LayoutManager::Instance()->VisualConformation(text.get(), true) != kTextSuccess ||
+            LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()) != kTextSuccess)
+            return;
+        r.lines = text->TextLineCount();
+        for (ATextRun* run = text->BeginTextRun(); run && run != text->EndTextRun(); run = run->NextTextRun())
+        {
+            r.x.push_back(run->TextRunMetrics()->OutlineOffset().x);
+            r.y.push_back(run->TextRunMetrics()->OutlineOffset().y);
+        }
+        r.extent = text->Extent();
+    };
+    Result one;
+    layOut(one);
+    ASSERT_GT(one.lines, 10);
+    std::vector<Result> results(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 4; ++k)
+                layOut(results[size_t(t)]);
+        });
+    for (auto& t : threads)
+        t.join();
+    substitution = saved;
+    for (const Result& r : results)
+    {
+        EXPECT_EQ(r.lines, one.lines);
+        EXPECT_EQ(r.x, one.x);
+        EXPECT_EQ(r.y, one.y);
+        EXPECT_TRUE(r.extent == one.extent);
+    }
+}
+
+TEST(LayoutManagerInstance, OneInstanceAcrossThreads)
+{
+    LayoutManager::Release();
+    std::vector<LayoutManager*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] { seen[size_t(t)] = LayoutManager::Instance(); });
+    for (auto& t : threads)
+        t.join();
+    for (LayoutManager* m : seen)
+        EXPECT_EQ(m, seen[0]);
+    EXPECT_TRUE(seen[0]);
+    LayoutManager::Release();
+}
+
+TEST_F(LayoutTest, VerticalColumnsStackLinesRightToLeft)
+{
+    BlockStyle& block = TextGlobalSetting::DefaultBlockStyle();
+    const BlockStyle saved = block;
+    block.IsHorizontal = false;
+    auto text = Parse(u"first\\Psecond", 0.0f);
+    block = saved;
+    float widths[] = {100.0f}, heights[] = {400.0f}, gutters[] = {0.0f};
+    bool fixed[] = {true};
+    BlockStyle vertical;
+    vertical.IsHorizontal = false;
+    BlockStyle* styles[] = {&vertical};
+    ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, styles), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 2);
+    auto* column = static_cast<TextColumn*>(text->GetBlock(0));
+    const LayoutElement* e0 = column->GetLayoutElement(0);
+    const LayoutElement* e1 = column->GetLayoutElement(1);
+    // The first line at the right edge, the next to its left.
+    EXPECT_NEAR(e0->Position.x, 100.0f, 1e-4f);
+    EXPECT_LT(e1->Position.x, e0->Position.x);
+    // Along a line the runs go down.
+    const ATextRun* second = text->GetLine(0)->Span().StartRun;
+    EXPECT_LE(second->TextRunMetrics()->CrossOffset(), 0.0f);
+    EXPECT_GT(e0->Height, 0.0f);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+}
+
+TEST_F(LayoutTest, OutlinesStandWhereTheLayoutPlacedTheRuns)
+{
+    auto text = Parse(u"top\\Pbottom", 500.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+    std::unique_ptr<Objects::ListOfCurves<float>, void (*)(Objects::ListOfCurves<float>*)> curves(
+        text->OutlineCurves(), [](Objects::ListOfCurves<float>* c) {
+            if (c)
+                c->Delete();
+        });
+    ASSERT_TRUE(curves);
+    // One outline per glyph of "top" and "bottom" (spaces have none to place).
+    EXPECT_EQ(curves->Count(), 9);
+    // The runs' absolute positions are their lines' baselines: the second
+    // below the first by about a line.
+    const float y0 = text->GetLine(0)->Span().StartRun->TextRunMetrics()->OutlineOffset().y;
+    const float y1 = text->GetLine(1)->Span().StartRun->TextRunMetrics()->OutlineOffset().y;
+    EXPECT_LT(y1, y0 - 10.0f);
+    EXPECT_TRUE(text->Extent().mMin.y <= y1 && text->Extent().mMax.y >= y0);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/objects/geometry/Box2.h"
+#include "text/styles/TextStatus.h"
+
+// Helpers the layout steps share: splicing pieces of a run into a text's
+// run list and its line, and moving boxes.
+
+namespace Vyx::Text
+{
+class ATextRun;
+class TextLine;
+class TextRunList;
+
+// Puts `pieces` after `run` in `runs`. When `run` has a line that is not
+// vacated, the pieces join it: the line's span ends at the last piece when
+// it ended at `run`, and an empty line given characters holds text.
+void SpliceAfter(TextRunList& runs, ATextRun* run, const TextRunList& pieces);
+
+// Puts `replacement` in place of `old` in `runs`, moving `old`'s line span
+// onto the replacement, and destroys `old`.
+void ReplaceRun(TextRunList& runs, ATextRun* old, const TextRunList& replacement);
+
+// The pieces of a run whose font lacks glyphs, with substitute faces
+// (empty when the run stays as it is), through the text system's language
+// handler.
+Vyx_Text_Status SubstituteFonts(uint32_t styleKey, ATextRun* run, TextRunList& out);
+
+// The run cut into pieces of one script each (the pieces after the first
+// go to `out`), through the text system's language handler; a run the
+// handler finds no complex script in stays whole.
+Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out);
+
+// `line` holds the runs from `first` to `last` (their parent line).
+void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last);
+
+// The box moved by (dx, dy); an empty box becomes the single point.
+Objects::_Box2 Moved(const Objects::_Box2& box, float dx, float dy);
+
+} // namespace Vyx::Text

@@ -1,0 +1,1156 @@
+#include "text/layout/LineLayout.h"
+
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include "platform/objects/model/ObjModel.h"
+#include "text/codepages/WrelCodePage.h"
+#include "text/fonts/system/TextSystem.h"
+#include "text/fulltext/CommonFullText.h"
+#include "text/language/MultiLanguageHandler.h"
+#include "text/layout/LayoutManager.h"
+#include "text/layout/LayoutSupport.h"
+#include "text/model/ATextRun.h"
+#include "text/model/TextColumn.h"
+#include "text/model/TextLine.h"
+#include "text/settings/TextGlobalSetting.h"
+
+namespace Vyx::Text
+{
+namespace
+{
+constexpr wchar kTab = 0x0009;
+constexpr wchar kSpace = 0x0020;
+constexpr float kTiny = 1e-6f;
+// The line-break class of ideographs, which justify like spaces.
+constexpr int kIdeographicClass = 12;
+
+const BlockStyle& DefaultBlockStyle()
+{
+    static const BlockStyle style;
+    return style;
+}
+
+bool Accepted(Vyx_Text_Status s)
+{
+    return s == kTextSuccess || s == kTextNoMetrics;
+}
+
+// Characters the run gives its line: all of them (spans start at a run's
+// first character and end at a run's last).
+uint32_t CharactersInSpan(const ATextRun* run, const TextSpan& span)
+{
+    const uint32_t length = run->StringLength();
+    return run == span.EndRun && span.EndIndex < length ? span.EndIndex : length;
+}
+
+// The line-break table: the first range holding the character.
+const LineBreakRange* RangeOf(const LineBreakRange* ranges, int count, uint32_t c)
+{
+    for (int i = 0; i < count; ++i)
+        if (c >= ranges[i].First && c <= ranges[i].Last)
+            return &ranges[i];
+    return nullptr;
+}
+} // namespace
+
+LineLayout::LineLayout(CommonFullText& text, bool kerning)
+    : mText(text), mKerning(kerning), mDefaultKey(text.DefaultTextStyleKey())
+{
+    const LayoutManagerSetting& setting = TextGlobalSetting::DefaultLayoutManagerSetting();
+    mBreakInWord = setting.AllowLineBreakInWord();
+    mBreakBetweenScripts = setting.AllowLineBreakBetweenScripts();
+    mTabSpace = setting.DefaultTabSpace();
+    mRanges = TextSystem::LineBreakRanges(mRangeCount);
+    mHandler = TextSystem::Instance()->GetMultiLanguageHandler();
+    // The characters below every range but the one holding U+0000 (most
+    // text) find their range without a search.
+    mCommonRange = RangeOf(mRanges, mRangeCount, 0);
+    mCommonLimit = mCommonRange ? 0x10000u : 0u;
+    for (int i = 0; mCommonRange && i < mRangeCount && &mRanges[i] != mCommonRange; ++i)
+        if (mRanges[i].First < mCommonLimit)
+            mCommonLimit = mRanges[i].First;
+    if (mCommonRange && mCommonLimit > mCommonRange->Last + 1)
+        mCommonLimit = mCommonRange->Last + 1;
+}
+
+bool LineLayout::Horizontal() const
+{
+    return mBlockStyle->IsHorizontal;
+}
+
+bool LineLayout::IsJustifiable(uint16_t c) const
+{
+    if (mHandler)
+        return mHandler->IsJustifiableChar(c);
+    return c == kSpace || WrelCodePage::LineBreakClass(c) == kIdeographicClass;
+}
+
+// ---------------------------------------------------------------- columns
+
+bool LineLayout::OpenColumn(int index)
+{
+    mColumn = dynamic_cast<TextColumn*>(mText.GetBlock(index));
+    mColumnElement = mText.GetBlockElement(index);
+    if (!mColumn || !mColumnElement)
+        return false;
+    mColumnIndex = index;
+    mBlockStyle = mColumn->Style() ? mColumn->Style() : &DefaultBlockStyle();
+    mColumn->Reset();
+    mCursor = {0.0f, 0.0f};
+    mLargestAcross = 0.0f;
+    UpdateLimits();
+    return true;
+}
+
+void LineLayout::UpdateLimits()
+{
+    const bool h = Horizontal();
+    const float allowedInline = h ? mColumnElement->AllowedChildWidth() : mColumnElement->AllowedChildHeight();
+    const float allowedAcross = h ? mColumnElement->AllowedChildHeight() : mColumnElement->AllowedChildWidth();
+    mInlineLimit = mColumn->InlineExtentFixed() ? allowedInline - std::fabs(h ? mCursor.x : mCursor.y) : FLT_MAX;
+    mProgressionLimit =
+        mColumn->ProgressionExtentFixed() ? allowedAcross - std::fabs(h ? mCursor.y : mCursor.x) : FLT_MAX;
+}
+
+void LineLayout::CloseColumn()
+{
+    if (!mColumn)
+        return;
+    const bool h = Horizontal();
+    const LayoutElement& ce = *mColumnElement;
+    const float used = std::fabs(h ? mCursor.y : mCursor.x);
+    const float extent = h ? ce.Envelop.y : ce.Envelop.x;
+    float move = 0.0f;
+    // Block alignment needs an end to align to: only a column of fixed
+    // progression extent has one.
+    if (mColumn->ProgressionExtentFixed())
+    {
+        if (mBlockStyle->BlockAlignment == 2)
+            move = extent - used;
+        else if (mBlockStyle->BlockAlignment == 3)
+            move = (extent - used) * 0.5f;
+    }
+    // Towards the end of the progression: down, or left for lines stacked
+    // right to left.
+    if (mBlockStyle->ProgressionReversed == 0)
+        move = -move;
+    if (move != 0.0f)
+    {
+        for (int k = 0; k < mColumn->LineCount(); ++k)
+            if (LayoutElement* e = mColumn->GetLayoutElement(k))
+                (h ? e->Position.y : e->Position.x) += move;
+        if (!mColumn->ContentBox().IsEmpty())
+            mColumn->ContentBox(Moved(mColumn->ContentBox(), h ? 0.0f : move, h ? move : 0.0f));
+    }
+    LayoutElement& element = *mText.GetBlockElement(mColumnIndex);
+    if (h)
+    {
+        element.Width = mColumn->InlineExtentFixed() ? ce.Envelop.x
+                                                     : ce.LeftPadding + mLargestAcross + ce.RightPadding;
+        element.Height = mColumn->ProgressionExtentFixed() ? ce.Envelop.y : used + ce.TopPadding + ce.BottomPadding;
+    }
+    else
+    {
+        element.Height = mColumn->InlineExtentFixed() ? ce.Envelop.y
+                                                      : ce.TopPadding + mLargestAcross + ce.BottomPadding;
+        element.Width = mColumn->ProgressionExtentFixed() ? ce.Envelop.x : used + ce.LeftPadding + ce.RightPadding;
+    }
+    mText.Extent().Include(Moved(mColumn->ContentBox(), element.Position.x, element.Position.y));
+    mColumn = nullptr;
+}
+
+// ---------------------------------------------------------------- measuring
+
+Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
+{
+    ATextRunMetrics* metrics = run->TextRunMetrics();
+    if (!metrics && !(metrics = run->CreateTextRunMetrics(mDefaultKey)))
+        return kTextFailure;
+    if (!metrics->TestFlags(ATextRunMetrics::IndicesAcquired))
+    {
+        const Vyx_Text_Status s = metrics->AcquireIndices();
+        if (s != kTextSuccess && s != kTextGlyphsMissing)
+            return kTextFailure;
+    }
+    const Vyx_Text_Status s =
+        metrics->CalculateMetrics(mText.IsFixedSize(), mKerning, mText.IsFusionEqualDistribution());
+    if (s == kTextNoMetrics)
+        mMetricsMissing = true;
+    return s;
+}
+
+Vyx_Text_Status LineLayout::MeasureSpan(TextLine& line)
+{
+    // The line holds its runs; the first is measured now (an empty line
+    // takes its height), the others when the fit reaches them.
+    const TextSpan& span = line.Span();
+    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
+    {
+        r->ParentLine(&line);
+        if (r == span.EndRun)
+            break;
+    }
+    if (!span.StartRun)
+        return kTextSuccess;
+    const Vyx_Text_Status s = MeasureRun(span.StartRun);
+    return Accepted(s) ? kTextSuccess : s;
+}
+
+LineLayout::Paddings LineLayout::LinePaddings(const TextLine& line) const
+{
+    Paddings p;
+    const ParagraphStyle* s = mParagraphStyle;
+    if (!s)
+        return p;
+    const bool reversed = mBlockStyle->InlineReversed != 0;
+    if (Horizontal())
+    {
+        p.Top = line.ParagraphStart() ? s->SpaceBefore : 0.0f;
+        p.Bottom = line.ParagraphEnd() ? s->SpaceAfter : 0.0f;
+        p.Left = s->LeftIndent;
+        p.Right = s->RightIndent;
+        if (line.ParagraphStart())
+            (reversed ? p.Right : p.Left) = s->FirstLineIndent;
+    }
+    else
+    {
+        p.Left = line.ParagraphStart() ? s->SpaceBefore : 0.0f;
+        p.Right = line.ParagraphEnd() ? s->SpaceAfter : 0.0f;
+        p.Top = s->LeftIndent;
+        p.Bottom = s->RightIndent;
+        if (line.ParagraphStart())
+            (reversed ? p.Bottom : p.Top) = s->FirstLineIndent;
+    }
+    return p;
+}
+
+float LineLayout::LeadingProgressionPadding(const Paddings& p) const
+{
+    const bool reversed = mBlockStyle->ProgressionReversed != 0;
+    if (Horizontal())
+        return reversed ? p.Bottom : p.Top;
+    return reversed ? p.Left : p.Right;
+}
+
+bool LineLayout::CollectRuns(const TextLine& line)
+{
+    mRecords.Clear();
+    const TextSpan& span = line.Span();
+    uint32_t start = 0;
+    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
+    {
+        RunRecord record;
+        record.Run = r;
+        record.Start = start;
+        record.Count = CharactersInSpan(r, span);
+        if (!mRecords.Add(record))
+            return false;
+        start += record.Count;
+        if (r == span.EndRun)
+            break;
+    }
+    return true;
+}
+
+bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index, const ComplexScriptClusters* clusters) const
+{
+    const wchar* text = run.TextStringStart();
+    const wchar c = text[index];
+    // A surrogate pair is one character.
+    if (c >= 0xD800 && c <= 0xDBFF && index + 1 < run.StringLength() && text[index + 1] >= 0xDC00 &&
+        text[index + 1] <= 0xDFFF)
+        return false;
+    // Nor is a cluster of a shaped run.
+    if (clusters && index >= run.TabCount() && clusters->SameCluster(index - run.TabCount()))
+        return false;
+    const LineBreakRange* range = c < mCommonLimit ? mCommonRange : RangeOf(mRanges, mRangeCount, c);
+    if (!range)
+        return mBreakInWord || c == kSpace;
+    return !range->Word || mBreakInWord || c == range->Separator;
+}
+
+bool LineLayout::StartGroups()
+{
+    const int n = mRecords.Count() ? int(mRecords[mRecords.Count() - 1].Start + mRecords[mRecords.Count() - 1].Count) : 0;
+    mGroups.Clear();
+    mBreaks.Clear();
+    if ((mGroups.Capacity() < n + 1 && !mGroups.SetCapacity(n + 1)) ||
+        (mBreaks.Capacity() < n + 1 && !mBreaks.SetCapacity(n + 1)))
+        return false;
+    mGroups.SetCount(n + 1);
+    mBreaks.SetCount(n + 1);
+    // Before the first character a line may break (and at the end, which
+    // the last run marks); each run clears its own positions.
+    mBreaks.Data()[0] = 1;
+    mRecordsGrouped = 0;
+    mGroupsFinal = 0;
+    mRunningGroup = 0;
+    return true;
+}
+
+void LineLayout::GroupRecord(int k)
+{
+    uint8_t* b = mBreaks.Data();
+    const RunRecord& rec = mRecords[k];
+    const ATextRun& run = *rec.Run;
+    const ATextRunMetrics* metrics = run.TextRunMetrics();
+    const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr;
+    for (uint32_t i = 1; i <= rec.Count; ++i)
+        b[rec.Start + i] = 0;
+    for (uint32_t i = 0; i < rec.Count; ++i)
+    {
+        const uint32_t at = rec.Start + i;
+        // A tab is a group of its own.
+        if (i < run.TabCount())
+        {
+            b[at] = 1;
+            b[at + 1] = 1;
+            continue;
+        }
+        if (BreakAfter(run, i, clusters))
+            b[at + 1] = 1;
+    }
+    if (k == mRecords.Count() - 1)
+        b[rec.Start + rec.Count] = 1;
+    if (!mBreakBetweenScripts)
+        return;
+    const ATextRun* previous = k > 0 ? mRecords[k - 1].Run : nullptr;
+    const auto& scripts = run.GetScriptInfo();
+    for (int s = 0; s < scripts.Count(); ++s)
+    {
+        const int32_t position = scripts[s].Position;
+        if (position < 0 || uint32_t(position) + run.TabCount() >= rec.Count)
+            continue;
+        // A run continuing the script the previous one ended in joins it.
+        if (s == 0 && position == 0 && run.TabCount() == 0 && previous && previous->GetScriptInfo().Count() > 0 &&
+            previous->GetScriptInfo()[previous->GetScriptInfo().Count() - 1].Analysis == scripts[s].Analysis)
+            continue;
+        b[rec.Start + run.TabCount() + uint32_t(position)] = 1;
+    }
+}
+
+const uint32_t* LineLayout::GroupsThrough(uint32_t position)
+{
+    // Whether a line may break before a position is settled by the runs that
+    // start at or before it: the run holding the character before (a break
+    // after it) and the run starting there (its tab, its script).
+    while (mRecordsGrouped < mRecords.Count() && mRecords[mRecordsGrouped].Start <= position)
+        GroupRecord(mRecordsGrouped++);
+    const uint32_t n = uint32_t(mGroups.Count() - 1);
+    const uint32_t last = position < n ? position : n;
+    // Each position's group: the last allowed break at or before it.
+    for (uint32_t i = mGroupsFinal; i <= last; ++i)
+    {
+        if (mBreaks.Data()[i])
+            mRunningGroup = i;
+        mGroups.Data()[i] = mRunningGroup;
+    }
+    if (last + 1 > mGroupsFinal)
+        mGroupsFinal = last + 1;
+    return mGroups.Data();
+}
+
+void LineLayout::ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const
+{
+    const bool h = Horizontal();
+    type = 0;
+    width = 0.0f;
+    bool taken = false;
+    if (mParagraphStyle)
+    {
+        // Stops are measured from the text's start edge, the line from its
+        // indent.
+        const float p = h ? pads.Left : pads.Top;
+        const float inlinePads = pads.Inline(h);
+        const TabstopArray& stops = mParagraphStyle->Tabstops;
+        for (int i = 0; i < stops.Count(); ++i)
+        {
+            const Tabstop& stop = stops[i];
+            if (mInlineLimit == 0.0f || (mInlineLimit > 0.0f && stop.Position - p + inlinePads > mInlineLimit))
+                break;
+            if (stop.Position - p > x)
+            {
+                type = (stop.Type == 1 || stop.Type == 2) ? stop.Type : 0;
+                width = stop.Position - p - x;
+                taken = true;
+                break;
+            }
+        }
+    }
+    if (!taken && mTabSpace > 0.0f)
+    {
+        type = 0;
+        width = (std::floor(x / mTabSpace) + 1.0f) * mTabSpace - x;
+    }
+    if (type == 2)
+        width -= ownAdvance;
+    else if (type == 1)
+        width -= ownAdvance * 0.5f;
+    if (width < 0.0f)
+        width = 0.0f;
+}
+
+void LineLayout::MeasurePrefix(const RunRecord& record, uint32_t count, const Paddings& pads,
+                               Accumulator& acc) const
+{
+    ATextRun* run = record.Run;
+    ATextRunMetrics* m = run->TextRunMetrics();
+    acc.TabType = 0;
+    acc.TabWidth = 0.0f;
+    acc.RunStart = acc.Length;
+    if (!m || (count == 0 && run->TabCount() == 0))
+        return;
+    const wchar* text = run->TextStringStart();
+    uint32_t trailing = 0;
+    while (trailing < count && count - trailing > run->TabCount() && text[count - 1 - trailing] == kSpace)
+        ++trailing;
+    const float advance = count >= run->StringLength() ? m->Advance() : m->AdvanceOf(count);
+    const float withoutSpaces = trailing ? m->AdvanceOf(count - trailing) : advance;
+    if (run->TabCount() != 0)
+        ResolveTab(acc.Length, withoutSpaces, pads, acc.TabType, acc.TabWidth);
+    acc.RunStart = acc.Length + acc.TabWidth;
+    if (withoutSpaces > kTiny)
+        acc.NoEndSpaceLength = acc.RunStart + withoutSpaces;
+    acc.Length = acc.RunStart + advance;
+    if (m->Ascent() > acc.Ascent)
+        acc.Ascent = m->Ascent();
+    if (m->Descent() < acc.Descent)
+        acc.Descent = m->Descent();
+}
+
+void LineLayout::SetRunOffsets(ATextRun* run, const Accumulator& acc) const
+{
+    if (ATextRunMetrics* m = run->TextRunMetrics())
+    {
+        m->InlineOffset(acc.RunStart);
+        m->CrossOffset(0.0f);
+        m->SetTab(acc.TabType, acc.TabWidth);
+    }
+}
+
+Vyx_Text_Status LineLayout::BreakAt(uint32_t position, const Paddings& pads, Fit& fit)
+{
+    // The run the break position ends: the break goes after its character
+    // position - Start (a position at a run start ends the run before).
+    int j = 0;
+    for (int k = 0; k < mRecords.Count(); ++k)
+        if (mRecords[k].Start < position || k == 0)
+            j = k;
+    const RunRecord& rec = mRecords[j];
+    const uint32_t kept = position - rec.Start;
+    Accumulator acc = rec.Before;
+    MeasurePrefix(rec, kept, pads, acc);
+    SetRunOffsets(rec.Run, acc);
+    fit.Broken = true;
+    fit.Length = acc.Length;
+    fit.NoEndSpaceLength = acc.NoEndSpaceLength;
+    fit.Ascent = acc.Ascent;
+    fit.Descent = acc.Descent;
+    const bool spanEnd = j == mRecords.Count() - 1 && kept == rec.Count;
+    fit.BreakRun = spanEnd ? nullptr : rec.Run;
+    fit.BreakIndex = kept;
+    return kTextSuccess;
+}
+
+Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& fit)
+{
+    fit = Fit();
+    const bool h = Horizontal();
+    const float inlinePads = pads.Inline(h);
+    if (line.GetLineType() == TextLine::kVacatedLine)
+        return kTextSuccess;
+    if (!CollectRuns(line) || !StartGroups())
+    {
+        Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
+        return kTextOutOfMemory;
+    }
+    Accumulator acc;
+    if (line.GetLineType() == TextLine::kEmptyLine && line.Span().StartRun)
+        if (const ATextRunMetrics* m = line.Span().StartRun->TextRunMetrics())
+        {
+            acc.Ascent = m->Ascent();
+            acc.Descent = m->Descent();
+        }
+    // No room at all: the line keeps its runs and is measured as empty.
+    if (!(mInlineLimit > 0.0f) || inlinePads > mInlineLimit)
+    {
+        for (int k = 0; k < mRecords.Count(); ++k)
+        {
+            const Vyx_Text_Status measured = MeasureRun(mRecords[k].Run);
+            if (!Accepted(measured))
+                return measured;
+            Accumulator a;
+            MeasurePrefix(mRecords[k], mRecords[k].Count, pads, a);
+            acc.Ascent = std::fmax(acc.Ascent, a.Ascent);
+            acc.Descent = std::fmin(acc.Descent, a.Descent);
+            SetRunOffsets(mRecords[k].Run, Accumulator());
+        }
+        fit.Broken = true;
+        fit.Ascent = acc.Ascent;
+        fit.Descent = acc.Descent;
+        return kTextSuccess;
+    }
+    const uint32_t* groups = mGroups.Data();
+    uint32_t lastGroup = 0;
+    // Runs are measured as the fit reaches them.
+    bool candidate = false;
+    int overflow = -1;
+    for (int k = 0; k < mRecords.Count(); ++k)
+    {
+        RunRecord& rec = mRecords[k];
+        const Vyx_Text_Status measured = MeasureRun(rec.Run);
+        if (!Accepted(measured))
+            return measured;
+        rec.Before = acc;
+        MeasurePrefix(rec, rec.Count, pads, acc);
+        const uint32_t end = rec.Start + rec.Count;
+        groups = GroupsThrough(end);
+        if (acc.Length + inlinePads <= mInlineLimit)
+        {
+            if (groups[end] != lastGroup)
+            {
+                lastGroup = groups[end];
+                candidate = true;
+            }
+            SetRunOffsets(rec.Run, acc);
+            continue;
+        }
+        const bool opportunity = groups[end] > lastGroup && groups[end] > rec.Start;
+        if (candidate || opportunity)
+        {
+            overflow = k;
+            break;
+        }
+        SetRunOffsets(rec.Run, acc);
+    }
+    if (overflow < 0)
+    {
+        fit.Length = acc.Length;
+        fit.NoEndSpaceLength = acc.NoEndSpaceLength;
+        fit.Ascent = acc.Ascent;
+        fit.Descent = acc.Descent;
+        return kTextSuccess;
+    }
+    const RunRecord& rec = mRecords[overflow];
+    const uint32_t end = rec.Start + rec.Count;
+    if (rec.Count == 0)
+        return BreakAt(rec.Start > 0 ? rec.Start : end, pads, fit);
+    // The group boundaries inside the run after the last fitting group, from
+    // the last one back: the first whose text (without its trailing spaces)
+    // fits is the break.
+    const uint32_t floor = lastGroup > rec.Start ? lastGroup : rec.Start;
+    uint32_t first = 0;
+    for (uint32_t p = groups[end]; p > floor; p = groups[p - 1])
+    {
+        Accumulator a = rec.Before;
+        MeasurePrefix(rec, p - rec.Start, pads, a);
+        if (a.NoEndSpaceLength + inlinePads <= mInlineLimit)
+            return BreakAt(p, pads, fit);
+        first = p;
+    }
+    if (candidate)
+        return BreakAt(lastGroup, pads, fit);
+    // A word longer than the line: it stays whole and overflows.
+    if (first > 0)
+        return BreakAt(first, pads, fit);
+    return BreakAt(groups[end] > 0 ? groups[end] : end, pads, fit);
+}
+
+// ---------------------------------------------------------------- lines
+
+TextLine* LineLayout::InsertLine(int index, bool& continuation, Vyx_Text_Status& status)
+{
+    continuation = false;
+    status = kTextSuccess;
+    TextLineArray* lines = mText.GetTextLineArray();
+    const int count = lines->Count();
+    if (index > count)
+    {
+        status = kTextFailure;
+        return nullptr;
+    }
+    if (index < count)
+    {
+        TextLine* existing = lines->Get(index);
+        if (existing->GetLineType() != TextLine::kVacatedLine && existing->StartBreak() == kSoftBreak)
+        {
+            continuation = true;
+            return existing;
+        }
+    }
+    // The first vacated line from the index on gives up its place, so that
+    // only the lines before it move down.
+    int vacated = -1;
+    for (int i = index; i < count; ++i)
+        if (lines->Get(i)->GetLineType() == TextLine::kVacatedLine)
+        {
+            vacated = i;
+            break;
+        }
+    TextLine* line = new (std::nothrow) TextLine();
+    if (!line)
+    {
+        status = kTextOutOfMemory;
+        return nullptr;
+    }
+    if (vacated >= 0)
+        lines->RemoveAt(vacated);
+    if (!lines->Insert(index, line))
+    {
+        delete line;
+        status = kTextOutOfMemory;
+        return nullptr;
+    }
+    const int shiftedTo = vacated >= 0 ? vacated : count;
+    if (mNextUnabsorbed >= index && mNextUnabsorbed < shiftedTo)
+        ++mNextUnabsorbed;
+    return line;
+}
+
+Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
+{
+    ATextRun* run = fit.BreakRun;
+    TextSpan& span = line.Span();
+    ATextRun* oldEnd = span.EndRun;
+    uint32_t oldEndIndex = span.EndIndex;
+    const int32_t oldEndBreak = line.EndBreak();
+    const bool oldParagraphEnd = line.ParagraphEnd();
+    ATextRun* restStart = nullptr;
+    if (fit.BreakIndex < run->StringLength())
+    {
+        ATextRun* rest = new (std::nothrow) ATextRun();
+        if (!rest || rest->CopyPartOfRun(*run, fit.BreakIndex, run->StringLength() - fit.BreakIndex) != kTextSuccess)
+        {
+            delete rest;
+            return kTextOutOfMemory;
+        }
+        if (rest->StringLength() > 0 && rest->TextStringStart()[0] == kTab)
+            rest->TabCount(1);
+        mText.GetTextRunList()->Insert(run, rest);
+        // The rest takes the measures of its glyphs when they allow it.
+        ATextRunMetrics* whole = run->TextRunMetrics();
+        if (ATextRunMetrics* tail = whole ? whole->CloneTail(fit.BreakIndex) : nullptr)
+        {
+            tail->Run(rest);
+            rest->TextRunMetrics(tail);
+        }
+        else
+        {
+            ATextRunMetrics* m = rest->CreateTextRunMetrics(mDefaultKey);
+            if (!m)
+                return kTextFailure;
+            const Vyx_Text_Status ri = m->AcquireIndices();
+            if (ri != kTextSuccess && ri != kTextGlyphsMissing)
+                return kTextFailure;
+        }
+        // The front keeps its measures when they allow it, else it is
+        // measured again.
+        ATextRunMetrics* own = run->TextRunMetrics();
+        const bool truncated = own && own->Truncate(fit.BreakIndex);
+        const uint32_t kept = own ? own->Flags() : 0;
+        run->StringLength(fit.BreakIndex);
+        if (truncated)
+            own->SetFlags(kept, true);
+        else
+        {
+            const Vyx_Text_Status oi = own ? own->AcquireIndices() : kTextFailure;
+            if (oi != kTextSuccess && oi != kTextGlyphsMissing)
+                return kTextFailure;
+            const Vyx_Text_Status measured = MeasureRun(run);
+            if (!Accepted(measured))
+                return measured;
+        }
+        if (oldEnd == run)
+        {
+            oldEnd = rest;
+            oldEndIndex = rest->StringLength();
+        }
+        restStart = rest;
+    }
+    else
+        restStart = run->NextTextRun();
+    span.EndRun = run;
+    span.EndIndex = run->StringLength();
+    line.EndBreak(kSoftBreak);
+    line.ParagraphEnd(false);
+    if (!restStart)
+        return kTextSuccess;
+
+    bool continuation = false;
+    Vyx_Text_Status status = kTextSuccess;
+    TextLine* next = InsertLine(lineIndex + 1, continuation, status);
+    if (!next)
+        return status;
+    if (continuation)
+    {
+        next->Span().StartRun = restStart;
+        next->Span().StartIndex = 0;
+        AdoptRuns(*next, restStart, next->Span().EndRun);
+        return kTextSuccess;
+    }
+    next->Span().StartRun = restStart;
+    next->Span().StartIndex = 0;
+    next->Span().EndRun = oldEnd;
+    next->Span().EndIndex = oldEndIndex;
+    next->StartBreak(kSoftBreak);
+    next->EndBreak(oldEndBreak);
+    next->ParagraphEnd(oldParagraphEnd);
+    next->ParagraphStart(false);
+    AdoptRuns(*next, restStart, oldEnd);
+    return kTextSuccess;
+}
+
+Vyx_Text_Status LineLayout::Absorb(TextLine& line, int lineIndex)
+{
+    const int j = lineIndex + 1 > mNextUnabsorbed ? lineIndex + 1 : mNextUnabsorbed;
+    TextLine* other = mText.GetLine(j);
+    if (!other)
+        return kTextFailure;
+    mNextUnabsorbed = j + 1;
+    if (other->GetLineType() == TextLine::kVacatedLine || !other->Span().StartRun)
+        return kTextSuccess;
+    ATextRun* first = other->Span().StartRun;
+    LayoutManager::BorrowLine(line, *other);
+    other->Span(TextSpan());
+    other->SetLineType(TextLine::kVacatedLine);
+    other->ParentBlock(nullptr);
+    AdoptRuns(line, first, line.Span().EndRun);
+    return MeasureSpan(line);
+}
+
+void LineLayout::Space(const TextLine& line, float height, Paddings& pads) const
+{
+    if (!mParagraphStyle)
+        return;
+    const float f = mParagraphStyle->LineSpacingFactor;
+    const float a = line.Ascent();
+    float before = 0.0f, after = 0.0f;
+    switch (mParagraphStyle->LineSpacingStyle)
+    {
+    case 0:
+        before = f - a;
+        after = f / 3.0f;
+        break;
+    case 1:
+        if (f <= height)
+            after = height * 0.25f;
+        else
+        {
+            before = 4.0f * f / 3.0f - height;
+            after = f / 3.0f;
+        }
+        break;
+    case 2: after = (5.0f * f / 3.0f - 1.0f) * height; break;
+    default: break;
+    }
+    if (Horizontal())
+    {
+        pads.Top += before;
+        pads.Bottom += after;
+    }
+    else
+    {
+        pads.Left += before;
+        pads.Right += after;
+    }
+}
+
+void LineLayout::Align(TextLine& line, const Paddings& pads)
+{
+    const int32_t alignment = mParagraphStyle ? mParagraphStyle->Alignment : mBlockStyle->Alignment;
+    const bool h = Horizontal();
+    // A column without a fixed width has no end to align to.
+    const float free =
+        mColumn->InlineExtentFixed() ? mInlineLimit - line.NoEndSpaceLength() - pads.Inline(h) : 0.0f;
+    const TextSpan& span = line.Span();
+    line.JustifiedValue(0.0f);
+    line.DistributeValue(0.0f);
+    auto forEach = [&](auto&& f) {
+        for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
+        {
+            f(r);
+            if (r == span.EndRun)
+                break;
+        }
+    };
+    auto shift = [](ATextRun* r, float by) {
+        if (ATextRunMetrics* m = r->TextRunMetrics())
+            m->InlineOffset(m->InlineOffset() + by);
+    };
+    // The tab run (the last run owning a tab) and the last run with text.
+    ATextRun* tabRun = nullptr;
+    ATextRun* lastText = nullptr;
+    forEach([&](ATextRun* r) {
+        if (r->TabCount() != 0)
+            tabRun = r;
+        for (uint32_t i = r->TabCount(); i < r->StringLength(); ++i)
+            if (r->TextStringStart()[i] != kSpace)
+            {
+                lastText = r;
+                break;
+            }
+    });
+    float gap = 0.0f, step = 0.0f;
+    const bool reversed = mBlockStyle->InlineReversed != 0;
+    if (!reversed || alignment < 2)
+    {
+        int32_t mode = alignment;
+        if (mode == 4 && line.EndBreak() != kSoftBreak)
+            mode = 0;
+        if (mode == 4 || mode == 5)
+        {
+            // Characters after the tab; spaces count once text follows them.
+            int count = 0, pending = 0;
+            bool counting = !tabRun;
+            forEach([&](ATextRun* r) {
+                if (r == tabRun)
+                    counting = true;
+                if (!counting)
+                    return;
+                for (uint32_t i = r->TabCount(); i < r->StringLength(); ++i)
+                {
+                    const wchar c = r->TextStringStart()[i];
+                    if (c == kSpace)
+                    {
+                        ++pending;
+                        continue;
+                    }
+                    count += pending;
+                    pending = 0;
+                    if (mode == 5 || IsJustifiable(c))
+                        ++count;
+                }
+            });
+            ATextRunMetrics* tab = tabRun ? tabRun->TextRunMetrics() : nullptr;
+            if (mode == 5 && ((tab && tab->TabType() != 0) || count < 2))
+                mode = 3;
+            else if (mode == 4 && count > 0)
+            {
+                float room = free;
+                if (tab && tab->TabType() == 1)
+                    room += tab->TabWidth();
+                else if (tab && tab->TabType() == 2)
+                    room = tab->TabWidth();
+                gap = room / float(count);
+                float offset = 0.0f;
+                if (tab && (tab->TabType() == 1 || tab->TabType() == 2))
+                {
+                    offset = -tab->TabWidth();
+                    tab->SetTab(tab->TabType(), 0.0f);
+                }
+                bool on = !tabRun, past = false;
+                uint32_t trailing = 0;
+                forEach([&](ATextRun* r) {
+                    if (r == tabRun)
+                        on = true;
+                    if (!on)
+                        return;
+                    if (past)
+                    {
+                        shift(r, offset - gap * float(trailing));
+                        return;
+                    }
+                    shift(r, offset);
+                    for (uint32_t i = r->TabCount(); i < r->StringLength(); ++i)
+                        if (IsJustifiable(r->TextStringStart()[i]))
+                            offset += gap;
+                    if (r == lastText)
+                    {
+                        past = true;
+                        for (uint32_t i = r->StringLength(); i > r->TabCount() && r->TextStringStart()[i - 1] == kSpace; --i)
+                            ++trailing;
+                    }
+                });
+                line.JustifiedValue(gap);
+            }
+            else if (mode == 5)
+            {
+                step = free / float(count - 1);
+                if (step >= kTiny)
+                {
+                    float offset = 0.0f;
+                    bool on = !tabRun, past = false;
+                    forEach([&](ATextRun* r) {
+                        if (r == tabRun)
+                            on = true;
+                        if (!on)
+                            return;
+                        if (past)
+                        {
+                            shift(r, offset - step);
+                            return;
+                        }
+                        shift(r, offset);
+                        offset += step * float(r->StringLength() - r->TabCount());
+                        if (r == lastText)
+                            past = true;
+                    });
+                }
+                else
+                    step = 0.0f;
+                line.DistributeValue(step);
+            }
+        }
+        if (mode == 2 || mode == 3)
+        {
+            const float by = mode == 2 ? free : free * 0.5f;
+            if (std::fabs(by) >= kTiny)
+                forEach([&](ATextRun* r) { shift(r, by); });
+        }
+    }
+    // Every run learns its justification; its extents follow.
+    bool afterTab = !tabRun, afterLast = false;
+    forEach([&](ATextRun* r) {
+        if (r == tabRun)
+            afterTab = true;
+        if (r == lastText)
+            afterLast = true;
+        if (ATextRunMetrics* m = r->TextRunMetrics())
+        {
+            m->SetJustification(gap, step, afterTab && (gap != 0.0f || step != 0.0f), afterLast);
+            m->CalculateJustifiedExtents();
+        }
+    });
+}
+
+void LineLayout::PlaceRuns(TextLine& line)
+{
+    Objects::_Box2 extent;
+    const TextSpan& span = line.Span();
+    if (!span.StartRun)
+    {
+        extent.Include(vec2<float>{0.0f, 0.0f});
+        line.Extent(extent);
+        return;
+    }
+    const bool h = Horizontal();
+    const bool reversed = mBlockStyle->InlineReversed != 0;
+    const float ascent = line.Ascent();
+    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
+    {
+        if (ATextRunMetrics* m = r->TextRunMetrics())
+        {
+            const float inl = m->InlineOffset(), cross = m->CrossOffset();
+            if (h)
+            {
+                m->CrossOffset(cross - ascent);
+                m->InlineOffset(reversed ? -inl : inl);
+            }
+            else
+            {
+                m->InlineOffset(cross - ascent);
+                m->CrossOffset(reversed ? inl : -inl);
+            }
+            const float x = m->InlineOffset(), y = m->CrossOffset();
+            if (!m->ExtentBox().IsEmpty())
+                extent.Include(Moved(m->ExtentBox(), x, y));
+            if (r->TabCount() != 0)
+            {
+                const float w = m->TabWidth();
+                if (h)
+                    extent.Include(vec2<float>{reversed ? x + w : x - w, y});
+                else
+                    extent.Include(vec2<float>{x, reversed ? y - w : y + w});
+            }
+        }
+        if (r == span.EndRun)
+            break;
+    }
+    if (extent.IsEmpty())
+        extent.Include(vec2<float>{0.0f, 0.0f});
+    line.Extent(extent);
+}
+
+Vyx_Text_Status LineLayout::PlaceLine(TextLine& line, int lineIndex, const Paddings& pads, float length,
+                                      float height)
+{
+    Objects::AutoPtr<LayoutElement> element(new (std::nothrow) LayoutElement());
+    if (element.IsNull())
+        return kTextOutOfMemory;
+    const bool h = Horizontal();
+    LayoutElement& e = *element.Get();
+    e.LeftPadding = pads.Left;
+    e.RightPadding = pads.Right;
+    e.TopPadding = pads.Top;
+    e.BottomPadding = pads.Bottom;
+    if (h)
+    {
+        e.Height = pads.Top + height + pads.Bottom;
+        e.Width = pads.Left + length + pads.Right;
+        e.Position.x = mCursor.x + (mBlockStyle->InlineReversed ? mColumnElement->Envelop.x : 0.0f);
+        if (mBlockStyle->ProgressionReversed == 0)
+        {
+            e.Position.y = mCursor.y;
+            mCursor.y -= e.Height;
+        }
+        else
+        {
+            mCursor.y += e.Height;
+            e.Position.y = mCursor.y - mColumnElement->Envelop.y;
+        }
+        mCursor.x = 0.0f;
+        mLargestAcross = std::fmax(mLargestAcross, e.Width);
+    }
+    else
+    {
+        e.Height = pads.Top + length + pads.Bottom;
+        e.Width = pads.Left + height + pads.Right;
+        if (mBlockStyle->ProgressionReversed == 0)
+        {
+            e.Position.x = mColumnElement->Envelop.x + mCursor.x;
+            mCursor.x -= e.Width;
+        }
+        else
+        {
+            mCursor.x += e.Width;
+            e.Position.x = mCursor.x;
+        }
+        e.Position.y = mBlockStyle->InlineReversed ? -mColumnElement->Envelop.y : 0.0f;
+        mCursor.y = 0.0f;
+        mLargestAcross = std::fmax(mLargestAcross, e.Height);
+    }
+    // The content box holds the line's extent where its runs will stand.
+    const LayoutElement& ce = *mColumnElement;
+    Objects::_Box2 box = mColumn->ContentBox();
+    box.Include(Moved(line.Extent(), e.Position.x + ce.LeftPadding + e.LeftPadding,
+                      e.Position.y - ce.TopPadding - e.TopPadding));
+    mColumn->ContentBox(box);
+    const Vyx_Text_Status attached = mColumn->AttachLine(&line, lineIndex, element);
+    if (attached != kTextSuccess)
+        return attached;
+    mLastPlaced = lineIndex;
+    if (mParagraph)
+    {
+        if (mParagraph->FirstLine < 0)
+            mParagraph->FirstLine = lineIndex;
+        ++mParagraph->LineCount;
+        if (line.ParagraphEnd())
+        {
+            mParagraph = nullptr;
+            mParagraphStyle = nullptr;
+            ++mParagraphIndex;
+        }
+    }
+    UpdateLimits();
+    return kTextSuccess;
+}
+
+void LineLayout::FinishLines()
+{
+    TextLineArray* lines = mText.GetTextLineArray();
+    while (lines->Count() > mLastPlaced + 1)
+    {
+        // The runs of a removed line no longer have one.
+        TextLine* last = lines->Get(lines->Count() - 1);
+        for (ATextRun* r = mText.BeginTextRun(); r && r != mText.EndTextRun(); r = r->NextTextRun())
+            if (r->ParentLine() == last)
+                r->ParentLine(nullptr);
+        lines->RemoveLast();
+    }
+    const int used = mColumnIndex;
+    for (int c = used + 1; c < mText.TextBlockCount(); ++c)
+    {
+        ATextBlock* block = mText.GetBlock(c);
+        block->FirstLine(lines->Count());
+        block->LineCount(0);
+        block->ContentBox(Objects::_Box2());
+    }
+}
+
+Vyx_Text_Status LineLayout::Run()
+{
+    if (mText.TextLineCount() == 0)
+        return kTextSuccess;
+    if (mText.TextBlockCount() == 0 || !OpenColumn(0))
+    {
+        Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: there is no text block.");
+        return kTextFailure;
+    }
+    mText.Extent().Clear();
+    for (;;)
+    {
+        const int lineCount = mText.TextLineCount();
+        TextLine* line = mText.GetLine(mLineIndex);
+        const int unabsorbed = mLineIndex + 1 > mNextUnabsorbed ? mLineIndex + 1 : mNextUnabsorbed;
+        if (mLineIndex >= lineCount || (!line->Span().StartRun && unabsorbed >= lineCount))
+            break;
+        line->ParentBlock(mColumn);
+        Vyx_Text_Status status = MeasureSpan(*line);
+        if (!Accepted(status))
+            return status;
+        if (line->ParagraphStart() && !mParagraph)
+        {
+            mParagraph = mText.GetParagraph(mParagraphIndex);
+            if (mParagraph)
+            {
+                mParagraph->FirstLine = -1;
+                mParagraph->LineCount = 0;
+                mParagraphStyle = mParagraph->Style.Get();
+            }
+        }
+        Paddings pads = LinePaddings(*line);
+        Fit fit;
+        if (mProgressionLimit > 0.0f && LeadingProgressionPadding(pads) <= mProgressionLimit)
+        {
+            status = FitLine(*line, pads, fit);
+            if (status != kTextSuccess)
+                return status;
+            while (!fit.Broken &&
+                   (line->EndBreak() == kSoftBreak || line->GetLineType() == TextLine::kVacatedLine))
+            {
+                const int j = mLineIndex + 1 > mNextUnabsorbed ? mLineIndex + 1 : mNextUnabsorbed;
+                if (j >= mText.TextLineCount())
+                    break;
+                status = Absorb(*line, mLineIndex);
+                if (!Accepted(status))
+                    return status;
+                pads = LinePaddings(*line);
+                status = FitLine(*line, pads, fit);
+                if (status != kTextSuccess)
+                    return status;
+            }
+            if (line->GetLineType() == TextLine::kVacatedLine)
+                break;
+        }
+        const float height = fit.Ascent - fit.Descent;
+        if (!(mProgressionLimit > 0.0f) || height + LeadingProgressionPadding(pads) > mProgressionLimit)
+        {
+            line->ParentBlock(nullptr);
+            CloseColumn();
+            if (mColumnIndex + 1 >= mText.TextBlockCount() || !OpenColumn(mColumnIndex + 1))
+                break;
+            continue;
+        }
+        if (fit.BreakRun)
+        {
+            status = Split(*line, mLineIndex, fit);
+            if (status != kTextSuccess)
+                return status;
+        }
+        const bool columnBreak = !fit.Broken && line->EndBreak() == kColumnBreak;
+        line->Ascent(fit.Ascent);
+        line->Descent(fit.Descent);
+        line->EffectiveLength(fit.Length);
+        line->NoEndSpaceLength(fit.NoEndSpaceLength);
+        Space(*line, height, pads);
+        Align(*line, pads);
+        PlaceRuns(*line);
+        status = PlaceLine(*line, mLineIndex, pads, fit.Length, height);
+        if (status != kTextSuccess)
+            return status;
+        ++mLineIndex;
+        if (columnBreak && mColumnIndex + 1 < mText.TextBlockCount())
+        {
+            CloseColumn();
+            if (!OpenColumn(mColumnIndex + 1))
+                break;
+        }
+    }
+    CloseColumn();
+    FinishLines();
+    return mMetricsMissing ? kTextNoMetrics : kTextSuccess;
+}
+
+} // namespace Vyx::Text

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/objects/containers/ListBase.h"
+#include "platform/objects/math/Vector.h"
+#include "text/model/LayoutElement.h"
+#include "text/styles/TextStatus.h"
+
+namespace Vyx::Text
+{
+class ATextRun;
+class CommonFullText;
+class TextColumn;
+class MultiLanguageHandler;
+struct ComplexScriptClusters;
+class TextLine;
+struct BlockStyle;
+struct LineBreakRange;
+struct ParagraphStyle;
+struct TextParagraph;
+
+// What a line has measured so far: the last tab resolved, its length with
+// and without trailing spaces, where the current run starts, its ascent and
+// descent.
+struct LineMeasure
+{
+    int32_t TabType = 0;
+    float TabWidth = 0.0f;
+    float Length = 0.0f;
+    float NoEndSpaceLength = 0.0f;
+    float RunStart = 0.0f;
+    float Ascent = 0.0f;
+    float Descent = 0.0f;
+};
+// A run of the line being fitted: its first character within the line,
+// how many characters it gives the line, the measure before it and
+// where it starts.
+struct LineRunRecord
+{
+    ATextRun* Run = nullptr;
+    uint32_t Start = 0;
+    uint32_t Count = 0;
+    LineMeasure Before;
+};
+
+// The line step of a multi-line layout: every line is measured, fitted to
+// its column's width (broken at word boundaries, soft breaks of an earlier
+// layout re-joined first), indented, spaced, aligned and placed, columns
+// are closed with their block alignment and the text's extent is
+// computed. One object serves one layout on one thread.
+class LineLayout
+{
+public:
+    LineLayout(CommonFullText& text, bool kerning);
+    LineLayout(const LineLayout&) = delete;
+    LineLayout& operator=(const LineLayout&) = delete;
+
+    // 1, or 3 when metrics were missing for some run; other statuses stop.
+    Vyx_Text_Status Run();
+
+private:
+    using Accumulator = LineMeasure;
+    using RunRecord = LineRunRecord;
+    struct Fit
+    {
+        bool Broken = false;
+        // The run the line ends in and its characters kept on the line;
+        // null when the line keeps its whole span.
+        ATextRun* BreakRun = nullptr;
+        uint32_t BreakIndex = 0;
+        float Length = 0.0f;
+        float NoEndSpaceLength = 0.0f;
+        float Ascent = 0.0f;
+        float Descent = 0.0f;
+    };
+    struct Paddings
+    {
+        float Left = 0.0f, Right = 0.0f, Top = 0.0f, Bottom = 0.0f;
+        float Inline(bool horizontal) const { return horizontal ? Left + Right : Top + Bottom; }
+    };
+
+    // Columns.
+    bool OpenColumn(int index);
+    void CloseColumn();
+    void UpdateLimits();
+    bool Horizontal() const;
+
+    // Lines.
+    // Gives the span's runs the line and measures the first.
+    Vyx_Text_Status MeasureSpan(TextLine& line);
+    Vyx_Text_Status MeasureRun(ATextRun* run);
+    Paddings LinePaddings(const TextLine& line) const;
+    float LeadingProgressionPadding(const Paddings& p) const;
+    bool CollectRuns(const TextLine& line);
+    // Break groups: for each position of the line, the last position at or
+    // before it where the line may break. Built as the fit goes.
+    bool StartGroups();
+    void GroupRecord(int k);
+    const uint32_t* GroupsThrough(uint32_t position);
+    Vyx_Text_Status FitLine(TextLine& line, const Paddings& pads, Fit& fit);
+    void MeasurePrefix(const RunRecord& record, uint32_t count, const Paddings& pads, Accumulator& acc) const;
+    void ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const;
+    void SetRunOffsets(ATextRun* run, const Accumulator& acc) const;
+    Vyx_Text_Status BreakAt(uint32_t position, const Paddings& pads, Fit& fit);
+    Vyx_Text_Status Absorb(TextLine& line, int lineIndex);
+    Vyx_Text_Status Split(TextLine& line, int lineIndex, const Fit& fit);
+    // The line at `index` made ready to receive text: null when the index
+    // lies beyond the array. `continuation` tells a soft-break line reused
+    // with its own span end.
+    TextLine* InsertLine(int index, bool& continuation, Vyx_Text_Status& status);
+    void Space(const TextLine& line, float height, Paddings& pads) const;
+    void Align(TextLine& line, const Paddings& pads);
+    void PlaceRuns(TextLine& line);
+    Vyx_Text_Status PlaceLine(TextLine& line, int lineIndex, const Paddings& pads, float length, float height);
+    void FinishLines();
+
+    bool IsJustifiable(uint16_t c) const;
+    bool BreakAfter(const ATextRun& run, uint32_t index, const ComplexScriptClusters* clusters) const;
+
+    CommonFullText& mText;
+    bool mKerning;
+    uint32_t mDefaultKey;
+    bool mBreakInWord = false;
+    bool mBreakBetweenScripts = true;
+    float mTabSpace = 100.0f;
+    MultiLanguageHandler* mHandler = nullptr;
+    const LineBreakRange* mRanges = nullptr;
+    const LineBreakRange* mCommonRange = nullptr;
+    uint32_t mCommonLimit = 0;
+    int mRangeCount = 0;
+    bool mMetricsMissing = false;
+
+    // Position in the text.
+    int mLineIndex = 0;
+    int mColumnIndex = 0;
+    int mParagraphIndex = 0;
+    int mNextUnabsorbed = 1;
+    int mLastPlaced = -1;
+    TextParagraph* mParagraph = nullptr;
+    const ParagraphStyle* mParagraphStyle = nullptr;
+
+    // The open column.
+    TextColumn* mColumn = nullptr;
+    LayoutElement* mColumnElement = nullptr;
+    const BlockStyle* mBlockStyle = nullptr;
+    vec2<float> mCursor{0.0f, 0.0f};
+    float mLargestAcross = 0.0f;
+    float mInlineLimit = 0.0f;
+    float mProgressionLimit = 0.0f;
+
+    // The line being fitted: its runs and break groups.
+    Objects::_ArrayList<RunRecord> mRecords;
+    Objects::_ArrayList<uint32_t> mGroups;
+    Objects::_ArrayList<uint8_t> mBreaks;
+    int mRecordsGrouped = 0;
+    uint32_t mGroupsFinal = 0;
+    uint32_t mRunningGroup = 0;
+};
+
+} // namespace Vyx::Text
