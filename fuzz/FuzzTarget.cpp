@@ -40,7 +40,7 @@ const std::vector<Target>& Targets()
         {"png_image", &ReadPngImage},             {"package_zip", &ReadPackageZip},
         {"package_part", &ReadPackagePart},       {"world_package", &ReadWorldPackage},
         {"host_stream", &ReadHostStream},         {"mtext_markup", &ReadMTextMarkup},
-        {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
+        {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile}, {"shape_font", &ReadShapeFont},
     };
     return targets;
 }

@@ -51,6 +51,13 @@ template <class T> bool Resize(Objects::_ArrayList<T>& list, int n, T value)
     return true;
 }
 
+bool Justifiable(wchar ch)
+{
+    TextSystem* system = TextSystem::Instance();
+    MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+    return handler ? handler->IsJustifiableChar(ch) : ch == u' ';
+}
+
 // tan of the oblique angle times the font ascent and width; 0 from 263
 // degrees on.
 float Slant(float obliqueAngle, float ascent, float width)
@@ -428,8 +435,8 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
-                // Spaces take the justification space.
-                if (text && text[i] == u' ')
+                // Spaces and ideographs take the justification space.
+                if (text && Justifiable(text[i]))
                     extra += justifiableSpace;
             }
         }
