@@ -54,6 +54,15 @@ template <class T> bool Resize(Objects::_ArrayList<T>& list, int n, T value)
     return true;
 }
 
+bool Justifiable(wchar ch)
+{
+    TextSystem* system = TextSystem::Instance();
+    MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+    // Without a handler: spaces and ideographs, the handler's own rule.
+    return handler ? handler->IsJustifiableChar(ch)
+                   : (ch == u' ' || WrelCodePage::LineBreakClass(ch) == kIdeographicClass);
+}
+
 // tan of the oblique angle times the font ascent and width; 0 from 263
 // degrees on.
 float Slant(float obliqueAngle, float ascent, float width)
@@ -507,7 +516,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             {
                 extra += letterSpace;
                 // Spaces and ideographs take the justification space.
-                if (text && (text[i] == u' ' || WrelCodePage::LineBreakClass(text[i]) == kIdeographicClass))
+                if (text && Justifiable(text[i]))
                     extra += justifiableSpace;
             }
         }
