@@ -70,6 +70,10 @@ bool ReadShapeFont(const uint8_t* data, size_t size, std::string& reason);
 // Writes the seeds the library makes itself (its registered fragments' XML,
 // a texture file, a PNG image, saved worlds, style graphs, a tiny font, tiny shape fonts) into the target folders under
 // `corpus`; false when one could not be written.
+// The style fragments stored style graphs name, registered once for the
+// process (the world targets need them too).
+void RegisterStyleFragments();
+
 bool WriteSeeds(const std::string& corpus);
 bool WriteSeedWorlds(const std::string& corpus);
 bool WriteSeedStyleGraphs(const std::string& corpus);

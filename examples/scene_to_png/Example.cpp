@@ -164,12 +164,6 @@ void DrawFrame(Host& host, Objects::IWorld* world, ARenderCamera& camera, Graphi
     host.device->BeginDraw();
     host.device->BindTargets(1, &host.colour, host.depth);
     host.device->Viewport(nullptr);
-    // Depth-tested, no faces culled, whatever an earlier picture's stage or
-    // script left.
-    ARasterizerState raster = host.device->RasterizerState();
-    raster.cullMode = eCullNone;
-    host.device->SetRasterizerState(raster);
-    host.device->SetDepthStencilState(ADepthStencilState());
     host.device->Clear(eClearAll, sky, 1.0f, 0);
     pipeline.Run(*dc,
                  Graphics::TraversalState::NewTraversalState(

@@ -52,27 +52,6 @@ template <class T> bool ReadAndWriteBack(const char* kind, const uint8_t* data, 
               "\n---\n" + XmlOf(*back));
     return true;
 }
-// The style fragments a stored style graph may name, registered once for the
-// process and removed again before the library shuts down.
-void RegisterStyleFragments()
-{
-    static const bool registered = []
-    {
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ToStylizationDataTypeFragment());
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ModelToScreenLineFragment());
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ScreenToModelLineFragment());
-        std::atexit(
-            []
-            {
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ToStylizationDataTypeFragment::InterfaceID());
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ModelToScreenLineFragment::InterfaceID());
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ScreenToModelLineFragment::InterfaceID());
-            });
-        return true;
-    }();
-    (void)registered;
-}
-
 Devices::OutParameter* CacheOut(Graphics::StyleFragment& f)
 {
     return static_cast<Devices::OutParameter*>(f.Output(Graphics::StyleFragment::OutputCacheID())
@@ -101,6 +80,28 @@ bool WriteStyleGraph(const std::filesystem::path& file, const char16_t* name,
     return bool(out);
 }
 } // namespace
+
+// The style fragments a stored style graph may name, registered once for the
+// process and removed again before the library shuts down.
+void RegisterStyleFragments()
+{
+    static const bool registered = []
+    {
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ToStylizationDataTypeFragment());
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ModelToScreenLineFragment());
+        Objects::ObjModel::Factory()->AddObject(new Graphics::ScreenToModelLineFragment());
+        std::atexit(
+            []
+            {
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ToStylizationDataTypeFragment::InterfaceID());
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ModelToScreenLineFragment::InterfaceID());
+                Objects::ObjModel::Factory()->RemoveObject(Graphics::ScreenToModelLineFragment::InterfaceID());
+            });
+        return true;
+    }();
+    (void)registered;
+}
+
 
 bool ReadScriptFragment(const uint8_t* data, size_t size, std::string&)
 {

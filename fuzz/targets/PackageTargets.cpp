@@ -14,11 +14,14 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
+#include "core/style/StyleGraph.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Package.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/BufferCache.h"
@@ -28,11 +31,15 @@
 #include "platform/objects/geometry/surfaces/Sphere.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/factory/ClassFactory.h"
 #include "primitives/curves/CircleNode.h"
 #include "primitives/curves/PolylineNode.h"
 #include "primitives/surfaces/curved/SphereNode.h"
 #include "serialization/drivers/DataPackage.h"
 #include "serialization/persistence/PersistentObjectManager.h"
+#include "stylization/fragments/ModelToScreenLineFragment.h"
+#include "stylization/fragments/ToStylizationDataTypeFragment.h"
 
 namespace Vyx::Fuzz
 {
@@ -123,8 +130,48 @@ bool SavePrimitiveWorld(const std::string& path, bool archive)
     return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
 }
 
+// Two nodes sharing a style graph (to-stylization, then model-to-screen)
+// whose open input holds a value of its own.
+bool SaveStyledWorld(const std::string& path, bool archive)
+{
+    RegisterStyleFragments();
+    using Graphics::StyleFragment;
+    auto out = [](StyleFragment* f)
+    {
+        return static_cast<Devices::OutParameter*>(
+            f->Output(StyleFragment::OutputCacheID())->GetInterface(Devices::OutParameter::InterfaceID()));
+    };
+    Objects::AutoPtr<Graphics::StyleGraph> graph(new Graphics::StyleGraph());
+    graph->Name(Objects::Intern(u"SeedStyledWorldGraph"));
+    auto* to = new Graphics::ToStylizationDataTypeFragment();
+    auto* m2s = new Graphics::ModelToScreenLineFragment();
+    Devices::FragmentGraph::Connect(out(to), static_cast<Devices::InParameter*>(
+                                                 m2s->Input(StyleFragment::InputCacheID())
+                                                     ->GetInterface(Devices::InParameter::InterfaceID())));
+    graph->AddGraph(out(m2s), false);
+    if (Devices::AParameter* open = graph->Inputs()[StyleFragment::InputCacheID()])
+        open->AsUStringArray({Objects::Intern(u"SeedLines")});
+    Graphics::PersistentObjectManager manager(Device());
+    Objects::AutoPtr<Devices::SimpleMesh> shared(Box(1.0f));
+    for (float x : {0.0f, 2.0f})
+    {
+        auto* node = new Graphics::GeometryNode();
+        node->RenderGeometry(shared.Get());
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0, 0})), false);
+        node->Style(graph.Get());
+        manager.World()->Add(node);
+    }
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+}
+
 bool LoadWorld(const uint8_t* data, size_t size, bool archive)
 {
+    // Stored style graphs name the style fragments.
+    RegisterStyleFragments();
+    // A graph loaded before is registered under its name and would be
+    // cloned instead of read.
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"SeedStyledWorldGraph"));
     const std::string path = InputFile(archive ? "archive.zip" : "package.vyx", data, size);
     const std::u16string wide = OS::Utf8ToUtf16(path);
     Graphics::PersistentObjectManager manager(Device());
@@ -234,6 +281,9 @@ bool WriteSeedWorlds(const std::string& corpus)
         return false;
     if (!SavePrimitiveWorld((root / "world_package" / "seed_primitives.vyx").string(), false) ||
         !SavePrimitiveWorld((root / "host_stream" / "seed_primitives.zip").string(), true))
+        return false;
+    if (!SaveStyledWorld((root / "world_package" / "seed_styled.vyx").string(), false) ||
+        !SaveStyledWorld((root / "host_stream" / "seed_styled.zip").string(), true))
         return false;
     fs::copy_file(package, root / "package_zip" / "seed_world.vyx", fs::copy_options::overwrite_existing, ignored);
     bool written = true;

@@ -184,10 +184,50 @@ bool ScriptInterpreter::RenderFragment(AFragment* fragment, Devices::IRenderCame
     return RenderFragment(fragment);
 }
 
+namespace
+{
+// The device's blend, depth-stencil and rasterizer states as a run found
+// them, set again when the run ends: "SetState" and committed state setters
+// change the device at once, and what a script leaves must not reach the
+// passes drawn after it.
+class DeviceStatesKept
+{
+public:
+    explicit DeviceStatesKept(Devices::AVirtualDevice* device) : mDevice(device)
+    {
+        if (!mDevice)
+            return;
+        mBlend = mDevice->BlendState();
+        mDepth = mDevice->DepthStencilState();
+        mRaster = mDevice->RasterizerState();
+    }
+    ~DeviceStatesKept()
+    {
+        if (!mDevice)
+            return;
+        if (!(mDevice->BlendState() == mBlend))
+            mDevice->SetBlendState(mBlend);
+        if (!(mDevice->DepthStencilState() == mDepth))
+            mDevice->SetDepthStencilState(mDepth);
+        if (!(mDevice->RasterizerState() == mRaster))
+            mDevice->SetRasterizerState(mRaster);
+    }
+    DeviceStatesKept(const DeviceStatesKept&) = delete;
+    DeviceStatesKept& operator=(const DeviceStatesKept&) = delete;
+
+private:
+    Devices::AVirtualDevice* mDevice;
+    Devices::ABlendState mBlend;
+    Devices::ADepthStencilState mDepth;
+    Devices::ARasterizerState mRaster;
+};
+} // namespace
+
 bool ScriptInterpreter::RenderFragment(AFragment* fragment)
 {
     if (!fragment)
         return false;
+    const DeviceStatesKept kept(mDevice);
     mSavedOverride = mContext ? mContext->OverrideEffectInstance() : nullptr;
     bool ran = false;
     switch (fragment->FragmentType())
@@ -235,6 +275,19 @@ void ScriptInterpreter::EndFrame()
 void ScriptInterpreter::PushCurrentFragment(AFragment* fragment)
 {
     mFragments.Push(fragment);
+    const size_t depth = static_cast<size_t>(mFragments.Count());
+    try
+    {
+        if (mSavedStates.size() < depth)
+            mSavedStates.resize(depth);
+    }
+    catch (...)
+    {
+        // Out of memory: this fragment's states are not set again at its pop.
+    }
+    if (mDevice && depth > 0 && mSavedStates.size() >= depth)
+        mSavedStates[depth - 1] = {mDevice->BlendState(), mDevice->DepthStencilState(),
+                                   mDevice->RasterizerState(), true};
     mScissorChanged = false;
     if (mDevice)
         mDevice->GetScissor(mSavedScissor);
@@ -250,6 +303,18 @@ AFragment* ScriptInterpreter::PopCurrentFragment()
         mDevice->Scissor(mSavedScissor);
     if (mFragments.Count() == 0)
         return nullptr;
+    const size_t depth = static_cast<size_t>(mFragments.Count());
+    if (mSavedStates.size() >= depth && mSavedStates[depth - 1].saved)
+    {
+        DeviceStates& saved = mSavedStates[depth - 1];
+        if (mDevice && !(mDevice->BlendState() == saved.blend))
+            mDevice->SetBlendState(saved.blend);
+        if (mDevice && !(mDevice->DepthStencilState() == saved.depth))
+            mDevice->SetDepthStencilState(saved.depth);
+        if (mDevice && !(mDevice->RasterizerState() == saved.raster))
+            mDevice->SetRasterizerState(saved.raster);
+        saved.saved = false;
+    }
     return mFragments.Pop();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/Export.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/ParameterSet.h"
+#include "platform/devices/states/RenderStates.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/containers/Lists.h"
@@ -306,6 +308,19 @@ private:
     int mScissorKind = 0;
     float mSavedScissor[4] = {0, 0, 1, 1};
     bool mSavedScissorNonZero = false;
+
+    // The device's blend, depth-stencil and rasterizer states at each
+    // fragment push, one entry per fragment depth, set again at its pop:
+    // "SetState" and committed state setters change the device at once, and
+    // what a fragment leaves must not reach what is drawn after it.
+    struct DeviceStates
+    {
+        Devices::ABlendState blend;
+        Devices::ADepthStencilState depth;
+        Devices::ARasterizerState raster;
+        bool saved = false;
+    };
+    std::vector<DeviceStates> mSavedStates;
 
     // Viewport (fractions, an empty box until set) and the viewport boxes.
     float mViewport[4] = {2e30f, 2e30f, -2e30f, -2e30f};

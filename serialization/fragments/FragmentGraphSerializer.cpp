@@ -7,6 +7,8 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/storage/StorageInterfaces.h"
+#include "serialization/core/SerializerCache.h"
 #include "serialization/drivers/IDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
 
@@ -53,7 +55,7 @@ ESerializerState FragmentGraphSerializer::Serialize(Objects::IBaseInterface* obj
         }
     }
     const ESerializerState base = FragmentSerializer::Serialize(object, parent, ctx);
-    if (base != eSerializerSuccess)
+    if (base != eSerializerSuccess || ctx.mWriteStream)
         return base;
     SharedPtr<IContainer> c = ctx.mContainer;
     const WideString resourceID = ctx.mResourceID;
@@ -92,6 +94,60 @@ ESerializerState FragmentGraphSerializer::Serialize(Objects::IBaseInterface* obj
     ctx.mContainer = c;
     ctx.mResourceID = resourceID;
     return result;
+}
+
+ESerializerState FragmentGraphSerializer::SerializeStreamParts(AFragment* fragment, SerializationContext& ctx)
+{
+    auto* graph = static_cast<FragmentGraph*>(fragment->GetInterface(FragmentGraph::InterfaceID()));
+    if (!graph)
+        return eSerializerFailure;
+    // Those the process makes itself (system fragments) have no serializer.
+    std::vector<AFragment*> written;
+    for (int i = 0; i < graph->FragmentCount(); ++i)
+        if (AFragment* f = graph->Fragment(i))
+        {
+            AFragment* form = WrittenForm(f);
+            if (form->ClassName() && SerializerFactory::Instance()->Has(form->ClassName()))
+                written.push_back(form);
+        }
+    if (GeneralSerializer::SetProperty(nullptr, u"SubFragmentCount", static_cast<int>(written.size()), ctx) !=
+        eSerializerSuccess)
+        return eSerializerFailure;
+    SharedPtr<IContainer> none;
+    for (AFragment* f : written)
+        if (GeneralSerializer::SerializeLink(none, u"Fragment", f, ctx) == eSerializerFailure)
+        {
+            ctx.mDriver->SaveError("A fragment of a fragment graph cannot be saved; the graph is not saved.",
+                                   f->InternalName() ? f->InternalName()->Text() : u"");
+            return eSerializerFailure;
+        }
+    return eSerializerSuccess;
+}
+
+ESerializerState FragmentGraphSerializer::DeSerializeStreamParts(SerializationContext& ctx)
+{
+    int count = 0;
+    if (GeneralSerializer::GetProperty(nullptr, u"SubFragmentCount", count, ctx) != eSerializerSuccess)
+        return eSerializerFailure;
+    // A stored fragment takes more than four bytes.
+    if (count < 0 || static_cast<uint64_t>(count) > ctx.mReadStream->Remaining() / 4)
+        return GeneralSerializer::BadInput(ctx, "A fragment graph counts more fragments than are stored.",
+                                           u"SubFragmentCount");
+    SharedPtr<IContainer> none;
+    for (int i = 0; i < count; ++i)
+    {
+        SerializationContextStack guard(ctx);
+        Objects::IBaseInterface* loaded = nullptr;
+        if (GeneralSerializer::DeserializeLinkContainer(loaded, none, none, ctx) == eSerializerFailure ||
+            !loaded)
+        {
+            if (!ctx.mDriver->InputErrorCount())
+                GeneralSerializer::BadInput(ctx, "A fragment of a fragment graph cannot be loaded.",
+                                            u"Fragment");
+            return eSerializerFailure;
+        }
+    }
+    return eSerializerSuccess;
 }
 
 ESerializerState FragmentGraphSerializer::LoadFragments(SharedPtr<IContainer>& container, bool stopAtFailure,
@@ -152,7 +208,8 @@ ESerializerState FragmentGraphSerializer::LoadFragments(SharedPtr<IContainer>& c
 Objects::IBaseInterface* FragmentGraphSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
                                                                       SerializationContext& ctx)
 {
-    if (!container || LoadFragments(container, true, ctx) != eSerializerSuccess)
+    // On a host stream the fragments were read before.
+    if (!ctx.mReadStream && (!container || LoadFragments(container, true, ctx) != eSerializerSuccess))
         return nullptr;
     return new FragmentGraph();
 }

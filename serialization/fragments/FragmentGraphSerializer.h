@@ -14,7 +14,8 @@ namespace Serialization
 // that loading registers the fragments as prototypes before the graph's XML
 // makes them again by name. A fragment registered in the class factory is
 // written as the registered prototype. A graph loads only when all its
-// fragments load.
+// fragments load. On a host stream the fragments come, each whole, between
+// the graph's header and its XML.
 class VYX_GRAPHICS_API FragmentGraphSerializer : public FragmentSerializer
 {
 public:
@@ -28,6 +29,13 @@ public:
     Serializer* Clone() override { return new FragmentGraphSerializer(); }
 
 protected:
+    // On a host stream: the count of the graph's fragments that have a
+    // serializer, then each as a link, read back before the graph is made;
+    // a fragment that fails ends the load, as nothing after it could be
+    // found on the stream.
+    ESerializerState SerializeStreamParts(Devices::AFragment* fragment, SerializationContext& ctx) override;
+    ESerializerState DeSerializeStreamParts(SerializationContext& ctx) override;
+
     // Loads the fragments listed in the graph container's "Fragments"
     // table, each by the serializer of its stored class. With
     // `stopAtFailure`, the first fragment that fails ends the walk with 4.

@@ -1,9 +1,11 @@
 #include "serialization/fragments/FragmentSerializer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/data/Asset.h"
 #include "platform/data/Part.h"
@@ -177,6 +179,8 @@ ESerializerState FragmentSerializer::Serialize(Objects::IBaseInterface* object, 
     auto* fragment =
         object ? static_cast<AFragment*>(object->GetInterface(AFragment::InterfaceID())) : nullptr;
     const WideString name = fragment ? Text(fragment->InternalName()) : WideString();
+    if (ctx.mWriteStream && driver && fragment && !name.empty())
+        return SerializeToStream(fragment, name, ctx);
     if (ctx.mWriteStream || !driver || !fragment || name.empty() || !parent || !mFragments)
         return eSerializerFailure;
     const WideString key = driver->GetUString(name.c_str())->Text();
@@ -478,6 +482,93 @@ ESerializerState FragmentSerializer::CloneRegistered(Objects::UString* name, Ser
     return eSerializerSuccess;
 }
 
+ESerializerState FragmentSerializer::SerializeToStream(AFragment* fragment, const WideString& name,
+                                                       SerializationContext& ctx)
+{
+    IDataDriver* driver = ctx.mDriver;
+    // The stream has no place for files: a fragment that needs any is
+    // refused before anything of it is written.
+    std::unique_ptr<Devices::ResourceFileIterator> records(fragment->GetResourceFiles());
+    for (int i = 0; records && i < records->Count(); ++i)
+    {
+        const Devices::AResourceFile* record = records->At(i);
+        if (record && record->Count() > 0 &&
+            (record->Type() == Devices::eResourceImage || record->Type() == Devices::eResourceEffect ||
+             record->Type() == Devices::eResourceEffectSource))
+        {
+            driver->SaveError("A fragment with effect or image files cannot be saved on a host stream.",
+                              name);
+            return eSerializerFailure;
+        }
+    }
+    GeneralSerializer::WriteInterfaceID(fragment, nullptr, ctx);
+    GeneralSerializer::SetProperty(nullptr, u"Name", name.c_str(), ctx);
+    // Later references of the pass name the fragment only: the reader has
+    // registered it by then.
+    const WideString key = driver->GetUString(name.c_str())->Text();
+    const bool stored = driver->CacheStringResource(key) == nullptr;
+    GeneralSerializer::SetProperty(nullptr, u"Stored", stored, ctx);
+    if (!stored)
+        return eSerializerAlreadyDone;
+    driver->CacheStringResource(key, key);
+    const ESerializerState parts = SerializeStreamParts(fragment, ctx);
+    if (parts == eSerializerFailure)
+        return eSerializerFailure;
+    Objects::StringBuilderA xml;
+    fragment->ToXML(xml);
+    return GeneralSerializer::SetArray(nullptr, u"XML", xml.Text(), Data::data::metadata::eValueUInt8,
+                                       static_cast<uint32_t>(xml.Length()), ctx);
+}
+
+ESerializerState FragmentSerializer::DeSerializeFromStream(SerializationContext& ctx)
+{
+    WideString name;
+    bool stored = false;
+    if (GeneralSerializer::GetProperty(nullptr, u"Name", name, ctx) != eSerializerSuccess ||
+        GeneralSerializer::GetProperty(nullptr, u"Stored", stored, ctx) != eSerializerSuccess)
+        return eSerializerFailure;
+    if (name.empty())
+        return GeneralSerializer::BadInput(ctx, "A stored fragment has no name.", u"Name");
+    Objects::UString* interned = Objects::Intern(name);
+    if (!stored)
+    {
+        if (!Objects::ObjModel::Factory()->Contains(interned))
+            return GeneralSerializer::BadInput(ctx, "A fragment is referred to before it is stored.",
+                                               name.c_str());
+        return CloneRegistered(interned, ctx);
+    }
+    // The whole record is read, also when a registered fragment of that name
+    // wins, so that the stream stays aligned.
+    if (DeSerializeStreamParts(ctx) == eSerializerFailure)
+        return eSerializerFailure;
+    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    if (GeneralSerializer::GetArray(nullptr, u"XML", bytes, Data::data::metadata::eValueUInt8, length, ctx) !=
+        eSerializerSuccess)
+        return eSerializerFailure;
+    if (Objects::ObjModel::Factory()->Contains(interned))
+        return CloneRegistered(interned, ctx);
+
+    SharedPtr<IContainer> none;
+    Objects::IBaseInterface* made = NewResourceInstance(none, ctx);
+    auto* fragment = made ? static_cast<AFragment*>(made->GetInterface(AFragment::InterfaceID())) : nullptr;
+    if (!fragment)
+    {
+        if (!ctx.mDriver->InputErrorCount())
+            GeneralSerializer::BadInput(ctx, "A stored fragment cannot be made again.", name.c_str());
+        return eSerializerFailure;
+    }
+    Objects::AutoPtr<AFragment> hold(fragment);
+    fragment->Name(interned);
+    Objects::StringBuilderA xml;
+    if (length > static_cast<uint32_t>(INT32_MAX) ||
+        !xml.Append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(length)) ||
+        !fragment->FromXML(xml))
+        return GeneralSerializer::BadInput(ctx, "The XML of a stored fragment cannot be read.", name.c_str());
+    Objects::ObjModel::Factory()->AddObject(interned, fragment);
+    return CloneRegistered(interned, ctx);
+}
+
 ESerializerState FragmentSerializer::DeSerializeImage(const WideString& key, SerializationContext& ctx)
 {
     Serializer* images = ctx.mDriver->GetSerializerCache()->GetSerializer(ImageFileSerializer::InterfaceID());
@@ -567,6 +658,8 @@ ESerializerState FragmentSerializer::ExtractEffectFile(SharedPtr<IContainer>& fi
 ESerializerState FragmentSerializer::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
 {
     IDataDriver* driver = ctx.mDriver;
+    if (ctx.mReadStream && driver)
+        return DeSerializeFromStream(ctx);
     if (ctx.mReadStream || !driver || !container)
         return eSerializerFailure;
     WideString name;

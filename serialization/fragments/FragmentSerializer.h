@@ -53,6 +53,15 @@ public:
     Serializer* Clone() override { return new FragmentSerializer(); }
 
 protected:
+    // What a subclass writes on a host stream between a fragment's header
+    // and its XML, and reads back before the fragment is made (a graph's
+    // fragments, which its XML names).
+    virtual ESerializerState SerializeStreamParts(Devices::AFragment*, SerializationContext&)
+    {
+        return eSerializerSuccess;
+    }
+    virtual ESerializerState DeSerializeStreamParts(SerializationContext&) { return eSerializerSuccess; }
+
     // One effect file's includes and image names; the counter numbers the
     // headers and images of the file together.
     ESerializerState ParseShaderFile(const WideString& folder, const WideString& path,
@@ -85,6 +94,11 @@ protected:
     // The prototype of that name, cloned, held and made current; 4 when no
     // clone can be made.
     ESerializerState CloneRegistered(Objects::UString* name, SerializationContext& ctx);
+
+    // The host-stream forms of Serialize and DeSerialize.
+    ESerializerState SerializeToStream(Devices::AFragment* fragment, const WideString& name,
+                                       SerializationContext& ctx);
+    ESerializerState DeSerializeFromStream(SerializationContext& ctx);
 
     SharedPtr<IAsset> mFragments;
     Qs::IStorageBase* mFragmentStorage = nullptr;

@@ -10,6 +10,9 @@ namespace Serialization
 Objects::IBaseInterface* StyleGraphSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
                                                                    SerializationContext& ctx)
 {
+    // On a host stream the fragments were read before (and must all load).
+    if (ctx.mReadStream)
+        return new Graphics::StyleGraph();
     if (!container)
         return nullptr;
     // The graph's XML finds its fragments among the prototypes: those that

@@ -2,6 +2,9 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/Billboard.h"
+#include "core/style/StyleGraph.h"
+#include "platform/devices/Parameter.h"
+#include "platform/devices/ParameterSet.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "serialization/drivers/IDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
@@ -50,14 +53,15 @@ ESerializerState RenderNodeSerializer::Serialize(Objects::IBaseInterface* object
         s = GeneralSerializer::SerializeLink(c, u"ClippingPlane", node->ClippingPlanes(), ctx);
     if (s != eSerializerSuccess)
         return s;
-    // Style graphs are written by their own serializer once it is registered;
-    // until then a node that carries one fails to save, with a message.
-    Objects::ARefCounted* style = node->GetAttachmentRefCountedData(Objects::Intern(u"StyleGraph"));
-    const bool hasStyle = (node->ItemFlags() & 0x2000000) != 0 && style;
-    GeneralSerializer::SetProperty(c.get(), u"StyleGraph", hasStyle, ctx);
-    if (hasStyle)
+    // The style graph's inputs go beside the graph: a shared graph's inputs
+    // are the values this node ran it with.
+    Graphics::StyleGraph* style = node->Style();
+    GeneralSerializer::SetProperty(c.get(), u"StyleGraph", style != nullptr, ctx);
+    if (style)
     {
-        s = GeneralSerializer::SerializeLink(c, u"StyleGraphDef", style, ctx);
+        s = GeneralSerializer::SerializeLink(c, u"StyleGraphInputs", &style->Inputs(), ctx);
+        if (s == eSerializerSuccess)
+            s = GeneralSerializer::SerializeLink(c, u"StyleGraphDef", style, ctx);
         if (s != eSerializerSuccess)
             return s;
     }
@@ -109,8 +113,25 @@ ESerializerState RenderNodeSerializer::DeSerialize(SharedPtr<IContainer>& contai
     GeneralSerializer::GetProperty(c.get(), u"StyleGraph", hasStyle, ctx);
     if (hasStyle)
     {
+        Objects::IBaseInterface* inputs = nullptr;
+        DeserializeLinkContainer(inputs, c, u"StyleGraphInputs", ctx);
         loaded = nullptr;
         DeserializeLinkContainer(loaded, c, u"StyleGraphDef", ctx);
+        auto* set = inputs ? static_cast<Devices::AParameterSet*>(
+                                 inputs->GetInterface(Devices::AParameterSet::InterfaceID()))
+                           : nullptr;
+        auto* graph = loaded ? static_cast<Graphics::StyleGraph*>(
+                                   loaded->GetInterface(Graphics::StyleGraph::InterfaceID()))
+                             : nullptr;
+        // Without both the node keeps no style graph. Stored inputs the
+        // graph lacks, or of another type, are skipped.
+        if (set && graph)
+        {
+            for (Devices::AParameter* p : set->Items())
+                if (Devices::AParameter* input = p ? graph->Inputs()[p->Name()] : nullptr)
+                    input->CopyValue(*p);
+            node->Style(graph);
+        }
     }
     bool hasBillboard = false;
     GeneralSerializer::GetProperty(c.get(), u"Billboard", hasBillboard, ctx);

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "platform/data/Package.h"
+#include "platform/storage/MemoryStorage.h"
 #include "serialization/drivers/DataDriver.h"
+#include "serialization/drivers/QuilletDataDriver.h"
+#include "serialization/helpers/GeneralSerializer.h"
 #include "tests/serialization/SerializationTestSupport.h"
 
 namespace SerializationTests
@@ -19,6 +22,8 @@ class PackageFixture : public PersistenceFixture
 protected:
     void TearDown() override
     {
+        streamLoad = nullptr;
+        host = nullptr;
         load = nullptr;
         package = nullptr;
         PersistenceFixture::TearDown();
@@ -69,6 +74,45 @@ protected:
         return result == eSerializerFailure ? nullptr : ctx.mObject;
     }
 
+    // The host-stream forms: the objects written bare on the stream "world"
+    // of an in-memory host storage, and the first of them read back.
+    bool SaveToStream(std::initializer_list<Objects::IBaseInterface*> objects)
+    {
+        host = std::make_unique<Qs::MemoryStorage>();
+        manager = std::make_unique<PersistentObjectManager>(device.Get());
+        AutoPtr<QuilletDataDriver> save(new QuilletDataDriver(eSerializerSave, host.get(), manager.get(),
+                                                              manager->DrawContext(), nullptr, u"DefaultScene"));
+        bool ok = true;
+        for (Objects::IBaseInterface* object : objects)
+        {
+            Serializer* s = save->GetSerializerCache()->GetSerializer(object->ClassName());
+            ok = ok && s && s->Serialize(object, save->GetSerializationContext()) != eSerializerFailure;
+        }
+        return save->Commit() && ok;
+    }
+    Objects::IBaseInterface* LoadFromStream()
+    {
+        streamLoad = new QuilletDataDriver(eSerializerLoad, host.get(), manager.get(), manager->DrawContext(),
+                                           nullptr, u"DefaultScene");
+        SerializationContext& ctx = streamLoad->GetSerializationContext();
+        ctx.mReadStream = streamLoad->GetReadStream(Objects::Intern(u"world"));
+        WideString className;
+        result = eSerializerFailure;
+        if (GeneralSerializer::ReadInterfaceID(nullptr, className, ctx) == eSerializerSuccess)
+            if (Serializer* s = streamLoad->GetSerializerCache()->GetSerializer(Objects::Intern(className)))
+            {
+                SharedPtr<IContainer> none;
+                result = s->DeSerialize(none, ctx);
+            }
+        return result == eSerializerFailure ? nullptr : ctx.mObject;
+    }
+    // The bytes of the stream "world" after SaveToStream.
+    std::vector<uint8_t>* StreamBytes()
+    {
+        auto* scene = host ? host->Child(u"Vyx")->Child(u"DefaultScene") : nullptr;
+        return scene ? scene->StreamBytes(u"world").get() : nullptr;
+    }
+
     template <class T> static T* As(Objects::IBaseInterface* object)
     {
         return object ? static_cast<T*>(object->GetInterface(T::InterfaceID())) : nullptr;
@@ -77,6 +121,8 @@ protected:
     AutoPtr<DataPackage> package;
     std::unique_ptr<PersistentObjectManager> manager;
     AutoPtr<DataDriver> load;
+    std::unique_ptr<Qs::MemoryStorage> host;
+    AutoPtr<QuilletDataDriver> streamLoad;
     ESerializerState result = eSerializerFailure;
 };
 

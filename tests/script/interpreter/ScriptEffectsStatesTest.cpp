@@ -1,4 +1,8 @@
+#include <functional>
+#include <string>
+
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/ScriptDebugHook.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -190,6 +194,33 @@ TEST_F(ScriptEffectsTest, ShaderMacros)
     macros.PopCurrentFragment();
 }
 
+// The device's states as the commands before a script's last one left them
+// (the fragment gives the device back the states it found when it ends).
+class StatesAtEnd : public Devices::IScriptDebugHook
+{
+public:
+    explicit StatesAtEnd(Devices::AVirtualDevice& device) : mDevice(device), mOld(Install(this)) {}
+    ~StatesAtEnd() override { Install(mOld); }
+    StatesAtEnd(const StatesAtEnd&) = delete;
+    StatesAtEnd& operator=(const StatesAtEnd&) = delete;
+    void StartFragment(Devices::AFragment*, void*) override {}
+    void StartProcedure(Devices::AFragment*, void*) override {}
+    void RunCommand(Devices::AFragment*, void*, int, bool) override
+    {
+        blend = mDevice.BlendState();
+        depth = mDevice.DepthStencilState();
+        raster = mDevice.RasterizerState();
+    }
+    void EndFragment(Devices::AFragment*, void*) override {}
+    Devices::ABlendState blend;
+    Devices::ADepthStencilState depth;
+    Devices::ARasterizerState raster;
+
+private:
+    Devices::AVirtualDevice& mDevice;
+    Devices::IScriptDebugHook* mOld;
+};
+
 using ScriptStatesTest = ScriptTest;
 
 TEST_F(ScriptStatesTest, NamedStatesAreSetAtOnce)
@@ -198,8 +229,9 @@ TEST_F(ScriptStatesTest, NamedStatesAreSetAtOnce)
     f->AddCommand(u"SetState", u"ignored", u"BlendOver");
     f->AddCommand(u"SetState", u"ignored", u"NoSuchState");
     Reports reports;
+    StatesAtEnd states(*device);
     ASSERT_TRUE(interpreter->RenderFragment(f));
-    EXPECT_TRUE(device->BlendState().targets[0].enable);
+    EXPECT_TRUE(states.blend.targets[0].enable);
     EXPECT_NE(f->Locals()[U(u"BlendOver")], nullptr) << "the state is kept in a variable of its name";
     EXPECT_EQ(f->Locals()[U(u"NoSuchState")], nullptr);
 }
@@ -217,14 +249,16 @@ TEST_F(ScriptStatesTest, AStateSetterBlockIsRecordedOnceAndCommittedAgain)
                   u"Pass");
     f->AddCommand(u"SetStateCommand", u"SetStateParameter", u"states", u"StencilEnable", u"true");
     f->AddCommand(u"SetStateCommand", u"CommitNewState", u"states");
+    f->AddCommand(u"Nop");
     Reports reports;
+    StatesAtEnd states(*device);
     ASSERT_TRUE(interpreter->RenderFragment(f)) << Utf8(interpreter->LastError().Message());
     EXPECT_TRUE(reports.Has("bad unsigned char"));
-    const Devices::ABlendState& blend = device->BlendState();
+    const Devices::ABlendState& blend = states.blend;
     EXPECT_TRUE(blend.targets[0].enable) << "a blend setting without an index is for target 0";
     EXPECT_EQ(blend.targets[0].source, Devices::eBlendSrcAlpha);
-    EXPECT_EQ(device->DepthStencilState().readMask, 0xFFu) << "the bad mask left the mask";
-    EXPECT_EQ(device->DepthStencilState().front.pass, Devices::eStencilZero);
+    EXPECT_EQ(states.depth.readMask, 0xFFu) << "the bad mask left the mask";
+    EXPECT_EQ(states.depth.front.pass, Devices::eStencilZero);
     EXPECT_EQ(f->Locals()[U(u"StateChange_Stencil_FrontFace")], nullptr) << "the commit takes the record";
 
     // The second run finds the setter valid: the settings are not recorded again.
@@ -232,7 +266,7 @@ TEST_F(ScriptStatesTest, AStateSetterBlockIsRecordedOnceAndCommittedAgain)
     f->InsertCommand(1, u"SetStateCommand", u"SetStateParameter", u"states", u"SourceBlend", u"One");
     device->ClearLog();
     ASSERT_TRUE(interpreter->RenderFragment(f));
-    EXPECT_EQ(device->BlendState().targets[0].source, Devices::eBlendSrcAlpha)
+    EXPECT_EQ(states.blend.targets[0].source, Devices::eBlendSrcAlpha)
         << "the Declare committed the recorded states; the block changed nothing";
     EXPECT_FALSE(interpreter->StateSetterCommitted()) << "CommitNewState cleared the skip";
 
@@ -240,5 +274,65 @@ TEST_F(ScriptStatesTest, AStateSetterBlockIsRecordedOnceAndCommittedAgain)
     g->AddCommand(u"SetStateCommand", u"CommitNewState", u"nothing");
     EXPECT_FALSE(interpreter->RenderFragment(g));
     EXPECT_EQ(Utf8(interpreter->LastError().Message()), "Invalid parameter.");
+}
+// A script that leaves the device without depth test, culling and blending
+// as it wants them for its quads, by named states or by a committed state
+// setter, gives the device back its states when it ends, also when it fails:
+// the passes drawn after it keep theirs.
+TEST_F(ScriptStatesTest, TheDeviceGetsBackTheStatesARunFound)
+{
+    Devices::ARasterizerState raster;
+    raster.cullMode = Devices::eCullBack;
+    device->SetRasterizerState(raster);
+    const Devices::ABlendState blend = device->BlendState();
+    const Devices::ADepthStencilState depth = device->DepthStencilState();
+    ASSERT_TRUE(depth.depthEnable);
+    struct Case
+    {
+        const char* what;
+        std::function<void(ScriptFragment&)> commands;
+        bool runs;
+    } cases[] = {
+        {"named states",
+         [](ScriptFragment& f)
+         {
+             f.AddCommand(u"SetState", u"s", u"FillNoZNoBlendNoCull");
+             f.AddCommand(u"Nop");
+         },
+         true},
+        {"a committed setter",
+         [](ScriptFragment& f)
+         {
+             f.AddCommand(u"Declare", u"states", u"stateSetter");
+             f.AddCommand(u"SetStateCommand", u"SetStateParameter", u"states", u"DepthEnable", u"false");
+             f.AddCommand(u"SetStateCommand", u"SetStateParameter", u"states", u"SetBlendEnable", u"true");
+             f.AddCommand(u"SetStateCommand", u"CommitNewState", u"states");
+             f.AddCommand(u"Nop");
+         },
+         true},
+        {"a failing run",
+         [](ScriptFragment& f)
+         {
+             f.AddCommand(u"SetState", u"s", u"ZOff");
+             f.AddCommand(u"AcquireTarget", u"@bad");
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        for (bool alone : {true, false})
+        {
+            // Run alone, or as a fragment graph's Interpret runs each of its
+            // fragments.
+            SCOPED_TRACE(std::string(c.what) + (alone ? " alone" : " in a graph"));
+            ScriptFragment* f = Script((u"Leaves" + std::u16string(1, char16_t(u'A' + n++))).c_str());
+            c.commands(*f);
+            StatesAtEnd states(*device);
+            EXPECT_EQ(alone ? interpreter->RenderFragment(f) : f->Run(interpreter), c.runs);
+            EXPECT_FALSE(states.depth.depthEnable) << "the script ran without depth test";
+            EXPECT_TRUE(device->DepthStencilState() == depth);
+            EXPECT_TRUE(device->RasterizerState() == raster);
+            EXPECT_TRUE(device->BlendState() == blend);
+        }
 }
 } // namespace ScriptTests

@@ -127,6 +127,43 @@ TEST_F(FragmentGraphPackages, AGraphLoadsItsFragmentsBeforeItself)
     AutoPtr<Devices::AFragment> hold(registered);
 }
 
+// On a host stream the graph's fragments travel inside the graph's record;
+// a stream cut anywhere in it is refused with an error and registers nothing.
+TEST_F(FragmentGraphPackages, OnAHostStreamTheGraphCarriesItsFragments)
+{
+    const std::string text = XmlOf(*graph);
+    const std::string blurText = XmlOf(*blur);
+    ASSERT_TRUE(SaveToStream({graph.Get()}));
+    Forget();
+    auto* loaded = As<FragmentGraph>(LoadFromStream());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(result, eSerializerSuccess);
+    for (Objects::UString* n : names)
+        EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(n)) << OS::Utf16ToUtf8(n->Text());
+    ASSERT_EQ(loaded->FragmentCount(), 2);
+    EXPECT_FLOAT_EQ(loaded->Fragment(0)->Input(0)->AsFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(loaded->Fragment(1)->Input(0)->AsFloat(), 2.0f);
+    EXPECT_EQ(XmlOf(*loaded), text);
+    std::unique_ptr<Objects::IClone> made(Objects::ObjModel::Factory()->Create(names[0]));
+    AutoPtr<Devices::AFragment> registered(dynamic_cast<Devices::AFragment*>(made.release()));
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(XmlOf(*registered), blurText);
+
+    std::vector<uint8_t>* bytes = StreamBytes();
+    ASSERT_NE(bytes, nullptr);
+    const std::vector<uint8_t> whole = *bytes;
+    for (size_t length = 0; length < whole.size(); length += 1 + whole.size() / 61)
+    {
+        SCOPED_TRACE(length);
+        Forget();
+        bytes->assign(whole.begin(), whole.begin() + long(length));
+        ErrorCapture errors;
+        EXPECT_EQ(LoadFromStream(), nullptr);
+        EXPECT_FALSE(errors.messages.empty());
+        EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(names[2]));
+    }
+}
+
 TEST_F(FragmentGraphPackages, AGraphInsideAGraphLoadsBeforeTheOuterOne)
 {
     // The chain graph is registered and used, copied, as the first fragment

@@ -155,6 +155,17 @@ TEST_F(FragmentPackages, AFragmentTravelsWithItsEffectHeadersAndImage)
             << entry.path();
 }
 
+// A host stream has no place for files: a fragment with an effect file is
+// refused with an error, and the save fails.
+TEST_F(FragmentPackages, AFragmentWithFilesIsRefusedOnAHostStream)
+{
+    ErrorCapture errors;
+    EXPECT_FALSE(SaveToStream({fragment.Get()}));
+    EXPECT_TRUE(errors.Mentions(u"host stream")) << errors.Text();
+    ASSERT_NE(StreamBytes(), nullptr);
+    EXPECT_TRUE(StreamBytes()->empty());
+}
+
 TEST_F(FragmentPackages, ACompiledEffectIsScannedInItsDecipheredText)
 {
     using namespace CompiledEffectFiles;
