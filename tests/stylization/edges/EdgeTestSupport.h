@@ -2,7 +2,18 @@
 
 #include <vector>
 
+#include "core/nodes/GeometryNode.h"
+#include "core/states/TraversalState.h"
+#include "core/style/StyleFragment.h"
+#include "core/style/StyleGraph.h"
+#include "pipeline/agents/SwapAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/fragments/FragmentGraph.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
@@ -74,4 +85,79 @@ inline Objects::AutoPtr<Devices::AVertexBuffer> NormalVertices(const Shape& s, c
     return Objects::AutoPtr<Devices::AVertexBuffer>(new Devices::AVertexBuffer(
         Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal), int(s.xyz.size() / 3), data.data()));
 }
+
+inline Devices::OutParameter* CacheOut(StyleFragment& f)
+{
+    return static_cast<Devices::OutParameter*>(
+        f.Output(StyleFragment::OutputCacheID())->GetInterface(Devices::OutParameter::InterfaceID()));
+}
+
+inline void Connect(StyleFragment& from, StyleFragment& to)
+{
+    Devices::FragmentGraph::Connect(
+        CacheOut(from),
+        static_cast<Devices::InParameter*>(
+            to.Input(StyleFragment::InputCacheID())->GetInterface(Devices::InParameter::InterfaceID())));
+}
+
+// A node of one mesh item whose style graph a swap agent runs.
+struct NodeRig
+{
+    EdgeView view{vec3<float>(0.3f, 0.4f, 6)};
+    Objects::AutoPtr<Devices::EffectInstance> effect{new Devices::EffectInstance(nullptr)};
+    Objects::AutoPtr<GeometryNode> node;
+    Objects::AutoPtr<StyleGraph> graph{new StyleGraph()};
+    SwapAgent* agent = new SwapAgent();
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    std::vector<Objects::AutoPtr<Devices::IRenderItem>> extra;
+
+    explicit NodeRig(Objects::AutoPtr<Devices::SimpleMesh> mesh)
+    {
+        Devices::Sys::Initialize();
+        node = Objects::MakeShared<GeometryNode>().Detach();
+        node->ReleaseRef();
+        node->RenderItem(new Devices::RenderItem(effect.Get(), mesh.Get()));
+        state->SpatialNode(node.Get());
+    }
+    // The graph ends in `last` (the fragments connected before it come with it).
+    void Graph(StyleFragment& last)
+    {
+        graph->AddGraph(CacheOut(last), false);
+        EXPECT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
+        node->Style(graph.Get());
+    }
+    ~NodeRig()
+    {
+        state->Delete();
+        agent->Delete();
+        node = nullptr;
+        graph = nullptr;
+        Devices::Sys::Shutdown();
+    }
+    void Visit()
+    {
+        state->RenderItems().Clear();
+        for (auto& item : extra)
+            state->RenderItems().Add(item.Get());
+        agent->BeginPass(*view.dc, nullptr, false);
+        agent->Visit(*view.dc, state, nullptr);
+        agent->EndPass(*view.dc, nullptr);
+    }
+    int Drawn() const { return state->RenderItems().Count(); }
+    Devices::RenderItem* Item(int i) const
+    {
+        Devices::IRenderItem* item = state->RenderItems()[i];
+        return item ? static_cast<Devices::RenderItem*>(item->GetInterface(Devices::RenderItem::InterfaceID()))
+                    : nullptr;
+    }
+    Devices::SimpleMesh* Lines(int i) const
+    {
+        Devices::RenderItem* item = Item(i);
+        return item && item->RenderGeometry() ? static_cast<Devices::SimpleMesh*>(item->RenderGeometry()->GetInterface(
+                                                    Devices::SimpleMesh::InterfaceID()))
+                                              : nullptr;
+    }
+};
+
 } // namespace Vyx::Graphics::Testing

@@ -27,69 +27,17 @@ namespace
 {
 using Objects::Intern;
 
-Devices::OutParameter* CacheOut(StyleFragment& f)
+// A node of one mesh item run through a one-fragment get-edge graph.
+struct EdgeRig : Testing::NodeRig
 {
-    return static_cast<Devices::OutParameter*>(
-        f.Output(StyleFragment::OutputCacheID())->GetInterface(Devices::OutParameter::InterfaceID()));
-}
-
-// A node of one mesh item run through a one-fragment graph by a swap agent.
-struct EdgeRig
-{
-    Testing::EdgeView view{vec3<float>(0.3f, 0.4f, 6)};
-    Objects::AutoPtr<Devices::EffectInstance> effect{new Devices::EffectInstance(nullptr)};
-    Objects::AutoPtr<GeometryNode> node;
-    Objects::AutoPtr<StyleGraph> graph{new StyleGraph()};
     GetEdgeFragment* fragment = nullptr;
-    SwapAgent* agent = new SwapAgent();
-    TraversalState* state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    std::vector<Objects::AutoPtr<Devices::IRenderItem>> extra;
 
-    explicit EdgeRig(Objects::AutoPtr<Devices::SimpleMesh> mesh)
+    explicit EdgeRig(Objects::AutoPtr<Devices::SimpleMesh> mesh) : NodeRig(mesh)
     {
-        Devices::Sys::Initialize();
         fragment = new GetEdgeFragment();
-        node = Objects::MakeShared<GeometryNode>().Detach();
-        node->ReleaseRef();
-        node->RenderItem(new Devices::RenderItem(effect.Get(), mesh.Get()));
-        state->SpatialNode(node.Get());
-        graph->AddGraph(CacheOut(*fragment), false);
-        EXPECT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
-        node->Style(graph.Get());
-    }
-    ~EdgeRig()
-    {
-        state->Delete();
-        agent->Delete();
-        node = nullptr;
-        graph = nullptr;
-        Devices::Sys::Shutdown();
+        Graph(*fragment);
     }
     void Set(GetEdgeFragment::EParameter p, bool value) { fragment->Parameter(p)->AsBool(value); }
-    void Visit()
-    {
-        state->RenderItems().Clear();
-        for (auto& item : extra)
-            state->RenderItems().Add(item.Get());
-        agent->BeginPass(*view.dc, nullptr, false);
-        agent->Visit(*view.dc, state, nullptr);
-        agent->EndPass(*view.dc, nullptr);
-    }
-    int Drawn() const { return state->RenderItems().Count(); }
-    Devices::RenderItem* Item(int i) const
-    {
-        Devices::IRenderItem* item = state->RenderItems()[i];
-        return item ? static_cast<Devices::RenderItem*>(item->GetInterface(Devices::RenderItem::InterfaceID()))
-                    : nullptr;
-    }
-    Devices::SimpleMesh* Lines(int i) const
-    {
-        Devices::RenderItem* item = Item(i);
-        return item && item->RenderGeometry() ? static_cast<Devices::SimpleMesh*>(item->RenderGeometry()->GetInterface(
-                                                    Devices::SimpleMesh::InterfaceID()))
-                                              : nullptr;
-    }
     LineConnectivityContainer* Connectivities() const
     {
         return static_cast<LineConnectivityContainer*>(
