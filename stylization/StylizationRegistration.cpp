@@ -1,6 +1,7 @@
 #include "stylization/StylizationRegistration.h"
 
 #include "stylization/agents/FacesOnlyAgent.h"
+#include "stylization/agents/LineIDAgent.h"
 #include "stylization/agents/LinesOnlyAgent.h"
 #include "stylization/agents/StyleIDFilterAgent.h"
 #include "stylization/graphs/StyleRegistration.h"
@@ -15,6 +16,7 @@ const PrototypeEntry kPrototypes[] = {
     {u"StyleIDFilterAgent", &MakePrototype<StyleIDFilterAgent>},
     {u"LinesOnlyAgent", &MakePrototype<LinesOnlyAgent>},
     {u"FacesOnlyAgent", &MakePrototype<FacesOnlyAgent>},
+    {u"LineIDAgent", &MakePrototype<LineIDAgent>},
     {nullptr, nullptr},
 };
 } // namespace

@@ -6,8 +6,9 @@ namespace Vyx
 {
 namespace Graphics
 {
-// The stylization classes created by name: the style-id, lines-only and
-// faces-only agents; start-up then registers the style-fragment prototypes.
+// The stylization classes created by name: the style-id, lines-only,
+// faces-only and line-id agents; start-up then registers the style-fragment
+// prototypes.
 const SubsystemRegistration& StylizationRegistration();
 } // namespace Graphics
 } // namespace Vyx

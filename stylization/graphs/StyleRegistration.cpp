@@ -14,6 +14,9 @@
 #include "platform/objects/strings/KString.h"
 #include "platform/objects/strings/UString.h"
 #include "stylization/clipping/ClippingGeometryFragment.h"
+#include "stylization/edges/GetEdgeFragment.h"
+#include "stylization/edges/SilhouetteDataFragment.h"
+#include "stylization/edges/SilhouetteFilterFragment.h"
 #include "stylization/fragments/ModelToScreenLineFragment.h"
 #include "stylization/fragments/ScreenToModelLineFragment.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
@@ -41,6 +44,9 @@ const PrototypeRow kPrototypes[] = {
     {u"ToStylizationDataTypeFragment", &Make<ToStylizationDataTypeFragment>, false},
     {u"ModelToScreenLineFragment", &Make<ModelToScreenLineFragment>, true},
     {u"ScreenToModelLineFragment", &Make<ScreenToModelLineFragment>, true},
+    {u"GetEdgeFragment", &Make<GetEdgeFragment>, true},
+    {u"SilhouetteFilterFragment", &Make<SilhouetteFilterFragment>, true},
+    {u"SilhouetteDataFragment", &Make<SilhouetteDataFragment>, true},
     {u"Vyx.Graphics.ClippingGeometryFragment", &Make<ClippingGeometryFragment<float>>, true},
     {u"Vyx.Graphics.ClippingGeometryFragmentDouble", &Make<ClippingGeometryFragment<double>>, true},
 };

@@ -53,7 +53,8 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
                                     u"RealizeBoxAgent",   u"RenderList",
                                     u"SwapAgent",         u"ShadowCastingFilterAgent",
                                     u"TextureAgent",      u"TextAgent",
-                                    u"TransparencyAgent", u"TraversalStateList"};
+                                    u"TransparencyAgent", u"TraversalStateList",
+                                    u"LineIDAgent"};
     for (const char16_t* text : registered)
         EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
     Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"DrawAgent"));

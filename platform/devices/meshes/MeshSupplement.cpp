@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
@@ -160,4 +162,55 @@ bool MeshSupplement::TriangulatePolygon(AVertexBuffer* vertices, int n, const ui
     return true;
 }
 
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+AVertexBuffer* MeshSupplement::AddField(AVertexBuffer* buffer, int usage, int type, bool, bool)
+{
+    AVertexFormat* format = buffer ? buffer->VertexFormat() : nullptr;
+    if (!format || format->Contains(usage))
+        return nullptr;
+    const VertexField field(type, usage, -1, 0, 0);
+    if (field.SizeInWords() <= 0)
+        return nullptr;
+    Vyx::Objects::AutoPtr<AVertexFormat> extended(format->Clone());
+    if (!extended)
+        return nullptr;
+    extended->AddField(field);
+    AVertexFormat* canonical = FormatCache::Acquire(*extended);
+    if (!canonical)
+        return nullptr;
+    const int count = buffer->VertexCount();
+    auto* result = new (std::nothrow) AVertexBuffer(canonical, count, nullptr, buffer->Usage(), buffer->Access(),
+                                                    buffer->State(), buffer->VirtualDevice());
+    if (!result)
+        return nullptr;
+    if (!result->IsValid() || result->StreamCount() != buffer->StreamCount())
+    {
+        delete result;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(buffer->Lock());
+    for (int s = 0; s < buffer->StreamCount(); ++s)
+    {
+        const size_t from = size_t(buffer->Stride(s)) * 4, to = size_t(result->Stride(s)) * 4;
+        const uint8_t* src = buffer->StreamData(s);
+        auto* dst = static_cast<uint8_t*>(result->Map(s, eMapWrite));
+        if (!dst || !src)
+        {
+            if (dst)
+                result->UnMap(s);
+            delete result;
+            return nullptr;
+        }
+        for (int v = 0; v < count; ++v)
+        {
+            std::memcpy(dst + size_t(v) * to, src + size_t(v) * from, from);
+            std::memset(dst + size_t(v) * to + from, 0, to - from);
+        }
+        result->UnMap(s);
+    }
+    return result;
+}
 } // namespace Vyx::Devices

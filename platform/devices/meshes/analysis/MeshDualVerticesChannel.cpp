@@ -1,0 +1,220 @@
+#include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include <tbb/parallel_sort.h>
+
+#include "platform/devices/meshes/analysis/MeshData.h"
+#include "platform/devices/meshes/analysis/MeshEdgeMatchChannel.h"
+
+namespace Vyx::Devices
+{
+namespace
+{
+constexpr int kClusterSize = 32;
+
+// Spreads the low 10 bits of x to every third bit.
+inline uint32_t Spread(uint32_t x)
+{
+    x &= 0x3ff;
+    x = (x | (x << 16)) & 0x030000ff;
+    x = (x | (x << 8)) & 0x0300f00f;
+    x = (x | (x << 4)) & 0x030c30c3;
+    x = (x | (x << 2)) & 0x09249249;
+    return x;
+}
+
+inline double Dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+} // namespace
+
+bool MeshDualVerticesChannel::Build(const MeshData& mesh)
+{
+    const MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
+    if (!match)
+        return false;
+    const int faces = mesh.TriangleCount();
+    try
+    {
+        mPlanes.assign(size_t(faces) * 4, 0.0);
+        mEdges.clear();
+        mClusters.clear();
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        mOffsetScale = 0;
+        for (int f = 0; f < faces; ++f)
+        {
+            if (!mesh.IsValidFace(f))
+                continue;
+            const float *p0 = mesh.Position(mesh.Corner(3 * f)), *p1 = mesh.Position(mesh.Corner(3 * f + 1)),
+                        *p2 = mesh.Position(mesh.Corner(3 * f + 2));
+            const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+            const double w[3] = {double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]};
+            double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double length = std::sqrt(Dot(n, n));
+            double* plane = &mPlanes[size_t(f) * 4];
+            for (int k = 0; k < 3; ++k)
+            {
+                plane[k] = n[k] / length;
+                lo[k] = std::min(lo[k], double(p0[k]));
+                hi[k] = std::max(hi[k], double(p0[k]));
+            }
+            const double p[3] = {p0[0], p0[1], p0[2]};
+            plane[3] = Dot(plane, p);
+            mOffsetScale = std::max(mOffsetScale, std::fabs(plane[3]) + std::sqrt(Dot(p, p)));
+            for (int k = 0; k < 3; ++k)
+            {
+                const int c = 3 * f + k, t = match->Twin(c);
+                if (t >= 0 && t < c)
+                    mEdges.push_back(DualEdge{int(mesh.Corner(c)), int(mesh.Corner(3 * f + (k + 1) % 3)), f, t / 3});
+            }
+        }
+        if (mEdges.empty())
+            return true;
+        // Order the edges along a Morton curve of their midpoints.
+        std::vector<uint64_t> keys(mEdges.size());
+        double scale[3];
+        for (int k = 0; k < 3; ++k)
+            scale[k] = hi[k] > lo[k] ? 1023.0 / (hi[k] - lo[k]) : 0.0;
+        for (size_t i = 0; i < mEdges.size(); ++i)
+        {
+            const float *a = mesh.Position(uint32_t(mEdges[i].v0)), *b = mesh.Position(uint32_t(mEdges[i].v1));
+            uint32_t q[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const double m = (double(a[k]) + b[k]) * 0.5;
+                q[k] = uint32_t(std::clamp((m - lo[k]) * scale[k], 0.0, 1023.0));
+            }
+            keys[i] = uint64_t(Spread(q[0]) | Spread(q[1]) << 1 | Spread(q[2]) << 2) << 32 | i;
+        }
+        tbb::parallel_sort(keys.begin(), keys.end());
+        std::vector<DualEdge> sorted(mEdges.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            sorted[i] = mEdges[size_t(keys[i] & 0xffffffffu)];
+        mEdges.swap(sorted);
+
+        // Bound every cluster's faces.
+        const int edges = int(mEdges.size());
+        mClusters.reserve(size_t(edges / kClusterSize + 1));
+        for (int first = 0; first < edges; first += kClusterSize)
+        {
+            Cluster cl{};
+            cl.first = first;
+            cl.count = std::min(kClusterSize, edges - first);
+            double bl[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bh[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+            double axis[3] = {0, 0, 0};
+            for (int i = first; i < first + cl.count; ++i)
+                for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
+                {
+                    const double* n = &mPlanes[size_t(face) * 4];
+                    const float* p = mesh.Position(mesh.Corner(3 * face));
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        axis[k] += n[k];
+                        bl[k] = std::min(bl[k], double(p[k]));
+                        bh[k] = std::max(bh[k], double(p[k]));
+                    }
+                }
+            const double length = std::sqrt(Dot(axis, axis));
+            for (int k = 0; k < 3; ++k)
+            {
+                cl.centre[k] = (bl[k] + bh[k]) * 0.5;
+                cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
+            }
+            cl.delta = 0;
+            cl.offsetMin = HUGE_VAL;
+            cl.offsetMax = -HUGE_VAL;
+            for (int i = first; i < first + cl.count; ++i)
+                for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
+                {
+                    const double* n = &mPlanes[size_t(face) * 4];
+                    const double dn[3] = {n[0] - cl.axis[0], n[1] - cl.axis[1], n[2] - cl.axis[2]};
+                    cl.delta = std::max(cl.delta, std::sqrt(Dot(dn, dn)));
+                    const double offset = n[3] - Dot(n, cl.centre);
+                    cl.offsetMin = std::min(cl.offsetMin, offset);
+                    cl.offsetMax = std::max(cl.offsetMax, offset);
+                }
+            mClusters.push_back(cl);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        mPlanes.clear();
+        mEdges.clear();
+        mClusters.clear();
+        return false;
+    }
+    return true;
+}
+
+template <class Facing>
+void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list,
+                                      const MeshData& mesh) const
+{
+    for (const Cluster& cl : mClusters)
+    {
+        if (!facing.MayCross(cl))
+            continue;
+        for (int i = cl.first; i < cl.first + cl.count; ++i)
+        {
+            const DualEdge& e = mEdges[size_t(i)];
+            if (facing(&mPlanes[size_t(e.f) * 4]) == facing(&mPlanes[size_t(e.g) * 4]))
+                continue;
+            const float *a = mesh.Position(uint32_t(e.v0)), *b = mesh.Position(uint32_t(e.v1));
+            list.push_back(vec3<float>(a[0], a[1], a[2]));
+            list.push_back(vec3<float>(b[0], b[1], b[2]));
+        }
+    }
+}
+
+bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::vector<vec3<float>>& list,
+                                                 MeshData& mesh)
+{
+    const MeshDualVerticesChannel* self = mesh.DualVerticesChannel();
+    if (!self || !std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z))
+        return false;
+    struct Facing
+    {
+        double e[3];
+        double margin;
+        bool operator()(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
+        // n . e - d over the cluster's faces lies within
+        // a . E -+ delta |E| - [offsetMax, offsetMin], E = e - centre.
+        bool MayCross(const Cluster& cl) const
+        {
+            const double E[3] = {e[0] - cl.centre[0], e[1] - cl.centre[1], e[2] - cl.centre[2]};
+            const double along = Dot(cl.axis, E), spread = cl.delta * std::sqrt(Dot(E, E));
+            return !(along - spread - cl.offsetMax > margin || along + spread - cl.offsetMin < -margin);
+        }
+    } facing{{eye.x, eye.y, eye.z}, 0};
+    facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
+    self->Collect(facing, list, mesh);
+    return true;
+}
+
+bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, std::vector<vec3<float>>& list,
+                                                 MeshData& mesh)
+{
+    const MeshDualVerticesChannel* self = mesh.DualVerticesChannel();
+    if (!self || !std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
+        return false;
+    struct Facing
+    {
+        double d[3];
+        double margin;
+        bool operator()(const double* plane) const { return Dot(plane, d) < 0.0; }
+        bool MayCross(const Cluster& cl) const
+        {
+            const double along = Dot(cl.axis, d), spread = cl.delta * std::sqrt(Dot(d, d));
+            return !(along - spread > margin || along + spread < -margin);
+        }
+    } facing{{direction.x, direction.y, direction.z}, 0};
+    facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);
+    self->Collect(facing, list, mesh);
+    return true;
+}
+} // namespace Vyx::Devices

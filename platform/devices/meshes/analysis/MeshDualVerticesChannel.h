@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Devices
+{
+class MeshData;
+
+// Silhouette extraction. Every valid triangle f has its dual vertex: its unit
+// plane (n_f, d_f) with d_f = n_f . p_f (p_f its first corner). Seen from an
+// eye point e the triangle faces the viewer when n_f . e - d_f > 0; under a
+// parallel view of direction D when n_f . D < 0. The silhouette is exactly
+// the set of interior edges between a triangle that faces the viewer and one
+// that does not.
+//
+// The interior edges are kept in clusters of neighbouring edges (sorted along
+// a space-filling curve of their midpoints). Each cluster bounds its faces'
+// normals by a cone (axis a, |n - a| <= delta) and their planes' offsets
+// relative to the cluster's centre, which bounds n . e - d over all its faces;
+// a cluster whose bound has one sign holds no silhouette edge and is skipped
+// without looking at its edges.
+class VYX_DEVICES_API MeshDualVerticesChannel
+{
+public:
+    // Needs the mesh's edge-match channel.
+    bool Build(const MeshData& mesh);
+    int EdgeCount() const { return static_cast<int>(mEdges.size()); }
+
+    // Append the silhouette as a line list: two model-space positions per edge.
+    static bool GetPerspSilhouette(const vec3<float>& eye, std::vector<vec3<float>>& list, MeshData& mesh);
+    static bool GetOrthoSilhouette(const vec3<float>& direction, std::vector<vec3<float>>& list, MeshData& mesh);
+
+private:
+    struct DualEdge
+    {
+        int v0, v1; // vertex-buffer vertices, in the direction of the creating corner
+        int f, g;   // the two triangles
+    };
+    struct Cluster
+    {
+        int first, count;
+        double centre[3];
+        double axis[3];
+        double delta;
+        double offsetMin, offsetMax; // of n . (p - centre) over the faces
+    };
+    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list,
+                                         const MeshData& mesh) const;
+
+    std::vector<DualEdge> mEdges;
+    std::vector<Cluster> mClusters;
+    std::vector<double> mPlanes; // four per triangle: n (unit), d
+    double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
+};
+} // namespace Vyx::Devices

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/style/StyleFragment.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/ClassIdentity.h"
+
+namespace Vyx::Devices
+{
+class MeshDataContainer;
+class RenderItem;
+class SimpleMesh;
+} // namespace Vyx::Devices
+
+namespace Vyx::Graphics
+{
+// Replaces every triangle mesh by a line item of its exact silhouette seen
+// from the current view (the edges between a triangle facing the viewer and
+// one facing away), found by the device layer's mesh analysis; the analyses
+// come from the node's "MeshDataContainer" when some part of the system
+// attached one. Other items pass through, or are dropped under
+// "silhouetteOnly". A triangle mesh without indices or without a
+// silhouette ends the run.
+class VYX_GRAPHICS_API SilhouetteFilterFragment : public StyleFragment
+{
+public:
+    SilhouetteFilterFragment();
+    SilhouetteFilterFragment(const SilhouetteFilterFragment& other) = default;
+
+    VYX_CLASS_IDENTITY(SilhouetteFilterFragment, u"SilhouetteFilterFragment", StyleFragment)
+    VYX_CLONE_COPY(SilhouetteFilterFragment)
+
+    bool IsViewDependent() override { return true; }
+
+    // "silhouetteOnly", the input after "inputCacheID".
+    Devices::AParameter* SilhouetteOnly() const;
+
+protected:
+    bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
+
+private:
+    Objects::AutoPtr<Devices::RenderItem> SilhouetteItem(StyleGraphContext& context, Devices::RenderItem& item,
+                                         Devices::SimpleMesh& mesh, Devices::MeshDataContainer& container);
+};
+} // namespace Vyx::Graphics

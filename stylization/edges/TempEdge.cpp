@@ -1,0 +1,791 @@
+#include "stylization/edges/TempEdge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <new>
+
+#include <tbb/task_group.h>
+
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/meshes/analysis/FaceWrapper.h"
+#include "platform/devices/meshes/analysis/MeshData.h"
+#include "platform/devices/meshes/analysis/MeshEdgeMatchChannel.h"
+#include "stylization/lines/LineConnectivity.h"
+
+namespace Vyx::Graphics
+{
+namespace
+{
+constexpr uint32_t kNoColorStream = 0x01000000u;
+constexpr float kDegrees = 0.017453292f;
+
+inline float Clamp1(float v)
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+inline float Dot(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The clip-space point p (w = 1) times m.
+inline void ToClip(const Objects::ADevMatrix& m, const float* p, float* out)
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = p[0] * m(0, c) + p[1] * m(1, c) + p[2] * m(2, c) + m(3, c);
+}
+} // namespace
+
+// The two halves of Initialize; they write disjoint members.
+struct ConstructEdgesTask
+{
+    TempEdge& edges;
+    const Devices::MeshData& mesh;
+    void operator()() const { edges.ConstructEdges(mesh); }
+};
+
+struct ConstructBondVtxMapTask
+{
+    TempEdge& edges;
+    const Devices::MeshData& mesh;
+    void operator()() const { edges.ConstructBondVtxMap(mesh); }
+};
+
+TempEdge::TempEdge() = default;
+TempEdge::TempEdge(const TempEdge& other) = default;
+TempEdge& TempEdge::operator=(const TempEdge& other) = default;
+TempEdge::~TempEdge() = default;
+
+bool TempEdge::IsPerspective(const Devices::ADrawContext& context)
+{
+    const Objects::ADevMatrix& p = context.Projection();
+    return p.M14() != 0.0f || p.M24() != 0.0f || p.M34() != 0.0f;
+}
+
+bool TempEdge::Describes(const Devices::AVertexBuffer* vertices, const Devices::AIndexBuffer* indices) const
+{
+    return vertices && mVertices.Get() == vertices && mIndices.Get() == indices &&
+           vertices->Revision() == mVertexRevision && (!indices || indices->Revision() == mIndexRevision);
+}
+
+bool TempEdge::MapPositions()
+{
+    mPositions = nullptr;
+    if (!mVertices || mPositionStream < 0)
+        return false;
+    const uint8_t* data = mVertices->StreamData(mPositionStream);
+    if (!data)
+        return false;
+    mPositions = reinterpret_cast<const float*>(data);
+    return true;
+}
+
+void TempEdge::UnmapPositions()
+{
+    mPositions = nullptr;
+}
+
+bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffer* indices,
+                          Objects::EPrimitiveType type)
+{
+    mVertices = vertices;
+    mIndices = indices;
+    mVertexRevision = vertices ? vertices->Revision() : 0;
+    mIndexRevision = indices ? indices->Revision() : 0;
+    mEdges.clear();
+    mFaceNormals.clear();
+    mBond.clear();
+    mAdjacency.Clear();
+    mFeatureCache = FeatureCache();
+    mContourCache = ContourCache();
+    mPositionStream = -1;
+    mHasColors = false;
+    mVertexCount = vertices ? vertices->VertexCount() : 0;
+    Devices::AVertexFormat* format = vertices ? vertices->VertexFormat() : nullptr;
+    mHasNormals = format && format->Contains(Devices::eUsageNormal);
+    try
+    {
+        mEdges.reserve(1);
+        mEdges.push_back(Edge());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return true;
+    }
+
+    Objects::AutoPtr<Devices::MeshData> mesh(new (std::nothrow) Devices::MeshData);
+    if (!mesh || !mesh->Initialize(indices, vertices, type) || !mesh->InitializeVertexBindings(0.0) ||
+        !mesh->BuildVertexFaceChannel() || !mesh->BuildEdgeMatchChannel())
+        return true;
+    try
+    {
+        mEdges.reserve(size_t(mesh->TriangleCount()) * 3 + 1);
+        mFaceNormals.assign(size_t(mesh->TriangleCount()), vec3<float>(0, 0, 0));
+    }
+    catch (const std::bad_alloc&)
+    {
+        mFaceNormals.clear();
+        return true;
+    }
+    Devices::FaceWrapper wrapper(mesh->IndexBuffer(), 1 + 2, Objects::EPRIMITIVE_TRIANGLELIST);
+    mFaceWrapper = &wrapper;
+
+    // The streams, read in place.
+    auto field = [&](int usage, const float*& data, int& stride, int& offset)
+    {
+        const int i = format->IndexOf(usage);
+        if (i < 0)
+            return -1;
+        const Devices::VertexField& f = format->Field(i);
+        data = reinterpret_cast<const float*>(vertices->StreamData(f.stream));
+        stride = vertices->Stride(f.stream);
+        offset = f.offset;
+        return data ? f.stream : -1;
+    };
+    const float* positions = nullptr;
+    mPositionStream = field(Devices::eUsagePosition, positions, mPositionStride, mPositionOffset);
+    mPositions = positions;
+    mNormals = nullptr;
+    if (mHasNormals && field(Devices::eUsageNormal, mNormals, mNormalStride, mNormalOffset) < 0)
+        mHasNormals = false;
+    const float* colors = nullptr;
+    const int ci = format->IndexOf(Devices::eUsageColor);
+    if (ci >= 0 && format->Field(ci).type == Devices::eFieldUByte4Norm &&
+        field(Devices::eUsageColor, colors, mColorStride, mColorOffset) >= 0)
+    {
+        mColors = reinterpret_cast<const uint32_t*>(colors);
+        mHasColors = true;
+    }
+
+    tbb::task_group group;
+    group.run(ConstructEdgesTask{*this, *mesh});
+    group.run(ConstructBondVtxMapTask{*this, *mesh});
+    group.wait();
+
+    mFaceWrapper = nullptr;
+    mPositions = nullptr;
+    mNormals = nullptr;
+    mColors = nullptr;
+    ConstructAdjacentEdges();
+    return true;
+}
+
+vec3<float> TempEdge::GetPosition(int vertex) const
+{
+    const float* p = mPositions + size_t(vertex) * size_t(mPositionStride) + size_t(mPositionOffset);
+    return vec3<float>(p[0], p[1], p[2]);
+}
+
+vec3<float> TempEdge::GetPosition(int face, int corner) const
+{
+    return GetPosition(int(mFaceWrapper->Vertex(3 * face + corner)));
+}
+
+vec3<float> TempEdge::GetNormal(int face, int corner) const
+{
+    const float* n = mNormals + size_t(mFaceWrapper->Vertex(3 * face + corner)) * size_t(mNormalStride) +
+                     size_t(mNormalOffset);
+    return vec3<float>(n[0], n[1], n[2]);
+}
+
+uint32_t TempEdge::EdgeColor(int face, int corner) const
+{
+    if (!mHasColors)
+        return kNoColorStream;
+    return mColors[size_t(mFaceWrapper->Vertex(3 * face + corner)) * size_t(mColorStride) + size_t(mColorOffset)];
+}
+
+float TempEdge::CosCreaseAngle(int a, int b) const
+{
+    const vec3<float>& na = mFaceNormals[size_t(a)];
+    const vec3<float>& nb = mFaceNormals[size_t(b)];
+    return Clamp1(na.x * nb.x + na.y * nb.y + na.z * nb.z);
+}
+
+float TempEdge::CosShadingNormalAngle(int a, int b) const
+{
+    auto normal = [&](int corner) { return GetNormal(corner / 3, corner % 3); };
+    auto dot = [](const vec3<float>& u, const vec3<float>& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    const int nextA = Devices::FaceWrapper::NextCorner(a), nextB = Devices::FaceWrapper::NextCorner(b);
+    return Clamp1(std::min(dot(normal(a), normal(nextB)), dot(normal(b), normal(nextA))));
+}
+
+float TempEdge::CosEdgeAngle(int a, int b) const
+{
+    auto direction = [&](int e)
+    {
+        const Edge& edge = mEdges[size_t(e < 0 ? -e : e)];
+        vec3<float> d = GetPosition(edge.startVertex) - GetPosition(edge.endVertex);
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0)
+            d = vec3<float>(d.x / length, d.y / length, d.z / length);
+        return e < 0 ? vec3<float>(-d.x, -d.y, -d.z) : d;
+    };
+    const vec3<float> u = direction(a), v = direction(b);
+    return Clamp1(u.x * v.x + u.y * v.y + u.z * v.z);
+}
+
+const int* TempEdge::GetAdjEdges(int vertex, int& count) const
+{
+    return mAdjacency.Set(mBond[size_t(vertex)], count);
+}
+
+void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
+{
+    const Devices::MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
+    const int faces = mesh.TriangleCount();
+    for (int f = 0; f < faces; ++f)
+    {
+        const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
+        const vec3<float> u = p[1] - p[0], w = p[2] - p[1];
+        vec3<float> n(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (length > 0)
+            n = vec3<float>(n.x / length, n.y / length, n.z / length);
+        mFaceNormals[size_t(f)] = n;
+        for (int k = 0; k < 3; ++k)
+        {
+            const int c = 3 * f + k, t = match->Twin(c);
+            // Unusable triangles and non-manifold edges give no edge; an
+            // interior edge is made once, at its higher corner.
+            if (t == Devices::MeshEdgeMatchChannel::kNoEdge || t > c)
+                continue;
+            const uint32_t color = EdgeColor(f, k);
+            if ((color >> 24) == 0)
+                continue;
+            Edge e;
+            e.startVertex = int32_t(mFaceWrapper->Vertex(c));
+            e.endVertex = int32_t(mFaceWrapper->Vertex(Devices::FaceWrapper::NextCorner(c)));
+            e.face = f;
+            e.adjacentFace = t >= 0 ? t / 3 : -1;
+            e.color = Devices::DWColor(color);
+            if (t >= 0)
+            {
+                const int g = t / 3;
+                const vec3<float>& nf = mFaceNormals[size_t(f)];
+                const vec3<float>& ng = mFaceNormals[size_t(g)];
+                const float dot = nf.x * ng.x + nf.y * ng.y + nf.z * ng.z;
+                e.cosCreaseAngle = Clamp1(dot);
+                if (mHasNormals)
+                    e.cosShadingNormalAngle = CosShadingNormalAngle(c, t);
+                if (std::fabs(dot - 1.0f) < 1e-6f)
+                    e.flags = Edge::kCoplanar;
+                else
+                {
+                    const vec3<float> d = p[(k + 2) % 3] - p[k];
+                    e.flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
+                }
+            }
+            mEdges.push_back(e);
+        }
+    }
+}
+
+void TempEdge::ConstructBondVtxMap(const Devices::MeshData& mesh)
+{
+    try
+    {
+        mBond.resize(size_t(mVertexCount));
+    }
+    catch (const std::bad_alloc&)
+    {
+        mBond.clear();
+        return;
+    }
+    for (int i = 0; i < mVertexCount; ++i)
+        mBond[size_t(i)] = i;
+    const std::vector<int>& table = mesh.Supplement().VertexTable();
+    const Devices::MeshBinding& binding = mesh.Supplement().Binding();
+    std::vector<int> chain;
+    for (int i = 0; i < binding.VertexCount(); ++i)
+    {
+        const int r = binding.Representative(i);
+        // Only the groups' first members: the chain holds them all.
+        if (r < 0 || r == i || binding.Representative(r) != r || mBond[size_t(table[size_t(i)])] != table[size_t(i)])
+            continue;
+        binding.Chain(i, chain);
+        int m = table[size_t(i)];
+        for (int x : chain)
+            if (table[size_t(x)] >= 0)
+                m = std::min(m, table[size_t(x)]);
+        for (int x : chain)
+            if (table[size_t(x)] >= 0)
+                mBond[size_t(table[size_t(x)])] = m;
+    }
+}
+
+void TempEdge::ConstructAdjacentEdges()
+{
+    if (mBond.size() != size_t(mVertexCount))
+    {
+        // The bond map could not be made: nothing may be walked.
+        mEdges.resize(mEdges.empty() ? 0 : 1);
+        return;
+    }
+    std::vector<std::pair<int, int>> pairs;
+    try
+    {
+        pairs.reserve(mEdges.size() * 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        mEdges.resize(mEdges.empty() ? 0 : 1);
+        return;
+    }
+    for (size_t e = 1; e < mEdges.size(); ++e)
+    {
+        pairs.emplace_back(mBond[size_t(mEdges[e].startVertex)], int(e));
+        pairs.emplace_back(mBond[size_t(mEdges[e].endVertex)], int(e));
+    }
+    if (!mAdjacency.AssignFromPairs(pairs, mVertexCount))
+        mEdges.resize(mEdges.empty() ? 0 : 1);
+}
+
+bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model,
+                               bool includeHangingEdges, float creaseAngle, float shadingNormalAngle,
+                               std::vector<vec3<float>>& positions, std::vector<uint32_t>& colors,
+                               LineConnectivity& connectivity, bool doClipping, float joinStrokeAngle)
+{
+    if (mEdges.size() < 2 || !MapPositions())
+        return false;
+    const size_t count = mEdges.size();
+    const bool hit = mFeatureCache.valid && mFeatureCache.hanging == includeHangingEdges &&
+                     mFeatureCache.creaseAngle == creaseAngle && mFeatureCache.shadingNormalAngle == shadingNormalAngle;
+    if (!hit)
+    {
+        mFeatureCache = FeatureCache{true, includeHangingEdges, creaseAngle, shadingNormalAngle};
+        ++mFeatureGeneration;
+        const bool shading = mHasNormals && shadingNormalAngle != -1.0f;
+        const float shadingCos = std::cos(shadingNormalAngle / 180.0f * 3.14159265358979f);
+        const bool crease = !shading && creaseAngle != -1.0f;
+        const float creaseCos = std::cos(creaseAngle / 180.0f * 3.14159265358979f);
+        for (size_t e = 1; e < count; ++e)
+        {
+            Edge& edge = mEdges[e];
+            edge.flags &= ~Edge::kFeature;
+            if (!shading && !crease && !includeHangingEdges)
+                continue;
+            const bool selected = edge.adjacentFace < 0
+                                      ? includeHangingEdges
+                                      : (shading && edge.cosShadingNormalAngle <= shadingCos) ||
+                                            (crease && edge.cosCreaseAngle <= creaseCos);
+            if (selected)
+                edge.flags |= Edge::kFeature;
+        }
+    }
+    std::vector<int> selected;
+    for (size_t e = 1; e < count; ++e)
+        if (mEdges[e].flags & Edge::kFeature)
+            selected.push_back(int(e));
+    if (!doClipping)
+    {
+        for (int e : selected)
+        {
+            const Edge& edge = mEdges[size_t(e)];
+            positions.push_back(GetPosition(edge.startVertex));
+            positions.push_back(GetPosition(edge.endVertex));
+            if (mHasColors)
+            {
+                colors.push_back(edge.color);
+                colors.push_back(edge.color);
+            }
+        }
+    }
+    else
+    {
+        std::vector<int> chains, ranges;
+        std::vector<ClippedEdge> clipped;
+        const float joinCosine = std::cos(joinStrokeAngle / 180.0f * 3.14159265358979f);
+        ConnectEdges(selected, chains, ranges, &joinCosine);
+        ClipEdges(context, model, chains, clipped);
+        ReconnectEdges(chains, clipped, ranges, positions, connectivity);
+    }
+    UnmapPositions();
+    return true;
+}
+
+bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMatrix& model, bool excludeFeatureEdges,
+                          bool includeHangingEdges, bool excludeContourCreviceEdges, bool flipParity,
+                          std::vector<vec3<float>>& positions, LineConnectivity& connectivity, bool doClipping,
+                          float joinAngle, bool joinEdges)
+{
+    if (mEdges.size() < 2 || !MapPositions())
+        return false;
+    const bool perspective = IsPerspective(context);
+    const Objects::ADevMatrix& viewInverse = context.ViewInverse();
+    vec3<float> eye(viewInverse.M41(), viewInverse.M42(), viewInverse.M43());
+    vec3<float> direction = context.ViewDirection();
+    if (!model.IsIdentity())
+    {
+        const Objects::ADevMatrix inverse = Objects::ADevMatrix::Invert(model);
+        float h[4];
+        const float e[3] = {eye.x, eye.y, eye.z};
+        ToClip(inverse, e, h);
+        if (h[3] != 1.0f && h[3] != 0.0f)
+            eye = vec3<float>(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+        else
+            eye = vec3<float>(h[0], h[1], h[2]);
+        // Model-space normals n compare with the world direction D as n . (D A^-1),
+        // A the model matrix's linear part; translations leave D unchanged.
+        direction = inverse.TransformDirection(direction);
+    }
+    ContourCache& cache = mContourCache;
+    auto near = [](const float* stored, const vec3<float>& v)
+    {
+        return std::fabs(stored[0] - v.x) <= 1e-6f && std::fabs(stored[1] - v.y) <= 1e-6f &&
+               std::fabs(stored[2] - v.z) <= 1e-6f;
+    };
+    const bool hit = cache.valid && cache.excludeFeature == excludeFeatureEdges && cache.hanging == includeHangingEdges &&
+                     cache.crevice == excludeContourCreviceEdges && cache.parity == flipParity &&
+                     cache.perspective == perspective &&
+                     (!excludeFeatureEdges || cache.featureGeneration == mFeatureGeneration) &&
+                     (perspective ? cache.locale == context.ViewLocale() && near(cache.eye, eye)
+                                  : near(cache.direction, direction));
+    const size_t count = mEdges.size();
+    if (!hit)
+    {
+        cache.valid = true;
+        cache.excludeFeature = excludeFeatureEdges;
+        cache.hanging = includeHangingEdges;
+        cache.crevice = excludeContourCreviceEdges;
+        cache.parity = flipParity;
+        cache.perspective = perspective;
+        cache.locale = context.ViewLocale();
+        cache.featureGeneration = mFeatureGeneration;
+        cache.eye[0] = eye.x, cache.eye[1] = eye.y, cache.eye[2] = eye.z;
+        cache.direction[0] = direction.x, cache.direction[1] = direction.y, cache.direction[2] = direction.z;
+        const float e[3] = {eye.x, eye.y, eye.z};
+        const float d[3] = {direction.x, direction.y, direction.z};
+        const float* normals = &mFaceNormals[0].x;
+        for (size_t i = 1; i < count; ++i)
+        {
+            Edge& edge = mEdges[i];
+            edge.flags &= ~Edge::kContour;
+            if (edge.adjacentFace < 0)
+            {
+                if (includeHangingEdges && !excludeFeatureEdges)
+                    edge.flags |= Edge::kContour;
+                continue;
+            }
+            if ((excludeFeatureEdges && (edge.flags & Edge::kFeature)) || (edge.flags & Edge::kCoplanar) ||
+                (excludeContourCreviceEdges && ((edge.flags & Edge::kCrevice) != 0) != flipParity))
+                continue;
+            float v[3];
+            if (perspective)
+            {
+                // The sign of v . n is all that counts, so v is not normalised.
+                const float* p = mPositions + size_t(edge.startVertex) * size_t(mPositionStride) +
+                                 size_t(mPositionOffset);
+                v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
+            }
+            else
+                v[0] = d[0], v[1] = d[1], v[2] = d[2];
+            if ((Dot(v, normals + 3 * size_t(edge.face)) >= 0) != (Dot(v, normals + 3 * size_t(edge.adjacentFace)) >= 0))
+                edge.flags |= Edge::kContour;
+        }
+    }
+    if (!doClipping && !joinEdges)
+    {
+        for (size_t i = 1; i < count; ++i)
+            if (mEdges[i].flags & Edge::kContour)
+            {
+                positions.push_back(GetPosition(mEdges[i].startVertex));
+                positions.push_back(GetPosition(mEdges[i].endVertex));
+            }
+    }
+    else
+    {
+        std::vector<int> selected, chains, ranges;
+        for (size_t i = 1; i < count; ++i)
+            if (mEdges[i].flags & Edge::kContour)
+                selected.push_back(int(i));
+        std::vector<ClippedEdge> clipped;
+        const float joinCosine = std::cos(joinAngle * kDegrees);
+        ConnectEdges(selected, chains, ranges, &joinCosine);
+        if (doClipping)
+        {
+            ClipEdges(context, model, chains, clipped);
+            ReconnectEdges(chains, clipped, ranges, positions, connectivity);
+        }
+        else
+            BuildPolylines(chains, ranges, positions, connectivity);
+    }
+    UnmapPositions();
+    return true;
+}
+
+void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& chains, std::vector<int>& ranges,
+                            const float* joinCosine) const
+{
+    // The selected list as a queue with lazy removal: an entry counts while
+    // its edge is still selected and the entry is the edge's latest one.
+    struct Entry
+    {
+        int edge;
+        unsigned stamp;
+    };
+    std::deque<Entry> queue;
+    std::vector<unsigned> stamp(mEdges.size(), 0);
+    std::vector<uint8_t> in(mEdges.size(), 0);
+    auto add = [&](int e, bool front)
+    {
+        in[size_t(e)] = 1;
+        const Entry entry{e, ++stamp[size_t(e)]};
+        if (front)
+            queue.push_front(entry);
+        else
+            queue.push_back(entry);
+    };
+    for (int e : selectedList)
+        add(e, false);
+    selectedList.clear();
+    auto bond = [&](int v) { return mBond[size_t(v)]; };
+    std::vector<int> members;
+    bool backward = false;
+    while (true)
+    {
+        while (!queue.empty() && (!in[size_t(queue.front().edge)] || queue.front().stamp != stamp[size_t(queue.front().edge)]))
+            queue.pop_front();
+        if (queue.empty())
+            break;
+        const int first = queue.front().edge;
+        queue.pop_front();
+        in[size_t(first)] = 0;
+        const size_t start = chains.size();
+        chains.push_back(backward ? -first : first);
+        int walking = backward ? mEdges[size_t(first)].startVertex : mEdges[size_t(first)].endVertex;
+        while (true)
+        {
+            int count = 0;
+            const int* set = mAdjacency.Set(bond(walking), count);
+            int accepted = 0;
+            for (int i = 0; i < count && !accepted; ++i)
+            {
+                const int c = set[i];
+                if (!in[size_t(c)])
+                    continue;
+                const int oriented = bond(mEdges[size_t(c)].startVertex) == bond(walking) ? c : -c;
+                if (!joinCosine || CosEdgeAngle(chains.back(), oriented) >= *joinCosine)
+                    accepted = oriented;
+            }
+            if (!accepted)
+                break;
+            chains.push_back(accepted);
+            const int c = accepted < 0 ? -accepted : accepted;
+            in[size_t(c)] = 0;
+            walking = accepted > 0 ? mEdges[size_t(c)].endVertex : mEdges[size_t(c)].startVertex;
+        }
+        if (!backward && chains.size() - start <= 2)
+        {
+            // A short forward chain is walked again backwards from its first edge.
+            for (size_t i = start + 1; i < chains.size(); ++i)
+                add(chains[i] < 0 ? -chains[i] : chains[i], false);
+            chains.resize(start);
+            add(first, true);
+            backward = true;
+            continue;
+        }
+        backward = false;
+        const int head = chains[start], tail = chains.back();
+        const Edge& h = mEdges[size_t(head < 0 ? -head : head)];
+        const Edge& t = mEdges[size_t(tail < 0 ? -tail : tail)];
+        const int from = bond(head > 0 ? h.startVertex : h.endVertex);
+        const int to = bond(tail > 0 ? t.endVertex : t.startVertex);
+        const int last = int(chains.size()) - 1;
+        ranges.push_back(int(start));
+        ranges.push_back(from == to ? -last : last);
+    }
+}
+
+bool TempEdge::ClipAxis(const float* p0, const float* p1, int axis, float k, bool keepAbove, ClipInfo& info)
+{
+    const float d0 = p0[axis], d1 = p1[axis], w0 = p0[3], w1 = p1[3];
+    const bool in0 = keepAbove ? d0 >= k * w0 : d0 < k * w0;
+    const bool in1 = keepAbove ? d1 >= k * w1 : d1 < k * w1;
+    if (in0 && in1)
+        return true;
+    if (!in0 && !in1)
+    {
+        info.flags = ClippedEdge::kOutside;
+        return false;
+    }
+    const float t = (k * w0 - d0) / ((d1 - d0) - (w1 - w0) * k);
+    if (in0)
+    {
+        if (t < info.t0)
+        {
+            info.flags = ClippedEdge::kOutside;
+            return false;
+        }
+        if (t < info.t1)
+        {
+            info.t1 = t;
+            info.flags |= ClippedEdge::kEndMoved;
+        }
+    }
+    else
+    {
+        if (t > info.t1)
+        {
+            info.flags = ClippedEdge::kOutside;
+            return false;
+        }
+        if (t > info.t0)
+        {
+            info.t0 = t;
+            info.flags |= ClippedEdge::kStartMoved;
+        }
+    }
+    return true;
+}
+
+bool TempEdge::ClipW(const float* p0, const float* p1, float minW, ClipInfo& info)
+{
+    // The plane w >= minW, as a lower plane on w with w' = 1.
+    const float a[4] = {p0[3], 0, 0, 1}, b[4] = {p1[3], 0, 0, 1};
+    return ClipAxis(a, b, 0, minW, true, info);
+}
+
+bool TempEdge::ClipXYZ(const float* p0, const float* p1, const float factors[6], ClipInfo& info)
+{
+    for (int plane = 0; plane < 6; ++plane)
+        if (!ClipAxis(p0, p1, plane / 2, factors[plane], plane % 2 == 0, info))
+            return false;
+    return true;
+}
+
+void TempEdge::ClipEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model,
+                         const std::vector<int>& chains, std::vector<ClippedEdge>& clipped) const
+{
+    clipped.resize(chains.size());
+    const Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(model, context.ViewLocaleProjMatrix());
+    const bool perspective = IsPerspective(context);
+    static const float factors[6] = {-1, 1, -1, 1, 0, 1};
+    for (size_t i = 0; i < chains.size(); ++i)
+    {
+        const Edge& edge = mEdges[size_t(chains[i] < 0 ? -chains[i] : chains[i])];
+        const vec3<float> p0 = GetPosition(edge.startVertex), p1 = GetPosition(edge.endVertex);
+        const float a[3] = {p0.x, p0.y, p0.z}, b[3] = {p1.x, p1.y, p1.z};
+        float h0[4], h1[4];
+        ToClip(clip, a, h0);
+        ToClip(clip, b, h1);
+        ClipInfo info;
+        if (!perspective || ClipW(h0, h1, 1e-5f, info))
+            ClipXYZ(h0, h1, factors, info);
+        ClippedEdge& out = clipped[i];
+        out.flags = info.flags;
+        for (int k = 0; k < 3; ++k)
+        {
+            out.start[k] = info.flags & ClippedEdge::kStartMoved && !(info.flags & ClippedEdge::kOutside)
+                               ? a[k] + info.t0 * (b[k] - a[k])
+                               : a[k];
+            out.end[k] = info.flags & ClippedEdge::kEndMoved && !(info.flags & ClippedEdge::kOutside)
+                             ? a[k] + info.t1 * (b[k] - a[k])
+                             : b[k];
+        }
+    }
+}
+
+void TempEdge::ReconnectEdges(const std::vector<int>& chains, const std::vector<ClippedEdge>& clipped,
+                              const std::vector<int>& ranges, std::vector<vec3<float>>& positions,
+                              LineConnectivity& connectivity) const
+{
+    int s = int(positions.size());
+    auto record = [&](bool closed)
+    {
+        connectivity.AddPolyline(s, int(positions.size()) - 1, closed);
+        s = int(positions.size());
+    };
+    for (size_t r = 0; r + 1 < ranges.size(); r += 2)
+    {
+        const int a = ranges[r], b = ranges[r + 1];
+        const int last = b < 0 ? -b : b;
+        const int n = last - a + 1;
+        // Whether the end a chain entry walks towards was moved by clipping.
+        auto walkEndClipped = [&](int i)
+        {
+            const uint32_t f = clipped[size_t(i)].flags;
+            return chains[size_t(i)] > 0 ? (f & ClippedEdge::kEndMoved) != 0 : (f & ClippedEdge::kStartMoved) != 0;
+        };
+        int begin = a;
+        bool fullyVisible = false;
+        if (b < 0)
+        {
+            int found = -1;
+            for (int i = a; i <= last && found < 0; ++i)
+                if (clipped[size_t(i)].flags != 0)
+                    found = i;
+            if (found < 0)
+                fullyVisible = true;
+            else
+                begin = walkEndClipped(found) ? (found == last ? a : found + 1) : found;
+        }
+        bool havePrevious = false;
+        vec3<float> previous;
+        for (int step = 0; step < n; ++step)
+        {
+            const int i = a + (begin - a + step) % n;
+            const ClippedEdge& c = clipped[size_t(i)];
+            if (c.flags == ClippedEdge::kOutside)
+            {
+                if (int(positions.size()) > s)
+                    record(false);
+                havePrevious = false;
+                continue;
+            }
+            const vec3<float> start(c.start[0], c.start[1], c.start[2]), end(c.end[0], c.end[1], c.end[2]);
+            const bool forward = chains[size_t(i)] > 0;
+            const vec3<float> from = havePrevious ? previous : (forward ? start : end);
+            const vec3<float> to = forward ? end : start;
+            positions.push_back(from);
+            positions.push_back(to);
+            if (walkEndClipped(i))
+            {
+                record(false);
+                havePrevious = false;
+            }
+            else
+            {
+                previous = to;
+                havePrevious = true;
+            }
+        }
+        if (int(positions.size()) > s)
+            record(fullyVisible);
+    }
+}
+
+void TempEdge::BuildPolylines(const std::vector<int>& chains, const std::vector<int>& ranges,
+                              std::vector<vec3<float>>& positions, LineConnectivity& connectivity) const
+{
+    int s = int(positions.size());
+    for (size_t r = 0; r + 1 < ranges.size(); r += 2)
+    {
+        const int a = ranges[r], b = ranges[r + 1];
+        const int last = b < 0 ? -b : b;
+        bool havePrevious = false;
+        vec3<float> previous;
+        for (int i = a; i <= last; ++i)
+        {
+            const Edge& edge = mEdges[size_t(chains[size_t(i)] < 0 ? -chains[size_t(i)] : chains[size_t(i)])];
+            const bool forward = chains[size_t(i)] > 0;
+            const vec3<float> start = GetPosition(edge.startVertex), end = GetPosition(edge.endVertex);
+            positions.push_back(havePrevious ? previous : (forward ? start : end));
+            previous = forward ? end : start;
+            positions.push_back(previous);
+            havePrevious = true;
+        }
+        if (int(positions.size()) > s)
+        {
+            connectivity.AddPolyline(s, int(positions.size()) - 1, b < 0);
+            s = int(positions.size());
+        }
+    }
+}
+} // namespace Vyx::Graphics

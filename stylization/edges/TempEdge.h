@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Export.h"
+#include "platform/objects/Formats.h"
+#include "platform/objects/containers/ArrayOfSets.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "platform/objects/math/Vector.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "stylization/edges/Edge.h"
+
+namespace Vyx::Objects
+{
+class ALocale;
+}
+namespace Vyx::Devices
+{
+class ADrawContext;
+class AIndexBuffer;
+class AVertexBuffer;
+class FaceWrapper;
+class MeshData;
+} // namespace Vyx::Devices
+
+namespace Vyx::Graphics
+{
+class LineConnectivity;
+
+// The edge topology of one triangle mesh, built once, and the feature edges
+// (hanging edges, creases, shading-normal breaks) and contours asked of it
+// frame after frame. Each kind of request keeps its last inputs and marks
+// its selection in the edge flags, so an unchanged request walks only the
+// marked edges. Edge 0 is a default record: real edges start at 1, so a
+// signed edge index (+e walked from start to end, -e backwards) is never 0.
+//
+// Not thread-safe: one request at a time on one object.
+class VYX_GRAPHICS_API TempEdge
+{
+public:
+    TempEdge();
+    TempEdge(const TempEdge& other);
+    TempEdge& operator=(const TempEdge& other);
+    ~TempEdge();
+
+    // Builds the topology; triangle strips and fans are read as triangles.
+    // Returns true (an unusable mesh gives an edge table of the default
+    // record only).
+    bool Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffer* indices,
+                    Objects::EPrimitiveType type = Objects::EPRIMITIVE_TRIANGLELIST);
+    // True while the topology was built from exactly these buffers, unchanged.
+    bool Describes(const Devices::AVertexBuffer* vertices, const Devices::AIndexBuffer* indices) const;
+
+    // Angles in degrees; -1 switches a test off. False for a mesh without edges.
+    bool GetFeatureEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model, bool includeHangingEdges,
+                         float creaseAngle, float shadingNormalAngle, std::vector<vec3<float>>& positions,
+                         std::vector<uint32_t>& colors, LineConnectivity& connectivity, bool doClipping,
+                         float joinStrokeAngle);
+    bool GetContour(Devices::ADrawContext& context, const Objects::ADevMatrix& model, bool excludeFeatureEdges,
+                    bool includeHangingEdges, bool excludeContourCreviceEdges, bool flipParity,
+                    std::vector<vec3<float>>& positions, LineConnectivity& connectivity, bool doClipping,
+                    float joinAngle, bool joinEdges);
+
+    // The per-plane steps of homogeneous clipping, on clip-space points
+    // (x, y, z, w); false when the segment is rejected (flags then 4).
+    static bool ClipW(const float* p0, const float* p1, float minW, ClipInfo& info);
+    // The six planes x >= -w, x < w, y >= -w, y < w, z >= 0, z < w.
+    static bool ClipXYZ(const float* p0, const float* p1, const float factors[6], ClipInfo& info);
+    static bool ClipAxis(const float* p0, const float* p1, int axis, float k, bool keepAbove, ClipInfo& info);
+
+    int EdgeCount() const { return static_cast<int>(mEdges.size()); }
+    const Edge& GetEdge(int e) const { return mEdges[size_t(e)]; }
+    int BondVertex(int v) const { return mBond[size_t(v)]; }
+    const int* GetAdjEdges(int vertex, int& count) const;
+    vec3<float> GetPosition(int vertex) const;
+    vec3<float> GetPosition(int face, int corner) const;
+    vec3<float> GetNormal(int face, int corner) const;
+    uint32_t EdgeColor(int face, int corner) const;
+    float CosCreaseAngle(int a, int b) const;
+    float CosShadingNormalAngle(int a, int b) const;
+    float CosEdgeAngle(int a, int b) const;
+
+private:
+    friend struct ConstructEdgesTask;
+    friend struct ConstructBondVtxMapTask;
+
+    void ConstructEdges(const Devices::MeshData& mesh);
+    void ConstructBondVtxMap(const Devices::MeshData& mesh);
+    void ConstructAdjacentEdges();
+    void ConnectEdges(std::vector<int>& selected, std::vector<int>& chains, std::vector<int>& ranges,
+                      const float* joinCosine) const;
+    void ClipEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model, const std::vector<int>& chains,
+                   std::vector<ClippedEdge>& clipped) const;
+    void ReconnectEdges(const std::vector<int>& chains, const std::vector<ClippedEdge>& clipped,
+                        const std::vector<int>& ranges, std::vector<vec3<float>>& positions,
+                        LineConnectivity& connectivity) const;
+    void BuildPolylines(const std::vector<int>& chains, const std::vector<int>& ranges,
+                        std::vector<vec3<float>>& positions, LineConnectivity& connectivity) const;
+    bool MapPositions();
+    void UnmapPositions();
+    static bool IsPerspective(const Devices::ADrawContext& context);
+
+    int mVertexCount = 0;
+    bool mHasNormals = false;
+    std::vector<Edge> mEdges;
+    Objects::ArrayOfSets mAdjacency;
+    std::vector<vec3<float>> mFaceNormals;
+    std::vector<int> mBond;
+    Objects::AutoPtr<Devices::AVertexBuffer> mVertices;
+    Objects::AutoPtr<Devices::AIndexBuffer> mIndices;
+    uint64_t mVertexRevision = 0, mIndexRevision = 0;
+    Devices::FaceWrapper* mFaceWrapper = nullptr;
+    const float* mPositions = nullptr;
+    int mPositionStride = 0, mPositionOffset = 0, mPositionStream = -1;
+    const float* mNormals = nullptr;
+    int mNormalStride = 0, mNormalOffset = 0;
+    const uint32_t* mColors = nullptr;
+    int mColorStride = 0, mColorOffset = 0;
+    bool mHasColors = false;
+
+    struct FeatureCache
+    {
+        bool valid = false;
+        bool hanging = true;
+        float creaseAngle = -1;
+        float shadingNormalAngle = -1;
+    } mFeatureCache;
+    // Counts the feature selections made, so that a contour selection that
+    // left out feature edges knows when those marks changed.
+    uint32_t mFeatureGeneration = 0;
+    struct ContourCache
+    {
+        bool valid = false;
+        bool excludeFeature = true;
+        bool hanging = false, crevice = false, parity = false;
+        float eye[3] = {0, 0, 0};
+        Objects::ALocale* locale = nullptr;
+        float direction[3] = {0, 0, 0};
+        bool perspective = false;
+        uint32_t featureGeneration = 0;
+    } mContourCache;
+};
+} // namespace Vyx::Graphics

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/meshes/MeshSupplement.h"
+#include "platform/devices/meshes/analysis/FaceWrapper.h"
+#include "platform/devices/meshes/analysis/MeshData.h"
+#include "platform/devices/meshes/analysis/MeshDataContainer.h"
+#include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
+#include "platform/devices/meshes/analysis/MeshEdgeMatchChannel.h"
+#include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
+
+namespace Vyx::Devices
+{
+namespace
+{
+using Testing::Shape;
+
+Objects::AutoPtr<MeshData> Analyse(const Shape& s, Objects::EPrimitiveType type = Objects::EPRIMITIVE_TRIANGLELIST)
+{
+    Objects::AutoPtr<MeshData> data(new MeshData);
+    auto vb = Testing::Vertices(s);
+    auto ib = Testing::Indices(s);
+    EXPECT_TRUE(data->Initialize(ib.Get(), vb.Get(), type));
+    EXPECT_TRUE(data->InitializeVertexBindings(0.0));
+    EXPECT_NE(data->BuildDualVerticesChannel(), nullptr);
+    return data;
+}
+
+TEST(MeshDataTest, ClosedCubeMatchesEveryCornerWithItsTwin)
+{
+    auto data = Analyse(Testing::Cube());
+    const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
+    ASSERT_EQ(match->CornerCount(), 36);
+    for (int c = 0; c < 36; ++c)
+    {
+        const int t = match->Twin(c);
+        ASSERT_GE(t, 0) << c;
+        EXPECT_NE(t / 3, c / 3);
+        EXPECT_EQ(match->Twin(t), c);
+        // The twin starts where the corner's edge ends and ends where it starts.
+        EXPECT_EQ(data->Corner(t), data->Corner(FaceWrapper::NextCorner(c)));
+        EXPECT_EQ(data->Corner(FaceWrapper::NextCorner(t)), data->Corner(c));
+    }
+    EXPECT_EQ(data->DualVerticesChannel()->EdgeCount(), 18);
+}
+
+TEST(MeshDataTest, WeldsEqualPositionsToTheSmallestVertex)
+{
+    // Two triangles of their own vertices sharing an edge by position only,
+    // one of them written with -0.0.
+    Shape s;
+    s.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, /**/ 1, 0, 0, 1, 1, 0, -0.0f, 1, 0};
+    s.triangles = {0, 1, 2, 3, 4, 5};
+    auto data = Analyse(s);
+    const MeshBinding& binding = data->Supplement().Binding();
+    EXPECT_EQ(binding.Representative(3), 1);
+    EXPECT_EQ(binding.Representative(5), 2);
+    EXPECT_EQ(binding.Representative(4), 4);
+    std::vector<int> chain;
+    binding.Chain(5, chain);
+    EXPECT_EQ(chain, (std::vector<int>{5, 2}));
+    EXPECT_EQ(data->EdgeMatchChannel()->Twin(1), 5) << "1 -> 2 meets 5 -> 3";
+    EXPECT_EQ(data->EdgeMatchChannel()->Twin(0), MeshEdgeMatchChannel::kBoundary);
+    EXPECT_EQ(data->Supplement().VertexTable(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(MeshDataTest, BadTrianglesTakeNoPart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Shape s;
+    // 0: good; 1: an index past the buffer; 2: a NaN corner; 3: repeated
+    // vertex; 4: collinear; 5..7: three triangles on the edge 8 - 9.
+    s.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, nan, 0, 0, 2, 0, 0, /*5*/ 0, 0, 1, 0, -1, 0, 0, 0, -1, /*8*/ 5, 0, 0, 5, 1, 0,
+             6, 0, 0, 4, 0, 0, 5, 0, 1};
+    s.triangles = {0, 1, 2, 0, 1, 99, 0, 1, 3, 0, 0, 1, 0, 1, 4, 8, 9, 10, 9, 8, 11, 9, 8, 12};
+    auto data = Analyse(s);
+    EXPECT_TRUE(data->IsValidFace(0));
+    for (int f = 1; f <= 4; ++f)
+        EXPECT_FALSE(data->IsValidFace(f)) << f;
+    EXPECT_EQ(data->Supplement().VertexTable()[3], -1) << "NaN position";
+    const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
+    for (int c = 3; c < 15; ++c)
+        EXPECT_EQ(match->Twin(c), MeshEdgeMatchChannel::kNoEdge) << c;
+    // The edge 8 - 9 is held by three triangles: none of them gets it.
+    EXPECT_EQ(match->Twin(15), MeshEdgeMatchChannel::kNoEdge);
+    EXPECT_EQ(match->Twin(18), MeshEdgeMatchChannel::kNoEdge);
+    EXPECT_EQ(match->Twin(21), MeshEdgeMatchChannel::kNoEdge);
+    EXPECT_EQ(match->Twin(16), MeshEdgeMatchChannel::kBoundary);
+    EXPECT_EQ(data->DualVerticesChannel()->EdgeCount(), 0);
+}
+
+TEST(MeshDataTest, StripsAreReadAsTrianglesOfOneWinding)
+{
+    Shape s;
+    s.xyz = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 2, 0, 0};
+    s.triangles = {0, 1, 2, 3, 4};
+    auto data = Analyse(s, Objects::EPRIMITIVE_TRIANGLESTRIP);
+    ASSERT_EQ(data->TriangleCount(), 3);
+    EXPECT_NE(data->IndexBuffer(), data->SourceIndexBuffer());
+    // Every triangle shares its edges with its neighbours in the opposite direction.
+    EXPECT_GE(data->EdgeMatchChannel()->Twin(1), 0);
+    EXPECT_EQ(data->DualVerticesChannel()->EdgeCount(), 2);
+    MeshData none;
+    auto vb = Testing::Vertices(s);
+    EXPECT_FALSE(none.Initialize(nullptr, vb.Get(), Objects::EPRIMITIVE_LINELIST));
+    EXPECT_FALSE(none.Initialize(nullptr, nullptr, Objects::EPRIMITIVE_TRIANGLELIST));
+}
+
+// The silhouette by brute force: every interior edge between a triangle that
+// faces the viewer and one that does not.
+std::set<std::array<float, 6>> BruteForce(const Shape& s, const double* eye, const double* direction)
+{
+    auto data = Analyse(s);
+    std::set<std::array<float, 6>> out;
+    auto facing = [&](int f)
+    {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = &s.xyz[size_t(s.triangles[size_t(3 * f + k)]) * 3];
+        double u[3], w[3];
+        for (int k = 0; k < 3; ++k)
+            u[k] = double(p[1][k]) - p[0][k], w[k] = double(p[2][k]) - p[1][k];
+        const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        if (eye)
+            return n[0] * (eye[0] - p[0][0]) + n[1] * (eye[1] - p[0][1]) + n[2] * (eye[2] - p[0][2]) > 0;
+        return n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2] < 0;
+    };
+    const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
+    for (int c = 0; c < match->CornerCount(); ++c)
+    {
+        const int t = match->Twin(c);
+        if (t < 0 || t > c || facing(c / 3) == facing(t / 3))
+            continue;
+        const float* a = &s.xyz[size_t(data->Corner(c)) * 3];
+        const float* b = &s.xyz[size_t(data->Corner(FaceWrapper::NextCorner(c))) * 3];
+        out.insert({a[0], a[1], a[2], b[0], b[1], b[2]});
+    }
+    return out;
+}
+
+std::set<std::array<float, 6>> Pairs(const std::vector<vec3<float>>& list)
+{
+    std::set<std::array<float, 6>> out;
+    for (size_t i = 0; i + 1 < list.size(); i += 2)
+        out.insert({list[i].x, list[i].y, list[i].z, list[i + 1].x, list[i + 1].y, list[i + 1].z});
+    return out;
+}
+
+TEST(MeshDualVerticesChannelTest, SilhouetteEqualsTheBruteForceFrontBackTest)
+{
+    // A bumpy closed sphere and an open half of one.
+    Shape bumpy = Testing::Sphere(40, 64);
+    for (size_t v = 0; v < bumpy.xyz.size(); v += 3)
+    {
+        const float scale = 1.0f + 0.08f * std::sin(7.0f * bumpy.xyz[v]) * std::cos(5.0f * bumpy.xyz[v + 1]);
+        for (int k = 0; k < 3; ++k)
+            bumpy.xyz[v + size_t(k)] *= scale;
+    }
+    Shape half = Testing::Sphere(40, 64);
+    half.triangles.resize(half.triangles.size() / 2);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> spread(-6.0, 6.0);
+    for (const Shape* s : {&bumpy, &half})
+    {
+        auto data = Analyse(*s);
+        for (int view = 0; view < 12; ++view)
+        {
+            double eye[3] = {spread(random), spread(random), spread(random)};
+            if (view == 0)
+                eye[0] = 0.5, eye[1] = 0.2, eye[2] = 0.1; // inside: every face seen from behind
+            std::vector<vec3<float>> list;
+            const vec3<float> eyeF{float(eye[0]), float(eye[1]), float(eye[2])};
+            const double ef[3] = {eyeF.x, eyeF.y, eyeF.z};
+            ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eyeF, list, *data));
+            EXPECT_EQ(list.size() % 2, 0u);
+            const auto expected = BruteForce(*s, ef, nullptr);
+            EXPECT_EQ(Pairs(list), expected) << "perspective view " << view;
+            EXPECT_EQ(list.size(), expected.size() * 2);
+            if (view > 0)
+            {
+                EXPECT_FALSE(expected.empty());
+            }
+
+            list.clear();
+            const vec3<float> dirF{float(eye[0]), float(eye[1]), float(eye[2])};
+            const double df[3] = {dirF.x, dirF.y, dirF.z};
+            ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(dirF, list, *data));
+            EXPECT_EQ(Pairs(list), BruteForce(*s, nullptr, df)) << "parallel view " << view;
+        }
+    }
+}
+
+TEST(MeshDualVerticesChannelTest, NeedsItsChannelAndAFiniteView)
+{
+    MeshData bare;
+    std::vector<vec3<float>> list;
+    EXPECT_FALSE(MeshDualVerticesChannel::GetPerspSilhouette(vec3<float>(0, 0, 5), list, bare));
+    auto data = Analyse(Testing::Cube());
+    EXPECT_FALSE(MeshDualVerticesChannel::GetOrthoSilhouette(
+        vec3<float>(std::numeric_limits<float>::quiet_NaN(), 0, 1), list, *data));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(MeshDataContainerTest, DropsAnAnalysisOfOtherBuffers)
+{
+    auto mesh = Testing::Mesh(Testing::Cube());
+    Objects::AutoPtr<MeshDataContainer> container(new MeshDataContainer);
+    Objects::AutoPtr<MeshData> data(new MeshData);
+    ASSERT_TRUE(data->Initialize(mesh->IndexBuffer(), mesh->VertexBuffer(), mesh->PrimitiveType()));
+    ASSERT_TRUE(container->Add(mesh.Get(), data.Get()));
+    EXPECT_EQ(container->Get(mesh.Get()), data.Get());
+    // A write to the vertices makes the analysis stale.
+    mesh->VertexBuffer()->Map(0, eMapWrite);
+    mesh->VertexBuffer()->UnMap(0);
+    EXPECT_EQ(container->Get(mesh.Get()), nullptr);
+    EXPECT_EQ(container->Count(), 0);
+}
+
+TEST(MeshSupplementTest, AddFieldCopiesTheVerticesIntoAWiderFormat)
+{
+    Shape s = Testing::Cube();
+    auto vb = Testing::Vertices(s);
+    Objects::AutoPtr<AVertexBuffer> wide(MeshSupplement::AddField(vb.Get(), eUsageTexCoord, eFieldFloat2, true, false));
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(wide->VertexFormat()->Contains(eUsageTexCoord));
+    ASSERT_EQ(wide->VertexCount(), 8);
+    const int stride = wide->Stride(0);
+    EXPECT_EQ(stride, 5);
+    const auto* f = reinterpret_cast<const float*>(wide->StreamData(0));
+    for (int v = 0; v < 8; ++v)
+    {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(f[v * stride + k], s.xyz[size_t(v * 3 + k)]);
+        EXPECT_EQ(f[v * stride + 3], 0.0f);
+    }
+    EXPECT_EQ(MeshSupplement::AddField(wide.Get(), eUsageTexCoord, eFieldFloat2), nullptr) << "already there";
+    EXPECT_EQ(MeshSupplement::AddField(nullptr, eUsageTexCoord, eFieldFloat2), nullptr);
+}
+} // namespace
+} // namespace Vyx::Devices
