@@ -1358,18 +1358,26 @@ unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
     if (!h.name)
     {
         glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
-        glTextureStorage2D(h.name, 1, internal, texture->Width(), texture->Height());
+        glTextureStorage2D(h.name, texture->MipLevels(), internal, texture->Width(), texture->Height());
+        glTextureParameteri(h.name, GL_TEXTURE_MAX_LEVEL, texture->MipLevels() - 1);
+        // A coverage texture (one alpha byte per texel) is sampled as (0, 0, 0, alpha).
+        if (texture->Format() == Vyx::Objects::EFORMAT_A8_UNORM)
+        {
+            const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+            glTextureParameteriv(h.name, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
         h.owner = DeviceID();
         h.kind = GpuReleaseQueue::eTexture;
         h.revision = 0;
     }
-    std::lock_guard<std::mutex> guard(texture->Lock());
+    std::lock_guard<std::recursive_mutex> guard(texture->Lock());
     if (h.revision != texture->Revision())
     {
         // Rows go up top first: row 0 of the texture is sampled at v = 0.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTextureSubImage2D(h.name, 0, 0, 0, texture->Width(), texture->Height(), format, type,
-                            texture->Texels());
+        for (int level = 0; level < texture->MipLevels(); ++level)
+            glTextureSubImage2D(h.name, level, 0, 0, texture->LevelWidth(level), texture->LevelHeight(level),
+                                format, type, texture->LevelTexels(level));
         h.revision = texture->Revision();
     }
     return h.name;
@@ -1387,8 +1395,10 @@ unsigned VirtualDeviceGLCore::SamplerName(ASamplerState* sampler)
     h.kind = GpuReleaseQueue::eSampler;
     const int filter = sampler ? sampler->Filter() : eFilterLinear;
     const GLint glFilter = filter == eFilterPoint ? GL_NEAREST : GL_LINEAR;
-    glSamplerParameteri(h.name, GL_TEXTURE_MIN_FILTER, glFilter);
+    // Text sampling: linear within a level, the nearest level of the mip chain.
+    glSamplerParameteri(h.name, GL_TEXTURE_MIN_FILTER, filter == eFilterTextLinear ? GL_LINEAR_MIPMAP_NEAREST : glFilter);
     glSamplerParameteri(h.name, GL_TEXTURE_MAG_FILTER, glFilter);
+    glSamplerParameterf(h.name, GL_TEXTURE_LOD_BIAS, sampler ? sampler->MipLODBias() : 0.0f);
     auto wrap = [](int a)
     { return a == eAddressWrap ? GL_REPEAT : (a == eAddressMirror ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE); };
     glSamplerParameteri(h.name, GL_TEXTURE_WRAP_S, wrap(sampler ? sampler->AddressU() : eAddressClamp));

@@ -46,7 +46,8 @@ void ASamplerState::Address(ETextureAddress u, ETextureAddress v, ETextureAddres
 bool ASamplerState::SameSettings(const ASamplerState& o) const
 {
     return mFilter == o.mFilter && mAddress[0] == o.mAddress[0] && mAddress[1] == o.mAddress[1] &&
-           mAddress[2] == o.mAddress[2] && mSRGB == o.mSRGB && mMultisampled == o.mMultisampled;
+           mAddress[2] == o.mAddress[2] && mSRGB == o.mSRGB && mMultisampled == o.mMultisampled &&
+           mMipLODBias == o.mMipLODBias;
 }
 
 ASamplerState* ASamplerState::Clone() const
@@ -57,6 +58,7 @@ ASamplerState* ASamplerState::Clone() const
     copy->Address(mAddress[0], mAddress[1], mAddress[2]);
     copy->mSRGB = mSRGB;
     copy->mMultisampled = mMultisampled;
+    copy->mMipLODBias = mMipLODBias;
     copy->mName = mName;
     return copy;
 }

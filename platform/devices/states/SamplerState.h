@@ -11,8 +11,11 @@ enum ETextureFilter : int
 {
     eFilterLinear = 0, // the default
     eFilterPoint = 21,
-    eFilterTextLinear = 20,
+    eFilterTextLinear = 20, // linear in a level, nearest level
 };
+
+// The level-of-detail bias of text sampling: glyphs sharpen a little.
+constexpr float kTextLinearLODBias = -0.45f;
 
 enum ETextureAddress : int
 {
@@ -45,6 +48,9 @@ public:
     void SRGB(bool on) { mSRGB = on; }
     bool Multisampled() const { return mMultisampled; }
     void Multisampled(bool on) { mMultisampled = on; }
+    // Added to the level of detail a sampler picks from a mip chain.
+    float MipLODBias() const { return mMipLODBias; }
+    void MipLODBias(float bias) { mMipLODBias = bias; }
     // A new state with the same settings and name (count 0), or null.
     ASamplerState* Clone() const;
     bool SameSettings(const ASamplerState& other) const;
@@ -56,6 +62,7 @@ private:
     ETextureAddress mAddress[3];
     bool mSRGB = false;
     bool mMultisampled = false;
+    float mMipLODBias = 0.0f;
     GpuHandle mGpu;
 };
 

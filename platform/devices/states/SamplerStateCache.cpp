@@ -18,11 +18,11 @@ SamplerStateCache::~SamplerStateCache()
 
 ASamplerState* SamplerStateCache::Find(ETextureFilter filter, ETextureAddress u, ETextureAddress v,
                                        ETextureAddress w, bool srgb, bool multisampled,
-                                       Vyx::Objects::UString* name)
+                                       Vyx::Objects::UString* name, float bias)
 {
     for (ASamplerState* s : mStates)
         if (s->Filter() == filter && s->AddressU() == u && s->AddressV() == v && s->AddressW() == w &&
-            s->SRGB() == srgb && s->Multisampled() == multisampled)
+            s->SRGB() == srgb && s->Multisampled() == multisampled && s->MipLODBias() == bias)
             return s;
     Vyx::Objects::ReturnPtr<ASamplerState> s = Vyx::Objects::MakeShared<ASamplerState>(filter, u);
     if (s.IsNull())
@@ -30,6 +30,7 @@ ASamplerState* SamplerStateCache::Find(ETextureFilter filter, ETextureAddress u,
     s->Address(u, v, w);
     s->SRGB(srgb);
     s->Multisampled(multisampled);
+    s->MipLODBias(bias);
     if (name)
         s->Name(name);
     try
@@ -57,7 +58,7 @@ ASamplerState* SamplerStateCache::Acquire(const ASamplerState* state)
         return nullptr;
     std::lock_guard<std::mutex> guard(mLock);
     return Find(state->Filter(), state->AddressU(), state->AddressV(), state->AddressW(), state->SRGB(),
-                state->Multisampled(), state->Name());
+                state->Multisampled(), state->Name(), state->MipLODBias());
 }
 
 ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
@@ -67,6 +68,7 @@ ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
     const std::u16string n = name->Text();
     ETextureFilter filter;
     ETextureAddress address;
+    float bias = 0.0f;
     if (n == u"PointClamp")
         filter = eFilterPoint, address = eAddressClamp;
     else if (n == u"LinearClamp")
@@ -74,11 +76,11 @@ ASamplerState* SamplerStateCache::Acquire(Vyx::Objects::UString* name)
     else if (n == u"LinearWrap")
         filter = eFilterLinear, address = eAddressWrap;
     else if (n == u"TextLinearSamplerState")
-        filter = eFilterTextLinear, address = eAddressClamp;
+        filter = eFilterTextLinear, address = eAddressClamp, bias = kTextLinearLODBias;
     else
         return nullptr;
     std::lock_guard<std::mutex> guard(mLock);
-    ASamplerState* s = Find(filter, address, address, address);
+    ASamplerState* s = Find(filter, address, address, address, false, false, nullptr, bias);
     if (s && !s->Name())
         s->Name(name);
     return s;

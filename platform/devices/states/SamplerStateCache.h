@@ -27,7 +27,8 @@ public:
 
 private:
     ASamplerState* Find(ETextureFilter filter, ETextureAddress u, ETextureAddress v, ETextureAddress w,
-                        bool srgb = false, bool multisampled = false, Vyx::Objects::UString* name = nullptr);
+                        bool srgb = false, bool multisampled = false, Vyx::Objects::UString* name = nullptr,
+                        float bias = 0.0f);
     std::mutex mLock;
     std::vector<ASamplerState*> mStates;
 };

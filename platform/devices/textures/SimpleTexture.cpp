@@ -11,19 +11,32 @@
 namespace Vyx::Devices
 {
 
-ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat format, const void* texels)
+ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat format, const void* texels,
+                               int mipLevels)
     : mWidth(width), mHeight(height), mFormat(format)
 {
     const int bpp = ATarget::BytesPerPixel(format);
+    mBytesPerPixel = bpp;
     if (width <= 0 || height <= 0 || bpp == 0 || ATarget::IsDepthFormat(format))
     {
         mValid = false;
         return;
     }
+    int chain = 1;
+    for (int side = width > height ? width : height; side > 1; side >>= 1)
+        ++chain;
+    if (mipLevels > chain)
+        mipLevels = chain;
     try
     {
         mTexels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp),
                        0);
+        for (int level = 1; level < mipLevels; ++level)
+        {
+            const size_t w = static_cast<size_t>((width >> level) > 0 ? width >> level : 1);
+            const size_t h = static_cast<size_t>((height >> level) > 0 ? height >> level : 1);
+            mLevels.emplace_back(w * h * static_cast<size_t>(bpp), uint8_t(0));
+        }
     }
     catch (...)
     {
@@ -62,8 +75,87 @@ bool ASimpleTexture::Update(const void* texels)
 {
     if (!mValid || !texels)
         return false;
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::recursive_mutex> guard(mLock);
     std::memcpy(mTexels.data(), texels, mTexels.size());
+    ++mRevision;
+    return true;
+}
+
+int ASimpleTexture::LevelWidth(int level) const
+{
+    if (level < 0 || level >= MipLevels())
+        return 0;
+    const int w = mWidth >> level;
+    return w > 0 ? w : 1;
+}
+
+int ASimpleTexture::LevelHeight(int level) const
+{
+    if (level < 0 || level >= MipLevels())
+        return 0;
+    const int h = mHeight >> level;
+    return h > 0 ? h : 1;
+}
+
+const uint8_t* ASimpleTexture::LevelTexels(int level) const
+{
+    if (!mValid || level < 0 || level >= MipLevels())
+        return nullptr;
+    return level == 0 ? mTexels.data() : mLevels[static_cast<size_t>(level - 1)].data();
+}
+
+bool ASimpleTexture::LockLevel(int level, int mode, void** data, int* rowPitch)
+{
+    if (!mValid || level < 0 || level >= MipLevels() || (mode != 1 && mode != 2))
+        return false;
+    mLock.lock();
+    if (mode == 2)
+        ++mWriteLocks;
+    if (data)
+        *data = const_cast<uint8_t*>(LevelTexels(level));
+    if (rowPitch)
+        *rowPitch = LevelWidth(level) * mBytesPerPixel;
+    return true;
+}
+
+void ASimpleTexture::UnlockLevel(int level)
+{
+    (void)level;
+    if (mWriteLocks > 0)
+    {
+        --mWriteLocks;
+        ++mRevision;
+    }
+    mLock.unlock();
+}
+
+bool ASimpleTexture::GenerateMipChain(const void* texels)
+{
+    if (!mValid || !texels)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    std::memcpy(mTexels.data(), texels, mTexels.size());
+    for (int level = 1; level < MipLevels(); ++level)
+    {
+        const uint8_t* src = LevelTexels(level - 1);
+        uint8_t* dst = mLevels[static_cast<size_t>(level - 1)].data();
+        const int sw = LevelWidth(level - 1), sh = LevelHeight(level - 1);
+        const int w = LevelWidth(level), h = LevelHeight(level);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int b = 0; b < mBytesPerPixel; ++b)
+                {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                        {
+                            const int sx = (2 * x + dx) < sw ? 2 * x + dx : sw - 1;
+                            const int sy = (2 * y + dy) < sh ? 2 * y + dy : sh - 1;
+                            sum += src[(static_cast<size_t>(sy) * sw + sx) * mBytesPerPixel + b];
+                        }
+                    dst[(static_cast<size_t>(y) * w + x) * mBytesPerPixel + b] = static_cast<uint8_t>(sum / 4);
+                }
+    }
     ++mRevision;
     return true;
 }
@@ -108,7 +200,7 @@ bool ASimpleTexture::WriteToFile(const wchar* path) const
     File f(Vyx::OS::ufopen(path, "wb"));
     if (!f)
         return false;
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::recursive_mutex> guard(mLock);
     const uint64_t bytes = mTexels.size();
     bool ok = std::fwrite(kTextureMagic, 1, sizeof kTextureMagic, f.get()) == sizeof kTextureMagic &&
               WriteU32(f.get(), 1) && WriteU32(f.get(), 1) && WriteU32(f.get(), 1) &&

@@ -6,7 +6,9 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/threads/Lock.h"
 #include "text/fonts/devices/IFontDevice.h"
+#include "text/fonts/atlases/GlyphTextureCache.h"
 #include "text/fonts/engine/FontDeviceCache.h"
+#include "text/fonts/geometry/GlyphGeometryCache.h"
 #include "text/fonts/outlines/TTRawGlyph.h"
 #include "text/fonts/outlines/VyxSHDraw.h"
 #include "text/styles/TextStatus.h"
@@ -43,6 +45,8 @@ FontEngine::FontEngine(Devices::AVirtualDevice* device) : mDevice(device)
 
 FontEngine::~FontEngine()
 {
+    mGlyphTextures.reset();
+    mGlyphGeometry.reset();
     mFontMetrics.reset();
     mGlyphMetrics.reset();
     mKerning.reset();
@@ -255,6 +259,44 @@ uint32_t FontEngine::SHXCharacterValidation(const uint32_t& styleKey, const Text
     if (!device)
         return 0;
     allValid = device->QueryCharacterValidity(text, characters, valid) == 0;
+    return 1;
+}
+
+uint32_t FontEngine::Acquire(uint32_t styleKey, bool singleLevel, int antialiasOption,
+                             const Objects::_ArrayList<uint16_t>& indices, GlyphMetricsList& metrics,
+                             Objects::_ArrayList<GlyphInfoTexture>& infos)
+{
+    if (!mDevice)
+        return 0;
+    Lock guard(mGlyphTextureLock);
+    if (!mGlyphTextures)
+        mGlyphTextures.reset(new (std::nothrow) GlyphTextureCache(mDevice, this));
+    if (!mGlyphTextures)
+        return 0;
+    return mGlyphTextures->Acquire(styleKey, singleLevel, antialiasOption, indices, metrics, infos);
+}
+
+uint32_t FontEngine::Acquire(int mode, uint32_t styleKey, const Objects::_ArrayList<uint16_t>& indices,
+                             GlyphMetricsList& metrics, Objects::_ArrayList<GlyphInfoGeometry>& infos)
+{
+    Lock guard(mGlyphGeometryLock);
+    if (!mGlyphGeometry)
+        mGlyphGeometry.reset(new (std::nothrow) GlyphGeometryCache(mDevice, this));
+    if (!mGlyphGeometry)
+        return 0;
+    return mGlyphGeometry->Acquire(mode, styleKey, indices, metrics, infos);
+}
+
+uint32_t FontEngine::FreeCrawl(float percentage)
+{
+    {
+        Lock guard(mGlyphTextureLock);
+        if (mGlyphTextures)
+            mGlyphTextures->FreeCrawl(percentage / 100.0f);
+    }
+    Lock guard(mGlyphGeometryLock);
+    if (mGlyphGeometry)
+        mGlyphGeometry->FreeCrawl(percentage / 100.0f);
     return 1;
 }
 

@@ -14,6 +14,10 @@ class AVirtualDevice;
 
 namespace Vyx::Text
 {
+class GlyphTextureCache;
+class GlyphGeometryCache;
+struct GlyphInfoTexture;
+struct GlyphInfoGeometry;
 
 // The font engine: owns the font metrics, glyph metrics, kerning and glyph
 // index caches, makes each on first use and enters each under its own mutex
@@ -46,7 +50,20 @@ public:
     uint32_t SHXCharacterValidation(const uint32_t& styleKey, const TextString& text, WideCharList& characters,
                                     std::vector<bool>& valid, bool& allValid);
 
+    // Glyph images from the device's atlases (the cache made on first use;
+    // 0 without a device).
+    uint32_t Acquire(uint32_t styleKey, bool singleLevel, int antialiasOption,
+                     const Objects::_ArrayList<uint16_t>& indices, GlyphMetricsList& metrics,
+                     Objects::_ArrayList<GlyphInfoTexture>& infos);
+    // Glyph triangles of a level-of-detail mode (the cache made on first use).
+    uint32_t Acquire(int mode, uint32_t styleKey, const Objects::_ArrayList<uint16_t>& indices,
+                     GlyphMetricsList& metrics, Objects::_ArrayList<GlyphInfoGeometry>& infos);
+    // Ages out atlas pages and glyph geometry: `percentage` of each is visited.
+    uint32_t FreeCrawl(float percentage);
+
     Devices::AVirtualDevice* Device() const { return mDevice; }
+    GlyphTextureCache* GlyphTextureCacheOf() const { return mGlyphTextures.get(); }
+    GlyphGeometryCache* GlyphGeometryCacheOf() const { return mGlyphGeometry.get(); }
     // The caches, null until first used (for tests and statistics).
     FontMetricsCache* FontMetricsCacheOf() const { return mFontMetrics.get(); }
     GlyphMetricsCache* GlyphMetricsCacheOf() const { return mGlyphMetrics.get(); }
@@ -66,11 +83,15 @@ private:
     std::unique_ptr<GlyphMetricsCache> mGlyphMetrics;
     std::unique_ptr<FontKerningCache> mKerning;
     std::unique_ptr<GlyphIndexCache> mGlyphIndex;
+    std::unique_ptr<GlyphTextureCache> mGlyphTextures;
+    std::unique_ptr<GlyphGeometryCache> mGlyphGeometry;
     Devices::AVirtualDevice* mDevice;
     Objects::Threads::Mutex mFontMetricsLock;
     Objects::Threads::Mutex mGlyphMetricsLock;
     Objects::Threads::Mutex mKerningLock;
     Objects::Threads::Mutex mGlyphIndexLock;
+    Objects::Threads::Mutex mGlyphTextureLock;
+    Objects::Threads::Mutex mGlyphGeometryLock;
 };
 
 } // namespace Vyx::Text
