@@ -1,4 +1,4 @@
-#include "stylization/StylizationEngine.h"
+#include "symbolization/engine/StylizationEngine.h"
 
 #include "foundation/LineMeshCounters.h"
 
