@@ -17,6 +17,7 @@
 #include "script/ScriptRegistration.h"
 #include "script/library/ScriptFragmentHelper.h"
 #include "serialization/SerializationRegistration.h"
+#include "symbolization/SymbolizationRegistration.h"
 
 #include <tbb/global_control.h>
 
@@ -47,6 +48,7 @@ const RegistrationOf kSubsystems[] = {
     &ScriptRegistration,
     &ConsolidationRegistration,
     &RenderersRegistration,
+    &SymbolizationRegistration,
     &PickingRegistration,
     &SerializationRegistration,
 };

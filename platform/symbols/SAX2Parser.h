@@ -24,7 +24,7 @@ namespace JexaParser
 // element or cap, a number that is not finite or out of range, too many
 // points) fails as a whole: GetSucceeded() is false and GetErrorMessage()
 // says why.
-class VYX_STYLIZATION_API SAX2Parser
+class VYX_SYMBOLS_API SAX2Parser
 {
 public:
     // Limits of what one definition may hold.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stylization/StylizationExport.h"
+#include "platform/symbols/SymbolsExport.h"
 
 namespace JexaModel
 {
@@ -47,7 +47,7 @@ struct LineStyleDefinition
 // A parsed symbol definition: a name, the units its sizes are given in
 // (size context: 0 world millimetres, 1 device millimetres) and its line
 // styles.
-class VYX_STYLIZATION_API SymbolDefinition
+class VYX_SYMBOLS_API SymbolDefinition
 {
 public:
     const std::wstring& GetName() const { return mName; }

@@ -7,7 +7,7 @@
 namespace JexaModel
 {
 // A use of a symbol definition, which it owns.
-class VYX_STYLIZATION_API SymbolInstance
+class VYX_SYMBOLS_API SymbolInstance
 {
 public:
     void AdoptSymbolDefinition(SymbolDefinition* definition) { mDefinition.reset(definition); }
@@ -37,7 +37,7 @@ private:
 };
 
 // Symbol instances drawn together.
-class VYX_STYLIZATION_API CompositeSymbolization
+class VYX_SYMBOLS_API CompositeSymbolization
 {
 public:
     JexaOwnerCollection<SymbolInstance>* GetSymbolCollection() { return &mSymbols; }
