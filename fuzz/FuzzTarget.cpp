@@ -41,6 +41,7 @@ const std::vector<Target>& Targets()
         {"package_part", &ReadPackagePart},       {"world_package", &ReadWorldPackage},
         {"host_stream", &ReadHostStream},         {"mtext_markup", &ReadMTextMarkup},
         {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
+        {"symbol_definition", &ReadSymbolDefinition},
     };
     return targets;
 }

@@ -64,6 +64,7 @@ bool ReadHostStream(const uint8_t* data, size_t size, std::string& reason);
 bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason);
 bool ReadStyleGraph(const uint8_t* data, size_t size, std::string& reason);
 bool ReadFontFile(const uint8_t* data, size_t size, std::string& reason);
+bool ReadSymbolDefinition(const uint8_t* data, size_t size, std::string& reason);
 
 // Writes the seeds the library makes itself (its registered fragments' XML,
 // a texture file, a PNG image, saved worlds, style graphs, a tiny font) into the target folders under
