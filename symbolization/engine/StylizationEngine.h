@@ -146,6 +146,17 @@ public:
                                                   Devices::EffectInstance* effect, float width, float nibAngle,
                                                   bool screenSpace, const SegmentIndexDescList* descriptors);
 
+    // The mesh forms: its positions (in drawing order) as a model-space polyline.
+    static Devices::IRenderItem* TessellateSausage(Devices::ADrawContext& context, Devices::SimpleMesh* mesh,
+                                                   Objects::SharedMatrix* world, Objects::ALocale* locale,
+                                                   Devices::EffectInstance* effect, float width,
+                                                   const SegmentIndexDescList* descriptors);
+    static Devices::IRenderItem* TessellateRibbon(Devices::ADrawContext& context, Devices::SimpleMesh* mesh,
+                                                  Objects::SharedMatrix* world, Objects::ALocale* locale,
+                                                  Devices::EffectInstance* effect, float width, float nibAngle,
+                                                  const SegmentIndexDescList* descriptors);
+    static void SimpleMeshToPointList(Objects::ListOfPoints3D<float>& points, Devices::SimpleMesh* mesh);
+
     // Pixel coordinates (origin top left, y down) to device coordinates in
     // front of the matrix.
     static void AddScreenToNDCTransform(Devices::ADrawContext& context, Objects::SharedMatrix* matrix);
