@@ -66,6 +66,7 @@ bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason);
 bool ReadStyleGraph(const uint8_t* data, size_t size, std::string& reason);
 bool ReadFontFile(const uint8_t* data, size_t size, std::string& reason);
 bool ReadShapeFont(const uint8_t* data, size_t size, std::string& reason);
+bool ReadSymbolDefinition(const uint8_t* data, size_t size, std::string& reason);
 
 // Writes the seeds the library makes itself (its registered fragments' XML,
 // a texture file, a PNG image, saved worlds, style graphs, a tiny font, tiny shape fonts) into the target folders under

@@ -19,6 +19,7 @@
 #include "script/library/ScriptFragmentHelper.h"
 #include "serialization/SerializationRegistration.h"
 #include "stylization/StylizationRegistration.h"
+#include "symbolization/SymbolizationRegistration.h"
 
 #include <tbb/global_control.h>
 
@@ -50,6 +51,7 @@ const RegistrationOf kSubsystems[] = {
     &ConsolidationRegistration,
     &RenderersRegistration,
     &StylizationRegistration,
+    &SymbolizationRegistration,
     &HiddenLineRegistration,
     &PickingRegistration,
     &SerializationRegistration,

@@ -32,6 +32,11 @@ Vyx::Objects::UString* InstancedName()
     return n;
 }
 
+Vyx::Objects::UString* SolidName(const char16_t* text)
+{
+    return Vyx::Objects::Intern(text);
+}
+
 Vyx::Objects::UString* UseDrawOrderZName()
 {
     static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"UseDrawOrderZ");
@@ -68,6 +73,10 @@ SolidEffectInstance::SolidEffectInstance(ARenderEffect* effect) : EffectInstance
         mParameters.Add(new AParameter(UseDrawOrderZName(), AParameter::eBool));
     if (!mParameters[InstancedName()])
         mParameters.Add(new AParameter(InstancedName(), AParameter::eBool));
+    if (!mParameters[SolidName(u"Extrusion")])
+        mParameters.Add(new AParameter(SolidName(u"Extrusion"), AParameter::eBool));
+    if (!mParameters[SolidName(u"ExtrusionHalfWidth")])
+        mParameters.Add(new AParameter(SolidName(u"ExtrusionHalfWidth"), AParameter::eFloat));
 }
 
 Vyx::Objects::UString* SolidEffectInstance::InterfaceID()
@@ -91,6 +100,30 @@ Vyx::Objects::UString* SolidEffectInstance::ClassName()
 Vyx::Objects::IClone* SolidEffectInstance::Clone()
 {
     return Completed(new SolidEffectInstance(*this));
+}
+
+bool SolidEffectInstance::ExtrusionEnabled() const
+{
+    const AParameter* p = mParameters[SolidName(u"Extrusion")];
+    return p && p->AsBool();
+}
+
+void SolidEffectInstance::ExtrusionEnabled(bool enabled)
+{
+    if (AParameter* p = mParameters[SolidName(u"Extrusion")])
+        p->AsBool(enabled);
+}
+
+float SolidEffectInstance::ExtrusionHalfWidth() const
+{
+    const AParameter* p = mParameters[SolidName(u"ExtrusionHalfWidth")];
+    return p ? p->AsFloat() : 0.0f;
+}
+
+void SolidEffectInstance::ExtrusionHalfWidth(float halfWidth)
+{
+    if (AParameter* p = mParameters[SolidName(u"ExtrusionHalfWidth")])
+        p->AsFloat(halfWidth);
 }
 
 EffectInstance* SolidEffectInstance::Create(ARenderEffect* effect)
@@ -177,13 +210,6 @@ void SolidEffectInstance::UseDrawOrderZ(bool use)
         p->AsBool(use);
 }
 
-namespace
-{
-Vyx::Objects::UString* SolidName(const char16_t* text)
-{
-    return Vyx::Objects::Intern(text);
-}
-} // namespace
 
 TextureInstance* SolidEffectInstance::Texture() const
 {

@@ -61,6 +61,13 @@ public:
     void AntialiasEnabled(bool enabled) { mAntialias = enabled; }
     bool LineLengthLODEnabled() const { return mLineLengthLOD; }
     void LineLengthLODEnabled(bool enabled) { mLineLengthLOD = enabled; }
+    // Extrusion of widened lines whose vertices stay on the line: each
+    // vertex moves by its texture-set-7 offset (in half-widths) times the
+    // half-width, in the units of its positions.
+    bool ExtrusionEnabled() const;
+    void ExtrusionEnabled(bool enabled);
+    float ExtrusionHalfWidth() const;
+    void ExtrusionHalfWidth(float halfWidth);
 
     // Transparent when the opacity, or the extra alpha, is below 1 (or when set so).
     bool IsTransparent(const ADrawContext& context,

@@ -37,6 +37,12 @@ public:
     uint64_t SourceKey() const { return mSourceKey; }
     void SourceKey(uint64_t key) { mSourceKey = key; }
     void Add(const Record& record) { mRecords.push_back(record); }
+    // Moves the last record's last output position (nothing when empty).
+    void ExtendLast(int lastOutput)
+    {
+        if (!mRecords.empty())
+            mRecords.back().lastOutput = lastOutput;
+    }
     int Count() const { return static_cast<int>(mRecords.size()); }
     const Record& operator[](int i) const { return mRecords[static_cast<size_t>(i)]; }
 

@@ -26,7 +26,7 @@
 #include "primitives/curves/PolylineNode.h"
 #include "primitives/curves/RayNode.h"
 #include "primitives/curves/XLineNode.h"
-#include "stylization/StylizationEngine.h"
+#include "symbolization/engine/StylizationEngine.h"
 #include "tests/primitives/curves/CurveNodeTestSupport.h"
 
 namespace CurveTests

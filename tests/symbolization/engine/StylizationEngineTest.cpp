@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/LineMeshCounters.h"
-#include "stylization/StylizationEngine.h"
+#include "symbolization/engine/StylizationEngine.h"
 
 using namespace Vyx::Graphics;
 

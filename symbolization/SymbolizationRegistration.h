@@ -1,0 +1,15 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// What symbolization contributes to start-up: the prototypes
+// "StylizationEngine" (whose clones are the engine itself) and
+// "LineStyleCache", and the engine in the system's style-engine slot
+// (Sys::StyleEngine), which shut-down clears.
+const SubsystemRegistration& SymbolizationRegistration();
+} // namespace Graphics
+} // namespace Vyx

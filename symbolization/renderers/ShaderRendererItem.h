@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/Export.h"
+#include "platform/devices/drawing/RenderItem.h"
+
+namespace Vyx::Graphics
+{
+// A render item of the shader renderer: drawn with depth "ZLessEqualNoW"
+// and blending "BlendMultOver" (the cut-away fragments have alpha 0), the
+// device's states restored afterwards.
+class VYX_GRAPHICS_API ShaderRendererItem : public Devices::RenderItem
+{
+public:
+    ShaderRendererItem() = default;
+    ShaderRendererItem(const ShaderRendererItem& other) = default;
+
+    static Objects::UString* InterfaceID();
+    void* GetInterface(Objects::UString* id) override;
+    Objects::UString* ClassName() override;
+
+    void Draw(Devices::ADrawContext& context, bool makeActive = false) override;
+};
+} // namespace Vyx::Graphics

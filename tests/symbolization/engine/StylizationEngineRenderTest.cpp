@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/selection/LineMappings.h"
+#include "platform/devices/system/EffectCache.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
+#include "platform/objects/strings/UString.h"
+#include "platform/stylization/LineBuffer.h"
+#include "platform/stylization/SE_Symbolization.h"
+#include "platform/stylization/StylizationParameter.h"
+#include "symbolization/renderers/GeometryRenderer.h"
+#include "symbolization/renderers/HybridRenderer.h"
+#include "symbolization/renderers/ShaderRenderer.h"
+#include "symbolization/resources/LineBufferWrapper.h"
+#include "symbolization/resources/SymbolResource.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/symbolization/SymbolizationTestSupport.h"
+
+namespace Vyx::Graphics
+{
+namespace
+{
+using Symbols::LineBuffer;
+
+class EngineTest : public LibraryTest
+{
+};
+
+TEST_F(EngineTest, DefaultsAndOneRendererPerType)
+{
+    StylizationEngine engine;
+    EXPECT_EQ(engine.RendererType(), eRendererGeometry);
+    EXPECT_TRUE(engine.RegenerateStylization());
+    EXPECT_EQ(engine.MinStyleRepeatLength(), 0.0);
+    EXPECT_EQ(engine.SymbolLimit(), 50000);
+    SymbolRenderer* first = engine.Renderer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetInterface(GeometryRenderer::InterfaceID()), nullptr);
+    EXPECT_EQ(engine.Renderer(), first);
+
+    SymbolRenderer* shader = engine.ActivateRenderer(eRendererShader);
+    EXPECT_NE(shader->GetInterface(ShaderRenderer::InterfaceID()), nullptr);
+    EXPECT_EQ(engine.ActivateRenderer(eRendererShader), shader);
+    engine.ActivateRenderer(eRendererGeometry);
+    EXPECT_EQ(engine.ActivateRenderer(eRendererShader), shader);
+    SymbolRenderer* hybrid = engine.ActivateRenderer(eRendererHybrid);
+    EXPECT_NE(hybrid->GetInterface(SymbolRenderer::InterfaceID()), nullptr);
+    EXPECT_NE(hybrid->GetInterface(HybridRenderer::InterfaceID()), nullptr);
+
+    engine.ActivateRenderer(eRendererNone);
+    EXPECT_EQ(engine.Renderer(), nullptr);
+
+    DeviceTests::ReportCapture reports;
+    EXPECT_EQ(engine.ActivateRenderer(eRendererReserved), nullptr);
+    EXPECT_NE(reports.Joined().find("Renderer type not supported!"), std::string::npos);
+}
+
+TEST_F(EngineTest, AnOutsideRendererIsHeldWhileActive)
+{
+    StylizationEngine engine;
+    auto* outside = new GeometryRenderer();
+    outside->AddRef();
+    engine.Renderer(outside);
+    EXPECT_EQ(engine.RendererType(), eRendererExternal);
+    EXPECT_EQ(outside->RefCount(), 2);
+    engine.ActivateRenderer(eRendererGeometry);
+    EXPECT_EQ(outside->RefCount(), 1);
+    outside->ReleaseRef();
+}
+
+TEST_F(EngineTest, StartUpRegistersTheEngineAndTheCache)
+{
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    EXPECT_EQ(factory->Create(Objects::Intern(u"StylizationEngine")), static_cast<Objects::IClone*>(&Engine()));
+    Objects::IClone* cache = factory->Create(Objects::Intern(u"LineStyleCache"));
+    EXPECT_NE(cache, nullptr);
+    delete cache;
+}
+
+struct Rendered
+{
+    Objects::AutoPtr<Devices::RenderItem> item;
+    Devices::SimpleMesh* Mesh() const
+    {
+        return item ? static_cast<Devices::SimpleMesh*>(
+                          item->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()))
+                    : nullptr;
+    }
+};
+
+Rendered RenderLine(StylizationEngine& engine, LineBuffer* lines, double weight, Devices::EffectInstance* effect,
+                    double lineWeight = -1.0)
+{
+    Devices::ADrawContext context;
+    auto* stroke = new LineStroke();
+    stroke->LineWeightInDeviceUnits(weight);
+    if (lineWeight >= 0.0)
+        stroke->LineWeightInDeviceUnits(lineWeight), stroke->Stroke()->weight = weight;
+    Objects::AutoPtr<LineBufferWrapper> wrapper(
+        new LineBufferWrapper(lines, stroke, effect, nullptr, new Devices::RenderItem()));
+    Devices::RenderItem* made = nullptr;
+    engine.Render(context, wrapper.Get(), Objects::SharedMatrix::Identity(), made, true, nullptr);
+    Rendered r;
+    r.item = made;
+    if (made)
+        made->ReleaseRef();
+    return r;
+}
+
+TEST_F(EngineTest, RenderWidensOneBufferIntoAnItemAndCountsIt)
+{
+    StylizationEngine engine;
+    auto* lines = new LineBuffer(2, 3, true);
+    lines->MoveTo(0, 0, 0);
+    lines->LineTo(100, 0, 0);
+    StylizationEngine::ResetCounters();
+    Rendered r = RenderLine(engine, lines, 16, nullptr);
+    ASSERT_NE(r.Mesh(), nullptr);
+    EXPECT_EQ(r.Mesh()->VertexCount(), 16);
+    EXPECT_EQ(r.Mesh()->PrimitiveCount(), 10);
+    EXPECT_EQ(StylizationEngine::MeshCounter(), 1u);
+    EXPECT_EQ(StylizationEngine::VertexCounter(), 16u);
+    // Bounds: widened by the weight in x and y, not in z.
+    EXPECT_FLOAT_EQ(r.Mesh()->ModelBox().mMin.x, -16.0f);
+    EXPECT_FLOAT_EQ(r.Mesh()->ModelBox().mMax.y, 16.0f);
+    EXPECT_FLOAT_EQ(r.Mesh()->ModelBox().mMax.z, 0.0f);
+    EXPECT_EQ(r.Mesh()->LineIndexMapping(), nullptr);
+    EXPECT_TRUE(r.item->IgnoreParentTransform());
+
+    // Mapping integers give a mapping.
+    auto* mapped = new LineBuffer(2, 3, true);
+    mapped->MoveTo(0, 0, 0);
+    mapped->LineTo(50, 0, 0, 3, 0, 1);
+    Rendered m = RenderLine(engine, mapped, 4, nullptr);
+    ASSERT_NE(m.Mesh(), nullptr);
+    ASSERT_NE(m.Mesh()->LineIndexMapping(), nullptr);
+    EXPECT_EQ(m.Mesh()->LineIndexMapping()->Count(), 1);
+}
+
+TEST_F(EngineTest, RenderLeavesTheItemAloneWithoutAStroke)
+{
+    StylizationEngine engine;
+    Devices::ADrawContext context;
+    auto* lines = new LineBuffer(2, 3, true);
+    lines->MoveTo(0, 0, 0);
+    lines->LineTo(10, 0, 0);
+    Objects::AutoPtr<LineBufferWrapper> wrapper(new LineBufferWrapper(lines, nullptr, nullptr, nullptr, nullptr));
+    Devices::RenderItem* sentinel = reinterpret_cast<Devices::RenderItem*>(0x1);
+    Devices::RenderItem* item = sentinel;
+    engine.Render(context, wrapper.Get(), nullptr, item, true, nullptr);
+    EXPECT_EQ(item, sentinel);
+}
+
+Devices::SolidEffectInstance* NewSolid()
+{
+    Devices::ARenderEffect* effect = Devices::AcquireEffect(Objects::Intern(u"Stock_Solid"));
+    Devices::EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
+    return instance ? static_cast<Devices::SolidEffectInstance*>(
+                          instance->GetInterface(Devices::SolidEffectInstance::InterfaceID()))
+                    : nullptr;
+}
+
+TEST_F(EngineTest, HybridItemsKeepPositionsOnTheLineAndExtrudeThroughTheirOwnInstance)
+{
+    StylizationEngine engine;
+    engine.ActivateRenderer(eRendererHybrid);
+    Objects::AutoPtr<Devices::SolidEffectInstance> shared(NewSolid());
+    ASSERT_TRUE(shared);
+    auto* lines = new LineBuffer(2, 3, true);
+    lines->MoveTo(0, 0, 0);
+    lines->LineTo(100, 0, 0);
+    Rendered r = RenderLine(engine, lines, 16, shared.Get());
+    ASSERT_NE(r.Mesh(), nullptr);
+    EXPECT_EQ(r.Mesh()->VertexCount(), 16);
+    for (const vec3<float>& p : r.Mesh()->Positions())
+    {
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_TRUE(p.x == 0.0f || p.x == 100.0f);
+    }
+    auto* own = static_cast<Devices::SolidEffectInstance*>(
+        r.item->EffectInst()->GetInterface(Devices::SolidEffectInstance::InterfaceID()));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared.Get());
+    EXPECT_TRUE(own->ExtrusionEnabled());
+    EXPECT_FLOAT_EQ(own->ExtrusionHalfWidth(), 8.0f);
+    EXPECT_FALSE(shared->ExtrusionEnabled());
+}
+
+TEST_F(EngineTest, AntialiasedLinesAdjustThinWeights)
+{
+    StylizationEngine engine;
+    Objects::AutoPtr<Devices::SolidEffectInstance> solid(NewSolid());
+    ASSERT_TRUE(solid);
+    solid->AntialiasEnabled(true);
+    struct Case
+    {
+        double lineWeight;
+        int vertices;
+    } cases[] = {
+        {0.8, 4},         // weight 0: a hairline quad, no caps
+        {1.5, 4 + 2 * 4}, // weight 1: hw 0.5, 2 arc segments per cap
+    };
+    for (const Case& c : cases)
+    {
+        auto* lines = new LineBuffer(2, 3, true);
+        lines->MoveTo(0, 0, 0);
+        lines->LineTo(10, 0, 0);
+        Rendered r = RenderLine(engine, lines, 5.0, solid.Get(), c.lineWeight);
+        ASSERT_NE(r.Mesh(), nullptr);
+        EXPECT_EQ(r.Mesh()->VertexCount(), c.vertices) << c.lineWeight;
+    }
+}
+
+TEST_F(EngineTest, ScreenToNDCAndOrientation)
+{
+    Devices::ADrawContext context;
+    context.ViewportSize(200, 100);
+    Objects::AutoPtr<Objects::SharedMatrix> m(new Objects::SharedMatrix());
+    StylizationEngine::AddScreenToNDCTransform(context, m.Get());
+    EXPECT_FLOAT_EQ(m->M11(), 0.01f);
+    EXPECT_FLOAT_EQ(m->M22(), -0.02f);
+    EXPECT_FLOAT_EQ(m->M41(), -1.0f);
+    EXPECT_FLOAT_EQ(m->M42(), 1.0f);
+    Devices::ADrawContext empty;
+    Objects::AutoPtr<Objects::SharedMatrix> n(new Objects::SharedMatrix());
+    StylizationEngine::AddScreenToNDCTransform(empty, n.Get());
+    EXPECT_TRUE(n->IsIdentity());
+}
+
+TEST_F(EngineTest, StylesAreAppliedThroughTheRenderer)
+{
+    StylizationEngine engine;
+    SymbolResource* resource = engine.LoadXMLStream(kDashXML, sizeof kDashXML - 1);
+    ASSERT_NE(resource, nullptr);
+    std::unique_ptr<SymbolResource> hold(resource);
+    ASSERT_EQ(resource->Symbols().size(), 1u);
+    // Evaluated at 25.4 screen units per millimetre: dashes of 101.6 every 152.4.
+    Symbols::SE_EvalContext eval;
+    eval.mm2su = 25.4;
+    for (Symbols::SE_Style* s : resource->Symbols()[0]->styles)
+        s->Evaluate(eval);
+    LineBuffer line(2, 3, true);
+    line.MoveTo(0, 0, 0);
+    line.LineTo(400, 0, 0);
+    Symbols::StylizationParameter parameter;
+    EXPECT_TRUE(engine.Render(&line, &parameter, resource->Symbols()[0]));
+    ASSERT_EQ(parameter.LineBufferCount(), 1);
+    std::unique_ptr<Symbols::SE_LineStroke> stroke(parameter.DetachLineStroke());
+    std::unique_ptr<LineBuffer> dashes(parameter.DetachLineBuffer());
+    EXPECT_EQ(stroke->color, 0xffff0000u);
+    EXPECT_DOUBLE_EQ(stroke->weight, 0.5 * 25.4);
+    ASSERT_EQ(dashes->ContourCount(), 3); // at 0, 152.4 and 304.8
+    EXPECT_NEAR(dashes->PointAt(dashes->ContourAt(1).first).x, 152.4, 1e-9);
+    EXPECT_NEAR(dashes->PointAt(dashes->ContourAt(2).first + 1).x, 400.0, 1e-9); // cut at the end
+    EXPECT_FALSE(engine.Render(nullptr, &parameter, resource->Symbols()[0]));
+}
+
+TEST_F(EngineTest, SymbolLoadingFailsWithAReasonAndNoResource)
+{
+    StylizationEngine engine;
+    EXPECT_EQ(engine.LoadXML(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_EQ(engine.LoadXML(static_cast<const wchar_t*>(nullptr)), nullptr);
+    EXPECT_EQ(engine.LoadXMLStream(static_cast<const char*>(nullptr), 0), nullptr);
+    DeviceTests::ReportCapture reports;
+    EXPECT_EQ(engine.LoadXML(L"/no/such/symbol.xml"), nullptr);
+    const char* bad[] = {
+        "<SymbolDefinition name=\"x\"><LineStyle repeat=\"nan\"/></SymbolDefinition>",
+        "<SymbolDefinition name=\"x\"><LineStyle><Polyline points=\"0 0\"/></LineStyle></SymbolDefinition>",
+        "<SymbolDefinition name=\"x\"><Circle/></SymbolDefinition>",
+        "<SymbolDefinition><LineStyle/></SymbolDefinition>",
+        "<SymbolDefinition name=\"\xff\"/>",
+        "<SymbolDefinition name=\"x\"><LineStyle><Polyline points=\"0 0 1 0\" startCap=\"odd\"/></LineStyle></SymbolDefinition>",
+    };
+    for (const char* text : bad)
+        EXPECT_EQ(engine.LoadXMLStream(text, static_cast<unsigned>(std::strlen(text))), nullptr) << text;
+    EXPECT_GE(reports.reports.size(), 7u);
+    // Two loads of one text: two resources with equal styles.
+    std::unique_ptr<SymbolResource> a(engine.LoadXMLStream(kDashXML, sizeof kDashXML - 1));
+    std::unique_ptr<SymbolResource> b(engine.LoadXMLStream(kDashXML, sizeof kDashXML - 1));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->Symbols()[0]->styles[0]->Definition().repeat, b->Symbols()[0]->styles[0]->Definition().repeat);
+    // Wide text reads the same.
+    const wchar_t* wide = L"<SymbolDefinition name=\"W\u00e9\"><LineStyle repeat=\"2\"/></SymbolDefinition>";
+    std::unique_ptr<SymbolResource> w(engine.LoadXMLStream(wide, static_cast<unsigned>(std::wcslen(wide))));
+    ASSERT_NE(w, nullptr);
+}
+} // namespace
+} // namespace Vyx::Graphics
