@@ -22,7 +22,9 @@ class LineStyleCacheTest : public LibraryTest
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::path(VYX_TEST_OUTPUT_DIR) / "symbols";
+        // A folder of each test's own: CTest runs the tests of this file at once.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mFolder = std::filesystem::path(VYX_TEST_OUTPUT_DIR) / ("symbols_" + test) / "symbols";
         std::filesystem::create_directories(mFolder / "lines");
         std::ofstream(mFolder / "lines" / "dash.xml") << kDashXML;
         // Outside the symbol folder: must never be read through a symbol name.
