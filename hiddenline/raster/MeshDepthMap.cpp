@@ -149,7 +149,7 @@ void MeshDepthMap::calculateTriSlope(int columns, int rows)
         mInfo->slope = mSlope;
 }
 
-float MeshDepthMap::sampleDepth(float s, float t) const
+inline float MeshDepthMap::sampleDepth(float s, float t) const
 {
     const float w0 = 1.0f - s - t;
     const float a = w0 * mCorner[0][2];
@@ -158,7 +158,7 @@ float MeshDepthMap::sampleDepth(float s, float t) const
     return a + b + c;
 }
 
-void MeshDepthMap::writeSample(int x, int y, float z)
+inline void MeshDepthMap::writeSample(int x, int y, float z)
 {
     if (mPolygonOffset)
         z += mOffsetFactor * mSlope;

@@ -103,6 +103,31 @@ int MeshScanConverter::scanSpan(const vec2<float>& p0, const vec2<float>& p1, co
         return a + b;
     };
     const float py = static_cast<float>(r) * mSampleY + mHalfY;
+    // Columns farther than two samples left of where the row meets the
+    // triangle are outside by any rounding of the edge tests: the scan starts
+    // after them (it ends at the first outside sample once inside).
+    {
+        const double y = py;
+        const double margin = 2.0 * static_cast<double>(mSampleY);
+        if (y < static_cast<double>(A.y) - margin || y > static_cast<double>(C.y) + margin)
+            return 0;
+        const double yc = std::clamp(y, static_cast<double>(A.y), static_cast<double>(C.y));
+        double left = 1e300;
+        const vec2<float>* ends[3][2] = {{&A, &B}, {&B, &C}, {&A, &C}};
+        for (const auto& e : ends)
+        {
+            const double y0 = e[0]->y, y1 = e[1]->y, x0 = e[0]->x, x1 = e[1]->x;
+            if (yc < y0 || yc > y1)
+                continue;
+            left = std::min(left, y1 > y0 ? x0 + (yc - y0) * (x1 - x0) / (y1 - y0) : std::min(x0, x1));
+        }
+        if (left < 1e300)
+        {
+            const double first = std::floor((left - static_cast<double>(mHalfX)) / static_cast<double>(mSampleX)) - 2.0;
+            if (first > static_cast<double>(c0))
+                c0 = first > static_cast<double>(c1) ? c1 + 1 : static_cast<int>(first);
+        }
+    }
     int samples = 0;
     for (int c = c0; c <= c1; ++c)
     {
