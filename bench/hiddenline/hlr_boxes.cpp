@@ -6,9 +6,13 @@
 // meshed by BRepMesh_IncrementalMesh), timing its Update and the walk of its
 // visible parts. Both must give the same drawing: the projected visible
 // length within 2 %, and the count of edges with a visible piece longer than
-// 4 map samples within 2 %. Prints the speed-up (target: at least 5).
+// 4 map samples within 2 %. Prints the speed-up (target: at least 5) by the
+// calling thread's processor time, which a loaded shared machine disturbs
+// least (both sides run on that one thread), and by wall time.
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include <chrono>
 #include <cmath>
@@ -53,6 +57,14 @@ using namespace Vyx::Graphics;
 
 namespace
 {
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // The grid; VYX_HLR_GRID="nx,ny,nz" gives a smaller one for a quick look.
 int kNx = 24, kNy = 24, kNz = 15;
 constexpr float kPitch = 1.6f;
@@ -333,42 +345,47 @@ void BM_HiddenLineBoxes(benchmark::State& state)
     if (const char* grid = std::getenv("VYX_HLR_GRID"))
         std::sscanf(grid, "%d,%d,%d", &kNx, &kNy, &kNz);
     GFXToolkit::Initialize();
-    double vyxTime = 0.0, occtTime = 0.0;
+    double vyxTime = 0.0, occtTime = 0.0, vyxCpu = 0.0, occtCpu = 0.0;
     {
         VyxScene vyx;
         const double sample = vyx.view.width / kMapSize;
         Drawing ours;
-        std::vector<double> vyxTimes;
+        std::vector<double> vyxTimes, vyxCpus;
         for (auto _ : state)
         {
             for (int r = 0; r < 3; ++r)
             {
                 const auto start = std::chrono::steady_clock::now();
+                const double cpu = ThreadSeconds();
                 if (!vyx.Run(ours))
                 {
                     state.SkipWithError("the hidden-line stage refused the run");
                     return;
                 }
+                vyxCpus.push_back(ThreadSeconds() - cpu);
                 vyxTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
         }
         vyxTime = BenchSupport::Median(vyxTimes);
+        vyxCpu = BenchSupport::Median(vyxCpus);
         const int ourEdges = ours.EdgesLongerThan(4 * sample);
-        std::printf("HLRStage: %d triangles, %.3f s (median of %zu), visible length %.2f, %d edges with a "
-                    "piece over 4 samples\n",
-                    vyx.triangles, vyxTime, vyxTimes.size(), ours.length, ourEdges);
+        std::printf("HLRStage: %d triangles, %.3f s processor, %.3f s wall (medians of %zu), visible length %.2f, "
+                    "%d edges with a piece over 4 samples\n",
+                    vyx.triangles, vyxCpu, vyxTime, vyxTimes.size(), ours.length, ourEdges);
         state.counters["vyx_s"] = vyxTime;
 #ifdef VYX_HAVE_OCCT
         OcctScene occt;
         Drawing theirs;
         // One run: the baseline takes seconds on this grid.
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadSeconds();
         occt.Run(theirs);
+        occtCpu = ThreadSeconds() - cpu;
         occtTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const int theirEdges = theirs.EdgesLongerThan(4 * sample);
-        std::printf("HLRBRep_PolyAlgo: %.3f s (1 run, %.1f us per triangle), visible length %.2f, %d edges with a "
-                    "piece over 4 samples\n",
-                    occtTime, 1e6 * occtTime / vyx.triangles, theirs.length, theirEdges);
+        std::printf("HLRBRep_PolyAlgo: %.3f s processor, %.3f s wall (1 run, %.1f us processor per triangle), "
+                    "visible length %.2f, %d edges with a piece over 4 samples\n",
+                    occtCpu, occtTime, 1e6 * occtCpu / vyx.triangles, theirs.length, theirEdges);
         const double lengthRatio = ours.length / theirs.length;
         BenchSupport::SameWork::Check("visible length", std::fabs(lengthRatio - 1.0) <= 0.02,
                                       "HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within 2 %%)", ours.length,
@@ -379,8 +396,11 @@ void BM_HiddenLineBoxes(benchmark::State& state)
                                       "(ratio %.4f, within 2 %%)",
                                       ourEdges, theirEdges, edgeRatio);
         state.counters["occt_s"] = occtTime;
-        state.counters["speedup"] = occtTime / vyxTime;
-        std::printf("speed-up against HLRBRep_PolyAlgo: %.1f (target at least 5)\n", occtTime / vyxTime);
+        state.counters["speedup"] = occtCpu / vyxCpu;
+        state.counters["wall_speedup"] = occtTime / vyxTime;
+        std::printf("speed-up against HLRBRep_PolyAlgo: %.1f by processor time, %.1f by wall time (target at least "
+                    "5)\n",
+                    occtCpu / vyxCpu, occtTime / vyxTime);
 #else
         std::printf("Open CASCADE not found: no baseline\n");
 #endif

@@ -157,10 +157,13 @@ bool DepthMapHiddenLine::findSurfaceInBuffer(void* object, void** objects, const
             found = true;
         }
     };
+    // The sample first, then its eight neighbours (the sample again could not
+    // improve on itself: the distance must be strictly smaller).
     test(x, y);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            test(x + dx, y + dy);
+            if (dx != 0 || dy != 0)
+                test(x + dx, y + dy);
     return found;
 }
 

@@ -16,6 +16,22 @@ namespace
 constexpr float kFarther = 3.40282e38f;
 } // namespace
 
+void MeshDepthMap::pointSamplerCB(void* data, int x, int y, float s, float t)
+{
+    static_cast<MeshDepthMap*>(data)->sampleAt(x, y, s, t);
+}
+
+inline void MeshDepthMap::sampleAt(int x, int y, float s, float t)
+{
+    const float z = sampleDepth(s, t);
+    if (mWriting)
+        writeSample(x, y, z);
+    else if (mCount)
+        countSample(x, y, z);
+    else
+        testSample(x, y, z);
+}
+
 MeshDepthMap::MeshDepthMap(int width, int height)
     : mWidth(width), mHeight(height), mConverter(width, height, 0.5f)
 {
@@ -78,18 +94,6 @@ void MeshDepthMap::triangleCB(void* data, int columns, int rows)
     static_cast<MeshDepthMap*>(data)->calculateTriSlope(columns, rows);
 }
 
-void MeshDepthMap::pointSamplerCB(void* data, int x, int y, float s, float t)
-{
-    auto* map = static_cast<MeshDepthMap*>(data);
-    const float z = map->sampleDepth(s, t);
-    if (map->mWriting)
-        map->writeSample(x, y, z);
-    else if (map->mCount)
-        map->countSample(x, y, z);
-    else
-        map->testSample(x, y, z);
-}
-
 bool MeshDepthMap::processClippedTriangle(const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c)
 {
     const HLR::HPoint* p[3] = {&a, &b, &c};
@@ -114,8 +118,9 @@ bool MeshDepthMap::processClippedTriangle(const HLR::HPoint& a, const HLR::HPoin
         mInfo->slope = 0.0f;
         mInfo->index = mWalker.getTriangleNum();
     }
-    mConverter.scanTriangle(mCorner[0][0], mCorner[0][1], mCorner[1][0], mCorner[1][1], mCorner[2][0],
-                            mCorner[2][1]);
+    // The map's own sample rule, inlined into the scan.
+    mConverter.scanTriangleWith(mCorner[0][0], mCorner[0][1], mCorner[1][0], mCorner[1][1], mCorner[2][0],
+                                mCorner[2][1], [this](int x, int y, float s, float t) { sampleAt(x, y, s, t); });
     return mWriting || mCount || !mTouched;
 }
 
@@ -144,7 +149,7 @@ void MeshDepthMap::calculateTriSlope(int columns, int rows)
         mInfo->slope = mSlope;
 }
 
-float MeshDepthMap::sampleDepth(float s, float t) const
+inline float MeshDepthMap::sampleDepth(float s, float t) const
 {
     const float w0 = 1.0f - s - t;
     const float a = w0 * mCorner[0][2];
@@ -153,7 +158,7 @@ float MeshDepthMap::sampleDepth(float s, float t) const
     return a + b + c;
 }
 
-void MeshDepthMap::writeSample(int x, int y, float z)
+inline void MeshDepthMap::writeSample(int x, int y, float z)
 {
     if (mPolygonOffset)
         z += mOffsetFactor * mSlope;

@@ -60,6 +60,7 @@ private:
 
     bool processClippedTriangle(const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c);
     void calculateTriSlope(int columns, int rows);
+    void sampleAt(int x, int y, float s, float t);
     float sampleDepth(float s, float t) const;
     void writeSample(int x, int y, float z);
     void testSample(int x, int y, float z);

@@ -150,4 +150,31 @@ TEST(MeshDepthMap, WritesNearestAndTestsAndCountsSamples)
         DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.1f, -1, 1, 0.1f, 1, 1, 0.1f});
     EXPECT_TRUE(map.rasterize(Objects::SharedMatrix(), *static_cast<Devices::SimpleMesh*>(nearer.Get()), nullptr));
 }
+TEST(MeshDepthMap, AtEqualDepthsABackFacingTriangleLosesEitherWay)
+{
+    // The same triangle in both windings, at one depth: one of them faces
+    // front, whichever is written first.
+    const std::vector<float> ccw = {-1, -1, 0.5f, 1, -1, 0.5f, -1, 1, 0.5f};
+    const std::vector<float> cw = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f};
+    for (int order = 0; order < 2; ++order)
+    {
+        MeshDepthMap map(8, 8);
+        for (int i = 0; i < 64; ++i)
+            map.buffer()[i] = 1.0f;
+        map.setWriting(true);
+        float front = 0.0f; // the depth right after the front-facing write
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool first = (k == 0) == (order == 0);
+            Objects::AutoPtr<Devices::IRenderGeom> mesh =
+                DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, first ? ccw : cw);
+            map.rasterize(Objects::SharedMatrix(), *static_cast<Devices::SimpleMesh*>(mesh.Get()), nullptr);
+            if (map.walker().isFrontFacing())
+                front = map.buffer()[0];
+        }
+        // The stored depth is the front-facing one's, not the back one's step farther.
+        ASSERT_GT(front, 0.0f) << order;
+        EXPECT_EQ(map.buffer()[0], front) << order;
+    }
+}
 } // namespace
