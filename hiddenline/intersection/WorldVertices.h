@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,10 @@ public:
     int TriangleCount() const;
     // The three vertex indices of triangle t (strip winding alternates).
     void TriangleCorners(int t, uint32_t* corners) const;
-    const float* Position(uint32_t vertex) const { return mPositions.get() + 3 * static_cast<size_t>(vertex); }
+    const float* Position(uint32_t vertex) const
+    {
+        return mPositions.get() + 3 * static_cast<size_t>(vertex);
+    }
     // Bytes charged to the cache for the arrays the counts describe.
     uint64_t ChargedSize() const
     {
@@ -58,7 +62,9 @@ public:
     int32_t mVertexCount = 0;
     int32_t mIndexCount = 0; // 0: expanded storage, three positions per triangle
     bool mStrip = false;
-    bool mBuilt = false;
+    // Set (release) once the arrays are final: a task that sees it (acquire)
+    // reads them without the entry's lock.
+    std::atomic<bool> mBuilt{false};
     bool mFailed = false;
 };
 } // namespace Vyx::Graphics::IntersectionEdges

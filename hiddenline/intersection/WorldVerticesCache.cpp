@@ -278,8 +278,8 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
         mBytesInUse += entry.Finish(tolerance);
     else
         entry.ReleaseArrays();
-    entry.mBuilt = true;
     entry.mFailed = !ok;
+    entry.mBuilt.store(true, std::memory_order_release);
     return ok;
 }
 
@@ -312,38 +312,38 @@ WorldVerticesCache::EAcquired WorldVerticesCache::TryAcquireWorldVertices(Occurr
 WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurrence, float tolerance,
                                                           bool wait)
 {
+    WorldVertices* found = nullptr;
     {
         SpinLock lock(mSpin);
         ++occurrence.mUseCount;
-        WorldVertices* entry = occurrence.mWorldVertices;
-        if (entry && entry->mBuilt)
+        found = occurrence.mWorldVertices;
+        if (found && found->mBuilt.load(std::memory_order_acquire))
         {
-            if (entry != mTail)
+            if (found != mTail)
             {
-                Unlink(entry);
-                Append(entry);
+                Unlink(found);
+                Append(found);
             }
             return EAcquired::eHeld;
         }
     }
-    if (!occurrence.mWorldVertices)
+    if (!found)
     {
         WorldVertices* created = CreateEntry(occurrence);
-        bool attached = false;
         {
             SpinLock lock(mSpin);
             if (!occurrence.mWorldVertices)
             {
                 occurrence.mWorldVertices = created;
                 Append(created);
-                attached = true;
+                created = nullptr;
             }
+            found = occurrence.mWorldVertices;
         }
-        if (!attached)
-            delete created;
+        delete created; // another task attached one first
     }
     // In use, the entry cannot be evicted from here on.
-    WorldVertices& entry = *occurrence.mWorldVertices;
+    WorldVertices& entry = *found;
     std::unique_lock<std::mutex> guard(entry.mLock, std::defer_lock);
     if (wait)
         guard.lock();
