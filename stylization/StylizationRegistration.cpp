@@ -4,7 +4,13 @@
 #include "stylization/agents/LineIDAgent.h"
 #include "stylization/agents/LinesOnlyAgent.h"
 #include "stylization/agents/StyleIDFilterAgent.h"
+#include "foundation/RetainedVisualEffects.h"
+#include "platform/objects/strings/UString.h"
+#include "stylization/agents/ConnectivityTestAgent.h"
 #include "stylization/graphs/StyleRegistration.h"
+#include "stylization/itembuffer/ItemBufferAgent.h"
+#include "stylization/itembuffer/ItemBufferSwapAgent.h"
+#include "stylization/itembuffer/LineBufferAgent.h"
 
 namespace Vyx
 {
@@ -19,11 +25,23 @@ const PrototypeEntry kPrototypes[] = {
     {u"LineIDAgent", &MakePrototype<LineIDAgent>},
     {nullptr, nullptr},
 };
+
+// The item-buffer agents are retained visual effects: shut-down removes them
+// with the others.
+void Start()
+{
+    InitStyleFragments();
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_LineBufferAgent"), MakePrototype<LineBufferAgent>());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ItemBufferAgent"), MakePrototype<ItemBufferAgent>());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ItemBufferSwapAgent"), MakePrototype<ItemBufferSwapAgent>());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ConnectivityTestAgent"),
+                                 MakePrototype<ConnectivityTestAgent>());
+}
 } // namespace
 
 const SubsystemRegistration& StylizationRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, &InitStyleFragments, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &Start, nullptr};
     return registration;
 }
 } // namespace Graphics

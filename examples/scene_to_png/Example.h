@@ -134,4 +134,5 @@ Outcome DrawSavedScene(Host& host);
 Outcome DrawRenderingGraph(Host& host);
 Outcome DrawHiddenLines(Host& host);
 Outcome DrawIntersectionEdges(Host& host);
+Outcome DrawSection(Host& host);
 } // namespace Example

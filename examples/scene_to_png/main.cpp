@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         {"postprocess.png", &DrawPostProcess}, {"boxes.png", &DrawManyBoxes},
         {"pick.png", &DrawPick},            {"package.png", &DrawSavedScene},
         {"rendering_graph.png", &DrawRenderingGraph}, {"hidden_lines.svg", &DrawHiddenLines},
-        {"intersection_edges.png", &DrawIntersectionEdges},
+        {"intersection_edges.png", &DrawIntersectionEdges}, {"section.png", &DrawSection},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
