@@ -21,8 +21,10 @@ void ReleaseEngine(Objects::IBaseInterface* engine)
 
 void Start()
 {
-    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"StylizationEngine"));
-    auto* engine = dynamic_cast<StylizationEngine*>(made);
+    // The registered prototype is the engine; it cannot be made by name.
+    const Objects::ClassFactoryEntry* entry =
+        Objects::ObjModel::Factory()->Find(Objects::Intern(u"StylizationEngine"));
+    auto* engine = entry ? dynamic_cast<StylizationEngine*>(entry->prototype) : nullptr;
     if (!engine)
         return;
     engine->AddRef();

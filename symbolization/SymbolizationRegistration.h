@@ -7,7 +7,7 @@ namespace Vyx
 namespace Graphics
 {
 // What symbolization contributes to start-up: the prototypes
-// "StylizationEngine" (whose clones are the engine itself) and
+// "StylizationEngine" (the engine itself, which cannot be made by name) and
 // "LineStyleCache", and the engine in the system's style-engine slot
 // (Sys::StyleEngine), which shut-down clears.
 const SubsystemRegistration& SymbolizationRegistration();

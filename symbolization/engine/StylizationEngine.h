@@ -71,7 +71,9 @@ using SegmentIndexDescList = std::vector<SegmentIndexDesc>;
 // symbol resources, styles applied to line buffers, stylized line buffers
 // turned into render items, the thick-line tessellators and the mesh
 // counters. One per process: the prototype "StylizationEngine" of the class
-// factory (Clone returns the engine itself), also in Sys::StyleEngine().
+// factory, also in Sys::StyleEngine(). Clone answers null, so that no name
+// (in a stored file, say) can make an object whose maker would then free
+// the process-wide engine.
 class VYX_GRAPHICS_API StylizationEngine : public Objects::IClone, public Objects::ARefCounted
 {
 public:
@@ -83,7 +85,7 @@ public:
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
-    Objects::IClone* Clone() override { return this; }
+    Objects::IClone* Clone() override { return nullptr; }
     // The engine of Sys::StyleEngine(), or null.
     static StylizationEngine* FromSystem();
 

@@ -79,7 +79,10 @@ TEST_F(EngineTest, AnOutsideRendererIsHeldWhileActive)
 TEST_F(EngineTest, StartUpRegistersTheEngineAndTheCache)
 {
     Objects::ClassFactory* factory = Objects::ObjModel::Factory();
-    EXPECT_EQ(factory->Create(Objects::Intern(u"StylizationEngine")), static_cast<Objects::IClone*>(&Engine()));
+    const Objects::ClassFactoryEntry* entry = factory->Find(Objects::Intern(u"StylizationEngine"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->prototype, static_cast<Objects::IClone*>(&Engine())) << "the prototype is the system's engine";
+    EXPECT_EQ(factory->Create(Objects::Intern(u"StylizationEngine")), nullptr) << "and cannot be made by name";
     Objects::IClone* cache = factory->Create(Objects::Intern(u"LineStyleCache"));
     EXPECT_NE(cache, nullptr);
     delete cache;
