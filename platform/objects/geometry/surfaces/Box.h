@@ -151,30 +151,28 @@ public:
             xyz[3 * k + 1] = T(c[k].y - o.y);
             xyz[3 * k + 2] = T(c[k].z - o.z);
         }
-        int first = vb->AddPositions(8, xyz);
-        if (first < 0)
-            return false;
         // Corner k has bit 0 for +axis 0, bit 1 for +axis 1, bit 2 for +axis
         // 2; each face counter-clockwise seen from outside.
         static const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                              {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        const vec3<double> centre = ShapeMath::Wide(mCenter);
         // With a normal channel each face gets four corners of its own that
-        // carry the face's normal, so that the box is lit as a box: shared
-        // corners could only carry one direction for three faces.
+        // carry the face's normal, so that the box is lit as a box: a shared
+        // corner could carry only one direction for its three faces. The
+        // first corner (corner 0, the first of face 0 too) tells which.
+        const int first = vb->AddPositions(1, xyz);
+        if (first < 0)
+            return false;
         const bool normals = vb->SetNormal(first, 0.0f, 0.0f, 0.0f);
         if (normals)
         {
-            if (!vb->SetVertexCount(first))
-                return false;
             T faceXYZ[72];
             for (int f = 0; f < 6; ++f)
                 for (int j = 0; j < 4; ++j)
                     for (int a = 0; a < 3; ++a)
                         faceXYZ[12 * f + 3 * j + a] = xyz[3 * faces[f][j] + a];
-            first = vb->AddPositions(24, faceXYZ);
-            if (first < 0)
+            if (vb->AddPositions(23, faceXYZ + 3) != first + 1)
                 return false;
+            const vec3<double> centre = ShapeMath::Wide(mCenter);
             for (int f = 0; f < 6; ++f)
             {
                 vec3<double> middle{0.0, 0.0, 0.0};
@@ -186,6 +184,8 @@ public:
                         return false;
             }
         }
+        else if (vb->AddPositions(7, xyz + 3) != first + 1)
+            return false;
         if (!ib)
             return true;
         const bool left = ctx ? ctx->IsLeftHanded() : GlobalPrimitiveSetting::mIsLeftHanded;
