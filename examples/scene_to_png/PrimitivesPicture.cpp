@@ -42,7 +42,6 @@ const char kShadowedMaterial[] = R"(@effect ExampleShadowedMaterial
 @parameter float3 LightDirection 0 -1 0
 @parameter matrix LightViewProjection
 @parameter texture ShadowMap
-@parameter bool FlatShaded 0
 
 @common
 uniform mat4 WorldViewProjection;
@@ -52,9 +51,6 @@ uniform vec3 AmbientColor;
 uniform vec3 LightDirection;
 uniform mat4 LightViewProjection;
 uniform sampler2D ShadowMap;
-// Geometry that comes without normals (the plane, the box) is shaded by the
-// normals of its faces.
-uniform bool FlatShaded;
 
 @technique Main
 @pass P0
@@ -84,7 +80,7 @@ void main()
     vec2 uv = vec2(0.5 + 0.5 * ndc.x, 0.5 - 0.5 * ndc.y);
     vec2 texel = 1.0 / vec2(textureSize(ShadowMap, 0));
     float lit = 0.0;
-    vec3 n = FlatShaded ? cross(dFdx(vWorld), dFdy(vWorld)) : vNormal;
+    vec3 n = vNormal;
     float diffuse = abs(dot(normalize(n), -normalize(LightDirection)));
     // Surfaces the light grazes need a larger bias against self-shadowing.
     float bias = clamp(0.002 * sqrt(1.0 - diffuse * diffuse) / max(diffuse, 0.05), 0.001, 0.02);
@@ -126,9 +122,8 @@ Outcome DrawPrimitives(Host& host)
 
     // The shadow map the stage fills; every material instance reads it.
     Objects::AutoPtr<TextureInstance> shadowMap = Objects::MakeShared<TextureInstance>();
-    auto Material = [&](float r, float g, float b, bool flat = false) {
+    auto Material = [&](float r, float g, float b) {
         Objects::AutoPtr<EffectInstance> instance(material->NewInstance());
-        instance->Parameter(N(u"FlatShaded"))->AsBool(flat);
         instance->Parameter(N(u"DiffuseColor"))->AsFloat3(r, g, b);
         instance->Parameter(N(u"LightDirection"))->AsFloat3(lightDirection.x, lightDirection.y, lightDirection.z);
         instance->Parameter(N(u"LightViewProjection"))->AsMatrix(lightViewProjection.Data());
@@ -146,11 +141,11 @@ Outcome DrawPrimitives(Host& host)
     };
     bool added = Add(new Graphics::BoundedPlaneNode<float>(
                          new Objects::BoundedPlane<float>({-5.5f, 0.0f, -4.5f}, {11.0f, 0, 0}, {0, 0, 9.0f})),
-                     Material(0.8f, 0.8f, 0.75f, true).Get());
+                     Material(0.8f, 0.8f, 0.75f).Get());
     // A low box as a plinth for the cone.
     added &= Add(new Graphics::BoxNode<float>(new Objects::Box<float>({2.6f, 0.1f, 0.6f}, {1, 0, 0}, {0, 1, 0},
                                                                       {0, 0, 1}, 2.4f, 0.2f, 2.4f)),
-                 Material(0.6f, 0.55f, 0.5f, true).Get());
+                 Material(0.6f, 0.55f, 0.5f).Get());
     added &= Add(new Graphics::SphereNode<float>(new Objects::Sphere<float>({-2.6f, 1.2f, 0.2f}, 1.2f)),
                  Material(0.85f, 0.25f, 0.2f).Get());
     added &= Add(new Graphics::TorusNode<double>(

@@ -463,7 +463,10 @@ ESerializerState GeneralSerializer::ReadInterfaceID(IContainer* c, WideString& c
 ESerializerState GeneralSerializer::Serialize(const Objects::ADevMatrix& m, IContainer* c,
                                               SerializationContext& ctx)
 {
-    if (!ctx.mWriteStream && m.IsIdentity())
+    // Only the identity bit for bit goes without its key: a -0.0 where the
+    // identity holds 0 compares equal but would come back +0.0.
+    static const Objects::ADevMatrix identity;
+    if (!ctx.mWriteStream && std::memcmp(m.Data(), identity.Data(), 16 * sizeof(float)) == 0)
         return eSerializerSuccess;
     return SetProperty(c, u"WorldMatrix", m.Data(), 16, ctx);
 }

@@ -126,6 +126,8 @@ public:
                                                      SharedPtr<IContainer>& parent,
                                                      SharedPtr<IContainer>& link, SerializationContext& ctx);
 
+    // "WorldMatrix": 16 floats, left out of a container for the identity bit
+    // for bit (a host stream always takes them).
     static ESerializerState Serialize(const Objects::ADevMatrix& m, IContainer* c, SerializationContext& ctx);
     static ESerializerState DeSerialize(Objects::ADevMatrix& m, IContainer* c, SerializationContext& ctx);
     static ESerializerState Serialize(const Objects::Box3& box, const wchar* key, IContainer* c,

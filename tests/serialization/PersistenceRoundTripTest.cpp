@@ -1,6 +1,8 @@
 #include "tests/serialization/SerializationTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
@@ -43,6 +45,44 @@ TEST_P(RoundTrip, TheLoadedWorldEqualsTheSavedOne)
         sharing += g == geoms[0] ? 1 : 0;
     // The first two nodes and the billboard node share it.
     EXPECT_EQ(sharing, 3);
+}
+
+// World matrices come back bit for bit, the sign of a zero included: a
+// matrix that equals the identity only by value (a -0.0 where the identity
+// holds 0) is stored like any other, and so is one with a -0.0 elsewhere.
+TEST_P(RoundTrip, WorldMatricesKeepTheSignOfTheirZeros)
+{
+    const bool archive = GetParam();
+    const std::u16string path = Wide(OutputPath(archive ? "zeros.zip" : "zeros.vyx"));
+    std::vector<Objects::ADevMatrix> matrices(3, Objects::ADevMatrix());
+    matrices[0].Data()[12] = -0.0f; // the identity by value
+    matrices[1] = Objects::ADevMatrix::Translation({-0.0f, 2.0f, 3.0f});
+    matrices[2].Data()[1] = -0.0f;
+    matrices[2].Data()[14] = 5.0f;
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        for (const Objects::ADevMatrix& m : matrices)
+        {
+            GeometryNode* node = Geometry(mesh, nullptr, 0.0f);
+            node->WorldMatrix(AutoPtr<Objects::SharedMatrix>(new Objects::SharedMatrix(m)), false);
+            manager.World()->Add(node);
+        }
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), archive, u"DefaultScene"));
+    }
+    PersistentObjectManager loaded(device.Get());
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), archive, u"DefaultScene"));
+    std::vector<ARenderNode*> nodes = NodesOf(loaded.World());
+    ASSERT_EQ(nodes.size(), matrices.size());
+    // The loaded nodes in any order: each saved matrix is found bit for bit.
+    for (const Objects::ADevMatrix& m : matrices)
+    {
+        bool found = false;
+        for (ARenderNode* n : nodes)
+            found = found || (n->WorldMatrix() &&
+                              std::memcmp(n->WorldMatrix()->Matrix().Data(), m.Data(), 16 * sizeof(float)) == 0);
+        EXPECT_TRUE(found) << std::signbit(m.Data()[12]) << std::signbit(m.Data()[1]);
+    }
 }
 
 // One node placed in two groups, each with a render list of its own: it is

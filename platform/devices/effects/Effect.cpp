@@ -40,6 +40,17 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
                              const std::string& technique, const std::vector<EffectMacroText>& macros)
     : mName(name), mFile(file), mTechnique(technique), mMacros(macros)
 {
+    // The vertex channels the stages read: inputs by location (0 POSITION,
+    // 1 NORMAL, as the device binds them).
+    mVertexInputs = eVFPosition;
+    if (const EffectFileTechnique* t = ActiveTechnique())
+    {
+        uint32_t locations = DeclaredInputLocations(mFile.common.text);
+        for (const EffectFilePass& pass : t->passes)
+            locations |= DeclaredInputLocations(pass.vertex.text);
+        if (locations & (1u << 1))
+            mVertexInputs |= eVFNormal;
+    }
     for (const EffectFileParameter& d : mFile.parameters)
     {
         AParameter* p = new AParameter(Vyx::Objects::Intern(d.name.c_str()), ParameterTypeOf(d.type));

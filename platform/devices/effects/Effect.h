@@ -80,6 +80,10 @@ public:
     // the effect file binds it to another.
     Vyx::Objects::UString* UniformOf(Vyx::Objects::UString* parameter) const;
     const EffectFileTechnique* ActiveTechnique() const;
+    // The vertex channels (EVertexFormat bits) the vertex stages of the
+    // active technique read: the position always, the normal when a stage
+    // (or the common block) declares an input at its location, 1.
+    uint32_t VertexInputs() const { return mVertexInputs; }
     const std::vector<EffectMacroText>& Macros() const { return mMacros; }
     const std::string& TechniqueName() const { return mTechnique; }
     int InstanceCount() const { return mInstanceCount.load(); }
@@ -104,6 +108,7 @@ private:
     // (parameter, uniform) of the parameters bound to a uniform of another name.
     std::vector<std::pair<Vyx::Objects::UString*, Vyx::Objects::UString*>> mUniforms;
     InstanceFactory mFactory = nullptr;
+    uint32_t mVertexInputs = 0;
     std::atomic<int> mInstanceCount{0};
     std::mutex mProgramsLock;
     std::vector<DevicePrograms*> mPrograms;

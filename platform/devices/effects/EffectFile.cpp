@@ -298,4 +298,55 @@ std::string AssembleStageSource(const EffectFile& file, const EffectFileStage& s
     return src;
 }
 
+uint32_t DeclaredInputLocations(const std::string& text)
+{
+    uint32_t bits = 0;
+    auto skipSpace = [&](size_t at)
+    {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        return at;
+    };
+    for (size_t at = text.find("layout"); at != std::string::npos; at = text.find("layout", at + 6))
+    {
+        // Only a whole word.
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+            continue;
+        size_t i = skipSpace(at + 6);
+        if (i >= text.size() || text[i] != '(')
+            continue;
+        const size_t close = text.find(')', i);
+        if (close == std::string::npos)
+            break;
+        const std::string inside = text.substr(i + 1, close - i - 1);
+        const size_t key = inside.find("location");
+        if (key == std::string::npos)
+            continue;
+        size_t k = key + 8;
+        while (k < inside.size() && std::isspace(static_cast<unsigned char>(inside[k])))
+            ++k;
+        if (k >= inside.size() || inside[k] != '=')
+            continue;
+        ++k;
+        while (k < inside.size() && std::isspace(static_cast<unsigned char>(inside[k])))
+            ++k;
+        unsigned location = 0;
+        bool digits = false;
+        while (k < inside.size() && std::isdigit(static_cast<unsigned char>(inside[k])) && location < 1000)
+        {
+            location = location * 10 + unsigned(inside[k] - '0');
+            digits = true;
+            ++k;
+        }
+        // "in" as a whole word after the layout.
+        const size_t after = skipSpace(close + 1);
+        const bool input = text.compare(after, 2, "in") == 0 &&
+                           (after + 2 >= text.size() ||
+                            !(std::isalnum(static_cast<unsigned char>(text[after + 2])) || text[after + 2] == '_'));
+        if (digits && input && location < 32)
+            bits |= 1u << location;
+    }
+    return bits;
+}
+
 } // namespace Vyx::Devices

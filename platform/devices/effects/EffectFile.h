@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,10 @@ struct EffectFile
 
     const EffectFileTechnique* Technique(const std::string& name) const;
 };
+
+// The vertex-input locations a stage text declares ("layout(location = N)
+// in ..."), as a bit per location below 32.
+uint32_t DeclaredInputLocations(const std::string& text);
 
 // A narrow macro definition handed to the shader compiler as "#define name value".
 struct EffectMacroText

@@ -90,7 +90,9 @@ bool EffectInstance::IsTransparent(const ADrawContext&, const vec4<float>* extra
 
 AVertexFormat* EffectInstance::RequiredVertexFormat(const void*) const
 {
-    return FormatCache::Acquire(eVFPosition);
+    // What the effect's vertex stages read: a material whose shader takes
+    // normals gets them.
+    return FormatCache::Acquire(mEffect ? mEffect->VertexInputs() : uint32_t(eVFPosition));
 }
 
 bool EffectInstance::SetFloat(Vyx::Objects::UString* name, float v)

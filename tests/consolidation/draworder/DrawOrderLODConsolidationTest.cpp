@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "consolidation/draworder/DrawOrderLODConsolidation.h"
@@ -11,6 +12,11 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
+#include "pipeline/agents/AAgent.h"
+#include "pipeline/culling/DrawFilterAgent.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/agents/drawOrder/DrawOrderWorldParentAgent.h"
+#include "pipeline/agents/drawOrder/DrawOrderWorldZAgent.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBuffer.h"
@@ -168,6 +174,52 @@ TEST_F(DrawOrderLODConsolidationTest, SegmentsOfAConsolidatedDrawOrderWorldConso
         {
             EXPECT_TRUE(lod->HandleImpostorsSpecially());
             EXPECT_FALSE(lod->SupportsNotification());
+            // The segment's world runs the lists the draw-order world
+            // composed: the parent agent first, and in the realize list
+            // the Z agent right after the swap agent, both serving this
+            // world.
+            auto names = [&](ListOfAgents& list)
+            {
+                std::vector<std::u16string> out;
+                for (int i = 0; i < list.Count(); ++i)
+                {
+                    AAgent* agent = list.GetAt(i);
+                    // Known by the interfaces they answer (not every agent
+                    // answers its factory name as its class name).
+                    std::u16string name = u"(other)";
+                    for (const char16_t* known :
+                         {u"DrawOrderWorldParentAgent", u"LODConsolidation.OccurrenceCreationFilterAgent",
+                          u"RealizeBoxAgent", u"LODConsolidation.OccurrenceAgent", u"DrawFilterAgent",
+                          u"LODAgent", u"SwapAgent", u"DrawOrderWorldSetZAgent"})
+                        if (agent && (agent->GetInterface(Objects::Intern(known)) ||
+                                      (agent->ClassName() && agent->ClassName() == Objects::Intern(known))))
+                            name = known;
+                    if (dynamic_cast<DrawFilterAgent*>(agent))
+                        name = u"DrawFilterAgent";
+                    out.push_back(name);
+                    if (auto* parent = agent ? static_cast<DrawOrderWorldParentAgent*>(agent->GetInterface(
+                                                   DrawOrderWorldParentAgent::InterfaceID()))
+                                             : nullptr)
+                    {
+                        EXPECT_EQ(parent->FixedWorld(), static_cast<BaseDrawOrderWorld*>(world.Get()));
+                    }
+                    if (auto* z = agent ? static_cast<DrawOrderWorldZAgent*>(
+                                              agent->GetInterface(DrawOrderWorldZAgent::InterfaceID()))
+                                        : nullptr)
+                    {
+                        EXPECT_EQ(z->FixedWorld(), static_cast<BaseDrawOrderWorld*>(world.Get()));
+                    }
+                }
+                return out;
+            };
+            EXPECT_EQ(names(lod->Agents()),
+                      (std::vector<std::u16string>{u"DrawOrderWorldParentAgent",
+                                                   u"LODConsolidation.OccurrenceCreationFilterAgent",
+                                                   u"RealizeBoxAgent", u"LODConsolidation.OccurrenceAgent"}));
+            EXPECT_EQ(names(lod->RealizeAgents()),
+                      (std::vector<std::u16string>{u"DrawOrderWorldParentAgent", u"DrawFilterAgent",
+                                                   u"RealizeBoxAgent", u"LODAgent", u"SwapAgent",
+                                                   u"DrawOrderWorldSetZAgent"}));
         }
     }
 }

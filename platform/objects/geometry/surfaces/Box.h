@@ -151,27 +151,50 @@ public:
             xyz[3 * k + 1] = T(c[k].y - o.y);
             xyz[3 * k + 2] = T(c[k].z - o.z);
         }
-        const int first = vb->AddPositions(8, xyz);
-        if (first < 0)
-            return false;
-        const vec3<double> centre = ShapeMath::Wide(mCenter);
-        for (int k = 0; k < 8; ++k)
-        {
-            const vec3<double> n = CurveMath::Unit(CurveMath::Sub(c[k], centre));
-            if (!vb->SetNormal(first + k, float(n.x), float(n.y), float(n.z)))
-                break;
-        }
-        if (!ib)
-            return true;
         // Corner k has bit 0 for +axis 0, bit 1 for +axis 1, bit 2 for +axis
         // 2; each face counter-clockwise seen from outside.
         static const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                              {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        // With a normal channel each face gets four corners of its own that
+        // carry the face's normal, so that the box is lit as a box: a shared
+        // corner could carry only one direction for its three faces. The
+        // first corner (corner 0, the first of face 0 too) tells which.
+        const int first = vb->AddPositions(1, xyz);
+        if (first < 0)
+            return false;
+        const bool normals = vb->SetNormal(first, 0.0f, 0.0f, 0.0f);
+        if (normals)
+        {
+            T faceXYZ[72];
+            for (int f = 0; f < 6; ++f)
+                for (int j = 0; j < 4; ++j)
+                    for (int a = 0; a < 3; ++a)
+                        faceXYZ[12 * f + 3 * j + a] = xyz[3 * faces[f][j] + a];
+            if (vb->AddPositions(23, faceXYZ + 3) != first + 1)
+                return false;
+            const vec3<double> centre = ShapeMath::Wide(mCenter);
+            for (int f = 0; f < 6; ++f)
+            {
+                vec3<double> middle{0.0, 0.0, 0.0};
+                for (int j = 0; j < 4; ++j)
+                    middle = CurveMath::Add(middle, CurveMath::Scale(c[faces[f][j]], 0.25));
+                const vec3<double> n = CurveMath::Unit(CurveMath::Sub(middle, centre));
+                for (int j = 0; j < 4; ++j)
+                    if (!vb->SetNormal(first + 4 * f + j, float(n.x), float(n.y), float(n.z)))
+                        return false;
+            }
+        }
+        else if (vb->AddPositions(7, xyz + 3) != first + 1)
+            return false;
+        if (!ib)
+            return true;
         const bool left = ctx ? ctx->IsLeftHanded() : GlobalPrimitiveSetting::mIsLeftHanded;
+        static const uint32_t ownCorners[6][4] = {{0, 1, 2, 3},     {4, 5, 6, 7},     {8, 9, 10, 11},
+                                                  {12, 13, 14, 15}, {16, 17, 18, 19}, {20, 21, 22, 23}};
         uint32_t indices[36];
         for (int f = 0; f < 6; ++f)
         {
-            const uint32_t* q = faces[f];
+            const uint32_t* q = normals ? ownCorners[f] : faces[f];
             uint32_t* out = indices + 6 * f;
             if (left)
             {

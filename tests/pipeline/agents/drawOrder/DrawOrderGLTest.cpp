@@ -74,11 +74,11 @@ protected:
         EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
     }
 
-    void Order(bool multiThreaded)
+    void Order(bool multiThreaded, bool consolidated = false, int frames = 1)
     {
         DeviceTests::ReportCapture reports;
         Objects::AutoPtr<DrawOrderWorld> world(
-            new DrawOrderWorld(&Device(), 0, false, 1048576, 1.0f / 8388608));
+            new DrawOrderWorld(&Device(), 0, consolidated, 1048576, 1.0f / 8388608));
         // Left pair: the node added later, at the front, covers. Right pair:
         // the node added later goes to the back and is covered. The nodes
         // are drawn in no particular order: only their depths decide.
@@ -86,7 +86,8 @@ protected:
         ASSERT_TRUE(world->AddAtFront(Quad(-0.75f, 0.0f, 0, 1, 1)));
         ASSERT_TRUE(world->AddAtFront(Quad(0.0f, 0.75f, 1, 0, 1)));
         ASSERT_TRUE(world->AddAtBack(Quad(0.25f, 1.0f, 1, 1, 1)));
-        Run(world.Get(), multiThreaded);
+        for (int frame = 0; frame < frames; ++frame)
+            Run(world.Get(), multiThreaded);
         EXPECT_TRUE(IsColour(At(4, 32), 255, 255, 0));
         EXPECT_TRUE(IsColour(At(16, 32), 0, 255, 255)) << "the later node covers the earlier";
         EXPECT_TRUE(IsColour(At(48, 32), 255, 0, 255)) << "the node behind is covered";
@@ -118,5 +119,17 @@ TEST_F(DrawOrderGLTest, SerialPassDrawsNodesInTheHostsOrder)
 TEST_F(DrawOrderGLTest, TraversalThreadPassDrawsNodesInTheHostsOrder)
 {
     Order(true);
+}
+// A consolidated world's segments merge their nodes and realize them through
+// the agents the world composed for them: the merged items keep the host's
+// order, frame after frame.
+TEST_F(DrawOrderGLTest, AConsolidatedWorldDrawsNodesInTheHostsOrder)
+{
+    Order(false, true, 3);
+}
+
+TEST_F(DrawOrderGLTest, AConsolidatedWorldDrawsNodesInTheHostsOrderOnTheTraversalThread)
+{
+    Order(true, true, 3);
 }
 } // namespace DrawOrderPipelineTests

@@ -204,4 +204,26 @@ TEST(EffectFileDefaultsTest, WholeNumberDefaultsMustFitTheirType)
         }
     }
 }
+// The vertex inputs a stage declares by location; outputs, other layouts and
+// words that only contain "layout" or "in" do not count.
+TEST(EffectFileInputsTest, DeclaredInputLocations)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t bits;
+    } cases[] = {
+        {"layout(location = 0) in vec3 POSITION;\nlayout(location = 1) in vec3 NORMAL;", 0x3},
+        {"layout (location=1)in vec3 NORMAL;", 0x2},
+        {"layout(location = 6) in vec2 TEXCOORD0; layout(location = 0) out vec4 c;", 0x40},
+        {"layout(std140) uniform B { vec4 x; }; layout(location = 2) inout_thing;", 0},
+        {"mylayout(location = 1) in vec3 n;", 0},
+        {"layout(location = 40) in vec3 far;", 0},
+        {"layout(location = 1", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Vyx::Devices::DeclaredInputLocations(c.text), c.bits) << c.text;
+}
 } // namespace DeviceTests
+

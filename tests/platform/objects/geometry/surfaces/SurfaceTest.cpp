@@ -864,29 +864,42 @@ TEST(FreeFormSurfaces, DataThatCannotBeEvaluatedIsReportedAndSamplesNothing)
     EXPECT_EQ(errors.errors, 1);
 }
 
-TEST(SolidBoxes, BoxesSampleEightCornersAndReportParallelAxes)
+// Eight shared corners for positions only; with a normal channel four
+// corners per face carrying the face's normal (a shared corner cannot be lit
+// right for its three faces).
+TEST(SolidBoxes, BoxesSampleTheirCornersAndReportParallelAxes)
 {
     Box<float> box({1, 2, 3}, {2, 0, 0}, {0, 0, 5}, {0, -1, 0}, 2.0f, -4.0f, 6.0f);
     ASSERT_TRUE(box.IsValid());
     EXPECT_EQ(box.Length(1), 4.0f);
     EXPECT_EQ(box.Axis(0).x, 1.0f) << "axes are kept as unit vectors";
-    for (int lod : {0, 7, 15})
-    {
-        Sampled s;
-        Sample(box, s, lod);
-        ASSERT_EQ(s.vb.points.size(), 8u) << lod;
-        ASSERT_EQ(s.ib.indices.size(), 36u);
-        for (size_t t = 0; t < 36; t += 3)
+    for (bool normals : {true, false})
+        for (int lod : {0, 7, 15})
         {
-            const V3 &a = s.vb.points[s.ib.indices[t]], &b = s.vb.points[s.ib.indices[t + 1]],
-                     &c = s.vb.points[s.ib.indices[t + 2]];
-            const V3 n = Cross(Sub(b, a), Sub(c, a));
-            const V3 mid{(a.x + b.x + c.x) / 3 - 1, (a.y + b.y + c.y) / 3 - 2, (a.z + b.z + c.z) / 3 - 3};
-            EXPECT_GT(Dot(n, mid), 0.0) << "triangle " << t / 3 << " faces outward";
+            Sampled s;
+            s.vb.takesNormals = normals;
+            Sample(box, s, lod);
+            ASSERT_TRUE(s.ok);
+            ASSERT_EQ(s.vb.points.size(), normals ? 24u : 8u) << lod;
+            ASSERT_EQ(s.ib.indices.size(), 36u);
+            for (size_t t = 0; t < 36; t += 3)
+            {
+                const V3 &a = s.vb.points[s.ib.indices[t]], &b = s.vb.points[s.ib.indices[t + 1]],
+                         &c = s.vb.points[s.ib.indices[t + 2]];
+                const V3 n = Cross(Sub(b, a), Sub(c, a));
+                const V3 mid{(a.x + b.x + c.x) / 3 - 1, (a.y + b.y + c.y) / 3 - 2, (a.z + b.z + c.z) / 3 - 3};
+                EXPECT_GT(Dot(n, mid), 0.0) << "triangle " << t / 3 << " faces outward";
+                if (!normals)
+                    continue;
+                // The triangle's corners carry the face's unit normal.
+                const double length = std::sqrt(Dot(n, n));
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    const V3& vn = s.vb.normals[s.ib.indices[t + k]];
+                    EXPECT_NEAR(Dot(vn, n) / length, 1.0, 1e-6) << "triangle " << t / 3;
+                }
+            }
         }
-        for (size_t i = 0; i < 8; ++i)
-            EXPECT_GT(Dot(s.vb.normals[i], Sub(s.vb.points[i], {1, 2, 3})), 0.0);
-    }
     ErrorCounter errors;
     Box<double> parallel({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1}, 1, 1, 1);
     Box<double> flatThird({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1, 1, 1);
