@@ -258,4 +258,12 @@ uint32_t FontEngine::SHXCharacterValidation(const uint32_t& styleKey, const Text
     return 1;
 }
 
+void FontEngine::FreeCrawl(float)
+{
+    // Glyph textures and glyph geometry are the engine's only trimmable
+    // caches, and they come with text drawing. Font metrics, glyph metrics,
+    // kerning and glyph indices are kept until the engine goes: measuring
+    // asks for them again and again.
+}
+
 } // namespace Vyx::Text

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/objects/model/IFreeCrawlable.h"
 #include "platform/objects/threads/Mutex.h"
 #include "text/fonts/engine/FontCaches.h"
 #include "text/fonts/engine/IFontEngine.h"
@@ -19,8 +20,11 @@ namespace Vyx::Text
 // index caches, makes each on first use and enters each under its own mutex
 // (the font-metrics mutex is always taken last). Heights above 10000 that a
 // cache cannot serve are measured at the face's full glyph size and scaled
-// back. Engines own their caches, so they are not copied.
-class VYX_GRAPHICS_API FontEngine : public IFontEngine
+// back. Engines own their caches, so they are not copied. The memory
+// scheduler's FreeCrawl reaches only caches of device memory (glyph
+// textures and geometry); the metric, kerning and index caches live as long
+// as the engine.
+class VYX_GRAPHICS_API FontEngine : public IFontEngine, public Objects::IFreeCrawlable
 {
 public:
     static constexpr float kLargeHeight = 10000.0f;
@@ -31,6 +35,9 @@ public:
     FontEngine& operator=(const FontEngine&) = delete;
 
     uint32_t AcquireGlyphFullSize(uint32_t styleKey, int& size) override;
+    // Trims the caches of device memory; the engine holds none of them yet,
+    // and never trims its metric, kerning and index caches.
+    void FreeCrawl(float percent) override;
     // Outlines are made from the device's raw glyphs on each call.
     uint32_t Acquire(uint32_t styleKey, const Objects::_ArrayList<uint16_t>& indices, GlyphMetricsList& metrics,
                      TTGlyphOutlineList<float>& outlines) override;
