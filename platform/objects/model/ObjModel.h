@@ -11,6 +11,7 @@ namespace Vyx::Objects
 class IMemoryAllocator;
 class IFixedBlockAllocatorCreator;
 class ClassFactory;
+class AMemoryScheduler;
 
 // Process-wide state of the foundation: allocators, the class factory, error
 // reporting and switches.
@@ -28,6 +29,10 @@ public:
     // Changes only while no pooled block is alive; pools made under an older
     // value are made again by their users.
     static std::atomic<int> mReleaseCount;
+
+    // The memory scheduler: owners of memory register with it to be asked
+    // to trim (AMemoryScheduler.h). Never null.
+    static AMemoryScheduler* mMemoryScheduler;
 
     // Debug switches of the library.
     static bool mAggressivelyFreeTargets;

@@ -3,10 +3,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/objects/model/AMemoryScheduler.h"
+#include "platform/objects/model/ObjModel.h"
 #include "text/fonts/devices/IFontDevice.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/engine/FontMapCache.h"
+#include "text/fonts/system/TextSystem.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
 
@@ -295,4 +298,74 @@ TEST(FontMapCache, FacesPerCharsetInOrderSafeAcrossGrowth)
     ASSERT_TRUE(it->Reset(178));
     EXPECT_TRUE(*it->Next() == u"DejaVu Sans Mono");
     it->Delete();
+}
+
+namespace
+{
+// An owner that counts the crawls reaching it.
+struct CountingOwner : Objects::IFreeCrawlable
+{
+    void FreeCrawl(float percent) override
+    {
+        ++calls;
+        last = percent;
+    }
+    int calls = 0;
+    float last = -1.0f;
+};
+} // namespace
+
+TEST(MemoryScheduler, CrawlsWhatIsRegisteredUntilItIsRemoved)
+{
+    Objects::AMemoryScheduler scheduler;
+    CountingOwner a, b;
+    int key = 0;
+    EXPECT_TRUE(scheduler.Add(&key, &a));
+    EXPECT_FALSE(scheduler.Add(&key, &a)); // once per key
+    EXPECT_TRUE(scheduler.Add(nullptr, &b));
+    EXPECT_FALSE(scheduler.Add(&key, nullptr));
+    scheduler.Crawl(250.0f);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(a.last, 100.0f); // a share beyond the whole is the whole
+    EXPECT_TRUE(scheduler.Remove(&key, &a));
+    EXPECT_FALSE(scheduler.Remove(&key, &a));
+    scheduler.Crawl(10.0f);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 2);
+    EXPECT_EQ(b.last, 10.0f);
+    EXPECT_EQ(scheduler.Count(), 1);
+}
+
+TEST_F(FontEngineTest, TheTextSystemsEngineIsCrawledAndKeepsItsMetricCaches)
+{
+    Objects::AMemoryScheduler& scheduler = *Objects::ObjModel::mMemoryScheduler;
+    const int before = scheduler.Count();
+    TextSystem* system = TextSystem::Instance();
+    ASSERT_TRUE(system->Initialize(nullptr));
+    ASSERT_TRUE(system->Initialize(nullptr));
+    EXPECT_EQ(scheduler.Count(), before + 1); // one engine, registered once
+    FontEngine* engine = system->GetFontEngine();
+    const uint32_t key = Key(Style(u"DejaVu Sans", 12.0f));
+    FontMetrics fm;
+    ASSERT_EQ(engine->Acquire(key, fm), 1u);
+    uint16_t idx[2] = {};
+    ASSERT_EQ(engine->GetGlyphIndicesW(key, TextString(u"AV"), idx), 1u);
+    GlyphMetricsList metrics;
+    metrics.SetCapacity(2);
+    metrics.SetCount(2);
+    ASSERT_EQ(engine->Acquire(key, List({idx[0], idx[1]}), metrics), 1u);
+    scheduler.Crawl(100.0f);
+    // Measuring data is never trimmed.
+    EXPECT_EQ(engine->FontMetricsCacheOf()->Count(), 1);
+    EXPECT_EQ(engine->GlyphIndexCacheOf()->TableCount(), 1);
+    ASSERT_TRUE(engine->GlyphMetricsCacheOf());
+
+    // A replaced engine is withdrawn before it goes; the new one registers.
+    system->ResetVirtualDevice(nullptr);
+    EXPECT_EQ(scheduler.Count(), before + 1);
+    EXPECT_NE(system->GetFontEngine(), nullptr);
+    scheduler.Crawl(50.0f); // reaches only the live engine (the sanitizers watch)
+    TextSystem::Release();
+    EXPECT_EQ(scheduler.Count(), before);
+    scheduler.Crawl(50.0f);
 }

@@ -15,6 +15,7 @@
 #include "text/fonts/outlines/VyxSHDraw.h"
 #include "text/fonts/system/SHXTextRunMetrics.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/fonts/system/TextUtilities.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
@@ -445,4 +446,30 @@ TEST_F(ShapeFontDeviceTest, RunMetricsMeasureHorizontalAndVerticalRuns)
     EXPECT_NEAR(v.Advance(), -2.0f * 10.0f * k, 1e-4f);
     EXPECT_FLOAT_EQ(v.Ascent(), -v.Descent());
     down.ParentLine(nullptr);
+}
+
+TEST_F(ShapeFontDeviceTest, MeasuringWithoutANodeTakesTheShapeFontPath)
+{
+    TextStyle style;
+    style.IsSHX = true;
+    style.Typeface = u"tiny";
+    style.Height = 6.0f;
+    const float k = 6.0f / 8.0f;
+    Objects::_Box2 extent, ink;
+    float advances[2] = {};
+    ASSERT_TRUE(TextUtilities::GetTextExtents(style, false, false, true, TextString(u"IO"), 1.0f, 1, false, &extent,
+                                              &ink, advances));
+    EXPECT_NEAR(advances[0], 4.0f * k, 1e-4f);
+    EXPECT_NEAR(advances[1], 12.0f * k, 1e-4f);
+    EXPECT_NEAR(extent.mMax.x, 16.0f * k, 1e-4f);
+    EXPECT_NEAR(ink.mMax.x, 12.0f * k, 1e-4f);
+    EXPECT_NEAR(ink.mMax.y, 8.0f * k, 1e-4f);
+    float width = 0;
+    ASSERT_TRUE(TextUtilities::GetCharWidthW(style, false, false, u'O', 1.0f, width));
+    EXPECT_NEAR(width, 12.0f * k, 1e-4f);
+    EXPECT_FALSE(TextUtilities::GetCharWidthW(style, false, false, u'Z', 1.0f, width));
+    float cap = 0, height = 0;
+    ASSERT_TRUE(TextUtilities::HeightToCapHeight(style, 6.0f, cap));
+    ASSERT_TRUE(TextUtilities::CapHeightToHeight(style, cap, height));
+    EXPECT_NEAR(height, 6.0f, 1e-5f);
 }

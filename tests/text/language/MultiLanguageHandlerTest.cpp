@@ -9,6 +9,7 @@
 #include "tests/text/TextTestSupport.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/fonts/system/TextUtilities.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/language/IMultiLanguageHandlerImpl.h"
 #include "text/language/MultiLanguageHandler.h"
@@ -399,4 +400,27 @@ TEST_F(MultiLanguageHandlerTest, AFailedSubstitutionLeavesNothingInTheOutput)
     }
     EXPECT_GT(failures, 0);
     EXPECT_EQ(Text(source.run), u"a\u2603b");
+}
+
+TEST_F(MultiLanguageHandlerTest, MeasuringListsTheStretchesThatNeedAnotherFace)
+{
+    TextStyle serif;
+    serif.Typeface = u"DejaVu Serif";
+    serif.Height = 12.0f;
+    Objects::_ArrayList<FontSubstitutionInfo> infos;
+    Substitution(kEnabled | kPlatformDefault);
+    ASSERT_TRUE(TextUtilities::CheckIfAllCharSupport(serif, TextString(u"ab\u2603\u2603c"), infos));
+    ASSERT_EQ(infos.Count(), 1);
+    EXPECT_EQ(infos[0].Start, 2u);
+    EXPECT_EQ(infos[0].End, 4u);
+    EXPECT_FALSE(infos[0].Face == TextString(u"DejaVu Serif"));
+    EXPECT_FALSE(infos[0].Face.IsEmpty());
+
+    ASSERT_TRUE(TextUtilities::CheckIfAllCharSupport(serif, TextString(u"abc"), infos));
+    EXPECT_EQ(infos.Count(), 0);
+    ASSERT_TRUE(TextUtilities::CheckIfAllCharSupport(serif, TextString(u""), infos));
+    VyxTextTest::ReportCapture reports;
+    Substitution(0);
+    EXPECT_FALSE(TextUtilities::CheckIfAllCharSupport(serif, TextString(u"a\u2603"), infos));
+    EXPECT_EQ(infos.Count(), 0);
 }

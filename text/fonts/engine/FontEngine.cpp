@@ -287,7 +287,7 @@ uint32_t FontEngine::Acquire(int mode, uint32_t styleKey, const Objects::_ArrayL
     return mGlyphGeometry->Acquire(mode, styleKey, indices, metrics, infos);
 }
 
-uint32_t FontEngine::FreeCrawl(float percentage)
+void FontEngine::FreeCrawl(float percentage)
 {
     {
         Lock guard(mGlyphTextureLock);
@@ -297,7 +297,6 @@ uint32_t FontEngine::FreeCrawl(float percentage)
     Lock guard(mGlyphGeometryLock);
     if (mGlyphGeometry)
         mGlyphGeometry->FreeCrawl(percentage / 100.0f);
-    return 1;
 }
 
 } // namespace Vyx::Text

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/objects/model/IFreeCrawlable.h"
 #include "platform/objects/threads/Mutex.h"
 #include "text/fonts/engine/FontCaches.h"
 #include "text/fonts/engine/IFontEngine.h"
@@ -23,8 +24,11 @@ struct GlyphInfoGeometry;
 // index caches, makes each on first use and enters each under its own mutex
 // (the font-metrics mutex is always taken last). Heights above 10000 that a
 // cache cannot serve are measured at the face's full glyph size and scaled
-// back. Engines own their caches, so they are not copied.
-class VYX_GRAPHICS_API FontEngine : public IFontEngine
+// back. Engines own their caches, so they are not copied. The memory
+// scheduler's FreeCrawl reaches only caches of device memory (glyph
+// textures and geometry); the metric, kerning and index caches live as long
+// as the engine.
+class VYX_GRAPHICS_API FontEngine : public IFontEngine, public Objects::IFreeCrawlable
 {
 public:
     static constexpr float kLargeHeight = 10000.0f;
@@ -35,6 +39,10 @@ public:
     FontEngine& operator=(const FontEngine&) = delete;
 
     uint32_t AcquireGlyphFullSize(uint32_t styleKey, int& size) override;
+    // Ages out atlas pages and glyph geometry (the caches of device memory):
+    // `percent` of each is visited. The metric, kerning and index caches are
+    // never trimmed.
+    void FreeCrawl(float percent) override;
     // Outlines are made from the device's raw glyphs on each call.
     uint32_t Acquire(uint32_t styleKey, const Objects::_ArrayList<uint16_t>& indices, GlyphMetricsList& metrics,
                      TTGlyphOutlineList<float>& outlines) override;
@@ -58,8 +66,6 @@ public:
     // Glyph triangles of a level-of-detail mode (the cache made on first use).
     uint32_t Acquire(int mode, uint32_t styleKey, const Objects::_ArrayList<uint16_t>& indices,
                      GlyphMetricsList& metrics, Objects::_ArrayList<GlyphInfoGeometry>& infos);
-    // Ages out atlas pages and glyph geometry: `percentage` of each is visited.
-    uint32_t FreeCrawl(float percentage);
 
     Devices::AVirtualDevice* Device() const { return mDevice; }
     GlyphTextureCache* GlyphTextureCacheOf() const { return mGlyphTextures.get(); }

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <new>
 
+#include "platform/objects/model/AMemoryScheduler.h"
+#include "platform/objects/model/ObjModel.h"
+
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/SHXTextRunMetrics.h"
@@ -25,6 +28,21 @@ int gCount = 0;
 LineBreakRange gRanges[5];
 int gRangeCount = 0;
 Objects::AutoPtr<TextLODMapSchema> gSchema;
+
+// The engine is registered with the memory scheduler under the device it
+// measures for, and withdrawn before it is destroyed, so that no crawl
+// reaches an engine that is gone.
+void Register(FontEngine* engine)
+{
+    if (engine)
+        Objects::ObjModel::mMemoryScheduler->Add(engine->Device(), engine);
+}
+
+void Withdraw(FontEngine* engine)
+{
+    if (engine)
+        Objects::ObjModel::mMemoryScheduler->Remove(engine->Device(), engine);
+}
 
 int Log2(uint32_t value) { return int(std::floor(float(std::log(float(value))) * 1.442695f)); }
 
@@ -72,7 +90,10 @@ bool TextSystem::Initialize(Devices::AVirtualDevice* device)
         return true;
     }
     if (!mFontEngine)
+    {
         mFontEngine.reset(new (std::nothrow) FontEngine(device));
+        Register(mFontEngine.get());
+    }
     if (!mFontEngine)
         return false;
     if (!mHandler)
@@ -107,6 +128,7 @@ void TextSystem::TearDown()
     ATextRun::SetMetricsServices(TextRunMetricsServices());
     gRangeCount = 0;
     mHandler.reset();
+    Withdraw(mFontEngine.get());
     mFontEngine.reset();
     FontDeviceCache::Release();
     TextStyleCache::Release();
@@ -139,6 +161,7 @@ void TextSystem::Release()
     if (gCount > 0)
         gInstance->TearDown();
     gCount = 0;
+    Withdraw(gInstance->mFontEngine.get());
     gInstance->mFontEngine.reset();
     gInstance->mHandler.reset();
     delete gInstance;
@@ -148,13 +171,19 @@ void TextSystem::Release()
 void TextSystem::SetFontEngine(FontEngine* engine)
 {
     std::lock_guard<std::recursive_mutex> guard(gLock);
+    if (engine == mFontEngine.get())
+        return;
+    Withdraw(mFontEngine.get());
     mFontEngine.reset(engine);
+    Register(engine);
 }
 
 void TextSystem::ResetVirtualDevice(Devices::AVirtualDevice* device)
 {
     std::lock_guard<std::recursive_mutex> guard(gLock);
+    Withdraw(mFontEngine.get());
     mFontEngine.reset(new (std::nothrow) FontEngine(device));
+    Register(mFontEngine.get());
 }
 
 FontMapCache* TextSystem::GetFontMapCache(int fontType) const

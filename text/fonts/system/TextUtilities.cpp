@@ -9,6 +9,9 @@
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/outlines/TTRawGlyph.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/language/MultiLanguageHandler.h"
+#include "text/model/ATextRun.h"
+#include "text/model/TextRunList.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
 #include "text/styles/TextStyleCache.h"
@@ -438,6 +441,42 @@ bool TextUtilities::CapHeightToHeight(const TextStyle& style, float capHeight, f
         return false;
     height = shx ? capHeight * 4.0f / 3.0f : capHeight / ratio;
     return true;
+}
+
+bool TextUtilities::CheckIfAllCharSupport(const TextStyle& style, const TextString& text,
+                                          Objects::_ArrayList<FontSubstitutionInfo>& infos)
+{
+    infos.Clear();
+    if (text.IsEmpty())
+        return true;
+    TextSystem* system = TextSystem::Instance();
+    MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+    const uint32_t key = TextStyleCache::Instance()->Key(style);
+    if (!handler || key == kInvalidStyleKey)
+        return false;
+    ATextRun run;
+    if (run.SetText(text.TextData(), uint32_t(text.Length())) != kTextSuccess)
+        return false;
+    ATextRunMetrics* metrics = run.CreateTextRunMetrics(key);
+    if (!metrics || metrics->AcquireIndices() == kTextFailure)
+        return false;
+    TextRunList pieces;
+    if (handler->FontSubstitution(key, &run, pieces) != kTextSuccess)
+        return false;
+    bool ok = true;
+    uint32_t offset = 0;
+    for (ATextRun* piece = pieces.Begin(); piece; piece = piece->NextTextRun())
+    {
+        const uint32_t pieceKey = piece->GetTextStyleKey(key);
+        TextStyle given;
+        if (pieceKey != key && TextStyleCache::Instance()->Find(pieceKey, given) && given.Typeface != style.Typeface)
+            ok = ok && infos.Add(FontSubstitutionInfo{given.Typeface, offset, offset + piece->StringLength()});
+        offset += piece->StringLength();
+    }
+    pieces.ReleaseAll();
+    if (!ok)
+        infos.Clear();
+    return ok;
 }
 
 } // namespace Vyx::Text

@@ -2,7 +2,9 @@
 
 #include "foundation/Export.h"
 #include "platform/objects/geometry/Box2.h"
+#include "platform/objects/containers/ListBase.h"
 #include "text/fonts/devices/FontRecords.h"
+#include "text/fonts/system/FontSubstitutionInfo.h"
 #include "text/styles/TextStyle.h"
 
 namespace Vyx::Text
@@ -31,6 +33,12 @@ public:
     static bool EnumAllFonts(FontBasicInfoList& list);
     static bool HeightToCapHeight(const TextStyle& style, float height, float& capHeight);
     static bool CapHeightToHeight(const TextStyle& style, float capHeight, float& height);
+    // The stretches of a string that the style's face cannot show and the
+    // faces font substitution gives them (empty when the face shows it all).
+    // False when the string cannot be measured or substitution fails (it
+    // needs the substitution setting's first flag).
+    static bool CheckIfAllCharSupport(const TextStyle& style, const TextString& text,
+                                      Objects::_ArrayList<FontSubstitutionInfo>& infos);
 };
 
 } // namespace Vyx::Text
