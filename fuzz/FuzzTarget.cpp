@@ -41,7 +41,7 @@ const std::vector<Target>& Targets()
         {"package_part", &ReadPackagePart},       {"world_package", &ReadWorldPackage},
         {"host_stream", &ReadHostStream},         {"mtext_markup", &ReadMTextMarkup},
         {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
-        {"markup_layout", &LayOutMarkup},
+        {"markup_layout", &LayOutMarkup},         {"shape_font", &ReadShapeFont},
     };
     return targets;
 }

@@ -65,12 +65,14 @@ bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason);
 bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason);
 bool ReadStyleGraph(const uint8_t* data, size_t size, std::string& reason);
 bool ReadFontFile(const uint8_t* data, size_t size, std::string& reason);
+bool ReadShapeFont(const uint8_t* data, size_t size, std::string& reason);
 
 // Writes the seeds the library makes itself (its registered fragments' XML,
-// a texture file, a PNG image, saved worlds, style graphs, a tiny font) into the target folders under
+// a texture file, a PNG image, saved worlds, style graphs, a tiny font, tiny shape fonts) into the target folders under
 // `corpus`; false when one could not be written.
 bool WriteSeeds(const std::string& corpus);
 bool WriteSeedWorlds(const std::string& corpus);
 bool WriteSeedStyleGraphs(const std::string& corpus);
 bool WriteSeedFont(const std::string& corpus);
+bool WriteSeedShapeFonts(const std::string& corpus);
 } // namespace Vyx::Fuzz

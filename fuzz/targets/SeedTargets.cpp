@@ -74,6 +74,6 @@ bool WriteSeeds(const std::string& corpus)
     const std::u16string pngPath = OS::Utf8ToUtf16((root / "png_image" / "seed_4x4.png").string());
     return texture->WriteToFile(texturePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
-           WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus);
+           WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);
 }
 } // namespace Vyx::Fuzz

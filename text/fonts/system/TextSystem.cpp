@@ -5,6 +5,7 @@
 
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
+#include "text/fonts/system/SHXTextRunMetrics.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/language/IMultiLanguageHandlerImpl.h"
 #include "text/language/MultiLanguageHandler.h"
@@ -37,7 +38,9 @@ ATextRunMetrics* CreateMetrics(int fontType, ATextRun* run, uint32_t key)
 {
     if (fontType == kTrueTypeFont)
         return new (std::nothrow) TrueTypeTextRunMetrics(run, key);
-    return nullptr; // shape-font runs have no device yet
+    if (fontType == kSHXFont)
+        return new (std::nothrow) SHXTextRunMetrics(run, key);
+    return nullptr;
 }
 } // namespace
 

@@ -19,8 +19,6 @@ namespace Vyx::Text
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-// The line-break class of ideographs, which justify like spaces.
-constexpr int kIdeographicClass = 12;
 
 bool StyleOf(uint32_t key, TextStyle& out)
 {
@@ -52,6 +50,13 @@ template <class T> bool Resize(Objects::_ArrayList<T>& list, int n, T value)
     for (int i = 0; i < n; ++i)
         list.Data()[i] = value;
     return true;
+}
+
+bool Justifiable(wchar ch)
+{
+    TextSystem* system = TextSystem::Instance();
+    MultiLanguageHandler* handler = system ? system->GetMultiLanguageHandler() : nullptr;
+    return handler ? handler->IsJustifiableChar(ch) : ch == u' ';
 }
 
 // tan of the oblique angle times the font ascent and width; 0 from 263
@@ -507,7 +512,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             {
                 extra += letterSpace;
                 // Spaces and ideographs take the justification space.
-                if (text && (text[i] == u' ' || WrelCodePage::LineBreakClass(text[i]) == kIdeographicClass))
+                if (text && Justifiable(text[i]))
                     extra += justifiableSpace;
             }
         }
