@@ -44,6 +44,9 @@ if [ -n "$TBB_LIB" ]; then
   export LD_LIBRARY_PATH="$TBB_DIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
+# Leaks inside system libraries that are not ours (fontconfig's configuration,
+# left at exit by targets that start the text system) are listed in lsan.supp.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp}"
 
 WORK="$PWD/$BUILD_DIR/corpus/$TARGET"
 FINDINGS="$PWD/$BUILD_DIR/findings/$TARGET"

@@ -114,6 +114,46 @@ void LineLayout::UpdateLimits()
         mColumn->ProgressionExtentFixed() ? allowedAcross - std::fabs(h ? mCursor.y : mCursor.x) : FLT_MAX;
 }
 
+void LineLayout::AlignToWidest()
+{
+    if (mWidestAligned.Count() == 0)
+        return;
+    const bool h = Horizontal();
+    const LayoutElement& ce = *mColumnElement;
+    auto width = [&](int k) {
+        const TextLine* line = mText.GetLine(mColumn->FirstLine() + k);
+        const LayoutElement* e = mColumn->GetLayoutElement(k);
+        return line && e ? (h ? e->LeftPadding + e->RightPadding : e->TopPadding + e->BottomPadding) +
+                               line->NoEndSpaceLength()
+                         : 0.0f;
+    };
+    float widest = 0.0f;
+    for (int k = 0; k < mColumn->LineCount(); ++k)
+        widest = std::fmax(widest, width(k));
+    for (int i = 0; i < mWidestAligned.Count(); ++i)
+    {
+        const int k = mWidestAligned[i].Line;
+        LayoutElement* e = mColumn->GetLayoutElement(k);
+        if (!e || k >= mColumn->LineCount())
+            continue;
+        const float shift = (widest - width(k)) * (mWidestAligned[i].Mode == 2 ? 1.0f : 0.5f);
+        // Along the line: right, or down in vertical columns.
+        (h ? e->Position.x : e->Position.y) += h ? shift : -shift;
+    }
+    mWidestAligned.Clear();
+    // The content box again, from where the lines now stand.
+    Objects::_Box2 box;
+    for (int k = 0; k < mColumn->LineCount(); ++k)
+    {
+        const TextLine* line = mText.GetLine(mColumn->FirstLine() + k);
+        const LayoutElement* e = mColumn->GetLayoutElement(k);
+        if (line && e)
+            box.Include(Moved(line->Extent(), e->Position.x + ce.LeftPadding + e->LeftPadding,
+                              e->Position.y - ce.TopPadding - e->TopPadding));
+    }
+    mColumn->ContentBox(box);
+}
+
 void LineLayout::CloseColumn()
 {
     if (!mColumn)
@@ -122,6 +162,7 @@ void LineLayout::CloseColumn()
     const LayoutElement& ce = *mColumnElement;
     const float used = std::fabs(h ? mCursor.y : mCursor.x);
     const float extent = h ? ce.Envelop.y : ce.Envelop.x;
+    AlignToWidest();
     float move = 0.0f;
     // Block alignment needs an end to align to: only a column of fixed
     // progression extent has one.
@@ -794,6 +835,10 @@ void LineLayout::Align(TextLine& line, const Paddings& pads)
     });
     float gap = 0.0f, step = 0.0f;
     const bool reversed = mBlockStyle->InlineReversed != 0;
+    // A column without a fixed width aligns its lines to the widest when it
+    // closes.
+    if (!mColumn->InlineExtentFixed() && !reversed && (alignment == 2 || alignment == 3))
+        mWidestAligned.Add(LineAlignment{mColumn->LineCount(), alignment});
     if (!reversed || alignment < 2)
     {
         int32_t mode = alignment;

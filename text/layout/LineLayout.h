@@ -44,6 +44,14 @@ struct LineRunRecord
     LineMeasure Before;
 };
 
+// A line of a column without a fixed width that aligns to the end (2) or
+// the centre (3) of the column's widest line.
+struct LineAlignment
+{
+    int Line = 0;
+    int32_t Mode = 0;
+};
+
 // The line step of a multi-line layout: every line is measured, fitted to
 // its column's width (broken at word boundaries, soft breaks of an earlier
 // layout re-joined first), indented, spaced, aligned and placed, columns
@@ -83,6 +91,9 @@ private:
     // Columns.
     bool OpenColumn(int index);
     void CloseColumn();
+    // Lines aligned to the end or centre of a column without a fixed width
+    // move by the widest line's length.
+    void AlignToWidest();
     void UpdateLimits();
     bool Horizontal() const;
 
@@ -148,6 +159,7 @@ private:
     float mLargestAcross = 0.0f;
     float mInlineLimit = 0.0f;
     float mProgressionLimit = 0.0f;
+    Objects::_ArrayList<LineAlignment> mWidestAligned;
 
     // The line being fitted: its runs and break groups.
     Objects::_ArrayList<RunRecord> mRecords;

@@ -104,10 +104,16 @@ bool TextSink::TrackGroups(int32_t depth)
     {
         for (int32_t i = depth + 1; i < mDepth && mKeys.Count() > 0; ++i)
             mKeys.RemoveAt(mKeys.Count() - 1);
-        const uint32_t key = mKeys.Count() > 0 ? mKeys[mKeys.Count() - 1] : 0u;
+        // Without a key left (more groups closed than opened) the text's own
+        // style comes back.
+        const uint32_t key = mKeys.Count() > 0 ? mKeys[mKeys.Count() - 1] : mText->DefaultTextStyleKey();
         TextStyle style;
         if (key == kInvalidStyleKey || !TextStyleCache::Instance()->Find(key, style))
-            return false;
+        {
+            if (mKeys.Count() > 0)
+                return false;
+            style = TextGlobalSetting::DefaultTextStyle();
+        }
         mStyle = style;
         if (mKeys.Count() > 0)
             mKeys.RemoveAt(mKeys.Count() - 1);

@@ -547,3 +547,28 @@ TEST_F(LayoutTest, OutlinesStandWhereTheLayoutPlacedTheRuns)
     EXPECT_LT(y1, y0 - 10.0f);
     EXPECT_TRUE(text->Extent().mMin.y <= y1 && text->Extent().mMax.y >= y0);
 }
+
+TEST_F(LayoutTest, ColumnsWithoutFixedWidthAlignToTheirWidestLine)
+{
+    for (int alignment : {2, 3})
+    {
+        ParagraphStyle style;
+        style.Alignment = alignment;
+        auto text = Parse(u"a rather long first line\\Pshort", 0.0f, &style);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+        const TextLine& longLine = *text->GetLine(0);
+        const TextLine& shortLine = *text->GetLine(1);
+        const float x0 = longLine.Span().StartRun->TextRunMetrics()->OutlineOffset().x;
+        const float x1 = shortLine.Span().StartRun->TextRunMetrics()->OutlineOffset().x;
+        EXPECT_NEAR(x0, 0.0f, 1e-4f) << alignment;
+        if (alignment == 2)
+            EXPECT_NEAR(x1 + shortLine.NoEndSpaceLength(), x0 + longLine.NoEndSpaceLength(), 1e-3f);
+        else
+            EXPECT_NEAR(x1 + shortLine.NoEndSpaceLength() * 0.5f, x0 + longLine.NoEndSpaceLength() * 0.5f, 1e-3f);
+        // The text's extent covers the moved line's ink.
+        const ATextRunMetrics* m = shortLine.Span().StartRun->TextRunMetrics();
+        EXPECT_GE(text->Extent().mMax.x + 1e-3f, x1 + m->ExtentBox().mMax.x);
+        EXPECT_LE(text->Extent().mMin.x - 1e-3f, x1 + m->ExtentBox().mMin.x);
+    }
+}

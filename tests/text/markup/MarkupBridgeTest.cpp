@@ -83,6 +83,8 @@ TEST_F(MarkupBridge, RunsCarryTheStyleInForceAndGroupsRestoreIt)
     // After the group: the style before it.
     EXPECT_TRUE(c == a);
     EXPECT_NEAR(d.Height, 24.0f, 1e-3f);
+    // A relative height multiplies once: the next run keeps it.
+    EXPECT_NEAR(e.Height, 24.0f, 1e-3f);
     EXPECT_TRUE(e.Overline);
     EXPECT_NEAR(e.ObliqueAngle, 15.0f, 1e-3f);
 
