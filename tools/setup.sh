@@ -15,6 +15,8 @@ PACKAGES=(
   libopenscenegraph-dev
   # benchmark only: the hidden-line baseline (Open CASCADE's polygonal HLR)
   libocct-modeling-algorithms-dev libocct-visualization-dev
+  # benchmark only: the edge-extraction baseline (Open CASCADE's Poly_Connect)
+  libocct-foundation-dev
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer

@@ -99,6 +99,7 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mVertexRevision = vertices ? vertices->Revision() : 0;
     mIndexRevision = indices ? indices->Revision() : 0;
     mEdges.clear();
+    mKeys.clear();
     mFaceNormals.clear();
     mBond.clear();
     mAdjacency.Clear();
@@ -111,11 +112,13 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mHasNormals = format && format->Contains(Devices::eUsageNormal);
     try
     {
-        mEdges.reserve(1);
-        mEdges.push_back(Edge());
+        mEdges.assign(1, Edge());
+        mKeys.assign(1, EdgeKey{0, 0, 0, 0});
     }
     catch (const std::bad_alloc&)
     {
+        mEdges.clear();
+        mKeys.clear();
         return true;
     }
 
@@ -125,11 +128,24 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
         return true;
     try
     {
-        mEdges.reserve(size_t(mesh->TriangleCount()) * 3 + 1);
-        mFaceNormals.assign(size_t(mesh->TriangleCount()), vec3<float>(0, 0, 0));
+        // Edges are made at corners whose twin is not higher (boundaries
+        // included) and whose first vertex is not transparent; the table is
+        // sized for all such corners and trimmed after.
+        const Devices::MeshEdgeMatchChannel* match = mesh->EdgeMatchChannel();
+        size_t candidates = 1;
+        for (int c = 0; c < match->CornerCount(); ++c)
+        {
+            const int t = match->Twin(c);
+            candidates += t != Devices::MeshEdgeMatchChannel::kNoEdge && t <= c;
+        }
+        mEdges.resize(candidates);
+        mKeys.resize(candidates);
+        mFaceNormals.resize(size_t(mesh->TriangleCount()));
     }
     catch (const std::bad_alloc&)
     {
+        mEdges.assign(1, Edge());
+        mKeys.assign(1, EdgeKey{0, 0, 0, 0});
         mFaceNormals.clear();
         return true;
     }
@@ -240,6 +256,7 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
 {
     const Devices::MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
     const int faces = mesh.TriangleCount();
+    size_t next = 1;
     for (int f = 0; f < faces; ++f)
     {
         const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
@@ -282,9 +299,12 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
                     e.flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
                 }
             }
-            mEdges.push_back(e);
+            mKeys[next] = EdgeKey{e.startVertex, e.face, e.adjacentFace, e.flags};
+            mEdges[next++] = e;
         }
     }
+    mEdges.resize(next);
+    mKeys.resize(next);
 }
 
 void TempEdge::ConstructBondVtxMap(const Devices::MeshData& mesh)
@@ -326,25 +346,23 @@ void TempEdge::ConstructAdjacentEdges()
     {
         // The bond map could not be made: nothing may be walked.
         mEdges.resize(mEdges.empty() ? 0 : 1);
+        mKeys.resize(mEdges.size());
         return;
     }
-    std::vector<std::pair<int, int>> pairs;
-    try
+    // The pairs (bond of start, e) and (bond of end, e) for every edge, in order.
+    const auto each = [this](const auto& emit)
     {
-        pairs.reserve(mEdges.size() * 2);
-    }
-    catch (const std::bad_alloc&)
+        for (size_t e = 1; e < mEdges.size(); ++e)
+        {
+            emit(mBond[size_t(mEdges[e].startVertex)], int(e));
+            emit(mBond[size_t(mEdges[e].endVertex)], int(e));
+        }
+    };
+    if (!mAdjacency.Assign(mVertexCount, each))
     {
         mEdges.resize(mEdges.empty() ? 0 : 1);
-        return;
+        mKeys.resize(mEdges.size());
     }
-    for (size_t e = 1; e < mEdges.size(); ++e)
-    {
-        pairs.emplace_back(mBond[size_t(mEdges[e].startVertex)], int(e));
-        pairs.emplace_back(mBond[size_t(mEdges[e].endVertex)], int(e));
-    }
-    if (!mAdjacency.AssignFromPairs(pairs, mVertexCount))
-        mEdges.resize(mEdges.empty() ? 0 : 1);
 }
 
 bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model,
@@ -367,8 +385,9 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
         const float creaseCos = std::cos(creaseAngle / 180.0f * 3.14159265358979f);
         for (size_t e = 1; e < count; ++e)
         {
-            Edge& edge = mEdges[e];
-            edge.flags &= ~Edge::kFeature;
+            const Edge& edge = mEdges[e];
+            uint32_t& flags = mKeys[e].flags;
+            flags &= ~Edge::kFeature;
             if (!shading && !crease && !includeHangingEdges)
                 continue;
             const bool selected = edge.adjacentFace < 0
@@ -376,12 +395,12 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
                                       : (shading && edge.cosShadingNormalAngle <= shadingCos) ||
                                             (crease && edge.cosCreaseAngle <= creaseCos);
             if (selected)
-                edge.flags |= Edge::kFeature;
+                flags |= Edge::kFeature;
         }
     }
     std::vector<int> selected;
     for (size_t e = 1; e < count; ++e)
-        if (mEdges[e].flags & Edge::kFeature)
+        if (mKeys[e].flags & Edge::kFeature)
             selected.push_back(int(e));
     if (!doClipping)
     {
@@ -447,7 +466,19 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
                      (!excludeFeatureEdges || cache.featureGeneration == mFeatureGeneration) &&
                      (perspective ? cache.locale == context.ViewLocale() && near(cache.eye, eye)
                                   : near(cache.direction, direction));
-    const size_t count = mEdges.size();
+    const size_t count = mKeys.size();
+    const bool direct = !doClipping && !joinEdges;
+    std::vector<int> selected;
+    auto emit = [&](size_t i)
+    {
+        if (direct)
+        {
+            positions.push_back(GetPosition(mKeys[i].startVertex));
+            positions.push_back(GetPosition(mEdges[i].endVertex));
+        }
+        else
+            selected.push_back(int(i));
+    };
     if (!hit)
     {
         cache.valid = true;
@@ -463,48 +494,46 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         const float e[3] = {eye.x, eye.y, eye.z};
         const float d[3] = {direction.x, direction.y, direction.z};
         const float* normals = &mFaceNormals[0].x;
+        // Edges that can never be contours under these switches.
+        const uint32_t skip = Edge::kCoplanar | (excludeFeatureEdges ? Edge::kFeature : 0);
+        const bool hanging = includeHangingEdges && !excludeFeatureEdges;
         for (size_t i = 1; i < count; ++i)
         {
-            Edge& edge = mEdges[i];
-            edge.flags &= ~Edge::kContour;
-            if (edge.adjacentFace < 0)
+            EdgeKey& key = mKeys[i];
+            const uint32_t flags = key.flags;
+            bool contour = false;
+            if (key.adjacentFace < 0)
+                contour = hanging;
+            else if (!(flags & skip) &&
+                     !(excludeContourCreviceEdges && ((flags & Edge::kCrevice) != 0) != flipParity))
             {
-                if (includeHangingEdges && !excludeFeatureEdges)
-                    edge.flags |= Edge::kContour;
-                continue;
+                float v[3];
+                if (perspective)
+                {
+                    // The sign of v . n is all that counts, so v is not normalised.
+                    const float* p = mPositions + size_t(key.startVertex) * size_t(mPositionStride) +
+                                     size_t(mPositionOffset);
+                    v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
+                }
+                else
+                    v[0] = d[0], v[1] = d[1], v[2] = d[2];
+                contour = (Dot(v, normals + 3 * size_t(key.face)) >= 0) !=
+                          (Dot(v, normals + 3 * size_t(key.adjacentFace)) >= 0);
             }
-            if ((excludeFeatureEdges && (edge.flags & Edge::kFeature)) || (edge.flags & Edge::kCoplanar) ||
-                (excludeContourCreviceEdges && ((edge.flags & Edge::kCrevice) != 0) != flipParity))
-                continue;
-            float v[3];
-            if (perspective)
-            {
-                // The sign of v . n is all that counts, so v is not normalised.
-                const float* p = mPositions + size_t(edge.startVertex) * size_t(mPositionStride) +
-                                 size_t(mPositionOffset);
-                v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
-            }
-            else
-                v[0] = d[0], v[1] = d[1], v[2] = d[2];
-            if ((Dot(v, normals + 3 * size_t(edge.face)) >= 0) != (Dot(v, normals + 3 * size_t(edge.adjacentFace)) >= 0))
-                edge.flags |= Edge::kContour;
+            // Written only when it changes: most edges keep their mark.
+            if (contour != ((flags & Edge::kContour) != 0))
+                key.flags = flags ^ Edge::kContour;
+            if (contour)
+                emit(i);
         }
     }
-    if (!doClipping && !joinEdges)
-    {
-        for (size_t i = 1; i < count; ++i)
-            if (mEdges[i].flags & Edge::kContour)
-            {
-                positions.push_back(GetPosition(mEdges[i].startVertex));
-                positions.push_back(GetPosition(mEdges[i].endVertex));
-            }
-    }
     else
-    {
-        std::vector<int> selected, chains, ranges;
         for (size_t i = 1; i < count; ++i)
-            if (mEdges[i].flags & Edge::kContour)
-                selected.push_back(int(i));
+            if (mKeys[i].flags & Edge::kContour)
+                emit(i);
+    if (!direct)
+    {
+        std::vector<int> chains, ranges;
         std::vector<ClippedEdge> clipped;
         const float joinCosine = std::cos(joinAngle * kDegrees);
         ConnectEdges(selected, chains, ranges, &joinCosine);
@@ -727,7 +756,7 @@ void TempEdge::ReconnectEdges(const std::vector<int>& chains, const std::vector<
                 begin = walkEndClipped(found) ? (found == last ? a : found + 1) : found;
         }
         bool havePrevious = false;
-        vec3<float> previous;
+        vec3<float> previous(0, 0, 0);
         for (int step = 0; step < n; ++step)
         {
             const int i = a + (begin - a + step) % n;
@@ -770,7 +799,7 @@ void TempEdge::BuildPolylines(const std::vector<int>& chains, const std::vector<
         const int a = ranges[r], b = ranges[r + 1];
         const int last = b < 0 ? -b : b;
         bool havePrevious = false;
-        vec3<float> previous;
+        vec3<float> previous(0, 0, 0);
         for (int i = a; i <= last; ++i)
         {
             const Edge& edge = mEdges[size_t(chains[size_t(i)] < 0 ? -chains[size_t(i)] : chains[size_t(i)])];

@@ -70,7 +70,13 @@ public:
     static bool ClipAxis(const float* p0, const float* p1, int axis, float k, bool keepAbove, ClipInfo& info);
 
     int EdgeCount() const { return static_cast<int>(mEdges.size()); }
-    const Edge& GetEdge(int e) const { return mEdges[size_t(e)]; }
+    // A copy of edge e, with its current flags.
+    Edge GetEdge(int e) const
+    {
+        Edge copy = mEdges[size_t(e)];
+        copy.flags = mKeys[size_t(e)].flags;
+        return copy;
+    }
     int BondVertex(int v) const { return mBond[size_t(v)]; }
     const int* GetAdjEdges(int vertex, int& count) const;
     vec3<float> GetPosition(int vertex) const;
@@ -104,6 +110,17 @@ private:
     int mVertexCount = 0;
     bool mHasNormals = false;
     std::vector<Edge> mEdges;
+    // What the per-frame loops read of every edge, packed apart from the
+    // records so that a contour pass streams 16 bytes an edge; its flags are
+    // the edges' flags (the records' own are not kept up to date).
+    struct EdgeKey
+    {
+        int32_t startVertex;
+        int32_t face;
+        int32_t adjacentFace;
+        uint32_t flags;
+    };
+    std::vector<EdgeKey> mKeys;
     Objects::ArrayOfSets mAdjacency;
     std::vector<vec3<float>> mFaceNormals;
     std::vector<int> mBond;

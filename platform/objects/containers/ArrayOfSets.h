@@ -38,6 +38,34 @@ public:
         }
         return true;
     }
+    // The same from a generator: each(emit) calls emit(set, value) for every
+    // pair, in order, and is called twice (once to count, once to fill).
+    template <class Each> bool Assign(int setCount, const Each& each)
+    {
+        try
+        {
+            mStart.assign(std::size_t(setCount > 0 ? setCount : 0) + 1, 0);
+            each([&](int set, int) {
+                if (set >= 0 && set < setCount)
+                    ++mStart[std::size_t(set) + 1];
+            });
+            for (std::size_t i = 1; i < mStart.size(); ++i)
+                mStart[i] += mStart[i - 1];
+            mValues.resize(std::size_t(mStart.back()));
+            std::vector<int> fill(mStart.begin(), mStart.end() - 1);
+            each([&](int set, int value) {
+                if (set >= 0 && set < setCount)
+                    mValues[std::size_t(fill[std::size_t(set)]++)] = value;
+            });
+        }
+        catch (const std::bad_alloc&)
+        {
+            mStart.assign(1, 0);
+            mValues.clear();
+            return false;
+        }
+        return true;
+    }
     int SetCount() const { return mStart.empty() ? 0 : int(mStart.size()) - 1; }
     const int* Set(int i, int& count) const
     {

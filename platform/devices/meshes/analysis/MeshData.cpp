@@ -49,14 +49,19 @@ bool MeshData::ReadTriangles(AIndexBuffer* indices, Objects::EPrimitiveType type
     auto index = [&](int i) { return indices ? indices->Index(i) : uint32_t(i); };
     try
     {
+        if (kind == Objects::EPRIMITIVE_TRIANGLELIST && indices && indices->ElementSize() == 4)
+        {
+            // 32-bit triangle lists are read in place.
+            mCornerData = reinterpret_cast<const uint32_t*>(indices->Data());
+            mValid.assign(size_t(n / 3), 0);
+            mTriangles = indices;
+            return true;
+        }
         if (kind == Objects::EPRIMITIVE_TRIANGLELIST)
         {
             mCorners.resize(size_t(n / 3) * 3);
-            if (indices && indices->ElementSize() == 4)
-                std::memcpy(mCorners.data(), indices->Data(), mCorners.size() * 4);
-            else
-                for (size_t i = 0; i < mCorners.size(); ++i)
-                    mCorners[i] = index(int(i));
+            for (size_t i = 0; i < mCorners.size(); ++i)
+                mCorners[i] = index(int(i));
         }
         else if (kind == Objects::EPRIMITIVE_TRIANGLESTRIP || kind == Objects::EPRIMITIVE_TRIANGLEFAN)
         {
@@ -81,6 +86,7 @@ bool MeshData::ReadTriangles(AIndexBuffer* indices, Objects::EPrimitiveType type
         else
             return false;
         mValid.assign(mCorners.size() / 3, 0);
+        mCornerData = mCorners.data();
     }
     catch (const std::bad_alloc&)
     {
@@ -88,9 +94,6 @@ bool MeshData::ReadTriangles(AIndexBuffer* indices, Objects::EPrimitiveType type
         mValid.clear();
         return false;
     }
-    if (kind == Objects::EPRIMITIVE_TRIANGLELIST && indices)
-        mTriangles = indices;
-    else
     {
         auto* list = new (std::nothrow) AIndexBuffer(int(mCorners.size()), 4, mCorners.data());
         if (!list || !list->IsValid())
@@ -111,6 +114,8 @@ bool MeshData::Initialize(AIndexBuffer* indices, AVertexBuffer* vertices, Object
     mSourceIndices = nullptr;
     mTriangles = nullptr;
     mCorners.clear();
+    mCornerData = nullptr;
+    mWeldedCorners.clear();
     mValid.clear();
     mVertexFace.reset();
     mEdgeMatch.reset();
@@ -158,7 +163,7 @@ bool MeshData::InitializeVertexBindings(double tolerance)
         std::vector<uint8_t> used(size_t(n), 0);
         for (size_t t = 0; t < mValid.size(); ++t)
         {
-            const uint32_t* c = &mCorners[t * 3];
+            const uint32_t* c = &mCornerData[t * 3];
             if (c[0] < uint32_t(n) && c[1] < uint32_t(n) && c[2] < uint32_t(n))
                 used[c[0]] = used[c[1]] = used[c[2]] = 1;
         }
@@ -207,7 +212,7 @@ bool MeshData::InitializeVertexBindings(double tolerance)
     const int* rep = binding.Representatives();
     for (size_t t = 0; t < mValid.size(); ++t)
     {
-        const uint32_t* c = &mCorners[t * 3];
+        const uint32_t* c = &mCornerData[t * 3];
         mValid[t] = 0;
         if (c[0] >= uint32_t(n) || c[1] >= uint32_t(n) || c[2] >= uint32_t(n))
             continue;
@@ -222,6 +227,17 @@ bool MeshData::InitializeVertexBindings(double tolerance)
             continue;
         mValid[t] = 1;
     }
+    try
+    {
+        mWeldedCorners.resize(mValid.size() * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    for (size_t t = 0; t < mValid.size(); ++t)
+        for (size_t k = 0; k < 3; ++k)
+            mWeldedCorners[t * 3 + k] = mValid[t] ? rep[mCornerData[t * 3 + k]] : -1;
     mBound = true;
     return true;
 }
@@ -271,18 +287,17 @@ bool MeshVertexFaceChannel::Build(const MeshData& mesh)
     try
     {
         mStart.assign(size_t(n) + 1, 0);
-        for (int f = 0; f < faces; ++f)
-            if (mesh.IsValidFace(f))
-                for (int k = 0; k < 3; ++k)
-                    ++mStart[size_t(mesh.Welded(mesh.Corner(3 * f + k))) + 1];
+        const int* w = mesh.WeldedCorners();
+        for (size_t c = 0; c < size_t(faces) * 3; ++c)
+            if (w[c] >= 0)
+                ++mStart[size_t(w[c]) + 1];
         for (size_t i = 1; i < mStart.size(); ++i)
             mStart[i] += mStart[i - 1];
         mFaces.resize(size_t(mStart.back()));
         std::vector<int> fill(mStart.begin(), mStart.end() - 1);
-        for (int f = 0; f < faces; ++f)
-            if (mesh.IsValidFace(f))
-                for (int k = 0; k < 3; ++k)
-                    mFaces[size_t(fill[size_t(mesh.Welded(mesh.Corner(3 * f + k)))]++)] = f;
+        for (size_t c = 0; c < size_t(faces) * 3; ++c)
+            if (w[c] >= 0)
+                mFaces[size_t(fill[size_t(w[c])]++)] = int(c / 3);
     }
     catch (const std::bad_alloc&)
     {
@@ -299,28 +314,15 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
     if (!vf)
         return false;
     const int faces = mesh.TriangleCount();
-    std::vector<int> welded;
     try
     {
         mTwin.assign(size_t(faces) * 3, kNoEdge);
-        welded.resize(size_t(faces) * 3);
     }
     catch (const std::bad_alloc&)
     {
-        mTwin.clear();
         return false;
     }
-    const uint32_t* corners = mesh.Corners();
-    const int* rep = mesh.Supplement().Binding().Representatives();
-    tbb::parallel_for(tbb::blocked_range<int>(0, faces, 4096),
-                      [&](const tbb::blocked_range<int>& r)
-                      {
-                          for (int f = r.begin(); f < r.end(); ++f)
-                              for (int k = 0; k < 3; ++k)
-                                  welded[size_t(3 * f + k)] =
-                                      mesh.IsValidFace(f) ? rep[corners[3 * f + k]] : -1;
-                      });
-    const int* w = welded.data();
+    const int* w = mesh.WeldedCorners();
     tbb::parallel_for(
         tbb::blocked_range<int>(0, faces, 1024),
         [&](const tbb::blocked_range<int>& r)

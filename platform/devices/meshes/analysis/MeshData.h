@@ -66,8 +66,10 @@ public:
     // The welding: vertex table and binding.
     const MeshSupplement& Supplement() const { return mSupplement; }
 
-    uint32_t Corner(int corner) const { return mCorners[size_t(corner)]; }
-    const uint32_t* Corners() const { return mCorners.data(); }
+    uint32_t Corner(int corner) const { return mCornerData[size_t(corner)]; }
+    const uint32_t* Corners() const { return mCornerData; }
+    // The welded vertex at every corner, -1 throughout an unusable triangle.
+    const int* WeldedCorners() const { return mWeldedCorners.data(); }
     bool IsValidFace(int face) const { return mValid[size_t(face)] != 0; }
     // The welded representative of a vertex-buffer vertex (-1 when it takes no part).
     int Welded(uint32_t v) const { return mSupplement.Binding().Representative(int(v)); }
@@ -83,7 +85,9 @@ private:
     int mVertexCount = 0;
     const float* mPositions = nullptr; // the position stream, read in place
     int mStride = 0;                   // floats per vertex of that stream
-    std::vector<uint32_t> mCorners;    // 3 per triangle (a copy of the list, widened)
+    std::vector<uint32_t> mCorners;    // the list widened or converted, when the source is not one of 32 bits
+    const uint32_t* mCornerData = nullptr; // 3 per triangle: the source's own indices or mCorners
+    std::vector<int> mWeldedCorners;
     std::vector<uint8_t> mValid;
     bool mBound = false;
     MeshSupplement mSupplement;

@@ -14,7 +14,8 @@ namespace Vyx::Devices
 {
 namespace
 {
-constexpr int kClusterSize = 32;
+constexpr int kLeafSize = 16;
+constexpr int kFanOut = 8;
 
 // Spreads the low 10 bits of x to every third bit.
 inline uint32_t Spread(uint32_t x)
@@ -44,6 +45,7 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         mPlanes.assign(size_t(faces) * 4, 0.0);
         mEdges.clear();
         mClusters.clear();
+        mRoots = mRootCount = 0;
         double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
         mOffsetScale = 0;
         for (int f = 0; f < faces; ++f)
@@ -97,74 +99,136 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
             sorted[i] = mEdges[size_t(keys[i] & 0xffffffffu)];
         mEdges.swap(sorted);
 
-        // Bound every cluster's faces.
+        // The leaves, then every level of the tree up to fewer than kFanOut roots.
         const int edges = int(mEdges.size());
-        mClusters.reserve(size_t(edges / kClusterSize + 1));
-        for (int first = 0; first < edges; first += kClusterSize)
+        mClusters.reserve(size_t(edges / kLeafSize + 1) * 8 / 7 + 8);
+        for (int first = 0; first < edges; first += kLeafSize)
+            mClusters.push_back(Cluster{first, std::min(kLeafSize, edges - first), -1, 0, {}, {}, 0, 0, 0});
+        int level = 0, levelCount = int(mClusters.size());
+        while (levelCount > kFanOut)
         {
-            Cluster cl{};
-            cl.first = first;
-            cl.count = std::min(kClusterSize, edges - first);
-            double bl[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bh[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-            double axis[3] = {0, 0, 0};
-            for (int i = first; i < first + cl.count; ++i)
-                for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
-                {
-                    const double* n = &mPlanes[size_t(face) * 4];
-                    const float* p = mesh.Position(mesh.Corner(3 * face));
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        axis[k] += n[k];
-                        bl[k] = std::min(bl[k], double(p[k]));
-                        bh[k] = std::max(bh[k], double(p[k]));
-                    }
-                }
-            const double length = std::sqrt(Dot(axis, axis));
-            for (int k = 0; k < 3; ++k)
+            const int next = int(mClusters.size());
+            for (int c = level; c < level + levelCount; c += kFanOut)
             {
-                cl.centre[k] = (bl[k] + bh[k]) * 0.5;
-                cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
+                const int children = std::min(kFanOut, level + levelCount - c);
+                const Cluster& a = mClusters[size_t(c)];
+                const Cluster& z = mClusters[size_t(c + children - 1)];
+                mClusters.push_back(Cluster{a.first, z.first + z.count - a.first, c, children, {}, {}, 0, 0, 0});
             }
-            cl.delta = 0;
-            cl.offsetMin = HUGE_VAL;
-            cl.offsetMax = -HUGE_VAL;
-            for (int i = first; i < first + cl.count; ++i)
-                for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
-                {
-                    const double* n = &mPlanes[size_t(face) * 4];
-                    const double dn[3] = {n[0] - cl.axis[0], n[1] - cl.axis[1], n[2] - cl.axis[2]};
-                    cl.delta = std::max(cl.delta, std::sqrt(Dot(dn, dn)));
-                    const double offset = n[3] - Dot(n, cl.centre);
-                    cl.offsetMin = std::min(cl.offsetMin, offset);
-                    cl.offsetMax = std::max(cl.offsetMax, offset);
-                }
-            mClusters.push_back(cl);
+            level = next;
+            levelCount = int(mClusters.size()) - next;
         }
+        mRoots = level;
+        mRootCount = levelCount;
+        for (Cluster& cl : mClusters)
+            Bound(cl, mesh);
+
+        // Planes in the order the sorted edges first name their faces, so that
+        // a cluster's tests read neighbouring memory.
+        std::vector<int> renumber(size_t(faces), -1);
+        std::vector<double> planes;
+        planes.reserve(mPlanes.size());
+        for (DualEdge& e : mEdges)
+            for (int* face : {&e.f, &e.g})
+            {
+                int& to = renumber[size_t(*face)];
+                if (to < 0)
+                {
+                    to = int(planes.size() / 4);
+                    planes.insert(planes.end(), &mPlanes[size_t(*face) * 4], &mPlanes[size_t(*face) * 4] + 4);
+                }
+                *face = to;
+            }
+        mPlanes.swap(planes);
+        // The edges' end points, copied in the same order.
+        std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
+        mPoints.clear();
+        for (DualEdge& e : mEdges)
+            for (int* v : {&e.v0, &e.v1})
+            {
+                int& to = vertex[size_t(*v)];
+                if (to < 0)
+                {
+                    to = int(mPoints.size() / 3);
+                    const float* p = mesh.Position(uint32_t(*v));
+                    mPoints.insert(mPoints.end(), p, p + 3);
+                }
+                *v = to;
+            }
     }
     catch (const std::bad_alloc&)
     {
         mPlanes.clear();
+        mPoints.clear();
         mEdges.clear();
         mClusters.clear();
+        mRoots = mRootCount = 0;
         return false;
     }
     return true;
 }
 
-template <class Facing>
-void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list,
-                                      const MeshData& mesh) const
+void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
 {
-    for (const Cluster& cl : mClusters)
+    double bl[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bh[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double axis[3] = {0, 0, 0};
+    for (int i = cl.first; i < cl.first + cl.count; ++i)
+        for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
+        {
+            const double* n = &mPlanes[size_t(face) * 4];
+            const float* p = mesh.Position(mesh.Corner(3 * face));
+            for (int k = 0; k < 3; ++k)
+            {
+                axis[k] += n[k];
+                bl[k] = std::min(bl[k], double(p[k]));
+                bh[k] = std::max(bh[k], double(p[k]));
+            }
+        }
+    const double length = std::sqrt(Dot(axis, axis));
+    for (int k = 0; k < 3; ++k)
     {
+        cl.centre[k] = (bl[k] + bh[k]) * 0.5;
+        cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
+    }
+    cl.delta = 0;
+    cl.offsetMin = HUGE_VAL;
+    cl.offsetMax = -HUGE_VAL;
+    for (int i = cl.first; i < cl.first + cl.count; ++i)
+        for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
+        {
+            const double* n = &mPlanes[size_t(face) * 4];
+            const double dn[3] = {n[0] - cl.axis[0], n[1] - cl.axis[1], n[2] - cl.axis[2]};
+            cl.delta = std::max(cl.delta, std::sqrt(Dot(dn, dn)));
+            const double offset = n[3] - Dot(n, cl.centre);
+            cl.offsetMin = std::min(cl.offsetMin, offset);
+            cl.offsetMax = std::max(cl.offsetMax, offset);
+        }
+}
+
+template <class Facing>
+void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
+{
+    int stack[64 * kFanOut];
+    int top = 0;
+    for (int r = mRoots + mRootCount - 1; r >= mRoots; --r)
+        stack[top++] = r;
+    while (top > 0)
+    {
+        const Cluster& cl = mClusters[size_t(stack[--top])];
         if (!facing.MayCross(cl))
             continue;
+        if (cl.childCount > 0)
+        {
+            for (int c = cl.firstChild + cl.childCount - 1; c >= cl.firstChild; --c)
+                stack[top++] = c;
+            continue;
+        }
         for (int i = cl.first; i < cl.first + cl.count; ++i)
         {
             const DualEdge& e = mEdges[size_t(i)];
             if (facing(&mPlanes[size_t(e.f) * 4]) == facing(&mPlanes[size_t(e.g) * 4]))
                 continue;
-            const float *a = mesh.Position(uint32_t(e.v0)), *b = mesh.Position(uint32_t(e.v1));
+            const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
             list.push_back(vec3<float>(a[0], a[1], a[2]));
             list.push_back(vec3<float>(b[0], b[1], b[2]));
         }
@@ -192,7 +256,7 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
         }
     } facing{{eye.x, eye.y, eye.z}, 0};
     facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
-    self->Collect(facing, list, mesh);
+    self->Collect(facing, list);
     return true;
 }
 
@@ -214,7 +278,7 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
         }
     } facing{{direction.x, direction.y, direction.z}, 0};
     facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);
-    self->Collect(facing, list, mesh);
+    self->Collect(facing, list);
     return true;
 }
 } // namespace Vyx::Devices

@@ -16,12 +16,13 @@ class MeshData;
 // the set of interior edges between a triangle that faces the viewer and one
 // that does not.
 //
-// The interior edges are kept in clusters of neighbouring edges (sorted along
-// a space-filling curve of their midpoints). Each cluster bounds its faces'
-// normals by a cone (axis a, |n - a| <= delta) and their planes' offsets
-// relative to the cluster's centre, which bounds n . e - d over all its faces;
-// a cluster whose bound has one sign holds no silhouette edge and is skipped
-// without looking at its edges.
+// The interior edges are sorted along a space-filling curve of their
+// midpoints and grouped in a tree: leaves of a few neighbouring edges, each
+// inner cluster the next few clusters of the level below. Every cluster
+// bounds its faces' normals by a cone (axis a, |n - a| <= delta) and their
+// planes' offsets relative to its centre, which bounds n . e - d over all its
+// faces; a cluster whose bound has one sign holds no silhouette edge and is
+// skipped with everything under it.
 class VYX_DEVICES_API MeshDualVerticesChannel
 {
 public:
@@ -36,23 +37,27 @@ public:
 private:
     struct DualEdge
     {
-        int v0, v1; // vertex-buffer vertices, in the direction of the creating corner
+        int v0, v1; // end points (into mPoints), in the direction of the creating corner
         int f, g;   // the two triangles
     };
     struct Cluster
     {
-        int first, count;
+        int first, count;            // edges
+        int firstChild, childCount;  // clusters of the level below; none for a leaf
         double centre[3];
         double axis[3];
         double delta;
         double offsetMin, offsetMax; // of n . (p - centre) over the faces
     };
-    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list,
-                                         const MeshData& mesh) const;
+    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
 
     std::vector<DualEdge> mEdges;
-    std::vector<Cluster> mClusters;
-    std::vector<double> mPlanes; // four per triangle: n (unit), d
+    void Bound(Cluster& cluster, const MeshData& mesh) const;
+
+    std::vector<Cluster> mClusters; // leaves first, then each level above
+    int mRoots = 0, mRootCount = 0; // the top level
+    std::vector<double> mPlanes; // four per triangle: n (unit), d; in the edges' order
+    std::vector<float> mPoints;  // the edges' end points, in the edges' order
     double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
 };
 } // namespace Vyx::Devices

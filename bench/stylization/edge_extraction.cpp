@@ -1,0 +1,435 @@
+// Edge extraction on a bumpy torus of 1000 x 500 quads (500,000 shared
+// vertices, 1,000,000 triangles):
+// - the topology: TempEdge::Initialize against Open CASCADE's Poly_Connect
+//   (triangle adjacency of a Poly_Triangulation) and against a
+//   straightforward reference (std::unordered_map welding and edge table, face
+//   normals); target: Initialize at most 2x Poly_Connect;
+// - per view, over 20 eye points: the contours of GetContour (no clipping, no
+//   joining) against the reference's loop over all its edges with the same
+//   rule, target at most 1.2x; and the exact silhouette of the mesh analysis
+//   against the reference's loop over all edges with a front/back test per
+//   triangle, target at most a quarter, the same edges.
+// Every comparison runs on one thread (a tbb::global_control of 1), as the
+// targets are stated; Initialize on all threads is printed as well. Figures
+// are the best of the repetitions; each comparison states its same-work check.
+
+#include <benchmark/benchmark.h>
+
+#include <Poly_Connect.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/SameWork.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/meshes/analysis/MeshData.h"
+#include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "stylization/edges/TempEdge.h"
+#include "stylization/lines/LineConnectivity.h"
+
+namespace
+{
+using namespace Vyx;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kU = 1000, kV = 500, kViews = 20, kRepeats = 3;
+
+struct Torus
+{
+    std::vector<float> xyz;
+    std::vector<uint32_t> triangles;
+};
+
+const Torus& TheTorus()
+{
+    static const Torus torus = []
+    {
+        Torus t;
+        const double pi = 3.14159265358979323846;
+        t.xyz.reserve(size_t(kU) * kV * 3);
+        for (int i = 0; i < kU; ++i)
+            for (int j = 0; j < kV; ++j)
+            {
+                const double u = 2 * pi * i / kU, v = 2 * pi * j / kV;
+                const double r = 1.0 + 0.06 * std::sin(17 * u) * std::sin(9 * v);
+                t.xyz.insert(t.xyz.end(), {float((3.0 + r * std::cos(v)) * std::cos(u)),
+                                           float((3.0 + r * std::cos(v)) * std::sin(u)), float(r * std::sin(v))});
+            }
+        auto id = [](int i, int j) { return uint32_t((i % kU) * kV + (j % kV)); };
+        t.triangles.reserve(size_t(kU) * kV * 6);
+        for (int i = 0; i < kU; ++i)
+            for (int j = 0; j < kV; ++j)
+                t.triangles.insert(t.triangles.end(), {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j),
+                                                       id(i + 1, j + 1), id(i, j + 1)});
+        return t;
+    }();
+    return torus;
+}
+
+// The straightforward reference: positions welded through a hash map, an
+// undirected edge table through another, one float normal per triangle.
+struct Reference
+{
+    struct Edge
+    {
+        uint32_t a, b; // welded vertices, in the direction of the first triangle
+        int f, g;
+    };
+    std::vector<uint32_t> weld;
+    std::vector<Edge> edges;
+    std::vector<float> normals;
+
+    void Build(const Torus& t)
+    {
+        struct Key
+        {
+            float x, y, z;
+            bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+        };
+        struct KeyHash
+        {
+            size_t operator()(const Key& k) const
+            {
+                return std::hash<float>()(k.x) * 73856093u ^ std::hash<float>()(k.y) * 19349663u ^
+                       std::hash<float>()(k.z) * 83492791u;
+            }
+        };
+        const size_t n = t.xyz.size() / 3, faces = t.triangles.size() / 3;
+        std::unordered_map<Key, uint32_t, KeyHash> positions;
+        weld.assign(n, 0);
+        for (size_t v = 0; v < n; ++v)
+            weld[v] = positions.emplace(Key{t.xyz[3 * v], t.xyz[3 * v + 1], t.xyz[3 * v + 2]}, uint32_t(v)).first->second;
+        std::unordered_map<uint64_t, uint32_t> table;
+        edges.clear();
+        normals.assign(faces * 3, 0.0f);
+        for (size_t f = 0; f < faces; ++f)
+        {
+            const uint32_t* c = &t.triangles[3 * f];
+            const float *p0 = &t.xyz[3 * c[0]], *p1 = &t.xyz[3 * c[1]], *p2 = &t.xyz[3 * c[2]];
+            const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const float w[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+            float nn[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const float length = std::sqrt(nn[0] * nn[0] + nn[1] * nn[1] + nn[2] * nn[2]);
+            for (int k = 0; k < 3; ++k)
+                normals[3 * f + size_t(k)] = length > 0 ? nn[k] / length : nn[k];
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t a = weld[c[k]], b = weld[c[(k + 1) % 3]];
+                const uint64_t key = a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
+                auto [it, added] = table.emplace(key, uint32_t(edges.size()));
+                if (added)
+                    edges.push_back(Edge{a, b, int(f), -1});
+                else
+                    edges[it->second].g = int(f);
+            }
+        }
+    }
+
+    // The contour rule of GetContour: seen along the eye's ray to the edge's
+    // first vertex, the two faces lie on different sides; coplanar faces never.
+    size_t Contours(const Torus& t, const float* e, std::vector<float>& out) const
+    {
+        out.clear();
+        for (const Edge& edge : edges)
+        {
+            if (edge.g < 0)
+                continue;
+            const float* nf = &normals[3 * size_t(edge.f)];
+            const float* ng = &normals[3 * size_t(edge.g)];
+            if (std::fabs(nf[0] * ng[0] + nf[1] * ng[1] + nf[2] * ng[2] - 1.0f) < 1e-6f)
+                continue;
+            const float* p = &t.xyz[3 * size_t(edge.a)];
+            const float v[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+            if ((v[0] * nf[0] + v[1] * nf[1] + v[2] * nf[2] >= 0) != (v[0] * ng[0] + v[1] * ng[1] + v[2] * ng[2] >= 0))
+            {
+                const float* q = &t.xyz[3 * size_t(edge.b)];
+                out.insert(out.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+            }
+        }
+        return out.size() / 6;
+    }
+
+    // The exact silhouette: the front/back test of every triangle, then every
+    // edge between a front and a back one.
+    size_t Silhouette(const Torus& t, const double* e, std::vector<uint8_t>& front, std::vector<float>& out) const
+    {
+        const size_t faces = t.triangles.size() / 3;
+        front.resize(faces);
+        for (size_t f = 0; f < faces; ++f)
+        {
+            const uint32_t* c = &t.triangles[3 * f];
+            const float *p0 = &t.xyz[3 * c[0]], *p1 = &t.xyz[3 * c[1]], *p2 = &t.xyz[3 * c[2]];
+            const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+            const double w[3] = {double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]};
+            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            front[f] = n[0] * (e[0] - p0[0]) + n[1] * (e[1] - p0[1]) + n[2] * (e[2] - p0[2]) > 0;
+        }
+        out.clear();
+        for (const Edge& edge : edges)
+            if (edge.g >= 0 && front[size_t(edge.f)] != front[size_t(edge.g)])
+            {
+                const float *p = &t.xyz[3 * size_t(edge.a)], *q = &t.xyz[3 * size_t(edge.b)];
+                out.insert(out.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+            }
+        return out.size() / 6;
+    }
+};
+
+// Undirected segments of a list of six floats each, for comparison.
+std::set<std::array<float, 6>> Segments(const float* p, size_t count)
+{
+    std::set<std::array<float, 6>> out;
+    for (size_t i = 0; i < count; ++i, p += 6)
+    {
+        std::array<float, 6> s{p[0], p[1], p[2], p[3], p[4], p[5]};
+        if (std::array<float, 3>{p[3], p[4], p[5]} < std::array<float, 3>{p[0], p[1], p[2]})
+            s = {p[3], p[4], p[5], p[0], p[1], p[2]};
+        out.insert(s);
+    }
+    return out;
+}
+
+struct Buffers
+{
+    Objects::AutoPtr<Devices::AVertexBuffer> vb;
+    Objects::AutoPtr<Devices::AIndexBuffer> ib;
+    Buffers()
+    {
+        const Torus& t = TheTorus();
+        vb = new Devices::AVertexBuffer(Devices::FormatCache::Acquire(Devices::eVFPosition), int(t.xyz.size() / 3),
+                                        t.xyz.data());
+        ib = new Devices::AIndexBuffer(int(t.triangles.size()), 4, t.triangles.data());
+    }
+};
+
+std::vector<vec3<float>> Eyes()
+{
+    std::vector<vec3<float>> eyes;
+    for (int i = 0; i < kViews; ++i)
+    {
+        const double a = 2.399963229728653 * i, z = 1.0 - 2.0 * (i + 0.5) / kViews, r = std::sqrt(1 - z * z);
+        eyes.push_back(vec3<float>(float(12 * r * std::cos(a)), float(12 * r * std::sin(a)), float(12 * z)));
+    }
+    return eyes;
+}
+
+std::map<std::string, double>& Figures()
+{
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+template <class F> double Best(F&& run)
+{
+    double best = 1e300;
+    for (int r = 0; r < kRepeats; ++r)
+    {
+        const auto t0 = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+void BM_Topology(benchmark::State& state)
+{
+    const Torus& t = TheTorus();
+    Buffers buffers;
+    const int faces = int(t.triangles.size() / 3), nodes = int(t.xyz.size() / 3);
+    TColgp_Array1OfPnt points(1, nodes);
+    for (int v = 0; v < nodes; ++v)
+        points.SetValue(v + 1, gp_Pnt(t.xyz[3 * size_t(v)], t.xyz[3 * size_t(v) + 1], t.xyz[3 * size_t(v) + 2]));
+    Poly_Array1OfTriangle triangles(1, faces);
+    for (int f = 0; f < faces; ++f)
+        triangles.SetValue(f + 1, Poly_Triangle(int(t.triangles[3 * size_t(f)]) + 1, int(t.triangles[3 * size_t(f) + 1]) + 1,
+                                                int(t.triangles[3 * size_t(f) + 2]) + 1));
+    Handle(Poly_Triangulation) triangulation = new Poly_Triangulation(points, triangles);
+
+    for (auto _ : state)
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        int ours = 0, interior = 0;
+        size_t reference = 0;
+        const double initialize = Best(
+            [&]
+            {
+                Graphics::TempEdge edges;
+                edges.Initialize(buffers.vb.Get(), buffers.ib.Get());
+                ours = edges.EdgeCount() - 1;
+            });
+        const double connect = Best(
+            [&]
+            {
+                Poly_Connect connect(triangulation);
+                int n = 0;
+                for (int f = 1; f <= faces; ++f)
+                {
+                    int a, b, c;
+                    connect.Triangles(f, a, b, c);
+                    n += (a > 0) + (b > 0) + (c > 0);
+                }
+                interior = n / 2;
+            });
+        const double naive = Best(
+            [&]
+            {
+                Reference r;
+                r.Build(t);
+                reference = r.edges.size();
+            });
+        Figures()["initialize"] = initialize;
+        Figures()["poly_connect"] = connect;
+        Figures()["reference_build"] = naive;
+        BenchSupport::SameWork::Check("TempEdge::Initialize against Poly_Connect and the reference", ours == interior &&
+                                          size_t(ours) == reference,
+                                      "edges %d ours, %d interior adjacencies of Poly_Connect, %zu of the reference",
+                                      ours, interior, reference);
+        state.SetIterationTime(initialize + connect + naive);
+    }
+    tbb::global_control all(tbb::global_control::max_allowed_parallelism, tbb::this_task_arena::max_concurrency());
+    Figures()["initialize_all_threads"] = Best(
+        [&]
+        {
+            Graphics::TempEdge edges;
+            edges.Initialize(buffers.vb.Get(), buffers.ib.Get());
+        });
+}
+
+void BM_Views(benchmark::State& state)
+{
+    const Torus& t = TheTorus();
+    Buffers buffers;
+    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64));
+    Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
+    dc->ReleaseRef();
+    Objects::AutoPtr<Objects::SharedMatrix> projection(
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true)));
+    dc->ProjMatrix(projection.Get());
+    const std::vector<vec3<float>> eyes = Eyes();
+    std::vector<Objects::AutoPtr<Objects::SharedMatrix>> views;
+    for (const vec3<float>& e : eyes)
+        views.push_back(new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix(e, vec3<float>(0, 0, 0), std::fabs(e.z) > 11 ? vec3<float>(1, 0, 0) : vec3<float>(0, 0, 1))));
+
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    Graphics::TempEdge edges;
+    edges.Initialize(buffers.vb.Get(), buffers.ib.Get());
+    Objects::AutoPtr<Devices::MeshData> data(new Devices::MeshData);
+    data->Initialize(buffers.ib.Get(), buffers.vb.Get(), Objects::EPRIMITIVE_TRIANGLELIST);
+    data->InitializeVertexBindings(0.0);
+    data->BuildDualVerticesChannel();
+    Reference reference;
+    reference.Build(t);
+
+    std::vector<std::vector<vec3<float>>> contours(eyes.size()), silhouettes(eyes.size());
+    std::vector<std::vector<float>> loopContours(eyes.size()), loopSilhouettes(eyes.size());
+    std::vector<uint8_t> front;
+    for (auto _ : state)
+    {
+        const double contour = Best(
+            [&]
+            {
+                for (size_t i = 0; i < eyes.size(); ++i)
+                {
+                    dc->ViewMatrix(views[i].Get());
+                    Graphics::LineConnectivity connectivity(nullptr, Graphics::eEdgeConnectivity);
+                    contours[i].clear();
+                    edges.GetContour(*dc, Objects::ADevMatrix(), false, false, false, false, contours[i],
+                                     connectivity, false, 180, false);
+                }
+            });
+        const double contourLoop = Best(
+            [&]
+            {
+                for (size_t i = 0; i < eyes.size(); ++i)
+                {
+                    const float e[3] = {eyes[i].x, eyes[i].y, eyes[i].z};
+                    reference.Contours(t, e, loopContours[i]);
+                }
+            });
+        const double silhouette = Best(
+            [&]
+            {
+                for (size_t i = 0; i < eyes.size(); ++i)
+                {
+                    silhouettes[i].clear();
+                    Devices::MeshDualVerticesChannel::GetPerspSilhouette(eyes[i], silhouettes[i], *data);
+                }
+            });
+        const double silhouetteLoop = Best(
+            [&]
+            {
+                for (size_t i = 0; i < eyes.size(); ++i)
+                {
+                    const double e[3] = {eyes[i].x, eyes[i].y, eyes[i].z};
+                    reference.Silhouette(t, e, front, loopSilhouettes[i]);
+                }
+            });
+        Figures()["contour"] = contour / kViews;
+        Figures()["contour_loop"] = contourLoop / kViews;
+        Figures()["silhouette"] = silhouette / kViews;
+        Figures()["silhouette_loop"] = silhouetteLoop / kViews;
+        state.SetIterationTime(contour + contourLoop + silhouette + silhouetteLoop);
+    }
+    // The same edges, view by view.
+    bool sameContours = true, sameSilhouettes = true;
+    size_t contourEdges = 0, silhouetteEdges = 0;
+    for (size_t i = 0; i < eyes.size(); ++i)
+    {
+        sameContours = sameContours && Segments(&contours[i][0].x, contours[i].size() / 2) ==
+                                           Segments(loopContours[i].data(), loopContours[i].size() / 6);
+        sameSilhouettes = sameSilhouettes && Segments(&silhouettes[i][0].x, silhouettes[i].size() / 2) ==
+                                                 Segments(loopSilhouettes[i].data(), loopSilhouettes[i].size() / 6);
+        contourEdges += contours[i].size() / 2;
+        silhouetteEdges += silhouettes[i].size() / 2;
+    }
+    BenchSupport::SameWork::Check("contours against the reference loop", sameContours,
+                                  "the same edges in all %d views, %.0f per view", kViews,
+                                  double(contourEdges) / kViews);
+    BenchSupport::SameWork::Check("exact silhouette against the reference loop", sameSilhouettes,
+                                  "the same edges in all %d views, %.0f per view", kViews,
+                                  double(silhouetteEdges) / kViews);
+}
+
+BENCHMARK(BM_Topology)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Views)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& f = Figures();
+    std::printf("\nEdge extraction on a bumpy torus of 1,000,000 triangles, one thread (best of %d):\n", kRepeats);
+    std::printf("  TempEdge::Initialize %.1f ms (all threads %.1f ms), Poly_Connect %.1f ms, reference %.1f ms\n",
+                f["initialize"] * 1e3, f["initialize_all_threads"] * 1e3, f["poly_connect"] * 1e3,
+                f["reference_build"] * 1e3);
+    std::printf("  per view: contours %.2f ms, their loop %.2f ms; exact silhouette %.3f ms, its loop %.2f ms\n",
+                f["contour"] * 1e3, f["contour_loop"] * 1e3, f["silhouette"] * 1e3, f["silhouette_loop"] * 1e3);
+    std::printf("  Initialize / Poly_Connect = %.2f (target <= 2)\n", f["initialize"] / f["poly_connect"]);
+    std::printf("  contours / loop = %.2f (target <= 1.2)\n", f["contour"] / f["contour_loop"]);
+    std::printf("  exact silhouette / loop = %.3f (target <= 0.25)\n", f["silhouette"] / f["silhouette_loop"]);
+    return BenchSupport::SameWork::Report();
+}
