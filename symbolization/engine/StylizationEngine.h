@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/style/IStyleEngine.h"
 #include "foundation/Export.h"
 #include "platform/objects/geometry/ListOfPoints3D.h"
 #include "platform/objects/math/Vector.h"
@@ -72,7 +73,7 @@ using SegmentIndexDescList = std::vector<SegmentIndexDesc>;
 // turned into render items, the thick-line tessellators and the mesh
 // counters. One per process: the prototype "StylizationEngine" of the class
 // factory (Clone returns the engine itself), also in Sys::StyleEngine().
-class VYX_GRAPHICS_API StylizationEngine : public Objects::IClone, public Objects::ARefCounted
+class VYX_GRAPHICS_API StylizationEngine : public Objects::IClone, public Objects::ARefCounted, public IStyleEngine
 {
 public:
     StylizationEngine();
@@ -114,6 +115,8 @@ public:
                         std::vector<Symbols::SE_Symbolization*>* symbolizations);
 
     bool RegenerateStylization() const { return mRegenerate; }
+    bool RegeneratesStylization() const override { return mRegenerate; }
+    Objects::ARefCounted* ActiveStyleRenderer() override;
     void RegenerateStylization(bool regenerate) { mRegenerate = regenerate; }
     double MinStyleRepeatLength() const { return mMinRepeat; }
     void MinStyleRepeatLength(double length) { mMinRepeat = length; }
