@@ -13,6 +13,7 @@ PACKAGES=(
   libzip-dev libpng-dev libstb-dev libssl-dev
   graphviz
   libopenscenegraph-dev
+  libpolyclipping-dev
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer

@@ -9,6 +9,7 @@
 //   pick.png        a pick through the selection stage, its hit highlighted
 //   package.png     a scene saved to a package, loaded back and drawn again
 //   rendering_graph.png  a scene through the default rendering graph
+//   styled_lines.png     a line style along a wave, joins and caps, the three renderers
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
         {"scene.png", &DrawScene},          {"primitives.png", &DrawPrimitives},
         {"postprocess.png", &DrawPostProcess}, {"boxes.png", &DrawManyBoxes},
         {"pick.png", &DrawPick},            {"package.png", &DrawSavedScene},
-        {"rendering_graph.png", &DrawRenderingGraph},
+        {"rendering_graph.png", &DrawRenderingGraph}, {"styled_lines.png", &DrawStyledLines},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
