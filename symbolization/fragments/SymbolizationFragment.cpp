@@ -14,7 +14,6 @@
 #include "stylization/items/StylizedLineItem.h"
 #include "stylization/lines/EditableLineBuffer.h"
 #include "symbolization/engine/StylizationEngine.h"
-#include "symbolization/renderers/SymbolRenderer.h"
 #include "symbolization/resources/LineBufferWrapper.h"
 #include "symbolization/resources/LineStyle.h"
 #include "symbolization/resources/LineStroke.h"
@@ -124,16 +123,10 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
     Symbols::StylizationParameter parameter;
     parameter.screenSpace = true;
     parameter.symbolLimit = engine->SymbolLimit();
-    // Screen-space styles measure in pixels: the renderer's units per pixel
-    // are 1 for the call.
-    SymbolRenderer* renderer = engine->Renderer();
-    const double units = renderer ? renderer->GetScreenUnitsPerPixel() : 1.0;
-    if (renderer)
-        renderer->SetScreenUnitsPerPixel(1.0);
-    const bool applied = engine->Render(&lines, &parameter, &symbols);
-    if (renderer)
-        renderer->SetScreenUnitsPerPixel(units);
-    if (!applied)
+    // The lines are in pixels and the styles were evaluated for the screen;
+    // applying them reads nothing of the renderer's per-call state, so
+    // traversal threads may symbolize at once.
+    if (!engine->Render(&lines, &parameter, &symbols))
         return false;
     const bool fromStroke = BoolInput(EffectFromStrokeName(), false);
     while (parameter.LineBufferCount() > 0)

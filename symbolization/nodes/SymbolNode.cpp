@@ -28,9 +28,22 @@ SymbolNode::SymbolNode(const Devices::ASymbol& symbol) : mItem(new Devices::Rend
     SetFlags(ItemFlag::AlreadyConsolidated, true);
 }
 
+namespace
+{
+// A copy of the item (geometry and effect referenced, matrix and planes its
+// own from here on), so that changing one node leaves its copies alone.
+Devices::RenderItem* CopyOf(Devices::RenderItem* item)
+{
+    auto* copy = new Devices::RenderItem();
+    if (item)
+        copy->Copy(*item);
+    return copy;
+}
+} // namespace
+
 SymbolNode::SymbolNode(const SymbolNode& other)
-    : ARenderNode(other), NetObjectCountImpl<SymbolNode>(other), mItem(other.mItem), mSymbol(other.mSymbol),
-      mVisible(other.mVisible)
+    : ARenderNode(other), NetObjectCountImpl<SymbolNode>(other), mItem(CopyOf(other.mItem.Get())),
+      mSymbol(other.mSymbol), mVisible(other.mVisible)
 {
 }
 
@@ -39,7 +52,7 @@ SymbolNode& SymbolNode::operator=(const SymbolNode& other)
     if (this == &other)
         return *this;
     ARenderNode::operator=(other);
-    mItem = other.mItem;
+    mItem = CopyOf(other.mItem.Get());
     mSymbol = other.mSymbol;
     mVisible = other.mVisible;
     return *this;

@@ -11,7 +11,8 @@ namespace Vyx::Graphics
 // A render node that draws one point symbol: a coloured quad whose four
 // vertices all sit at the symbol position, the corner offsets of +-0.5
 // travelling in texture set 0 for the symbol effect to place. Never
-// consolidated. Nodes made by copy or assignment share one render item.
+// consolidated. A copy gets its own render item (sharing geometry and
+// effect), so that moving or restyling one node leaves its copies alone.
 class VYX_GRAPHICS_API SymbolNode : public ARenderNode, public Objects::NetObjectCountImpl<SymbolNode>
 {
 public:

@@ -6,6 +6,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/ObjModel.h"
 #include "symbolization/nodes/SymbolChangePacket.h"
 #include "symbolization/nodes/SymbolNode.h"
@@ -65,9 +66,15 @@ TEST_F(SymbolNodeTest, VisibilityCopiesAndPackets)
     EXPECT_FALSE(node->IsVisible(3));
     EXPECT_TRUE(node->IsVisible(4));
 
-    // Copies share one render item.
+    // A copy has its own item: moving it leaves the original where it was.
     Objects::AutoPtr<SymbolNode> copy(new SymbolNode(*node));
-    EXPECT_EQ(copy->Item(), node->Item());
+    EXPECT_NE(copy->Item(), node->Item());
+    Objects::AutoPtr<Objects::SharedMatrix> moved(new Objects::SharedMatrix());
+    moved->M41(10.0f);
+    copy->WorldMatrix(moved.Get(), false);
+    EXPECT_NE(node->WorldMatrix(), moved.Get());
+    EXPECT_EQ(copy->WorldBox().mMin.x, 10.0);
+    EXPECT_EQ(node->WorldBox().mMin.x, 0.0);
 
     Objects::AutoPtr<Devices::SolidEffectInstance> effect(DeviceTests::Solid(Device(), 1, 0, 0));
     Objects::AutoPtr<SymbolChangePacket> first(static_cast<SymbolChangePacket*>(node->NewChangePacket()));
