@@ -17,6 +17,8 @@ PACKAGES=(
   libocct-modeling-algorithms-dev libocct-visualization-dev
   # benchmark only: the edge-extraction baseline (Open CASCADE's Poly_Connect)
   libocct-foundation-dev
+  # benchmark only: the widening baseline (Clipper's offset)
+  libpolyclipping-dev
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer

@@ -37,6 +37,8 @@ public:
     ResultType ResultSpace() const { return mResultSpace.load(std::memory_order_relaxed); }
     void ResultSpace(ResultType space) { mResultSpace.store(space, std::memory_order_relaxed); }
     double BoundsModifier() const { return mBoundsModifier.load(std::memory_order_relaxed); }
+    // Held while a visit binds the graph's "SymbolEngine" and "SymbolRenderer" inputs.
+    std::mutex& BindingLock() { return mBinding; }
     void BoundsModifier(double value) { mBoundsModifier.store(value, std::memory_order_relaxed); }
 
     // Reads the graph, then prepares its cache-id wiring and initializes it,
@@ -53,5 +55,6 @@ private:
     std::atomic<ResultType> mResultSpace{eResultNotSet};
     std::atomic<double> mBoundsModifier{0.0};
     std::mutex mInitializing;
+    std::mutex mBinding;
 };
 } // namespace Vyx::Graphics

@@ -136,4 +136,5 @@ Outcome DrawHiddenLines(Host& host);
 Outcome DrawIntersectionEdges(Host& host);
 Outcome DrawSection(Host& host);
 Outcome DrawEdges(Host& host);
+Outcome DrawStyledLines(Host& host);
 } // namespace Example

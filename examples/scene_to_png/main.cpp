@@ -10,6 +10,10 @@
 //   package.png     a scene saved to a package, loaded back and drawn again
 //   rendering_graph.png  a scene through the default rendering graph
 //   hidden_lines.svg     boxes as a hidden-line drawing from the hidden-line stage
+//   intersection_edges.png  the loop where two boxes cut each other
+//   section.png          a box and a pyramid clipped by sections
+//   edges.png            feature edges, contours and exact silhouettes of meshes
+//   styled_lines.png     a line style along a wave, joins and caps, the three renderers
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -71,7 +75,7 @@ int main(int argc, char** argv)
         {"pick.png", &DrawPick},            {"package.png", &DrawSavedScene},
         {"rendering_graph.png", &DrawRenderingGraph}, {"hidden_lines.svg", &DrawHiddenLines},
         {"intersection_edges.png", &DrawIntersectionEdges}, {"section.png", &DrawSection},
-        {"edges.png", &DrawEdges},
+        {"edges.png", &DrawEdges}, {"styled_lines.png", &DrawStyledLines},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

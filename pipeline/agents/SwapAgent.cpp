@@ -1,5 +1,6 @@
 #include "pipeline/agents/SwapAgent.h"
 
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
+#include "core/style/IStyleEngine.h"
 #include "core/style/StyleGraphContext.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShaderStageSet.h"
+#include "platform/devices/system/Sys.h"
 
 namespace Vyx
 {
@@ -239,9 +242,30 @@ void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Ob
 void SwapAgent::StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list,
                              StyleGraph& graph, int lod)
 {
-    // A graph's "SymbolEngine" input takes the system's stylization engine,
-    // which symbolization brings; until then the graph runs without one and
-    // its result space is not recorded.
+    // A graph's "SymbolEngine" input takes the system's stylization engine
+    // when it holds none, and its "SymbolRenderer" input the engine's active
+    // renderer. Visits of one graph on several threads bind it under the
+    // graph's lock.
+    IStyleEngine* engine = nullptr;
+    {
+        static Objects::UString* const kEngine = Objects::Intern(u"SymbolEngine");
+        static Objects::UString* const kRenderer = Objects::Intern(u"SymbolRenderer");
+        std::lock_guard<std::mutex> guard(graph.BindingLock());
+        if (Devices::AParameter* p = graph.Input(kEngine))
+        {
+            if (!p->AsPointer())
+            {
+                p->AsPointer(static_cast<void*>(Devices::Sys::StyleEngine()));
+                p->Flags(p->Flags() | 0x10000040);
+            }
+            auto* bound = static_cast<Objects::IBaseInterface*>(p->AsPointer());
+            engine = bound ? static_cast<IStyleEngine*>(bound->GetInterface(IStyleEngine::InterfaceID())) : nullptr;
+            if (engine)
+                if (Devices::AParameter* r = graph.Input(kRenderer))
+                    if (r->AsCountedObject() != engine->ActiveStyleRenderer())
+                        r->AsCountedObject(engine->ActiveStyleRenderer());
+        }
+    }
 
     // The items realized in this visit join the graph's input as temporary
     // "Attached" data.
@@ -274,6 +298,11 @@ void SwapAgent::StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, A
         if (Devices::AParameter* output = graph.EffectiveOutput(i))
             for (Objects::UString* id : output->AsUStringArray())
                 results.emplace_back(id, state.StyleLOD());
+    }
+    if (engine && engine->RegeneratesStylization())
+    {
+        graph.ResultSpace(context.isScreenSpace ? StyleGraph::eResultScreenSpace : StyleGraph::eResultModelSpace);
+        graph.BoundsModifier(context.boundsModifier);
     }
     for (const auto& [id, styleLOD] : results)
         AddCachedItems(state, list, id, lod, styleLOD);

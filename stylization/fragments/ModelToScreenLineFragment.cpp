@@ -1,5 +1,7 @@
 #include "stylization/fragments/ModelToScreenLineFragment.h"
 
+#include "core/style/IStyleEngine.h"
+
 #include <cstring>
 
 #include "core/nodes/AttributeLODList.h"
@@ -55,7 +57,10 @@ Objects::UString* ModelToScreenLineFragment::SymbolEngineName()
 
 bool ModelToScreenLineFragment::ForceRegenerate()
 {
-    return false;
+    Devices::AParameter* p = EffectiveInput(SymbolEngineName());
+    auto* bound = p ? static_cast<Objects::IBaseInterface*>(p->AsPointer()) : nullptr;
+    auto* engine = bound ? static_cast<IStyleEngine*>(bound->GetInterface(IStyleEngine::InterfaceID())) : nullptr;
+    return engine && engine->RegeneratesStylization();
 }
 
 void ModelToScreenLineFragment::ProjectToScreen(const Objects::ADevMatrix& model, bool perspective, float width,

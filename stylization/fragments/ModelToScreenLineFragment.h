@@ -24,8 +24,8 @@ public:
 
     static Objects::UString* SymbolEngineName();
     bool IsViewDependent() override { return true; }
-    // The stylization engine's regenerate setting; no engine is bound before
-    // symbolization exists, so it answers false.
+    // The regenerate setting of the stylization engine bound to the
+    // "SymbolEngine" input (false without one).
     bool ForceRegenerate() override;
 
     // Projects, clips and maps `source` into `target` (empty, same format)

@@ -140,7 +140,14 @@ void* StylizationEngine::GetInterface(Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
+    if (id == IStyleEngine::InterfaceID())
+        return static_cast<IStyleEngine*>(this);
     return ARefCounted::GetInterface(id);
+}
+
+Objects::ARefCounted* StylizationEngine::ActiveStyleRenderer()
+{
+    return Renderer();
 }
 
 Objects::UString* StylizationEngine::ClassName()

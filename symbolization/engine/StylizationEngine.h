@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/style/IStyleEngine.h"
 #include "foundation/Export.h"
 #include "platform/objects/geometry/ListOfPoints3D.h"
 #include "platform/objects/math/Vector.h"
@@ -74,7 +75,7 @@ using SegmentIndexDescList = std::vector<SegmentIndexDesc>;
 // factory, also in Sys::StyleEngine(). Clone answers null, so that no name
 // (in a stored file, say) can make an object whose maker would then free
 // the process-wide engine.
-class VYX_GRAPHICS_API StylizationEngine : public Objects::IClone, public Objects::ARefCounted
+class VYX_GRAPHICS_API StylizationEngine : public Objects::IClone, public Objects::ARefCounted, public IStyleEngine
 {
 public:
     StylizationEngine();
@@ -116,6 +117,8 @@ public:
                         std::vector<Symbols::SE_Symbolization*>* symbolizations);
 
     bool RegenerateStylization() const { return mRegenerate; }
+    bool RegeneratesStylization() const override { return mRegenerate; }
+    Objects::ARefCounted* ActiveStyleRenderer() override;
     void RegenerateStylization(bool regenerate) { mRegenerate = regenerate; }
     double MinStyleRepeatLength() const { return mMinRepeat; }
     void MinStyleRepeatLength(double length) { mMinRepeat = length; }

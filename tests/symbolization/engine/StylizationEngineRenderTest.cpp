@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -295,6 +299,42 @@ TEST_F(EngineTest, SymbolLoadingFailsWithAReasonAndNoResource)
     const wchar_t* wide = L"<SymbolDefinition name=\"W\u00e9\"><LineStyle repeat=\"2\"/></SymbolDefinition>";
     std::unique_ptr<SymbolResource> w(engine.LoadXMLStream(wide, static_cast<unsigned>(std::wcslen(wide))));
     ASSERT_NE(w, nullptr);
+}
+} // namespace
+} // namespace Vyx::Graphics
+
+namespace Vyx::Graphics
+{
+namespace
+{
+// Widening runs on a copy of the renderer per call: threads rendering with
+// one engine at once, with different cull modes' worth of strokes, each get
+// their own counts.
+TEST_F(EngineTest, RenderingFromSeveralThreadsAtOnce)
+{
+    StylizationEngine engine;
+    engine.Renderer();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    auto* lines = new LineBuffer(2, 3, true);
+                    lines->MoveTo(0, 0, 0);
+                    lines->LineTo(100, 0, 0);
+                    // Weight 16: 16 vertices; weight 2: hw 1, 2 arc segments: 12.
+                    const bool thick = (t + i) % 2 == 0;
+                    Rendered r = RenderLine(engine, lines, thick ? 16 : 2, nullptr);
+                    if (!r.Mesh() || r.Mesh()->VertexCount() != (thick ? 16 : 12))
+                        ++wrong;
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 } // namespace
 } // namespace Vyx::Graphics

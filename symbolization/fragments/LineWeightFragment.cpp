@@ -1,0 +1,124 @@
+#include "symbolization/fragments/LineWeightFragment.h"
+
+#include "core/nodes/AttributeLODList.h"
+#include "platform/devices/DeviceTypes.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/stylization/LineBuffer.h"
+#include "symbolization/engine/StylizationEngine.h"
+#include "symbolization/fragments/SymbolizationFragment.h"
+#include "symbolization/resources/LineBufferWrapper.h"
+
+namespace Vyx::Graphics
+{
+LineWeightFragment::LineWeightFragment()
+{
+    NameAs(u"LineWeightFragment");
+    FirstInputCacheID(SymbolizationFragment::InterfaceID());
+    FirstOutputCacheID(InterfaceID());
+    OutputPersistent(true);
+    Objects::AutoPtr<Devices::InParameter> engine =
+        new Devices::InParameter(this, SymbolizationFragment::SymbolEngineName(), Devices::AParameter::ePointer);
+    Inputs().Add(engine.Get());
+}
+
+Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& context, LineBufferWrapper& wrapper,
+                                                   Objects::SharedMatrix* matrix)
+{
+    Symbols::LineBuffer* lines = wrapper.GetLineBuffer();
+    if (!lines || lines->PointCount() == 0)
+        return nullptr;
+    Devices::VertexBufferBuilder vertices(lines->PointCount(), Devices::FormatCache::Acquire(Devices::eVFPosition));
+    Devices::IndexBufferBuilder indices(2 * lines->PointCount(), false);
+    for (int c = 0; c < lines->ContourCount(); ++c)
+    {
+        const Symbols::LineBuffer::Contour& contour = lines->ContourAt(c);
+        for (int i = 0; i < contour.count; ++i)
+        {
+            const Symbols::LineBuffer::Point& p = lines->PointAt(contour.first + i);
+            const int v = vertices.AddPosition(p.x, p.y, lines->TwoD() ? 0.0 : p.z);
+            if (i > 0)
+            {
+                indices.AddIndex(static_cast<uint32_t>(v - 1));
+                indices.AddIndex(static_cast<uint32_t>(v));
+            }
+        }
+    }
+    if (indices.Count() == 0)
+        return nullptr;
+    indices.SetPrimitiveType(Objects::EPRIMITIVE_LINELIST);
+    Devices::AVirtualDevice* device = context.VirtualDevice();
+    Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device));
+    Objects::AutoPtr<Devices::AIndexBuffer> ib(indices.ToIndexBuffer(device, false));
+    if (!vb || !ib)
+        return nullptr;
+    Objects::AutoPtr<Devices::SimpleMesh> mesh(
+        new Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vb.Get(), ib.Get()));
+    auto* item = new Devices::RenderItem();
+    item->AddRef();
+    if (Devices::RenderItem* source = wrapper.GetRenderItem())
+        item->Copy(*source);
+    item->RenderGeometry(mesh.Get());
+    item->EffectInst(wrapper.EffectInst());
+    item->WorldMatrix(matrix);
+    item->IgnoreParentTransform(true);
+    return item;
+}
+
+bool LineWeightFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,
+                                          CacheContainer& output)
+{
+    auto* wrapper =
+        entry ? static_cast<LineBufferWrapper*>(entry->GetInterface(LineBufferWrapper::InterfaceID())) : nullptr;
+    if (!wrapper || !context.drawContext)
+    {
+        output.AddAttribute(entry);
+        return true;
+    }
+    Devices::ADrawContext& dc = *context.drawContext;
+    // Screen-space lines: pixels back to the world.
+    Objects::AutoPtr<Objects::SharedMatrix> matrix(
+        wrapper->Matrix() ? new Objects::SharedMatrix(*wrapper->Matrix()) : new Objects::SharedMatrix());
+    if (context.isScreenSpace)
+    {
+        matrix->Set(dc.ViewLocaleProjInverse());
+        StylizationEngine::AddScreenToNDCTransform(dc, matrix.Get());
+    }
+    auto* solid = wrapper->EffectInst() ? static_cast<Devices::SolidEffectInstance*>(wrapper->EffectInst()->GetInterface(
+                                              Devices::SolidEffectInstance::InterfaceID()))
+                                        : nullptr;
+    const bool antialiased = solid && solid->AntialiasEnabled();
+    LineStroke* stroke = wrapper->GetLineStroke();
+    const double weight = stroke && stroke->Stroke() ? stroke->Stroke()->weight : 0.0;
+    Devices::RenderItem* item = nullptr;
+    // A line of at most one pixel is a hairline unless antialiased.
+    if (weight > 1.0 || antialiased)
+    {
+        Devices::AParameter* p = EffectiveInput(SymbolizationFragment::SymbolEngineName());
+        auto* bound = p ? static_cast<Objects::IBaseInterface*>(p->AsPointer()) : nullptr;
+        StylizationEngine* engine =
+            bound ? static_cast<StylizationEngine*>(bound->GetInterface(StylizationEngine::InterfaceID()))
+                  : StylizationEngine::FromSystem();
+        if (engine)
+            engine->Render(dc, wrapper, matrix.Get(), item, context.isScreenSpace, nullptr);
+    }
+    else
+        item = Hairlines(dc, *wrapper, matrix.Get());
+    if (item)
+    {
+        output.AddAttribute(item);
+        item->ReleaseRef();
+    }
+    return true;
+}
+} // namespace Vyx::Graphics

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/style/StyleFragment.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/objects/model/ClassIdentity.h"
+
+namespace Vyx::Symbols
+{
+class LineBuffer;
+struct SE_Symbolization;
+} // namespace Vyx::Symbols
+
+namespace Vyx::Graphics
+{
+class LineBufferWrapper;
+class LineStroke;
+class StylizationEngine;
+
+// Turns the stylized line items of screen-space lines (after the
+// model-to-screen step) into line-buffer wrappers: with a "LineStyle", the
+// lines its symbols lay along them (dashes, symbols), one wrapper per
+// stroke; without one, the lines as they are. Inputs "LineStyle",
+// "LinePattern", "LineStroke" (objects), "SymbolEngine" (the engine; the
+// system's when empty), "GetEffectInstFromStroke" and "GenerateExtraDots".
+// Lines still in model space pass through unsymbolized.
+class VYX_GRAPHICS_API SymbolizationFragment : public StyleFragment
+{
+public:
+    SymbolizationFragment();
+    SymbolizationFragment(const SymbolizationFragment& other) = default;
+
+    VYX_CLASS_IDENTITY(SymbolizationFragment, u"SymbolizationFragment", StyleFragment)
+    VYX_CLONE_COPY(SymbolizationFragment)
+
+    bool IsViewDependent() override { return false; }
+
+    static Objects::UString* LineStyleName();
+    static Objects::UString* LinePatternName();
+    static Objects::UString* LineStrokeName();
+    static Objects::UString* SymbolEngineName();
+    static Objects::UString* EffectFromStrokeName();
+    static Objects::UString* ExtraDotsName();
+
+protected:
+    bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
+    // The engine of the "SymbolEngine" input, or the system's.
+    StylizationEngine* Engine() const;
+    Objects::ARefCounted* ObjectInput(Objects::UString* name) const;
+    bool BoolInput(Objects::UString* name, bool fallback) const;
+    // Applies the symbolizations to `lines` (pixels) and adds one wrapper per
+    // stroke they drew with; false when the engine refused.
+    bool Symbolize(StyleGraphContext& context, Symbols::LineBuffer& lines,
+                   std::vector<Symbols::SE_Symbolization*>& symbols, LineStroke* strokeInput,
+                   Devices::EffectInstance* effect, Devices::RenderItem* source, CacheContainer& output);
+};
+
+// Applies a "LinePattern" to the line-buffer wrappers of an earlier step.
+class VYX_GRAPHICS_API LinePatternFragment : public SymbolizationFragment
+{
+public:
+    LinePatternFragment();
+    LinePatternFragment(const LinePatternFragment& other) = default;
+
+    VYX_CLASS_IDENTITY(LinePatternFragment, u"LinePatternFragment", SymbolizationFragment)
+    VYX_CLONE_COPY(LinePatternFragment)
+
+    bool IsViewDependent() override { return true; }
+
+protected:
+    bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
+};
+} // namespace Vyx::Graphics

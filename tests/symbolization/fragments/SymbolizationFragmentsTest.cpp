@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "core/nodes/AttributeLODList.h"
+#include "core/style/StyleGraphContext.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/stylization/LineBuffer.h"
+#include "stylization/items/StylizedLineItem.h"
+#include "symbolization/fragments/LineWeightFragment.h"
+#include "symbolization/fragments/SymbolizationFragment.h"
+#include "symbolization/resources/LineBufferWrapper.h"
+#include "symbolization/resources/LineStyleCache.h"
+#include "tests/stylization/lines/LineTestSupport.h"
+#include "tests/symbolization/SymbolizationTestSupport.h"
+
+namespace Vyx::Graphics
+{
+namespace
+{
+template <class F> class Open : public F
+{
+public:
+    using F::ProcessAttribute;
+};
+
+struct Output
+{
+    AttributeLODList list;
+    CacheContainer container;
+    Output() { list.AddCacheContainer(container, nullptr, Objects::Intern(u"out"), 0, 1); }
+    template <class T> T* At(int i) const
+    {
+        return static_cast<T*>(container[i]->GetInterface(T::InterfaceID()));
+    }
+};
+
+class SymbolizationFragmentsTest : public LibraryTest
+{
+};
+
+TEST_F(SymbolizationFragmentsTest, ALineStyleLaysItsDashesAlongScreenSpaceLines)
+{
+    // A 400-pixel line as a stylized line item.
+    Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0, 400, 10, 0});
+    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+    source->RenderGeometry(mesh.Get());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+
+    LineStyleCache cache;
+    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
+    ASSERT_NE(style, nullptr);
+    Open<SymbolizationFragment> fragment;
+    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
+    style->ReleaseRef();
+
+    StyleGraphContext context;
+    context.isScreenSpace = true;
+    Output out;
+    ASSERT_TRUE(fragment.ProcessAttribute(context, item.Get(), out.container));
+    ASSERT_EQ(out.container.Count(), 1); // one stroke: one wrapper of dashes
+    LineBufferWrapper* dashes = out.At<LineBufferWrapper>(0);
+    ASSERT_NE(dashes, nullptr);
+    // 6 mm every 6 mm at 48 dpi is 11.34 pixels: 36 dashes along 400 pixels.
+    EXPECT_EQ(dashes->GetLineBuffer()->ContourCount(), 36);
+    EXPECT_EQ(dashes->GetLineStroke()->LineColor(), 0xffff0000u);
+
+    // Model-space lines pass through.
+    StyleGraphContext model;
+    Output passed;
+    fragment.ProcessAttribute(model, item.Get(), passed.container);
+    ASSERT_EQ(passed.container.Count(), 1);
+    EXPECT_EQ(static_cast<Objects::ARefCounted*>(passed.container[0]), static_cast<Objects::ARefCounted*>(item.Get()));
+}
+
+TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
+{
+    Devices::ADrawContext dc;
+    dc.ViewportSize(100, 100);
+    StyleGraphContext context;
+    context.drawContext = &dc;
+    context.isScreenSpace = true;
+    Open<LineWeightFragment> fragment;
+    for (double weight : {8.0, 1.0})
+    {
+        auto* lines = new Symbols::LineBuffer(2, 3, true);
+        lines->MoveTo(10, 10, 0);
+        lines->LineTo(90, 10, 0);
+        lines->LineTo(90, 60, 0);
+        auto* stroke = new LineStroke();
+        stroke->LineWeightInDeviceUnits(weight);
+        Objects::AutoPtr<LineBufferWrapper> wrapper(
+            new LineBufferWrapper(lines, stroke, nullptr, nullptr, new Devices::RenderItem()));
+        Output out;
+        ASSERT_TRUE(fragment.ProcessAttribute(context, wrapper.Get(), out.container));
+        ASSERT_EQ(out.container.Count(), 1) << weight;
+        auto* item = out.At<Devices::RenderItem>(0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->IgnoreParentTransform());
+        EXPECT_EQ(static_cast<int>(item->RenderGeometry()->PrimitiveType()) & 0xfff,
+                  weight > 1.0 ? Objects::EPRIMITIVE_TRIANGLELIST : Objects::EPRIMITIVE_LINELIST)
+            << weight;
+    }
+}
+} // namespace
+} // namespace Vyx::Graphics
