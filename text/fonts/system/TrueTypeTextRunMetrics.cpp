@@ -19,6 +19,8 @@ namespace Vyx::Text
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+// The line-break class of ideographs, which take justification space as spaces do.
+constexpr int kIdeographicClass = 12;
 
 bool StyleOf(uint32_t key, TextStyle& out)
 {
