@@ -13,6 +13,9 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxStack = 16;
+// Subshapes may call each other many times over: a shape stops after this
+// many codes, however they nest.
+constexpr size_t kMaxCodes = 1u << 20;
 constexpr size_t kMaxFileSize = size_t(64) << 20;
 
 // Reads little-endian values within the bytes, remembering any overrun.
@@ -99,6 +102,7 @@ struct ShapeFontFile::State
     double x = 0, y = 0;
     double scale = 1;
     bool penDown = true;
+    size_t codes = 0;
     std::vector<std::pair<double, double>> stack;
 
     void Include(double px, double py)
@@ -420,6 +424,8 @@ bool ShapeFontFile::Run(uint32_t number, State& s, int depth) const
     while (i < n)
     {
         const uint8_t code = c[i++];
+        if (++s.codes > kMaxCodes)
+            return false;
         const bool draw = !skip;
         const bool moves = !skip;
         skip = false;

@@ -37,7 +37,8 @@ struct ShapeStrokes
 // font ("AutoCAD-86 unifont 1.0"). Outside input: every read is
 // bounds-checked, a file that does not hold together is refused with a
 // reason, and drawing a shape stops at its end, at a stack over- or
-// underflow, at a nesting of subshapes deeper than 8 or at a malformed code.
+// underflow, at a nesting of subshapes deeper than 8, after 2^20 codes in
+// all (subshapes calling subshapes many times) or at a malformed code.
 // Read-only after reading: any thread may draw.
 class VYX_DEVICES_API ShapeFontFile
 {

@@ -271,6 +271,27 @@ TEST(ShapeFontFile, ReadsTheThreeKindsAndDrawsStrokes)
     EXPECT_EQ(s.lines.size(), 1u);
     EXPECT_FALSE(font->Draw('Z', false, nullptr, out));
 
+    // Shapes calling each other 200 times over, eight deep, would run for
+    // ever: the drawing stops after its budget of codes.
+    std::vector<Shape> fan = {Info("fan", 8, 2)};
+    for (uint32_t level = 1; level <= 8; ++level)
+    {
+        Bytes codes;
+        for (int k = 0; k < 200; ++k)
+        {
+            codes.push_back(level < 8 ? 7 : 0x11);
+            if (level < 8)
+                codes.push_back(uint8_t(level + 1));
+        }
+        codes.push_back(0);
+        fan.push_back({level, "F", codes});
+    }
+    const Bytes fanBytes = ShapesFile(fan);
+    font.reset(ShapeFontFile::Read(fanBytes.data(), fanBytes.size(), &error));
+    ASSERT_TRUE(font) << error;
+    EXPECT_FALSE(font->Draw(1, false, nullptr, out));
+    EXPECT_TRUE(font->Draw(8, false, nullptr, out));
+
     const Bytes big = BigFontFile({Info("b", 8, 2), {0xD6D0, "Z", {1, 0x82, 0}}}, 0x81, 0xFE);
     font.reset(ShapeFontFile::Read(big.data(), big.size(), &error));
     ASSERT_TRUE(font) << error;
