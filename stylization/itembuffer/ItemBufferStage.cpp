@@ -265,12 +265,14 @@ bool ItemBufferStage::Execute()
         return false;
 
     SetIBParameters(depthStencil);
-    // The fragment's own result is checked: a failed id pass leaves no count to trust.
-    mInterpreter->SetupRender(mRenderFragment.Get(), mCamera, mWorld, mTarget);
-    if (!mInterpreter->RenderFrame(mRenderFragment.Get()))
-        return false;
     AParameter* count = mRenderFragment->Output(SegmentCountName());
     if (!count || count->Type() != AParameter::eInt)
+        return false;
+    // The fragment's own result is checked, and a count it did not set this
+    // run (left at -1) is not taken for one: an earlier run's would be stale.
+    count->AsInt(-1);
+    mInterpreter->SetupRender(mRenderFragment.Get(), mCamera, mWorld, mTarget);
+    if (!mInterpreter->RenderFrame(mRenderFragment.Get()))
         return false;
     const int segmentCount = count->AsInt();
     if (segmentCount < 0 || !GenerateSegmentTexture(mWorld, segmentCount))

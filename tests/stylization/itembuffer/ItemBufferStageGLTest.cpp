@@ -8,7 +8,9 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
 #include "library/GFXToolkit.h"
+#include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/traversal/APipeline.h"
+#include "core/states/TraversalState.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -213,6 +215,103 @@ TEST_F(ItemBufferStageGLTest, TheFrontLineStaysWholeAndTheBackLineIsCutInTwo)
     EXPECT_EQ(backLines->PolylineCount(), 2) << "each part a polyline of its own";
 }
 
+TEST_F(ItemBufferStageGLTest, TheDrawnPartsLeaveAGapWhereTheFrontLineCrosses)
+{
+    ARenderNode* nodes[2] = {back.Get(), front.Get()};
+    ListWorld world(nodes, 0, 2);
+    ItemBufferStage stage(&Device(), *interpreter);
+    ASSERT_TRUE(stage.Initialize(true));
+    Arguments(stage, &world);
+    ASSERT_TRUE(stage.Run(0.0, nullptr));
+
+    // The output items, drawn from the nodes' "ItemBuffer" data: the back
+    // line's node comes first (green), the front line's second (red).
+    Device().BindTargets(0, nullptr, nullptr);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+    camera->Activate(*context);
+    APipeline pipeline;
+    auto* agents = new ListOfAgents();
+    agents->AddAgent(Objects::Intern(u"SwapAgent"));
+    agents->AddAgent(Objects::Intern(u"DrawAgent"));
+    pipeline.Agents(agents);
+    TraversalState* root = TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    root->InputType(ItemBufferSwapAgent::ItemBufferID());
+    pipeline.Run(*context, root, &world);
+
+    // The back line's row (ndc y 0.03) and the front line's column (ndc x 0.03).
+    int green = 0, redInRow = 0, gapStart = -1, gapEnd = -1;
+    const int row = 31, column = 32;
+    std::vector<bool> isGreen(64);
+    for (int x = 0; x < 64; ++x)
+    {
+        bool g = false;
+        for (int y = row - 1; y <= row + 1; ++y)
+            g = g || DeviceTests::IsColour(At(x, y), 0, 255, 0, 8);
+        isGreen[size_t(x)] = g;
+        green += g ? 1 : 0;
+        redInRow += DeviceTests::IsColour(At(x, row), 255, 0, 0, 8) || DeviceTests::IsColour(At(x, row + 1), 255, 0, 0, 8);
+    }
+    for (int x = 10; x < 54; ++x)
+        if (!isGreen[size_t(x)])
+        {
+            if (gapStart < 0)
+                gapStart = x;
+            gapEnd = x;
+        }
+    EXPECT_GT(green, 40) << "most of the back line is visible";
+    ASSERT_GE(gapStart, 0) << "the back line is cut";
+    EXPECT_LE(gapEnd - gapStart, 4) << "by a narrow gap";
+    EXPECT_LE(std::abs((gapStart + gapEnd) / 2 - column), 2) << "where the front line crosses";
+    EXPECT_GE(redInRow, 1) << "the front line is drawn through the gap";
+    int red = 0;
+    for (int y = 0; y < 64; ++y)
+        red += DeviceTests::IsColour(At(column, y), 255, 0, 0, 8) || DeviceTests::IsColour(At(column - 1, y), 255, 0, 0, 8) ||
+               DeviceTests::IsColour(At(column + 1, y), 255, 0, 0, 8);
+    EXPECT_GT(red, 45) << "the front line is whole";
+}
+
+TEST_F(ItemBufferStageGLTest, TheLoopStopsAfterTenPassesAndEmitsWhatItFound)
+{
+    // Twelve front lines cross the back line, which so has thirteen parts:
+    // one pass finds one of them.
+    std::vector<Objects::AutoPtr<GeometryNode>> crossing;
+    std::vector<ARenderNode*> nodes = {back.Get()};
+    for (int k = 0; k < 12; ++k)
+    {
+        const float x = -6.05f + float(k);
+        crossing.push_back(Line({x, -8.0f, 0.0f, x, 8.0f, 0.0f}));
+        nodes.push_back(crossing.back().Get());
+    }
+    ListWorld world(nodes.data(), 0, int(nodes.size()));
+    Devices::ATarget* large = Device().Caches().Targets().AcquireTarget(256, 256, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Devices::ATarget* largeDepth =
+        Device().Caches().Targets().AcquireTarget(256, 256, Objects::EFORMAT_D24_UNORM_S8_UINT);
+    ASSERT_TRUE(large && largeDepth);
+    ItemBufferStage stage(&Device(), *interpreter);
+    ASSERT_TRUE(stage.Initialize(true));
+    Arguments(stage, &world);
+    stage.Arguments()[Objects::Intern(u"Target")]->AsTarget(large);
+    stage.Arguments()[Objects::Intern(u"DepthStencil")]->AsTarget(largeDepth);
+    const bool ran = stage.Run(0.0, nullptr);
+    large->Release();
+    largeDepth->Release();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(stage.PassesRun(), ItemBufferStage::kMaxPasses);
+    EXPECT_FALSE(stage.Done());
+    EXPECT_FALSE(stage.HoldsTargets());
+    EXPECT_EQ(stage.TextureWidth(), 16) << "thirteen segments and one spare texel";
+    Devices::RenderItem* cut = Output(*back);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(Points(*cut).size(), 20u) << "the ten parts found by the last pass";
+    for (auto& node : crossing)
+    {
+        Devices::RenderItem* whole = Output(*node);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(Points(*whole).size(), 2u);
+    }
+}
+
 TEST_F(ItemBufferStageGLTest, WithoutASegmentCountTheRunFailsAndGivesItsTargetsBack)
 {
     ARenderNode* nodes[2] = {back.Get(), front.Get()};
@@ -248,6 +347,16 @@ TEST_F(ItemBufferStageGLTest, ACountBelowTheSegmentsMetFailsTheRun)
     EXPECT_EQ(stage.TextureWidth(), 1);
     EXPECT_FALSE(stage.HoldsTargets());
     EXPECT_FALSE(Output(*front)) << "nothing is emitted by a failed run";
+
+    // A run whose id pass sets no count does not reuse the last one.
+    ASSERT_TRUE(script->Commands().RemoveCommand(Objects::Intern(u"SetParameter")));
+    ASSERT_TRUE(script->Commands().RemoveCommand(Objects::Intern(u"SetParameter")));
+    script->Commands().InsertCommand(-1, u"SetParameter", u"@segmentCount", u"8");
+    ASSERT_TRUE(stage.Run(0.0, nullptr)) << "a count that holds the segments";
+    ASSERT_TRUE(Output(*front));
+    ASSERT_TRUE(script->Commands().RemoveCommand(Objects::Intern(u"SetParameter")));
+    EXPECT_FALSE(stage.Run(0.0, nullptr));
+    EXPECT_FALSE(stage.HoldsTargets());
 }
 
 TEST(ItemBufferStage, BelowFeatureLevel30TheRunFailsBeforeAcquiringAnything)
