@@ -312,6 +312,31 @@ TEST_F(ItemBufferStageGLTest, TheLoopStopsAfterTenPassesAndEmitsWhatItFound)
     }
 }
 
+TEST_F(ItemBufferStageGLTest, AWorldWithoutLinesTakesOnePassOverOneTexel)
+{
+    // A triangle only: the lines-only agents pass it over, nothing is counted.
+    Objects::AutoPtr<GeometryNode> face = Objects::MakeShared<GeometryNode>();
+    face->RenderItem(new Devices::RenderItem(DeviceTests::Solid(Device(), 1, 1, 1, 1),
+                                             Testing::LineMesh({-5, -5, 0, 5, -5, 0, 0, 5, 0}, {},
+                                                               Objects::EPRIMITIVE_TRIANGLELIST)
+                                                 .Get()));
+    ARenderNode* nodes[1] = {face.Get()};
+    for (int count : {0, 1})
+    {
+        ListWorld world(nodes, 0, count);
+        ItemBufferStage stage(&Device(), *interpreter);
+        ASSERT_TRUE(stage.Initialize(true));
+        Arguments(stage, &world);
+        ASSERT_TRUE(stage.Run(0.0, nullptr)) << count;
+        EXPECT_EQ(stage.TextureWidth(), 1);
+        EXPECT_EQ(stage.TextureHeight(), 1);
+        EXPECT_EQ(stage.PassesRun(), 1);
+        EXPECT_TRUE(stage.Done());
+        EXPECT_FALSE(stage.HoldsTargets());
+    }
+    EXPECT_FALSE(Output(*face));
+}
+
 TEST_F(ItemBufferStageGLTest, WithoutASegmentCountTheRunFailsAndGivesItsTargetsBack)
 {
     ARenderNode* nodes[2] = {back.Get(), front.Get()};
