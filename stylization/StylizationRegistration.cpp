@@ -9,6 +9,7 @@
 #include "stylization/agents/ConnectivityTestAgent.h"
 #include "stylization/graphs/StyleRegistration.h"
 #include "stylization/itembuffer/ItemBufferAgent.h"
+#include "stylization/itembuffer/ItemBufferFragments.h"
 #include "stylization/itembuffer/ItemBufferSwapAgent.h"
 #include "stylization/itembuffer/LineBufferAgent.h"
 
@@ -23,6 +24,8 @@ const PrototypeEntry kPrototypes[] = {
     {u"LinesOnlyAgent", &MakePrototype<LinesOnlyAgent>},
     {u"FacesOnlyAgent", &MakePrototype<FacesOnlyAgent>},
     {u"LineIDAgent", &MakePrototype<LineIDAgent>},
+    {u"VE_ItemBufferRender", &MakeItemBufferRenderFragment},
+    {u"VE_ItemBufferGeomRender", &MakeItemBufferGeomRenderFragment},
     {nullptr, nullptr},
 };
 

@@ -137,4 +137,5 @@ Outcome DrawIntersectionEdges(Host& host);
 Outcome DrawSection(Host& host);
 Outcome DrawEdges(Host& host);
 Outcome DrawStyledLines(Host& host);
+Outcome DrawItemBuffer(Host& host);
 } // namespace Example

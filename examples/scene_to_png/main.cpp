@@ -13,6 +13,7 @@
 //   intersection_edges.png  the loop where two boxes cut each other
 //   section.png          a box and a pyramid clipped by sections
 //   edges.png            feature edges, contours and exact silhouettes of meshes
+//   item_buffer.png      the visible parts of lines found by the item buffer stage
 //   styled_lines.png     a line style along a wave, joins and caps, the three renderers
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
         {"rendering_graph.png", &DrawRenderingGraph}, {"hidden_lines.svg", &DrawHiddenLines},
         {"intersection_edges.png", &DrawIntersectionEdges}, {"section.png", &DrawSection},
         {"edges.png", &DrawEdges}, {"styled_lines.png", &DrawStyledLines},
+        {"item_buffer.png", &DrawItemBuffer},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
