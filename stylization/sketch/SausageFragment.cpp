@@ -220,7 +220,10 @@ Devices::ARenderEffect* SausageFragment::Effect(Devices::ADrawContext& context)
         Devices::AVirtualDevice* device = context.VirtualDevice();
         Objects::UString* kind = device ? device->ClassName() : nullptr;
         const char* text = EffectText(kind ? kind->Text() : nullptr);
-        mEffect = Devices::AcquireEffect(device, text, std::strlen(text), nullptr, nullptr, 0);
+        // Only the OpenGL-core device compiles effect text here; the
+        // shader-model-2 text is for Direct3D devices, which this build has not.
+        if (text == kGlslRibbon)
+            mEffect = Devices::AcquireEffect(device, text, std::strlen(text), nullptr, nullptr, 0);
     }
     return mEffect.Get();
 }

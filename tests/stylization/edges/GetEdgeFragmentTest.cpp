@@ -153,3 +153,21 @@ TEST(GetEdgeFragmentTest, ChangedBuffersAndStripsAreReadAnew)
 }
 } // namespace
 } // namespace Vyx::Graphics
+
+namespace Vyx::Graphics
+{
+namespace
+{
+TEST(GetEdgeFragmentTest, AnOutputDataTypeSendsTheItemsToTheNodesCache)
+{
+    EdgeRig rig(Devices::Testing::Mesh(Devices::Testing::Cube()));
+    rig.fragment->Input(1)->AsString(u"EdgeLines");
+    rig.Visit();
+    EXPECT_EQ(rig.Drawn(), 0) << "the output stays empty";
+    CacheContainer cached;
+    ASSERT_TRUE(rig.node->Attributes()->GetCacheContainer(cached, Objects::Intern(u"EdgeLines"),
+                                                          AttributeLODList::UnstylizedID(), 15, 1));
+    EXPECT_EQ(cached.Count(), 1);
+}
+} // namespace
+} // namespace Vyx::Graphics

@@ -323,34 +323,43 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
         return false;
     }
     const int* w = mesh.WeldedCorners();
+    // Vertex by vertex: every corner ends at exactly one welded vertex b. Of
+    // the triangles at b, those going b -> a hold the twins of the corners
+    // going a -> b; a second triangle going a -> b is a rival (non-manifold).
+    const int vertices = mesh.VertexCount();
     tbb::parallel_for(
-        tbb::blocked_range<int>(0, faces, 1024),
+        tbb::blocked_range<int>(0, vertices, 2048),
         [&](const tbb::blocked_range<int>& r)
         {
-            for (int f = r.begin(); f < r.end(); ++f)
+            struct Side
             {
-                if (w[3 * f] < 0)
+                int vertex, corner;
+            };
+            std::vector<Side> outgoing, incoming;
+            for (int b = r.begin(); b < r.end(); ++b)
+            {
+                int count;
+                const int* list = vf->Faces(b, count);
+                if (count == 0)
                     continue;
-                for (int k = 0; k < 3; ++k)
+                outgoing.clear();
+                incoming.clear();
+                for (int i = 0; i < count; ++i)
                 {
-                    const int c = 3 * f + k;
-                    const int a = w[c], b = w[3 * f + (k + 1) % 3];
-                    // Every triangle holding the edge {a, b} holds b: among
-                    // the faces at b, those going b -> a are twins, those
-                    // going a -> b are this corner or a rival.
-                    int twin = -1, twins = 0, same = 0, count;
-                    const int* list = vf->Faces(b, count);
-                    for (int i = 0; i < count; ++i)
-                    {
-                        const int* g = w + 3 * list[i];
-                        const int j = g[0] == b ? 0 : g[1] == b ? 1 : 2;
-                        if (g[(j + 1) % 3] == a)
-                            twin = 3 * list[i] + j, ++twins;
-                        if (g[(j + 2) % 3] == a)
-                            ++same;
-                    }
-                    if (same == 1 && twins <= 1)
-                        mTwin[size_t(c)] = twins == 1 ? twin : kBoundary;
+                    const int g = 3 * list[i];
+                    const int j = w[g] == b ? 0 : w[g + 1] == b ? 1 : 2;
+                    outgoing.push_back(Side{w[g + (j + 1) % 3], g + j});
+                    incoming.push_back(Side{w[g + (j + 2) % 3], g + (j + 2) % 3});
+                }
+                for (const Side& in : incoming)
+                {
+                    int twin = -1, twins = 0, same = 0;
+                    for (const Side& out : outgoing)
+                        if (out.vertex == in.vertex)
+                            twin = out.corner, ++twins;
+                    for (const Side& other : incoming)
+                        same += other.vertex == in.vertex;
+                    mTwin[size_t(in.corner)] = same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary) : kNoEdge;
                 }
             }
         });
