@@ -5,6 +5,8 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "symbolization/engine/StylizationEngine.h"
+#include "symbolization/fragments/LineWeightFragment.h"
+#include "symbolization/fragments/SymbolizationFragment.h"
 #include "symbolization/resources/LineStyleCache.h"
 
 namespace Vyx
@@ -34,6 +36,10 @@ void Start()
 const PrototypeEntry kPrototypes[] = {
     {u"StylizationEngine", &MakePrototype<StylizationEngine>},
     {u"LineStyleCache", &MakePrototype<LineStyleCache>},
+    // The symbolization style fragments, which the predefined style graphs chain.
+    {u"SymbolizationFragment", &MakePrototype<SymbolizationFragment>},
+    {u"LinePatternFragment", &MakePrototype<LinePatternFragment>},
+    {u"LineWeightFragment", &MakePrototype<LineWeightFragment>},
     {nullptr, nullptr},
 };
 } // namespace

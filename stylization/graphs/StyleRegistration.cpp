@@ -21,6 +21,11 @@
 #include "stylization/fragments/ScreenToModelLineFragment.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "stylization/graphs/StyleGraphs.h"
+#include "stylization/sketch/JitterFragment.h"
+#include "stylization/sketch/LineExtensionFragment.h"
+#include "stylization/sketch/OvershootFragment.h"
+#include "stylization/sketch/SausageFragment.h"
+#include "stylization/sketch/WiggleFragment.h"
 
 namespace Vyx::Graphics
 {
@@ -32,8 +37,9 @@ template <class T> StyleFragment* Make()
     return new (std::nothrow) T();
 }
 
-// The style-fragment classes, in registration order, and whether a
-// "Cacheable" variant follows each.
+// The style-fragment classes of line stylization, in registration order, and
+// whether a "Cacheable" variant follows each. The symbolization fragments,
+// a layer above, are registered by symbolization's start-up.
 struct PrototypeRow
 {
     const char16_t* name;
@@ -44,7 +50,12 @@ const PrototypeRow kPrototypes[] = {
     {u"ToStylizationDataTypeFragment", &Make<ToStylizationDataTypeFragment>, false},
     {u"ModelToScreenLineFragment", &Make<ModelToScreenLineFragment>, true},
     {u"ScreenToModelLineFragment", &Make<ScreenToModelLineFragment>, true},
+    {u"JitterFragment", &Make<JitterFragment>, false},
+    {u"LineExtensionFragment", &Make<LineExtensionFragment>, false},
+    {u"WiggleFragment", &Make<WiggleFragment>, true},
     {u"GetEdgeFragment", &Make<GetEdgeFragment>, true},
+    {u"SausageFragment", &Make<SausageFragment>, true},
+    {u"OvershootFragment", &Make<OvershootFragment>, true},
     {u"SilhouetteFilterFragment", &Make<SilhouetteFilterFragment>, true},
     {u"SilhouetteDataFragment", &Make<SilhouetteDataFragment>, true},
     {u"Vyx.Graphics.ClippingGeometryFragment", &Make<ClippingGeometryFragment<float>>, true},
