@@ -7,10 +7,13 @@
 #include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/agents/PreConsolidationAgent.h"
 #include "consolidation/draworder/DrawOrderConsolidationSupport.h"
+#include "consolidation/lod/cells/LODConsolidationCell.h"
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/images/ImageInstanceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/instancing/builders/InstanceBufferBuilderCache.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 
 namespace Vyx
 {
@@ -31,16 +34,27 @@ const PrototypeEntry kPrototypes[] = {
     {nullptr, nullptr}, // end of the table
 };
 
+// A cell of a LOD-consolidated world that supports one projected size per
+// cell takes that size from its largest member.
+bool WantsLargestPixelSize(Objects::ISpatialNode* node)
+{
+    static Objects::UString* const id = LODConsolidationCell::InterfaceID();
+    auto* cell = static_cast<LODConsolidationCell*>(node->GetInterface(id));
+    return cell && cell->ConsolidatedWorld() && cell->ConsolidatedWorld()->SupportLargestPixelSize();
+}
+
 // The instance-buffer builders live from start-up to shut-down; the
 // draw-order worlds' wrapper of the solid builder goes in after them.
 void Start()
 {
     (void)Instancing::InstanceBufferBuilderCache::Instance();
     DrawOrderConsolidationSupport::Install();
+    RealizeBoxAgent::LargestPixelSizeCells(&WantsLargestPixelSize);
 }
 
 void Stop()
 {
+    RealizeBoxAgent::LargestPixelSizeCells(nullptr);
     DrawOrderConsolidationSupport::Uninstall();
     Instancing::InstanceBufferBuilderCache::Destroy();
 }

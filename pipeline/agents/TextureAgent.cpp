@@ -12,7 +12,9 @@
 #include "platform/devices/textures/RenderTexture.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureFunction.h"
 #include "platform/devices/textures/TextureInstance.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx
 {
@@ -84,18 +86,22 @@ void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* st
     if (!e)
         return;
     const int lod = state->TextureLOD();
-    e->ForEachTexture([&](Devices::TextureInstance* ti) { RealizeTexture(dc, ti, lod); });
+    e->ForEachTexture([&](Devices::TextureInstance* ti) { RealizeTexture(dc, ti, lod, item.RenderGeometry(), e); });
 }
 
-void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod)
+void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod,
+                                  Devices::IRenderGeom* geometry, Devices::EffectInstance* effect)
 {
     if (!ti)
         return;
     Devices::ARenderTexture* texture = ti->TheTexture();
     if (!texture)
     {
-        // Textures that effects build themselves are made by the device
-        // layer's procedural texture builder, which it does not offer yet.
+        // A texture made from the instance's function, at the builder's
+        // own size.
+        std::lock_guard<std::mutex> lock(mLevelLock);
+        if (!ti->TheTexture())
+            Devices::BuildProceduralTexture(dc.VirtualDevice(), ti, geometry, effect, {-1, -1, -1});
         return;
     }
     Devices::LODTexture* lt = texture->AsLODTexture();
@@ -116,8 +122,21 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
                     if (!lt->AddLOD(level))
                         delete level;
             }
-            // A level without a file is built procedurally by the device
-            // layer, which offers no builder yet.
+            else if (!file || !file[0])
+            {
+                // Without a file the level is built from the instance's
+                // function, 2^lod texels a side (512 for a negative
+                // level), and the instance samples the LOD texture again.
+                const int side = lod < 0 ? 512 : (lod >= 14 ? Devices::kProceduralMaxSide : 1 << lod);
+                Objects::AutoPtr<Devices::ARenderTexture> keep(texture);
+                if (Devices::BuildProceduralTexture(dc.VirtualDevice(), ti, geometry, effect, {side, side, 1}))
+                    if (auto* level = dynamic_cast<Devices::ASimpleTexture*>(ti->TheTexture()))
+                    {
+                        level->LODNumber(lod);
+                        lt->AddLOD(level);
+                    }
+                ti->TheTexture(texture);
+            }
         }
     }
     lt->StampLOD(lod, Devices::Sys::FrameStamp());

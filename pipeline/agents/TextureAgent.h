@@ -28,7 +28,11 @@ protected:
 
 private:
     void RealizeTextures(Devices::ADrawContext& dc, TraversalState* state, Devices::IRenderItem& item);
-    void RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* texture, int lod);
+    // A missing level of a LOD texture is loaded from its file or, without
+    // one, built from the instance's texture function; an instance without
+    // a texture gets the one its function builds.
+    void RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* texture, int lod,
+                        Devices::IRenderGeom* geometry, Devices::EffectInstance* effect);
 
     std::mutex mLevelLock;
 };

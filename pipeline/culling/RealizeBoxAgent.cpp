@@ -1,5 +1,7 @@
 #include "pipeline/culling/RealizeBoxAgent.h"
 
+#include <atomic>
+
 #include <cmath>
 #include <new>
 
@@ -31,11 +33,20 @@ float PlaneDistance(const vec4<float>& p, const vec3<double>& c)
 }
 } // namespace
 
-bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode*)
+namespace
 {
-    // Only the cells of LOD-consolidated worlds ask for it, and those worlds
-    // are not part of the library yet.
-    return false;
+std::atomic<RealizeBoxAgent::LargestPixelSizeTest> gLargestPixelSizeTest{nullptr};
+} // namespace
+
+void RealizeBoxAgent::LargestPixelSizeCells(LargestPixelSizeTest test)
+{
+    gLargestPixelSizeTest.store(test);
+}
+
+bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode* cell)
+{
+    const LargestPixelSizeTest test = gLargestPixelSizeTest.load();
+    return cell && test && test(cell);
 }
 
 EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,

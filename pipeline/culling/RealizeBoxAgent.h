@@ -36,12 +36,17 @@ public:
     // A box whose centre lies at or behind the eye is never too small.
     static bool IsBoxTooSmall(Devices::ADrawContext& dc, float limit, const Objects::SBox3& box);
 
+    // Whether a cell belongs to a LOD-consolidated world that asks for one
+    // projected size per cell. Those worlds lie in the consolidation layer,
+    // above this one, which installs the test at start-up (null takes it
+    // back); without one no cell asks.
+    using LargestPixelSizeTest = bool (*)(Objects::ISpatialNode* cell);
+    static void LargestPixelSizeCells(LargestPixelSizeTest test);
+
 protected:
     ~RealizeBoxAgent() override = default;
 
 private:
-    // Whether a cell belongs to a LOD-consolidated world that asks for one
-    // projected size per cell.
     static bool WantsLargestPixelSize(Objects::ISpatialNode* cell);
 
     bool mContinueUnbounded = false;

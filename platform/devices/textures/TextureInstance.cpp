@@ -3,6 +3,7 @@
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/textures/RenderTexture.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureFunction.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -25,6 +26,12 @@ TextureInstance::~TextureInstance()
     TheTexture(nullptr);
     Target(nullptr);
     SamplerState(nullptr);
+    TextureFunction(nullptr);
+}
+
+void TextureInstance::TextureFunction(ATextureFunction* function)
+{
+    Objects::HoldIn(mFunction, function);
 }
 
 Vyx::Objects::UString* TextureInstance::InterfaceID()

@@ -10,6 +10,7 @@ namespace Vyx::Devices
 {
 class ARenderTexture;
 class ASamplerState;
+class ATextureFunction;
 class ATarget;
 
 // What an effect samples: a texture or a target's pixels, with a sampler state.
@@ -54,11 +55,16 @@ public:
     void ArrayIndex(int index) { mArrayIndex = index; }
     int ShaderType() const { return mShaderType; }
     void ShaderType(int type) { mShaderType = type; }
+    // The function a procedural texture is built from (BuildProceduralTexture),
+    // held by one reference; null for textures that come from elsewhere.
+    ATextureFunction* TextureFunction() const { return mFunction; }
+    void TextureFunction(ATextureFunction* function);
 
 private:
     ARenderTexture* mTexture = nullptr;
     ATarget* mTarget = nullptr;
     ASamplerState* mSampler = nullptr;
+    ATextureFunction* mFunction = nullptr;
     Vyx::Objects::ADevMatrix mMatrix;
     bool mUseMatrix = false;
     int mArrayIndex = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/devices/textures/LODTexture.h"
 #include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureFunction.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
@@ -111,4 +113,67 @@ TEST(TextureAgent, LevelZeroOfAFileIsNeverLoaded)
     EXPECT_EQ(other->ClosestLODValue(0), 2);
     other = nullptr;
 }
+namespace
+{
+// Red along u, green along v, opaque.
+class Gradient : public Devices::ATextureFunction
+{
+public:
+    vec4<float> Evaluate(const vec3<float>& at) const override { return {at.x, at.y, 0.0f, 1.0f}; }
+};
+} // namespace
+
+// Without a file, a missing level is built from the instance's texture
+// function, 2^lod texels a side (512 at a negative level), and the instance
+// samples the LOD texture again; an instance without any texture gets the
+// one its function builds.
+TEST(TextureAgent, ProceduralLevelsAreBuiltFromTheInstancesFunction)
+{
+    TextureRig rig;
+    Objects::AutoPtr<Devices::LODTexture> procedural = Objects::MakeShared<Devices::LODTexture>();
+    // One level there already (an empty LOD texture names no missing level).
+    auto* first = new Devices::ASimpleTexture(1, 1, Objects::EFORMAT_R8G8B8A8_UNORM, nullptr);
+    first->LODNumber(9);
+    ASSERT_TRUE(procedural->AddLOD(first));
+    Devices::TextureInstance* ti = rig.state->RenderItems()[0]->EffectInst()->Parameters()[0]->AsTexture();
+    ti->TheTexture(procedural);
+    ti->TextureFunction(Objects::AutoPtr<Devices::ATextureFunction>(new Gradient()));
+    struct Case
+    {
+        int lod;
+        int side;
+    } cases[] = {{3, 8}, {0, 1}, {-1, 512}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lod);
+        rig.Visit(c.lod);
+        EXPECT_EQ(ti->TheTexture(), procedural.Get()) << "the instance samples the LOD texture";
+        Devices::ASimpleTexture* level = procedural->TextureForLOD(c.lod);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->Width(), c.side);
+        EXPECT_EQ(level->Height(), c.side);
+        // The last texel: red and green near 1 at the far corner's centre.
+        const uint8_t* last = level->Texels() + (size_t(c.side) * size_t(c.side) - 1) * 4;
+        const int expected = int(std::lround((float(c.side) - 0.5f) / float(c.side) * 255.0f));
+        EXPECT_EQ(int(last[0]), expected);
+        EXPECT_EQ(int(last[1]), expected);
+        EXPECT_EQ(int(last[3]), 255);
+    }
+    EXPECT_EQ(procedural->LODCount(), 4);
+
+    // No texture at all: the builder's own size.
+    ti->TheTexture(nullptr);
+    rig.Visit(2);
+    Devices::ARenderTexture* built = ti->TheTexture();
+    auto* simple = dynamic_cast<Devices::ASimpleTexture*>(built);
+    ASSERT_NE(simple, nullptr);
+    EXPECT_EQ(simple->Width(), Devices::kProceduralDefaultSide);
+    // Without a function nothing is built.
+    ti->TheTexture(nullptr);
+    ti->TextureFunction(nullptr);
+    rig.Visit(2);
+    EXPECT_EQ(ti->TheTexture(), nullptr);
+    procedural = nullptr;
+}
 } // namespace PipelineTests
+
