@@ -1,9 +1,11 @@
 // Every class the library registers may be made by name from outside input (a
 // graph node, a renderer or agent name, a stored fragment): what the factory
 // makes must be the caller's own object, never the prototype or another
-// shared instance, so that destroying it harms nothing.
+// shared instance, so that destroying it harms nothing. The stylization
+// engine, one per process and held by the system, is the exception.
 
 #include "library/GFXToolkit.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IDelete.h"
@@ -49,6 +51,17 @@ TEST(MadeByName, EveryRegisteredClassGivesNewObjectsThatItsMakerMayDestroy)
         if (!first)
             continue; // the class refuses to be made by name
         ++made;
+        if (text == "StylizationEngine")
+        {
+            // The one process-wide instance: its clones are the engine itself,
+            // which the system's style-engine slot holds, so giving it back
+            // destroys nothing.
+            EXPECT_EQ(first, entry->prototype);
+            EXPECT_EQ(first->Clone(), first);
+            GiveBack(first);
+            EXPECT_EQ(dynamic_cast<Objects::IBaseInterface*>(first), Devices::Sys::StyleEngine());
+            continue;
+        }
         EXPECT_NE(first, entry->prototype) << text;
         Objects::IClone* second = first->Clone();
         EXPECT_NE(second, first) << text;

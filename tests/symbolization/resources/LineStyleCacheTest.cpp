@@ -22,7 +22,9 @@ class LineStyleCacheTest : public LibraryTest
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::path(VYX_TEST_OUTPUT_DIR) / "symbols";
+        // A folder per test: tests of this suite run in parallel processes.
+        mFolder = std::filesystem::path(VYX_TEST_OUTPUT_DIR) / "symbols" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(mFolder / "lines");
         std::ofstream(mFolder / "lines" / "dash.xml") << kDashXML;
         // Outside the symbol folder: must never be read through a symbol name.
