@@ -40,6 +40,8 @@ public:
     // Visibility per viewport 0 to 31 (others: nothing set, false answered).
     void IsVisible(bool on, int viewport);
     bool IsVisible(int viewport) const;
+    // Bit i set: the node shows in viewport i.
+    uint32_t VisibilityMask() const { return mVisible; }
 
     Objects::SBox3 WorldBox() override;
     using ARenderNode::WorldBox;
