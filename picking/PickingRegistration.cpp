@@ -9,6 +9,7 @@
 #include "picking/software/SWPickAgent.h"
 #include "picking/software/SelectionFilterAgent.h"
 #include "picking/software/SelectionLODAgent.h"
+#include "symbolization/nodes/SymbolNode.h"
 
 namespace Vyx
 {
@@ -28,11 +29,31 @@ const PrototypeEntry kPrototypes[] = {
     {u"HWLineStyleAgent", &MakePrototype<HWLineStyleAgent>},
     {nullptr, nullptr},
 };
+
+// The entity agent tests symbol nodes only in the viewports they show in.
+bool SymbolNodeMask(ARenderNode* node, unsigned& mask)
+{
+    auto* symbol = node ? static_cast<SymbolNode*>(node->GetInterface(SymbolNode::InterfaceID())) : nullptr;
+    if (!symbol)
+        return false;
+    mask = symbol->VisibilityMask();
+    return true;
+}
+
+void Start()
+{
+    EntityAgent::SymbolViewportMaskReader(&SymbolNodeMask);
+}
+
+void Stop()
+{
+    EntityAgent::SymbolViewportMaskReader(nullptr);
+}
 } // namespace
 
 const SubsystemRegistration& PickingRegistration()
 {
-    static const SubsystemRegistration registration{kPrototypes, nullptr, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &Start, &Stop};
     return registration;
 }
 } // namespace Graphics

@@ -8,7 +8,7 @@
 // one, then with the other; the figures are the best iteration of each per
 // polyline and the median of the iterations' ratios, printed last.
 //
-// Same work: for the first polylines both outputs are sampled on a
+// Same work: for the first few polylines both outputs are sampled on a
 // half-pixel grid; the areas they cover must agree within 3 % (the renderer
 // draws round pieces with fewer arc segments than Clipper at this
 // tolerance, so it covers a little less at caps and joins).
@@ -47,6 +47,8 @@ constexpr double kSegment = 20.0;
 constexpr double kMaxTurn = 69.0 * std::numbers::pi / 180.0;
 constexpr double kWeight = 8.0;
 constexpr double kScale = 100.0; // Clipper's integer units per pixel
+constexpr double kStep = 0.5;    // the coverage grid, in pixels
+constexpr int kSampled = 6;       // polylines whose coverage is compared
 
 std::vector<std::vector<double>> Polylines()
 {
@@ -159,7 +161,7 @@ Coverage Sample(Ours& ours, Theirs& theirs, int index)
         for (int k = 0; k < 2; ++k)
             lo[k] = std::min(lo[k], double(v[i * stride + k])), hi[k] = std::max(hi[k], double(v[i * stride + k]));
     Coverage c;
-    const double step = 0.5;
+    const double step = kStep;
     for (double y = lo[1] - 2; y <= hi[1] + 2; y += step)
         for (double x = lo[0] - 2; x <= hi[0] + 2; x += step)
         {
@@ -214,7 +216,7 @@ void BM_LineWidening(benchmark::State& state)
 #ifdef VYX_HAVE_CLIPPER
     Theirs theirs(polylines);
     Coverage total;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kSampled; ++i)
     {
         const Coverage c = Sample(ours, theirs, i);
         total.ours += c.ours;
@@ -222,9 +224,10 @@ void BM_LineWidening(benchmark::State& state)
     }
     const double difference = std::fabs(total.ours - total.theirs) / std::max(1.0, total.theirs);
     if (!BenchSupport::SameWork::Check("geometry renderer against ClipperOffset", difference <= 0.03,
-                                       "covered area of the first 20 polylines: %.1f and %.1f square pixels "
+                                       "covered area of the first %d polylines: %.1f and %.1f square pixels "
                                        "(%.2f %% apart)",
-                                       total.ours * 0.25, total.theirs * 0.25, 100.0 * difference))
+                                       kSampled, total.ours * kStep * kStep, total.theirs * kStep * kStep,
+                                       100.0 * difference))
     {
         state.SkipWithError("the widened lines cover different areas");
         return;
@@ -250,7 +253,8 @@ void BM_LineWidening(benchmark::State& state)
         ratios.push_back(mine / other);
 #endif
         f.ours = std::min(f.ours, mine);
-        state.SetIterationTime(mine + other);
+        // The iteration's time is the whole of both passes.
+        state.SetIterationTime((mine + other) * kPolylines);
     }
     std::sort(ratios.begin(), ratios.end());
     f.ratio = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];

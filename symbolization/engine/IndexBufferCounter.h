@@ -8,7 +8,8 @@ namespace Vyx::Graphics
 class IndexBufferCounter : public Devices::IndexBufferBuilder
 {
 public:
-    IndexBufferCounter() : Devices::IndexBufferBuilder(64, false) {}
+    // Nothing is stored: no capacity is reserved.
+    IndexBufferCounter() : Devices::IndexBufferBuilder(0, false) {}
 
     void Clear() override { mCount = 0; }
     int Count() const override { return mCount; }

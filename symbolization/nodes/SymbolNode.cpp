@@ -4,6 +4,7 @@
 
 #include "core/CoreTypes.h"
 #include "core/nodes/ItemFlags.h"
+#include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/VirtualDevice.h"
@@ -18,7 +19,13 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/devices/selection/Intersection.h"
+#include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/NodeState.h"
+#include "platform/devices/selection/SelectionRegion.h"
 #include "platform/objects/model/ObjModel.h"
+#include "primitives/nodes/SelectionSupport.h"
+#include "primitives/points/PointSupport.h"
 #include "symbolization/nodes/SymbolChangePacket.h"
 
 namespace Vyx::Graphics
@@ -193,6 +200,51 @@ Objects::SBox3 SymbolNode::WorldBox()
     box.mRadius = -1.0;
     TransformBoxToWorld(box, Locale());
     return box;
+}
+
+Devices::ENodeSelectionResult SymbolNode::SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                                     TraversalState& ts, Devices::IIntersectionList* hits)
+{
+    Devices::NodeState* ns = ts.SelectionState();
+    if (!ns || !hits)
+        return Devices::eSelectionMiss;
+    const int level = ns->SelectionLevel();
+    if (level == Devices::eLevelFace || level == Devices::eLevelEdge)
+        return Devices::eSelectionMiss;
+    float limit = SelectionSupport::DepthLimit(sc, dc, hits);
+    const vec3<double> o = GeometryOrigin();
+    const vec3<float>& p = mSymbol.Position();
+    vec3<float> q{float(double(p.x) - o.x), float(double(p.y) - o.y), float(double(p.z) - o.z)};
+    if (!(ts.CullingState() & CullState::Inside))
+    {
+        Devices::ISelectionRegion* region = dc.SelectionRegion();
+        int index = -1;
+        const Objects::ADevMatrix world = PointSupport::WorldDeviceMatrix(ts);
+        if (!region || !region->TestVerticesIn(1, 3, &q.x, world, ts.WorldLocale(), sc, *ns, limit, index))
+            return Devices::eSelectionMiss;
+    }
+    Devices::IIntersection* record = nullptr;
+    if (level == Devices::eLevelObject)
+        record = hits->NewItemIntersection();
+    else if (level == Devices::eLevelVertex || level == Devices::eLevelByPrimitive)
+        record = hits->NewVertexIntersection();
+    else
+    {
+        PointSupport::ReportInvalidSelectionType();
+        return Devices::eSelectionMiss;
+    }
+    if (!record)
+        return Devices::eSelectionMiss;
+    Objects::AutoPtr<Devices::IIntersection> hold(record);
+    record->HitNode(static_cast<Objects::ARefCounted*>(this));
+    record->HitPath(ns->Path());
+    record->WorldMatrix(ns->WorldMatrix());
+    record->Distance(limit);
+    record->Index(0);
+    record->IntersectionPoint(PointSupport::CarryHitPoint(dc, sc, ts, q));
+    hits->Add(record);
+    record->CheckOnHitCB(sc, *ns);
+    return Devices::eSelectionHit;
 }
 
 IChangePacket* SymbolNode::NewChangePacket()

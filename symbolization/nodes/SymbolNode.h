@@ -40,7 +40,14 @@ public:
     // Visibility per viewport 0 to 31 (others: nothing set, false answered).
     void IsVisible(bool on, int viewport);
     bool IsVisible(int viewport) const;
+    // Bit i set: the node shows in viewport i.
+    uint32_t VisibilityMask() const { return mVisible; }
 
+    // Levels 2 and 4 (faces, edges) miss; the object level gives an item
+    // hit, vertex levels a vertex hit, at the symbol position; another level
+    // reports "Invalid Selection Type" and misses.
+    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& sc,
+                                             TraversalState& ts, Devices::IIntersectionList* hits) override;
     Objects::SBox3 WorldBox() override;
     using ARenderNode::WorldBox;
     IChangePacket* NewChangePacket() override;

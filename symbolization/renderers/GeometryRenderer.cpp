@@ -247,8 +247,17 @@ int GeometryRenderer::AddFan(Devices::VertexBufferBuilder& vertices, Devices::In
 {
     const int base = vertices.VertexCount();
     vertices.AddPositions(count, xyz);
-    for (int i = 0; i + 2 < count; ++i)
-        AddTriangle(indices, base, base + 1 + i, base + 2 + i, counterClockwise);
+    // The whole fan in one call: pieces have at most kMaxVertices vertices.
+    uint32_t fan[3 * WideningPiece::kMaxVertices];
+    const bool swap = counterClockwise != mNeedReverse;
+    int n = 0;
+    for (int i = 0; i + 2 < count && n + 3 <= 3 * WideningPiece::kMaxVertices; ++i)
+    {
+        fan[n++] = static_cast<uint32_t>(base);
+        fan[n++] = static_cast<uint32_t>(base + (swap ? 2 : 1) + i);
+        fan[n++] = static_cast<uint32_t>(base + (swap ? 1 : 2) + i);
+    }
+    indices.AddIndices(n, fan, 0);
     return base;
 }
 
@@ -305,6 +314,13 @@ void GeometryRenderer::EmitSegment(const V3& start, const V3& end, const V3& off
                                    bool antialias, bool nearAxis, bool hairline, bool lineLength,
                                    float contourLength)
 {
+    if (Counting(vertices))
+    {
+        // Sizing only: four vertices, two triangles.
+        static const float kNone[12] = {};
+        AddFan(vertices, indices, kNone, 4, false);
+        return;
+    }
     WideningPiece piece;
     piece.anchor = start;
     const V3 p = hairline ? V3{0.0f, 0.0f, 0.0f} : Right(offset);
@@ -426,13 +442,17 @@ void GeometryRenderer::EmitCap(const V3& point, const V3& offset, float halfWidt
             piece.count = n + 2;
         else
         {
+            // cos and sin of k pi / n by rotation, one multiply-add per step.
+            const float cs = std::cos(kPi / static_cast<float>(n)), sn = std::sin(kPi / static_cast<float>(n));
+            float c = 1.0f, s = 0.0f;
             for (int k = 0; k < n; ++k)
             {
-                const float t = static_cast<float>(k) * (kPi / static_cast<float>(n));
-                const float c = std::cos(t), s = std::sin(t);
                 const int v = piece.Add({point.x + o.y * c - o.x * s, point.y - o.x * c - o.y * s, point.z - o.z * s},
                                         halfWidth);
                 piece.Coord(v, 1.0f, 0.5f, -w);
+                const float next = c * cs - s * sn;
+                s = s * cs + c * sn;
+                c = next;
             }
             const int v = piece.Add(Sub(point, p), halfWidth);
             piece.Coord(v, 1.0f, 0.5f, -w);
@@ -595,12 +615,15 @@ void GeometryRenderer::EmitJoin(const V3& point, float halfWidth, float factor, 
             piece.count += k;
         else
         {
+            // Rotates s1 towards s2 (anticlockwise for a left turn) a step at a time.
+            const float cs = std::cos(step), sn = std::sin(step) * (left ? 1.0f : -1.0f);
+            float rx = s1.x, ry = s1.y;
             for (int j = 1; j <= k; ++j)
             {
-                // Rotates s1 towards s2: anticlockwise for a left turn.
-                const float t = static_cast<float>(j) * step * (left ? 1.0f : -1.0f);
-                const float c = std::cos(t), s = std::sin(t);
-                const int v = piece.Add({flat.x + s1.x * c - s1.y * s, flat.y + s1.x * s + s1.y * c, flat.z}, hw);
+                const float nx = rx * cs - ry * sn;
+                ry = rx * sn + ry * cs;
+                rx = nx;
+                const int v = piece.Add({flat.x + rx, flat.y + ry, flat.z}, hw);
                 piece.Coord(v, 1.0f, 0.5f, -w);
             }
         }

@@ -10,6 +10,7 @@ namespace Vyx::Graphics
 // anchor over the half-width (stream 7).
 struct WideningPiece
 {
+    // The largest piece, a round join over a half turn, has 39 vertices.
     static constexpr int kMaxVertices = 96;
 
     vec3<float> anchor{0.0f, 0.0f, 0.0f};
@@ -38,6 +39,8 @@ struct WideningPiece
     }
     void Coord(int vertex, float a, float b, float c)
     {
+        if (vertex < 0 || vertex >= count)
+            return;
         float* s = stream6 + 3 * vertex;
         s[0] = a, s[1] = b, s[2] = c;
     }
