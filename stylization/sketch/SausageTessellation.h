@@ -21,10 +21,10 @@ class VertexBufferBuilder;
 namespace Vyx::Graphics
 {
 // The one seam to the symbolization subsystem's thick-stroke tessellation
-// (StylizationEngine::TessellateSausage<float>): appends the triangles,
-// texture coordinates and line-mapping records of one stroke to the
-// builders. That subsystem is not built yet, so the seam appends nothing and
-// answers false.
+// (the system's style engine, Sys::StyleEngine, through IStyleEngine):
+// appends the triangles, texture coordinates (through the atlas entry's
+// transform) and line-mapping records of one stroke to the builders. False,
+// appending nothing, when no engine is started or the entry is unknown.
 bool TessellateSausage(Devices::ADrawContext& context, Devices::VertexBufferBuilder& vertices,
                        Devices::IndexBufferBuilder& indices, Devices::LineMappings& mappings,
                        const std::vector<vec3<float>>& points, Objects::SharedMatrix* world, Objects::ALocale* locale,

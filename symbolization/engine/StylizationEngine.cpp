@@ -481,4 +481,24 @@ bool StylizationEngine::CheckFlipOrientation(Devices::ADrawContext& context)
         return false;
     return SymbolRenderer::ReverseFor(device->RasterizerState().cullMode, Devices::Sys::FrontIsCounterClockwise());
 }
+
+bool StylizationEngine::TessellateStroke(Devices::ADrawContext& context, Devices::VertexBufferBuilder& vertices,
+                                         Devices::IndexBufferBuilder& indices, Devices::LineMappings& mappings,
+                                         const std::vector<vec3<float>>& points, Objects::SharedMatrix* world,
+                                         Objects::ALocale* locale, float width, bool screenSpace,
+                                         const float* textureMatrix, bool endCaps,
+                                         const Objects::SegmentIndexDescList& descriptors)
+{
+    Objects::ListOfPoints3D<float> list;
+    if (!list.SetCapacity(int(points.size())))
+        return false;
+    for (const vec3<float>& p : points)
+        list.Add(p);
+    SegmentIndexDescList segments;
+    for (int i = 0; i < descriptors.Count(); ++i)
+        segments.push_back({int(descriptors[i].mFirstVertex), int(descriptors[i].mSecondVertex),
+                            int(descriptors[i].mSourceSegment)});
+    return TessellateSausage<float>(context, vertices, indices, &mappings, &list, world, locale, width, screenSpace,
+                                    textureMatrix, endCaps, descriptors.Count() > 0 ? &segments : nullptr);
+}
 } // namespace Vyx::Graphics

@@ -118,6 +118,11 @@ public:
 
     bool RegenerateStylization() const { return mRegenerate; }
     bool RegeneratesStylization() const override { return mRegenerate; }
+    bool TessellateStroke(Devices::ADrawContext& context, Devices::VertexBufferBuilder& vertices,
+                          Devices::IndexBufferBuilder& indices, Devices::LineMappings& mappings,
+                          const std::vector<vec3<float>>& points, Objects::SharedMatrix* world,
+                          Objects::ALocale* locale, float width, bool screenSpace, const float* textureMatrix,
+                          bool endCaps, const Objects::SegmentIndexDescList& descriptors) override;
     Objects::ARefCounted* ActiveStyleRenderer() override;
     void RegenerateStylization(bool regenerate) { mRegenerate = regenerate; }
     double MinStyleRepeatLength() const { return mMinRepeat; }

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/Effect.h"
@@ -13,6 +16,7 @@
 #include "platform/devices/textures/TextureInstance.h"
 #include "stylization/items/StylizedLineItem.h"
 #include "stylization/sketch/SausageFragment.h"
+#include "symbolization/engine/StylizationEngine.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/stylization/edges/EdgeTestSupport.h"
 #include "tests/stylization/lines/LineTestSupport.h"
@@ -119,7 +123,7 @@ TEST(SausageFragmentTest, StrokesReserveTheirVariantsUntilTheTessellationArrives
     CacheContainer output;
     EXPECT_TRUE(fragment->ProcessAttribute(context, item.Get(), output));
     EXPECT_EQ(fragment->Parameter(S::eAccIndex)->AsInt(), 3);
-    EXPECT_EQ(output.Count(), 0) << "no triangles yet: the item is consumed";
+    EXPECT_EQ(output.Count(), 0) << "no engine started, no triangles: the item is consumed";
     // Other items pass through.
     EXPECT_TRUE(fragment->ProcessAttribute(context, &source, output));
 }
@@ -127,6 +131,50 @@ TEST(SausageFragmentTest, StrokesReserveTheirVariantsUntilTheTessellationArrives
 class RibbonEffectGLTest : public DeviceTests::GLDeviceTest
 {
 };
+
+// With the system's stylization engine started, the strokes become one
+// ribbon item of triangles, texture coordinates in the strokes' atlas rows.
+TEST_F(RibbonEffectGLTest, StrokesBecomeRibbonTrianglesThroughTheSystemsEngine)
+{
+    Objects::AutoPtr<StylizationEngine> engine(new StylizationEngine());
+    engine->AddRef(); // the system's slot takes this one
+    Devices::Sys::StyleEngine(engine.Get(), [](Objects::IBaseInterface* e)
+                              { static_cast<StylizationEngine*>(static_cast<Objects::IClone*>(
+                                    static_cast<StylizationEngine*>(e->GetInterface(StylizationEngine::InterfaceID()))))
+                                    ->ReleaseRef(); });
+    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
+    auto* view = new Objects::SharedMatrix(
+        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    auto* projection =
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 64.0f, 1.0f, 50.0f, true));
+    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+    camera->Activate(*dc);
+    Objects::AutoPtr<OpenSausage> fragment(new OpenSausage());
+    auto lines = Testing::PositionBuffer();
+    const float xyz[6] = {0, 0, 0, 30, 0, 0};
+    lines->AddPolyline(xyz, 2, false);
+    auto mesh = Testing::LineMesh({0, 0, 0, 1, 0, 0});
+    Objects::AutoPtr<Devices::EffectInstance> effect(new Devices::EffectInstance(nullptr));
+    Devices::RenderItem source(effect.Get(), mesh.Get());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(source, nullptr));
+    item->SetLines(lines.Get());
+    StyleGraphContext context{};
+    context.drawContext = dc;
+    context.isScreenSpace = true;
+    AttributeCache* list = AttributeCache::New();
+    CacheContainer output;
+    list->AddCacheContainer(output, AttributeLODList::BaseDataID(), Objects::Intern(u"Ribbons"), 0, 1);
+    EXPECT_TRUE(fragment->ProcessAttribute(context, item.Get(), output));
+    Devices::Sys::ClearStyleEngine();
+    ASSERT_EQ(output.Count(), 1) << "the stroke is tessellated";
+    auto* ribbon = static_cast<Devices::IRenderItem*>(output[0]->GetInterface(Devices::IRenderItem::InterfaceID()));
+    ASSERT_TRUE(ribbon && ribbon->RenderGeometry());
+    EXPECT_GE(ribbon->RenderGeometry()->PrimitiveCount(), 2);
+    EXPECT_EQ(int(ribbon->RenderGeometry()->PrimitiveType()) & 0xfff, Objects::EPRIMITIVE_TRIANGLELIST);
+    AttributeCache::Destroy(list);
+    dc->ReleaseRef();
+}
+
 
 TEST_F(RibbonEffectGLTest, DrawsStrokeColourWhereTheTextureIsNotRed)
 {
