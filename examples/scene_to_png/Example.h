@@ -132,4 +132,5 @@ Outcome DrawManyBoxes(Host& host);
 Outcome DrawPick(Host& host);
 Outcome DrawSavedScene(Host& host);
 Outcome DrawRenderingGraph(Host& host);
+Outcome DrawText(Host& host);
 } // namespace Example

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         {"scene.png", &DrawScene},          {"primitives.png", &DrawPrimitives},
         {"postprocess.png", &DrawPostProcess}, {"boxes.png", &DrawManyBoxes},
         {"pick.png", &DrawPick},            {"package.png", &DrawSavedScene},
-        {"rendering_graph.png", &DrawRenderingGraph},
+        {"rendering_graph.png", &DrawRenderingGraph}, {"text.png", &DrawText},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
