@@ -22,6 +22,10 @@
 #include "text/render/generators/ShaderBasedSmoothRenderableGenerator.h"
 #include "text/render/generators/TextureBasedRenderableGenerator.h"
 #include "text/render/items/TextRenderItem.h"
+#include "text/render/items/TextRenderItemForInstancing.h"
+#include "consolidation/instancing/builders/InstanceBufferBuilderCache.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/system/DevCacheManager.h"
 #include "text/styles/TextStyleCache.h"
 
 using namespace Vyx;
@@ -212,4 +216,47 @@ TEST_F(TextGeneratorsTest, EffectKeysFollowTheInstanceTheContextAndTheType)
     instance->MarkDirty();
     EXPECT_TRUE(instance->ComputeSpecializationKey(context, textured.StaticFlags()) & TextEffect::kClipping);
     context->ClippingPlanes(nullptr);
+}
+
+TEST_F(TextGeneratorsTest, InstancedItemsGiveOneRecordPerGlyphFromTheRegisteredBuilder)
+{
+    auto* builder = Graphics::Instancing::InstanceBufferBuilderCache::Instance()->Builder(
+        TextEffectInstance::InterfaceID());
+    ASSERT_NE(builder, nullptr) << "the text system's start registers the text builder";
+    const uint32_t red = Key({1, 0, 0, 0.5f});
+    ATextRun& run = Run(u"Hi", red);
+    TextureBasedRenderableGenerator texture(*context);
+    Devices::ListOfRenderables items;
+    ASSERT_EQ(texture.GenerateRenderable(nullptr, run, red, 0x2, 1.0f, items), 1u);
+    ASSERT_EQ(items.Count(), 1);
+    auto* item = static_cast<TextRenderItemForInstancing*>(
+        items[0]->GetInterface(TextRenderItemForInstancing::InterfaceID()));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->Characters(), nullptr);
+    ASSERT_EQ(item->Characters()->Count(), 2);
+    Devices::EffectInstance* instanced = items[0]->EffectInst()->InstancedEffectInst();
+    ASSERT_NE(instanced, nullptr);
+    EXPECT_TRUE(instanced->InstancedFlag());
+    Devices::VertexBufferBuilder records(builder->RequiredInstanceVertexFormat(instanced));
+    EXPECT_TRUE(builder->ComputeInstanceData(items[0], records, 5, instanced, nullptr));
+    EXPECT_EQ(records.VertexCount(), 0) << "only index -1 appends";
+    EXPECT_TRUE(builder->ComputeInstanceData(items[0], records, -1, instanced, nullptr));
+    ASSERT_EQ(records.VertexCount(), 2);
+    const CharacterInfo& c = item->Characters()->Data()[0];
+    const float* r = static_cast<const float*>(records.Stream(0));
+    EXPECT_EQ(r[0], c.Width);
+    EXPECT_EQ(r[5], c.Height);
+    EXPECT_EQ(r[12], c.X);
+    EXPECT_EQ(r[13], c.Y);
+    EXPECT_EQ(r[16], 1.0f);
+    EXPECT_EQ(r[19], 0.5f);
+    EXPECT_EQ(r[20], c.ULeft);
+    EXPECT_EQ(r[24], 1.0f);
+    // A solid instance is refused; an item without glyph records gives none.
+    AutoPtr<Devices::EffectInstance> solid(
+        device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"))->NewInstance());
+    EXPECT_FALSE(builder->ComputeInstanceData(items[0], records, -1, solid.Get(), nullptr));
+    AutoPtr<TextRenderItemForInstancing> empty(new TextRenderItemForInstancing());
+    EXPECT_TRUE(builder->ComputeInstanceData(empty.Get(), records, -1, instanced, nullptr));
+    EXPECT_EQ(records.VertexCount(), 2);
 }

@@ -26,7 +26,7 @@ int TextRenderItem::NetObjectCount() { return gItems.load(); }
 
 Objects::UString* TextRenderItem::InterfaceID()
 {
-    static Objects::UString* const id = Objects::Intern(u"Vyx.Text.TextRenderItem");
+    static Objects::UString* const id = Objects::Intern(u"TextRenderItem");
     return id;
 }
 

@@ -23,7 +23,7 @@ TextRenderItemForInstancing::~TextRenderItemForInstancing() = default;
 
 Objects::UString* TextRenderItemForInstancing::InterfaceID()
 {
-    static Objects::UString* const id = Objects::Intern(u"Vyx.Text.TextRenderItemForInstancing");
+    static Objects::UString* const id = Objects::Intern(u"TextRenderItemForInstancing");
     return id;
 }
 
