@@ -10,6 +10,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/strings/UString.h"
@@ -266,4 +267,49 @@ TEST_F(TextDrawingGLTest, ABackgroundLiesBehindItsText)
         }
     EXPECT_GT(red, 80) << "the text in front";
     EXPECT_GT(green, 200) << "the background around it";
+}
+
+TEST_F(TextDrawingGLTest, ClippingPlanesCutTextAndDrawOrderDepthApplies)
+{
+    // Keep x < 0 only (the plane's distance is -x).
+    Objects::XPlane<double> planes[1] = {Objects::XPlane<double>(vec4<double>{-1, 0, 0, 0})};
+    AutoPtr<Objects::XPlaneSet<double>> set(new Objects::XPlaneSet<double>(1, planes));
+    set->EnableMask(0x1);
+    for (uint32_t textFlags : {0u, 0x2u})
+    {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        sDevice->Clear(Devices::eClearAll, clear, 1.0f, 0);
+        context->ClippingPlanes(set.Get());
+        MakeText(u"Hi", 32.0f, {1, 0, 0, 1}, -20.0f, -10.0f);
+        EXPECT_GE(Draw(textFlags, 0), 1);
+        context->ClippingPlanes(nullptr);
+        const std::vector<uint8_t> image = Image();
+        int left = 0, right = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Rgba p = Pixel(image, x, y);
+                if (p.r > 100)
+                    (x < kWidth / 2 ? left : right)++;
+            }
+        EXPECT_GT(left, 30) << textFlags;
+        EXPECT_EQ(right, 0) << textFlags << ": cut by the plane";
+    }
+    // Draw-order text lies at the context's draw-order depth: behind a nearer surface, in
+    // front of a farther one.
+    for (float order : {0.2f, 0.9f})
+    {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        sDevice->Clear(Devices::eClearAll, clear, 0.5f, 0);
+        context->DrawOrderZ(order);
+        MakeText(u"Hi", 32.0f, {1, 0, 0, 1}, -20.0f, -10.0f);
+        Draw(0x2, 0x4);
+        int inside = 0, outside = 0, colour = 0;
+        CountLit(Image(), inside, outside, colour);
+        if (order < 0.5f)
+            EXPECT_GT(inside, 80) << "z " << order << " passes the depth test";
+        else
+            EXPECT_EQ(inside, 0) << "z " << order << " is behind the cleared depth 0.5";
+    }
+    context->DrawOrderZ(1.0f);
 }
