@@ -138,4 +138,5 @@ Outcome DrawSection(Host& host);
 Outcome DrawEdges(Host& host);
 Outcome DrawStyledLines(Host& host);
 Outcome DrawItemBuffer(Host& host);
+Outcome DrawText(Host& host);
 } // namespace Example

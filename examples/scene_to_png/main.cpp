@@ -15,6 +15,7 @@
 //   edges.png            feature edges, contours and exact silhouettes of meshes
 //   item_buffer.png      the visible parts of lines found by the item buffer stage
 //   styled_lines.png     a line style along a wave, joins and caps, the three renderers
+//   text.png             texture, subpixel, smooth and geometry text through the generators
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
         {"intersection_edges.png", &DrawIntersectionEdges}, {"section.png", &DrawSection},
         {"edges.png", &DrawEdges}, {"styled_lines.png", &DrawStyledLines},
         {"item_buffer.png", &DrawItemBuffer},
+        {"text.png", &DrawText},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

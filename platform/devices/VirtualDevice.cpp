@@ -1,4 +1,5 @@
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/effects/SpecializationEffect.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,9 @@ struct ActiveSlot
     AVirtualDevice* device;
     ARenderEffect* effect;
     const EffectInstance* instance;
+    // A specializing effect drawn through its variant, and the context it was begun on.
+    ASpecializationEffect* specializing = nullptr;
+    ADrawContext* context = nullptr;
 };
 thread_local std::vector<ActiveSlot> tActive;
 
@@ -366,21 +370,46 @@ void AVirtualDevice::PopRasterizerState()
     SetRasterizerState(s);
 }
 
-int AVirtualDevice::BeginEffect(ADrawContext&, const EffectInstance& instance)
+const EffectInstance* AVirtualDevice::ResolveInstance(ADrawContext& context, const EffectInstance& instance)
 {
     ARenderEffect* effect = instance.Effect();
     if (!effect)
+        return nullptr;
+    auto* specializing =
+        static_cast<ASpecializationEffect*>(effect->GetInterface(ASpecializationEffect::InterfaceID()));
+    if (!specializing)
+        return &instance;
+    return specializing->Specialize(context, instance);
+}
+
+int AVirtualDevice::BeginEffect(ADrawContext& context, const EffectInstance& instance)
+{
+    const EffectInstance* drawn = ResolveInstance(context, instance);
+    return drawn ? BeginEffectWith(context, instance, *drawn) : 0;
+}
+
+int AVirtualDevice::BeginEffectWith(ADrawContext& context, const EffectInstance& instance,
+                                    const EffectInstance& drawn)
+{
+    ARenderEffect* effect = drawn.Effect();
+    if (!effect)
         return 0;
+    ASpecializationEffect* specializing =
+        &drawn != &instance && instance.Effect()
+            ? static_cast<ASpecializationEffect*>(instance.Effect()->GetInterface(ASpecializationEffect::InterfaceID()))
+            : nullptr;
     if (ActiveSlot* slot = FindSlot(mId))
     {
         slot->effect = effect;
-        slot->instance = &instance;
+        slot->instance = &drawn;
+        slot->specializing = specializing;
+        slot->context = &context;
     }
     else
     {
         try
         {
-            tActive.push_back({mId, this, effect, &instance});
+            tActive.push_back({mId, this, effect, &drawn, specializing, &context});
         }
         catch (...)
         {
@@ -392,14 +421,26 @@ int AVirtualDevice::BeginEffect(ADrawContext&, const EffectInstance& instance)
     return effect->GetPassCount();
 }
 
-bool AVirtualDevice::BeginPass(ADrawContext&, const EffectInstance& instance, int pass)
+bool AVirtualDevice::BeginPass(ADrawContext& context, const EffectInstance& instance, int pass)
 {
     const ActiveSlot* slot = FindSlot(mId);
-    return slot && instance.Effect() == slot->effect && pass >= 0 && pass < slot->effect->GetPassCount();
+    if (!slot || pass < 0 || pass >= slot->effect->GetPassCount())
+        return false;
+    if (slot->specializing)
+    {
+        if (instance.Effect() != slot->specializing)
+            return false;
+        slot->specializing->ActivatePass(context, unsigned(pass));
+        return true;
+    }
+    return instance.Effect() == slot->effect;
 }
 
 void AVirtualDevice::EndEffect()
 {
+    if (const ActiveSlot* slot = FindSlot(mId))
+        if (slot->specializing && slot->context)
+            slot->specializing->PassesFinished(*slot->context);
     DropSlot(mId);
 }
 

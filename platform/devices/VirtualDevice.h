@@ -51,6 +51,8 @@ struct VYX_DEVICES_API ADeviceCaps
     int maxPrimitiveCount = 0x7FFFFFFF;
     int maxTextureSize = 16384;
     int shaderLevel = 50;
+    // Blending with a second source colour of the pixel stage (dual-source blending).
+    bool dualSourceBlending = true;
 
     // A format the device supports for a usage (1 colour target, 2 depth-stencil,
     // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.
@@ -187,6 +189,10 @@ public:
     // begun belongs to the calling thread, so draws on several threads at once
     // each keep their own until they end it.
     virtual int BeginEffect(ADrawContext& context, const EffectInstance& instance);
+    // The instance that draws `instance`: itself, or for a specializing
+    // effect the instance of the variant its key selects (values translated);
+    // null when nothing can be drawn with it.
+    const EffectInstance* ResolveInstance(ADrawContext& context, const EffectInstance& instance);
     virtual bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass);
     virtual void EndEffect();
     // With an instance buffer the geometry is drawn once per instance vertex, the
@@ -201,6 +207,8 @@ public:
     // The effect begun on this device by the calling thread, and the instance it
     // draws (null when none is).
     ARenderEffect* ActiveEffect() const;
+    // Begins `instance`, drawn through `drawn` (ResolveInstance's answer).
+    int BeginEffectWith(ADrawContext& context, const EffectInstance& instance, const EffectInstance& drawn);
     const EffectInstance* ActiveInstance() const;
     // The device on which the calling thread has begun `effect`, or null.
     static AVirtualDevice* DeviceDrawing(const ARenderEffect& effect);

@@ -24,7 +24,8 @@
 // with #line directives so that compiler messages name lines of the file.
 // Uniforms named after the device's semantics (WorldViewProjection, World, View,
 // Projection, ViewProjection, ViewPosition, DrawOrderZ, DepthPriority, LineWeight,
-// ViewportSize, and ClippingPlanes[8] with ClippingPlaneCount, for which the effect
+// ViewportSize, ExtraColorAndAlpha, AlphaTestFunction, AlphaTestReference, and
+// ClippingPlanes[8] with ClippingPlaneCount, for which the effect
 // writes gl_ClipDistance[0..7]) are filled by the device at every draw; declared
 // parameters come from the instance (texture parameters bind sampler2D uniforms).
 // Vertex inputs by location: 0 POSITION, 1 NORMAL, 2 COLOR, 3 TANGENT, 4 BITANGENT,

@@ -452,34 +452,54 @@ bool TrueTypeFace::Outline(uint32_t index, FaceGlyphMetrics& metrics, IGlyphOutl
 uint32_t TrueTypeFace::Bitmap(uint32_t index, int option, uint32_t size, FaceGlyphMetrics* metrics, void* pixels)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    if (!LoadGlyph(index, FT_LOAD_DEFAULT))
-        return 0xFFFFFFFF;
-    FT_GlyphSlot slot = AsFace(mFace)->glyph;
-    FaceGlyphMetrics m;
-    FillMetrics(m);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-        return 0xFFFFFFFF;
-    const FT_Bitmap& bitmap = slot->bitmap;
+    if (index != mLastIndex || mHeight != mLastHeight)
+    {
+        mLastIndex = 0xFFFFFFFFu;
+        if (!LoadGlyph(index, FT_LOAD_DEFAULT))
+            return 0xFFFFFFFF;
+        FT_GlyphSlot slot = AsFace(mFace)->glyph;
+        FaceGlyphMetrics m;
+        FillMetrics(m);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return 0xFFFFFFFF;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        m.blackBoxX = float(bitmap.width);
+        m.blackBoxY = float(bitmap.rows);
+        m.originX = float(slot->bitmap_left);
+        m.originY = float(slot->bitmap_top);
+        try
+        {
+            mLastBitmap.resize(size_t(bitmap.width) * bitmap.rows);
+        }
+        catch (...)
+        {
+            // Out of memory: the glyph has no raster.
+            return 0xFFFFFFFF;
+        }
+        for (uint32_t y = 0; y < bitmap.rows; ++y)
+            std::memcpy(mLastBitmap.data() + size_t(y) * bitmap.width, bitmap.buffer + ptrdiff_t(y) * bitmap.pitch,
+                        bitmap.width);
+        mLastMetrics = m;
+        mLastWidth = bitmap.width;
+        mLastRows = bitmap.rows;
+        mLastIndex = index;
+        mLastHeight = mHeight;
+    }
     const uint32_t bytes = option == 2 ? 4u : 1u;
-    const uint32_t needed = bitmap.width * bitmap.rows * bytes;
-    m.blackBoxX = float(bitmap.width);
-    m.blackBoxY = float(bitmap.rows);
-    m.originX = float(slot->bitmap_left);
-    m.originY = float(slot->bitmap_top);
+    const uint32_t needed = mLastWidth * mLastRows * bytes;
     if (metrics)
-        *metrics = m;
+        *metrics = mLastMetrics;
     if (size == 0)
         return needed;
     if (size < needed || !pixels)
         return 0xFFFFFFFF;
     auto* dst = static_cast<uint8_t*>(pixels);
-    for (uint32_t y = 0; y < bitmap.rows; ++y)
-    {
-        const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-        for (uint32_t x = 0; x < bitmap.width; ++x)
+    if (bytes == 1)
+        std::memcpy(dst, mLastBitmap.data(), needed);
+    else
+        for (uint8_t c : mLastBitmap)
             for (uint32_t b = 0; b < bytes; ++b)
-                *dst++ = row[x];
-    }
+                *dst++ = c;
     return needed;
 }
 

@@ -91,6 +91,13 @@ private:
     bool mItalic = false;
     bool mServes = false;
     float mHeight = 0.0f;
+    // The last glyph rendered: callers ask for a raster's size, then for the
+    // raster, so the second call copies it instead of rendering again.
+    uint32_t mLastIndex = 0xFFFFFFFFu;
+    float mLastHeight = -1.0f;
+    FaceGlyphMetrics mLastMetrics;
+    uint32_t mLastWidth = 0, mLastRows = 0;
+    std::vector<uint8_t> mLastBitmap;
     uint32_t mUnitsPerEm = 0;
 };
 

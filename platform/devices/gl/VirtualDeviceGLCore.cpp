@@ -735,8 +735,12 @@ bool VirtualDeviceGLCore::PrepareEffect(ARenderEffect& effect, std::string& erro
 
 int VirtualDeviceGLCore::BeginEffect(ADrawContext& context, const EffectInstance& instance)
 {
-    ARenderEffect* effect = instance.Effect();
-    if (!effect || !Ready())
+    if (!instance.Effect() || !Ready())
+        return 0;
+    // A specializing effect draws through the variant of its instance's key.
+    const EffectInstance* drawn = ResolveInstance(context, instance);
+    ARenderEffect* effect = drawn ? drawn->Effect() : nullptr;
+    if (!effect)
         return 0;
     std::string error;
     ARenderEffect::DevicePrograms& programs = effect->ProgramsFor(DeviceID());
@@ -752,7 +756,7 @@ int VirtualDeviceGLCore::BeginEffect(ADrawContext& context, const EffectInstance
         }
         return 0;
     }
-    return AVirtualDevice::BeginEffect(context, instance);
+    return BeginEffectWith(context, instance, *drawn);
 }
 
 int VirtualDeviceGLCore::UniformLocation(unsigned program, Vyx::Objects::UString* name)
@@ -855,10 +859,16 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     else
         for (GLenum i = 0; i < 8; ++i)
             glDisable(GL_CLIP_DISTANCE0 + i);
+    static Vyx::Objects::UString* const kExtraColor = Vyx::Objects::Intern(u"ExtraColorAndAlpha");
+    if (int loc = UniformLocation(program, kExtraColor); loc >= 0)
+    {
+        const vec4<float> extra = context.ExtraColorAndAlpha();
+        glProgramUniform4f(program, loc, extra.x, extra.y, extra.z, extra.w);
+    }
     if (int loc = UniformLocation(program, kViewportSize); loc >= 0)
         glProgramUniform2f(program, loc, mViewport[2] - mViewport[0], mViewport[3] - mViewport[1]);
 
-    const AParameterSet& values = instance.Parameters();
+    const AParameterSet& values = ActiveInstance() ? ActiveInstance()->Parameters() : instance.Parameters();
     const ARenderEffect* effect = ActiveEffect();
     int unit = 0;
     GLuint storageBinding = 0;

@@ -34,6 +34,9 @@ public:
 
     bool IsOwningThread() const { return mContext.IsOwningThread(); }
     const std::string& Renderer() const { return mContext.Renderer(); }
+    // The capabilities, for hosts and tests that turn one off (dual-source
+    // blending, say) to take another road.
+    ADeviceCaps& EditCaps() { return mCaps; }
 
     bool BindTargets(int count, ATarget* const* targets, ATarget* depthStencil) override;
     using AVirtualDevice::BindTargets;

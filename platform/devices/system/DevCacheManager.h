@@ -6,6 +6,7 @@
 #include "platform/devices/states/SamplerStateCache.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/EffectCache.h"
+#include "platform/devices/system/EffectInstanceCache.h"
 #include "platform/devices/system/TargetCache.h"
 #include "platform/devices/textures/TextureCache.h"
 #include "platform/objects/Formats.h"
@@ -28,6 +29,7 @@ public:
     RenderStateCache& RenderStates() { return mRenderStates; }
     SamplerStateCache& SamplerStates() { return mSamplers; }
     TextureCache& Textures() { return mTextures; }
+    EffectInstanceCache& EffectInstances() { return mEffectInstances; }
     // Canonical vertex formats (shared by every cache of the process).
     static AVertexFormat* Format(uint32_t formatBits);
 
@@ -39,6 +41,7 @@ private:
     RenderStateCache mRenderStates;
     SamplerStateCache mSamplers;
     TextureCache mTextures;
+    EffectInstanceCache mEffectInstances;
 };
 
 // A target of the device's target cache (null without a device).

@@ -147,6 +147,19 @@ ARenderEffect* EffectCache::Find(Vyx::Objects::UString* name) const
     return nullptr;
 }
 
+bool EffectCache::Remove(Vyx::Objects::UString* name)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    for (size_t i = 0; i < mEffects.size(); ++i)
+        if (mEffects[i].first == name)
+        {
+            mEffects[i].second->ReleaseRef();
+            mEffects.erase(mEffects.begin() + std::ptrdiff_t(i));
+            return true;
+        }
+    return false;
+}
+
 bool EffectCache::Add(ARenderEffect* effect)
 {
     if (!effect)

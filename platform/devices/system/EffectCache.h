@@ -38,6 +38,8 @@ public:
     ARenderEffect* ErrorEffect();
     // Adds an effect under its name (replacing one of that name); false for null.
     bool Add(ARenderEffect* effect);
+    // Drops the effect held under a name (items drawing with it keep their instances' hold).
+    bool Remove(Vyx::Objects::UString* name);
     ARenderEffect* Find(Vyx::Objects::UString* name) const;
     // True when this cache reported a failure of that text.
     bool HasReported(const std::string& message) const;

@@ -125,7 +125,9 @@ TEST_F(FontEngineTest, MissingFaceFallsBackToTheReportedFaceOrFails)
     TextStyle shx = Style(u"txt", 12.0f);
     shx.IsSHX = true;
     EXPECT_EQ(cache->Acquire(shx), nullptr);
-    EXPECT_EQ(cache->GetCompatibleAntialiasOption(2), 0);
+    // The TrueType device rasterizes every option, subpixel coverage included.
+    EXPECT_EQ(cache->GetCompatibleAntialiasOption(2), 2);
+    EXPECT_EQ(cache->GetCompatibleAntialiasOption(5), 2);
 }
 
 TEST_F(FontEngineTest, MetricsIndicesAndKerningAreServedAndCached)

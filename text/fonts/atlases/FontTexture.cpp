@@ -58,6 +58,7 @@ bool FontTexture::Initialize(Devices::AVirtualDevice* device, bool tiled, int wi
     else if (data)
         texture->Update(data);
     mTexture = texture;
+    mCleared = !data;
     mBytesPerPixel = Devices::ATarget::BytesPerPixel(format);
     mFormat = format;
     mMipLevels = mipLevels;
@@ -141,7 +142,8 @@ bool FontTexture::BeginAppendTransaction(uint32_t styleKey, std::vector<IFontDev
         level.locked = true;
         level.pixels = static_cast<uint8_t*>(pixels);
         level.pitch = pitch;
-        if (first)
+        // A page made without data starts cleared already.
+        if (first && !mCleared)
             std::memset(level.pixels, 0, size_t(mTexture->LevelHeight(i)) * size_t(pitch));
     }
     TextStyle style = TextStyleCache::Instance()->Value(styleKey);
@@ -311,27 +313,33 @@ int FontTexture::AppendRasterizedGlyph(uint32_t glyphIndex, const std::vector<IF
         const int column = int(r.m.GlyphOriginX) - Shr(left, i) + Shr(x, i);
         const int rowBase = Shr(top, i) - int(r.m.GlyphOriginY) + Shr(y, i);
         const uint8_t* src = r.buffer.get() + 8;
+        // The columns of the raster that land inside the level.
+        const int k0 = column < 0 ? -column : 0;
+        const int k1 = column + r.width > levelW ? levelW - column : r.width;
+        if (k1 <= k0)
+            continue;
         for (int j = 0; j < r.height; ++j)
         {
             const int row = j + rowBase;
             if (row < 0 || row >= levelH)
                 continue;
-            uint8_t* dst = level.pixels + size_t(row) * size_t(level.pitch);
-            const uint8_t* line = src + size_t(j) * size_t(r.width) * size_t(rasterBytes);
-            for (int k = 0; k < r.width; ++k)
-            {
-                const int col = column + k;
-                if (col < 0 || col >= levelW)
-                    continue;
-                uint8_t* px = dst + size_t(col) * size_t(mBytesPerPixel);
-                const uint8_t* s = line + size_t(k) * size_t(rasterBytes);
-                if (rasterBytes == 1)
-                    px[mBytesPerPixel - 1] = s[0];
-                else if (mFormat == Objects::EFORMAT_B8G8R8A8_UNORM && mBytesPerPixel == 4)
-                    px[0] = s[0], px[1] = s[1], px[2] = s[2], px[3] = s[3];
-                else if (mFormat == Objects::EFORMAT_R8G8B8A8_UNORM && mBytesPerPixel == 4)
-                    px[0] = s[2], px[1] = s[1], px[2] = s[0], px[3] = s[3];
-            }
+            uint8_t* dst = level.pixels + size_t(row) * size_t(level.pitch) + size_t(column + k0) * size_t(mBytesPerPixel);
+            const uint8_t* line = src + (size_t(j) * size_t(r.width) + size_t(k0)) * size_t(rasterBytes);
+            const int n = k1 - k0;
+            if (rasterBytes == 1 && mBytesPerPixel == 1)
+                std::memcpy(dst, line, size_t(n));
+            else if (rasterBytes == 1)
+                for (int k = 0; k < n; ++k)
+                    dst[size_t(k) * size_t(mBytesPerPixel) + size_t(mBytesPerPixel - 1)] = line[k];
+            else if (mFormat == Objects::EFORMAT_B8G8R8A8_UNORM && mBytesPerPixel == 4)
+                std::memcpy(dst, line, size_t(n) * 4);
+            else if (mFormat == Objects::EFORMAT_R8G8B8A8_UNORM && mBytesPerPixel == 4)
+                for (int k = 0; k < n; ++k)
+                {
+                    const uint8_t* q = line + size_t(k) * 4;
+                    uint8_t* px = dst + size_t(k) * 4;
+                    px[0] = q[2], px[1] = q[1], px[2] = q[0], px[3] = q[3];
+                }
         }
     }
     info.Box[0] = float(x) / float(mWidth);

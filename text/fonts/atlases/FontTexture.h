@@ -98,6 +98,7 @@ private:
     int mBytesPerPixel = 0;
     std::unique_ptr<FontTextureTileInfo> mTileInfo;
     int mLastUse = 0;
+    bool mCleared = false;
 };
 
 } // namespace Vyx::Text

@@ -30,6 +30,9 @@ public:
     uint32_t QueryGlyphMetrics(uint32_t index, GlyphMetrics& metrics) override;
     uint32_t QueryKerningPairs(uint32_t& count, KerningPair* pairs) override;
     int QueryGlyphBitmap(uint32_t index, int option, uint32_t size, GlyphMetrics* metrics, void* pixels) override;
+    // Every option: 0 and 1 give one coverage byte per pixel, 2 four (the
+    // per-channel coverage of subpixel text).
+    int GetCompatibleAntialiasOption(int option) override { return option < 0 ? 0 : (option > 2 ? 2 : option); }
     int QueryTTRawGlyph(uint32_t index, GlyphMetrics& metrics, TTRawGlyph& glyph) override;
     int QueryUnicodeRanges(FontUnicodeRanges& ranges) override;
     bool EnumFontsW(TextStyle::CharSetType charset, Objects::KString* face, FontBasicInfoList& list) override;

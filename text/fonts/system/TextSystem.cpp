@@ -16,6 +16,7 @@
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
 #include "text/styles/TextStyleCache.h"
+#include "text/render/items/TextInstanceBufferBuilder.h"
 
 namespace Vyx::Text
 {
@@ -115,6 +116,8 @@ bool TextSystem::Initialize(Devices::AVirtualDevice* device)
         gSchema = new (std::nothrow) TextLODMapSchema(0, Log2(r.MaximumGreekingResolution()),
                                                       Log2(r.MaximumResolution()), Log2(r.MaximumResolution() * 8));
     }
+    // Instanced text items get their records from the text builder.
+    TextInstanceBufferBuilder::Register();
     TextRunMetricsServices services;
     services.CheckTextStyleValid = &CheckStyle;
     services.CreateMetrics = &CreateMetrics;

@@ -1,0 +1,10 @@
+#include "platform/devices/effects/ShaderSource.h"
+
+namespace Vyx::Devices
+{
+
+ShaderSource::ShaderSource() = default;
+
+ShaderSource::~ShaderSource() = default;
+
+} // namespace Vyx::Devices

@@ -1,0 +1,301 @@
+#include "text/render/effects/TextEffectSources.h"
+
+#include <cstring>
+
+namespace Vyx::Text::TextEffectSources
+{
+
+namespace
+{
+// Glyphs: textured quads (plain coverage in the texture's alpha, or ClearType
+// coverage per channel) or outline triangles whose curved edges are covered
+// per pixel from their curve coordinates. "SHADER" is taken when neither
+// "SHADER" nor "TEXTURED" is defined.
+const char kText[] = R"VYXFX(@effect TextEffect
+@parameter float3 Color 1 1 1
+@parameter float Opacity 1
+@parameter texture Texture
+@parameter bool UseDrawOrderZ 0
+@parameter bool UseInstancingDraw 0
+@parameter bool UseExtraColor 0
+@parameter bool UseVertexColor 0
+@parameter bool VertexColorIsDword 0
+
+@common
+#if !defined(SHADER) && !defined(TEXTURED)
+#define SHADER 1
+#endif
+uniform mat4 WorldViewProjection;
+uniform mat4 World;
+uniform vec4 ExtraColorAndAlpha;
+uniform vec3 Color;
+uniform float Opacity;
+uniform sampler2D Texture;
+uniform float DrawOrderZ;
+uniform float DepthPriority;
+uniform bool VertexColorIsDword;
+uniform vec4 ClippingPlanes[8];
+uniform int ClippingPlaneCount;
+uniform int AlphaTestFunction;
+uniform float AlphaTestReference;
+
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+layout(location = 2) in vec4 COLOR0;
+layout(location = 5) in float DRAWORDERZ;
+layout(location = 6) in vec2 TEXCOORD0;
+layout(location = 7) in vec4 TEXCOORD1;
+layout(location = 8) in vec4 TEXCOORD2;
+layout(location = 9) in vec4 TEXCOORD3;
+layout(location = 10) in vec4 TEXCOORD4;
+layout(location = 11) in vec4 TEXCOORD5;
+layout(location = 12) in vec4 TEXCOORD6;
+out vec4 vColor;
+out vec2 vUV;
+out vec2 vFlags;
+out float gl_ClipDistance[8];
+void main()
+{
+    vec4 position = vec4(POSITION, 1.0);
+#if defined(TEXTURED) && defined(USE_INSTANCING)
+    position = mat4(TEXCOORD1, TEXCOORD2, TEXCOORD3, TEXCOORD4) * position;
+#endif
+    vec4 world = World * position;
+    for (int i = 0; i < 8; ++i)
+        gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
+    vec4 p = WorldViewProjection * position;
+#ifdef DRAW_ORDER_Z
+    p.z = p.w * (DrawOrderZ + DRAWORDERZ - 1.0);
+#else
+    p.z -= p.w * DepthPriority * 2.0;
+#endif
+    gl_Position = p;
+#ifdef SHADER
+    vUV = TEXCOORD0;
+    vFlags = TEXCOORD1.xy;
+    vColor = vec4(Color, Opacity);
+#else
+#if defined(VERTEX_COLORS)
+    vColor = VertexColorIsDword ? COLOR0.bgra : COLOR0;
+#elif defined(USE_INSTANCING)
+    vColor = TEXCOORD5;
+#elif defined(EXTRA_COLOR)
+    vColor = vec4(1.0, 1.0, 1.0, Opacity);
+#else
+    vColor = vec4(Color, Opacity);
+#endif
+#ifdef USE_INSTANCING
+    vUV = mix(TEXCOORD6.xy, TEXCOORD6.zw, TEXCOORD0);
+#else
+    vUV = TEXCOORD0;
+#endif
+    vFlags = vec2(0.0);
+#endif
+}
+@fragment
+in vec4 vColor;
+in vec2 vUV;
+in vec2 vFlags;
+#if defined(CLEARTYPE) && !defined(NDCOLORBLEND)
+layout(location = 0, index = 0) out vec4 FragColor;
+layout(location = 0, index = 1) out vec4 FragCoverage;
+#else
+layout(location = 0) out vec4 FragColor;
+#endif
+bool AlphaTest(float alpha)
+{
+    const float e = 1e-5;
+    switch (AlphaTestFunction)
+    {
+    case 1: return false;
+    case 2: return alpha < AlphaTestReference - e;
+    case 3: return abs(alpha - AlphaTestReference) <= e;
+    case 4: return alpha <= AlphaTestReference + e;
+    case 5: return alpha > AlphaTestReference + e;
+    case 6: return abs(alpha - AlphaTestReference) >= e;
+    case 7: return alpha >= AlphaTestReference - e;
+    default: return true;
+    }
+}
+void main()
+{
+#ifdef SHADER
+#ifdef EXTRA_COLOR
+    vec3 color = ExtraColorAndAlpha.rgb;
+#else
+    vec3 color = Color;
+#endif
+    float a = Opacity * ExtraColorAndAlpha.w;
+    float alpha = a;
+    if (vFlags.x <= 0.5)
+    {
+        // Signed distance in pixels to the curve u^2 - v = 0.
+        vec2 dx = dFdx(vUV), dy = dFdy(vUV);
+        float g = vUV.x * vUV.x - vUV.y;
+        float gx = 2.0 * vUV.x * dx.x - dx.y;
+        float gy = 2.0 * vUV.x * dy.x - dy.y;
+        float d = g / max(sqrt(gx * gx + gy * gy), 1e-12);
+        if (vFlags.y > 0.5)
+            alpha = d < -0.5 ? a : (d < 0.5 ? a * (0.5 - d) : 0.0);
+        else
+            alpha = d > 0.5 ? a : (d > -0.5 ? a * (0.5 + d) : 0.0);
+    }
+    if (alpha < 0.001953125 || !AlphaTest(alpha))
+        discard;
+    FragColor = vec4(color, alpha);
+#else
+    vec4 t = texture(Texture, vUV);
+    float a = vColor.a * ExtraColorAndAlpha.w;
+#ifdef EXTRA_COLOR
+    vec3 color = ExtraColorAndAlpha.rgb;
+#else
+    vec3 color = vColor.rgb;
+#endif
+#ifdef CLEARTYPE
+    if (t.a < 0.001953125)
+        discard;
+    vec4 coverage = t * a;
+#ifdef NDCOLORBLEND
+    // Pass P0: the destination is scaled by one minus the coverage.
+    FragColor = coverage;
+#else
+    FragColor = vec4(color, a);
+    FragCoverage = coverage;
+#endif
+#else
+    float alpha = t.a * a;
+    if (alpha < 0.001953125 || !AlphaTest(alpha))
+        discard;
+    FragColor = vec4(color, alpha);
+#endif
+#endif
+}
+
+@technique ClearTypeTwoPass
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+layout(location = 5) in float DRAWORDERZ;
+layout(location = 6) in vec2 TEXCOORD0;
+out vec2 vUV;
+out float gl_ClipDistance[8];
+void main()
+{
+    vec4 position = vec4(POSITION, 1.0);
+    vec4 world = World * position;
+    for (int i = 0; i < 8; ++i)
+        gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
+    vec4 p = WorldViewProjection * position;
+#ifdef DRAW_ORDER_Z
+    p.z = p.w * (DrawOrderZ + DRAWORDERZ - 1.0);
+#else
+    p.z -= p.w * DepthPriority * 2.0;
+#endif
+    gl_Position = p;
+    vUV = TEXCOORD0;
+}
+@fragment
+in vec2 vUV;
+layout(location = 0) out vec4 FragColor;
+void main()
+{
+    vec4 t = texture(Texture, vUV);
+    if (t.a < 0.001953125)
+        discard;
+    FragColor = t * Opacity * ExtraColorAndAlpha.w;
+}
+@pass P1
+@vertex
+layout(location = 0) in vec3 POSITION;
+layout(location = 5) in float DRAWORDERZ;
+layout(location = 6) in vec2 TEXCOORD0;
+out vec2 vUV;
+out float gl_ClipDistance[8];
+void main()
+{
+    vec4 position = vec4(POSITION, 1.0);
+    vec4 world = World * position;
+    for (int i = 0; i < 8; ++i)
+        gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
+    vec4 p = WorldViewProjection * position;
+#ifdef DRAW_ORDER_Z
+    p.z = p.w * (DrawOrderZ + DRAWORDERZ - 1.0);
+#else
+    p.z -= p.w * DepthPriority * 2.0;
+#endif
+    gl_Position = p;
+    vUV = TEXCOORD0;
+}
+@fragment
+in vec2 vUV;
+layout(location = 0) out vec4 FragColor;
+void main()
+{
+    // Pass P1: colour times coverage is added.
+    vec4 t = texture(Texture, vUV);
+    if (t.a < 0.001953125)
+        discard;
+    float a = Opacity * ExtraColorAndAlpha.w;
+#ifdef EXTRA_COLOR
+    vec3 color = ExtraColorAndAlpha.rgb;
+#else
+    vec3 color = Color;
+#endif
+    FragColor = vec4(t.rgb * color * a, 1.0);
+}
+)VYXFX";
+
+// Backgrounds: coloured rectangles placed just behind their text.
+const char kBackground[] = R"VYXFX(@effect Background
+@parameter bool UseDrawOrderZ 0
+
+@common
+uniform mat4 WorldViewProjection;
+uniform mat4 World;
+uniform float DrawOrderZ;
+uniform float DepthPriority;
+uniform vec4 ClippingPlanes[8];
+uniform int ClippingPlaneCount;
+
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+layout(location = 5) in float DRAWORDERZ;
+layout(location = 2) in vec4 COLOR0;
+out vec4 vColor;
+out float gl_ClipDistance[8];
+void main()
+{
+    vec4 position = vec4(POSITION, 1.0);
+    vec4 world = World * position;
+    for (int i = 0; i < 8; ++i)
+        gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
+    vec4 p = WorldViewProjection * position;
+#ifdef DRAW_ORDER_Z
+    p.z = p.w * (DrawOrderZ + DRAWORDERZ - 1.0);
+#else
+    p.z -= p.w * DepthPriority * 2.0;
+#endif
+    p.z += p.w * 2.0 / 1048576.0;
+    gl_Position = p;
+    vColor = COLOR0;
+}
+@fragment
+in vec4 vColor;
+layout(location = 0) out vec4 FragColor;
+void main()
+{
+    FragColor = vColor;
+}
+)VYXFX";
+} // namespace
+
+const char* GLSLText() { return kText; }
+size_t GLSLTextLength() { return sizeof(kText) - 1; }
+const char* GLSLBackground() { return kBackground; }
+size_t GLSLBackgroundLength() { return sizeof(kBackground) - 1; }
+
+} // namespace Vyx::Text::TextEffectSources
