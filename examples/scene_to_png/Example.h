@@ -135,4 +135,5 @@ Outcome DrawRenderingGraph(Host& host);
 Outcome DrawHiddenLines(Host& host);
 Outcome DrawIntersectionEdges(Host& host);
 Outcome DrawSection(Host& host);
+Outcome DrawTiled(Host& host);
 } // namespace Example

@@ -71,6 +71,7 @@ int main(int argc, char** argv)
         {"pick.png", &DrawPick},            {"package.png", &DrawSavedScene},
         {"rendering_graph.png", &DrawRenderingGraph}, {"hidden_lines.svg", &DrawHiddenLines},
         {"intersection_edges.png", &DrawIntersectionEdges}, {"section.png", &DrawSection},
+        {"tiled.png", &DrawTiled},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
