@@ -2,15 +2,23 @@
 
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/fragments/ProcFragment.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
+#include "platform/devices/system/TargetCache.h"
+#include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "script/interpreter/ScriptInterpreter.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "utilities/margins/effects/VE_ExposureMarginFragment.h"
+#include "utilities/margins/effects/VE_GaussianBlurPassMarginFragment.h"
 
 #include <cmath>
 #include <memory>
@@ -233,4 +241,183 @@ TEST_F(FragmentTileRenderGLTest, ReinitializingStartsAFrameAndAFailureKeepsThePr
     EXPECT_TRUE(moved.IsInitialized());
     EXPECT_FALSE(renderer.Run(nullptr));
     EXPECT_FALSE(renderer.Initialize(*mCamera, size, graph.Get(), mInterpreter.get()));
+}
+
+namespace
+{
+// A 7 x 7 box blur in our effect format: each pixel averages the texels
+// within 3 of it (clamped at the texture's edge).
+const char kBlurEffect[] = R"(@effect TileTestBlur
+@parameter texture gTex
+
+@common
+uniform mat4 WorldViewProjection;
+uniform sampler2D gTex;
+
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+layout(location = 6) in vec2 TEXCOORD0;
+out vec2 vTexCoord;
+void main()
+{
+    gl_Position = WorldViewProjection * vec4(POSITION, 1.0);
+    vTexCoord = TEXCOORD0;
+}
+@fragment
+in vec2 vTexCoord;
+layout(location = 0) out vec4 FragColor;
+void main()
+{
+    ivec2 size = textureSize(gTex, 0);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            sum += texelFetch(gTex, clamp(p + ivec2(dx, dy), ivec2(0), size - ivec2(1)), 0);
+    FragColor = sum / 49.0;
+}
+)";
+
+// Draws a scene (squares of 16 pixels in four colours, placed in the whole
+// image by the tile offset) into a target of its own and blurs it into
+// "final": a pass that reads its neighbours.
+class BlurPass : public Devices::AProcFragment
+{
+public:
+    BlurPass()
+    {
+        Name(Intern(u"BlurPass"));
+        for (auto [name, type] :
+             {std::pair{u"final", AParameter::eTarget}, std::pair{u"camera", AParameter::eCamera}})
+        {
+            AutoPtr<Devices::InParameter> in = new Devices::InParameter(this, Intern(name), type);
+            Inputs().Add(in.Get());
+        }
+        AutoPtr<Devices::OutParameter> out =
+            new Devices::OutParameter(this, Intern(u"done"), AParameter::eBool);
+        Outputs().Add(out.Get());
+    }
+    Objects::IClone* Clone() override { return new BlurPass(*this); }
+
+    bool Run(void* context) override
+    {
+        auto* interpreter = static_cast<ScriptInterpreter*>(context);
+        Devices::ATarget* final = EffectiveInput(Intern(u"final"))->AsTarget();
+        if (!interpreter || !final)
+            return false;
+        Devices::AVirtualDevice& device = *interpreter->VirtualDevice();
+        Devices::ADrawContext& dc = *interpreter->DrawContext();
+        const int left = static_cast<int>(std::lround(dc.TileOffset().x * image.x));
+        const int top = static_cast<int>(std::lround(dc.TileOffset().y * image.y));
+        const int w = final->Width(), h = final->Height();
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+        const uint32_t colours[4] = {0xff2040e0u, 0xffe0c020u, 0xff30b060u, 0xff101010u};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int gx = (left + x + 4096) / 16, gy = (top + y + 4096) / 16;
+                pixels[static_cast<size_t>(y) * w + x] = colours[(gx + 3 * gy) % 4];
+            }
+        Devices::ATarget* scene = device.Caches().Targets().AcquireTarget(w, h, final->Format());
+        if (!scene || !device.WritePixels(scene, pixels.data(), static_cast<size_t>(w) * 4))
+            return false;
+        Devices::ARenderEffect* blur = Devices::AcquireEffect(&device, kBlurEffect, sizeof kBlurEffect - 1,
+                                                              Intern(u"TileTestBlur"), nullptr, 0);
+        if (!blur)
+            return false;
+        AutoPtr<Devices::EffectInstance> instance = blur->NewInstance();
+        AutoPtr<Devices::TextureInstance> texture = Objects::MakeShared<Devices::TextureInstance>(scene);
+        instance->Parameter(Intern(u"gTex"))->AsCountedObject(texture.Get());
+        device.BindTargets(1, &final, nullptr);
+        device.Viewport(nullptr);
+        Devices::Sys::mDrawManager->DrawScreenQuad(dc, instance.Get());
+        device.BindTargets(0, nullptr, nullptr);
+        texture->TheTexture(nullptr);
+        scene->Release();
+        return true;
+    }
+
+    vec2<int> image{0, 0};
+};
+
+// The blur graph, with a Gaussian-blur-pass margin of radius 3 feeding the
+// graph's "TileMargin" when asked.
+AutoPtr<Devices::FragmentGraph> BlurGraph(vec2<int> image, bool withMargin)
+{
+    auto* pass = new BlurPass();
+    pass->image = image;
+    AutoPtr<Devices::FragmentGraph> graph = new Devices::FragmentGraph();
+    auto out = [](Devices::AFragment* f)
+    {
+        return static_cast<Devices::OutParameter*>(
+            f->Output(0)->GetInterface(Devices::OutParameter::InterfaceID()));
+    };
+    EXPECT_TRUE(graph->AddGraph(out(pass), false));
+    if (withMargin)
+    {
+        auto* margin = new Utilities::VE_GaussianBlurPassMarginFragment();
+        margin->Input(Intern(u"gaussBlurRadius"))->AsInt(3);
+        EXPECT_TRUE(graph->AddGraph(out(margin), false));
+    }
+    return graph;
+}
+
+// Pixels, inside a frame of `frame` along the image's edges, whose colour
+// differs from the reference by more than one step in a channel.
+int Differ(const Devices::IImage& a, const Devices::IImage& b, int frame)
+{
+    int differ = 0;
+    for (int y = frame; y < a.Height() - frame; ++y)
+        for (int x = frame; x < a.Width() - frame; ++x)
+        {
+            const uint8_t* p = a.Pixels() + (static_cast<size_t>(y) * a.Width() + x) * 4;
+            const uint8_t* q = b.Pixels() + (static_cast<size_t>(y) * b.Width() + x) * 4;
+            bool same = true;
+            for (int c = 0; c < 4; ++c)
+                same &= std::abs(int(p[c]) - int(q[c])) <= 1;
+            differ += !same;
+        }
+    return differ;
+}
+} // namespace
+
+// The blur graph rendered in four tiles or more equals one render of the
+// whole image; with its margin forced to 0, the tile edges show as seams.
+TEST_F(FragmentTileRenderGLTest, TiledBlurMatchesOneRenderAndWithoutMarginShowsSeams)
+{
+    const vec2<int> size{1300, 1100};
+    // One render of the whole image: a single target, offset 0.
+    AutoPtr<Devices::FragmentGraph> whole = BlurGraph(size, true);
+    Devices::ATarget* full =
+        Device().Caches().Targets().AcquireTarget(size.x, size.y, Objects::EFORMAT_B8G8R8A8_UNORM);
+    ASSERT_NE(full, nullptr);
+    mContext->TileOffset(vec2<float>{0, 0});
+    mContext->TileScale(vec2<float>{1, 1});
+    mInterpreter->SetupRender(whole.Get(), mCamera.Get(), nullptr, full);
+    ASSERT_TRUE(mInterpreter->RenderFrame(whole.Get()));
+    AutoPtr<Devices::IImage> reference = Devices::Sys::ImageHandler()->ReadTargetImage(Device(), full);
+    full->Release();
+    ASSERT_TRUE(reference);
+
+    AutoPtr<Devices::FragmentGraph> graph = BlurGraph(size, true);
+    FragmentTileRender renderer(Device());
+    ASSERT_TRUE(renderer.Initialize(*mCamera, size, graph.Get(), mInterpreter.get()));
+    EXPECT_EQ(renderer.TileMargin(), 3);
+    ASSERT_LT(renderer.TileSize().x, size.x);
+    ASSERT_LT(renderer.TileSize().y, size.y);
+    ASSERT_TRUE(renderer.Run(nullptr));
+    // The image's own edge is blurred against clamped texels in one render and
+    // against the tile's outer border when tiled: it is left out.
+    const int interior = (size.x - 6) * (size.y - 6);
+    EXPECT_LE(Differ(*renderer.GetFinalImage(), *reference, 3), interior / 1000);
+
+    AutoPtr<Devices::FragmentGraph> bare = BlurGraph(size, false);
+    FragmentTileRender seamed(Device());
+    ASSERT_TRUE(seamed.Initialize(*mCamera, size, bare.Get(), mInterpreter.get()));
+    EXPECT_EQ(seamed.TileMargin(), 0);
+    ASSERT_TRUE(seamed.Run(nullptr));
+    EXPECT_GT(Differ(*seamed.GetFinalImage(), *reference, 3), size.x + size.y)
+        << "seams along the tile edges";
 }
