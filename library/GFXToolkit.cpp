@@ -20,6 +20,7 @@
 #include "serialization/SerializationRegistration.h"
 #include "stylization/StylizationRegistration.h"
 #include "symbolization/SymbolizationRegistration.h"
+#include "utilities/UtilitiesRegistration.h"
 
 #include <tbb/global_control.h>
 
@@ -52,6 +53,7 @@ const RegistrationOf kSubsystems[] = {
     &RenderersRegistration,
     &StylizationRegistration,
     &SymbolizationRegistration,
+    &UtilitiesRegistration,
     &HiddenLineRegistration,
     &PickingRegistration,
     &SerializationRegistration,

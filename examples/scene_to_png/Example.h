@@ -139,4 +139,5 @@ Outcome DrawEdges(Host& host);
 Outcome DrawStyledLines(Host& host);
 Outcome DrawItemBuffer(Host& host);
 Outcome DrawText(Host& host);
+Outcome DrawTiled(Host& host);
 } // namespace Example

@@ -16,6 +16,7 @@
 //   item_buffer.png      the visible parts of lines found by the item buffer stage
 //   styled_lines.png     a line style along a wave, joins and caps, the three renderers
 //   text.png             texture, subpixel, smooth and geometry text through the generators
+//   tiled.png            a fragment graph rendered in four device tiles, seamless
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
         {"edges.png", &DrawEdges}, {"styled_lines.png", &DrawStyledLines},
         {"item_buffer.png", &DrawItemBuffer},
         {"text.png", &DrawText},
+        {"tiled.png", &DrawTiled},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -1,0 +1,29 @@
+#include "utilities/margins/npr/NPR_NormalDepthChangesPassMarginFragment.h"
+
+#include "utilities/margins/MarginSupport.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+namespace Utilities
+{
+namespace M = MarginSupport;
+
+NPR_NormalDepthChangesPassMarginFragment::NPR_NormalDepthChangesPassMarginFragment()
+    : AProcFragment(eCreatedInCode)
+{
+    M::AddMarginInput(*this, VYX_MARGIN_NAME(u"depth_TileMargin"));
+    M::AddMarginOutput(*this);
+    Name(VYX_MARGIN_NAME(u"NPR_NormalDepthChangesPass_TileMargin"));
+}
+
+bool NPR_NormalDepthChangesPassMarginFragment::Run(void*)
+{
+    const vec2<float> m = M::ReadMargin(*this, VYX_MARGIN_NAME(u"depth_TileMargin"));
+    M::WriteMargin(*this, m.x + 1.0f, m.y + 1.0f);
+    return true;
+}
+} // namespace Utilities
+} // namespace Graphics
+} // namespace Vyx

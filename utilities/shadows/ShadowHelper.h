@@ -1,0 +1,68 @@
+#pragma once
+
+#include "foundation/Export.h"
+#include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/model/AutoPtr.h"
+
+namespace Vyx
+{
+namespace Devices
+{
+class AVirtualDevice;
+class ARenderCamera;
+class LightInstance;
+} // namespace Devices
+
+namespace Graphics
+{
+namespace Utilities
+{
+// Shadow maps managed by a host itself: the raster that holds a light's map,
+// and the cube-face layout of an omnidirectional light's map (which faces a
+// scene box needs, how far they reach, the camera of each face). Static
+// functions only.
+class VYX_GRAPHICS_API ShadowHelper
+{
+public:
+    ShadowHelper() = delete;
+
+    // 0 plain depth map; 1 variance map; 2 exponential variance map; 3 a map
+    // that is created but not rendered here.
+    enum ShadowType : int
+    {
+        eDepth = 0,
+        eVariance = 1,
+        eExponentialVariance = 2,
+        eByte = 3,
+    };
+
+    // The kind of map a light needs: 1 a cube map, 2 and 3 a two-dimensional
+    // map, 0 none. Light types up to 3 are their own kind; above 3 the
+    // lighting mode decides (0, 1 and 3 a cube map, 2 a two-dimensional one).
+    static int MapKind(int lightType, int lightingMode);
+
+    // The raster of a light's shadow map, `size` texels square, in the format
+    // of the shadow type (the device's compatible one): a two-dimensional
+    // target for kinds 2 and 3. Null without a message for a size below 16,
+    // an unknown shadow type or no kind; null with the warning
+    // "CreateShadowMap(): Unable to create shadow map." when the device gives
+    // none, which is always so for a cube map: this device layer has no cube
+    // textures yet.
+    static Objects::ReturnPtr<Objects::ARefCounted> CreateShadowMap(Devices::AVirtualDevice& device, int type,
+                                                                    int lightType, unsigned size,
+                                                                    int lightingMode);
+
+    // Which of the six cube faces (+X, -X, +Y, -Y, +Z, -Z) the box needs seen
+    // from the light, and how far: the largest distance from the light to the
+    // box's sides, at most the light's range, widened by 1e-4 of itself.
+    static float ComputeCubeFaceRange(const Devices::LightInstance& light, const Objects::SBox3& box,
+                                      bool faces[6]);
+    // The camera of one cube face: at the light, looking along the face,
+    // a 90° square frustum from range / 1000 to range; for a device whose
+    // images have their first row at the bottom, y is flipped.
+    static Devices::ARenderCamera* CreateCubeFaceCamera(int face, const Devices::LightInstance& light,
+                                                        float range, bool topOrigin);
+};
+} // namespace Utilities
+} // namespace Graphics
+} // namespace Vyx
