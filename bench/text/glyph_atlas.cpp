@@ -10,6 +10,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -81,6 +83,7 @@ uint64_t AtlasCoverage(const GlyphTextureCache& cache, const Objects::_ArrayList
 
 uint64_t gAtlasSum = 0, gFreeTypeSum = 0;
 int gAtlasPlaced = 0, gFreeTypePlaced = 0;
+std::vector<double> gRatios;
 
 void BM_AtlasFill(benchmark::State& state)
 {
@@ -166,8 +169,77 @@ void BM_FreeTypeDirect(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 
+void AtlasOnce()
+{
+    Setup& s = TheSetup();
+    GlyphTextureCache cache(s.device);
+    GlyphMetricsList metrics;
+    metrics.SetCapacity(s.indices.Count());
+    metrics.SetCount(s.indices.Count());
+    Objects::_ArrayList<GlyphInfoTexture> infos;
+    infos.SetCapacity(s.indices.Count());
+    infos.SetCount(s.indices.Count());
+    cache.Acquire(s.key, false, 0, s.indices, metrics, infos);
+    benchmark::DoNotOptimize(infos.Data());
+}
+
+void FreeTypeOnce()
+{
+    static FT_Library library = nullptr;
+    static FT_Face face = nullptr;
+    if (!library && (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0))
+        return;
+    Setup& s = TheSetup();
+    std::vector<uint8_t> page(512 * 512 + 256 * 256 + 128 * 128 + 64 * 64, 0);
+    int x = 0, y = 0, row = 0;
+    for (int level = 0; level < 4; ++level)
+    {
+        FT_Set_Char_Size(face, 0, FT_F26Dot6((64 >> level) * 64), 72, 72);
+        for (int i = 0; i <= s.indices.Count(); ++i)
+        {
+            const uint32_t g = i < s.indices.Count() ? s.indices.Data()[i] : 0;
+            if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+                continue;
+            const FT_Bitmap& b = face->glyph->bitmap;
+            if (b.width == 0 || b.rows == 0)
+                continue;
+            if (x + int(b.width) + 2 > 512)
+                x = 0, y += row + 2, row = 0;
+            if (y + int(b.rows) > 512)
+                x = 0, y = 0, row = 0;
+            for (unsigned r = 0; r < b.rows; ++r)
+                std::memcpy(&page[size_t(y + int(r)) * 512 + size_t(x)], b.buffer + ptrdiff_t(r) * b.pitch, b.width);
+            x += int(b.width) + 2;
+            row = int(b.rows) > row ? int(b.rows) : row;
+        }
+    }
+    benchmark::DoNotOptimize(page.data());
+}
+
+// One atlas fill and one FreeType fill in turn per iteration, so that both
+// meet the same load from the rest of the machine: the median of their ratios.
+void BM_PairedFills(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double seconds[2] = {0.0, 0.0};
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if (side == 0)
+                AtlasOnce();
+            else
+                FreeTypeOnce();
+            seconds[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        gRatios.push_back(seconds[0] / seconds[1]);
+    }
+}
+
 BENCHMARK(BM_AtlasFill)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_FreeTypeDirect)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PairedFills)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 class Ratio : public benchmark::ConsoleReporter
 {
@@ -175,7 +247,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            (r.benchmark_name().find("Atlas") != std::string::npos ? atlas : freetype) = r.GetAdjustedRealTime();
+        {
+            if (r.benchmark_name().find("Atlas") != std::string::npos)
+                atlas = r.GetAdjustedRealTime();
+            else if (r.benchmark_name().find("FreeType") != std::string::npos)
+                freetype = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double atlas = 0.0, freetype = 0.0;
@@ -194,7 +271,13 @@ int main(int argc, char** argv)
                                   "%d + 1 glyphs against %d, level-0 coverage %llu against %llu", gAtlasPlaced,
                                   gFreeTypePlaced, (unsigned long long)gAtlasSum, (unsigned long long)gFreeTypeSum);
     if (reporter.freetype > 0.0)
-        std::printf("atlas fill / FreeType = %.2f (target <= 1.3)\n", reporter.atlas / reporter.freetype);
+        std::printf("separate runs: atlas fill / FreeType = %.2f\n", reporter.atlas / reporter.freetype);
+    if (!gRatios.empty())
+    {
+        std::sort(gRatios.begin(), gRatios.end());
+        std::printf("paired fills (%zu pairs): atlas fill / FreeType median %.2f (target <= 1.3)\n", gRatios.size(),
+                    gRatios[gRatios.size() / 2]);
+    }
     const int status = BenchSupport::SameWork::Report();
     benchmark::Shutdown();
     return status;

@@ -506,17 +506,23 @@ uint32_t TrueTypeFace::Bitmap(uint32_t index, int option, uint32_t size, FaceGly
 bool TrueTypeFace::CharRanges(std::vector<FaceCharRange>& out, uint32_t& glyphCount)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    out.clear();
     FT_Face ft = AsFace(mFace);
     glyphCount = uint32_t(ft->num_glyphs);
-    FT_UInt g = 0;
-    for (FT_ULong c = FT_Get_First_Char(ft, &g); g != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(ft, c, &g))
+    // The face's character map does not change: it is walked once.
+    if (!mRangesKnown)
     {
-        if (!out.empty() && out.back().last + 1u == c)
-            out.back().last = char16_t(c);
-        else
-            out.push_back({char16_t(c), char16_t(c)});
+        mRanges.clear();
+        FT_UInt g = 0;
+        for (FT_ULong c = FT_Get_First_Char(ft, &g); g != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(ft, c, &g))
+        {
+            if (!mRanges.empty() && mRanges.back().last + 1u == c)
+                mRanges.back().last = char16_t(c);
+            else
+                mRanges.push_back({char16_t(c), char16_t(c)});
+        }
+        mRangesKnown = true;
     }
+    out = mRanges;
     return true;
 }
 

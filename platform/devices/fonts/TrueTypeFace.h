@@ -98,6 +98,8 @@ private:
     FaceGlyphMetrics mLastMetrics;
     uint32_t mLastWidth = 0, mLastRows = 0;
     std::vector<uint8_t> mLastBitmap;
+    std::vector<FaceCharRange> mRanges;
+    bool mRangesKnown = false;
     uint32_t mUnitsPerEm = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/devices/textures/SimpleTexture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 
 #include "platform/devices/textures/Target.h"
@@ -29,13 +31,16 @@ ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat form
         mipLevels = chain;
     try
     {
-        mTexels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp),
-                       0);
+        mTexels = ZeroBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp));
+        if (!mTexels.data())
+            throw std::bad_alloc();
         for (int level = 1; level < mipLevels; ++level)
         {
             const size_t w = static_cast<size_t>((width >> level) > 0 ? width >> level : 1);
             const size_t h = static_cast<size_t>((height >> level) > 0 ? height >> level : 1);
-            mLevels.emplace_back(w * h * static_cast<size_t>(bpp), uint8_t(0));
+            mLevels.emplace_back(w * h * static_cast<size_t>(bpp));
+            if (!mLevels.back().data())
+                throw std::bad_alloc();
         }
     }
     catch (...)
@@ -46,6 +51,16 @@ ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat form
     }
     if (texels)
         std::memcpy(mTexels.data(), texels, mTexels.size());
+}
+
+ASimpleTexture::ZeroBuffer::ZeroBuffer(size_t n)
+    : mData(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))), mSize(mData ? n : 0)
+{
+}
+
+void ASimpleTexture::ZeroBuffer::Free::operator()(uint8_t* p) const
+{
+    std::free(p);
 }
 
 ASimpleTexture::~ASimpleTexture()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -72,10 +73,26 @@ public:
     static ASimpleTexture* ReadFromFile(const char* path);
 
 private:
+    // Texels of one level, zeroed when made; calloc lets untouched pages of a
+    // large texture stay the system's shared zero pages until written.
+    struct ZeroBuffer
+    {
+        struct Free
+        {
+            void operator()(uint8_t* p) const;
+        };
+        ZeroBuffer() = default;
+        explicit ZeroBuffer(size_t n);
+        uint8_t* data() const { return mData.get(); }
+        size_t size() const { return mSize; }
+        std::unique_ptr<uint8_t, Free> mData;
+        size_t mSize = 0;
+    };
+
     int mWidth, mHeight;
     Vyx::Objects::EFormat mFormat;
-    std::vector<uint8_t> mTexels;
-    std::vector<std::vector<uint8_t>> mLevels; // levels 1 and up
+    ZeroBuffer mTexels;
+    std::vector<ZeroBuffer> mLevels; // levels 1 and up
     int mBytesPerPixel = 0;
     int mWriteLocks = 0;
     uint64_t mRevision = 1;

@@ -250,6 +250,13 @@ TEST_F(TextGeneratorsTest, InstancedItemsGiveOneRecordPerGlyphFromTheRegisteredB
     EXPECT_EQ(r[13], c.Y);
     EXPECT_EQ(r[16], 1.0f);
     EXPECT_EQ(r[19], 0.5f);
+    // The records take colour and opacity from the instance they are made for,
+    // not from the item's own.
+    static_cast<TextEffectInstance*>(instanced)->Opacity(0.25f);
+    Devices::VertexBufferBuilder again(builder->RequiredInstanceVertexFormat(instanced));
+    EXPECT_TRUE(builder->ComputeInstanceData(items[0], again, -1, instanced, nullptr));
+    ASSERT_EQ(again.VertexCount(), 2);
+    EXPECT_EQ(static_cast<const float*>(again.Stream(0))[19], 0.25f);
     EXPECT_EQ(r[20], c.ULeft);
     EXPECT_EQ(r[24], 1.0f);
     // A solid instance is refused; an item without glyph records gives none.
