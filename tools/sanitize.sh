@@ -10,7 +10,10 @@ JOBS="$(nproc)"
 # g++ warns of code that is not at fault more often under the sanitizers (its
 # manual advises against -Werror there), so warnings stay warnings here; the
 # normal build keeps the tree free of them.
-bash tools/configure.sh "$BUILD_DIR" -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF
+# Benchmarks and examples hold no tests: the normal build compiles them, this
+# one leaves them out.
+bash tools/configure.sh "$BUILD_DIR" -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF \
+  -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_EXAMPLES=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # TBB keeps its containers in memory of its own scalable allocator, which
