@@ -7,7 +7,7 @@
 // iterations' ratios, printed last. Both write their triangles into a list
 // that keeps its capacity between fills.
 
-#include "primitives/triangulation/Triangulate.h"
+#include "foundation/geometry/Triangulate.h"
 
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>

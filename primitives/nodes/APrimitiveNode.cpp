@@ -1,5 +1,6 @@
 #include "primitives/nodes/APrimitiveNode.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -337,28 +338,123 @@ bool APrimitiveNode::RealizeBuffer(AutoPtr<AVertexBuffer>& vb, AutoPtr<AIndexBuf
         }
     }
     if (vb.Get())
-        ComputeMissingChannel(vb, ib.Get(), type, dc);
+        ComputeMissingChannel(vb, ib.Get(), type, ctx, dc, ts);
     if (mPostRealizePrimitiveBufferCB)
         mPostRealizePrimitiveBufferCB(dc, ts, this, vb, ib, type, ctx);
     return true;
 }
 
+namespace
+{
+// A buffer of `format` whose fields come, per usage, from `sampled` when it
+// has that usage and from `current` otherwise; both hold the same vertices.
+// Null when a field has no source or memory runs out.
+AutoPtr<AVertexBuffer> MergeChannels(Devices::AVertexFormat* format, AVertexBuffer& sampled,
+                                     AVertexBuffer& current)
+{
+    const int count = current.VertexCount();
+    AutoPtr<AVertexBuffer> merged = new (std::nothrow) AVertexBuffer(
+        format, count, nullptr, current.Usage(), current.Access(), current.State(), current.VirtualDevice());
+    if (!merged)
+        return nullptr;
+    for (int f = 0; f < format->FieldCount(); ++f)
+    {
+        const Devices::VertexField& to = format->Field(f);
+        AVertexBuffer* from = sampled.VertexFormat()->IndexOf(to.usage, to.usageIndex) >= 0 ? &sampled : &current;
+        Devices::AVertexFormat* fromFormat = from->VertexFormat();
+        const int fi = fromFormat->IndexOf(to.usage, to.usageIndex);
+        if (fi < 0 || fromFormat->Field(fi).type != to.type)
+            return nullptr;
+        const Devices::VertexField& field = fromFormat->Field(fi);
+        const uint8_t* src = from->StreamData(field.stream);
+        auto* dst = static_cast<uint8_t*>(merged->Map(to.stream, Devices::eMapWrite));
+        if (!dst || (!src && count > 0))
+        {
+            if (dst)
+                merged->UnMap(to.stream);
+            return nullptr;
+        }
+        const size_t words = size_t(to.SizeInWords()), inStride = size_t(from->Stride(field.stream)),
+                     outStride = size_t(merged->Stride(to.stream));
+        for (int v = 0; v < count; ++v)
+            std::memcpy(dst + (size_t(v) * outStride + size_t(to.offset)) * 4,
+                        src + (size_t(v) * inStride + size_t(field.offset)) * 4, words * 4);
+        merged->UnMap(to.stream);
+    }
+    merged->Name(current.Name());
+    return merged;
+}
+} // namespace
+
 bool APrimitiveNode::ComputeMissingChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuffer* ib,
-                                           Objects::EPrimitiveType type, ADrawContext& dc)
+                                           Objects::EPrimitiveType type, APrimitiveContext* ctx,
+                                           ADrawContext& dc, TraversalState& ts)
 {
     Devices::AVertexFormat* required = RequiredVertexFormat(dc);
     if (!vb.Get() || !required || !vb->VertexFormat())
         return false;
     const uint32_t req = required->FormatBits(false);
     const uint32_t have = vb->VertexFormat()->FormatBits(false);
-    if ((req & ~have) == 0)
+    const uint32_t missing = req & ~have;
+    if (missing == 0)
         return false;
+    APrimitive* p = ctx ? ctx->ActivePrimitive() : nullptr;
+    const uint32_t prim = p ? p->SupportedChannels() : 0u;
+    uint32_t fromPrimitive = missing & prim;
     // Another node may complete the same shared buffer: one at a time, under
     // the buffer's name (a private buffer has none and takes no lock).
     Objects::Threads::NamedLock<Objects::Threads::Lock> lock(vb->Name());
+    bool replaced = false;
+    if (fromPrimitive != 0)
+    {
+        // The primitive samples the channels again, exactly (a sphere's
+        // normals are its own, not averaged faces); they join the buffer's
+        // channels when the sampling gives the same vertices.
+        ActivatePrimitiveContext(ctx, dc, ts);
+        Devices::AVertexFormat* sampledFormat = Devices::FormatCache::Acquire((have & prim) | fromPrimitive | 1u);
+        Devices::VertexBufferBuilder vertices;
+        Devices::IndexBufferBuilder indices(64, false);
+        vertices.SetVertexFormat(sampledFormat);
+        APrimitive* shared = GetSharableModel(p);
+        Objects::ListOfInts counts;
+        (shared ? shared : p)->ActiveSamplingCount(counts, ctx);
+        AutoPtr<AVertexBuffer> sampled;
+        if (shared)
+        {
+            // A shared buffer is sampled from the twin, in the twin's frame.
+            std::unique_ptr<APrimitiveContext> copy(static_cast<APrimitiveContext*>(ctx->Clone()));
+            if (copy)
+                copy->OffsetFlag(false);
+            SamplePoints(shared, &vertices, &indices, counts, copy ? copy.get() : ctx);
+        }
+        else
+            SamplePoints(p, &vertices, &indices, counts, ctx);
+        sampled = vertices.ToVertexBuffer(DeviceOf(dc), 0, 3, 2, true);
+        Devices::AVertexFormat* combined = Devices::FormatCache::Acquire(have | fromPrimitive);
+        AutoPtr<AVertexBuffer> merged = sampled.Get() && combined && sampled->VertexCount() == vb->VertexCount()
+                                            ? MergeChannels(combined, *sampled, *vb)
+                                            : nullptr;
+        if (merged)
+        {
+            vb = merged.Get();
+            replaced = true;
+        }
+        else
+            fromPrimitive = 0; // left to the supplement below
+    }
+    if ((missing & ~fromPrimitive) != 0)
+        replaced = ComputeMissingExternalChannel(vb, ib, Devices::FormatCache::Acquire(have | req), type, ctx, dc,
+                                                 ts, true) ||
+                   replaced;
+    return replaced;
+}
+
+bool APrimitiveNode::ComputeMissingExternalChannel(AutoPtr<AVertexBuffer>& vb, AIndexBuffer* ib,
+                                                   Devices::AVertexFormat* format, Objects::EPrimitiveType type,
+                                                   APrimitiveContext*, ADrawContext&, TraversalState&, bool b)
+{
     AVertexBuffer* v = vb.Get();
-    if (!Devices::MeshSupplement::ComputeMissingData(&v, Devices::FormatCache::Acquire(have | req), ib,
-                                                     type) ||
+    if (!v || !format || !Devices::MeshSupplement::ComputeMissingData(&v, format, ib, type, b, false) ||
         v == vb.Get())
         return false;
     AutoPtr<AVertexBuffer> completed(v);
@@ -468,7 +564,7 @@ void APrimitiveNode::RealizeNode(ADrawContext& dc, TraversalState& ts, Objects::
             if (mesh)
             {
                 AutoPtr<AVertexBuffer> vb(mesh->VertexBuffer());
-                if (ComputeMissingChannel(vb, mesh->IndexBuffer(), mesh->PrimitiveType(), dc))
+                if (ComputeMissingChannel(vb, mesh->IndexBuffer(), mesh->PrimitiveType(), &ctx, dc, ts))
                     mesh->VertexBuffer(vb.Get());
             }
         }

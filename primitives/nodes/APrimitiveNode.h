@@ -127,9 +127,18 @@ protected:
                              Objects::AutoPtr<Devices::AIndexBuffer>& ib, Objects::APrimitiveContext* ctx,
                              Devices::ADrawContext& dc, TraversalState& ts);
     // Gives the vertex buffer the channels the effect needs and it lacks;
-    // true when it replaced the buffer.
+    // true when it replaced the buffer. The channels the context's active
+    // primitive can sample are sampled from it again and joined to the
+    // buffer's own; the rest come from the device library's supplement.
     bool ComputeMissingChannel(Objects::AutoPtr<Devices::AVertexBuffer>& vb, Devices::AIndexBuffer* ib,
-                               Objects::EPrimitiveType type, Devices::ADrawContext& dc);
+                               Objects::EPrimitiveType type, Objects::APrimitiveContext* ctx,
+                               Devices::ADrawContext& dc, TraversalState& ts);
+    // The supplement's channels computed from the geometry (ComputeMissingData
+    // to `format`); true when it replaced the buffer.
+    bool ComputeMissingExternalChannel(Objects::AutoPtr<Devices::AVertexBuffer>& vb, Devices::AIndexBuffer* ib,
+                                       Devices::AVertexFormat* format, Objects::EPrimitiveType type,
+                                       Objects::APrimitiveContext* ctx, Devices::ADrawContext& dc,
+                                       TraversalState& ts, bool b);
     // Drops every "BaseData" item of every level.
     void RemoveBaseData();
     // A model whose data are not finite (a NaN or an infinite value) is

@@ -1,5 +1,6 @@
 #include "serialization/persistence/PersistentObjectManager.h"
 
+#include "core/drawOrder/DrawOrderWorld.h"
 #include "core/nodes/ARenderNode.h"
 #include "pipeline/lists/ARenderList.h"
 #include "platform/archive/ZipPackage.h"
@@ -83,6 +84,15 @@ bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
     if (!world)
     {
         driver->SaveError("The manager has no world to save.", u"world");
+        return false;
+    }
+    // A draw-order world has no stored form: its segments would be written
+    // as group nodes and load back as another world, so it is refused before
+    // anything is written.
+    if (world->GetInterface(DrawOrderWorld::InterfaceID()))
+    {
+        driver->SaveError("A draw-order world cannot be saved: its segments and depths have no stored form.",
+                          u"world");
         return false;
     }
     ctx.mDriver = driver;

@@ -5,6 +5,14 @@
 #include "platform/devices/recording/RecordingDevice.h"
 #include "serialization/persistence/PersistentDrawOrderObjectManager.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/model/ErrorReport.h"
+#include "platform/os/OS.h"
+
 namespace DrawOrderTests
 {
 using PersistentDrawOrderTest = DrawOrderTest;
@@ -70,5 +78,42 @@ TEST_F(PersistentDrawOrderTest, PacketsPlaceAndMoveNodesInTheOrder)
         EXPECT_EQ(Order(world->Segment(0)), s.expected);
     }
     EXPECT_EQ(world->Count(), 3);
+}
+
+// Until a draw-order world has a stored form its save is refused with an
+// error, in a package and in an archive, and a file already at the path
+// stays as it was (its segments would otherwise be written as group nodes).
+TEST_F(PersistentDrawOrderTest, SavingADrawOrderWorldFailsAndKeepsTheFileAtThePath)
+{
+    struct Errors
+    {
+        std::vector<std::string> messages;
+        static void Sink(const Objects::ErrorReport& r, void* self)
+        {
+            if (!r.isWarning)
+                static_cast<Errors*>(self)->messages.push_back(OS::Utf16ToUtf8(r.message));
+        }
+    };
+    PersistentDrawOrderObjectManager manager(nullptr, NewWorld());
+    Ref<TestNode> u;
+    manager.AddNode(u);
+    manager.SyncChanges();
+    for (bool archive : {false, true})
+    {
+        SCOPED_TRACE(archive ? "archive" : "package");
+        const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + (archive ? "/draworder.zip" : "/draworder.vyx");
+        {
+            std::ofstream(path, std::ios::binary) << "kept";
+        }
+        Errors errors;
+        const Devices::Sys::ReportSink previous = Devices::Sys::SetReportSink(&Errors::Sink, &errors);
+        const bool saved = manager.SaveWorld(OS::Utf8ToUtf16(path).c_str(), archive, u"DefaultScene");
+        Devices::Sys::SetReportSink(previous, nullptr);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find("draw-order world cannot be saved"), std::string::npos);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
 }
 } // namespace DrawOrderTests

@@ -213,4 +213,42 @@ AVertexBuffer* MeshSupplement::AddField(AVertexBuffer* buffer, int usage, int ty
     }
     return result;
 }
+
+bool MeshSupplement::CreatePlanarUV(AVertexBuffer* buffer, const float uAxis[3], const float vAxis[3],
+                                    const float origin[3], int, void*)
+{
+    AVertexFormat* format = buffer ? buffer->VertexFormat() : nullptr;
+    if (!format)
+        return false;
+    const int pi = format->IndexOf(eUsagePosition), ti = format->IndexOf(eUsageTexCoord);
+    if (pi < 0 || ti < 0 || format->Field(pi).type != eFieldFloat3 || format->Field(ti).type != eFieldFloat2)
+        return false;
+    const VertexField& pf = format->Field(pi);
+    const VertexField& tf = format->Field(ti);
+    const int count = buffer->VertexCount();
+    std::lock_guard<std::mutex> guard(buffer->Lock());
+    const uint8_t* positions = buffer->StreamData(pf.stream);
+    // Positions are copied out first: the two fields may share a stream,
+    // and mapping it for writing may move its data.
+    std::vector<float> xyz(size_t(count) * 3);
+    if (!positions && count > 0)
+        return false;
+    const size_t pStride = size_t(buffer->Stride(pf.stream));
+    for (int i = 0; i < count; ++i)
+        std::memcpy(&xyz[size_t(i) * 3], positions + (size_t(i) * pStride + size_t(pf.offset)) * 4, 12);
+    auto* dst = static_cast<uint8_t*>(buffer->Map(tf.stream, eMapWrite));
+    if (!dst)
+        return false;
+    const size_t tStride = size_t(buffer->Stride(tf.stream));
+    for (int i = 0; i < count; ++i)
+    {
+        const float* p = &xyz[size_t(i) * 3];
+        const float d[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+        const float uv[2] = {d[0] * uAxis[0] + d[1] * uAxis[1] + d[2] * uAxis[2],
+                             d[0] * vAxis[0] + d[1] * vAxis[1] + d[2] * vAxis[2]};
+        std::memcpy(dst + (size_t(i) * tStride + size_t(tf.offset)) * 4, uv, 8);
+    }
+    buffer->UnMap(tf.stream);
+    return true;
+}
 } // namespace Vyx::Devices

@@ -31,6 +31,13 @@ public:
     // has the usage, the type is unknown or memory runs out.
     static AVertexBuffer* AddField(AVertexBuffer* buffer, int usage, int type, bool = true, bool = false);
 
+    // Fills the first texture-coordinate field (two floats) of every vertex
+    // with planar coordinates of its position: u = (p - origin) . uAxis,
+    // v = (p - origin) . vAxis. False when the buffer lacks a float position
+    // or a two-float texture coordinate, or its data cannot be written.
+    static bool CreatePlanarUV(AVertexBuffer* buffer, const float uAxis[3], const float vAxis[3],
+                               const float origin[3], int = 0, void* = nullptr);
+
     // Gives *vertices the channels of format it lacks (normals from the faces, white
     // colours, draw order 1, zero texture coordinates). True when *vertices then has
     // them: either it had them already, or it was replaced by a new buffer (the caller's

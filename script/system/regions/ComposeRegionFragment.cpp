@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/RetainedVisualEffects.h"
+#include "foundation/geometry/Triangulate.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -14,6 +15,8 @@
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/meshes/MeshSupplement.h"
+#include "platform/devices/meshes/SplitMesh.h"
 #include "platform/devices/states/RenderState.h"
 #include "platform/devices/states/RenderStateCache.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -21,6 +24,7 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/curves/Curve.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "script/interpreter/ScriptInterpreter.h"
 #include "script/system/SystemFragmentSupport.h"
 
@@ -237,19 +241,117 @@ bool ComposeRegionFragment::CopyToTarget(ScriptInterpreter& interpreter, Devices
     return true;
 }
 
-bool ComposeRegionFragment::CopyToNonRectanglarViewport(ScriptInterpreter&, Devices::ATarget&, const float[4],
-                                                        Objects::ARefCounted& curve, Devices::ATarget&,
-                                                        const float[4], bool, float)
+bool ComposeRegionFragment::CopyToNonRectanglarViewport(ScriptInterpreter& interpreter,
+                                                        Devices::ATarget& source, const float sourceRegion[4],
+                                                        Objects::ARefCounted& curve, Devices::ATarget& final,
+                                                        const float destinationRegion[4], bool blend,
+                                                        float fade)
 {
-    // The outline is drawn through its triangulation, which the contour
-    // service provides; until it does, nothing is drawn. The cache is keyed
-    // by the outline's object, so that a different outline replaces it.
-    if (mCachedOutline.Get() != &curve)
+    Devices::ADrawContext& dc = *interpreter.DrawContext();
+    Devices::AVirtualDevice& device = *source.VirtualDevice();
+    // The outline is triangulated once per curve object; a curve that
+    // changes shape but stays the same object keeps its mesh.
+    if (mCachedOutline.Get() != &curve || !mCachedMesh)
     {
+        auto* outline = dynamic_cast<Objects::Curve<float>*>(&curve);
+        if (!outline)
+            return false;
+        Objects::AutoPtr<Devices::IRenderGeom> mesh =
+            Triangulate<float>::Tessellate(dc, *outline, vec3<double>{0.0, 0.0, 0.0});
+        if (!mesh)
+            return false;
+        Devices::IRenderGeom* textured = mesh.Get();
+        AddUVToMesh(textured);
+        if (textured != mesh.Get())
+            mesh = textured;
         mCachedOutline = &curve;
-        mCachedMesh = nullptr;
+        mCachedMesh = mesh.Get();
     }
-    return false;
+    auto* mesh = dynamic_cast<Devices::IRenderGeom*>(mCachedMesh.Get());
+    const float sw = sourceRegion[2] - sourceRegion[0], sh = sourceRegion[3] - sourceRegion[1];
+    const float dw = destinationRegion[2] - destinationRegion[0], dh = destinationRegion[3] - destinationRegion[1];
+    if (!mesh || sw == 0.0f || sh == 0.0f || dw <= 0.0f || dh <= 0.0f)
+        return false;
+    if (!PrepareSolidEffect(device, source, blend, fade))
+        return false;
+    // The mesh's texture coordinates are its positions, in source pixels:
+    // scaled to normalised source coordinates, flipped where the device's
+    // images start at the bottom.
+    Devices::TextureInstance* texture = mSolid->Texture();
+    const bool top = device.Caps().textureOriginTop;
+    Objects::ADevMatrix uv;
+    uv(0, 0) = 1.0f / float(source.Width());
+    uv(1, 1) = (top ? 1.0f : -1.0f) / float(source.Height());
+    uv(3, 1) = top ? 0.0f : 1.0f;
+    texture->Matrix(uv);
+    texture->UseMatrix(true);
+    mSolid->Texture(texture);
+
+    float savedViewport[4];
+    device.GetViewport(savedViewport);
+    BeginScene(device, final, blend);
+    // The source region of the outline's space is placed on the destination
+    // region: the destination is the viewport, and the projection maps the
+    // source region onto it (y downwards in pixels, upwards in clip space).
+    device.Viewport(destinationRegion);
+    Objects::AutoPtr<Objects::SharedMatrix> projection = new (std::nothrow) Objects::SharedMatrix();
+    if (!projection)
+    {
+        EndScene(device);
+        device.Viewport(savedViewport);
+        return false;
+    }
+    Objects::ADevMatrix& p = projection->Matrix();
+    p(0, 0) = 2.0f / sw;
+    p(1, 1) = -2.0f / sh;
+    p(3, 0) = -1.0f - 2.0f * sourceRegion[0] / sw;
+    p(3, 1) = 1.0f + 2.0f * sourceRegion[1] / sh;
+    Devices::ADrawContext boxMapped(dc);
+    boxMapped.WorldMatrix(nullptr);
+    boxMapped.ViewMatrix(nullptr);
+    boxMapped.ProjMatrix(projection.Get());
+    boxMapped.OverrideEffectInstance(nullptr);
+    if (Objects::AutoPtr<Devices::RenderItem> item = new (std::nothrow) Devices::RenderItem(mSolid.Get(), mesh))
+        item->Draw(boxMapped);
+    EndScene(device);
+    device.Viewport(savedViewport);
+    // The rectangle copy builds its texture coordinates itself.
+    texture->UseMatrix(false);
+    mSolid->Texture(texture);
+    return true;
+}
+
+void ComposeRegionFragment::AddUVToMesh(Devices::IRenderGeom*& geometry)
+{
+    if (auto* simple = dynamic_cast<Devices::SimpleMesh*>(geometry))
+    {
+        Objects::AutoPtr<Devices::AVertexBuffer> extended =
+            Devices::MeshSupplement::AddField(simple->VertexBuffer(), Devices::eUsageTexCoord,
+                                              Devices::eFieldFloat2, false, false);
+        const float u[3] = {1, 0, 0}, v[3] = {0, 1, 0}, origin[3] = {0, 0, 0};
+        if (!extended || !Devices::MeshSupplement::CreatePlanarUV(extended.Get(), u, v, origin, 0, nullptr))
+            return;
+        if (auto* textured = new (std::nothrow)
+                Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, extended.Get(), nullptr, nullptr))
+            geometry = textured;
+        return;
+    }
+    if (auto* split = dynamic_cast<Devices::ASplitMesh*>(geometry))
+    {
+        auto* textured = new (std::nothrow) Devices::ASplitMesh();
+        if (!textured)
+            return;
+        for (int i = 0; i < split->MeshCount(); ++i)
+        {
+            Devices::IRenderGeom* part = (*split)[i];
+            Objects::AutoPtr<Devices::IRenderGeom> hold = part;
+            AddUVToMesh(part);
+            if (part != hold.Get())
+                hold = part;
+            textured->AddMesh(part, nullptr);
+        }
+        geometry = textured;
+    }
 }
 
 void InitComposeRegionFragment()

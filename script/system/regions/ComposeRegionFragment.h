@@ -11,6 +11,7 @@ namespace Devices
 {
 class ATarget;
 class AVirtualDevice;
+class IRenderGeom;
 class SolidEffectInstance;
 } // namespace Devices
 
@@ -24,7 +25,8 @@ class ScriptInterpreter;
 // the destination at the opacity "fadeAmount" when it is below 1 or the
 // source has transparency. A destination given as a closed outline
 // ("useBoundaryList" with a curve in "ViewportPolygon") is drawn through the
-// outline's triangulation, which comes with the contour service.
+// outline's triangulation (once per curve object), the source region of the
+// outline's coordinates placed on the destination region.
 class VYX_GRAPHICS_API ComposeRegionFragment : public Devices::AProcFragment
 {
 public:
@@ -51,6 +53,11 @@ protected:
                                      const float sourceRegion[4], Objects::ARefCounted& curve,
                                      Devices::ATarget& final, const float destinationRegion[4], bool blend,
                                      float fade);
+    // Gives a triangulated outline texture coordinates equal to its x and y
+    // (a split mesh part by part); the geometry is replaced by the textured
+    // one, a new reference the caller takes, or left as it was when it is of
+    // another kind or cannot be extended.
+    void AddUVToMesh(Devices::IRenderGeom*& geometry);
     void BeginScene(Devices::AVirtualDevice& device, Devices::ATarget& target, bool blend);
     void EndScene(Devices::AVirtualDevice& device);
 

@@ -14,7 +14,7 @@
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ErrorReport.h"
 #include "primitives/curves/CircleNode.h"
-#include "primitives/triangulation/Triangulate.h"
+#include "foundation/geometry/Triangulate.h"
 #include "tests/primitives/curves/CurveNodeTestSupport.h"
 
 namespace

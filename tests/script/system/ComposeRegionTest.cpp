@@ -1,4 +1,5 @@
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "platform/objects/geometry/Polyline.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/TargetCache.h"
 #include "platform/devices/textures/Target.h"
@@ -116,6 +117,88 @@ TEST_F(ComposeRegionGL, FadedAndScaledRegionsAreDrawnBlended)
     EXPECT_TRUE(Near(At(final.Get(), 26, 2), 255, 0, 0)) << "the red half, scaled";
     EXPECT_TRUE(Near(At(final.Get(), 31, 15), 255, 0, 0));
     EXPECT_TRUE(Near(At(final.Get(), 20, 20), 0, 0, 255, 0));
+}
+
+// A closed outline of integer corners (pixel centres are never on an edge).
+Objects::AutoPtr<Objects::Polyline<float>> Outline(std::initializer_list<std::pair<float, float>> corners)
+{
+    Objects::ListOfPoints3D<float> points;
+    for (const auto& c : corners)
+        points.Add(vec3<float>{c.first, c.second, 0.0f});
+    return new Objects::Polyline<float>(points, true);
+}
+
+bool Inside(const std::vector<std::pair<float, float>>& poly, float x, float y)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].second > y) != (poly[j].second > y) &&
+            x < poly[j].first + (poly[i].first - poly[j].first) * (y - poly[j].second) /
+                                    (poly[i].second - poly[j].second))
+            in = !in;
+    return in;
+}
+
+// A concave outline in source pixels, its source region placed 8 pixels
+// right and 4 down: exactly the pixels whose centres lie inside are copied,
+// each from its own source pixel.
+TEST_F(ComposeRegionGL, PolygonViewportCopiesExactlyThePixelsInside)
+{
+    // Four colours in four quadrants show both axes of the placement.
+    Fill(source.Get(), 0, 0, 32, 32, 0, 0, 0);
+    Fill(source.Get(), 0, 0, 8, 8, 1, 0, 0);
+    Fill(source.Get(), 8, 0, 16, 8, 0, 1, 0);
+    Fill(source.Get(), 0, 8, 8, 16, 1, 1, 0);
+    Fill(source.Get(), 8, 8, 16, 16, 1, 1, 1);
+    Fill(final.Get(), 0, 0, 32, 32, 0, 0, 1);
+    const std::vector<std::pair<float, float>> u = {{2, 2}, {14, 2}, {14, 14}, {10, 14},
+                                                     {10, 5}, {5, 5}, {5, 14}, {2, 14}};
+    auto outline = Outline({u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7]});
+    f->Input(U(u"useBoundaryList"))->AsBool(true);
+    f->Input(U(u"ViewportPolygon"))->AsCountedObject(outline.Get());
+    f->Input(U(u"fadeAmount"))->AsFloat(1.0f);
+    Regions(0, 0, 16, 16, 8, 4, 24, 20);
+    ASSERT_TRUE(f->Run(interpreter));
+    EXPECT_EQ(f->Output(0)->AsTarget(), final.Get());
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const float sx = x - 8 + 0.5f, sy = y - 4 + 0.5f;
+            Rgba want{0, 0, 255, 255};
+            if (Inside(u, sx, sy))
+                want = sy < 8 ? (sx < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255})
+                              : (sx < 8 ? Rgba{255, 255, 0, 255} : Rgba{255, 255, 255, 255});
+            const Rgba got = At(final.Get(), x, y);
+            if (!Near(got, want.r, want.g, want.b, 0) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << got.r << " " << got.g << " " << got.b
+                              << " instead of " << want.r << " " << want.g << " " << want.b;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // The same outline object changed in place keeps its triangulation.
+    Fill(final.Get(), 0, 0, 32, 32, 0, 0, 1);
+    *outline = *Outline({{0, 0}, {16, 0}, {16, 16}, {0, 16}});
+    ASSERT_TRUE(f->Run(interpreter));
+    EXPECT_TRUE(Near(At(final.Get(), 8 + 7, 4 + 10), 0, 0, 255, 0)) << "the notch stays uncopied";
+    EXPECT_TRUE(Near(At(final.Get(), 8 + 3, 4 + 10), 255, 255, 0, 0));
+}
+
+TEST_F(ComposeRegionGL, PolygonThatCannotBeFilledWarnsAndCopiesNothing)
+{
+    Fill(source.Get(), 0, 0, 32, 32, 1, 0, 0);
+    Fill(final.Get(), 0, 0, 32, 32, 0, 0, 1);
+    auto bowTie = Outline({{0, 0}, {16, 16}, {16, 0}, {0, 16}});
+    f->Input(U(u"useBoundaryList"))->AsBool(true);
+    f->Input(U(u"ViewportPolygon"))->AsCountedObject(bowTie.Get());
+    f->Input(U(u"fadeAmount"))->AsFloat(1.0f);
+    Regions(0, 0, 16, 16, 0, 0, 16, 16);
+    Reports reports;
+    f->Run(interpreter);
+    EXPECT_TRUE(reports.Has("could not be filled")) << reports.Joined();
+    for (int y = 0; y < 32; y += 3)
+        for (int x = 0; x < 32; x += 3)
+            ASSERT_TRUE(Near(At(final.Get(), x, y), 0, 0, 255, 0)) << x << ", " << y;
 }
 
 TEST_F(ComposeRegionGL, MissingInputsAndWaitingPaths)

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 #include "core/worlds/ListWorld.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/selection/CubeRegion.h"
@@ -452,5 +454,68 @@ TEST(SurfaceNodeRealization, NodesWithoutModelsRealizeNothingHaveEmptyBoxesAndLe
         rig.dc->SelectionRegion(nullptr);
     }
     EXPECT_EQ(hits.Count(), 0);
+}
+} // namespace SurfaceTests
+
+namespace SurfaceTests
+{
+// A sphere with a style graph realized for an effect that reads positions only, then drawn with
+// one that also reads normals: the cached buffer gets its normals sampled
+// from the sphere again (the analytic ones), not averaged from its faces.
+TEST(SurfaceNodeRealization, AChannelTheEffectNowNeedsIsSampledFromThePrimitive)
+{
+    CurveRig rig;
+    static const char* kLit = "@effect NormalReader\n"
+                              "@technique Main\n@pass P0\n@vertex\n"
+                              "layout(location = 0) in vec3 POSITION;\n"
+                              "layout(location = 1) in vec3 NORMAL;\n"
+                              "void main() {}\n@fragment\nvoid main() {}\n";
+    Devices::ARenderEffect* lit = rig.device->Caches().Effects().Acquire(kLit, std::strlen(kLit),
+                                                                         Objects::Intern(u"NormalReader"), nullptr, 0);
+    ASSERT_NE(lit, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> solid(NewSolidInstance(rig));
+    Objects::AutoPtr<Devices::EffectInstance> withNormals(lit->NewInstance());
+    ASSERT_EQ(solid->RequiredVertexFormat(nullptr)->FormatBits(false) & Devices::eVFNormal, 0u);
+    ASSERT_NE(withNormals->RequiredVertexFormat(nullptr)->FormatBits(false) & Devices::eVFNormal, 0u);
+
+    const vec3<double> centre{1, -2, 3};
+    Objects::AutoPtr<SphereNode<double>> node(new SphereNode<double>(new Objects::Sphere<double>(centre, 2)));
+    node->EffectInst(solid.Get());
+    // A style graph makes the node's buffers its own, sampled with what the
+    // effect reads.
+    node->SetFlags(ItemFlag::HasStyle, true);
+    rig.Visit(node.Get());
+    Devices::SimpleMesh* before = MeshOf(CachedItems(node.Get(), 15)[0]);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->VertexBuffer()->VertexFormat()->IndexOf(Devices::eUsageNormal), -1);
+    const int count = before->VertexCount();
+
+    node->EffectInst(withNormals.Get());
+    rig.Visit(node.Get());
+    Devices::SimpleMesh* after = MeshOf(CachedItems(node.Get(), 15)[0]);
+    ASSERT_NE(after, nullptr);
+    Devices::AVertexBuffer* vb = after->VertexBuffer();
+    Devices::AVertexFormat* format = vb->VertexFormat();
+    const int pi = format->IndexOf(Devices::eUsagePosition), ni = format->IndexOf(Devices::eUsageNormal);
+    ASSERT_GE(ni, 0) << "the normals were added";
+    ASSERT_EQ(vb->VertexCount(), count) << "the same vertices";
+    const Devices::VertexField& pf = format->Field(pi);
+    const Devices::VertexField& nf = format->Field(ni);
+    const float* ps = reinterpret_cast<const float*>(vb->StreamData(pf.stream));
+    const float* ns = reinterpret_cast<const float*>(vb->StreamData(nf.stream));
+    // Positions are relative to the node's geometry origin; the analytic
+    // normal of a point is its direction from the centre.
+    const vec3<double> o = node->GeometryOrigin();
+    double worst = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* p = ps + i * vb->Stride(pf.stream) + pf.offset;
+        const float* n = ns + i * vb->Stride(nf.stream) + nf.offset;
+        const double d[3] = {p[0] + o.x - centre.x, p[1] + o.y - centre.y, p[2] + o.z - centre.z};
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(n[k] - d[k] / len));
+    }
+    EXPECT_LT(worst, 1e-5) << "the sphere's own normals";
 }
 } // namespace SurfaceTests

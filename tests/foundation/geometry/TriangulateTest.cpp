@@ -1,4 +1,4 @@
-#include "primitives/triangulation/Triangulate.h"
+#include "foundation/geometry/Triangulate.h"
 
 #include <gtest/gtest.h>
 

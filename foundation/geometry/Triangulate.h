@@ -53,6 +53,7 @@ public:
     // realized item (under "BaseData", "Unstylized") at the state's level of
     // detail, or 15 for a node without levels; the node's earlier base data
     // is dropped first. A curve without a fill leaves the node as it was.
+    // Defined with the curve nodes (primitives/triangulation), which it needs.
     static void Tessellate(Devices::ADrawContext& dc, TraversalState& ts, ALineNode<T>& node);
 
 private:

@@ -1,27 +1,21 @@
-#include "primitives/triangulation/Triangulate.h"
+#include "foundation/geometry/Triangulate.h"
 
 #include <climits>
 #include <cstdint>
 
 #include <new>
 
-#include "core/CoreTypes.h"
-#include "core/nodes/AttributeCache.h"
-#include "core/nodes/AttributeLODList.h"
-#include "core/states/TraversalState.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/drawing/DrawContext.h"
-#include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/CoherentSplitMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/IMemoryAllocator.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
-#include "primitives/curves/ALineNode.h"
 
 namespace Vyx::Graphics
 {
@@ -188,27 +182,6 @@ Devices::IRenderGeom* Triangulate<T>::Tessellate(Devices::ADrawContext& dc, Obje
         return nullptr;
     return new (std::nothrow)
         Devices::CoherentSplitMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), nullptr, 0x10000);
-}
-
-template <class T>
-void Triangulate<T>::Tessellate(Devices::ADrawContext& dc, TraversalState& ts, ALineNode<T>& node)
-{
-    Objects::Curve<T>* curve = node.CurveModel();
-    if (!curve)
-        return;
-    Objects::AutoPtr<Devices::IRenderGeom> geom(Tessellate(dc, *curve, node.GeometryOrigin()));
-    if (!geom.Get())
-        return;
-    Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow)
-                                                   Devices::RenderItem(node.EffectInst(), geom.Get()));
-    AttributeCache* cache = node.Attributes();
-    if (!item.Get() || !cache)
-        return;
-    item->WorldMatrix(node.WorldMatrix());
-    cache->ClearIDs(AttributeLODList::BaseDataID(), nullptr, -1, 1);
-    const int lod = node.HasLODs() ? ts.GeomLOD() : 15;
-    cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(),
-                    AsRefCounted(item.Get()), lod, false, 1);
 }
 
 template class Triangulate<float>;
