@@ -56,7 +56,9 @@
 #include "serialization/resources/ParameterSerializers.h"
 #include "serialization/resources/RasterSerializers.h"
 #include "serialization/styles/ShadeFragmentSerializer.h"
+#include "serialization/styles/LineStyleSerializer.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
+#include "symbolization/resources/LineStyle.h"
 #include "serialization/styles/SymbolSetSerializer.h"
 #include "serialization/textures/LODTextureSerializer.h"
 #include "serialization/textures/SimpleTextureSerializer.h"
@@ -125,6 +127,7 @@ void SerializerFactory::Initialize()
     add({Devices::ShadowMapShadower::InterfaceID()}, new ShadowMapShadowerSerializer());
     add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
     add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
+    add({Graphics::LineStyle::InterfaceID()}, new LineStyleSerializer());
     add({Devices::ShadeFragment::InterfaceID()}, new ShadeFragmentSerializer());
     add({Devices::ASymbolSet::InterfaceID()}, new SymbolSetSerializer());
     add({Intern(u"ViewManager")}, new ViewSerializer());

@@ -28,6 +28,9 @@
 #include "platform/stylization/SE_StyleVisitor.h"
 #include "platform/stylization/StylizationParameter.h"
 #include "platform/symbols/SAX2Parser.h"
+#include "stylization/items/StylizedLineItem.h"
+#include "stylization/lines/EditableLineBuffer.h"
+#include "stylization/lines/StyleChannelHelper.h"
 #include "symbolization/engine/IndexBufferCounter.h"
 #include "symbolization/engine/VertexBufferCounter.h"
 #include "symbolization/renderers/GeometryRenderer.h"
@@ -337,7 +340,6 @@ void StylizationEngine::Render(Devices::ADrawContext& context, LineBufferWrapper
                                Objects::SharedMatrix* world, Devices::RenderItem*& item, bool screenSpace,
                                const Objects::ADevMatrix* screenToModel)
 {
-    (void)screenToModel;
     SymbolRenderer* active = Renderer();
     if (!active || !wrapper || !wrapper->GetLineBuffer() || !wrapper->GetLineStroke() ||
         !wrapper->GetLineStroke()->Stroke())
@@ -373,6 +375,31 @@ void StylizationEngine::Render(Devices::ADrawContext& context, LineBufferWrapper
     if (!format)
         return;
 
+    // With a line mapping, the source item's other channels (colours,
+    // texture coordinates, ...) are carried onto the widened vertices: the
+    // helper lays out the source fields, then the renderer's own (which it
+    // leaves to the renderer).
+    auto* stylized = wrapper->GetRenderItem()
+                         ? static_cast<StylizedLineItem<float>*>(wrapper->GetRenderItem()->GetInterface(
+                               StylizedLineItem<float>::InterfaceID()))
+                         : nullptr;
+    std::unique_ptr<StyleChannelHelper> channels;
+    if (mappings && stylized && stylized->GetEditableLineBuffer().VertexCount() > 0)
+    {
+        EditableLineBuffer& source = stylized->GetEditableLineBuffer();
+        channels = std::make_unique<StyleChannelHelper>(source);
+        const auto& sourceFields = source.GetVertexFormat().Fields();
+        const auto& ownFields = format->Fields();
+        Devices::AVertexFormat* carried = nullptr;
+        if (channels->IncludeChannels(sourceFields.data(), int(sourceFields.size()), StyleChannelHelper::eDefault) &&
+            channels->IncludeChannels(ownFields.data(), int(ownFields.size()), StyleChannelHelper::eSkip))
+            carried = channels->AcquireFormat(device);
+        if (carried && channels->MappedCount() > 0)
+            format = carried;
+        else
+            channels.reset();
+    }
+
     // The effect instance of the item: the wrapper's, or, when extrusion
     // changes it, the item's own copy (the wrapper's may be shared by lines
     // of other weights).
@@ -407,6 +434,11 @@ void StylizationEngine::Render(Devices::ADrawContext& context, LineBufferWrapper
                              screenSpace);
     if (vertices.VertexCount() < 1)
         return;
+    if (channels)
+    {
+        channels->ScreenToModel(screenToModel);
+        channels->ProcessChannels(vertices, indices, *mappings);
+    }
     Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device, 0, 3, 2, true));
     Objects::AutoPtr<Devices::AIndexBuffer> ib(indices.ToIndexBuffer(device, false, 0, 3, 2, true));
     if (!vb)

@@ -107,7 +107,10 @@ public:
     virtual SymbolResource* LoadXMLStream(const wchar_t* text, unsigned int length);
 
     // Widens one stylized line buffer into a render item (a new reference in
-    // `item`, left alone when nothing is built).
+    // `item`, left alone when nothing is built). With mapping integers in the
+    // buffer and a stylized line item in the wrapper, the item's other vertex
+    // channels are carried onto the widened vertices; `screenToModel` (may be
+    // null) maps widened positions to the item's space for that.
     virtual void Render(Devices::ADrawContext& context, LineBufferWrapper* wrapper, Objects::SharedMatrix* world,
                         Devices::RenderItem*& item, bool screenSpace, const Objects::ADevMatrix* screenToModel);
     // Applies the styles of the symbolization(s) to the buffer.

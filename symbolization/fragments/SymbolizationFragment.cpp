@@ -1,8 +1,12 @@
 #include "symbolization/fragments/SymbolizationFragment.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/nodes/AttributeLODList.h"
+#include "core/states/TraversalState.h"
+#include "core/style/StyleGraphContext.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/fragments/InParameter.h"
@@ -38,6 +42,110 @@ std::vector<Symbols::SE_Symbolization*>* SymbolsOf(Objects::ARefCounted* object)
     auto* style = object ? static_cast<LineStyle*>(object->GetInterface(LineStyle::InterfaceID())) : nullptr;
     SymbolResource* resource = style ? style->SymbolRes() : nullptr;
     return resource ? &resource->Symbols() : nullptr;
+}
+
+// Maps model-space lines to pixels and back, so that line styles (whose
+// lengths are pixels) lay their symbols along what is seen. The map is the
+// item matrix, the view-projection and the viewport, in double precision;
+// it is projective, so points the styles place on a projected segment map
+// back onto the model segment.
+class PixelMap
+{
+public:
+    bool Build(const Objects::ADevMatrix& item, Devices::ADrawContext& dc)
+    {
+        const vec2<int> size = dc.ViewportSize();
+        if (size.x < 1 || size.y < 1)
+            return false;
+        Objects::ADevMatrix viewport;
+        viewport.M11(0.5f * float(size.x));
+        viewport.M41(0.5f * float(size.x));
+        viewport.M22(-0.5f * float(size.y));
+        viewport.M42(0.5f * float(size.y));
+        double a[4][4], b[4][4], c[4][4];
+        const Objects::ADevMatrix& vp = dc.ViewLocaleProjMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                a[r][k] = item(r, k), b[r][k] = vp(r, k), c[r][k] = viewport(r, k);
+        double ab[4][4];
+        Multiply(a, b, ab);
+        Multiply(ab, c, mForward);
+        return Invert(mForward, mInverse);
+    }
+    // False when a point lies on or behind the eye plane.
+    bool ToPixels(Symbols::LineBuffer& lines) const { return Apply(mForward, lines); }
+    bool ToModel(Symbols::LineBuffer& lines) const { return Apply(mInverse, lines); }
+
+private:
+    static void Multiply(const double a[4][4], const double b[4][4], double out[4][4])
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+            {
+                out[r][k] = 0.0;
+                for (int j = 0; j < 4; ++j)
+                    out[r][k] += a[r][j] * b[j][k];
+            }
+    }
+    static bool Invert(const double m[4][4], double out[4][4])
+    {
+        double w[4][8];
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 8; ++k)
+                w[r][k] = k < 4 ? m[r][k] : (k - 4 == r ? 1.0 : 0.0);
+        for (int col = 0; col < 4; ++col)
+        {
+            int pivot = col;
+            for (int r = col + 1; r < 4; ++r)
+                if (std::fabs(w[r][col]) > std::fabs(w[pivot][col]))
+                    pivot = r;
+            if (std::fabs(w[pivot][col]) < 1e-300)
+                return false;
+            std::swap(w[pivot], w[col]);
+            const double d = w[col][col];
+            for (double& x : w[col])
+                x /= d;
+            for (int r = 0; r < 4; ++r)
+                if (r != col)
+                {
+                    const double f = w[r][col];
+                    for (int k = 0; k < 8; ++k)
+                        w[r][k] -= f * w[col][k];
+                }
+        }
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                out[r][k] = w[r][k + 4];
+        return true;
+    }
+    static bool Apply(const double m[4][4], Symbols::LineBuffer& lines)
+    {
+        for (int i = 0; i < lines.PointCount(); ++i)
+        {
+            Symbols::LineBuffer::Point& p = lines.PointAt(i);
+            const double z = lines.TwoD() ? 0.0 : p.z;
+            double h[4];
+            for (int k = 0; k < 4; ++k)
+                h[k] = p.x * m[0][k] + p.y * m[1][k] + z * m[2][k] + m[3][k];
+            if (!(h[3] > 1e-12) || !std::isfinite(h[0]) || !std::isfinite(h[1]) || !std::isfinite(h[2]))
+                return false;
+            p.x = h[0] / h[3], p.y = h[1] / h[3], p.z = h[2] / h[3];
+        }
+        return true;
+    }
+
+    double mForward[4][4] = {}, mInverse[4][4] = {};
+};
+
+// The matrix of a source item: the state's view of it, else its own.
+Objects::AutoPtr<Objects::SharedMatrix> ItemMatrix(StyleGraphContext& context, Devices::RenderItem* item)
+{
+    Objects::SharedMatrix* matrix = nullptr;
+    if (item)
+        matrix = context.traversalState ? context.traversalState->GetItemMatrix(*item) : item->WorldMatrix();
+    if (matrix)
+        return Objects::AutoPtr<Objects::SharedMatrix>(matrix);
+    return Objects::AutoPtr<Objects::SharedMatrix>(Objects::SharedMatrix::Identity());
 }
 } // namespace
 
@@ -120,13 +228,27 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
     StylizationEngine* engine = Engine();
     if (!engine)
         return false;
+    // Model-space lines are symbolized in pixels and the results mapped
+    // back; their wrappers keep the item matrix.
+    PixelMap map;
+    std::unique_ptr<Symbols::LineBuffer> pixels;
+    Objects::AutoPtr<Objects::SharedMatrix> matrix;
+    if (!context.isScreenSpace)
+    {
+        matrix = ItemMatrix(context, source);
+        if (!context.drawContext || !map.Build(matrix->Matrix(), *context.drawContext))
+            return false;
+        pixels = std::make_unique<Symbols::LineBuffer>(lines);
+        if (!map.ToPixels(*pixels))
+            return false;
+    }
     Symbols::StylizationParameter parameter;
     parameter.screenSpace = true;
     parameter.symbolLimit = engine->SymbolLimit();
     // The lines are in pixels and the styles were evaluated for the screen;
     // applying them reads nothing of the renderer's per-call state, so
     // traversal threads may symbolize at once.
-    if (!engine->Render(&lines, &parameter, &symbols))
+    if (!engine->Render(pixels ? pixels.get() : &lines, &parameter, &symbols))
         return false;
     const bool fromStroke = BoolInput(EffectFromStrokeName(), false);
     while (parameter.LineBufferCount() > 0)
@@ -134,6 +256,8 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
         Objects::AutoPtr<LineStroke> stroke(strokeInput ? strokeInput
                                                         : new LineStroke(parameter.DetachLineStroke()));
         std::unique_ptr<Symbols::LineBuffer> buffer(parameter.DetachLineBuffer());
+        if (pixels && !map.ToModel(*buffer))
+            continue;
         Objects::AutoPtr<Devices::EffectInstance> own;
         Devices::EffectInstance* lineEffect = effect;
         if (fromStroke && !strokeInput && context.drawContext)
@@ -144,7 +268,7 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
             lineEffect = own.Get();
         }
         Objects::AutoPtr<LineBufferWrapper> wrapper(
-            new LineBufferWrapper(buffer.release(), stroke.Get(), lineEffect, nullptr, source));
+            new LineBufferWrapper(buffer.release(), stroke.Get(), lineEffect, matrix.Get(), source));
         output.AddAttribute(wrapper.Get());
     }
     return true;
@@ -156,7 +280,7 @@ bool SymbolizationFragment::ProcessAttribute(StyleGraphContext& context, Objects
     auto* item = entry ? static_cast<StylizedLineItem<float>*>(
                              entry->GetInterface(StylizedLineItem<float>::InterfaceID()))
                        : nullptr;
-    if (!item || !context.isScreenSpace)
+    if (!item)
     {
         output.AddAttribute(entry);
         return true;
@@ -180,7 +304,11 @@ bool SymbolizationFragment::ProcessAttribute(StyleGraphContext& context, Objects
     if (symbols && !symbols->empty() && Symbolize(context, *lines, *symbols, stroke, effect, item, output))
         return true;
     // No style, or the engine refused: the lines as they are.
-    Objects::AutoPtr<LineBufferWrapper> wrapper(new LineBufferWrapper(lines.release(), stroke, effect, nullptr, item));
+    Objects::AutoPtr<Objects::SharedMatrix> matrix;
+    if (!context.isScreenSpace)
+        matrix = ItemMatrix(context, item);
+    Objects::AutoPtr<LineBufferWrapper> wrapper(
+        new LineBufferWrapper(lines.release(), stroke, effect, matrix.Get(), item));
     output.AddAttribute(wrapper.Get());
     return true;
 }
@@ -198,7 +326,7 @@ bool LinePatternFragment::ProcessAttribute(StyleGraphContext& context, Objects::
     auto* wrapper =
         entry ? static_cast<LineBufferWrapper*>(entry->GetInterface(LineBufferWrapper::InterfaceID())) : nullptr;
     std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LinePatternName()));
-    if (!wrapper || !wrapper->GetLineBuffer() || !symbols || symbols->empty() || !context.isScreenSpace ||
+    if (!wrapper || !wrapper->GetLineBuffer() || !symbols || symbols->empty() ||
         !Symbolize(context, *wrapper->GetLineBuffer(), *symbols, wrapper->GetLineStroke(), wrapper->EffectInst(),
                    wrapper->GetRenderItem(), output))
         output.AddAttribute(entry);

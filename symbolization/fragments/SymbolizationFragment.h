@@ -22,7 +22,9 @@ class StylizationEngine;
 // stroke; without one, the lines as they are. Inputs "LineStyle",
 // "LinePattern", "LineStroke" (objects), "SymbolEngine" (the engine; the
 // system's when empty), "GetEffectInstFromStroke" and "GenerateExtraDots".
-// Lines still in model space pass through unsymbolized.
+// Lines still in model space are symbolized in pixels (through the item
+// matrix, the view-projection and the viewport) and mapped back; their
+// wrappers carry the item matrix.
 class VYX_GRAPHICS_API SymbolizationFragment : public StyleFragment
 {
 public:
@@ -47,8 +49,10 @@ protected:
     StylizationEngine* Engine() const;
     Objects::ARefCounted* ObjectInput(Objects::UString* name) const;
     bool BoolInput(Objects::UString* name, bool fallback) const;
-    // Applies the symbolizations to `lines` (pixels) and adds one wrapper per
-    // stroke they drew with; false when the engine refused.
+    // Applies the symbolizations to `lines` (pixels, or model space mapped
+    // to pixels and back) and adds one wrapper per stroke they drew with;
+    // false when the engine refused or model-space lines cannot be seen in
+    // pixels (no viewport, a point behind the eye).
     bool Symbolize(StyleGraphContext& context, Symbols::LineBuffer& lines,
                    std::vector<Symbols::SE_Symbolization*>& symbols, LineStroke* strokeInput,
                    Devices::EffectInstance* effect, Devices::RenderItem* source, CacheContainer& output);

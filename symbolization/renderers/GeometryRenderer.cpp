@@ -159,9 +159,11 @@ private:
         Devices::LineMappings::Record r;
         r.firstOutput = first;
         r.lastOutput = mIndices.Count() - 1;
-        r.lineIndex = t.a;
-        r.sourceVertex0 = t.b;
-        r.sourceVertex1 = t.c;
+        // The integers are a segment descriptor: first vertex, second
+        // vertex, source segment.
+        r.sourceVertex0 = t.a;
+        r.sourceVertex1 = t.b;
+        r.lineIndex = t.c;
         mMappings->Add(r);
         mLastRecord = mMappings->Count() - 1;
     }

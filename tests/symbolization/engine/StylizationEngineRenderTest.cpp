@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "platform/stylization/LineBuffer.h"
 #include "platform/stylization/SE_Symbolization.h"
 #include "platform/stylization/StylizationParameter.h"
+#include "stylization/items/StylizedLineItem.h"
+#include "stylization/lines/EditableLineBuffer.h"
 #include "symbolization/renderers/GeometryRenderer.h"
 #include "symbolization/renderers/HybridRenderer.h"
 #include "symbolization/renderers/ShaderRenderer.h"
@@ -36,6 +40,11 @@ using Symbols::LineBuffer;
 
 class EngineTest : public LibraryTest
 {
+};
+
+struct RendererTypeCase
+{
+    ERendererType type;
 };
 
 TEST_F(EngineTest, DefaultsAndOneRendererPerType)
@@ -145,11 +154,82 @@ TEST_F(EngineTest, RenderWidensOneBufferIntoAnItemAndCountsIt)
     // Mapping integers give a mapping.
     auto* mapped = new LineBuffer(2, 3, true);
     mapped->MoveTo(0, 0, 0);
-    mapped->LineTo(50, 0, 0, 3, 0, 1);
+    mapped->LineTo(50, 0, 0, 0, 1, 3);
     Rendered m = RenderLine(engine, mapped, 4, nullptr);
     ASSERT_NE(m.Mesh(), nullptr);
     ASSERT_NE(m.Mesh()->LineIndexMapping(), nullptr);
     EXPECT_EQ(m.Mesh()->LineIndexMapping()->Count(), 1);
+}
+
+// The source item's colour channel reaches the widened vertices: each one
+// takes the colour of where it lies along its source segment (the caps
+// clamp to the ends).
+TEST_F(EngineTest, RenderCarriesTheSourceItemsChannelsOntoTheWidenedVertices)
+{
+    Objects::AutoPtr<Devices::AVertexFormat> format(new Devices::AVertexFormat());
+    format->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0));
+    format->AddField(Devices::VertexField(Devices::eFieldUByte4Norm, Devices::eUsageColor, 3));
+    Objects::AutoPtr<EditableLineBuffer> source(new EditableLineBuffer(format.Get()));
+    float v[2][4] = {{0, 0, 0, 0}, {100, 0, 0, 0}};
+    const uint8_t colours[2][4] = {{0, 200, 0, 255}, {100, 0, 0, 255}};
+    std::memcpy(&v[0][3], colours[0], 4);
+    std::memcpy(&v[1][3], colours[1], 4);
+    // Descriptors number the source vertices from 40 (an index table).
+    source->MoveTo(v[0], source->VertexBytes(), nullptr);
+    source->LineTo(v[1], source->VertexBytes(), nullptr, 40, 41, 0);
+    Objects::AutoPtr<Devices::RenderItem> plain(new Devices::RenderItem());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*plain, nullptr));
+    item->SetLines(source.Get());
+
+    for (RendererTypeCase c : {RendererTypeCase{eRendererGeometry}, RendererTypeCase{eRendererHybrid}})
+    {
+        StylizationEngine engine;
+        engine.ActivateRenderer(c.type);
+        Devices::ADrawContext context;
+        auto* stroke = new LineStroke();
+        stroke->LineWeightInDeviceUnits(10);
+        Objects::AutoPtr<LineBufferWrapper> wrapper(new LineBufferWrapper(
+            item->GetEditableLineBuffer().GenerateLineBuffer(), stroke, nullptr, nullptr, item.Get()));
+        Devices::RenderItem* made = nullptr;
+        engine.Render(context, wrapper.Get(), Objects::SharedMatrix::Identity(), made, true, nullptr);
+        ASSERT_NE(made, nullptr);
+        Objects::AutoPtr<Devices::RenderItem> held(made);
+        made->ReleaseRef();
+        auto* mesh =
+            static_cast<Devices::SimpleMesh*>(made->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+        ASSERT_NE(mesh, nullptr);
+        Devices::AVertexBuffer* vb = mesh->VertexBuffer();
+        Devices::AVertexFormat* out = vb->VertexFormat();
+        const int colour = out->IndexOf(Devices::eUsageColor);
+        ASSERT_GE(colour, 0) << c.type;
+        const Devices::VertexField& cf = out->Field(colour);
+        const Devices::VertexField& pf = out->Field(out->IndexOf(Devices::eUsagePosition));
+        ASSERT_EQ(cf.stream, pf.stream);
+        const auto* data = reinterpret_cast<const float*>(vb->StreamData(cf.stream));
+        const int stride = vb->Stride(cf.stream);
+        // Anchors (hybrid) or positions (geometry) from x 0 to 100, some
+        // beyond the ends for the caps of the geometry renderer.
+        bool sawStart = false, sawEnd = false;
+        for (int i = 0; i < vb->VertexCount(); ++i)
+        {
+            const float* vertex = data + size_t(i) * size_t(stride);
+            const float x = vertex[pf.offset];
+            uint8_t rgba[4];
+            std::memcpy(rgba, vertex + cf.offset, 4);
+            const float t = std::clamp(x / 100.0f, 0.0f, 1.0f);
+            EXPECT_NEAR(rgba[0], 100 * t, 1.01) << c.type << " vertex " << i << " x " << x;
+            EXPECT_NEAR(rgba[1], 200 * (1 - t), 1.01) << c.type << " vertex " << i << " x " << x;
+            EXPECT_EQ(rgba[3], 255);
+            sawStart = sawStart || t == 0.0f;
+            sawEnd = sawEnd || t == 1.0f;
+        }
+        EXPECT_TRUE(sawStart && sawEnd);
+        // The renderer's own channels are still there.
+        if (c.type == eRendererHybrid)
+        {
+            EXPECT_GE(out->IndexOf(Devices::eUsageTexCoord, GeometryRenderer::kStream7), 0);
+        }
+    }
 }
 
 TEST_F(EngineTest, RenderLeavesTheItemAloneWithoutAStroke)

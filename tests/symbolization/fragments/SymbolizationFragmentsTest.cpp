@@ -66,12 +66,69 @@ TEST_F(SymbolizationFragmentsTest, ALineStyleLaysItsDashesAlongScreenSpaceLines)
     EXPECT_EQ(dashes->GetLineBuffer()->ContourCount(), 36);
     EXPECT_EQ(dashes->GetLineStroke()->LineColor(), 0xffff0000u);
 
-    // Model-space lines pass through.
+}
+
+// Model-space lines: the dashes are laid in pixels (so they keep their
+// on-screen size) and come back in model space with the item's matrix.
+TEST_F(SymbolizationFragmentsTest, ModelSpaceLinesGetTheirDashesInPixelsAndStayInModelSpace)
+{
+    // 200 model units seen as 400 pixels: x scales by 2.
+    Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0, 200, 10, 0});
+    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+    source->RenderGeometry(mesh.Get());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+    Objects::ADevMatrix projection;
+    projection.M11(2.0f / 200.0f);
+    projection.M41(-1.0f);
+    projection.M22(0.02f);
+    projection.M42(-1.0f);
+    Devices::ADrawContext dc;
+    dc.ViewportSize(400, 100);
+    Objects::AutoPtr<Objects::SharedMatrix> shared(new Objects::SharedMatrix(projection));
+    dc.ProjMatrix(shared.Get());
+
+    LineStyleCache cache;
+    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
+    ASSERT_NE(style, nullptr);
+    Open<SymbolizationFragment> fragment;
+    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
+    style->ReleaseRef();
+
     StyleGraphContext model;
-    Output passed;
-    fragment.ProcessAttribute(model, item.Get(), passed.container);
-    ASSERT_EQ(passed.container.Count(), 1);
-    EXPECT_EQ(static_cast<Objects::ARefCounted*>(passed.container[0]), static_cast<Objects::ARefCounted*>(item.Get()));
+    model.drawContext = &dc;
+    Output out;
+    ASSERT_TRUE(fragment.ProcessAttribute(model, item.Get(), out.container));
+    ASSERT_EQ(out.container.Count(), 1);
+    LineBufferWrapper* dashes = out.At<LineBufferWrapper>(0);
+    ASSERT_NE(dashes, nullptr);
+    ASSERT_NE(dashes->Matrix(), nullptr);
+    EXPECT_TRUE(dashes->Matrix()->IsIdentity()) << "the item's matrix";
+    Symbols::LineBuffer* lines = dashes->GetLineBuffer();
+    // As many dashes as along the same 400 pixels in screen space.
+    ASSERT_EQ(lines->ContourCount(), 36);
+    // A dash is 4 mm at 48 dpi: 7.56 pixels, 3.78 model units.
+    const Symbols::LineBuffer::Contour& first = lines->ContourAt(0);
+    const Symbols::LineBuffer::Point& a = lines->PointAt(first.first);
+    const Symbols::LineBuffer::Point& b = lines->PointAt(first.first + first.count - 1);
+    EXPECT_NEAR(a.x, 0.0, 1e-6);
+    EXPECT_NEAR(b.x - a.x, 4.0 / 25.4 * 48.0 / 2.0, 1e-6);
+    for (int i = 0; i < lines->PointCount(); ++i)
+    {
+        EXPECT_NEAR(lines->PointAt(i).y, 10.0, 1e-9);
+        EXPECT_NEAR(lines->PointAt(i).z, 0.0, 1e-9);
+        EXPECT_LE(lines->PointAt(i).x, 200.0 + 1e-9);
+    }
+
+    // Without a draw context there are no pixels: the lines go on plain,
+    // in model space.
+    StyleGraphContext bare;
+    Output plain;
+    fragment.ProcessAttribute(bare, item.Get(), plain.container);
+    ASSERT_EQ(plain.container.Count(), 1);
+    LineBufferWrapper* unstyled = plain.At<LineBufferWrapper>(0);
+    ASSERT_NE(unstyled, nullptr);
+    EXPECT_EQ(unstyled->GetLineBuffer()->ContourCount(), 1);
+    EXPECT_NE(unstyled->Matrix(), nullptr);
 }
 
 TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)

@@ -288,13 +288,15 @@ TEST(GeometryRenderer, MappingsRecordEachSegmentAndTheEndCap)
     GeometryRenderer r;
     LineBuffer lines(4, 3, true);
     lines.MoveTo(0, 0, 0);
-    lines.LineTo(50, 0, 0, 7, 0, 1);
-    lines.LineTo(50, 50, 0, 7, 1, 2);
+    lines.LineTo(50, 0, 0, 0, 1, 7);
+    lines.LineTo(50, 50, 0, 1, 2, 7);
     Widened out;
     Widen(r, lines, Stroke(8), out);
     ASSERT_EQ(out.mappings.Count(), 2);
     EXPECT_EQ(out.mappings[0].firstOutput, 0);
+    EXPECT_EQ(out.mappings[0].sourceVertex0, 0);
     EXPECT_EQ(out.mappings[0].sourceVertex1, 1);
+    EXPECT_EQ(out.mappings[1].sourceVertex0, 1);
     EXPECT_EQ(out.mappings[1].firstOutput, out.mappings[0].lastOutput + 1);
     EXPECT_EQ(out.mappings[1].lastOutput, out.indices.Count() - 1);
     EXPECT_EQ(out.mappings[1].lineIndex, 7);
