@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,6 +52,7 @@ struct Work
 
 Work gWork[2]; // library, osgText
 BenchSupport::PairedTimes gTimes;
+double gBestItems = 0.0;
 bool gMeasured = false;
 
 // The library's side: markup to laid-out lines to texture-text items, on one
@@ -100,8 +103,11 @@ public:
             LayoutManager::Instance()->VisualConformation(mText.get(), true) != kTextSuccess)
             return false;
         LodRenderableTextRun target;
+        const auto start = std::chrono::steady_clock::now();
         if (mFacade->GenerateRenderable(mText.get(), 0, 0, 1.0f, &target, nullptr) != 1 || !target.Runs)
             return false;
+        mBestItems = std::min(mBestItems,
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         mWork = Work();
         mWork.lines = mText->TextLineCount();
         for (const auto& run : *target.Runs)
@@ -116,8 +122,11 @@ public:
         return mWork.items > 0;
     }
     const Work& Done() const { return mWork; }
+    // The best time of the items alone, after their page's layout.
+    double BestItems() const { return mBestItems; }
 
 private:
+    double mBestItems = 1e300;
     bool mStarted = false;
     Devices::VirtualDeviceGLCore* mDevice = nullptr;
     Devices::ADrawContext* mContext = nullptr;
@@ -196,6 +205,7 @@ void BM_PageItems(benchmark::State& state)
     gWork[0] = library.Done();
     gWork[1] = baseline.Done();
     gTimes = times;
+    gBestItems = library.BestItems();
     gMeasured = true;
     state.counters["lines"] = double(gWork[0].lines);
     state.counters["glyphs"] = double(gWork[0].glyphs);
@@ -214,9 +224,9 @@ void Summarize()
 #endif
         return;
     }
-    std::printf("page items: library %.3f ms/page, osgText setText %.3f ms/page (best of each), "
-                "median ratio %.3f (target at most 0.2)\n",
-                gTimes.best[0] * 1e3, gTimes.best[1] * 1e3, gTimes.speedup);
+    std::printf("page items: library %.3f ms/page (of which the items %.3f ms), osgText setText %.3f ms/page "
+                "(best of each), median ratio %.3f (target at most 0.2)\n",
+                gTimes.best[0] * 1e3, gBestItems * 1e3, gTimes.best[1] * 1e3, gTimes.speedup);
     BenchSupport::SameWork::Check("page items against osgText",
                                   gWork[0].lines == gWork[1].lines && gWork[0].glyphs == gWork[1].glyphs,
                                   "lines %d and %d, drawn glyphs %d and %d (library items %d, osgText textures %d)",
