@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "text/nodes/ATextNode.h"
 #include "text/render/effects/TextEffect.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
+#include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
+#include "tests/text/ShapeFontTestFiles.h"
 
 using namespace Vyx;
 using namespace Vyx::Text;
@@ -97,7 +100,8 @@ protected:
                   const vec4<float>& background = {1, 1, 1, 0})
     {
         TextStyle style;
-        style.Typeface = u"DejaVu Sans";
+        style.Typeface = shapeFont ? u"hi" : u"DejaVu Sans";
+        style.IsSHX = shapeFont;
         style.Height = height;
         style.Color = color;
         style.BackgroundColor = background;
@@ -123,14 +127,14 @@ protected:
         node.FullText(text.get());
         RenderableGeneratorFacade facade(*context, &node);
         facade.Initialize(textFlags);
-        LodRenderableTextRun target, background;
+        LodRenderableTextRun target, background, shapes;
         if (withBackground)
         {
             EXPECT_EQ(facade.GenerateBackground(text.get(), &background, renderFlags), 1);
             DrawRuns(background);
         }
-        EXPECT_EQ(facade.GenerateRenderable(text.get(), 0, renderFlags, 1.0f, &target, nullptr), 1);
-        return DrawRuns(target);
+        EXPECT_EQ(facade.GenerateRenderable(text.get(), 0, renderFlags, 1.0f, &target, &shapes), 1);
+        return DrawRuns(target) + DrawRuns(shapes);
     }
     int DrawRuns(LodRenderableTextRun& runs)
     {
@@ -196,6 +200,7 @@ protected:
     AutoPtr<Devices::ARenderCamera> camera;
     std::unique_ptr<SingleFullText> text;
     ATextNode node;
+    bool shapeFont = false;
     uint32_t key = 0;
     Objects::_Box2 extent;
 };
@@ -249,6 +254,25 @@ TEST_F(TextDrawingGLTest, GeometryTextDrawsWithTheHostsInstance)
     node.EffectInstanceCallback(&RedSolid);
     ExpectHi(0x100, 0, "geometry");
     node.EffectInstanceCallback(nullptr);
+}
+
+TEST_F(TextDrawingGLTest, ShapeFontTextDrawsItsStrokes)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("vyx_shgl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(VyxTextTest::WriteFile(dir / "hi.shx", VyxTextTest::ShapesFileBytes(VyxTextTest::HiShapes())));
+    TextStringList& dirs = TextGlobalSetting::SHFontDirectories();
+    dirs.Clear();
+    const std::string d = dir.string();
+    const std::u16string wide(d.begin(), d.end());
+    dirs.Add(TextString(wide.c_str()));
+    shapeFont = true;
+    ExpectHi(0, 0, "shape font");
+    shapeFont = false;
+    dirs.Clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(TextDrawingGLTest, ABackgroundLiesBehindItsText)

@@ -24,6 +24,7 @@
 #include "text/render/generators/GeneratorSupport.h"
 #include "text/render/generators/GeometryBasedRenderableGenerator.h"
 #include "text/render/generators/GreekingRenderableGenerator.h"
+#include "text/render/generators/SHBasedRenderableGenerator.h"
 #include "text/render/generators/ShaderBasedSmoothRenderableGenerator.h"
 #include "text/render/generators/TextureBasedRenderableGenerator.h"
 
@@ -81,6 +82,7 @@ int RenderableGeneratorFacade::Initialize(uint32_t textFlags)
         else
             AddGenerator(mGenerators, std::make_unique<TextureBasedRenderableGenerator>(dc));
         mBackground = std::make_unique<TextureBasedRenderableGenerator>(dc);
+        AddGenerator(mShapeFontGenerators, std::make_unique<SHBasedRenderableGenerator>(dc.VirtualDevice()));
     }
     catch (...)
     {

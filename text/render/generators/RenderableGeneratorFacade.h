@@ -46,6 +46,7 @@ public:
     int GenerateBackground(AFullText* text, LodRenderableTextRun* target, uint32_t renderFlags);
 
     const std::vector<std::unique_ptr<IRenderableGenerator>>& Generators() const { return mGenerators; }
+    const std::vector<std::unique_ptr<IRenderableGenerator>>& ShapeFontGenerators() const { return mShapeFontGenerators; }
     IRenderableGenerator* BackgroundGenerator() const { return mBackground.get(); }
 
 private:
