@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "tests/primitives/nodes/PrimitiveNodeGLTest.h"
+#include "tests/text/TextTestSupport.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/SingleFullText.h"
+#include "text/nodes/GenericTextNode.h"
 #include "text/nodes/SingleTextNode.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
@@ -20,10 +24,10 @@ using Objects::AutoPtr;
 
 namespace
 {
-AutoPtr<SingleTextNode> MakeLabel(const char16_t* characters, const vec4<float>& colour, float height, float x,
-                                  float y)
+template <class Node = SingleTextNode>
+AutoPtr<Node> MakeLabel(const char16_t* characters, const vec4<float>& colour, float height, float x, float y)
 {
-    AutoPtr<SingleTextNode> node(new SingleTextNode());
+    AutoPtr<Node> node(new Node());
     TextStyle style;
     style.Typeface = u"DejaVu Sans";
     style.Height = height;
@@ -259,4 +263,102 @@ TEST_F(TextNodeGLTest, NewTextDataIsLaidOutAgain)
     CountLit(box, 1, 0, 0, inside, colour, outside);
     EXPECT_GT(inside, 60);
     EXPECT_EQ(outside, 0);
+}
+
+namespace
+{
+// Pixels of a colour class in the target: red or cyan.
+void CountHues(const std::function<DeviceTests::Pixel(int, int)>& at, int y0, int y1, int& red, int& cyan)
+{
+    red = cyan = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const DeviceTests::Pixel p = at(x, y);
+            red += p.r > 150 && p.g < 80 && p.b < 80;
+            cyan += p.r < 80 && p.g > 150 && p.b > 150;
+        }
+}
+} // namespace
+
+// A paragraph in markup is parsed, laid out in two lines and drawn in two
+// bands of rows.
+TEST_F(TextNodeGLTest, AParagraphInMarkupDrawsItsTwoLines)
+{
+    AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"Top\\PLow", {1, 0, 0, 1}, 12.0f, -28.0f, 20.0f);
+    EXPECT_EQ(node->ClassName(), Objects::Intern(u"GenericTextNode"));
+    EXPECT_EQ(node->GetInterface(Objects::Intern(u"ATextNode")), static_cast<ATextNode*>(node.Get()));
+    const Objects::SBox3 box = node->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GT(box.mMax.y - box.mMin.y, 20.0) << "two lines of height 12";
+    DrawNodes({node.Get()});
+    ASSERT_TRUE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+    // Rows lit, in the target's order; the two lines leave a gap between them.
+    std::vector<bool> lit(64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const DeviceTests::Pixel p = At(x, y);
+            if (p.r > 150 && p.g < 80)
+                lit[size_t(y)] = true;
+        }
+    int bands = 0;
+    for (int y = 0; y < 64; ++y)
+        bands += lit[size_t(y)] && (y == 0 || !lit[size_t(y - 1)]);
+    EXPECT_EQ(bands, 2);
+}
+
+TEST_F(TextNodeGLTest, MalformedMarkupIsNotLaidOutAndDrawsNothing)
+{
+    VyxTextTest::ReportCapture reports;
+    AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"abc}", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    EXPECT_GT(node->Extent().mMin.x, 1e30f);
+    DrawNodes({node.Get()});
+    EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+    int red = 0, cyan = 0;
+    CountHues([this](int x, int y) { return At(x, y); }, 0, 64, red, cyan);
+    EXPECT_EQ(red, 0);
+}
+
+// Highlight inverts the paragraph's colours with instances of its own: a
+// label of the same colour keeps it, a new realization stays highlighted, and
+// Highlight(false) restores the colours.
+TEST_F(TextNodeGLTest, HighlightInvertsOnlyTheParagraphAndSurvivesARealization)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, 30.0f);
+    AutoPtr<SingleTextNode> label = MakeLabel(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, -24.0f);
+    auto at = [this](int x, int y) { return At(x, y); };
+    auto redraw = [&] {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+        DrawNodes({paragraph.Get(), label.Get()});
+    };
+    int red = 0, cyan = 0, labelRed = 0, labelCyan = 0;
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    CountHues(at, 32, 64, labelRed, labelCyan);
+    EXPECT_GT(red, 30);
+    EXPECT_EQ(cyan, 0);
+
+    paragraph->Highlight(true);
+    paragraph->Highlight(true); // twice changes once
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    CountHues(at, 32, 64, labelRed, labelCyan);
+    EXPECT_GT(cyan, 30);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(labelRed, 10) << "the label sharing the colour keeps it";
+    EXPECT_EQ(labelCyan, 0);
+
+    paragraph->InvalidStructure();
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    EXPECT_GT(cyan, 30) << "a new realization stays highlighted";
+    EXPECT_EQ(red, 0);
+
+    paragraph->Highlight(false);
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    EXPECT_GT(red, 30);
+    EXPECT_EQ(cyan, 0);
 }
