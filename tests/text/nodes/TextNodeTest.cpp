@@ -11,7 +11,12 @@
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/SingleFullText.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
 #include "text/nodes/GenericTextNode.h"
+#include "text/nodes/GeometryTextNode.h"
 #include "text/nodes/SingleTextNode.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
@@ -361,4 +366,51 @@ TEST_F(TextNodeGLTest, HighlightInvertsOnlyTheParagraphAndSurvivesARealization)
     CountHues(at, 0, 32, red, cyan);
     EXPECT_GT(red, 30);
     EXPECT_EQ(cyan, 0);
+}
+
+namespace
+{
+bool GreenInstance(ATextNode*, Devices::IRenderEffect*, const Objects::KString*, Devices::AVirtualDevice* device,
+                   AutoPtr<Devices::EffectInstance>* instance)
+{
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    if (!effect)
+        return false;
+    AutoPtr<Devices::EffectInstance> made(effect->NewInstance());
+    if (auto* solid =
+            static_cast<Devices::SolidEffectInstance*>(made->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
+        solid->Color({0.0f, 1.0f, 0.0f});
+    *instance = made;
+    return true;
+}
+} // namespace
+
+// Geometry text made from another label keeps its own copy of the text: the
+// source is gone before the copy is laid out and drawn, in the host's
+// instance colour.
+TEST_F(TextNodeGLTest, GeometryTextFromAnotherNodeDrawsItsOwnCopy)
+{
+    AutoPtr<GeometryTextNode> copy;
+    Objects::SBox3 sourceBox;
+    {
+        AutoPtr<SingleTextNode> source = MakeLabel(u"Geo", {1, 0, 0, 1}, 16.0f, -28.0f, -8.0f);
+        sourceBox = source->WorldBox();
+        copy = new GeometryTextNode(*source);
+    }
+    EXPECT_EQ(copy->ClassName(), Objects::Intern(u"GeometryTextNode"));
+    EXPECT_NE(copy->GetInterface(Objects::Intern(u"SingleTextNode")), nullptr);
+    EXPECT_TRUE(copy->TestTextFlags(ATextNode::eGeometryText | ATextNode::eLevelsOfDetail));
+    EXPECT_TRUE(copy->HasLODs());
+    copy->EffectInstanceCallback(&GreenInstance);
+    copy->InvalidStructure(); // lay the copy out again with the source gone
+    const Objects::SBox3 box = copy->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_NEAR(box.mMin.x, sourceBox.mMin.x, 1e-3);
+    EXPECT_NEAR(box.mMax.x, sourceBox.mMax.x, 1e-3);
+    DrawNodes({copy.Get()});
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(box, 0, 1, 0, inside, colour, outside);
+    EXPECT_GT(inside, 30);
+    EXPECT_GT(colour, inside / 2);
+    EXPECT_EQ(outside, 0);
 }
