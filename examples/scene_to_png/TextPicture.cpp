@@ -16,7 +16,7 @@
 #include "text/fulltext/SingleFullText.h"
 #include "text/model/ATextRun.h"
 #include "text/model/ATextRunMetrics.h"
-#include "text/nodes/ATextNode.h"
+#include "text/nodes/SingleTextNode.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/styles/TextStyleCache.h"
 
@@ -58,26 +58,27 @@ int DrawLine(ADrawContext& dc, const Line& line)
     style.Color = line.color;
     style.BackgroundColor = line.background;
     style.Underline = line.underline;
-    SingleFullText text;
-    text.DefaultTextStyleKey(TextStyleCache::Instance()->Key(style));
+    // The node owns the text.
+    Objects::AutoPtr<SingleTextNode> node(new SingleTextNode());
+    auto* text = new SingleFullText();
+    node->InternalRepresentation(text);
+    text->DefaultTextStyleKey(TextStyleCache::Instance()->Key(style));
     auto* run = new ATextRun();
     run->SetText(line.text, int(std::u16string(line.text).size()));
-    text.SetTextRun(run);
-    ATextRunMetrics* m = run->CreateTextRunMetrics(text.DefaultTextStyleKey());
+    text->SetTextRun(run);
+    ATextRunMetrics* m = run->CreateTextRunMetrics(text->DefaultTextStyleKey());
     if (!m || m->AcquireIndices() != 1 || m->CalculateMetrics(false, false, false) != 1 ||
         !m->CalculateExtents(0.0f, 0.0f, false, false))
         return 0;
     m->OutlineOffset(vec2<float>{line.x, line.y});
-    ATextNode node;
-    node.FullText(&text);
     // Geometry text draws with the host's instance; the other modes with their own effects.
     if (line.textFlags & RenderableGeneratorFacade::eGeometryText)
-        node.EffectInstanceCallback(&HostInstance);
-    RenderableGeneratorFacade facade(dc, &node);
+        node->EffectInstanceCallback(&HostInstance);
+    RenderableGeneratorFacade facade(dc, node.Get());
     facade.Initialize(line.textFlags);
     LodRenderableTextRun background, glyphs;
-    facade.GenerateBackground(&text, &background, line.renderFlags);
-    facade.GenerateRenderable(&text, 0, line.renderFlags, 1.0f, &glyphs, nullptr);
+    facade.GenerateBackground(text, &background, line.renderFlags);
+    facade.GenerateRenderable(text, 0, line.renderFlags, 1.0f, &glyphs, nullptr);
     int items = 0;
     for (LodRenderableTextRun* runs : {&background, &glyphs})
         if (runs->Runs)

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/nodes/ARenderNode.h"
 #include "foundation/Export.h"
+#include "platform/objects/geometry/Box2.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/ClassIdentity.h"
 #include "platform/objects/strings/KString.h"
+#include "platform/os/OS.h"
 
 namespace Vyx::Devices
 {
@@ -11,10 +20,25 @@ class EffectInstance;
 class IRenderEffect;
 } // namespace Vyx::Devices
 
+namespace Vyx::Graphics
+{
+class CacheContainer;
+}
+
+namespace Vyx::Objects
+{
+template <class T> class ListOfCurves;
+}
+
 namespace Vyx::Text
 {
 class AFullText;
 class ATextNode;
+class RenderableGeneratorFacade;
+class TextStyle;
+struct LodRenderableTextRun;
+struct TextLodCache;
+struct TextResolutionCache;
 
 // The host callback through which a text node supplies the effect instance of
 // its items: the node, the effect the generator would use, the instance name
@@ -24,25 +48,123 @@ using AcquireTextEffectInstanceCB = bool (*)(ATextNode* node, Devices::IRenderEf
                                              const Objects::KString* key, Devices::AVirtualDevice* device,
                                              Objects::AutoPtr<Devices::EffectInstance>* instance);
 
-// A text node as the renderable generators read it: its effect-instance
-// callback and its full text (not owned). The node's realization, layout and
-// scene-graph side build on this class.
-class VYX_GRAPHICS_API ATextNode
+// The abstract text node: a render node owning one full text, laid out on
+// first need and realized per level of detail through the renderable
+// generators. Its items are kept in the node's ladder (generated once per
+// level) and stored in its realized-data cache under "BaseData" /
+// "Unstylized" beside one TextNodeAttribute.
+class VYX_GRAPHICS_API ATextNode : public Graphics::ARenderNode, public Objects::NetObjectCountImpl<ATextNode>
 {
+    VYX_NET_OBJECT_COUNT(ATextNode);
+
 public:
-    ATextNode() = default;
-    virtual ~ATextNode() = default;
-    ATextNode(const ATextNode&) = default;
-    ATextNode& operator=(const ATextNode&) = default;
+    // Text flags.
+    enum ETextFlags : uint32_t
+    {
+        eFixedSize = 0x1,
+        eSmoothGlyphs = 0x2,
+        eLevelsOfDetail = 0x4,
+        eRenderFlag40 = 0x8,
+        eRenderFlag20 = 0x10,
+        eRenderFlag10 = 0x20,
+        eScreenResolution = 0x40,
+        eUseDrawOrderZ = 0x80,
+        eGeometryText = 0x100,
+        eKerning = 0x200,
+        eEqualDistribution = 0x400,
+        eMarkRuns = 0x20000,
+        eOnBaseline = 0x40000,
+    };
+    // Render flags handed to the generators at each realization.
+    enum ERenderFlags : uint32_t
+    {
+        eRenderInstanced = 0x2,
+        eRenderDrawOrderZ = 0x4,
+        eRenderFixedSize = 0x8,
+        eRenderTwelveVertices = 0x10,
+        eRenderFromFlag10 = 0x20,
+        eRenderFromFlag8 = 0x40,
+        eRenderScreenResolution = 0x80,
+        eRenderNotScreenAligned = 0x100,
+    };
+
+    VYX_CLASS_IDENTITY(ATextNode, u"ATextNode", ARenderNode)
 
     AcquireTextEffectInstanceCB EffectInstanceCallback() const { return mEffectInstanceCallback; }
     void EffectInstanceCallback(AcquireTextEffectInstanceCB callback) { mEffectInstanceCallback = callback; }
-    AFullText* FullText() const { return mFullText; }
-    void FullText(AFullText* text) { mFullText = text; }
+    // The node's full text (owned), null until the first content call or layout.
+    AFullText* FullText() const { return mFullText.get(); }
+
+    // Content and style; each creates the full text first when there is none.
+    void TextData(const wchar* text);
+    void TextData(const wchar* text, unsigned count);
+    const wchar* TextData();
+    void DefaultTextStyle(const TextStyle& style);
+    TextStyle DefaultTextStyle();
+    // Takes ownership of `fullText` (an AFullText), replacing the held one.
+    void InternalRepresentation(void* fullText);
+    AFullText* CopyInternalRepresentation();
+
+    bool TestTextFlags(uint32_t mask) const { return (mTextFlags & mask) != 0; }
+    void SetTextFlags(uint32_t mask, bool on);
+    bool UseDrawOrderZ() const { return TestTextFlags(eUseDrawOrderZ); }
+    void UseDrawOrderZ(bool on) { SetTextFlags(eUseDrawOrderZ, on); }
+
+    // Geometry.
+    void WorldMatrix(const mat4<double>& matrix, Objects::ALocaleStrategy* strategy) override;
+    void WorldMatrix(Objects::SharedMatrix* matrix, bool flag) override;
+    Objects::SharedMatrix* WorldMatrix() override;
+    using ARenderNode::WorldMatrix;
+    Objects::SBox3 WorldBox() override;
+    void WorldBox(Objects::SBox3& box) override;
+    using ARenderNode::WorldBox;
+    const Objects::SBox3* LODBox() override;
+    Graphics::ILODMapSchema* LODMapSchema() override;
+    void RealizeNode(Devices::ADrawContext& dc, Graphics::TraversalState& state,
+                     Objects::IWorldIterator** it) override;
+
+    virtual void Extent(const Objects::_Box2& box);
+    // The laid-out extent, or the empty box when the text cannot be laid out.
+    virtual Objects::_Box2 Extent();
+    virtual Objects::ListOfCurves<float>* OutlineCurves();
+    virtual void InvalidRealization();
+    virtual void InvalidData();
+    virtual void InvalidStructure();
+    virtual bool TextRealization(bool instanced, bool screenResolution, RenderableGeneratorFacade& facade);
+    virtual bool GetBaseCacheContainer(Devices::ADrawContext& dc, Graphics::TraversalState& state,
+                                       Graphics::CacheContainer& container);
+
+    // The node's realization (null while invalid).
+    TextLodCache* LodCache() const { return mLodCache; }
+    // Puts a fresh screen-resolution cache into `holder` (capacity + 1 entries,
+    // all unset), destroying the previous one.
+    static void ResetCachedRuns(std::unique_ptr<TextResolutionCache>& holder);
+    // Frees a realization and everything it holds.
+    static void DeleteRealization(TextLodCache* cache);
+
+protected:
+    ATextNode();
+    ~ATextNode() override;
+
+    virtual void GenerateInternalRepresentation() = 0;
+    virtual bool GenerateLayout() = 0;
+    virtual bool GenerateAbsolutePosition() = 0;
+
+    // Creates the full text when there is none; false when that failed.
+    bool EnsureFullText();
+    void ReplaceFullText(AFullText* text);
+    uint32_t RenderFlags(bool instanced, bool screenResolution) const;
+    void AddTextRenderItem(Devices::IRenderItem* item, int lod, bool temporary);
+    void AddRunItems(const LodRenderableTextRun& runs, int lod, bool temporary);
+    void DropLODBox();
 
 private:
+    uint32_t mTextFlags = 0;
+    std::unique_ptr<AFullText> mFullText;
+    TextLodCache* mLodCache = nullptr;
     AcquireTextEffectInstanceCB mEffectInstanceCallback = nullptr;
-    AFullText* mFullText = nullptr;
+    std::atomic<Objects::SBox3*> mLODBox{nullptr};
+    Objects::SBox3 mWorldBox;
 };
 
 } // namespace Vyx::Text

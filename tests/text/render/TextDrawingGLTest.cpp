@@ -20,7 +20,7 @@
 #include "text/fulltext/SingleFullText.h"
 #include "text/model/ATextRun.h"
 #include "text/model/ATextRunMetrics.h"
-#include "text/nodes/ATextNode.h"
+#include "text/nodes/SingleTextNode.h"
 #include "text/render/effects/TextEffect.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/settings/TextGlobalSetting.h"
@@ -83,10 +83,12 @@ protected:
             Objects::ADevMatrix::ComputeOrthoProjection(float(kWidth), float(kHeight), 1.0f, 50.0f, true));
         camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
         camera->Activate(*context);
+        node = new SingleTextNode();
     }
     void TearDown() override
     {
-        text.reset();
+        text = nullptr;
+        node = nullptr;
         camera = nullptr;
         if (context)
             context->ReleaseRef();
@@ -106,7 +108,8 @@ protected:
         style.Color = color;
         style.BackgroundColor = background;
         key = TextStyleCache::Instance()->Key(style);
-        text.reset(new SingleFullText());
+        text = new SingleFullText();
+        node->InternalRepresentation(text);
         text->DefaultTextStyleKey(key);
         auto* run = new ATextRun();
         ASSERT_EQ(run->SetText(characters, int(std::u16string(characters).size())), kTextSuccess);
@@ -124,16 +127,15 @@ protected:
     // Generates with the facade and draws every item; answers the item count.
     int Draw(uint32_t textFlags, uint32_t renderFlags, bool withBackground = false)
     {
-        node.FullText(text.get());
-        RenderableGeneratorFacade facade(*context, &node);
+        RenderableGeneratorFacade facade(*context, node.Get());
         facade.Initialize(textFlags);
         LodRenderableTextRun target, background, shapes;
         if (withBackground)
         {
-            EXPECT_EQ(facade.GenerateBackground(text.get(), &background, renderFlags), 1);
+            EXPECT_EQ(facade.GenerateBackground(text, &background, renderFlags), 1);
             DrawRuns(background);
         }
-        EXPECT_EQ(facade.GenerateRenderable(text.get(), 0, renderFlags, 1.0f, &target, &shapes), 1);
+        EXPECT_EQ(facade.GenerateRenderable(text, 0, renderFlags, 1.0f, &target, &shapes), 1);
         return DrawRuns(target) + DrawRuns(shapes);
     }
     int DrawRuns(LodRenderableTextRun& runs)
@@ -198,8 +200,8 @@ protected:
     static Devices::VirtualDeviceGLCore* sDevice;
     Devices::ADrawContext* context = nullptr;
     AutoPtr<Devices::ARenderCamera> camera;
-    std::unique_ptr<SingleFullText> text;
-    ATextNode node;
+    SingleFullText* text = nullptr; // owned by the node
+    AutoPtr<SingleTextNode> node;
     bool shapeFont = false;
     uint32_t key = 0;
     Objects::_Box2 extent;
@@ -251,9 +253,9 @@ TEST_F(TextDrawingGLTest, SmoothTextLightsItsExtentBoxInItsColour) { ExpectHi(0x
 
 TEST_F(TextDrawingGLTest, GeometryTextDrawsWithTheHostsInstance)
 {
-    node.EffectInstanceCallback(&RedSolid);
+    node->EffectInstanceCallback(&RedSolid);
     ExpectHi(0x100, 0, "geometry");
-    node.EffectInstanceCallback(nullptr);
+    node->EffectInstanceCallback(nullptr);
 }
 
 TEST_F(TextDrawingGLTest, ShapeFontTextDrawsItsStrokes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,12 +26,37 @@ struct LodRenderableTextRun
     std::unique_ptr<std::vector<std::unique_ptr<RenderableTextRun>>> Runs;
 };
 
-// A node's level ladder, ascending, with its shape-font and background runs.
+// Items generated for one pixel size of screen-resolution glyphs: the size
+// they were made for, the size they are scaled to now (-1 unset) and the
+// clock value of their last use (-1 never used).
+struct CachedLodRenderableTextRun
+{
+    float Resolution = -1.0f;
+    float ScaledResolution = -1.0f;
+    int Age = -1;
+    std::unique_ptr<std::vector<std::unique_ptr<RenderableTextRun>>> Runs;
+};
+
+// A node's screen-resolution glyphs by pixel size. Entry 0 is never used;
+// `Current` is the entry whose items are in the ladder (-1 none).
+struct TextResolutionCache
+{
+    std::vector<CachedLodRenderableTextRun> Entries;
+    int Clock = 0;
+    int Current = -1;
+};
+
+// A node's level ladder, ascending, with its shape-font and background runs,
+// the instanced bit it was built for and the mask of ladder entries that hold
+// generated items.
 struct TextLodCache
 {
+    std::unique_ptr<TextResolutionCache> ResolutionCache;
     std::vector<std::unique_ptr<LodRenderableTextRun>> Ladder;
     LodRenderableTextRun ShapeFontRun;
     LodRenderableTextRun BackgroundRun;
+    uint8_t Instanced = 0;
+    uint32_t GeneratedLevels = 0;
 };
 
 } // namespace Vyx::Text

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/nodes/AttributeCache.h"
+#include "core/states/TraversalState.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "tests/primitives/nodes/PrimitiveNodeGLTest.h"
+#include "tests/text/TextTestSupport.h"
+#include "text/fonts/engine/FontDeviceCache.h"
+#include "text/fonts/system/TextSystem.h"
+#include "text/fulltext/SingleFullText.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
+#include "text/nodes/GenericTextNode.h"
+#include "text/nodes/GeometryTextNode.h"
+#include "text/nodes/SingleTextNode.h"
+#include "text/nodes/TextNodeAttribute.h"
+#include "text/render/generators/RenderableTextRun.h"
+#include "text/settings/TextGlobalSetting.h"
+#include "text/styles/TextStyleCache.h"
+
+using namespace Vyx;
+using namespace Vyx::Text;
+using Objects::AutoPtr;
+
+namespace
+{
+template <class Node = SingleTextNode>
+AutoPtr<Node> MakeLabel(const char16_t* characters, const vec4<float>& colour, float height, float x, float y)
+{
+    AutoPtr<Node> node(new Node());
+    TextStyle style;
+    style.Typeface = u"DejaVu Sans";
+    style.Height = height;
+    style.Color = colour;
+    node->DefaultTextStyle(style);
+    node->TextData(characters);
+    mat4<double> m = {};
+    for (int i = 0; i < 4; ++i)
+        m.at(i, i) = 1.0;
+    m.at(3, 0) = x;
+    m.at(3, 1) = y;
+    node->WorldMatrix(m, nullptr);
+    return node;
+}
+
+// The entries a node keeps in its realized-data cache at a level.
+int CachedCount(ATextNode& node, int lod, int* attributes = nullptr, int* items = nullptr)
+{
+    Graphics::CacheContainer container;
+    if (!node.Attributes() ||
+        !node.Attributes()->GetCacheContainer(container, Graphics::AttributeLODList::BaseDataID(),
+                                              Graphics::AttributeLODList::UnstylizedID(), lod, 1))
+        return 0;
+    for (int i = 0; i < container.Count(); ++i)
+    {
+        Objects::ARefCounted* entry = container[i];
+        auto* marker = static_cast<TextNodeAttribute*>(entry->GetInterface(TextNodeAttribute::InterfaceID()));
+        if (marker && attributes && marker->Node() == &node)
+            ++*attributes;
+        if (entry->GetInterface(Devices::IRenderItem::InterfaceID()) && items)
+            ++*items;
+    }
+    return container.Count();
+}
+} // namespace
+
+// Without a started text system a node lays nothing out, draws nothing and
+// stays unrealized, so the next pass tries again.
+TEST(TextNodeTest, BeforeTheTextSystemStartsNothingIsLaidOutOrRealized)
+{
+    ASSERT_FALSE(TextSystem::Instance()->IsInitialized());
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Label", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    const Objects::_Box2 extent = node->Extent();
+    EXPECT_GT(extent.mMin.x, 1e30f);
+    EXPECT_LT(extent.mMax.x, -1e30f);
+    EXPECT_TRUE(node->WorldBox().IsEmpty());
+    EXPECT_EQ(node->OutlineCurves(), nullptr);
+    EXPECT_EQ(node->LodCache(), nullptr);
+    EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+}
+
+TEST(TextNodeTest, ClassNamesAndInterfaces)
+{
+    AutoPtr<SingleTextNode> node(new SingleTextNode());
+    EXPECT_EQ(node->ClassName(), Objects::Intern(u"SingleTextNode"));
+    EXPECT_EQ(node->GetInterface(Objects::Intern(u"ATextNode")), static_cast<ATextNode*>(node.Get()));
+    EXPECT_EQ(node->GetInterface(Objects::Intern(u"SingleTextNode")), node.Get());
+    EXPECT_NE(node->GetInterface(Graphics::ARenderNode::InterfaceID()), nullptr);
+    EXPECT_EQ(node->GetInterface(Objects::Intern(u"GenericTextNode")), nullptr);
+    // The constructor's item flags.
+    EXPECT_TRUE(node->TestAll(Graphics::ItemFlag::NoIntersectionEdges | Graphics::ItemFlag::PreserveDrawOrder));
+    EXPECT_FALSE(node->HasLODs());
+    node->SetTextFlags(ATextNode::eLevelsOfDetail, true);
+    EXPECT_TRUE(node->HasLODs());
+    node->SetTextFlags(ATextNode::eLevelsOfDetail, false);
+    EXPECT_FALSE(node->HasLODs());
+}
+
+TEST(TextNodeTest, ResetCachedRunsMakesCapacityPlusOneUnsetEntries)
+{
+    std::unique_ptr<TextResolutionCache> holder(new TextResolutionCache());
+    holder->Clock = 7;
+    holder->Current = 3;
+    ATextNode::ResetCachedRuns(holder);
+    ASSERT_TRUE(holder);
+    const size_t expected = size_t(TextGlobalSetting::GetRenderingSetting().BestQualityCacheCapacity()) + 1;
+    ASSERT_EQ(holder->Entries.size(), expected);
+    EXPECT_EQ(holder->Clock, 0);
+    EXPECT_EQ(holder->Current, -1);
+    for (const auto& entry : holder->Entries)
+    {
+        EXPECT_EQ(entry.Resolution, -1.0f);
+        EXPECT_EQ(entry.ScaledResolution, -1.0f);
+        EXPECT_FALSE(entry.Runs);
+    }
+}
+
+namespace
+{
+// Labels in a world drawn through the pipeline on the OpenGL device, one
+// world unit per pixel.
+class TextNodeGLTest : public PrimitiveTests::PrimitiveNodeGLTest
+{
+protected:
+    void SetUp() override
+    {
+        PrimitiveNodeGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        mViewWidth = 64.0f;
+        ASSERT_TRUE(TextSystem::Instance()->Initialize(&Device()));
+        Device().EditCaps().dualSourceBlending = true;
+        Devices::ABlendState blend;
+        blend.targets[0].enable = true;
+        blend.targets[0].source = Devices::eBlendSrcAlpha;
+        blend.targets[0].destination = Devices::eBlendInvSrcAlpha;
+        Device().SetBlendState(blend);
+        Devices::ARasterizerState raster;
+        raster.cullMode = Devices::eCullNone;
+        Device().SetRasterizerState(raster);
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        PrimitiveNodeGLTest::TearDown();
+        TextSystem::Release();
+        FontDeviceCache::Release();
+    }
+    // Lit pixels inside the world box, those in the wanted colour among them,
+    // and lit pixels more than two pixels outside it.
+    void CountLit(const Objects::SBox3& box, int r, int g, int b, int& inside, int& colour, int& outside)
+    {
+        inside = colour = outside = 0;
+        const std::vector<uint8_t> image = Image();
+        (void)image;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const DeviceTests::Pixel p = At(x, y);
+                if (p.r + p.g + p.b < 60)
+                    continue;
+                const double wx = double(x) + 0.5 - 32.0, wy = 32.0 - (double(y) + 0.5);
+                if (wx >= box.mMin.x && wx <= box.mMax.x && wy >= box.mMin.y && wy <= box.mMax.y)
+                {
+                    ++inside;
+                    colour += (r ? p.r > 150 : p.r < 80) && (g ? p.g > 150 : p.g < 80) && (b ? p.b > 150 : p.b < 80);
+                }
+                else if (wx < box.mMin.x - 2 || wx > box.mMax.x + 2 || wy < box.mMin.y - 2 ||
+                         wy > box.mMax.y + 2)
+                    ++outside;
+            }
+    }
+};
+} // namespace
+
+// Two labels drawn through the standard pipeline light pixels in their own
+// colours inside their own world boxes and nowhere else.
+TEST_F(TextNodeGLTest, LabelsInAWorldDrawInTheirColourInsideTheirExtent)
+{
+    AutoPtr<SingleTextNode> red = MakeLabel(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, 8.0f);
+    AutoPtr<SingleTextNode> green = MakeLabel(u"Ok", {0, 1, 0, 1}, 16.0f, -28.0f, -24.0f);
+    const Objects::SBox3 redBox = red->WorldBox(), greenBox = green->WorldBox();
+    ASSERT_FALSE(redBox.IsEmpty());
+    ASSERT_FALSE(greenBox.IsEmpty());
+    EXPECT_NEAR(redBox.mMin.x, -28.0, 3.0);
+    EXPECT_GT(redBox.mMin.y, greenBox.mMax.y);
+
+    DrawNodes({red.Get(), green.Get()});
+    EXPECT_TRUE(red->TestAll(Graphics::ItemFlag::FullyRealized));
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(redBox, 1, 0, 0, inside, colour, outside);
+    EXPECT_GT(inside, 40);
+    EXPECT_GT(colour, inside / 2) << "pixels in the red label's colour";
+    int gInside = 0, gColour = 0, gOutside = 0;
+    CountLit(greenBox, 0, 1, 0, gInside, gColour, gOutside);
+    EXPECT_GT(gInside, 40);
+    EXPECT_GT(gColour, gInside / 2) << "pixels in the green label's colour";
+    // Nothing is lit away from both labels.
+    int stray = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const DeviceTests::Pixel p = At(x, y);
+            const double wx = double(x) + 0.5 - 32.0, wy = 32.0 - (double(y) + 0.5);
+            auto near = [&](const Objects::SBox3& b) {
+                return wx >= b.mMin.x - 2 && wx <= b.mMax.x + 2 && wy >= b.mMin.y - 2 && wy <= b.mMax.y + 2;
+            };
+            stray += p.r + p.g + p.b >= 60 && !near(redBox) && !near(greenBox);
+        }
+    EXPECT_EQ(stray, 0);
+}
+
+// The node lays out and generates once: a second pass finds its items in
+// the cache; the realization stores its render items at level 15 beside one
+// TextNodeAttribute naming the node.
+TEST_F(TextNodeGLTest, LayoutAndGenerationHappenOncePerRealization)
+{
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Label", {1, 1, 1, 1}, 12.0f, -28.0f, 0.0f);
+    DrawNodes({node.Get()});
+    ASSERT_NE(node->LodCache(), nullptr);
+    TextLodCache* cache = node->LodCache();
+    ATextRun* run = node->FullText()->BeginTextRun();
+    ASSERT_NE(run, nullptr);
+    int attributes = 0, items = 0;
+    const int count = CachedCount(*node, 15, &attributes, &items);
+    EXPECT_EQ(attributes, 1);
+    EXPECT_GE(items, 1);
+    EXPECT_EQ(cache->GeneratedLevels, 1u);
+    ASSERT_FALSE(cache->Ladder.empty());
+    Devices::IRenderItem* first = (*cache->Ladder[0]->Runs)[0]->Items[0];
+
+    DrawNodes({node.Get()});
+    EXPECT_EQ(node->LodCache(), cache) << "a second pass realizes again";
+    EXPECT_EQ(node->FullText()->BeginTextRun(), run) << "a second pass lays out again";
+    EXPECT_EQ((*cache->Ladder[0]->Runs)[0]->Items[0], first);
+    EXPECT_EQ(CachedCount(*node, 15), count);
+
+    // A structure change lays out and realizes anew, replacing the cached entries.
+    node->SetTextFlags(ATextNode::eKerning, true);
+    EXPECT_EQ(node->LodCache(), nullptr);
+    EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+    DrawNodes({node.Get()});
+    ASSERT_NE(node->LodCache(), nullptr);
+    attributes = 0;
+    EXPECT_EQ(CachedCount(*node, 15, &attributes), count);
+    EXPECT_EQ(attributes, 1);
+}
+
+// New text widens the extent and the drawing follows it.
+TEST_F(TextNodeGLTest, NewTextDataIsLaidOutAgain)
+{
+    AutoPtr<SingleTextNode> node = MakeLabel(u"I", {1, 0, 0, 1}, 16.0f, -28.0f, -8.0f);
+    const double narrow = node->WorldBox().mMax.x;
+    DrawNodes({node.Get()});
+    node->TextData(u"IIII WW");
+    const Objects::SBox3 box = node->WorldBox();
+    EXPECT_GT(box.mMax.x, narrow + 20.0);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+    DrawNodes({node.Get()});
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(box, 1, 0, 0, inside, colour, outside);
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+}
+
+namespace
+{
+// Pixels of a colour class in the target: red or cyan.
+void CountHues(const std::function<DeviceTests::Pixel(int, int)>& at, int y0, int y1, int& red, int& cyan)
+{
+    red = cyan = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const DeviceTests::Pixel p = at(x, y);
+            red += p.r > 150 && p.g < 80 && p.b < 80;
+            cyan += p.r < 80 && p.g > 150 && p.b > 150;
+        }
+}
+} // namespace
+
+// A paragraph in markup is parsed, laid out in two lines and drawn in two
+// bands of rows.
+TEST_F(TextNodeGLTest, AParagraphInMarkupDrawsItsTwoLines)
+{
+    AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"Top\\PLow", {1, 0, 0, 1}, 12.0f, -28.0f, 20.0f);
+    EXPECT_EQ(node->ClassName(), Objects::Intern(u"GenericTextNode"));
+    EXPECT_EQ(node->GetInterface(Objects::Intern(u"ATextNode")), static_cast<ATextNode*>(node.Get()));
+    const Objects::SBox3 box = node->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GT(box.mMax.y - box.mMin.y, 20.0) << "two lines of height 12";
+    DrawNodes({node.Get()});
+    ASSERT_TRUE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+    // Rows lit, in the target's order; the two lines leave a gap between them.
+    std::vector<bool> lit(64, false);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const DeviceTests::Pixel p = At(x, y);
+            if (p.r > 150 && p.g < 80)
+                lit[size_t(y)] = true;
+        }
+    int bands = 0;
+    for (int y = 0; y < 64; ++y)
+        bands += lit[size_t(y)] && (y == 0 || !lit[size_t(y - 1)]);
+    EXPECT_EQ(bands, 2);
+}
+
+TEST_F(TextNodeGLTest, MalformedMarkupIsNotLaidOutAndDrawsNothing)
+{
+    VyxTextTest::ReportCapture reports;
+    AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"abc}", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    EXPECT_GT(node->Extent().mMin.x, 1e30f);
+    DrawNodes({node.Get()});
+    EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+    int red = 0, cyan = 0;
+    CountHues([this](int x, int y) { return At(x, y); }, 0, 64, red, cyan);
+    EXPECT_EQ(red, 0);
+}
+
+// Highlight inverts the paragraph's colours with instances of its own: a
+// label of the same colour keeps it, a new realization stays highlighted, and
+// Highlight(false) restores the colours.
+TEST_F(TextNodeGLTest, HighlightInvertsOnlyTheParagraphAndSurvivesARealization)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, 30.0f);
+    AutoPtr<SingleTextNode> label = MakeLabel(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, -24.0f);
+    auto at = [this](int x, int y) { return At(x, y); };
+    auto redraw = [&] {
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+        DrawNodes({paragraph.Get(), label.Get()});
+    };
+    int red = 0, cyan = 0, labelRed = 0, labelCyan = 0;
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    CountHues(at, 32, 64, labelRed, labelCyan);
+    EXPECT_GT(red, 30);
+    EXPECT_EQ(cyan, 0);
+
+    paragraph->Highlight(true);
+    paragraph->Highlight(true); // twice changes once
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    CountHues(at, 32, 64, labelRed, labelCyan);
+    EXPECT_GT(cyan, 30);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(labelRed, 10) << "the label sharing the colour keeps it";
+    EXPECT_EQ(labelCyan, 0);
+
+    paragraph->InvalidStructure();
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    EXPECT_GT(cyan, 30) << "a new realization stays highlighted";
+    EXPECT_EQ(red, 0);
+
+    paragraph->Highlight(false);
+    redraw();
+    CountHues(at, 0, 32, red, cyan);
+    EXPECT_GT(red, 30);
+    EXPECT_EQ(cyan, 0);
+}
+
+namespace
+{
+bool GreenInstance(ATextNode*, Devices::IRenderEffect*, const Objects::KString*, Devices::AVirtualDevice* device,
+                   AutoPtr<Devices::EffectInstance>* instance)
+{
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    if (!effect)
+        return false;
+    AutoPtr<Devices::EffectInstance> made(effect->NewInstance());
+    if (auto* solid =
+            static_cast<Devices::SolidEffectInstance*>(made->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
+        solid->Color({0.0f, 1.0f, 0.0f});
+    *instance = made;
+    return true;
+}
+} // namespace
+
+// Geometry text made from another label keeps its own copy of the text: the
+// source is gone before the copy is laid out and drawn, in the host's
+// instance colour.
+TEST_F(TextNodeGLTest, GeometryTextFromAnotherNodeDrawsItsOwnCopy)
+{
+    AutoPtr<GeometryTextNode> copy;
+    Objects::SBox3 sourceBox;
+    {
+        AutoPtr<SingleTextNode> source = MakeLabel(u"Geo", {1, 0, 0, 1}, 16.0f, -28.0f, -8.0f);
+        sourceBox = source->WorldBox();
+        copy = new GeometryTextNode(*source);
+    }
+    EXPECT_EQ(copy->ClassName(), Objects::Intern(u"GeometryTextNode"));
+    EXPECT_NE(copy->GetInterface(Objects::Intern(u"SingleTextNode")), nullptr);
+    EXPECT_TRUE(copy->TestTextFlags(ATextNode::eGeometryText | ATextNode::eLevelsOfDetail));
+    EXPECT_TRUE(copy->HasLODs());
+    copy->EffectInstanceCallback(&GreenInstance);
+    copy->InvalidStructure(); // lay the copy out again with the source gone
+    const Objects::SBox3 box = copy->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_NEAR(box.mMin.x, sourceBox.mMin.x, 1e-3);
+    EXPECT_NEAR(box.mMax.x, sourceBox.mMax.x, 1e-3);
+    DrawNodes({copy.Get()});
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(box, 0, 1, 0, inside, colour, outside);
+    EXPECT_GT(inside, 30);
+    EXPECT_GT(colour, inside / 2);
+    EXPECT_EQ(outside, 0);
+}
