@@ -28,7 +28,7 @@
 #include "text/fulltext/CommonFullText.h"
 #include "text/layout/LayoutManager.h"
 #include "text/markup/VyxMarkupParser.h"
-#include "text/nodes/ATextNode.h"
+#include "text/nodes/GenericTextNode.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/render/items/TextRenderItem.h"
 
@@ -72,22 +72,23 @@ public:
         mStarted = true;
         mContext = Objects::MakeShared<Devices::ADrawContext>(mDevice).Detach();
         const std::u16string markup = Markup();
-        mText = std::make_unique<CommonFullText>(TextString(markup.c_str(), int(markup.size())),
-                                                 Objects::ADevMatrix(), vec2<float>{kWidth, 1e6f});
+        mNode = new GenericTextNode();
+        mText = new CommonFullText(TextString(markup.c_str(), int(markup.size())), Objects::ADevMatrix(),
+                                   vec2<float>{kWidth, 1e6f});
+        mNode->InternalRepresentation(mText); // the node owns the text from here
         TextStyle style;
         style.Typeface = u"DejaVu Sans";
         style.Height = kHeight;
         if (mText->DefaultTextStyle(style) != kTextSuccess)
             return false;
-        mNode.FullText(mText.get());
-        mFacade = std::make_unique<RenderableGeneratorFacade>(*mContext, &mNode);
+        mFacade = std::make_unique<RenderableGeneratorFacade>(*mContext, mNode.Get());
         return mFacade->Initialize(0) == 1;
     }
     ~LibraryPage()
     {
         mFacade.reset();
-        mNode.FullText(nullptr);
-        mText.reset();
+        mNode = nullptr;
+        mText = nullptr;
         if (mContext)
             mContext->ReleaseRef();
         if (mStarted)
@@ -99,12 +100,12 @@ public:
     }
     bool Run()
     {
-        if (VyxMarkupParser::ParseInternalRepresentation(mText.get(), nullptr) != kTextSuccess ||
-            LayoutManager::Instance()->VisualConformation(mText.get(), true) != kTextSuccess)
+        if (VyxMarkupParser::ParseInternalRepresentation(mText, nullptr) != kTextSuccess ||
+            LayoutManager::Instance()->VisualConformation(mText, true) != kTextSuccess)
             return false;
         LodRenderableTextRun target;
         const auto start = std::chrono::steady_clock::now();
-        if (mFacade->GenerateRenderable(mText.get(), 0, 0, 1.0f, &target, nullptr) != 1 || !target.Runs)
+        if (mFacade->GenerateRenderable(mText, 0, 0, 1.0f, &target, nullptr) != 1 || !target.Runs)
             return false;
         mBestItems = std::min(mBestItems,
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -130,8 +131,8 @@ private:
     bool mStarted = false;
     Devices::VirtualDeviceGLCore* mDevice = nullptr;
     Devices::ADrawContext* mContext = nullptr;
-    ATextNode mNode;
-    std::unique_ptr<CommonFullText> mText;
+    Objects::AutoPtr<GenericTextNode> mNode;
+    CommonFullText* mText = nullptr; // owned by the node
     std::unique_ptr<RenderableGeneratorFacade> mFacade;
     Work mWork;
 };

@@ -19,6 +19,7 @@
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/SingleFullText.h"
+#include "text/nodes/SingleTextNode.h"
 #include "text/model/ATextRun.h"
 #include "text/model/ATextRunMetrics.h"
 #include "text/model/TextColumn.h"
@@ -248,10 +249,10 @@ TEST_F(ShapeFontGeneratorTest, InstancesAreKeyedAndBadRunsAddNothing)
 
 TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerator)
 {
-    ATextNode node;
+    AutoPtr<SingleTextNode> node(new SingleTextNode());
     for (uint32_t flags : {0u, 0x2u, 0x4u, 0x100u})
     {
-        RenderableGeneratorFacade facade(*context, &node);
+        RenderableGeneratorFacade facade(*context, node.Get());
         facade.Initialize(flags);
         ASSERT_EQ(facade.ShapeFontGenerators().size(), 1u) << flags;
         EXPECT_NE(dynamic_cast<SHBasedRenderableGenerator*>(facade.ShapeFontGenerators()[0].get()), nullptr);
@@ -262,8 +263,8 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
     plain.Typeface = u"DejaVu Sans";
     plain.Height = 12.0f;
     const uint32_t trueType = TextStyleCache::Instance()->Key(plain);
-    SingleFullText text;
-    text.DefaultTextStyleKey(trueType);
+    auto* text = new SingleFullText(); // owned by the node once laid out
+    text->DefaultTextStyleKey(trueType);
     auto* first = new ATextRun();
     first->SetText(u"ab", 2);
     auto* second = new ATextRun();
@@ -273,8 +274,8 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
     auto* list = new TextRunList();
     list->Add(first);
     list->Add(second);
-    text.SetTextRunList(list);
-    for (ATextRun* run = text.BeginTextRun(); run && run != text.EndTextRun(); run = run->NextTextRun())
+    text->SetTextRunList(list);
+    for (ATextRun* run = text->BeginTextRun(); run && run != text->EndTextRun(); run = run->NextTextRun())
     {
         ATextRunMetrics* m = run->CreateTextRunMetrics(run->GetTextStyleKey(trueType));
         ASSERT_NE(m, nullptr);
@@ -282,11 +283,11 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
         m->CalculateMetrics(false, false, false);
         m->CalculateExtents(0.0f, 0.0f, false, false);
     }
-    node.FullText(&text);
-    RenderableGeneratorFacade facade(*context, &node);
+    node->InternalRepresentation(text);
+    RenderableGeneratorFacade facade(*context, node.Get());
     facade.Initialize(0);
     LodRenderableTextRun target, shapes;
-    ASSERT_EQ(facade.GenerateRenderable(&text, 0, 0, 1.0f, &target, &shapes), 1);
+    ASSERT_EQ(facade.GenerateRenderable(text, 0, 0, 1.0f, &target, &shapes), 1);
     ASSERT_TRUE(target.Runs && shapes.Runs);
     ASSERT_EQ(target.Runs->size(), 1u);
     ASSERT_EQ(shapes.Runs->size(), 1u);
@@ -295,7 +296,6 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->PrimitiveType(), Objects::EPRIMITIVE_LINELIST);
     // Without a shape-font target the shape-font run is skipped.
-    ASSERT_EQ(facade.GenerateRenderable(&text, 0, 0, 1.0f, &target, nullptr), 1);
+    ASSERT_EQ(facade.GenerateRenderable(text, 0, 0, 1.0f, &target, nullptr), 1);
     EXPECT_EQ(target.Runs->size(), 1u);
-    node.FullText(nullptr);
 }
