@@ -1,5 +1,7 @@
 #include "platform/devices/drawing/RenderItem.h"
 
+#include <new>
+
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/DrawManager.h"
@@ -7,6 +9,8 @@
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/geometry/APlaneSetBase.h"
+#include "platform/objects/geometry/XPlaneSet.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/strings/UString.h"
 
@@ -163,12 +167,28 @@ void RenderItem::Draw(ADrawContext& context, bool)
     Vyx::Objects::APlaneSetBase* contextPlanes = context.ClippingPlanes();
     const unsigned contextMask = context.ClippingPlaneMask();
     const bool ownPlanes = mPlanes || (mIgnoreDCPlanes && contextPlanes);
+    Vyx::Objects::AutoPtr<Vyx::Objects::XPlaneSet<double>> masked;
     if (ownPlanes)
     {
         if (contextPlanes)
             contextPlanes->AddRef();
+        // Only the context's planes that its mask enables join the item's.
+        Vyx::Objects::APlaneSetBase* joined = contextPlanes;
+        if (!mIgnoreDCPlanes && contextPlanes)
+            for (int i = 0; i < contextPlanes->Count(); ++i)
+                if (contextPlanes->IsEnabled(i) && !((contextMask >> i) & 1u))
+                {
+                    masked = new (std::nothrow) Vyx::Objects::XPlaneSet<double>();
+                    if (!masked)
+                        break;
+                    for (int k = 0; k < contextPlanes->Count(); ++k)
+                        if (contextPlanes->IsEnabled(k) && ((contextMask >> k) & 1u))
+                            masked->AddPlane(Vyx::Objects::XPlane<double>(contextPlanes->PlaneCoefficients(k)));
+                    joined = masked.Get();
+                    break;
+                }
         Vyx::Objects::APlaneSetBase* planes =
-            mIgnoreDCPlanes ? mPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(mPlanes, contextPlanes);
+            mIgnoreDCPlanes ? mPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(mPlanes, joined);
         context.ClippingPlanes(planes);
     }
     if (mDrawMethod)

@@ -327,6 +327,15 @@ TEST_F(GLDeviceTest, ClippingPlanesOfTheContextAndOfTheItemCutGeometry)
     EXPECT_TRUE(IsColour(At(10, 10), 0, 0, 255));
     EXPECT_TRUE(IsColour(At(54, 54), 0, 0, 255));
     EXPECT_EQ(dc.ClippingPlanes(), rightHalf);
+    // A context plane its mask disables does not cut the item joined with it:
+    // only the item's plane does (the whole top half).
+    Device().Clear(eClearAll, std::vector<float>{0, 0, 1, 1}.data(), 1.0f, 0);
+    dc.ClippingPlanes(rightHalf, 0u);
+    item->Draw(dc);
+    EXPECT_TRUE(IsColour(At(10, 10), 0, 255, 0)) << "the disabled context plane stays off";
+    EXPECT_TRUE(IsColour(At(54, 10), 0, 255, 0));
+    EXPECT_TRUE(IsColour(At(10, 54), 0, 0, 255));
+    EXPECT_EQ(dc.ClippingPlaneMask(), 0u);
     item = nullptr;
 }
 
