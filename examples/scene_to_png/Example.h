@@ -139,5 +139,6 @@ Outcome DrawEdges(Host& host);
 Outcome DrawStyledLines(Host& host);
 Outcome DrawItemBuffer(Host& host);
 Outcome DrawText(Host& host);
+Outcome DrawShapeFontText(Host& host);
 Outcome DrawTiled(Host& host);
 } // namespace Example

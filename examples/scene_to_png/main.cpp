@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         {"edges.png", &DrawEdges}, {"styled_lines.png", &DrawStyledLines},
         {"item_buffer.png", &DrawItemBuffer},
         {"text.png", &DrawText},
+        {"shape_font_text.png", &DrawShapeFontText},
         {"tiled.png", &DrawTiled},
     };
     int failed = 0;
