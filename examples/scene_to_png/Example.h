@@ -140,5 +140,6 @@ Outcome DrawStyledLines(Host& host);
 Outcome DrawItemBuffer(Host& host);
 Outcome DrawText(Host& host);
 Outcome DrawTextNodes(Host& host);
+Outcome DrawShapeFontText(Host& host);
 Outcome DrawTiled(Host& host);
 } // namespace Example

@@ -82,6 +82,7 @@ int main(int argc, char** argv)
         {"item_buffer.png", &DrawItemBuffer},
         {"text.png", &DrawText},
         {"text_nodes.png", &DrawTextNodes},
+        {"shape_font_text.png", &DrawShapeFontText},
         {"tiled.png", &DrawTiled},
     };
     int failed = 0;

@@ -12,6 +12,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 #include "tests/text/ShapeFontTestFiles.h"
@@ -271,6 +272,8 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
     second->SetText(u"Hi", 2);
     ASSERT_EQ(second->AddTextStyleChange(AutoPtr<IStyleChangeDescriptor>(new IsSHXChangeDescriptor(true))), 1u);
     ASSERT_EQ(second->AddTextStyleChange(AutoPtr<IStyleChangeDescriptor>(new TypefaceChangeDescriptor(u"hi"))), 1u);
+    // Slanted: the device slants the strokes, so the facade must not shear them again.
+    ASSERT_EQ(second->AddTextStyleChange(AutoPtr<IStyleChangeDescriptor>(new ObliqueAngleChangeDescriptor(20.0f))), 1u);
     auto* list = new TextRunList();
     list->Add(first);
     list->Add(second);
@@ -295,6 +298,15 @@ TEST_F(ShapeFontGeneratorTest, TheFacadeSendsShapeFontRunsToItsShapeFontGenerato
     auto* mesh = dynamic_cast<Devices::SimpleMesh*>((*shapes.Runs)[0]->Items[0]->RenderGeometry());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->PrimitiveType(), Objects::EPRIMITIVE_LINELIST);
+    Objects::SharedMatrix* world = (*shapes.Runs)[0]->Items[0]->WorldMatrix();
+    ASSERT_NE(world, nullptr);
+    EXPECT_FLOAT_EQ(world->Matrix().M21(), 0.0f);
+    // The stem of "H" leans: its top lies right of its foot.
+    int count = 0;
+    Objects::EPrimitiveType type{};
+    const float* p = Positions((*shapes.Runs)[0]->Items[0], count, type);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p[3] - p[0], 0.5f);
     // Without a shape-font target the shape-font run is skipped.
     ASSERT_EQ(facade.GenerateRenderable(text, 0, 0, 1.0f, &target, nullptr), 1);
     EXPECT_EQ(target.Runs->size(), 1u);

@@ -181,7 +181,8 @@ Vyx_Text_Status RenderableGeneratorFacade::GenerateRunRenderables(const ATextRun
     AddDecorationLines(run, key, renderFlags, entry.Items, m->Descent() / 10.0f, m->Ascent() / 10.0f);
     const TextStyle style = StyleOf(key);
     Objects::ADevMatrix placement; // identity
-    if (std::fabs(style.ObliqueAngle) > 1e-6f)
+    // Shape-font strokes come slanted from their device: they are not sheared again.
+    if (!style.IsSHX && std::fabs(style.ObliqueAngle) > 1e-6f)
         placement.M21(float(std::tan(double(style.ObliqueAngle) * 3.14159265358979323846 / 180.0)));
     placement.M41(m->OutlineOffset().x);
     placement.M42(m->OutlineOffset().y);
