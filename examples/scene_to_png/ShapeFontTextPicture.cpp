@@ -18,7 +18,7 @@
 #include "text/fulltext/SingleFullText.h"
 #include "text/model/ATextRun.h"
 #include "text/model/ATextRunMetrics.h"
-#include "text/nodes/ATextNode.h"
+#include "text/nodes/SingleTextNode.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
@@ -84,22 +84,23 @@ int DrawLine(ADrawContext& dc, const char16_t* characters, float height, float w
     style.Width = width;
     style.ObliqueAngle = oblique;
     style.Color = color;
-    SingleFullText text;
-    text.DefaultTextStyleKey(TextStyleCache::Instance()->Key(style));
+    // The node owns the text it draws.
+    Objects::AutoPtr<SingleTextNode> node = Objects::MakeShared<SingleTextNode>();
+    auto* text = new SingleFullText();
+    node->InternalRepresentation(text);
+    text->DefaultTextStyleKey(TextStyleCache::Instance()->Key(style));
     auto* run = new ATextRun();
     run->SetText(characters, int(std::u16string(characters).size()));
-    text.SetTextRun(run);
-    ATextRunMetrics* m = run->CreateTextRunMetrics(text.DefaultTextStyleKey());
+    text->SetTextRun(run);
+    ATextRunMetrics* m = run->CreateTextRunMetrics(text->DefaultTextStyleKey());
     if (!m || m->AcquireIndices() != 1 || m->CalculateMetrics(false, false, false) != 1 ||
         !m->CalculateExtents(0.0f, 0.0f, false, false))
         return 0;
     m->OutlineOffset(vec2<float>{x, y});
-    ATextNode node;
-    node.FullText(&text);
-    RenderableGeneratorFacade facade(dc, &node);
+    RenderableGeneratorFacade facade(dc, node.Get());
     facade.Initialize(0);
     LodRenderableTextRun glyphs, shapes;
-    facade.GenerateRenderable(&text, 0, 0, 1.0f, &glyphs, &shapes);
+    facade.GenerateRenderable(text, 0, 0, 1.0f, &glyphs, &shapes);
     int items = 0;
     if (shapes.Runs)
         for (auto& entry : *shapes.Runs)

@@ -17,6 +17,8 @@
 //   styled_lines.png     a line style along a wave, joins and caps, the three renderers
 //   text.png             texture, subpixel, smooth and geometry text through the generators
 //   tiled.png            a fragment graph rendered in four device tiles, seamless
+//   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
+//   shape_font_text.png  text in a shape font: upright, slanted and at half width
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
