@@ -236,5 +236,60 @@ TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
             << weight;
     }
 }
+// Hairlines take the source item's colours at their vertices too.
+TEST_F(SymbolizationFragmentsTest, HairlinesCarryTheSourceItemsColours)
+{
+    Objects::AutoPtr<Devices::AVertexFormat> format(new Devices::AVertexFormat());
+    format->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0));
+    format->AddField(Devices::VertexField(Devices::eFieldUByte4Norm, Devices::eUsageColor, 3));
+    Objects::AutoPtr<EditableLineBuffer> lines(new EditableLineBuffer(format.Get()));
+    const uint8_t reds[3] = {10, 90, 250};
+    float v[3][4];
+    for (int i = 0; i < 3; ++i)
+    {
+        v[i][0] = 10.0f + 40.0f * float(i), v[i][1] = 10, v[i][2] = 0;
+        const uint8_t rgba[4] = {reds[i], 0, 0, 255};
+        std::memcpy(&v[i][3], rgba, 4);
+    }
+    lines->MoveTo(v[0], lines->VertexBytes(), nullptr);
+    lines->LineTo(v[1], lines->VertexBytes(), nullptr, 0, 1, 0);
+    lines->LineTo(v[2], lines->VertexBytes(), nullptr, 1, 2, 1);
+    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+    item->SetLines(lines.Get());
+
+    Devices::ADrawContext dc;
+    dc.ViewportSize(100, 100);
+    StyleGraphContext context;
+    context.drawContext = &dc;
+    context.isScreenSpace = true;
+    auto* stroke = new LineStroke();
+    stroke->LineWeightInDeviceUnits(1.0);
+    Objects::AutoPtr<LineBufferWrapper> wrapper(
+        new LineBufferWrapper(item->GetEditableLineBuffer().GenerateLineBuffer(), stroke, nullptr, nullptr, item.Get()));
+    Open<LineWeightFragment> fragment;
+    Output out;
+    ASSERT_TRUE(fragment.ProcessAttribute(context, wrapper.Get(), out.container));
+    ASSERT_EQ(out.container.Count(), 1);
+    auto* hairline = out.At<Devices::RenderItem>(0);
+    ASSERT_NE(hairline, nullptr);
+    auto* mesh = static_cast<Devices::SimpleMesh*>(
+        hairline->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(static_cast<int>(mesh->PrimitiveType()) & 0xfff, Objects::EPRIMITIVE_LINELIST);
+    Devices::AVertexBuffer* vb = mesh->VertexBuffer();
+    ASSERT_EQ(vb->VertexCount(), 3);
+    const int colour = vb->VertexFormat()->IndexOf(Devices::eUsageColor);
+    ASSERT_GE(colour, 0);
+    const Devices::VertexField& cf = vb->VertexFormat()->Field(colour);
+    const auto* data = reinterpret_cast<const float*>(vb->StreamData(cf.stream));
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t rgba[4];
+        std::memcpy(rgba, data + size_t(i) * size_t(vb->Stride(cf.stream)) + cf.offset, 4);
+        EXPECT_EQ(rgba[0], reds[i]) << i;
+        EXPECT_EQ(rgba[3], 255) << i;
+    }
+}
 } // namespace
 } // namespace Vyx::Graphics
