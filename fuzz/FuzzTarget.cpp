@@ -42,7 +42,7 @@ const std::vector<Target>& Targets()
         {"host_stream", &ReadHostStream},         {"mtext_markup", &ReadMTextMarkup},
         {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
         {"markup_layout", &LayOutMarkup},         {"shape_font", &ReadShapeFont},
-        {"symbol_definition", &ReadSymbolDefinition},
+        {"symbol_definition", &ReadSymbolDefinition}, {"line_style_record", &ReadLineStyleRecord},
     };
     return targets;
 }

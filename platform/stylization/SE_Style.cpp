@@ -269,10 +269,26 @@ void SE_Style::Apply(SE_ApplyContext* context)
         const double length = walk.Length();
         const double last = length - mRender.endOffset;
         int placed = 0;
+        // With mapping integers, each drawn piece names the source segment
+        // where its primitive starts (the renderer's running segment index).
+        const bool mapped = parameter && parameter->mappingFlag && lines.HasSegmentTriples();
+        const int segmentBase = lines.ContourAt(c).first - c;
         for (double s = mRender.startOffset; s <= last && placed < limit; ++placed)
         {
             for (const SE_RenderPolyline& p : mRender.polylines)
+            {
+                if (mapped)
+                {
+                    const double start = p.xy.empty() ? s : std::clamp(s + p.xy[0], 0.0, length);
+                    const size_t k = static_cast<size_t>(segmentBase + walk.SegmentOf(start));
+                    if (k < lines.SegmentTriples().size())
+                    {
+                        const LineBuffer::Triple& t = lines.SegmentTriples()[k];
+                        parameter->mapping[0] = t.a, parameter->mapping[1] = t.b, parameter->mapping[2] = t.c;
+                    }
+                }
                 PlacePolyline(walk, s, p, renderer, parameter);
+            }
             for (const SE_RenderText& t : mRender.texts)
                 PlaceText(walk, s, t, renderer, parameter);
             if (!(mRender.repeat > 0.0))

@@ -1,5 +1,8 @@
 #include "symbolization/fragments/LineWeightFragment.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/nodes/AttributeLODList.h"
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -12,9 +15,13 @@
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/selection/LineMappings.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/stylization/LineBuffer.h"
+#include "stylization/items/StylizedLineItem.h"
+#include "stylization/lines/EditableLineBuffer.h"
+#include "stylization/lines/StyleChannelHelper.h"
 #include "symbolization/engine/StylizationEngine.h"
 #include "symbolization/fragments/SymbolizationFragment.h"
 #include "symbolization/resources/LineBufferWrapper.h"
@@ -38,7 +45,33 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
     Symbols::LineBuffer* lines = wrapper.GetLineBuffer();
     if (!lines || lines->PointCount() == 0)
         return nullptr;
-    Devices::VertexBufferBuilder vertices(lines->PointCount(), Devices::FormatCache::Acquire(Devices::eVFPosition));
+    Devices::AVertexFormat* format = Devices::FormatCache::Acquire(Devices::eVFPosition);
+    // With mapping integers on the lines, the source item's other channels
+    // follow each hairline vertex from the source segment it names.
+    auto* stylized = wrapper.GetRenderItem()
+                         ? static_cast<StylizedLineItem<float>*>(wrapper.GetRenderItem()->GetInterface(
+                               StylizedLineItem<float>::InterfaceID()))
+                         : nullptr;
+    const bool perContour = lines->HasContourTriples();
+    const bool perSegment = !perContour && lines->HasSegmentTriples();
+    std::unique_ptr<StyleChannelHelper> channels;
+    if (stylized && (perContour || perSegment) && stylized->GetEditableLineBuffer().VertexCount() > 0)
+    {
+        EditableLineBuffer& source = stylized->GetEditableLineBuffer();
+        channels = std::make_unique<StyleChannelHelper>(source);
+        const auto& fields = source.GetVertexFormat().Fields();
+        const Devices::VertexField position(Devices::eFieldFloat3, Devices::eUsagePosition);
+        Devices::AVertexFormat* carried = nullptr;
+        if (channels->IncludeChannels(fields.data(), int(fields.size())) &&
+            channels->IncludeChannels(&position, 1, StyleChannelHelper::eSkip))
+            carried = channels->AcquireFormat(context.VirtualDevice());
+        if (carried && channels->MappedCount() > 0)
+            format = carried;
+        else
+            channels.reset();
+    }
+    Devices::LineMappings mappings;
+    Devices::VertexBufferBuilder vertices(lines->PointCount(), format);
     Devices::IndexBufferBuilder indices(2 * lines->PointCount(), false);
     for (int c = 0; c < lines->ContourCount(); ++c)
     {
@@ -47,6 +80,22 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
         {
             const Symbols::LineBuffer::Point& p = lines->PointAt(contour.first + i);
             const int v = vertices.AddPosition(p.x, p.y, lines->TwoD() ? 0.0 : p.z);
+            if (channels)
+            {
+                // The segment ending at the vertex (the first one for a
+                // contour's start), by the renderer's running index.
+                const size_t k = perContour ? size_t(c) : size_t(contour.first - c + std::max(0, i - 1));
+                const auto& triples = perContour ? lines->ContourTriples() : lines->SegmentTriples();
+                if (k < triples.size())
+                {
+                    Devices::LineMappings::Record r;
+                    r.firstOutput = r.lastOutput = v;
+                    r.sourceVertex0 = triples[k].a;
+                    r.sourceVertex1 = triples[k].b;
+                    r.lineIndex = triples[k].c;
+                    mappings.Add(r);
+                }
+            }
             if (i > 0)
             {
                 indices.AddIndex(static_cast<uint32_t>(v - 1));
@@ -56,6 +105,8 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
     }
     if (indices.Count() == 0)
         return nullptr;
+    if (channels)
+        channels->ProcessChannels(vertices, mappings);
     indices.SetPrimitiveType(Objects::EPRIMITIVE_LINELIST);
     Devices::AVirtualDevice* device = context.VirtualDevice();
     Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device));

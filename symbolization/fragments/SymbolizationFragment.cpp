@@ -245,6 +245,9 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
     Symbols::StylizationParameter parameter;
     parameter.screenSpace = true;
     parameter.symbolLimit = engine->SymbolLimit();
+    // Pieces then name their source segments, so that the source item's
+    // channels can follow them through the widening.
+    parameter.mappingFlag = lines.HasSegmentTriples();
     // The lines are in pixels and the styles were evaluated for the screen;
     // applying them reads nothing of the renderer's per-call state, so
     // traversal threads may symbolize at once.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "core/nodes/AttributeLODList.h"
 #include "core/style/StyleGraphContext.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -8,6 +11,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/stylization/LineBuffer.h"
 #include "stylization/items/StylizedLineItem.h"
+#include "stylization/lines/EditableLineBuffer.h"
 #include "symbolization/fragments/LineWeightFragment.h"
 #include "symbolization/fragments/SymbolizationFragment.h"
 #include "symbolization/resources/LineBufferWrapper.h"
@@ -131,6 +135,78 @@ TEST_F(SymbolizationFragmentsTest, ModelSpaceLinesGetTheirDashesInPixelsAndStayI
     EXPECT_NE(unstyled->Matrix(), nullptr);
 }
 
+// The dashes name the source segment they start on, so the widened dashes
+// take the source item's colours where they lie.
+TEST_F(SymbolizationFragmentsTest, DashesCarryTheSourceItemsColoursThroughTheWidening)
+{
+    Objects::AutoPtr<Devices::AVertexFormat> format(new Devices::AVertexFormat());
+    format->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0));
+    format->AddField(Devices::VertexField(Devices::eFieldUByte4Norm, Devices::eUsageColor, 3));
+    Objects::AutoPtr<EditableLineBuffer> lines(new EditableLineBuffer(format.Get()));
+    // Two segments: 0 to 200 (red 0 to 200), 200 to 400 (red 200 to 0).
+    const float xs[3] = {0, 200, 400};
+    const uint8_t reds[3] = {0, 200, 0};
+    float v[3][4];
+    for (int i = 0; i < 3; ++i)
+    {
+        v[i][0] = xs[i], v[i][1] = 10, v[i][2] = 0;
+        const uint8_t rgba[4] = {reds[i], 0, 0, 255};
+        std::memcpy(&v[i][3], rgba, 4);
+    }
+    lines->MoveTo(v[0], lines->VertexBytes(), nullptr);
+    lines->LineTo(v[1], lines->VertexBytes(), nullptr, 0, 1, 0);
+    lines->LineTo(v[2], lines->VertexBytes(), nullptr, 1, 2, 1);
+    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+    item->SetLines(lines.Get());
+
+    LineStyleCache cache;
+    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
+    ASSERT_NE(style, nullptr);
+    Open<SymbolizationFragment> fragment;
+    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
+    style->ReleaseRef();
+    StyleGraphContext context;
+    context.isScreenSpace = true;
+    Output out;
+    ASSERT_TRUE(fragment.ProcessAttribute(context, item.Get(), out.container));
+    ASSERT_EQ(out.container.Count(), 1);
+    LineBufferWrapper* dashes = out.At<LineBufferWrapper>(0);
+    ASSERT_NE(dashes, nullptr);
+    ASSERT_TRUE(dashes->GetLineBuffer()->HasContourTriples());
+
+    StylizationEngine engine;
+    Devices::ADrawContext dc;
+    Devices::RenderItem* made = nullptr;
+    engine.Render(dc, dashes, Objects::SharedMatrix::Identity(), made, true, nullptr);
+    ASSERT_NE(made, nullptr);
+    Objects::AutoPtr<Devices::RenderItem> held(made);
+    made->ReleaseRef();
+    auto* mesh = static_cast<Devices::SimpleMesh*>(made->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+    ASSERT_NE(mesh, nullptr);
+    Devices::AVertexBuffer* vb = mesh->VertexBuffer();
+    const int colour = vb->VertexFormat()->IndexOf(Devices::eUsageColor);
+    ASSERT_GE(colour, 0);
+    const Devices::VertexField& cf = vb->VertexFormat()->Field(colour);
+    const Devices::VertexField& pf = vb->VertexFormat()->Field(vb->VertexFormat()->IndexOf(Devices::eUsagePosition));
+    const auto* data = reinterpret_cast<const float*>(vb->StreamData(cf.stream));
+    int checked = 0;
+    for (int i = 0; i < vb->VertexCount(); ++i)
+    {
+        const float* vertex = data + size_t(i) * size_t(vb->Stride(cf.stream));
+        const float x = vertex[pf.offset];
+        uint8_t rgba[4];
+        std::memcpy(rgba, vertex + cf.offset, 4);
+        // Away from the middle vertex a dash lies on one segment.
+        if (std::fabs(x - 200.0f) < 12.0f || x < 0.0f || x > 400.0f)
+            continue;
+        const float expected = x < 200.0f ? x : 400.0f - x;
+        EXPECT_NEAR(rgba[0], expected, 1.01) << "x " << x;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
 {
     Devices::ADrawContext dc;
@@ -158,6 +234,61 @@ TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
         EXPECT_EQ(static_cast<int>(item->RenderGeometry()->PrimitiveType()) & 0xfff,
                   weight > 1.0 ? Objects::EPRIMITIVE_TRIANGLELIST : Objects::EPRIMITIVE_LINELIST)
             << weight;
+    }
+}
+// Hairlines take the source item's colours at their vertices too.
+TEST_F(SymbolizationFragmentsTest, HairlinesCarryTheSourceItemsColours)
+{
+    Objects::AutoPtr<Devices::AVertexFormat> format(new Devices::AVertexFormat());
+    format->AddField(Devices::VertexField(Devices::eFieldFloat3, Devices::eUsagePosition, 0));
+    format->AddField(Devices::VertexField(Devices::eFieldUByte4Norm, Devices::eUsageColor, 3));
+    Objects::AutoPtr<EditableLineBuffer> lines(new EditableLineBuffer(format.Get()));
+    const uint8_t reds[3] = {10, 90, 250};
+    float v[3][4];
+    for (int i = 0; i < 3; ++i)
+    {
+        v[i][0] = 10.0f + 40.0f * float(i), v[i][1] = 10, v[i][2] = 0;
+        const uint8_t rgba[4] = {reds[i], 0, 0, 255};
+        std::memcpy(&v[i][3], rgba, 4);
+    }
+    lines->MoveTo(v[0], lines->VertexBytes(), nullptr);
+    lines->LineTo(v[1], lines->VertexBytes(), nullptr, 0, 1, 0);
+    lines->LineTo(v[2], lines->VertexBytes(), nullptr, 1, 2, 1);
+    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+    item->SetLines(lines.Get());
+
+    Devices::ADrawContext dc;
+    dc.ViewportSize(100, 100);
+    StyleGraphContext context;
+    context.drawContext = &dc;
+    context.isScreenSpace = true;
+    auto* stroke = new LineStroke();
+    stroke->LineWeightInDeviceUnits(1.0);
+    Objects::AutoPtr<LineBufferWrapper> wrapper(
+        new LineBufferWrapper(item->GetEditableLineBuffer().GenerateLineBuffer(), stroke, nullptr, nullptr, item.Get()));
+    Open<LineWeightFragment> fragment;
+    Output out;
+    ASSERT_TRUE(fragment.ProcessAttribute(context, wrapper.Get(), out.container));
+    ASSERT_EQ(out.container.Count(), 1);
+    auto* hairline = out.At<Devices::RenderItem>(0);
+    ASSERT_NE(hairline, nullptr);
+    auto* mesh = static_cast<Devices::SimpleMesh*>(
+        hairline->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(static_cast<int>(mesh->PrimitiveType()) & 0xfff, Objects::EPRIMITIVE_LINELIST);
+    Devices::AVertexBuffer* vb = mesh->VertexBuffer();
+    ASSERT_EQ(vb->VertexCount(), 3);
+    const int colour = vb->VertexFormat()->IndexOf(Devices::eUsageColor);
+    ASSERT_GE(colour, 0);
+    const Devices::VertexField& cf = vb->VertexFormat()->Field(colour);
+    const auto* data = reinterpret_cast<const float*>(vb->StreamData(cf.stream));
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t rgba[4];
+        std::memcpy(rgba, data + size_t(i) * size_t(vb->Stride(cf.stream)) + cf.offset, 4);
+        EXPECT_EQ(rgba[0], reds[i]) << i;
+        EXPECT_EQ(rgba[3], 255) << i;
     }
 }
 } // namespace
