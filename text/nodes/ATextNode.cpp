@@ -8,6 +8,9 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/AFullText.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/objects/strings/UString.h"
+#include "text/nodes/TextChangePacket.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/render/generators/RenderableTextRun.h"
@@ -109,6 +112,27 @@ void ATextNode::InternalRepresentation(void* fullText)
 AFullText* ATextNode::CopyInternalRepresentation()
 {
     return mFullText ? mFullText->clone() : nullptr;
+}
+
+Objects::UString* ATextNode::TextEffectInstanceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"TextEffectInstance");
+    return id;
+}
+
+void ATextNode::TextEffectInstance(Devices::EffectInstance* instance)
+{
+    SetAttachmentImp(TextEffectInstanceID(), static_cast<Objects::ARefCounted*>(instance));
+}
+
+Devices::EffectInstance* ATextNode::TextEffectInstance() const
+{
+    return static_cast<Devices::EffectInstance*>(GetAttachmentRefCountedData(TextEffectInstanceID()));
+}
+
+Graphics::IChangePacket* ATextNode::NewChangePacket()
+{
+    return new (std::nothrow) TextChangePacket(*this);
 }
 
 void ATextNode::SetTextFlags(uint32_t mask, bool on)

@@ -92,6 +92,12 @@ public:
 
     AcquireTextEffectInstanceCB EffectInstanceCallback() const { return mEffectInstanceCallback; }
     void EffectInstanceCallback(AcquireTextEffectInstanceCB callback) { mEffectInstanceCallback = callback; }
+    // The node's "TextEffectInstance" attachment: set, replaced, or removed by null.
+    void TextEffectInstance(Devices::EffectInstance* instance);
+    Devices::EffectInstance* TextEffectInstance() const;
+    static Objects::UString* TextEffectInstanceID();
+    Graphics::IChangePacket* NewChangePacket() override;
+
     // The node's full text (owned), null until the first content call or layout.
     AFullText* FullText() const { return mFullText.get(); }
 

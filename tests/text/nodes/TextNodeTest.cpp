@@ -18,6 +18,7 @@
 #include "text/nodes/GenericTextNode.h"
 #include "text/nodes/GeometryTextNode.h"
 #include "text/nodes/SingleTextNode.h"
+#include "text/nodes/TextChangePacket.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
 #include "text/settings/TextGlobalSetting.h"
@@ -413,4 +414,59 @@ TEST_F(TextNodeGLTest, GeometryTextFromAnotherNodeDrawsItsOwnCopy)
     EXPECT_GT(inside, 30);
     EXPECT_GT(colour, inside / 2);
     EXPECT_EQ(outside, 0);
+}
+
+namespace
+{
+bool NoInstance(ATextNode*, Devices::IRenderEffect*, const Objects::KString*, Devices::AVirtualDevice*,
+                AutoPtr<Devices::EffectInstance>*)
+{
+    return false;
+}
+
+TextChangePacket* PacketFor(ATextNode& node)
+{
+    return static_cast<TextChangePacket*>(node.NewChangePacket()->GetInterface(TextChangePacket::InterfaceID()));
+}
+} // namespace
+
+// Packets restyle only under their bits; merging keeps every group of the
+// later packet, the effect instance with its callback.
+TEST(TextChangePacketTest, ValuesApplyOnlyUnderTheirBitsAndMergeWhole)
+{
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Packet", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    AutoPtr<TextChangePacket> quiet(PacketFor(*node));
+    ASSERT_NE(quiet.Get(), nullptr);
+    EXPECT_EQ(quiet->ClassName(), Objects::Intern(u"TextChangePacket"));
+    quiet->NewTextColor({0, 0, 1, 1});
+    quiet->UpdateNode();
+    EXPECT_EQ(node->DefaultTextStyle().Color.x, 1.0f) << "a colour without its bit changes nothing";
+
+    AutoPtr<TextChangePacket> kerning(PacketFor(*node));
+    kerning->NewFontKerning(true);
+    kerning->ChangeType(TextChangePacket::eNewFontKerning);
+    AutoPtr<TextChangePacket> later(PacketFor(*node));
+    later->NewTextColor({0, 0, 1, 1});
+    later->NewTextEffectInstanceCB(&NoInstance);
+    AutoPtr<Devices::EffectInstance> instance(new Devices::EffectInstance(nullptr));
+    later->NewTextEffectInstance(instance.Get());
+    later->ChangeType(TextChangePacket::eNewTextColor | TextChangePacket::eNewEffect);
+    kerning->MergeChanges(*later);
+    EXPECT_EQ(kerning->NewTextEffectInstance(), instance.Get());
+    kerning->UpdateNode();
+    const TextStyle style = node->DefaultTextStyle();
+    EXPECT_EQ(style.Color.x, 0.0f);
+    EXPECT_EQ(style.Color.z, 1.0f);
+    EXPECT_TRUE(node->TestTextFlags(ATextNode::eKerning));
+    EXPECT_TRUE(node->TestTextFlags(ATextNode::eGeometryText)) << "a callback makes geometry text";
+    EXPECT_EQ(node->EffectInstanceCallback(), &NoInstance);
+    EXPECT_EQ(node->TextEffectInstance(), instance.Get());
+
+    AutoPtr<TextChangePacket> back(PacketFor(*node));
+    back->ChangeType(TextChangePacket::eNewEffect | TextChangePacket::eNewUseDrawOrderZ);
+    back->NewUseDrawOrderZ(true);
+    back->UpdateNode();
+    EXPECT_FALSE(node->TestTextFlags(ATextNode::eGeometryText));
+    EXPECT_EQ(node->TextEffectInstance(), nullptr);
+    EXPECT_TRUE(node->UseDrawOrderZ());
 }
