@@ -11,6 +11,7 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/objects/strings/UString.h"
 #include "text/nodes/TextChangePacket.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/render/generators/RenderableTextRun.h"
@@ -235,6 +236,13 @@ Objects::ListOfCurves<float>* ATextNode::OutlineCurves()
     if (GenerateLayout() && GenerateAbsolutePosition() && mFullText)
         return mFullText->OutlineCurves();
     return nullptr;
+}
+
+TextMetrics* ATextNode::GetTextNodeMetrics()
+{
+    if (!mFullText || mFullText->State() != AFullText::kLaidOut)
+        Extent();
+    return mFullText ? new (std::nothrow) TextMetrics(*mFullText) : nullptr;
 }
 
 void ATextNode::InvalidRealization()

@@ -35,6 +35,7 @@ namespace Vyx::Text
 class AFullText;
 class ATextNode;
 class RenderableGeneratorFacade;
+class TextMetrics;
 class TextStyle;
 struct LodRenderableTextRun;
 struct TextLodCache;
@@ -133,6 +134,9 @@ public:
     // The laid-out extent, or the empty box when the text cannot be laid out.
     virtual Objects::_Box2 Extent();
     virtual Objects::ListOfCurves<float>* OutlineCurves();
+    // A new metrics object over the laid-out text (the caller deletes it);
+    // null when the node has no full text.
+    virtual TextMetrics* GetTextNodeMetrics();
     virtual void InvalidRealization();
     virtual void InvalidData();
     virtual void InvalidStructure();

@@ -19,6 +19,7 @@
 #include "text/nodes/GeometryTextNode.h"
 #include "text/nodes/SingleTextNode.h"
 #include "text/nodes/TextChangePacket.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
 #include "text/settings/TextGlobalSetting.h"
@@ -469,4 +470,33 @@ TEST(TextChangePacketTest, ValuesApplyOnlyUnderTheirBitsAndMergeWhole)
     EXPECT_FALSE(node->TestTextFlags(ATextNode::eGeometryText));
     EXPECT_EQ(node->TextEffectInstance(), nullptr);
     EXPECT_TRUE(node->UseDrawOrderZ());
+}
+
+// Metrics count the lines and characters of laid-out text; a single run has
+// no lines, and a line index equal to the count has no characters.
+TEST_F(TextNodeGLTest, MetricsCountLinesAndCharactersOfLaidOutText)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"Top\\PLower", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> metrics(paragraph->GetTextNodeMetrics());
+    ASSERT_NE(metrics, nullptr);
+    EXPECT_EQ(paragraph->FullText()->State(), AFullText::kLaidOut) << "asking for metrics lays the text out";
+    EXPECT_EQ(metrics->LineCount(), 2);
+    EXPECT_EQ(metrics->CharacterCountInLine(0), 3u);
+    EXPECT_EQ(metrics->CharacterCountInLine(1), 5u);
+    EXPECT_EQ(metrics->CharacterCountInLine(2), 0u);
+    EXPECT_EQ(metrics->CharacterCountInLine(-1), 0u);
+    EXPECT_GE(metrics->CharacterCount(), 8u);
+    Objects::_Box2 extent;
+    EXPECT_TRUE(metrics->Extent(extent));
+    EXPECT_EQ(extent.mMax.x, paragraph->Extent().mMax.x);
+    Objects::_Box2 block;
+    EXPECT_FALSE(metrics->BlockBox(metrics->BlockCount() + 5, block));
+
+    AutoPtr<SingleTextNode> label = MakeLabel(u"Packet", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> single(label->GetTextNodeMetrics());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->LineCount(), 0);
+    EXPECT_EQ(single->BlockCount(), 0);
+    EXPECT_EQ(single->CharacterCount(), 6u);
+    EXPECT_EQ(single->CharacterCountInLine(0), 0u);
 }
