@@ -94,6 +94,7 @@ TEST(TextNodeTest, ClassNamesAndInterfaces)
     EXPECT_EQ(node->GetInterface(Objects::Intern(u"SingleTextNode")), node.Get());
     EXPECT_NE(node->GetInterface(Graphics::ARenderNode::InterfaceID()), nullptr);
     EXPECT_EQ(node->GetInterface(Objects::Intern(u"GenericTextNode")), nullptr);
+    EXPECT_EQ(node->LODMapSchema(), static_cast<Graphics::ILODMapSchema*>(TextSystem::LODMapSchema()));
     // The constructor's item flags.
     EXPECT_TRUE(node->TestAll(Graphics::ItemFlag::NoIntersectionEdges | Graphics::ItemFlag::PreserveDrawOrder));
     EXPECT_FALSE(node->HasLODs());
