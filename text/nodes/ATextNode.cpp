@@ -8,6 +8,10 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/AFullText.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/objects/strings/UString.h"
+#include "text/nodes/TextChangePacket.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
 #include "text/render/generators/RenderableTextRun.h"
@@ -111,6 +115,27 @@ AFullText* ATextNode::CopyInternalRepresentation()
     return mFullText ? mFullText->clone() : nullptr;
 }
 
+Objects::UString* ATextNode::TextEffectInstanceID()
+{
+    static Objects::UString* const id = Objects::Intern(u"TextEffectInstance");
+    return id;
+}
+
+void ATextNode::TextEffectInstance(Devices::EffectInstance* instance)
+{
+    SetAttachmentImp(TextEffectInstanceID(), static_cast<Objects::ARefCounted*>(instance));
+}
+
+Devices::EffectInstance* ATextNode::TextEffectInstance() const
+{
+    return static_cast<Devices::EffectInstance*>(GetAttachmentRefCountedData(TextEffectInstanceID()));
+}
+
+Graphics::IChangePacket* ATextNode::NewChangePacket()
+{
+    return new (std::nothrow) TextChangePacket(*this);
+}
+
 void ATextNode::SetTextFlags(uint32_t mask, bool on)
 {
     mTextFlags = on ? (mTextFlags | mask) : (mTextFlags & ~mask);
@@ -211,6 +236,13 @@ Objects::ListOfCurves<float>* ATextNode::OutlineCurves()
     if (GenerateLayout() && GenerateAbsolutePosition() && mFullText)
         return mFullText->OutlineCurves();
     return nullptr;
+}
+
+TextMetrics* ATextNode::GetTextNodeMetrics()
+{
+    if (!mFullText || mFullText->State() != AFullText::kLaidOut)
+        Extent();
+    return mFullText ? new (std::nothrow) TextMetrics(*mFullText) : nullptr;
 }
 
 void ATextNode::InvalidRealization()

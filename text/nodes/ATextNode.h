@@ -35,6 +35,7 @@ namespace Vyx::Text
 class AFullText;
 class ATextNode;
 class RenderableGeneratorFacade;
+class TextMetrics;
 class TextStyle;
 struct LodRenderableTextRun;
 struct TextLodCache;
@@ -92,6 +93,12 @@ public:
 
     AcquireTextEffectInstanceCB EffectInstanceCallback() const { return mEffectInstanceCallback; }
     void EffectInstanceCallback(AcquireTextEffectInstanceCB callback) { mEffectInstanceCallback = callback; }
+    // The node's "TextEffectInstance" attachment: set, replaced, or removed by null.
+    void TextEffectInstance(Devices::EffectInstance* instance);
+    Devices::EffectInstance* TextEffectInstance() const;
+    static Objects::UString* TextEffectInstanceID();
+    Graphics::IChangePacket* NewChangePacket() override;
+
     // The node's full text (owned), null until the first content call or layout.
     AFullText* FullText() const { return mFullText.get(); }
 
@@ -127,6 +134,9 @@ public:
     // The laid-out extent, or the empty box when the text cannot be laid out.
     virtual Objects::_Box2 Extent();
     virtual Objects::ListOfCurves<float>* OutlineCurves();
+    // A new metrics object over the laid-out text (the caller deletes it);
+    // null when the node has no full text.
+    virtual TextMetrics* GetTextNodeMetrics();
     virtual void InvalidRealization();
     virtual void InvalidData();
     virtual void InvalidStructure();

@@ -18,6 +18,8 @@
 #include "text/nodes/GenericTextNode.h"
 #include "text/nodes/GeometryTextNode.h"
 #include "text/nodes/SingleTextNode.h"
+#include "text/nodes/TextChangePacket.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
 #include "text/settings/TextGlobalSetting.h"
@@ -92,6 +94,7 @@ TEST(TextNodeTest, ClassNamesAndInterfaces)
     EXPECT_EQ(node->GetInterface(Objects::Intern(u"SingleTextNode")), node.Get());
     EXPECT_NE(node->GetInterface(Graphics::ARenderNode::InterfaceID()), nullptr);
     EXPECT_EQ(node->GetInterface(Objects::Intern(u"GenericTextNode")), nullptr);
+    EXPECT_EQ(node->LODMapSchema(), static_cast<Graphics::ILODMapSchema*>(TextSystem::LODMapSchema()));
     // The constructor's item flags.
     EXPECT_TRUE(node->TestAll(Graphics::ItemFlag::NoIntersectionEdges | Graphics::ItemFlag::PreserveDrawOrder));
     EXPECT_FALSE(node->HasLODs());
@@ -413,4 +416,88 @@ TEST_F(TextNodeGLTest, GeometryTextFromAnotherNodeDrawsItsOwnCopy)
     EXPECT_GT(inside, 30);
     EXPECT_GT(colour, inside / 2);
     EXPECT_EQ(outside, 0);
+}
+
+namespace
+{
+bool NoInstance(ATextNode*, Devices::IRenderEffect*, const Objects::KString*, Devices::AVirtualDevice*,
+                AutoPtr<Devices::EffectInstance>*)
+{
+    return false;
+}
+
+TextChangePacket* PacketFor(ATextNode& node)
+{
+    return static_cast<TextChangePacket*>(node.NewChangePacket()->GetInterface(TextChangePacket::InterfaceID()));
+}
+} // namespace
+
+// Packets restyle only under their bits; merging keeps every group of the
+// later packet, the effect instance with its callback.
+TEST(TextChangePacketTest, ValuesApplyOnlyUnderTheirBitsAndMergeWhole)
+{
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Packet", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    AutoPtr<TextChangePacket> quiet(PacketFor(*node));
+    ASSERT_NE(quiet.Get(), nullptr);
+    EXPECT_EQ(quiet->ClassName(), Objects::Intern(u"TextChangePacket"));
+    quiet->NewTextColor({0, 0, 1, 1});
+    quiet->UpdateNode();
+    EXPECT_EQ(node->DefaultTextStyle().Color.x, 1.0f) << "a colour without its bit changes nothing";
+
+    AutoPtr<TextChangePacket> kerning(PacketFor(*node));
+    kerning->NewFontKerning(true);
+    kerning->ChangeType(TextChangePacket::eNewFontKerning);
+    AutoPtr<TextChangePacket> later(PacketFor(*node));
+    later->NewTextColor({0, 0, 1, 1});
+    later->NewTextEffectInstanceCB(&NoInstance);
+    AutoPtr<Devices::EffectInstance> instance(new Devices::EffectInstance(nullptr));
+    later->NewTextEffectInstance(instance.Get());
+    later->ChangeType(TextChangePacket::eNewTextColor | TextChangePacket::eNewEffect);
+    kerning->MergeChanges(*later);
+    EXPECT_EQ(kerning->NewTextEffectInstance(), instance.Get());
+    kerning->UpdateNode();
+    const TextStyle style = node->DefaultTextStyle();
+    EXPECT_EQ(style.Color.x, 0.0f);
+    EXPECT_EQ(style.Color.z, 1.0f);
+    EXPECT_TRUE(node->TestTextFlags(ATextNode::eKerning));
+    EXPECT_TRUE(node->TestTextFlags(ATextNode::eGeometryText)) << "a callback makes geometry text";
+    EXPECT_EQ(node->EffectInstanceCallback(), &NoInstance);
+    EXPECT_EQ(node->TextEffectInstance(), instance.Get());
+
+    AutoPtr<TextChangePacket> back(PacketFor(*node));
+    back->ChangeType(TextChangePacket::eNewEffect | TextChangePacket::eNewUseDrawOrderZ);
+    back->NewUseDrawOrderZ(true);
+    back->UpdateNode();
+    EXPECT_FALSE(node->TestTextFlags(ATextNode::eGeometryText));
+    EXPECT_EQ(node->TextEffectInstance(), nullptr);
+    EXPECT_TRUE(node->UseDrawOrderZ());
+}
+
+// Metrics count the lines and characters of laid-out text; a single run has
+// no lines, and a line index equal to the count has no characters.
+TEST_F(TextNodeGLTest, MetricsCountLinesAndCharactersOfLaidOutText)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"Top\\PLower", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> metrics(paragraph->GetTextNodeMetrics());
+    ASSERT_NE(metrics, nullptr);
+    EXPECT_EQ(paragraph->FullText()->State(), AFullText::kLaidOut) << "asking for metrics lays the text out";
+    EXPECT_EQ(metrics->LineCount(), 2);
+    EXPECT_EQ(metrics->CharacterCountInLine(0), 3u);
+    EXPECT_EQ(metrics->CharacterCountInLine(1), 5u);
+    EXPECT_EQ(metrics->CharacterCountInLine(2), 0u);
+    EXPECT_EQ(metrics->CharacterCountInLine(-1), 0u);
+    EXPECT_GE(metrics->CharacterCount(), 8u);
+    Objects::_Box2 extent;
+    EXPECT_TRUE(metrics->Extent(extent));
+    EXPECT_EQ(extent.mMax.x, paragraph->Extent().mMax.x);
+    Objects::_Box2 block;
+    EXPECT_FALSE(metrics->BlockBox(metrics->BlockCount() + 5, block));
+
+    AutoPtr<SingleTextNode> label = MakeLabel(u"Packet", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> single(label->GetTextNodeMetrics());
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->LineCount(), 0);
+    EXPECT_EQ(single->BlockCount(), 0);
+    EXPECT_EQ(single->CharacterCount(), 6u);
+    EXPECT_EQ(single->CharacterCountInLine(0), 0u);
 }
