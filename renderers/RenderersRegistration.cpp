@@ -6,6 +6,7 @@
 #include "platform/objects/strings/UString.h"
 #include "renderers/backgrounds/BackgroundGradient.h"
 #include "renderers/backgrounds/BackgroundImage.h"
+#include "renderers/backgrounds/SkyBackground.h"
 #include "renderers/effects/SortRenderListByZ.h"
 
 namespace Vyx
@@ -21,6 +22,7 @@ void RegisterBackgroundEffects()
         return;
     RegisterRetainedVisualEffect(gradient, new (std::nothrow) BackgroundGradient());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_BackgroundImage"), new (std::nothrow) BackgroundImage());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_SkyBackground"), new (std::nothrow) SkyBackground());
 }
 
 namespace

@@ -13,7 +13,7 @@ namespace Graphics
 const SubsystemRegistration& RenderersRegistration();
 
 // Registers the background fragments ("VE_BackgroundGradient",
-// "VE_BackgroundImage") unless
+// "VE_BackgroundImage", "VE_SkyBackground") unless
 // "VE_BackgroundGradient" is registered already.
 void RegisterBackgroundEffects();
 } // namespace Graphics
