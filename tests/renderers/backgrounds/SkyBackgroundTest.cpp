@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "library/GFXToolkit.h"
 #include "pipeline/lists/ARenderList.h"
@@ -20,6 +24,24 @@ namespace RendererTests
 {
 using namespace Vyx;
 using namespace Vyx::Graphics;
+
+namespace
+{
+// An uncompressed 4 x 2 TGA image in the test output.
+std::u16string WriteMap(const char* name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(VYX_TEST_OUTPUT_DIR) / "backgrounds";
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::string(name) + "_" + std::to_string(::getpid()) + ".tga");
+    std::ofstream out(file, std::ios::binary);
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x20};
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    const char texels[24] = {};
+    out.write(texels, sizeof(texels));
+    return OS::Utf8ToUtf16(file.string());
+}
+} // namespace
 
 class SkyBackgroundTest : public ::testing::Test
 {
@@ -96,6 +118,31 @@ TEST_F(SkyBackgroundTest, LatLongWithEmptyPathMakesTheSphereAndPublishesNullMap)
     Run();
     EXPECT_EQ(Technique(), "RenderSkySphere");
     EXPECT_EQ(sky->SkyNode()->RenderItem(), sky->Item(SkyBackground::eSphere));
+}
+
+TEST_F(SkyBackgroundTest, EachKindKeepsTheMapOfItsOwnPath)
+{
+    const std::u16string first = WriteMap("first"), second = WriteMap("second");
+    sky->Input(0)->AsString(first.c_str());
+    sky->Input(1)->AsInt(3);
+    Run();
+    Devices::TextureInstance* latLong = sky->Output(3)->AsTexture();
+    ASSERT_NE(latLong, nullptr);
+    // The sphere kind loads the new path for itself; the lat-long map stays.
+    sky->Input(0)->AsString(second.c_str());
+    sky->Input(1)->AsInt(1);
+    Run();
+    ASSERT_NE(sky->Output(2)->AsTexture(), nullptr);
+    EXPECT_EQ(sky->Output(3)->AsTexture(), latLong);
+    // Back to lat-long with the second path: reloaded, not the stale map.
+    sky->Input(1)->AsInt(3);
+    Run();
+    ASSERT_NE(sky->Output(3)->AsTexture(), nullptr);
+    EXPECT_NE(sky->Output(3)->AsTexture(), latLong);
+    // A path that cannot be loaded publishes null rather than the old map.
+    sky->Input(0)->AsString(u"no-such-sky.tga");
+    Run();
+    EXPECT_EQ(sky->Output(3)->AsTexture(), nullptr);
 }
 
 TEST_F(SkyBackgroundTest, SkyCameraIsCentredFortyFiveDegreesOrTheSceneCamera)
