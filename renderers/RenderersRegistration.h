@@ -11,5 +11,10 @@ namespace Graphics
 // scripts call, "SortRenderListByZ"), each unless the name is registered
 // already. Shut-down's clearing of the retained visual effects removes them.
 const SubsystemRegistration& RenderersRegistration();
+
+// Registers the background fragments ("VE_BackgroundGradient",
+// "VE_BackgroundImage", "VE_SkyBackground") unless
+// "VE_BackgroundGradient" is registered already.
+void RegisterBackgroundEffects();
 } // namespace Graphics
 } // namespace Vyx
