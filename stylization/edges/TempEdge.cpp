@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <new>
+#include <type_traits>
 
 #include <tbb/task_group.h>
 
@@ -129,8 +130,8 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     try
     {
         // Edges are made at corners whose twin is not higher (boundaries
-        // included) and whose first vertex is not transparent; the table is
-        // sized for all such corners and trimmed after.
+        // included) and whose first vertex is not transparent; room is made
+        // for all such corners, so that making them never reallocates.
         const Devices::MeshEdgeMatchChannel* match = mesh->EdgeMatchChannel();
         size_t candidates = 1;
         for (int c = 0; c < match->CornerCount(); ++c)
@@ -138,8 +139,8 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
             const int t = match->Twin(c);
             candidates += t != Devices::MeshEdgeMatchChannel::kNoEdge && t <= c;
         }
-        mEdges.resize(candidates);
-        mKeys.resize(candidates);
+        mEdges.reserve(candidates);
+        mKeys.reserve(candidates);
         mFaceNormals.resize(size_t(mesh->TriangleCount()));
     }
     catch (const std::bad_alloc&)
@@ -256,7 +257,6 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
 {
     const Devices::MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
     const int faces = mesh.TriangleCount();
-    size_t next = 1;
     for (int f = 0; f < faces; ++f)
     {
         const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
@@ -299,12 +299,10 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
                     e.flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
                 }
             }
-            mKeys[next] = EdgeKey{e.startVertex, e.face, e.adjacentFace, e.flags};
-            mEdges[next++] = e;
+            mKeys.push_back(EdgeKey{e.startVertex, e.face, e.adjacentFace, e.flags});
+            mEdges.push_back(e);
         }
     }
-    mEdges.resize(next);
-    mKeys.resize(next);
 }
 
 void TempEdge::ConstructBondVtxMap(const Devices::MeshData& mesh)
@@ -497,35 +495,46 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         // Edges that can never be contours under these switches.
         const uint32_t skip = Edge::kCoplanar | (excludeFeatureEdges ? Edge::kFeature : 0);
         const bool hanging = includeHangingEdges && !excludeFeatureEdges;
-        for (size_t i = 1; i < count; ++i)
+        // Read through locals: the flag writes could otherwise alias them.
+        const float* points = mPositions + size_t(mPositionOffset);
+        const size_t stride = size_t(mPositionStride);
+        EdgeKey* keys = mKeys.data();
+        // One loop per kind of view: the kind is not tested edge by edge.
+        auto pass = [&](auto perspectiveView)
         {
-            EdgeKey& key = mKeys[i];
-            const uint32_t flags = key.flags;
-            bool contour = false;
-            if (key.adjacentFace < 0)
-                contour = hanging;
-            else if (!(flags & skip) &&
-                     !(excludeContourCreviceEdges && ((flags & Edge::kCrevice) != 0) != flipParity))
+            for (size_t i = 1; i < count; ++i)
             {
-                float v[3];
-                if (perspective)
+                EdgeKey& key = keys[i];
+                const uint32_t flags = key.flags;
+                bool contour = false;
+                if (key.adjacentFace < 0)
+                    contour = hanging;
+                else if (!(flags & skip) &&
+                         !(excludeContourCreviceEdges && ((flags & Edge::kCrevice) != 0) != flipParity))
                 {
-                    // The sign of v . n is all that counts, so v is not normalised.
-                    const float* p = mPositions + size_t(key.startVertex) * size_t(mPositionStride) +
-                                     size_t(mPositionOffset);
-                    v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
+                    float v[3];
+                    if constexpr (decltype(perspectiveView)::value)
+                    {
+                        // The sign of v . n is all that counts, so v is not normalised.
+                        const float* p = points + size_t(key.startVertex) * stride;
+                        v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
+                    }
+                    else
+                        v[0] = d[0], v[1] = d[1], v[2] = d[2];
+                    contour = (Dot(v, normals + 3 * size_t(key.face)) >= 0) !=
+                              (Dot(v, normals + 3 * size_t(key.adjacentFace)) >= 0);
                 }
-                else
-                    v[0] = d[0], v[1] = d[1], v[2] = d[2];
-                contour = (Dot(v, normals + 3 * size_t(key.face)) >= 0) !=
-                          (Dot(v, normals + 3 * size_t(key.adjacentFace)) >= 0);
+                // Written only when it changes: most edges keep their mark.
+                if (contour != ((flags & Edge::kContour) != 0))
+                    key.flags = flags ^ Edge::kContour;
+                if (contour)
+                    emit(i);
             }
-            // Written only when it changes: most edges keep their mark.
-            if (contour != ((flags & Edge::kContour) != 0))
-                key.flags = flags ^ Edge::kContour;
-            if (contour)
-                emit(i);
-        }
+        };
+        if (perspective)
+            pass(std::true_type());
+        else
+            pass(std::false_type());
     }
     else
         for (size_t i = 1; i < count; ++i)

@@ -208,12 +208,23 @@ bool MeshData::InitializeVertexBindings(double tolerance)
         binding.Reset(0);
         return false;
     }
-    // Usable triangles: three different welded vertices and a normal.
+    try
+    {
+        mWeldedCorners.resize(mValid.size() * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    // Usable triangles: three different welded vertices and a normal; the
+    // welded corners of the others are -1.
     const int* rep = binding.Representatives();
     for (size_t t = 0; t < mValid.size(); ++t)
     {
         const uint32_t* c = &mCornerData[t * 3];
+        int* welded = &mWeldedCorners[t * 3];
         mValid[t] = 0;
+        welded[0] = welded[1] = welded[2] = -1;
         if (c[0] >= uint32_t(n) || c[1] >= uint32_t(n) || c[2] >= uint32_t(n))
             continue;
         const int a = rep[c[0]], b = rep[c[1]], d = rep[c[2]];
@@ -226,18 +237,8 @@ bool MeshData::InitializeVertexBindings(double tolerance)
         if (nx == 0.0 && ny == 0.0 && nz == 0.0)
             continue;
         mValid[t] = 1;
+        welded[0] = a, welded[1] = b, welded[2] = d;
     }
-    try
-    {
-        mWeldedCorners.resize(mValid.size() * 3);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    for (size_t t = 0; t < mValid.size(); ++t)
-        for (size_t k = 0; k < 3; ++k)
-            mWeldedCorners[t * 3 + k] = mValid[t] ? rep[mCornerData[t * 3 + k]] : -1;
     mBound = true;
     return true;
 }
@@ -351,14 +352,16 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
                     outgoing.push_back(Side{w[g + (j + 1) % 3], g + j});
                     incoming.push_back(Side{w[g + (j + 2) % 3], g + (j + 2) % 3});
                 }
+                // One sweep per incoming corner finds its twin and any rival.
                 for (const Side& in : incoming)
                 {
                     int twin = -1, twins = 0, same = 0;
-                    for (const Side& out : outgoing)
-                        if (out.vertex == in.vertex)
-                            twin = out.corner, ++twins;
-                    for (const Side& other : incoming)
-                        same += other.vertex == in.vertex;
+                    for (size_t k = 0; k < outgoing.size(); ++k)
+                    {
+                        if (outgoing[k].vertex == in.vertex)
+                            twin = outgoing[k].corner, ++twins;
+                        same += incoming[k].vertex == in.vertex;
+                    }
                     mTwin[size_t(in.corner)] = same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary) : kNoEdge;
                 }
             }

@@ -14,7 +14,8 @@ namespace Vyx::Devices
 {
 namespace
 {
-constexpr int kLeafSize = 16;
+constexpr int kLeafSize = 8;
+static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
 
 // Spreads the low 10 bits of x to every third bit.
@@ -103,7 +104,7 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         const int edges = int(mEdges.size());
         mClusters.reserve(size_t(edges / kLeafSize + 1) * 8 / 7 + 8);
         for (int first = 0; first < edges; first += kLeafSize)
-            mClusters.push_back(Cluster{first, std::min(kLeafSize, edges - first), -1, 0, {}, {}, 0, 0, 0});
+            mClusters.push_back(Cluster{first, std::min(kLeafSize, edges - first), -1, 0, 0, 0, {}, {}, 0, 0, 0, 0});
         int level = 0, levelCount = int(mClusters.size());
         while (levelCount > kFanOut)
         {
@@ -113,7 +114,7 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                 const int children = std::min(kFanOut, level + levelCount - c);
                 const Cluster& a = mClusters[size_t(c)];
                 const Cluster& z = mClusters[size_t(c + children - 1)];
-                mClusters.push_back(Cluster{a.first, z.first + z.count - a.first, c, children, {}, {}, 0, 0, 0});
+                mClusters.push_back(Cluster{a.first, z.first + z.count - a.first, c, children, 0, 0, {}, {}, 0, 0, 0, 0});
             }
             level = next;
             levelCount = int(mClusters.size()) - next;
@@ -123,22 +124,29 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         for (Cluster& cl : mClusters)
             Bound(cl, mesh);
 
-        // Planes in the order the sorted edges first name their faces, so that
-        // a cluster's tests read neighbouring memory.
-        std::vector<int> renumber(size_t(faces), -1);
+        // Every leaf gets its own run of planes, its faces in the order its
+        // edges first name them, so that a leaf's facing tests read one block
+        // and test each of its faces once.
+        std::vector<int> local(size_t(faces), -1);
         std::vector<double> planes;
-        planes.reserve(mPlanes.size());
-        for (DualEdge& e : mEdges)
-            for (int* face : {&e.f, &e.g})
-            {
-                int& to = renumber[size_t(*face)];
-                if (to < 0)
+        planes.reserve(mPlanes.size() * 3 / 2);
+        for (size_t l = 0; l < mClusters.size() && mClusters[l].childCount == 0; ++l)
+        {
+            Cluster& leaf = mClusters[l];
+            leaf.planeFirst = int(planes.size() / 4);
+            for (int i = leaf.first; i < leaf.first + leaf.count; ++i)
+                for (int* face : {&mEdges[size_t(i)].f, &mEdges[size_t(i)].g})
                 {
-                    to = int(planes.size() / 4);
-                    planes.insert(planes.end(), &mPlanes[size_t(*face) * 4], &mPlanes[size_t(*face) * 4] + 4);
+                    int& to = local[size_t(*face)];
+                    if (to < leaf.planeFirst)
+                    {
+                        to = int(planes.size() / 4);
+                        planes.insert(planes.end(), &mPlanes[size_t(*face) * 4], &mPlanes[size_t(*face) * 4] + 4);
+                    }
+                    *face = to - leaf.planeFirst;
                 }
-                *face = to;
-            }
+            leaf.planeCount = int(planes.size() / 4) - leaf.planeFirst;
+        }
         mPlanes.swap(planes);
         // The edges' end points, copied in the same order.
         std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
@@ -191,6 +199,7 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
         cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
     }
     cl.delta = 0;
+    cl.deltaSquared = 0;
     cl.offsetMin = HUGE_VAL;
     cl.offsetMax = -HUGE_VAL;
     for (int i = cl.first; i < cl.first + cl.count; ++i)
@@ -203,6 +212,9 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
             cl.offsetMin = std::min(cl.offsetMin, offset);
             cl.offsetMax = std::max(cl.offsetMax, offset);
         }
+    // Widened a little so that comparing squares never culls what comparing
+    // the roots would keep.
+    cl.deltaSquared = cl.delta * cl.delta * (1.0 + 1e-12);
 }
 
 template <class Facing>
@@ -223,14 +235,19 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
                 stack[top++] = c;
             continue;
         }
+        uint32_t front = 0;
+        const double* planes = &mPlanes[size_t(cl.planeFirst) * 4];
+        for (int k = 0; k < cl.planeCount; ++k)
+            front |= uint32_t(facing(planes + 4 * k)) << k;
         for (int i = cl.first; i < cl.first + cl.count; ++i)
         {
             const DualEdge& e = mEdges[size_t(i)];
-            if (facing(&mPlanes[size_t(e.f) * 4]) == facing(&mPlanes[size_t(e.g) * 4]))
-                continue;
-            const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
-            list.push_back(vec3<float>(a[0], a[1], a[2]));
-            list.push_back(vec3<float>(b[0], b[1], b[2]));
+            if (((front >> e.f) ^ (front >> e.g)) & 1u)
+            {
+                const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
+                list.push_back(vec3<float>(a[0], a[1], a[2]));
+                list.push_back(vec3<float>(b[0], b[1], b[2]));
+            }
         }
     }
 }
@@ -247,12 +264,14 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
         double margin;
         bool operator()(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
         // n . e - d over the cluster's faces lies within
-        // a . E -+ delta |E| - [offsetMax, offsetMin], E = e - centre.
+        // a . E -+ delta |E| - [offsetMax, offsetMin], E = e - centre; the
+        // cluster is skipped when that range has one sign (compared squared).
         bool MayCross(const Cluster& cl) const
         {
             const double E[3] = {e[0] - cl.centre[0], e[1] - cl.centre[1], e[2] - cl.centre[2]};
-            const double along = Dot(cl.axis, E), spread = cl.delta * std::sqrt(Dot(E, E));
-            return !(along - spread - cl.offsetMax > margin || along + spread - cl.offsetMin < -margin);
+            const double along = Dot(cl.axis, E), spread2 = cl.deltaSquared * Dot(E, E);
+            const double above = along - cl.offsetMax - margin, below = cl.offsetMin - along - margin;
+            return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
     } facing{{eye.x, eye.y, eye.z}, 0};
     facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
@@ -273,8 +292,9 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
         bool operator()(const double* plane) const { return Dot(plane, d) < 0.0; }
         bool MayCross(const Cluster& cl) const
         {
-            const double along = Dot(cl.axis, d), spread = cl.delta * std::sqrt(Dot(d, d));
-            return !(along - spread > margin || along + spread < -margin);
+            const double along = Dot(cl.axis, d), spread2 = cl.deltaSquared * Dot(d, d);
+            const double above = along - margin, below = -along - margin;
+            return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
     } facing{{direction.x, direction.y, direction.z}, 0};
     facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);

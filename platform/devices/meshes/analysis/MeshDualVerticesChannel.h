@@ -38,15 +38,17 @@ private:
     struct DualEdge
     {
         int v0, v1; // end points (into mPoints), in the direction of the creating corner
-        int f, g;   // the two triangles
+        int f, g;   // the two triangles, as planes of the edge's leaf
     };
     struct Cluster
     {
         int first, count;            // edges
         int firstChild, childCount;  // clusters of the level below; none for a leaf
+        int planeFirst, planeCount;  // a leaf's planes
         double centre[3];
         double axis[3];
         double delta;
+        double deltaSquared;         // delta^2, widened by a rounding margin
         double offsetMin, offsetMax; // of n . (p - centre) over the faces
     };
     template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
@@ -56,7 +58,7 @@ private:
 
     std::vector<Cluster> mClusters; // leaves first, then each level above
     int mRoots = 0, mRootCount = 0; // the top level
-    std::vector<double> mPlanes; // four per triangle: n (unit), d; in the edges' order
+    std::vector<double> mPlanes; // four per face of each leaf: n (unit), d; leaf by leaf
     std::vector<float> mPoints;  // the edges' end points, in the edges' order
     double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
 };
