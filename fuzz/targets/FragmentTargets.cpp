@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/style/StyleGraph.h"
 #include "fuzz/FuzzTarget.h"
@@ -87,15 +88,25 @@ void RegisterStyleFragments()
 {
     static const bool registered = []
     {
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ToStylizationDataTypeFragment());
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ModelToScreenLineFragment());
-        Objects::ObjModel::Factory()->AddObject(new Graphics::ScreenToModelLineFragment());
+        // A name start-up registered already stays as it is; a refused
+        // prototype is ours to destroy.
+        static std::vector<Objects::UString*> added;
+        auto add = [](Graphics::StyleFragment* prototype)
+        {
+            Objects::UString* name = prototype->ClassName();
+            if (Objects::ObjModel::Factory()->AddObject(prototype))
+                added.push_back(name);
+            else
+                delete prototype;
+        };
+        add(new Graphics::ToStylizationDataTypeFragment());
+        add(new Graphics::ModelToScreenLineFragment());
+        add(new Graphics::ScreenToModelLineFragment());
         std::atexit(
             []
             {
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ToStylizationDataTypeFragment::InterfaceID());
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ModelToScreenLineFragment::InterfaceID());
-                Objects::ObjModel::Factory()->RemoveObject(Graphics::ScreenToModelLineFragment::InterfaceID());
+                for (Objects::UString* name : added)
+                    Objects::ObjModel::Factory()->RemoveObject(name);
             });
         return true;
     }();

@@ -127,7 +127,8 @@ uint32_t GlyphGeometrySet::GetTriangles(uint32_t index, GlyphInfoGeometry& info,
         triangles->AddRef();
         filled = GlyphFill::Fill(*outline, mMode, *triangles);
     }
-    const Objects::_Box2& box = outline->Box();
+    // A copy: the outline goes with its last reference right after.
+    const Objects::_Box2 box = outline->Box();
     outline->ReleaseRef();
     if (!filled)
     {
