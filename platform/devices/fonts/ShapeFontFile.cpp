@@ -529,11 +529,11 @@ bool ShapeFontFile::Run(uint32_t number, State& s, int depth) const
         case 10:
         {
             uint8_t r = 0;
-            int spec = 0;
-            if (!byte(r) || !sbyte(spec))
+            int arcCode = 0;
+            if (!byte(r) || !sbyte(arcCode))
                 return false;
-            const bool clockwise = spec < 0;
-            const int bits = spec < 0 ? -spec : spec;
+            const bool clockwise = arcCode < 0;
+            const int bits = arcCode < 0 ? -arcCode : arcCode;
             const int startOctant = (bits >> 4) & 7;
             const int octants = (bits & 7) == 0 ? 8 : (bits & 7);
             if (moves)
@@ -548,11 +548,11 @@ bool ShapeFontFile::Run(uint32_t number, State& s, int depth) const
         case 11:
         {
             uint8_t startOffset = 0, endOffset = 0, hi = 0, lo = 0;
-            int spec = 0;
-            if (!byte(startOffset) || !byte(endOffset) || !byte(hi) || !byte(lo) || !sbyte(spec))
+            int arcCode = 0;
+            if (!byte(startOffset) || !byte(endOffset) || !byte(hi) || !byte(lo) || !sbyte(arcCode))
                 return false;
-            const bool clockwise = spec < 0;
-            const int bits = spec < 0 ? -spec : spec;
+            const bool clockwise = arcCode < 0;
+            const int bits = arcCode < 0 ? -arcCode : arcCode;
             const int startOctant = (bits >> 4) & 7;
             const int octants = (bits & 7) == 0 ? 8 : (bits & 7);
             if (moves)

@@ -84,7 +84,7 @@ private:
     int mBelow = 0;
     int mModes = 0;
     std::vector<std::pair<uint16_t, uint16_t>> mRanges;
-    std::map<uint32_t, std::vector<uint8_t>> mShapes; // spec bytes, name removed
+    std::map<uint32_t, std::vector<uint8_t>> mShapes; // shape bytes, name removed
 };
 
 } // namespace Vyx::Devices
