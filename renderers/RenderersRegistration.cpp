@@ -3,6 +3,7 @@
 #include "foundation/RetainedVisualEffects.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/devices/schemes/IBLLightingFragment.h"
 #include "platform/objects/strings/UString.h"
 #include "renderers/backgrounds/BackgroundGradient.h"
 #include "renderers/backgrounds/BackgroundImage.h"
@@ -31,6 +32,13 @@ void RegisterEnvironmentEffects()
     // A name the class factory holds already keeps its prototype.
     RegisterRetainedVisualEffect(Objects::Intern(u"IBLImageGeneratorFragment"),
                                  new (std::nothrow) IBLImageGeneratorFragment());
+    // The lighting terms image-based-lighting instances carry.
+    for (int kind = 0; kind < Devices::IBLLightingFragment::kKindCount; ++kind)
+    {
+        const auto k = static_cast<Devices::IBLLightingFragment::EKind>(kind);
+        RegisterRetainedVisualEffect(Devices::IBLLightingFragment::NameOf(k),
+                                     new (std::nothrow) Devices::IBLLightingFragment(k));
+    }
 }
 
 namespace

@@ -18,7 +18,11 @@ const SubsystemRegistration& RenderersRegistration();
 void RegisterBackgroundEffects();
 
 // Registers the environment effects, each unless its name is registered
-// already: the image-based-lighting generator ("IBLImageGeneratorFragment").
+// already: the image-based-lighting generator ("IBLImageGeneratorFragment")
+// and the lighting fragments of image-based-lighting instances
+// ("environmentSpecular", "environmentSpecularLatLong",
+// "environmentIrradianceLatLong", "environmentTransIrradianceLatLong",
+// "environmentSpecularImportanceSampling").
 // Start-up calls it; the registration of the retained visual effects may
 // call it as well (a second call registers nothing).
 void RegisterEnvironmentEffects();

@@ -16,6 +16,7 @@
 #include "platform/devices/gl/GLProgram.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
 #include "platform/devices/meshes/MultiDrawIndirectInventory.h"
+#include "platform/devices/schemes/IBLInstance.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
@@ -982,8 +983,49 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
             break;
         }
     }
+    BindImageBasedLighting(context, program, unit);
     ApplyStates();
     return true;
+}
+
+void VirtualDeviceGLCore::BindImageBasedLighting(ADrawContext& context, unsigned program, int unit)
+{
+    static Vyx::Objects::UString* const kEnabled = Vyx::Objects::Intern(u"IBLEnabled");
+    static Vyx::Objects::UString* const kDiffuse = Vyx::Objects::Intern(u"IBLDiffuseMap");
+    static Vyx::Objects::UString* const kGlossy = Vyx::Objects::Intern(u"IBLGlossyMap");
+    static Vyx::Objects::UString* const kExponents = Vyx::Objects::Intern(u"IBLExponents");
+    const int enabled = UniformLocation(program, kEnabled);
+    if (enabled < 0)
+        return;
+    // A material lights itself from the maps of the scheme's enabled
+    // image-based lighting, both of them there.
+    IBLInstance* ibl = IBLInstance::Of(context.ActiveGraphicScheme());
+    TextureInstance* diffuse = ibl ? ibl->DiffuseMap() : nullptr;
+    TextureInstance* glossy = ibl ? ibl->GlossyMap() : nullptr;
+    float lo = 1, hi = 1;
+    int count = 1;
+    const unsigned diffuseName = diffuse ? TextureName(*diffuse, 0) : 0;
+    const unsigned glossyName = glossy ? TextureName(*glossy, 0) : 0;
+    const bool on = diffuseName && glossyName && ibl->ExponentRange(lo, hi, count);
+    glProgramUniform1i(program, enabled, on ? 1 : 0);
+    // The two samplers always take units of their own: samplers of different
+    // kinds on one unit make a draw fail, even unread.
+    if (int loc = UniformLocation(program, kDiffuse); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? diffuseName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? diffuse->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (int loc = UniformLocation(program, kGlossy); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? glossyName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? glossy->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (!on)
+        return;
+    if (int loc = UniformLocation(program, kExponents); loc >= 0)
+        glProgramUniform3f(program, loc, lo, hi, float(count));
 }
 
 bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding)

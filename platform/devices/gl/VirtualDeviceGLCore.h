@@ -89,6 +89,10 @@ private:
     // buffer is missing or cannot be made.
     bool BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding);
     unsigned TextureName(TextureInstance& instance, int lod);
+    // The maps of the drawing scheme's image-based lighting for effects that
+    // read them (IBLEnabled, IBLDiffuseMap, IBLGlossyMap, IBLExponents), on
+    // the texture units from `unit` on.
+    void BindImageBasedLighting(ADrawContext& context, unsigned program, int unit);
     // The texture's GL object, made and uploaded when missing or changed; 0
     // when the format cannot be sampled here.
     unsigned EnsureTexture(ASimpleTexture* texture);

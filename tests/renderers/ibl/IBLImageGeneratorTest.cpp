@@ -404,3 +404,118 @@ TEST_F(IBLGeneratorTest, ToneMappingPublishesTheRadianceMapAndUsesEachSlicesExpo
 }
 
 } // namespace RendererTests
+
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/IBLInstance.h"
+#include "platform/devices/system/EffectCache.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/geometry/surfaces/Sphere.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "renderers/ibl/IBLUtilities.h"
+
+namespace RendererTests
+{
+namespace
+{
+// Blue above the horizon, brown below.
+vec3<float> SkyAndEarth(const vec3<float>& d)
+{
+    return d.y > 0 ? vec3<float>{0.1f, 0.2f, 0.9f} : vec3<float>{0.5f, 0.3f, 0.1f};
+}
+
+Devices::SimpleMesh* SphereMesh()
+{
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+    Devices::IndexBufferBuilder ib(64);
+    Objects::Sphere<float> sphere(vec3<float>{0, 0, 0}, 1.0f);
+    if (!sphere.GetSamplePoints(&vb, &ib, 48, 48, vec3<double>{0, 0, 0}, true))
+        return nullptr;
+    return new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
+}
+} // namespace
+
+TEST_F(IBLGeneratorTest, GeneratedMapsBecomeTheInstancesLightingTerms)
+{
+    using Utilities::GenerateIBLMapsFromShininess;
+    AutoPtr<Devices::ASimpleTexture> source = LatLong(256, 128, SkyAndEarth);
+    AutoPtr<Devices::TextureInstance> sourceInstance = new Devices::TextureInstance(source.Get());
+    AutoPtr<Devices::IBLInstance> ibl = new Devices::IBLInstance();
+    const auto d0 = IBLImageGeneratorFragment::eDimension128x64;
+
+    // Refusals before any work leave the instance as it was.
+    AutoPtr<Devices::ASimpleTexture> volume =
+        new Devices::ASimpleTexture(Devices::eRasterKindVolume, 4, 4, 2, Objects::EFORMAT_R32G32B32A32_FLOAT);
+    AutoPtr<Devices::TextureInstance> volumeInstance = new Devices::TextureInstance(volume.Get());
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *volumeInstance, 1, 8, 3, d0, true, false, false, 0, 0, 0));
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1, 8, 1, d0, true, false, false, 0, 0, 0));
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 0.5f, 8, 3, d0, true, false, false, 0, 0, 0));
+    const auto d9 = static_cast<IBLImageGeneratorFragment::EDimensions>(9);
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1, 8, 3, d9, true, false, false, 0, 0, 0))
+        << "a failed run";
+    EXPECT_EQ(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->IrradianceFragment(), nullptr);
+
+    ASSERT_TRUE(
+        GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1.9f, 64.7f, 3, d0, true, false, false, 0, 0, 0));
+    ASSERT_NE(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecularLatLong"));
+    EXPECT_EQ(ibl->IrradianceFragment()->Name(), Objects::Intern(u"environmentIrradianceLatLong"));
+    EXPECT_EQ(ibl->TransIrradianceFragment()->Name(), Objects::Intern(u"environmentTransIrradianceLatLong"));
+    EXPECT_EQ(ibl->ImportanceSamplingFragment(), nullptr);
+    float lo = 0, hi = 0;
+    int n = 0;
+    ASSERT_TRUE(ibl->ExponentRange(lo, hi, n));
+    EXPECT_EQ(lo, 1.0f) << "truncated";
+    EXPECT_EQ(hi, 64.0f);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(ibl->RadianceMap()->TheTexture(), source.Get()) << "without tone mapping the source is the radiance";
+
+    // A sphere of the stock material lit by nothing but the instance.
+    AutoPtr<Devices::GraphicScheme> scheme = new Devices::GraphicScheme();
+    scheme->AddInstance(ibl.Get());
+    context->GlobalGraphicScheme(scheme.Get());
+    Devices::ARenderEffect* effect = sDevice->Caches().Effects().Acquire(Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    AutoPtr<Devices::EffectInstance> material = effect->NewInstance();
+    auto* basic = static_cast<Devices::BasicMaterialEffectInstance*>(
+        material->GetInterface(Devices::BasicMaterialEffectInstance::InterfaceID()));
+    ASSERT_NE(basic, nullptr);
+    basic->AmbientColor({0, 0, 0});
+    basic->DiffuseColor({1, 1, 1});
+    basic->SpecularColor({0, 0, 0});
+    material->Parameter(Objects::Intern(u"LightColor"))->AsFloat3(0, 0, 0);
+    AutoPtr<Objects::SharedMatrix> world = new Objects::SharedMatrix();
+    world->Matrix().M11(0.8f);
+    world->Matrix().M22(0.8f);
+    world->Matrix().M33(0.4f);
+    world->Matrix().M43(0.5f);
+    context->WorldMatrix(world.Get());
+    sDevice->BindTargets(0, nullptr, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    sDevice->Clear(Devices::eClearAll, black, 1.0f, 0);
+    AutoPtr<Devices::SimpleMesh> sphere = SphereMesh();
+    ASSERT_NE(sphere, nullptr);
+    AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(material.Get(), sphere.Get());
+    item->Draw(*context);
+    auto at = [&](int x, int y)
+    {
+        uint8_t bgra[4] = {};
+        EXPECT_TRUE(sDevice->ReadPixels(sDevice->RenderTarget(0), x, y, 1, 1, bgra, 4));
+        return vec3<int>{bgra[2], bgra[1], bgra[0]};
+    };
+    const vec3<int> top = at(32, 12), bottom = at(32, 52), outside = at(2, 2);
+    EXPECT_GT(top.z, 2 * top.x) << "blue on top: " << top.x << " " << top.y << " " << top.z;
+    EXPECT_GT(bottom.x, 2 * bottom.z) << "brown below: " << bottom.x << " " << bottom.y << " " << bottom.z;
+    EXPECT_GT(bottom.x, bottom.y);
+    EXPECT_EQ(outside.x + outside.y + outside.z, 0);
+    context->GlobalGraphicScheme(nullptr);
+    context->WorldMatrix(nullptr);
+}
+} // namespace RendererTests
