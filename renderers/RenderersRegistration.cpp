@@ -9,6 +9,8 @@
 #include "renderers/backgrounds/BackgroundImage.h"
 #include "renderers/backgrounds/SkyBackground.h"
 #include "renderers/effects/SortRenderListByZ.h"
+#include "renderers/environment/GroundPlaneFragment.h"
+#include "renderers/environment/SunAndSkyQuadFragment.h"
 #include "renderers/ibl/IBLImageGeneratorFragment.h"
 
 namespace Vyx
@@ -32,6 +34,9 @@ void RegisterEnvironmentEffects()
     // A name the class factory holds already keeps its prototype.
     RegisterRetainedVisualEffect(Objects::Intern(u"IBLImageGeneratorFragment"),
                                  new (std::nothrow) IBLImageGeneratorFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_GroundPlane"), new (std::nothrow) GroundPlaneFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ReflectCamera"), new (std::nothrow) ReflectCameraFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_PhysicalSkyQuad"), new (std::nothrow) SunAndSkyQuadFragment());
     // The lighting terms image-based-lighting instances carry.
     for (int kind = 0; kind < Devices::IBLLightingFragment::kKindCount; ++kind)
     {

@@ -18,8 +18,9 @@ const SubsystemRegistration& RenderersRegistration();
 void RegisterBackgroundEffects();
 
 // Registers the environment effects, each unless its name is registered
-// already: the image-based-lighting generator ("IBLImageGeneratorFragment")
-// and the lighting fragments of image-based-lighting instances
+// already: the image-based-lighting generator ("IBLImageGeneratorFragment"),
+// the ground plane and reflected camera ("VE_GroundPlane",
+// "VE_ReflectCamera"), the physical sky's quad ("VE_PhysicalSkyQuad") and the lighting fragments of image-based-lighting instances
 // ("environmentSpecular", "environmentSpecularLatLong",
 // "environmentIrradianceLatLong", "environmentTransIrradianceLatLong",
 // "environmentSpecularImportanceSampling").
