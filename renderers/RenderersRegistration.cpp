@@ -10,6 +10,7 @@
 #include "renderers/backgrounds/SkyBackground.h"
 #include "renderers/effects/SortRenderListByZ.h"
 #include "renderers/environment/GroundPlaneFragment.h"
+#include "renderers/environment/SAOFragments.h"
 #include "renderers/environment/SunAndSkyQuadFragment.h"
 #include "renderers/ibl/IBLImageGeneratorFragment.h"
 
@@ -37,6 +38,10 @@ void RegisterEnvironmentEffects()
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_GroundPlane"), new (std::nothrow) GroundPlaneFragment());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_ReflectCamera"), new (std::nothrow) ReflectCameraFragment());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_PhysicalSkyQuad"), new (std::nothrow) SunAndSkyQuadFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"SAO_ReconstructCameraSpaceZ_Fragment"),
+                                 new (std::nothrow) SAOReconstructCameraSpaceZFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_SAO_GenerateBackgroundMask_Fragment"),
+                                 new (std::nothrow) SAO_GenerateBackgroundMaskFragment());
     // The lighting terms image-based-lighting instances carry.
     for (int kind = 0; kind < Devices::IBLLightingFragment::kKindCount; ++kind)
     {

@@ -20,7 +20,9 @@ void RegisterBackgroundEffects();
 // Registers the environment effects, each unless its name is registered
 // already: the image-based-lighting generator ("IBLImageGeneratorFragment"),
 // the ground plane and reflected camera ("VE_GroundPlane",
-// "VE_ReflectCamera"), the physical sky's quad ("VE_PhysicalSkyQuad") and the lighting fragments of image-based-lighting instances
+// "VE_ReflectCamera"), the physical sky's quad ("VE_PhysicalSkyQuad"), the
+// ambient-occlusion depth fragments ("SAO_ReconstructCameraSpaceZ_Fragment",
+// "VE_SAO_GenerateBackgroundMask_Fragment") and the lighting fragments of image-based-lighting instances
 // ("environmentSpecular", "environmentSpecularLatLong",
 // "environmentIrradianceLatLong", "environmentTransIrradianceLatLong",
 // "environmentSpecularImportanceSampling").

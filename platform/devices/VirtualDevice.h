@@ -54,6 +54,12 @@ struct VYX_DEVICES_API ADeviceCaps
     int shaderLevel = 50;
     // Blending with a second source colour of the pixel stage (dual-source blending).
     bool dualSourceBlending = true;
+    // Multisampled depth targets can be sampled as textures (read per sample).
+    bool multisampledDepthTextures = false;
+
+    // A capability by kind and detail: (1, 8) whether multisampled depth can
+    // be sampled as a texture. False for any other question.
+    bool Query(int kind, int detail) const { return kind == 1 && detail == 8 && multisampledDepthTextures; }
 
     // A format the device supports for a usage (1 colour target, 2 depth-stencil,
     // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.

@@ -284,6 +284,7 @@ bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* d
 VirtualDeviceGLCore::VirtualDeviceGLCore(int width, int height) : AVirtualDevice(width, height)
 {
     mCaps.multiThreadedTraversal = true;
+    mCaps.multisampledDepthTextures = true;
     mCaps.occlusionQueries = true;
     mCaps.simultaneousTargets = 8;
     mCaps.targetsDifferentFormat = true;

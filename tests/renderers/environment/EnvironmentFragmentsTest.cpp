@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <cstring>
 #include <filesystem>
 
 #include "core/nodes/GeometryNode.h"
@@ -343,5 +345,200 @@ TEST_F(EnvironmentTest, PhysicalSkyQuadBuildsItsWorldOnceAndCoversTheTarget)
     for (const auto& at : {vec2<int>{0, 0}, vec2<int>{63, 0}, vec2<int>{0, 63}, vec2<int>{63, 63}, vec2<int>{32, 32}})
         EXPECT_EQ(Pixel(at.x, at.y).y, 255) << at.x << ", " << at.y;
     node->RenderItem()->EffectInst(nullptr);
+}
+} // namespace RendererTests
+
+#include "platform/devices/system/EffectInstanceCache.h"
+#include "platform/devices/system/TargetCache.h"
+#include "platform/devices/textures/MappableRaster.h"
+#include "platform/devices/textures/TextureInstance.h"
+#include "renderers/environment/SAOFragments.h"
+
+namespace RendererTests
+{
+namespace
+{
+// z of a packed camera-space depth (B, G, R, A bytes), far plane `far`.
+float Unpacked(const uint8_t* bgra, float far)
+{
+    return (bgra[2] / 255.0f + bgra[1] / 65025.0f + bgra[0] / 16581375.0f) * far;
+}
+} // namespace
+
+class SAOTest : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        colour = sDevice->Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_R8G8B8A8_UNORM);
+        depth = sDevice->Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_D32_FLOAT);
+        projection = new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(1.5f, 1.0f, 1.0f, 100.0f, true));
+        view = new Objects::SharedMatrix(Objects::ADevMatrix::ComputeViewMatrix({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
+        camera = new Devices::ARenderCamera(view.Get(), projection.Get());
+        // Two planes facing the camera: z = 10 on the left half, z = 20 on the right.
+        Devices::ATarget* targets[1] = {colour};
+        sDevice->BindTargets(1, targets, depth);
+        const float black[4] = {0, 0, 0, 1};
+        sDevice->Clear(Devices::eClearAll, black, 1.0f, 0);
+        sDevice->SetDepthStencilState(Devices::ADepthStencilState());
+        camera->Activate(*context);
+        for (const auto& q : {std::array<float, 3>{-40, 0, 10}, std::array<float, 3>{0, 40, 20}})
+        {
+            Devices::IRenderGeom* quad = DeviceTests::MakeMesh(
+                Objects::EPRIMITIVE_TRIANGLELIST,
+                {q[0], -40, q[2], q[1], -40, q[2], q[1], 40, q[2], q[0], -40, q[2], q[1], 40, q[2], q[0], 40, q[2]});
+            AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(DeviceTests::Solid(*sDevice, 1, 1, 1), quad);
+            item->Draw(*context);
+        }
+        sDevice->BindTargets(0, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        colour->Release();
+        depth->Release();
+        EnvironmentTest::TearDown();
+    }
+    AutoPtr<SAOReconstructCameraSpaceZFragment> Fragment(Devices::ATarget* final, int mips, bool small)
+    {
+        AutoPtr<SAOReconstructCameraSpaceZFragment> f = dynamic_cast<SAOReconstructCameraSpaceZFragment*>(
+            Objects::ObjModel::Factory()->Create(Objects::Intern(u"SAO_ReconstructCameraSpaceZ_Fragment")));
+        EXPECT_NE(f, nullptr) << "registered at start-up";
+        if (!f)
+            f = new SAOReconstructCameraSpaceZFragment();
+        f->Input(Objects::Intern(u"final"))->AsTarget(final);
+        f->Input(Objects::Intern(u"camera"))->AsCamera(camera.Get());
+        f->Input(Objects::Intern(u"depthstencil"))->AsTarget(depth);
+        f->Input(Objects::Intern(u"SAO_CSZMipLevels"))->AsInt(mips);
+        f->Input(Objects::Intern(u"UseSmallAOBuffer"))->AsBool(small);
+        return f;
+    }
+    Devices::ATarget* colour = nullptr;
+    Devices::ATarget* depth = nullptr;
+    AutoPtr<Objects::SharedMatrix> projection, view;
+    AutoPtr<Devices::ARenderCamera> camera;
+};
+
+TEST_F(SAOTest, CameraSpaceDepthOfPlanesAndItsMipChain)
+{
+    AutoPtr<SAOReconstructCameraSpaceZFragment> f = Fragment(colour, 3, false);
+    ASSERT_TRUE(f->Run(interpreter.get()));
+    EXPECT_EQ(f->Output(Objects::Intern(u"SAO_CSZMipLevels"))->AsInt(), 3);
+    Devices::ATarget* csz = f->Output(Objects::Intern(u"CSZTarget"))->AsTarget();
+    ASSERT_NE(csz, nullptr);
+    EXPECT_EQ(csz->Width(), 64);
+    uint8_t bgra[4];
+    ASSERT_TRUE(sDevice->ReadPixels(csz, 10, 32, 1, 1, bgra, 4));
+    EXPECT_NEAR(Unpacked(bgra, 100), 10.0f, 0.02f);
+    ASSERT_TRUE(sDevice->ReadPixels(csz, 54, 32, 1, 1, bgra, 4));
+    EXPECT_NEAR(Unpacked(bgra, 100), 20.0f, 0.02f);
+
+    Devices::TextureInstance* mipmapped = f->Output(Objects::Intern(u"MipmapCSZTexture"))->AsTexture();
+    ASSERT_NE(mipmapped, nullptr);
+    auto* texture = static_cast<Devices::ASimpleTexture*>(mipmapped->TheTexture());
+    ASSERT_EQ(texture->MipLevels(), 4);
+    EXPECT_EQ(texture->Format(), Objects::EFORMAT_B8G8R8A8_UNORM);
+    for (int level = 1; level <= 3; ++level)
+    {
+        AutoPtr<Devices::IMappableRaster> map = Devices::IMappableRaster::Create(sDevice, texture, level);
+        void* data = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(map && map->Map(1, &data, &pitch)) << level;
+        const int side = 64 >> level;
+        const auto* row = static_cast<const uint8_t*>(data) + pitch * (side / 2);
+        EXPECT_NEAR(Unpacked(row + 4 * 0, 100), 10.0f, 0.02f) << level;
+        EXPECT_NEAR(Unpacked(row + 4 * (side - 1), 100), 20.0f, 0.02f) << level;
+        map->UnMap();
+    }
+    // Every fragment on the device shares the reconstruction instance.
+    Devices::EffectInstance* shared =
+        sDevice->Caches().EffectInstances().Acquire(Objects::Intern(u"RCSZShader_SC1"));
+    ASSERT_NE(shared, nullptr);
+    AutoPtr<SAOReconstructCameraSpaceZFragment> other = Fragment(colour, 1, false);
+    ASSERT_TRUE(other->Run(interpreter.get()));
+    EXPECT_EQ(sDevice->Caches().EffectInstances().Acquire(Objects::Intern(u"RCSZShader_SC1")), shared);
+}
+
+TEST_F(SAOTest, SizesSmallBufferAndRefusals)
+{
+    AutoPtr<SAOReconstructCameraSpaceZFragment> small = Fragment(colour, 4, true);
+    ASSERT_TRUE(small->Run(interpreter.get()));
+    auto* texture = static_cast<Devices::ASimpleTexture*>(
+        small->Output(Objects::Intern(u"MipmapCSZTexture"))->AsTexture()->TheTexture());
+    EXPECT_EQ(texture->Width(), 32);
+    EXPECT_EQ(texture->MipLevels(), 4) << "one level fewer built";
+    EXPECT_EQ(small->Output(Objects::Intern(u"SAO_CSZMipLevels"))->AsInt(), 3);
+    EXPECT_EQ(small->Output(Objects::Intern(u"CSZTarget"))->AsTarget()->Width(), 64);
+    uint8_t bgra[4];
+    AutoPtr<Devices::IMappableRaster> level0 = Devices::IMappableRaster::Create(sDevice, texture, 0);
+    void* data = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(level0->Map(1, &data, &pitch));
+    std::memcpy(bgra, static_cast<const uint8_t*>(data) + pitch * 16 + 4 * 28, 4);
+    EXPECT_NEAR(Unpacked(bgra, 100), 20.0f, 0.02f);
+    level0->UnMap();
+
+    // 2^4 exceeds a height of 8; 2^3 does not.
+    Devices::ATarget* wide = sDevice->Caches().Targets().AcquireTarget(16, 8, Objects::EFORMAT_R8G8B8A8_UNORM);
+    AutoPtr<SAOReconstructCameraSpaceZFragment> four = Fragment(wide, 4, false);
+    Devices::ATarget* narrowDepth = sDevice->Caches().Targets().AcquireTarget(16, 8, Objects::EFORMAT_D32_FLOAT);
+    four->Input(Objects::Intern(u"depthstencil"))->AsTarget(narrowDepth);
+    EXPECT_FALSE(four->Run(interpreter.get()));
+    EXPECT_EQ(four->Output(Objects::Intern(u"CSZTarget"))->AsTarget(), nullptr);
+    four->Input(Objects::Intern(u"SAO_CSZMipLevels"))->AsInt(3);
+    EXPECT_TRUE(four->Run(interpreter.get()));
+
+    // Camera-space input depth is what the device reports it cannot take here.
+    AutoPtr<SAOReconstructCameraSpaceZFragment> cameraSpace = Fragment(colour, 1, false);
+    cameraSpace->Input(Objects::Intern(u"isCameraSpaceDepth"))->AsBool(true);
+    EXPECT_FALSE(cameraSpace->Run(interpreter.get()));
+    AutoPtr<SAOReconstructCameraSpaceZFragment> noCamera = Fragment(colour, 1, false);
+    noCamera->Input(Objects::Intern(u"camera"))->AsCamera(nullptr);
+    EXPECT_FALSE(noCamera->Run(interpreter.get()));
+    four = nullptr;
+    wide->Release();
+    narrowDepth->Release();
+}
+
+TEST_F(SAOTest, BackgroundMasksCopyOrReduceTheDepthPerSampleCount)
+{
+    AutoPtr<SAO_GenerateBackgroundMaskFragment> mask = dynamic_cast<SAO_GenerateBackgroundMaskFragment*>(
+        Objects::ObjModel::Factory()->Create(Objects::Intern(u"VE_SAO_GenerateBackgroundMask_Fragment")));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->Run(interpreter.get())) << "no depth";
+    mask->Input(Objects::Intern(u"final"))->AsTarget(colour);
+    mask->Input(Objects::Intern(u"depthstencil"))->AsTarget(depth);
+    ASSERT_TRUE(mask->Run(interpreter.get()));
+    EXPECT_EQ(mask->Output(1)->AsTarget(), colour) << "the very final target";
+    Devices::ATarget* copy = mask->Output(0)->AsTarget();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Format(), Objects::EFORMAT_D32_FLOAT);
+    float a = 0, b = 0;
+    ASSERT_TRUE(sDevice->ReadPixels(depth, 10, 32, 1, 1, &a, 4));
+    ASSERT_TRUE(sDevice->ReadPixels(copy, 10, 32, 1, 1, &b, 4));
+    EXPECT_EQ(a, b);
+
+    for (int samples : {4, 2})
+    {
+        Devices::ATarget* msColour =
+            sDevice->Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_R8G8B8A8_UNORM, samples);
+        Devices::ATarget* msDepth = sDevice->Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_D32_FLOAT, samples);
+        Devices::ATarget* targets[1] = {msColour};
+        ASSERT_TRUE(sDevice->BindTargets(1, targets, msDepth));
+        const float black[4] = {0, 0, 0, 1};
+        sDevice->Clear(Devices::eClearAll, black, 0.375f, 0);
+        mask->Input(Objects::Intern(u"depthstencil"))->AsTarget(msDepth);
+        ASSERT_TRUE(mask->Run(interpreter.get())) << samples;
+        Devices::ATarget* reduced = mask->Output(0)->AsTarget();
+        ASSERT_NE(reduced, nullptr);
+        EXPECT_EQ(reduced->Format(), Objects::EFORMAT_R32_FLOAT) << samples;
+        EXPECT_EQ(reduced->SampleCount(), 1);
+        float v = 0;
+        ASSERT_TRUE(sDevice->ReadPixels(reduced, 40, 20, 1, 1, &v, 4));
+        EXPECT_FLOAT_EQ(v, 0.375f) << samples;
+        sDevice->BindTargets(0, nullptr, nullptr);
+        msColour->Release();
+        msDepth->Release();
+    }
 }
 } // namespace RendererTests
