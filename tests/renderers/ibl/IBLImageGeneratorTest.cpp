@@ -496,13 +496,13 @@ TEST_F(IBLGeneratorTest, GeneratedMapsBecomeTheInstancesLightingTerms)
     world->Matrix().M22(0.8f);
     world->Matrix().M33(0.4f);
     world->Matrix().M43(0.5f);
-    context->WorldMatrix(world.Get());
     sDevice->BindTargets(0, nullptr, nullptr);
     const float black[4] = {0, 0, 0, 1};
     sDevice->Clear(Devices::eClearAll, black, 1.0f, 0);
     AutoPtr<Devices::SimpleMesh> sphere = SphereMesh();
     ASSERT_NE(sphere, nullptr);
     AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(material.Get(), sphere.Get());
+    item->WorldMatrix(world.Get());
     item->Draw(*context);
     auto at = [&](int x, int y)
     {
@@ -516,6 +516,5 @@ TEST_F(IBLGeneratorTest, GeneratedMapsBecomeTheInstancesLightingTerms)
     EXPECT_GT(bottom.x, bottom.y);
     EXPECT_EQ(outside.x + outside.y + outside.z, 0);
     context->GlobalGraphicScheme(nullptr);
-    context->WorldMatrix(nullptr);
 }
 } // namespace RendererTests
