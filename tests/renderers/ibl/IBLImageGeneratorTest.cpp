@@ -267,6 +267,23 @@ TEST_F(IBLGeneratorTest, ProcessorPathGivesConstantMapsOfAConstantEnvironment)
         << "the diffuse map is slice 0";
 }
 
+TEST_F(IBLGeneratorTest, ProcessorPathReadsASourceThatIsNotTwoToOneAtItsOwnSize)
+{
+    // As wide as the maps and of format 66, so it is not resampled; square,
+    // so that taking its width as twice its height would read past its rows.
+    AutoPtr<Devices::ASimpleTexture> source =
+        LatLong(128, 128, [](const vec3<float>&) { return vec3<float>{0.5f, 1.0f, 2.0f}; });
+    AutoPtr<IBLImageGeneratorFragment> g = Generator(source, 0, 2, 1, 8, true);
+    ASSERT_TRUE(g->Run(interpreter.get()));
+    const std::vector<float> maps = Texels(*sDevice, Out(*g, u"GlossyVolumeMap"));
+    ASSERT_EQ(maps.size(), size_t(128 * 64 * 2 * 4));
+    for (size_t t = 0; t < maps.size(); t += 4 * 61)
+    {
+        EXPECT_NEAR(maps[t + 0], 0.5f, 1e-3f) << t;
+        EXPECT_NEAR(maps[t + 2], 2.0f, 2e-3f) << t;
+    }
+}
+
 TEST_F(IBLGeneratorTest, RefusedSettingsLeaveTheOutputsAsTheyWere)
 {
     AutoPtr<Devices::ASimpleTexture> source =
