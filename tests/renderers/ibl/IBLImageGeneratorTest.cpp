@@ -357,6 +357,11 @@ struct PathCase
     int dimension;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IBLPathTest : public IBLGeneratorTest, public ::testing::WithParamInterface<PathCase>
 {
 };
@@ -533,5 +538,35 @@ TEST_F(IBLGeneratorTest, GeneratedMapsBecomeTheInstancesLightingTerms)
     EXPECT_GT(bottom.x, bottom.y);
     EXPECT_EQ(outside.x + outside.y + outside.z, 0);
     context->GlobalGraphicScheme(nullptr);
+}
+
+TEST_F(IBLGeneratorTest, InstalledFragmentsFollowTheRadianceMapsKind)
+{
+    AutoPtr<Devices::ASimpleTexture> cube =
+        new Devices::ASimpleTexture(Devices::eRasterKindCube, 8, 8, 1, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::ASimpleTexture> latLong =
+        new Devices::ASimpleTexture(Devices::eRasterKind2D, 1024, 512, 1, Objects::EFORMAT_R8G8B8A8_UNORM);
+    AutoPtr<Devices::ASimpleTexture> volume =
+        new Devices::ASimpleTexture(Devices::eRasterKindVolume, 8, 4, 2, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::ASimpleTexture> diffuse =
+        new Devices::ASimpleTexture(Devices::eRasterKind2D, 8, 4, 1, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::IBLInstance> ibl = new Devices::IBLInstance();
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *volume, *volume, *diffuse, 1, 8, 2);
+    EXPECT_EQ(ibl->SpecularFragment(), nullptr) << "a volume is no radiance map";
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *cube, *volume, *diffuse, 1.9f, 512.7f, 2);
+    ASSERT_NE(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecular"));
+    EXPECT_EQ(ibl->SpecularFragment()->Input(Objects::Intern(u"maxExponent"))->AsInt(), 512);
+    EXPECT_EQ(ibl->GlossyMap()->TheTexture(), volume.Get());
+    EXPECT_EQ(ibl->DiffuseMap()->TheTexture(), diffuse.Get());
+
+    ibl->UsesImportanceSampling(true);
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *latLong, *volume, *diffuse, 1, 8, 2);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecularLatLong"));
+    ASSERT_NE(ibl->ImportanceSamplingFragment(), nullptr);
+    const vec2<float> inverse =
+        ibl->ImportanceSamplingFragment()->Input(Objects::Intern(u"importanceSamplingTexInvTextureSize"))->AsFloat2();
+    EXPECT_FLOAT_EQ(inverse.x, 0.0009765625f);
+    EXPECT_FLOAT_EQ(inverse.y, 0.001953125f);
 }
 } // namespace RendererTests
