@@ -30,18 +30,22 @@ void RegisterBackgroundEffects()
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_SkyBackground"), new (std::nothrow) SkyBackground());
 }
 
-void RegisterEnvironmentEffects()
+void RegisterPhysicalSkyQuad()
 {
-    // A name the class factory holds already keeps its prototype.
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_PhysicalSkyQuad"), new (std::nothrow) SunAndSkyQuadFragment());
+}
+
+void RegisterReflectCameraAndGroundPlane()
+{
+    // Each name is tested by itself.
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ReflectCamera"), new (std::nothrow) ReflectCameraFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_GroundPlane"), new (std::nothrow) GroundPlaneFragment());
+}
+
+void RegisterIBLGenerator()
+{
     RegisterRetainedVisualEffect(Objects::Intern(u"IBLImageGeneratorFragment"),
                                  new (std::nothrow) IBLImageGeneratorFragment());
-    RegisterRetainedVisualEffect(Objects::Intern(u"VE_GroundPlane"), new (std::nothrow) GroundPlaneFragment());
-    RegisterRetainedVisualEffect(Objects::Intern(u"VE_ReflectCamera"), new (std::nothrow) ReflectCameraFragment());
-    RegisterRetainedVisualEffect(Objects::Intern(u"VE_PhysicalSkyQuad"), new (std::nothrow) SunAndSkyQuadFragment());
-    RegisterRetainedVisualEffect(Objects::Intern(u"SAO_ReconstructCameraSpaceZ_Fragment"),
-                                 new (std::nothrow) SAOReconstructCameraSpaceZFragment());
-    RegisterRetainedVisualEffect(Objects::Intern(u"VE_SAO_GenerateBackgroundMask_Fragment"),
-                                 new (std::nothrow) SAO_GenerateBackgroundMaskFragment());
     // The lighting terms image-based-lighting instances carry.
     for (int kind = 0; kind < Devices::IBLLightingFragment::kKindCount; ++kind)
     {
@@ -49,6 +53,26 @@ void RegisterEnvironmentEffects()
         RegisterRetainedVisualEffect(Devices::IBLLightingFragment::NameOf(k),
                                      new (std::nothrow) Devices::IBLLightingFragment(k));
     }
+}
+
+void RegisterSAOFragments()
+{
+    // The first name guards both.
+    Objects::UString* reconstruct = Objects::Intern(u"SAO_ReconstructCameraSpaceZ_Fragment");
+    if (Objects::ObjModel::Factory()->Contains(reconstruct))
+        return;
+    RegisterRetainedVisualEffect(reconstruct, new (std::nothrow) SAOReconstructCameraSpaceZFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_SAO_GenerateBackgroundMask_Fragment"),
+                                 new (std::nothrow) SAO_GenerateBackgroundMaskFragment());
+}
+
+void RegisterEnvironmentEffects()
+{
+    // A name the class factory holds already keeps its prototype.
+    RegisterPhysicalSkyQuad();
+    RegisterReflectCameraAndGroundPlane();
+    RegisterIBLGenerator();
+    RegisterSAOFragments();
 }
 
 namespace

@@ -17,17 +17,25 @@ const SubsystemRegistration& RenderersRegistration();
 // "VE_BackgroundGradient" is registered already.
 void RegisterBackgroundEffects();
 
-// Registers the environment effects, each unless its name is registered
-// already: the image-based-lighting generator ("IBLImageGeneratorFragment"),
-// the ground plane and reflected camera ("VE_GroundPlane",
-// "VE_ReflectCamera"), the physical sky's quad ("VE_PhysicalSkyQuad"), the
-// ambient-occlusion depth fragments ("SAO_ReconstructCameraSpaceZ_Fragment",
-// "VE_SAO_GenerateBackgroundMask_Fragment") and the lighting fragments of image-based-lighting instances
-// ("environmentSpecular", "environmentSpecularLatLong",
-// "environmentIrradianceLatLong", "environmentTransIrradianceLatLong",
-// "environmentSpecularImportanceSampling").
-// Start-up calls it; the registration of the retained visual effects may
-// call it as well (a second call registers nothing).
+// The registration steps of the environment effects, each unless its name
+// is registered already (a second call registers nothing):
+// - RegisterPhysicalSkyQuad: "VE_PhysicalSkyQuad";
+// - RegisterReflectCameraAndGroundPlane: "VE_ReflectCamera", then
+//   "VE_GroundPlane", each tested by itself;
+// - RegisterIBLGenerator: "IBLImageGeneratorFragment" and the lighting
+//   fragments of image-based-lighting instances ("environmentSpecular",
+//   "environmentSpecularLatLong", "environmentIrradianceLatLong",
+//   "environmentTransIrradianceLatLong",
+//   "environmentSpecularImportanceSampling");
+// - RegisterSAOFragments: "SAO_ReconstructCameraSpaceZ_Fragment" and
+//   "VE_SAO_GenerateBackgroundMask_Fragment", the first name guarding both.
+// RegisterEnvironmentEffects runs the four in that order; start-up calls it,
+// and the registration of the retained visual effects may call it or the
+// steps as well.
+void RegisterPhysicalSkyQuad();
+void RegisterReflectCameraAndGroundPlane();
+void RegisterIBLGenerator();
+void RegisterSAOFragments();
 void RegisterEnvironmentEffects();
 } // namespace Graphics
 } // namespace Vyx
