@@ -28,14 +28,7 @@ using namespace Vyx::Text;
 bool GeometryInstance(ATextNode*, IRenderEffect*, const Objects::KString*, AVirtualDevice* device,
                       Objects::AutoPtr<EffectInstance>* instance)
 {
-    ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
-    if (!effect)
-        return false;
-    Objects::AutoPtr<EffectInstance> made(effect->NewInstance());
-    if (auto* solid = static_cast<SolidEffectInstance*>(made->GetInterface(SolidEffectInstance::InterfaceID())))
-        solid->Color({0.4f, 0.1f, 0.5f});
-    *instance = made;
-    return true;
+    return SolidInto(*device, {0.4f, 0.1f, 0.5f}, instance);
 }
 
 template <class Node>
@@ -64,14 +57,7 @@ Outcome DrawTextNodes(Host& host)
     VirtualDeviceGLCore* device = host.device;
     if (!TextSystem::Instance()->Initialize(device))
         return {false, "the text system did not start"};
-    ABlendState blend;
-    blend.targets[0].enable = true;
-    blend.targets[0].source = eBlendSrcAlpha;
-    blend.targets[0].destination = eBlendInvSrcAlpha;
-    device->SetBlendState(blend);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
+    TextStates(*device, true);
     const double left = -double(host.width) / 2 + 30.0;
     auto label = Place<SingleTextNode>(u"Label 00001 \u00D812", 36.0f, {0.1f, 0.1f, 0.5f, 1}, left, 170.0);
     auto second = Place<SingleTextNode>(u"A second label, in red", 28.0f, {0.7f, 0.1f, 0.1f, 1}, left, 100.0);
@@ -84,11 +70,7 @@ Outcome DrawTextNodes(Host& host)
     Graphics::ARenderNode* nodes[] = {label.Get(), second.Get(), paragraph.Get(), geometry.Get(),
                                       highlighted.Get()};
     Graphics::ListWorld world(nodes, 0, int(std::size(nodes)));
-    auto* view = new Objects::SharedMatrix(
-        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection = new Objects::SharedMatrix(
-        Objects::ADevMatrix::ComputeOrthoProjection(float(host.width), float(host.height), 1.0f, 50.0f, true));
-    Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(view, projection);
+    Objects::AutoPtr<ARenderCamera> camera = PixelCamera(host);
     Graphics::APipeline pipeline;
     auto* agents = new Graphics::ListOfAgents();
     agents->Add(new Graphics::RealizeBoxAgent());
