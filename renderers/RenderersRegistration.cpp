@@ -8,6 +8,7 @@
 #include "renderers/backgrounds/BackgroundImage.h"
 #include "renderers/backgrounds/SkyBackground.h"
 #include "renderers/effects/SortRenderListByZ.h"
+#include "renderers/ibl/IBLImageGeneratorFragment.h"
 
 namespace Vyx
 {
@@ -25,6 +26,13 @@ void RegisterBackgroundEffects()
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_SkyBackground"), new (std::nothrow) SkyBackground());
 }
 
+void RegisterEnvironmentEffects()
+{
+    // A name the class factory holds already keeps its prototype.
+    RegisterRetainedVisualEffect(Objects::Intern(u"IBLImageGeneratorFragment"),
+                                 new (std::nothrow) IBLImageGeneratorFragment());
+}
+
 namespace
 {
 void Start()
@@ -33,6 +41,7 @@ void Start()
     for (const wchar* name : {u"VE_SortRenderListByZ", u"SortRenderListByZ"})
         RegisterRetainedVisualEffect(Objects::Intern(name), new (std::nothrow) SortRenderListByZ());
     RegisterBackgroundEffects();
+    RegisterEnvironmentEffects();
 }
 } // namespace
 

@@ -16,5 +16,11 @@ const SubsystemRegistration& RenderersRegistration();
 // "VE_BackgroundImage", "VE_SkyBackground") unless
 // "VE_BackgroundGradient" is registered already.
 void RegisterBackgroundEffects();
+
+// Registers the environment effects, each unless its name is registered
+// already: the image-based-lighting generator ("IBLImageGeneratorFragment").
+// Start-up calls it; the registration of the retained visual effects may
+// call it as well (a second call registers nothing).
+void RegisterEnvironmentEffects();
 } // namespace Graphics
 } // namespace Vyx

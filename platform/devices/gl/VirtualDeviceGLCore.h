@@ -59,6 +59,7 @@ public:
                     size_t rowPitch) override;
 
     bool WritePixels(ATarget* target, const void* src, size_t rowPitch) override;
+    bool ReadTexture(ASimpleTexture* texture, int level) override;
     bool BeginQuery(ADeviceQuery& query) override;
     void EndQuery(ADeviceQuery& query) override;
     bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;
@@ -88,6 +89,9 @@ private:
     // buffer is missing or cannot be made.
     bool BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding);
     unsigned TextureName(TextureInstance& instance, int lod);
+    // The texture's GL object, made and uploaded when missing or changed; 0
+    // when the format cannot be sampled here.
+    unsigned EnsureTexture(ASimpleTexture* texture);
     unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);
     // Binds the vertex and instance streams and the index buffer of a draw; false
@@ -99,7 +103,11 @@ private:
     {
         unsigned name = 0;
         unsigned colours[8] = {};
+        int levels[8] = {};
+        int layers[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
         unsigned depth = 0;
+        int depthLevel = 0;
+        int depthLayer = -1;
     };
 
     GLContext mContext;
