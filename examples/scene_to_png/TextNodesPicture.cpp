@@ -1,6 +1,8 @@
 // text_nodes.png: text nodes in a world drawn through the pipeline: two
 // labels, a two-line paragraph written in markup (highlighted: its colours
-// inverted) and a line of geometry text in the host's instance colour.
+// inverted), a line of geometry text in the host's instance colour, one in
+// its own style's colour (no host callback) and a label drawn with
+// screen-resolution glyphs.
 
 #include "Example.h"
 
@@ -81,8 +83,12 @@ Outcome DrawTextNodes(Host& host)
     geometry->EffectInstanceCallback(&GeometryInstance);
     auto highlighted = Place<GenericTextNode>(u"Highlighted: colours inverted", 28.0f, {0.9f, 0.9f, 0.2f, 1},
                                               left, -70.0);
-    Graphics::ARenderNode* nodes[] = {label.Get(), second.Get(), paragraph.Get(), geometry.Get(),
-                                      highlighted.Get()};
+    auto ownColour =
+        Place<GeometryTextNode>(u"Geometry text in its own colour", 26.0f, {0.1f, 0.5f, 0.5f, 1}, left, -115.0);
+    auto screen = Place<SingleTextNode>(u"Screen-resolution glyphs", 24.0f, {0.1f, 0.3f, 0.6f, 1}, left, -225.0);
+    screen->SetTextFlags(ATextNode::eScreenResolution, true);
+    Graphics::ARenderNode* nodes[] = {label.Get(),       second.Get(),    paragraph.Get(), geometry.Get(),
+                                      highlighted.Get(), ownColour.Get(), screen.Get()};
     Graphics::ListWorld world(nodes, 0, int(std::size(nodes)));
     auto* view = new Objects::SharedMatrix(
         Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
@@ -107,6 +113,7 @@ Outcome DrawTextNodes(Host& host)
         realized += node->TestAll(Graphics::ItemFlag::FullyRealized);
     camera = nullptr;
     label = nullptr, second = nullptr, paragraph = nullptr, geometry = nullptr, highlighted = nullptr;
+    ownColour = nullptr, screen = nullptr;
     Graphics::APipeline::Terminate();
     TextSystem::Release();
     FontDeviceCache::Release();
