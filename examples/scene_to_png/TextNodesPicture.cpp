@@ -79,13 +79,13 @@ Outcome DrawTextNodes(Host& host)
     auto second = Place<SingleTextNode>(u"A second label, in red", 28.0f, {0.7f, 0.1f, 0.1f, 1}, left, 100.0);
     auto paragraph = Place<GenericTextNode>(u"A paragraph in markup,\\Pon two lines", 30.0f, {0.2f, 0.5f, 0.2f, 1},
                                             left, 40.0);
-    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -170.0);
+    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -150.0);
     geometry->EffectInstanceCallback(&GeometryInstance);
     auto highlighted = Place<GenericTextNode>(u"Highlighted: colours inverted", 28.0f, {0.9f, 0.9f, 0.2f, 1},
                                               left, -70.0);
     auto ownColour =
-        Place<GeometryTextNode>(u"Geometry text in its own colour", 26.0f, {0.1f, 0.5f, 0.5f, 1}, left, -115.0);
-    auto screen = Place<SingleTextNode>(u"Screen-resolution glyphs", 24.0f, {0.1f, 0.3f, 0.6f, 1}, left, -225.0);
+        Place<GeometryTextNode>(u"Geometry text in its own colour", 26.0f, {0.1f, 0.5f, 0.5f, 1}, left, -110.0);
+    auto screen = Place<SingleTextNode>(u"Screen-resolution glyphs", 22.0f, {0.1f, 0.3f, 0.6f, 1}, left, -205.0);
     screen->SetTextFlags(ATextNode::eScreenResolution, true);
     Graphics::ARenderNode* nodes[] = {label.Get(),       second.Get(),    paragraph.Get(), geometry.Get(),
                                       highlighted.Get(), ownColour.Get(), screen.Get()};
