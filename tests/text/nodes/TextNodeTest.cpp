@@ -743,3 +743,27 @@ TEST_F(TextNodeGLTest, ScreenResolutionWithoutCacheRoomStillDraws)
     EXPECT_GT(inside, 40);
     EXPECT_GT(colour, inside / 2);
 }
+
+// A tab slot of a line has no glyph: its pen position is the run's start
+// and its box spans the tab's gap before it; the character after the tab is
+// the run's first glyph.
+TEST_F(TextNodeGLTest, MetricsOfATabSlot)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"A\tB", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> metrics(paragraph->GetTextNodeMetrics());
+    ASSERT_EQ(metrics->LineCount(), 1);
+    ASSERT_EQ(metrics->CharacterCountInLine(0), 3u);
+    Objects::_Box2 a, tab, b;
+    float tabX = 0.0f, bX = 0.0f;
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 0, a));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 1, tab));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 2, b));
+    ASSERT_TRUE(metrics->CharacterPositionInLine(0, 1, tabX));
+    ASSERT_TRUE(metrics->CharacterPositionInLine(0, 2, bX));
+    EXPECT_GT(tab.mMax.x - tab.mMin.x, 0.0f) << "the tab's gap";
+    EXPECT_FLOAT_EQ(tab.mMax.x, tabX);
+    EXPECT_FLOAT_EQ(b.mMin.x, bX);
+    EXPECT_FLOAT_EQ(tabX, bX) << "B is drawn where the tab ends";
+    EXPECT_GE(tab.mMin.x, a.mMax.x - 0.5f) << "the gap follows A";
+    EXPECT_GT(b.mMax.x, b.mMin.x);
+}
