@@ -767,3 +767,27 @@ TEST_F(TextNodeGLTest, MetricsOfATabSlot)
     EXPECT_GE(tab.mMin.x, a.mMax.x - 0.5f) << "the gap follows A";
     EXPECT_GT(b.mMax.x, b.mMin.x);
 }
+
+// With two usable entries a third pixel size replaces the entry used least
+// recently; a size still cached is found again without a new entry.
+TEST_F(TextNodeGLTest, ScreenResolutionReplacesTheLeastRecentlyUsedEntry)
+{
+    RenderingSetting& setting = TextGlobalSetting::GetRenderingSetting();
+    const uint32_t capacity = setting.BestQualityCacheCapacity();
+    setting.BestQualityCacheCapacity(2);
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Hi", {1, 0, 0, 1}, 8.0f, -28.0f, -8.0f);
+    node->SetTextFlags(ATextNode::eScreenResolution, true);
+    std::vector<std::vector<float>> seen;
+    for (float width : {64.0f, 32.0f, 64.0f, 16.0f, 64.0f})
+    {
+        mViewWidth = width;
+        DrawNodes({node.Get()});
+        seen.push_back(CachedResolutions(*node));
+    }
+    setting.BestQualityCacheCapacity(capacity);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[1], (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(seen[2], (std::vector<float>{1.0f, 2.0f})) << "size 1 found again";
+    EXPECT_EQ(seen[3], (std::vector<float>{1.0f, 4.0f})) << "size 2, used least recently, makes room";
+    EXPECT_EQ(seen[4], (std::vector<float>{1.0f, 4.0f}));
+}
