@@ -1,6 +1,8 @@
 // text_nodes.png: text nodes in a world drawn through the pipeline: two
 // labels, a two-line paragraph written in markup (highlighted: its colours
-// inverted) and a line of geometry text in the host's instance colour.
+// inverted), a line of geometry text in the host's instance colour, one in
+// its own style's colour (no host callback) and a label drawn with
+// screen-resolution glyphs.
 
 #include "Example.h"
 
@@ -63,12 +65,16 @@ Outcome DrawTextNodes(Host& host)
     auto second = Place<SingleTextNode>(u"A second label, in red", 28.0f, {0.7f, 0.1f, 0.1f, 1}, left, 100.0);
     auto paragraph = Place<GenericTextNode>(u"A paragraph in markup,\\Pon two lines", 30.0f, {0.2f, 0.5f, 0.2f, 1},
                                             left, 40.0);
-    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -170.0);
+    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -150.0);
     geometry->EffectInstanceCallback(&GeometryInstance);
     auto highlighted = Place<GenericTextNode>(u"Highlighted: colours inverted", 28.0f, {0.9f, 0.9f, 0.2f, 1},
                                               left, -70.0);
-    Graphics::ARenderNode* nodes[] = {label.Get(), second.Get(), paragraph.Get(), geometry.Get(),
-                                      highlighted.Get()};
+    auto ownColour =
+        Place<GeometryTextNode>(u"Geometry text in its own colour", 26.0f, {0.1f, 0.5f, 0.5f, 1}, left, -110.0);
+    auto screen = Place<SingleTextNode>(u"Screen-resolution glyphs", 22.0f, {0.1f, 0.3f, 0.6f, 1}, left, -205.0);
+    screen->SetTextFlags(ATextNode::eScreenResolution, true);
+    Graphics::ARenderNode* nodes[] = {label.Get(),       second.Get(),    paragraph.Get(), geometry.Get(),
+                                      highlighted.Get(), ownColour.Get(), screen.Get()};
     Graphics::ListWorld world(nodes, 0, int(std::size(nodes)));
     Objects::AutoPtr<ARenderCamera> camera = PixelCamera(host);
     Graphics::APipeline pipeline;
@@ -89,6 +95,7 @@ Outcome DrawTextNodes(Host& host)
         realized += node->TestAll(Graphics::ItemFlag::FullyRealized);
     camera = nullptr;
     label = nullptr, second = nullptr, paragraph = nullptr, geometry = nullptr, highlighted = nullptr;
+    ownColour = nullptr, screen = nullptr;
     Graphics::APipeline::Terminate();
     TextSystem::Release();
     FontDeviceCache::Release();

@@ -156,11 +156,22 @@ TEST_F(TextGeneratorsTest, InstancesAreNamedAndSharedAsTheGeneratorsSay)
     EXPECT_EQ(NameOf(plain[0]->EffectInst()), "Solid_-65536");
     EXPECT_EQ(NameOf(ordered[0]->EffectInst()), "Solid_-65536_IsDrawOrder");
 
-    // Geometry text takes its instance from the host only.
+    // Geometry text without a host instance draws with the text effect's
+    // outline-triangle instance of its colour, shared by name.
     GeometryBasedRenderableGenerator geometry(*context, 4);
+    Devices::ListOfRenderables own, again;
+    EXPECT_EQ(geometry.GenerateRenderable(nullptr, a, red, 0, 1.0f, own), 1u);
+    EXPECT_EQ(geometry.GenerateRenderable(nullptr, b, red, 0, 1.0f, again), 1u);
+    ASSERT_EQ(own.Count(), 1);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(NameOf(own[0]->EffectInst()), "Geometry_-65536_0");
+    EXPECT_EQ(own[0]->EffectInst(), again[0]->EffectInst());
+    auto* outline =
+        static_cast<TextEffectInstance*>(own[0]->EffectInst()->GetInterface(TextEffectInstance::InterfaceID()));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->Color().x, 1.0f);
+    EXPECT_EQ(outline->Color().y, 0.0f);
     Devices::ListOfRenderables none;
-    EXPECT_EQ(geometry.GenerateRenderable(nullptr, a, red, 0, 1.0f, none), 1u);
-    EXPECT_EQ(none.Count(), 0);
 
     // Runs without metrics give 0.
     ATextRun bare;
