@@ -3,7 +3,9 @@
 // each record loaded through the line-style serializer into the process's
 // line-style cache (its symbol folder a folder of this process). Line-stroke
 // records: the "line_stroke" data store of a package, or the "world" stream
-// of a host storage, read through the line-stroke serializer.
+// of a host storage, read through the line-stroke serializer. Line styles on
+// a host stream: the "world" stream of a host storage whose "LinePattern"
+// storage holds the pattern file.
 
 #include <cmath>
 #include <cstdlib>
@@ -106,6 +108,50 @@ Seed& SeedPackage()
         if (!s.records)
             Fault("line_style_record: the seed package has no line_style part");
         s.bytes = *s.records->bytes();
+        return s;
+    }();
+    return seed;
+}
+
+// The same two styles written to a host storage: the records on its
+// "world" stream, the pattern file a stream of its "LinePattern" storage.
+struct StreamSeed
+{
+    std::unique_ptr<Qs::MemoryStorage> host;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t>* HostStream(Qs::MemoryStorage& host);
+
+StreamSeed& SeedStyleStream()
+{
+    static StreamSeed seed = []
+    {
+        StreamSeed s;
+        SeedPackage(); // the pattern folder and the cache's styles
+        Graphics::LineStyleCache* cache = LineStyleSerializer::ProcessCache();
+        Graphics::LineStyle* a = cache->Acquire(L"dash.xml", 1.0, 1.0, Graphics::eSymbolWrap1, false, true);
+        Graphics::LineStyle* b = cache->Acquire(L"dash.xml", 2.0, 0.5, Graphics::eSymbolWrap1, false, false);
+        if (!a || !b)
+            Fault("line_style_stream: the seed pattern does not load");
+        s.host = std::make_unique<Qs::MemoryStorage>();
+        Graphics::PersistentObjectManager manager(Device());
+        {
+            Objects::AutoPtr<QuilletDataDriver> save(new QuilletDataDriver(
+                eSerializerSave, s.host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
+            for (Graphics::LineStyle* style : {a, b})
+            {
+                Serializer* serializer = save->GetSerializerCache()->GetSerializer(style->ClassName());
+                if (!serializer || serializer->Serialize(style, save->GetSerializationContext()) == eSerializerFailure)
+                    Fault("line_style_stream: the seed styles do not save");
+            }
+            if (!save->Commit())
+                Fault("line_style_stream: the seed storage does not commit");
+        }
+        std::vector<uint8_t>* bytes = HostStream(*s.host);
+        if (!bytes)
+            Fault("line_style_stream: the seed storage has no world stream");
+        s.bytes = *bytes;
         return s;
     }();
     return seed;
@@ -220,6 +266,51 @@ bool ReadLineStyleRecord(const uint8_t* data, size_t size, std::string& reason)
     if (!loaded)
         reason = "no record loads";
     return loaded;
+}
+
+bool ReadLineStyleStream(const uint8_t* data, size_t size, std::string& reason)
+{
+    StreamSeed& seed = SeedStyleStream();
+    *HostStream(*seed.host) = std::vector<uint8_t>(data, data + size);
+    int loaded = 0;
+    {
+        Graphics::PersistentObjectManager manager(Device());
+        Objects::AutoPtr<QuilletDataDriver> load(new QuilletDataDriver(
+            eSerializerLoad, seed.host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
+        SerializationContext& ctx = load->GetSerializationContext();
+        ctx.mReadStream = load->GetReadStream(Objects::Intern(u"world"));
+        Serializer* serializer = load->GetSerializerCache()->GetSerializer(Graphics::LineStyle::InterfaceID());
+        for (int i = 0; serializer && ctx.mReadStream && ctx.mReadStream->Remaining() > 0 && i < 64; ++i)
+        {
+            WideString className;
+            if (GeneralSerializer::ReadInterfaceID(nullptr, className, ctx) != eSerializerSuccess ||
+                Objects::Intern(className) != Graphics::LineStyle::InterfaceID())
+                break;
+            SharedPtr<IContainer> none;
+            if (serializer->DeSerialize(none, ctx) == eSerializerFailure || !ctx.mObject)
+                break;
+            auto* style = static_cast<Graphics::LineStyle*>(
+                ctx.mObject->GetInterface(Graphics::LineStyle::InterfaceID()));
+            if (!style || !style->SymbolRes())
+                Fault("line_style_stream: a loaded line style has no pattern");
+            ++loaded;
+        }
+    }
+    *HostStream(*seed.host) = seed.bytes;
+    if (loaded == 0)
+        reason = "no record loads";
+    return loaded > 0;
+}
+
+bool WriteSeedLineStyleStream(const std::string& corpus)
+{
+    const fs::path folder = fs::path(corpus) / "line_style_stream";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    const std::vector<uint8_t>& bytes = SeedStyleStream().bytes;
+    std::ofstream out(folder / "seed_host_stream", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
 }
 
 bool ReadLineStrokeRecord(const uint8_t* data, size_t size, std::string& reason)

@@ -72,7 +72,7 @@ bool WriteSeeds(const std::string& corpus)
         new Devices::ASimpleTexture(4, 4, Objects::EFORMAT_R8G8B8A8_UNORM, texels));
     const std::u16string texturePath = OS::Utf8ToUtf16((root / "texture_file" / "seed_4x4.vyxtex").string());
     const std::u16string pngPath = OS::Utf8ToUtf16((root / "png_image" / "seed_4x4.png").string());
-    return WriteSeedLineStyles(corpus) && WriteSeedLineStrokes(corpus) && texture->WriteToFile(texturePath.c_str()) &&
+    return WriteSeedLineStyles(corpus) && WriteSeedLineStrokes(corpus) && WriteSeedLineStyleStream(corpus) && texture->WriteToFile(texturePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
            WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);
 }
