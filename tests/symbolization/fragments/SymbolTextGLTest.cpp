@@ -153,9 +153,12 @@ protected:
 
     // Symbolizes a screen-space line from (4, 40) to (60, 40) in pixels with
     // the label style and draws what comes out; answers the items drawn.
-    int DrawLabelledLine(LineStroke* stroke)
+    // With `perspective` the line is a model-space one, from (-3, -0.8, 0)
+    // to (3, -0.8, 0), seen by a perspective camera from (0, 0, -10).
+    int DrawLabelledLine(LineStroke* stroke, bool perspective = false)
     {
-        Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({4, 40, 0, 60, 40, 0});
+        Objects::AutoPtr<Devices::SimpleMesh> mesh =
+            perspective ? Testing::LineMesh({-3, -0.8f, 0, 3, -0.8f, 0}) : Testing::LineMesh({4, 40, 0, 60, 40, 0});
         Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
         source->RenderGeometry(mesh.Get());
         Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
@@ -175,9 +178,18 @@ protected:
         Objects::AutoPtr<Devices::ADrawContext> held(Objects::MakeShared<Devices::ADrawContext>(&Device()));
         Devices::ADrawContext& dc = *held;
         dc.ViewportSize(64, 64);
+        Objects::AutoPtr<Objects::SharedMatrix> view(new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})));
+        Objects::AutoPtr<Objects::SharedMatrix> projection(
+            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 1.0f, 50.0f, true)));
+        if (perspective)
+        {
+            dc.ViewMatrix(view.Get());
+            dc.ProjMatrix(projection.Get());
+        }
         StyleGraphContext context;
         context.drawContext = &dc;
-        context.isScreenSpace = true;
+        context.isScreenSpace = !perspective;
         Output out;
         EXPECT_TRUE(fragment.ProcessAttribute(context, item.Get(), out.container));
         int drawn = 0;
@@ -253,6 +265,26 @@ TEST_F(SymbolTextGLTest, ALineStylesTextIsDrawnCentredOnTheLineInItsColour)
         }
         EXPECT_EQ(runs, 2) << "row " << y;
     }
+}
+
+// Model-space lines seen in perspective: the text still stands upright,
+// centred on where the line is seen (row 40 of the target: y -0.8 at
+// distance 10 under a 0.8-radian field of view).
+TEST_F(SymbolTextGLTest, TextsOfModelSpaceLinesSeenInPerspectiveStandOnTheLine)
+{
+    ASSERT_GE(DrawLabelledLine(nullptr, true), 1);
+    const double row = 32.0 + 0.8 / (10.0 * std::tan(0.4)) * 32.0;
+    int top = 64, bottom = -1, lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (At(x, y).g > 150)
+            {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                ++lit;
+            }
+    EXPECT_GT(lit, 25);
+    EXPECT_NEAR((top + bottom) / 2.0, row - 0.5, 1.5);
+    EXPECT_GT(bottom - top, 8);
 }
 
 // With a "LineStroke" input the text takes the stroke's colour.
