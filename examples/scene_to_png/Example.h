@@ -153,5 +153,6 @@ Outcome DrawItemBuffer(Host& host);
 Outcome DrawText(Host& host);
 Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
+Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
 } // namespace Example

@@ -19,6 +19,7 @@
 //   tiled.png            a fragment graph rendered in four device tiles, seamless
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
+//   symbols.png          a line style's dashes and letters, point symbols from an atlas
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
         {"text.png", &DrawText},
         {"text_nodes.png", &DrawTextNodes},
         {"shape_font_text.png", &DrawShapeFontText},
+        {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
     };
     int failed = 0;
