@@ -19,6 +19,7 @@
 //   tiled.png            a fragment graph rendered in four device tiles, seamless
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
+//   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         {"text_nodes.png", &DrawTextNodes},
         {"shape_font_text.png", &DrawShapeFontText},
         {"tiled.png", &DrawTiled},
+        {"antialiased.png", &DrawAntialiased},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
