@@ -20,6 +20,7 @@
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
 //   symbols.png          a line style's dashes and letters, point symbols from an atlas
+//   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         {"shape_font_text.png", &DrawShapeFontText},
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
+        {"antialiased.png", &DrawAntialiased},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
