@@ -47,10 +47,23 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
 
 AVertexBuffer::~AVertexBuffer()
 {
+    InstancedBuffer(nullptr);
     for (GpuHandle& h : mGpu)
         h.Release();
     if (mFormat)
         mFormat->ReleaseRef();
+}
+
+void AVertexBuffer::InstancedBuffer(AVertexBuffer* shared)
+{
+    if (shared == mInstanced)
+        return;
+    if (shared && shared != this)
+        shared->AddRef();
+    AVertexBuffer* old = mInstanced;
+    mInstanced = shared;
+    if (old && old != this)
+        old->ReleaseRef();
 }
 
 Vyx::Objects::UString* AVertexBuffer::InterfaceID()

@@ -9,6 +9,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/SimpleMesh.h"
@@ -17,6 +18,7 @@
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/threads/NamedLock.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
@@ -45,7 +47,52 @@ namespace
 std::mutex gGlyphEffectLock;
 std::mutex gBackgroundEffectLock;
 std::mutex gInstanceLock;
+
+Objects::UString* const kGlyphRectangle = Objects::Intern(u"GlyphRectangle");
+Objects::UString* const kGlyphRectangleSet = Objects::Intern(u"GlyphRectangleBufferSet");
+Objects::UString* const kTwoSideGlyphRectangle = Objects::Intern(u"TwoSideGlyphRectangle");
+Objects::UString* const kTwoSideGlyphRectangleSet = Objects::Intern(u"TwoSideGlyphRectangleBufferSet");
 } // namespace
+
+Devices::AVertexBuffer* TextureBasedRenderableGenerator::GetSharedVertexBuffer(Devices::AVirtualDevice* device,
+                                                                               bool twoSided)
+{
+    if (!device)
+        return nullptr;
+    Objects::UString* setName = twoSided ? kTwoSideGlyphRectangleSet : kGlyphRectangleSet;
+    Objects::UString* bufferName = twoSided ? kTwoSideGlyphRectangle : kGlyphRectangle;
+    // Concurrent realizations on one device make the rectangle once.
+    Objects::Threads::NamedLock<> guard(setName, device);
+    Devices::BufferCache& cache = device->Caches().Buffers();
+    if (Objects::ARefCounted* held = cache.Acquire(setName))
+        if (auto* set = static_cast<Devices::VertexBufferSet*>(held->GetInterface(Devices::VertexBufferSet::InterfaceID())))
+            return set->SafeBuffer(set->IndexOf(bufferName));
+    // The unit quad; its texture coordinates are the corner flags instances
+    // map onto their glyph's page rectangle.
+    const float v0[5] = {0, 0, 0, 0, 0};
+    const float v1[5] = {0, 1, 0, 0, 1};
+    const float v2[5] = {1, 1, 0, 1, 1};
+    const float v3[5] = {1, 0, 0, 1, 0};
+    float vertices[12 * 5];
+    float* cursor = AppendQuad(vertices, v0, v1, v2, v3, 5, false);
+    if (twoSided)
+        cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, true);
+    const int count = int(cursor - vertices) / 5;
+    Devices::VertexBufferBuilder builder(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFTexCoord0));
+    if (!builder.SetVertexCapacity(count) || builder.AddVertices(count, vertices) < 0)
+        return nullptr;
+    AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(device, 0, 3, 2, true));
+    AutoPtr<Devices::VertexBufferSet> set(new (std::nothrow) Devices::VertexBufferSet(device, nullptr, 8));
+    if (!vb.Get() || !set.Get())
+        return nullptr;
+    set->VertexFormat(vb->VertexFormat());
+    set->Name(setName);
+    vb->Name(bufferName);
+    if (set->Add(vb.Get(), bufferName) < 0 || !cache.Add(bufferName, vb.Get()) || !cache.Add(setName, set.Get()))
+        return nullptr;
+    // The cache holds both from here on.
+    return vb.Get();
+}
 
 TextureBasedRenderableGenerator::TextureBasedRenderableGenerator(Devices::ADrawContext& context) : mContext(&context)
 {
@@ -305,6 +352,9 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
         mGlyphBuilder.reset(new (std::nothrow) Devices::VertexBufferBuilder(mGlyphFormat));
     if (!mGlyphBuilder)
         return 2;
+    Devices::AVertexBuffer* shared = instanced ? GetSharedVertexBuffer(device, twoSided) : nullptr;
+    if (instanced && !shared)
+        return 2;
     for (Devices::ASimpleTexture* page : pages)
     {
         int count = 0;
@@ -383,6 +433,9 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
         AutoPtr<Devices::AVertexBuffer> vb(mGlyphBuilder->ToVertexBuffer(instanced ? nullptr : device, 0, 3, 2, true));
         if (!vb.Get())
             return 2;
+        // Instanced drawing repeats the shared rectangle in place of the page's quads.
+        if (instanced)
+            vb->InstancedBuffer(shared);
         AutoPtr<Devices::SimpleMesh> mesh(
             new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), nullptr, &box));
         if (!mesh.Get())

@@ -15,6 +15,7 @@ namespace Vyx::Devices
 {
 class ADrawContext;
 class ASamplerState;
+class AVertexBuffer;
 class AVertexFormat;
 class AVirtualDevice;
 class EffectInstance;
@@ -46,6 +47,11 @@ public:
     static Vyx_Text_Status GetTextEffect(Devices::AVirtualDevice* device, int antialiasOption,
                                          Devices::ARenderEffect*& effect);
     static Vyx_Text_Status GetBackgroundEffect(Devices::AVirtualDevice* device, Devices::ARenderEffect*& effect);
+    // The unit glyph rectangle instanced text repeats, one per device and
+    // sidedness ("GlyphRectangle" in the set "GlyphRectangleBufferSet", or
+    // the two-sided "TwoSideGlyphRectangle"), made when the device's buffer
+    // cache lacks it. Null when it cannot be made.
+    static Devices::AVertexBuffer* GetSharedVertexBuffer(Devices::AVirtualDevice* device, bool twoSided);
 
 private:
     Vyx_Text_Status GetRenderableTextStyle(const ATextRun& run, uint32_t styleKey, uint32_t renderFlags,
