@@ -360,10 +360,12 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
         int count = 0;
         for (int i = 0; i < infos.Count(); ++i)
             count += infos.Data()[i].Texture == page;
-        std::vector<float> vertices;
+        // The generator's vertex array grows to the largest page and is reused.
+        const size_t floats = size_t(count) * size_t(perQuad) * 5;
         try
         {
-            vertices.resize(size_t(count) * size_t(perQuad) * 5);
+            if (mQuadVertices.size() < floats)
+                mQuadVertices.resize(floats);
         }
         catch (...)
         {
@@ -386,7 +388,7 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             if (!item.Get())
                 return 2;
         }
-        float* cursor = vertices.data();
+        float* cursor = mQuadVertices.data();
         for (int i = 0; i < infos.Count(); ++i)
         {
             const GlyphInfoTexture& info = infos.Data()[i];
@@ -426,10 +428,10 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
         }
         mGlyphBuilder->SetVertexFormat(mGlyphFormat);
         mGlyphBuilder->Clear();
-        const int vertexCount = int(vertices.size() / 5);
+        const int vertexCount = int(floats / 5);
         if (mGlyphBuilder->VertexCapacity() < vertexCount && !mGlyphBuilder->SetVertexCapacity(vertexCount))
             return 2;
-        mGlyphBuilder->AddVertices(vertexCount, vertices.data());
+        mGlyphBuilder->AddVertices(vertexCount, mQuadVertices.data());
         AutoPtr<Devices::AVertexBuffer> vb(mGlyphBuilder->ToVertexBuffer(instanced ? nullptr : device, 0, 3, 2, true));
         if (!vb.Get())
             return 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "foundation/Export.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
@@ -74,6 +75,7 @@ private:
     Devices::ADrawContext* mContext;
     Devices::AVertexFormat* mGlyphFormat = nullptr;
     std::unique_ptr<Devices::VertexBufferBuilder> mGlyphBuilder;
+    std::vector<float> mQuadVertices;
     Devices::AVertexFormat* mBackgroundFormat = nullptr;
     std::unique_ptr<Devices::VertexBufferBuilder> mBackgroundBuilder;
     Devices::ASamplerState* mLinearSampler = nullptr;
