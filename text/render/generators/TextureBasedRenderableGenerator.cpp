@@ -15,6 +15,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/states/SamplerStateCache.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/strings/UString.h"
@@ -47,6 +48,21 @@ namespace
 std::mutex gGlyphEffectLock;
 std::mutex gBackgroundEffectLock;
 std::mutex gInstanceLock;
+
+// A glyph quad of five-float vertices as two triangles, in the winding
+// AppendQuad gives (counter-clockwise when `ccw`).
+inline float* EmitGlyphQuad(float* out, const float* v0, const float* v1, const float* v2, const float* v3, bool ccw)
+{
+    const float* order[6] = {v0, v1, v2, v0, v2, v3};
+    if (ccw)
+        order[1] = v2, order[2] = v1, order[4] = v3, order[5] = v2;
+    for (const float* v : order)
+    {
+        out[0] = v[0], out[1] = v[1], out[2] = v[2], out[3] = v[3], out[4] = v[4];
+        out += 5;
+    }
+    return out;
+}
 
 Objects::UString* const kGlyphRectangle = Objects::Intern(u"GlyphRectangle");
 Objects::UString* const kGlyphRectangleSet = Objects::Intern(u"GlyphRectangleBufferSet");
@@ -348,10 +364,6 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
     const int perQuad = twoSided ? 12 : 6;
     const Objects::_Box2& extent = m.ExtentBox();
     const Objects::Box3 box(vec3<float>{extent.mMin.x, extent.mMin.y, 0.0f}, vec3<float>{extent.mMax.x, extent.mMax.y, 0.0f});
-    if (!mGlyphBuilder)
-        mGlyphBuilder.reset(new (std::nothrow) Devices::VertexBufferBuilder(mGlyphFormat));
-    if (!mGlyphBuilder)
-        return 2;
     Devices::AVertexBuffer* shared = instanced ? GetSharedVertexBuffer(device, twoSided) : nullptr;
     if (instanced && !shared)
         return 2;
@@ -389,6 +401,7 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
                 return 2;
         }
         float* cursor = mQuadVertices.data();
+        const bool frontCCW = Devices::Sys::FrontIsCounterClockwise();
         for (int i = 0; i < infos.Count(); ++i)
         {
             const GlyphInfoTexture& info = infos.Data()[i];
@@ -407,9 +420,9 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             const float v1[5] = {x0, y1, 0, info.Box[0], info.Box[1]};
             const float v2[5] = {x1, y1, 0, info.Box[2], info.Box[1]};
             const float v3[5] = {x1, y0, 0, info.Box[2], info.Box[3]};
-            cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, false);
+            cursor = EmitGlyphQuad(cursor, v0, v1, v2, v3, frontCCW);
             if (twoSided)
-                cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, true);
+                cursor = EmitGlyphQuad(cursor, v0, v1, v2, v3, !frontCCW);
             if (instanced)
             {
                 CharacterInfo c;
@@ -426,13 +439,13 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             else
                 item->GlyphIndices().Add(i);
         }
-        mGlyphBuilder->SetVertexFormat(mGlyphFormat);
-        mGlyphBuilder->Clear();
+        // The page's buffer takes the quads straight from the array (what the
+        // glyph builder would hand it, without a copy of its own).
         const int vertexCount = int(floats / 5);
-        if (mGlyphBuilder->VertexCapacity() < vertexCount && !mGlyphBuilder->SetVertexCapacity(vertexCount))
-            return 2;
-        mGlyphBuilder->AddVertices(vertexCount, mQuadVertices.data());
-        AutoPtr<Devices::AVertexBuffer> vb(mGlyphBuilder->ToVertexBuffer(instanced ? nullptr : device, 0, 3, 2, true));
+        AutoPtr<Devices::AVertexBuffer> vb(new (std::nothrow) Devices::AVertexBuffer(
+            mGlyphFormat, vertexCount, mQuadVertices.data(), 0, 3, 2, instanced ? nullptr : device));
+        if (vb.Get() && !vb->IsValid())
+            vb = nullptr;
         if (!vb.Get())
             return 2;
         // Instanced drawing repeats the shared rectangle in place of the page's quads.

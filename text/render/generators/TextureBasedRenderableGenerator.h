@@ -74,7 +74,6 @@ private:
 
     Devices::ADrawContext* mContext;
     Devices::AVertexFormat* mGlyphFormat = nullptr;
-    std::unique_ptr<Devices::VertexBufferBuilder> mGlyphBuilder;
     std::vector<float> mQuadVertices;
     Devices::AVertexFormat* mBackgroundFormat = nullptr;
     std::unique_ptr<Devices::VertexBufferBuilder> mBackgroundBuilder;
