@@ -397,14 +397,16 @@ TEST_F(TextDrawingGLTest, TransparencyModesWriteTheirTargets)
     {
         int mode;
         float red;                  // target 0 red of a fully covered pixel, or of red over weight
-        float minWeight, maxWeight; // target 1 there
+        float minWeight, maxWeight; // target 1 there (negative: not written)
         bool byWeight;
     } cases[] = {
         {1, 0.5f, 1.0f, 1.0f, false},    // weighted average: premultiplied colour, weight 1
         {7, 1.0f, 1e6f, 1e21f, true},    // weighted product: colour times a depth weight
         {8, 1.0f, 1e-5f, 750.0f, true},  // the same for 16-bit targets
-        {6, 1.0f, 0.0f, 0.0f, false},    // linked lists: the colour itself, nothing in target 1
-        {0, 1.0f, 0.0f, 0.0f, false},
+        // Linked lists and no transparency mode: the colour itself (target 1,
+        // which these programs do not write, holds no defined value).
+        {6, 1.0f, -1.0f, -1.0f, false},
+        {0, 1.0f, -1.0f, -1.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -423,8 +425,11 @@ TEST_F(TextDrawingGLTest, TransparencyModesWriteTheirTargets)
         EXPECT_NEAR(c0[best + 3], 0.5f, 0.01f) << "mode " << c.mode << ": alpha of a fully covered pixel";
         const float red = c.byWeight ? c0[best] / c1[best] : c0[best];
         EXPECT_NEAR(red, c.red, 0.01f) << "mode " << c.mode;
-        EXPECT_GE(c1[best], c.minWeight) << "mode " << c.mode;
-        EXPECT_LE(c1[best], c.maxWeight) << "mode " << c.mode;
+        if (c.minWeight >= 0.0f)
+        {
+            EXPECT_GE(c1[best], c.minWeight) << "mode " << c.mode;
+            EXPECT_LE(c1[best], c.maxWeight) << "mode " << c.mode;
+        }
         EXPECT_EQ(c0[best + 1], 0.0f) << "mode " << c.mode;
     }
     context->GlobalGraphicScheme(nullptr);
