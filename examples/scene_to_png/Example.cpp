@@ -109,6 +109,39 @@ SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, EC
     return solid;
 }
 
+bool SolidInto(AVirtualDevice& device, const vec3<float>& colour, Objects::AutoPtr<EffectInstance>* instance)
+{
+    SolidEffectInstance* solid = Solid(device, colour, eColorSourceInstance);
+    if (!solid)
+        return false;
+    *instance = solid;
+    return true;
+}
+
+Objects::AutoPtr<ARenderCamera> PixelCamera(const Host& host)
+{
+    return Objects::MakeShared<ARenderCamera>(
+        new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(
+            float(host.width), float(host.height), 1.0f, 50.0f, true)));
+}
+
+void TextStates(AVirtualDevice& device, bool blend)
+{
+    if (blend)
+    {
+        ABlendState state;
+        state.targets[0].enable = true;
+        state.targets[0].source = eBlendSrcAlpha;
+        state.targets[0].destination = eBlendInvSrcAlpha;
+        device.SetBlendState(state);
+    }
+    ARasterizerState raster;
+    raster.cullMode = eCullNone;
+    device.SetRasterizerState(raster);
+}
+
 Objects::AutoPtr<ARenderCamera> LookAt(const vec3<float>& eye, const vec3<float>& target, float fov,
                                        float aspect, float zNear, float zFar)
 {

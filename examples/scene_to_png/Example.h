@@ -80,6 +80,18 @@ SimpleMesh* PointRing(AVirtualDevice* device, float radius, float y, int count);
 // A new instance of "Stock_Solid" (no reference taken yet), or null.
 SolidEffectInstance* Solid(AVirtualDevice& device, const vec3<float>& colour, EColorSource source);
 
+// Makes `*instance` a new "Stock_Solid" instance of `colour`, as the text
+// nodes' instance callbacks hand one back; false when the effect is missing.
+bool SolidInto(AVirtualDevice& device, const vec3<float>& colour, Objects::AutoPtr<EffectInstance>* instance);
+
+// One unit per pixel of the host's target, the origin at its centre, y up:
+// the orthographic camera the text pictures place their lines with.
+Objects::AutoPtr<ARenderCamera> PixelCamera(const Host& host);
+
+// Culling off (text quads and strokes face either way) and, with `blend`,
+// alpha blending of the glyphs' coverage over what is drawn.
+void TextStates(AVirtualDevice& device, bool blend);
+
 // A perspective camera at `eye` looking at `target`, y up.
 Objects::AutoPtr<ARenderCamera> LookAt(const vec3<float>& eye, const vec3<float>& target, float fov,
                                        float aspect, float zNear, float zFar);
@@ -141,6 +153,8 @@ Outcome DrawItemBuffer(Host& host);
 Outcome DrawText(Host& host);
 Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
+Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
+Outcome DrawAntialiased(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
 } // namespace Example

@@ -135,16 +135,9 @@ Outcome DrawShapeFontText(Host& host)
     device->Viewport(nullptr);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     device->Clear(eClearAll, white, 1.0f, 0);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
+    TextStates(*device, false);
     Objects::AutoPtr<ADrawContext> dc = Objects::MakeShared<ADrawContext>(device);
-    // One unit per pixel, the origin at the centre, y up.
-    auto* view = new Objects::SharedMatrix(
-        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection = new Objects::SharedMatrix(
-        Objects::ADevMatrix::ComputeOrthoProjection(float(host.width), float(host.height), 1.0f, 50.0f, true));
-    Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(view, projection);
+    Objects::AutoPtr<ARenderCamera> camera = PixelCamera(host);
     camera->Activate(*dc);
     const float left = -float(host.width) / 2 + 40.0f;
     int items = 0;

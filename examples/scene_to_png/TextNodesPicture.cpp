@@ -1,6 +1,8 @@
 // text_nodes.png: text nodes in a world drawn through the pipeline: two
 // labels, a two-line paragraph written in markup (highlighted: its colours
-// inverted) and a line of geometry text in the host's instance colour.
+// inverted), a line of geometry text in the host's instance colour, one in
+// its own style's colour (no host callback) and a label drawn with
+// screen-resolution glyphs.
 
 #include "Example.h"
 
@@ -28,14 +30,7 @@ using namespace Vyx::Text;
 bool GeometryInstance(ATextNode*, IRenderEffect*, const Objects::KString*, AVirtualDevice* device,
                       Objects::AutoPtr<EffectInstance>* instance)
 {
-    ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
-    if (!effect)
-        return false;
-    Objects::AutoPtr<EffectInstance> made(effect->NewInstance());
-    if (auto* solid = static_cast<SolidEffectInstance*>(made->GetInterface(SolidEffectInstance::InterfaceID())))
-        solid->Color({0.4f, 0.1f, 0.5f});
-    *instance = made;
-    return true;
+    return SolidInto(*device, {0.4f, 0.1f, 0.5f}, instance);
 }
 
 template <class Node>
@@ -64,31 +59,24 @@ Outcome DrawTextNodes(Host& host)
     VirtualDeviceGLCore* device = host.device;
     if (!TextSystem::Instance()->Initialize(device))
         return {false, "the text system did not start"};
-    ABlendState blend;
-    blend.targets[0].enable = true;
-    blend.targets[0].source = eBlendSrcAlpha;
-    blend.targets[0].destination = eBlendInvSrcAlpha;
-    device->SetBlendState(blend);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
+    TextStates(*device, true);
     const double left = -double(host.width) / 2 + 30.0;
     auto label = Place<SingleTextNode>(u"Label 00001 \u00D812", 36.0f, {0.1f, 0.1f, 0.5f, 1}, left, 170.0);
     auto second = Place<SingleTextNode>(u"A second label, in red", 28.0f, {0.7f, 0.1f, 0.1f, 1}, left, 100.0);
     auto paragraph = Place<GenericTextNode>(u"A paragraph in markup,\\Pon two lines", 30.0f, {0.2f, 0.5f, 0.2f, 1},
                                             left, 40.0);
-    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -170.0);
+    auto geometry = Place<GeometryTextNode>(u"Geometry text", 44.0f, {0.3f, 0.1f, 0.4f, 1}, left, -150.0);
     geometry->EffectInstanceCallback(&GeometryInstance);
     auto highlighted = Place<GenericTextNode>(u"Highlighted: colours inverted", 28.0f, {0.9f, 0.9f, 0.2f, 1},
                                               left, -70.0);
-    Graphics::ARenderNode* nodes[] = {label.Get(), second.Get(), paragraph.Get(), geometry.Get(),
-                                      highlighted.Get()};
+    auto ownColour =
+        Place<GeometryTextNode>(u"Geometry text in its own colour", 26.0f, {0.1f, 0.5f, 0.5f, 1}, left, -110.0);
+    auto screen = Place<SingleTextNode>(u"Screen-resolution glyphs", 22.0f, {0.1f, 0.3f, 0.6f, 1}, left, -205.0);
+    screen->SetTextFlags(ATextNode::eScreenResolution, true);
+    Graphics::ARenderNode* nodes[] = {label.Get(),       second.Get(),    paragraph.Get(), geometry.Get(),
+                                      highlighted.Get(), ownColour.Get(), screen.Get()};
     Graphics::ListWorld world(nodes, 0, int(std::size(nodes)));
-    auto* view = new Objects::SharedMatrix(
-        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection = new Objects::SharedMatrix(
-        Objects::ADevMatrix::ComputeOrthoProjection(float(host.width), float(host.height), 1.0f, 50.0f, true));
-    Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(view, projection);
+    Objects::AutoPtr<ARenderCamera> camera = PixelCamera(host);
     Graphics::APipeline pipeline;
     auto* agents = new Graphics::ListOfAgents();
     agents->Add(new Graphics::RealizeBoxAgent());
@@ -107,6 +95,7 @@ Outcome DrawTextNodes(Host& host)
         realized += node->TestAll(Graphics::ItemFlag::FullyRealized);
     camera = nullptr;
     label = nullptr, second = nullptr, paragraph = nullptr, geometry = nullptr, highlighted = nullptr;
+    ownColour = nullptr, screen = nullptr;
     Graphics::APipeline::Terminate();
     TextSystem::Release();
     FontDeviceCache::Release();

@@ -29,14 +29,7 @@ using namespace Vyx::Text;
 bool HostInstance(ATextNode*, IRenderEffect*, const Objects::KString*, AVirtualDevice* device,
                   Objects::AutoPtr<EffectInstance>* instance)
 {
-    ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
-    if (!effect)
-        return false;
-    Objects::AutoPtr<EffectInstance> made(effect->NewInstance());
-    if (auto* solid = static_cast<SolidEffectInstance*>(made->GetInterface(SolidEffectInstance::InterfaceID())))
-        solid->Color({0.1f, 0.5f, 0.2f});
-    *instance = made;
-    return true;
+    return SolidInto(*device, {0.1f, 0.5f, 0.2f}, instance);
 }
 
 struct Line
@@ -98,29 +91,19 @@ Outcome DrawText(Host& host)
     device->Viewport(nullptr);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     device->Clear(eClearAll, white, 1.0f, 0);
-    ABlendState blend;
-    blend.targets[0].enable = true;
-    blend.targets[0].source = eBlendSrcAlpha;
-    blend.targets[0].destination = eBlendInvSrcAlpha;
-    device->SetBlendState(blend);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
+    TextStates(*device, true);
     Objects::AutoPtr<ADrawContext> dc = Objects::MakeShared<ADrawContext>(device);
-    // One unit per pixel, the origin at the centre, y up.
-    auto* view = new Objects::SharedMatrix(
-        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection = new Objects::SharedMatrix(
-        Objects::ADevMatrix::ComputeOrthoProjection(float(host.width), float(host.height), 1.0f, 50.0f, true));
-    Objects::AutoPtr<ARenderCamera> camera = Objects::MakeShared<ARenderCamera>(view, projection);
+    Objects::AutoPtr<ARenderCamera> camera = PixelCamera(host);
     camera->Activate(*dc);
     const float left = -float(host.width) / 2 + 30.0f;
+    // clang-format off
     const Line lines[] = {
         {u"Texture text from atlas pages", 32.0f, {0.1f, 0.1f, 0.4f, 1}, {1.0f, 0.9f, 0.4f, 1}, true, 0, 0, left, 150},
         {u"Subpixel coverage per channel", 32.0f, {0.6f, 0.1f, 0.1f, 1}, {1, 1, 1, 0}, false, 0, 0x20, left, 60},
         {u"Smooth curves, any size", 44.0f, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1, 0}, false, 0x2, 0, left, -40},
         {u"Geometry text, host colour", 40.0f, {0, 0, 0, 1}, {1, 1, 1, 0}, false, 0x100, 0, left, -150},
     };
+    // clang-format on
     int items = 0;
     for (const Line& line : lines)
         items += DrawLine(*dc, line);

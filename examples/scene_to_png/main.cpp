@@ -19,6 +19,8 @@
 //   tiled.png            a fragment graph rendered in four device tiles, seamless
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
+//   symbols.png          a line style's dashes and letters, point symbols from an atlas
+//   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
 //   environment_lighting.png  spheres lit only by an environment through image-based lighting
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
@@ -86,7 +88,9 @@ int main(int argc, char** argv)
         {"text.png", &DrawText},
         {"text_nodes.png", &DrawTextNodes},
         {"shape_font_text.png", &DrawShapeFontText},
+        {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
+        {"antialiased.png", &DrawAntialiased},
         {"environment_lighting.png", &DrawEnvironmentLighting},
     };
     int failed = 0;

@@ -77,7 +77,8 @@ bool WriteSeeds(const std::string& corpus)
     for (size_t i = 0; i < 4 * 2 * 4; ++i)
         hdr[i] = float(i) * 0.5f;
     const std::string exrPath = (root / "exr_image" / "seed_4x2.exr").string();
-    return Devices::EXRHandler::WriteToFile(exrPath.c_str(), 4, 2, hdr) && WriteSeedLineStyles(corpus) &&
+    return Devices::EXRHandler::WriteToFile(exrPath.c_str(), 4, 2, hdr) && WriteSeedLineStyles(corpus) && WriteSeedLineStrokes(corpus) &&
+           WriteSeedLineStyleStream(corpus) &&
            texture->WriteToFile(texturePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
            WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);

@@ -15,8 +15,10 @@
 #include "platform/devices/buffers/BaseInstanceBuffer.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -27,6 +29,9 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "text/nodes/ATextNode.h"
+#include "text/styles/TextStyle.h"
 
 namespace Vyx
 {
@@ -292,6 +297,18 @@ bool HWPickAgent::BeginPass(ADrawContext& dc, Objects::IWorld*, bool)
             pick.pointSize = 2.0f;
         device->SetRasterizerState(pick);
     }
+    {
+        VertexBufferBuilder quad(FormatCache::Acquire(eVFPosition));
+        quad.AddPosition(0.0f, 0.0f, 0.0f);
+        quad.AddPosition(0.0f, 1.0f, 0.0f);
+        quad.AddPosition(1.0f, 1.0f, 0.0f);
+        quad.AddPosition(1.0f, 0.0f, 0.0f);
+        static const uint32_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
+        IndexBufferBuilder indices(4, false);
+        indices.AddIndices(6, kQuadIndices, 0);
+        mQuad = Objects::AutoPtr<SimpleMesh>(new (std::nothrow) SimpleMesh(
+            Objects::EPRIMITIVE_TRIANGLELIST, quad.ToVertexBuffer(), indices.ToIndexBuffer()));
+    }
     dc.IsDrawing(true);
     return false;
 }
@@ -339,6 +356,30 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
     const bool isCell = !node || node->SpatialCell() != nullptr;
     const bool unselectable = node && !isCell && node->Test(ItemFlag::SelectionOff);
     Objects::AutoPtr<NodeInfo> info;
+    // Text set in a shape font is drawn as the box of its extent.
+    Objects::ADevMatrix boxMatrix;
+    bool textBox = false;
+    if (node && !isCell && mQuad.Get())
+        if (auto* text = static_cast<Text::ATextNode*>(node->GetInterface(Text::ATextNode::InterfaceID())))
+            if (text->DefaultTextStyle().IsSHX)
+            {
+                const Objects::_Box2 extent = text->Extent();
+                if (extent.mMin.x <= extent.mMax.x && extent.mMin.y <= extent.mMax.y)
+                {
+                    // The quad is scaled to the extent and moved to its
+                    // corner, so that it covers the text wherever it starts.
+                    // The extent lies in the node's frame: the box goes by
+                    // the node's world matrix, not by an item's placement.
+                    boxMatrix = Objects::ADevMatrix::Multiply(
+                        Objects::ADevMatrix::Scaling(extent.mMax.x - extent.mMin.x, extent.mMax.y - extent.mMin.y,
+                                                     1.0f),
+                        Objects::ADevMatrix::Translation({extent.mMin.x, extent.mMin.y, 0.0f}));
+                    if (Objects::SharedMatrix* world = state->WorldMatrix())
+                        boxMatrix = Objects::ADevMatrix::Multiply(boxMatrix, world->Matrix());
+                    textBox = true;
+                }
+            }
+    const Objects::ADevMatrix* box = textBox ? &boxMatrix : nullptr;
 
     s.ObjectLevelSelection(recordLevel == eLevelObject);
     s.FaceLevelSelection(recordLevel == eLevelFace);
@@ -460,6 +501,8 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
                 perRecord = geometry ? geometry->PrimitiveCount() : 0;
                 if (symbols)
                     perRecord /= 2;
+                if (textBox)
+                    perRecord = 2;
             }
             const int records = instanced ? instances : 1;
             // An item whose ids would pass the limit starts the numbering again
@@ -492,10 +535,10 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
         if (dx9 && primitiveLevel && !symbols)
         {
             if (!instanced)
-                DrawDx9Primitives(dc, *state, i, *item, *selection, itemState);
+                DrawDx9Primitives(dc, *state, i, *item, *selection, itemState, box);
         }
         else
-            DrawItem(dc, *state, i, *item, *selection, itemState, primitiveLevel);
+            DrawItem(dc, *state, i, *item, *selection, itemState, primitiveLevel, box);
         if (replacedInstances)
         {
             instanced->InstanceBuffer(replacedInstances);
@@ -506,9 +549,33 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
     return eContinue;
 }
 
-void HWPickAgent::DrawItem(ADrawContext& dc, TraversalState&, int, IRenderItem& item,
-                           EffectInstance& selection, const HWSelectionState& s, bool)
+void HWPickAgent::ApplyTextBox(ADrawContext& dc, IRenderItem& item, const Objects::ADevMatrix& box,
+                               Objects::AutoPtr<IRenderGeom>& savedGeometry,
+                               Objects::AutoPtr<Objects::SharedMatrix>& savedWorld)
 {
+    savedWorld = Objects::AutoPtr<Objects::SharedMatrix>(dc.WorldMatrix());
+    Objects::AutoPtr<Objects::SharedMatrix> placed(new (std::nothrow) Objects::SharedMatrix(box));
+    if (placed.Get())
+        dc.WorldMatrix(placed.Get());
+    savedGeometry = Objects::AutoPtr<IRenderGeom>(item.RenderGeometry());
+
+    item.RenderGeometry(mQuad.Get());
+}
+
+void HWPickAgent::RestoreTextBox(ADrawContext& dc, IRenderItem& item, Objects::AutoPtr<IRenderGeom>& savedGeometry,
+                                 Objects::AutoPtr<Objects::SharedMatrix>& savedWorld)
+{
+    item.RenderGeometry(savedGeometry.Get());
+    dc.WorldMatrix(savedWorld.Get());
+}
+
+void HWPickAgent::DrawItem(ADrawContext& dc, TraversalState&, int, IRenderItem& item,
+                           EffectInstance& selection, const HWSelectionState& s, bool, const Objects::ADevMatrix* box)
+{
+    Objects::AutoPtr<IRenderGeom> savedGeometry;
+    Objects::AutoPtr<Objects::SharedMatrix> savedWorld;
+    if (box)
+        ApplyTextBox(dc, item, *box, savedGeometry, savedWorld);
     auto* hw = static_cast<IHWSelectionEffectInstance*>(
         selection.GetInterface(IHWSelectionEffectInstance::InterfaceID()));
     if (hw)
@@ -525,12 +592,14 @@ void HWPickAgent::DrawItem(ADrawContext& dc, TraversalState&, int, IRenderItem& 
     }
     if (hw)
         hw->Reset();
+    if (box)
+        RestoreTextBox(dc, item, savedGeometry, savedWorld);
 }
 
 bool HWPickAgent::DrawDx9Primitives(ADrawContext& dc, TraversalState& state, int index, IRenderItem& item,
-                                    EffectInstance& selection, HWSelectionState s)
+                                    EffectInstance& selection, HWSelectionState s, const Objects::ADevMatrix* box)
 {
-    IRenderGeom* geometry = item.RenderGeometry();
+    IRenderGeom* geometry = box ? mQuad.Get() : item.RenderGeometry();
     auto* mesh =
         geometry ? static_cast<SimpleMesh*>(geometry->GetInterface(SimpleMesh::InterfaceID())) : nullptr;
     if (!mesh)
@@ -557,7 +626,13 @@ bool HWPickAgent::DrawDx9Primitives(ADrawContext& dc, TraversalState& state, int
         {
             dc.OverrideEffectInstance(drawnWith);
             state.ActivateItem(dc, index);
+            Objects::AutoPtr<IRenderGeom> savedGeometry;
+            Objects::AutoPtr<Objects::SharedMatrix> savedWorld;
+            if (box)
+                ApplyTextBox(dc, item, *box, savedGeometry, savedWorld);
             item.Draw(dc, false);
+            if (box)
+                RestoreTextBox(dc, item, savedGeometry, savedWorld);
             drawn = true;
         }
         if (hw)

@@ -16,8 +16,14 @@ class EffectInstance;
 class IRenderItem;
 class IRenderGeom;
 class SelectionContext;
+class SimpleMesh;
 } // namespace Devices
 
+namespace Objects
+{
+class ADevMatrix;
+class SharedMatrix;
+} // namespace Objects
 namespace Graphics
 {
 class HWSelectionEffectInstance;
@@ -61,16 +67,30 @@ protected:
     ~HWPickAgent() override;
 
 private:
+    // `box`, when given, draws the item as the agent's unit quad placed by
+    // that matrix (a text box: its extent in the node's world).
     void DrawItem(Devices::ADrawContext& dc, TraversalState& state, int index, Devices::IRenderItem& item,
-                  Devices::EffectInstance& selection, const HWSelectionState& s, bool primitiveLevel);
+                  Devices::EffectInstance& selection, const HWSelectionState& s, bool primitiveLevel,
+                  const Objects::ADevMatrix* box);
     bool DrawDx9Primitives(Devices::ADrawContext& dc, TraversalState& state, int index,
                            Devices::IRenderItem& item, Devices::EffectInstance& selection,
-                           HWSelectionState s);
+                           HWSelectionState s, const Objects::ADevMatrix* box);
+    // Puts the quad in the item's place and the box in the context's world
+    // matrix; RestoreTextBox undoes both.
+    void ApplyTextBox(Devices::ADrawContext& dc, Devices::IRenderItem& item, const Objects::ADevMatrix& box,
+                      Objects::AutoPtr<Devices::IRenderGeom>& savedGeometry,
+                      Objects::AutoPtr<Objects::SharedMatrix>& savedWorld);
+    static void RestoreTextBox(Devices::ADrawContext& dc, Devices::IRenderItem& item,
+                               Objects::AutoPtr<Devices::IRenderGeom>& savedGeometry,
+                               Objects::AutoPtr<Objects::SharedMatrix>& savedWorld);
 
     HWSelectionRecordGrid* mGrid = nullptr;
     bool* mOverflow = nullptr;
     bool* mSecondPass = nullptr;
     Objects::AutoPtr<Devices::EffectInstance> mInstance;
+    // The unit square (0, 0)-(1, 1) drawn in place of the items of text
+    // set in a shape font, whose thin strokes would be hard to hit.
+    Objects::AutoPtr<Devices::SimpleMesh> mQuad;
     Devices::SelectionContext* mContext = nullptr;
     vec4<float> mBackground{1.0f, 1.0f, 1.0f, 1.0f};
     // The record index of the next item drawn in the second pass.

@@ -19,6 +19,7 @@
 #include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/SelectionRegion.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "text/nodes/ATextNode.h"
 
 namespace Vyx
 {
@@ -112,6 +113,11 @@ EAgentControl SWPickAgent::Visit(Devices::ADrawContext& dc, TraversalState* stat
         return eSkipAgents;
     Devices::NodeState* record = state->SelectionState();
     if (!record || !mContext || !mList)
+        return eContinue;
+    // Text is hit as a whole, by its own test at object level; its glyph
+    // quads are no faces, edges or points of the scene (as on the hardware
+    // road).
+    if (!(record->SelectionLevel() & Devices::eLevelObject) && node->GetInterface(Text::ATextNode::InterfaceID()))
         return eContinue;
     record->HitNode(static_cast<Objects::ARefCounted*>(node));
     // The record names the state's path and matrix. The matrix is taken

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "pipeline/agents/AAgent.h"
 #include "platform/objects/model/ClassIdentity.h"
@@ -15,11 +16,15 @@ class EffectInstance;
 
 namespace Graphics
 {
+struct OcclusionQueryRecord;
+
 // Decides per viewport whether point symbols are hidden: every symbol node
 // the traversal reaches is held back and its quad measured inside an
 // occlusion query; after the traversal a symbol whose query counted more
 // samples than "OcclusionThreshold" is marked visible for "ViewportIndex"
 // and drawn late in the same pass, the others are marked hidden and dropped.
+// The measuring item draws the symbol's realized geometry with the
+// "OcclusionItemEffect" input, or with the symbol's own effect without one.
 // Nodes that are no symbol nodes pass unchanged; without query support on
 // the device the agent does nothing.
 class VYX_GRAPHICS_API SymbolOcclusionAgent : public AAgent
@@ -52,13 +57,22 @@ public:
     static Objects::UString* SymbolNodeID();
 
 protected:
-    ~SymbolOcclusionAgent() override = default;
+    ~SymbolOcclusionAgent() override;
 
 private:
+    // Gives every pending query back and deletes its state.
+    void DropPending();
+
     Objects::AutoPtr<Devices::EffectInstance> mItemEffect;
     Devices::AParameter* mEffectInput = nullptr;
     Devices::AParameter* mThresholdInput = nullptr;
     Devices::AParameter* mViewportInput = nullptr;
+    Devices::AVirtualDevice* mDevice = nullptr;
+    // Queries in flight, in the order of their visits; appends come from
+    // traversal threads.
+    OcclusionQueryRecord* mPendingHead = nullptr;
+    OcclusionQueryRecord* mPendingTail = nullptr;
+    std::mutex mLock;
     bool mEnabled = false;
     uint64_t mThreshold = 0;
     int mViewport = 0;

@@ -122,6 +122,15 @@ enum ECommandMode : int
     eCommandModeThreaded = 5,
 };
 
+// Samples per pixel of a target.
+enum EMultiSampleType : int
+{
+    eMultiSampleNone = 1,
+    eMultiSample2 = 2,
+    eMultiSample4 = 4,
+    eMultiSample8 = 8,
+};
+
 // Clear flags.
 enum EClearFlags : unsigned
 {

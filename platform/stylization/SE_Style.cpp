@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/stylization/LineBuffer.h"
 #include "platform/stylization/SE_Renderer.h"
@@ -260,7 +261,13 @@ void SE_Style::Apply(SE_ApplyContext* context)
     StylizationParameter* parameter = context->parameter;
     const int limit = parameter ? parameter->symbolLimit : 50000;
     if (!mRender.texts.empty())
+    {
+        // The first application measures the texts; threads applying the
+        // style at once wait for it, later ones find the bounds made.
+        static std::mutex bounds;
+        std::lock_guard<std::mutex> lock(bounds);
         renderer.RealizeStyleBounds(&mRender);
+    }
     for (int c = 0; c < lines.ContourCount(); ++c)
     {
         if (lines.ContourAt(c).count < 2)

@@ -1,5 +1,6 @@
 #include "platform/stylization/StylizationParameter.h"
 
+#include "platform/objects/model/ARefCounted.h"
 #include "platform/stylization/LineBuffer.h"
 
 namespace Vyx::Symbols
@@ -14,7 +15,11 @@ bool SameStroke(const SE_LineStroke& a, const SE_LineStroke& b)
 } // namespace
 
 StylizationParameter::StylizationParameter() = default;
-StylizationParameter::~StylizationParameter() = default;
+StylizationParameter::~StylizationParameter()
+{
+    for (Objects::ARefCounted* node : mTexts)
+        node->ReleaseRef();
+}
 
 LineBuffer* StylizationParameter::OutputBuffer(const SE_LineStroke& stroke, bool create)
 {
@@ -49,11 +54,19 @@ LineBuffer* StylizationParameter::DetachLineBuffer()
     return buffer;
 }
 
-SE_TextPlacement StylizationParameter::DetachTextNode()
+void StylizationParameter::AddTextNode(Objects::ARefCounted* node)
+{
+    if (!node)
+        return;
+    mTexts.push_back(node);
+    node->AddRef();
+}
+
+Objects::ARefCounted* StylizationParameter::DetachTextNode()
 {
     if (mTexts.empty())
-        return SE_TextPlacement();
-    SE_TextPlacement first = mTexts.front();
+        return nullptr;
+    Objects::ARefCounted* first = mTexts.front();
     mTexts.erase(mTexts.begin());
     return first;
 }

@@ -7,21 +7,19 @@
 #include "platform/stylization/SE_RenderPrimitives.h"
 #include "platform/stylization/StylizationExport.h"
 
+namespace Vyx::Objects
+{
+class ARefCounted;
+}
+
 namespace Vyx::Symbols
 {
 class LineBuffer;
 
-// A text a line style placed: what to write and the row-vector 4x4 matrix
-// (M11 .. M44, row by row) that puts the text's own frame on the screen.
-struct SE_TextPlacement
-{
-    SE_RenderText text;
-    double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
-
 // What one application of styles to a line gathers: one output line buffer
-// per distinct stroke (in the order first asked for) and the texts placed,
-// until the caller detaches them; and the settings the styles read.
+// per distinct stroke (in the order first asked for) and the text nodes the
+// renderer made of the styles' texts, until the caller detaches them; and
+// the settings the styles read.
 class VYX_STYLIZATION_API StylizationParameter
 {
 public:
@@ -40,10 +38,12 @@ public:
     SE_LineStroke* DetachLineStroke();
     LineBuffer* DetachLineBuffer();
 
-    void AddTextPlacement(const SE_TextPlacement& placement) { mTexts.push_back(placement); }
+    // Keeps a text node (one reference, taken here; null is ignored).
+    void AddTextNode(Objects::ARefCounted* node);
     int TextNodeCount() const { return static_cast<int>(mTexts.size()); }
-    // The first placed text, removed.
-    SE_TextPlacement DetachTextNode();
+    // The first text node, removed; the caller takes over its reference.
+    // Null when there is none.
+    Objects::ARefCounted* DetachTextNode();
 
     // Set when the source buffer carries mapping integers: every output
     // contour starts with these three.
@@ -61,6 +61,7 @@ private:
         std::unique_ptr<LineBuffer> buffer;
     };
     std::vector<Output> mOutputs;
-    std::vector<SE_TextPlacement> mTexts;
+    // Each holds one reference, released by the destructor unless detached.
+    std::vector<Objects::ARefCounted*> mTexts;
 };
 } // namespace Vyx::Symbols

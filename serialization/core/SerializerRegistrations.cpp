@@ -56,8 +56,10 @@
 #include "serialization/resources/ParameterSerializers.h"
 #include "serialization/resources/RasterSerializers.h"
 #include "serialization/styles/ShadeFragmentSerializer.h"
+#include "serialization/styles/LineStrokeSerializer.h"
 #include "serialization/styles/LineStyleSerializer.h"
 #include "serialization/styles/SurfaceStyleSerializer.h"
+#include "symbolization/resources/LineStroke.h"
 #include "symbolization/resources/LineStyle.h"
 #include "serialization/styles/SymbolSetSerializer.h"
 #include "serialization/textures/LODTextureSerializer.h"
@@ -128,6 +130,7 @@ void SerializerFactory::Initialize()
     add({FragmentInstanceSerializer::InterfaceID()}, new FragmentInstanceSerializer());
     add({Intern(u"Vyx.Graphics.SurfaceStyle")}, new SurfaceStyleSerializer());
     add({Graphics::LineStyle::InterfaceID()}, new LineStyleSerializer());
+    add({Graphics::LineStroke::InterfaceID()}, new LineStrokeSerializer());
     add({Devices::ShadeFragment::InterfaceID()}, new ShadeFragmentSerializer());
     add({Devices::ASymbolSet::InterfaceID()}, new SymbolSetSerializer());
     add({Intern(u"ViewManager")}, new ViewSerializer());

@@ -8,6 +8,7 @@
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "platform/os/OS.h"
+#include "platform/storage/StorageInterfaces.h"
 #include "serialization/drivers/IDataDriver.h"
 #include "symbolization/resources/LineStyle.h"
 #include "symbolization/resources/LineStyleCache.h"
@@ -134,9 +135,25 @@ Objects::IBaseInterface* LineStyleSerializer::NewResourceInstance(SharedPtr<ICon
     LineStyleCache* cache = ProcessCache();
     if (!cache)
         return nullptr;
-    SharedPtr<IResource> part = FindPart(id, &ctx);
-    if (!part)
-        return nullptr;
+    // The stored file: a part of the package's "LinePattern" asset, or a
+    // binary stream of the host storage's "LinePattern" storage.
+    SharedPtr<IResource> part;
+    Qs::IBinaryReadStream* stream = nullptr;
+    if (mAsset || !mStorage)
+    {
+        part = FindPart(id, &ctx);
+        if (!part)
+            return nullptr;
+    }
+    else
+    {
+        stream = mStorage->OpenBinaryReadStream(id.c_str());
+        if (!stream)
+        {
+            Refuse(&ctx, "No stored file has the record's name.", id);
+            return nullptr;
+        }
+    }
     // The stored file goes into the cache's own folder, where its name
     // resolves; the id is checked to be a plain file name on the way.
     const WideString folder =
@@ -149,8 +166,22 @@ Objects::IBaseInterface* LineStyleSerializer::NewResourceInstance(SharedPtr<ICon
         return nullptr;
     }
     WideString written;
-    if (ExtractInto(*part, folder, id, written, &ctx) != eSerializerSuccess)
+    if (part && ExtractInto(*part, folder, id, written, &ctx) != eSerializerSuccess)
         return nullptr;
+    if (stream)
+    {
+        if (!GeneralSerializer::PathInFolder(folder, id, written))
+        {
+            Refuse(&ctx, "A stored file name is not a plain file name; the file is not written.", id);
+            return nullptr;
+        }
+        stream->Seek(0);
+        if (GeneralSerializer::CreateBinaryFileFromResource(written.c_str(), stream) != eSerializerSuccess)
+        {
+            Refuse(&ctx, "A stored file cannot be written out.", written);
+            return nullptr;
+        }
+    }
     double scale[2] = {1.0, 1.0};
     bool screenSpace = false;
     GeneralSerializer::GetProperty(container.get(), u"Scale", scale, 2, ctx);

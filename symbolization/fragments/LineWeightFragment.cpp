@@ -14,6 +14,8 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/meshes/CoherentSplitMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/selection/LineMappings.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -70,7 +72,7 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
         else
             channels.reset();
     }
-    Devices::LineMappings mappings;
+    Objects::AutoPtr<Devices::LineMappings> mappings(new Devices::LineMappings());
     Devices::VertexBufferBuilder vertices(lines->PointCount(), format);
     Devices::IndexBufferBuilder indices(2 * lines->PointCount(), false);
     for (int c = 0; c < lines->ContourCount(); ++c)
@@ -93,7 +95,7 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
                     r.sourceVertex0 = triples[k].a;
                     r.sourceVertex1 = triples[k].b;
                     r.lineIndex = triples[k].c;
-                    mappings.Add(r);
+                    mappings->Add(r);
                 }
             }
             if (i > 0)
@@ -106,15 +108,18 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
     if (indices.Count() == 0)
         return nullptr;
     if (channels)
-        channels->ProcessChannels(vertices, mappings);
+        channels->ProcessChannels(vertices, *mappings);
     indices.SetPrimitiveType(Objects::EPRIMITIVE_LINELIST);
     Devices::AVirtualDevice* device = context.VirtualDevice();
     Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device));
     Objects::AutoPtr<Devices::AIndexBuffer> ib(indices.ToIndexBuffer(device, false));
     if (!vb || !ib)
         return nullptr;
-    Objects::AutoPtr<Devices::SimpleMesh> mesh(
-        new Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vb.Get(), ib.Get()));
+    Objects::AutoPtr<Devices::IRenderGeom> mesh(MakeMesh(device, Objects::EPRIMITIVE_LINELIST, vb.Get(), ib.Get()));
+    if (!mesh)
+        return nullptr;
+    if (channels && mappings->Count() > 0)
+        mesh->LineIndexMapping(mappings.Get());
     auto* item = new Devices::RenderItem();
     item->AddRef();
     if (Devices::RenderItem* source = wrapper.GetRenderItem())
@@ -124,6 +129,37 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
     item->WorldMatrix(matrix);
     item->IgnoreParentTransform(true);
     return item;
+}
+
+int LineWeightFragment::PrimitiveCountOf(Objects::EPrimitiveType type, int count)
+{
+    switch (type)
+    {
+    case Objects::EPRIMITIVE_POINTLIST:
+        return count;
+    case Objects::EPRIMITIVE_LINELIST:
+        return count / 2;
+    case Objects::EPRIMITIVE_LINESTRIP:
+        return count > 0 ? count - 1 : 0;
+    case Objects::EPRIMITIVE_TRIANGLELIST:
+        return count / 3;
+    case Objects::EPRIMITIVE_TRIANGLESTRIP:
+        return count > 1 ? count - 2 : 0;
+    default:
+        return 0;
+    }
+}
+
+Devices::IRenderGeom* LineWeightFragment::MakeMesh(Devices::AVirtualDevice* device, Objects::EPrimitiveType type,
+                                                    Devices::AVertexBuffer* vertices, Devices::AIndexBuffer* indices)
+{
+    if (!vertices)
+        return nullptr;
+    const int count = indices ? indices->ElementCount() : vertices->VertexCount();
+    const int limit = device ? device->Caps().maxPrimitiveCount : 0x7FFFFFFF;
+    if (PrimitiveCountOf(type, count) > limit)
+        return new Devices::CoherentSplitMesh(type, vertices, indices, kSplitVertices);
+    return new Devices::SimpleMesh(type, vertices, indices);
 }
 
 bool LineWeightFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,

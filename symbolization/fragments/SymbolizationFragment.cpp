@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraphContext.h"
@@ -11,6 +12,8 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/stylization/LineBuffer.h"
 #include "platform/stylization/SE_Symbolization.h"
@@ -21,6 +24,8 @@
 #include "symbolization/resources/LineBufferWrapper.h"
 #include "symbolization/resources/LineStyle.h"
 #include "symbolization/resources/LineStroke.h"
+#include "text/nodes/ATextNode.h"
+#include "text/styles/TextStyle.h"
 
 namespace Vyx::Graphics
 {
@@ -274,7 +279,78 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
             new LineBufferWrapper(buffer.release(), stroke.Get(), lineEffect, matrix.Get(), source));
         output.AddAttribute(wrapper.Get());
     }
+    AddTextNodes(context, parameter, strokeInput, output);
     return true;
+}
+
+void SymbolizationFragment::AddTextNodes(StyleGraphContext& context, Symbols::StylizationParameter& parameter,
+                                         LineStroke* strokeInput, CacheContainer& output)
+{
+    if (parameter.TextNodeCount() == 0)
+        return;
+    // The texts were placed in pixels: their nodes are drawn through the
+    // matrix from pixels to the world (pixels to device coordinates, then
+    // the inverse view-projection).
+    Objects::AutoPtr<Objects::SharedMatrix> pixelsToWorld;
+    if (context.drawContext)
+    {
+        pixelsToWorld = new Objects::SharedMatrix(context.drawContext->ViewLocaleProjInverse());
+        StylizationEngine::AddScreenToNDCTransform(*context.drawContext, pixelsToWorld.Get());
+    }
+    // A node is realized in the traversal's state; without one, in a state
+    // of its own.
+    TraversalState* state = context.traversalState;
+    TraversalState* own = state ? nullptr : TraversalState::NewTraversalState(static_cast<TraversalState*>(nullptr));
+    if (!state)
+        state = own;
+    while (parameter.TextNodeCount() > 0)
+    {
+        Objects::ARefCounted* detached = parameter.DetachTextNode();
+        Objects::AutoPtr<Objects::ARefCounted> hold(detached);
+        detached->ReleaseRef();
+        auto* node = static_cast<Text::ATextNode*>(detached->GetInterface(Text::ATextNode::InterfaceID()));
+        if (!node || !pixelsToWorld || !state)
+            continue;
+        if (strokeInput && strokeInput->Stroke())
+        {
+            const uint32_t argb = strokeInput->Stroke()->color;
+            Text::TextStyle style = node->DefaultTextStyle();
+            style.Color = {float((argb >> 16) & 0xFFu) / 255.0f, float((argb >> 8) & 0xFFu) / 255.0f,
+                           float(argb & 0xFFu) / 255.0f, float(argb >> 24) / 255.0f};
+            node->DefaultTextStyle(style);
+        }
+        Objects::ADevMatrix placed;
+        if (Objects::SharedMatrix* m = node->WorldMatrix())
+            placed = m->Matrix();
+        Objects::AutoPtr<Objects::SharedMatrix> world(
+            new Objects::SharedMatrix(Objects::ADevMatrix::Multiply(placed, pixelsToWorld->Matrix())));
+        node->WorldMatrix(world.Get(), true);
+        node->RealizeNode(*context.drawContext, *state, nullptr);
+        Graphics::CacheContainer container;
+        AttributeCache* cache = node->Attributes();
+        if (!cache || !cache->GetClosestCacheContainer(container, AttributeLODList::BaseDataID(),
+                                                       AttributeLODList::UnstylizedID(), 15, 1))
+            continue;
+        for (int i = 0; i < container.Count(); ++i)
+        {
+            Objects::ARefCounted* entry = container[i];
+            auto* item = entry ? static_cast<Devices::IRenderItem*>(
+                                     entry->GetInterface(Devices::IRenderItem::InterfaceID()))
+                               : nullptr;
+            if (!item)
+                continue;
+            Objects::ADevMatrix local;
+            if (Objects::SharedMatrix* m = item->WorldMatrix())
+                local = m->Matrix();
+            Objects::AutoPtr<Objects::SharedMatrix> itemWorld(
+                new Objects::SharedMatrix(Objects::ADevMatrix::Multiply(local, world->Matrix())));
+            item->WorldMatrix(itemWorld.Get());
+            item->IgnoreParentTransform(true);
+            output.AddAttribute(entry);
+        }
+    }
+    if (own)
+        own->Delete();
 }
 
 bool SymbolizationFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,

@@ -7,6 +7,7 @@
 namespace Vyx::Symbols
 {
 class LineBuffer;
+class StylizationParameter;
 struct SE_Symbolization;
 } // namespace Vyx::Symbols
 
@@ -24,7 +25,10 @@ class StylizationEngine;
 // system's when empty), "GetEffectInstFromStroke" and "GenerateExtraDots".
 // Lines still in model space are symbolized in pixels (through the item
 // matrix, the view-projection and the viewport) and mapped back; their
-// wrappers carry the item matrix.
+// wrappers carry the item matrix. The styles' texts become text nodes,
+// realized here: their render items (coloured by the "LineStroke" input
+// when there is one) go to the output with the matrix from pixels to the
+// world.
 class VYX_GRAPHICS_API SymbolizationFragment : public StyleFragment
 {
 public:
@@ -56,6 +60,12 @@ protected:
     bool Symbolize(StyleGraphContext& context, Symbols::LineBuffer& lines,
                    std::vector<Symbols::SE_Symbolization*>& symbols, LineStroke* strokeInput,
                    Devices::EffectInstance* effect, Devices::RenderItem* source, CacheContainer& output);
+    // Realizes the text nodes the parameter holds (placed in pixels) and
+    // adds their render items, placed in the world and ignoring their
+    // parent transform; with a stroke, the texts take its colour. Nothing
+    // without a draw context.
+    static void AddTextNodes(StyleGraphContext& context, Symbols::StylizationParameter& parameter,
+                             LineStroke* strokeInput, CacheContainer& output);
 };
 
 // Applies a "LinePattern" to the line-buffer wrappers of an earlier step.

@@ -14,10 +14,14 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/Atlas.h"
+#include "platform/devices/textures/RenderTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionList.h"
@@ -49,7 +53,7 @@ Devices::RenderItem* CopyOf(Devices::RenderItem* item)
 } // namespace
 
 SymbolNode::SymbolNode(const SymbolNode& other)
-    : ARenderNode(other), NetObjectCountImpl<SymbolNode>(other), mItem(CopyOf(other.mItem.Get())),
+    : APointSymbolNode(other), NetObjectCountImpl<SymbolNode>(other), mItem(CopyOf(other.mItem.Get())),
       mSymbol(other.mSymbol), mVisible(other.mVisible)
 {
 }
@@ -58,7 +62,7 @@ SymbolNode& SymbolNode::operator=(const SymbolNode& other)
 {
     if (this == &other)
         return *this;
-    ARenderNode::operator=(other);
+    APointSymbolNode::operator=(other);
     mItem = CopyOf(other.mItem.Get());
     mSymbol = other.mSymbol;
     mVisible = other.mVisible;
@@ -73,6 +77,8 @@ void* SymbolNode::GetInterface(Objects::UString* id)
         return static_cast<ARenderNode*>(this);
     if (id == InterfaceID())
         return this;
+    if (id == APointSymbolNode::InterfaceID())
+        return static_cast<APointSymbolNode*>(this);
     return ARenderNode::GetInterface(id);
 }
 
@@ -106,6 +112,29 @@ bool SymbolNode::IsVisible(int viewport) const
     return viewport >= 0 && viewport < 32 && (mVisible & (1u << viewport)) != 0;
 }
 
+bool SymbolNode::AtlasChart(Devices::ADrawContext& context, vec4<float>& chart) const
+{
+    chart = {0.0f, 0.0f, 0.0f, 0.0f};
+    Devices::EffectInstance* effect = mItem ? mItem->EffectInst() : nullptr;
+    (void)context;
+    auto* symbols = effect ? static_cast<Devices::SymbolSetEffectInstance*>(
+                                 effect->GetInterface(Devices::SymbolSetEffectInstance::InterfaceID()))
+                           : nullptr;
+    Devices::TextureInstance* texture = symbols ? symbols->Texture() : nullptr;
+    Devices::ARenderTexture* raster = texture ? texture->TheTexture() : nullptr;
+    auto* render = raster ? static_cast<Devices::ARenderTexture*>(
+                                raster->GetInterface(Devices::ARenderTexture::InterfaceID()))
+                          : nullptr;
+    Devices::AAtlas* atlas = render ? render->Atlas() : nullptr;
+    if (!atlas)
+        return false;
+    // A symbol without a chart of its own draws nothing of the atlas.
+    const int index = mSymbol.ID();
+    if (index >= 0 && index < atlas->ChartCount())
+        chart = (*atlas)[index].UV(atlas->Size());
+    return true;
+}
+
 Objects::UString* SymbolNode::IndexBufferName(bool frontIsCounterClockwise)
 {
     static Objects::UString* const cw = Objects::Intern(u"SymbolIndicesCW");
@@ -118,21 +147,30 @@ void SymbolNode::RealizeGeometry(Devices::ADrawContext& context)
     if (Test(ItemFlag::GeometryRealized) || !mItem)
         return;
     Devices::AVirtualDevice* device = context.VirtualDevice();
-    // Position and colour; the corners' offsets in texture set 0 for the
-    // symbol effect (the atlas rectangle of set 1 waits for symbol-set atlases).
-    Devices::AVertexFormat* format =
-        Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFColor | Devices::eVFTexCoord0);
+    // Position and colour; drawn from a symbol set's atlas, also the
+    // corners' offsets (texture set 0) and the corners of the symbol's
+    // chart (texture set 1), for the symbol-set effect.
+    vec4<float> chart;
+    const bool textured = AtlasChart(context, chart);
+    Devices::AVertexFormat* format = Devices::FormatCache::Acquire(
+        textured ? kTexturedFormat : Devices::eVFPosition | Devices::eVFColor);
     Devices::VertexBufferBuilder vertices(4, format);
     const vec3<float>& p = mSymbol.Position();
     const vec4<float>& c = mSymbol.Color();
     auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     const uint32_t argb = byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
     const float corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-    for (const auto& corner : corners)
+    // (umin, vmin), (umax, vmin), (umax, vmax), (umin, vmax).
+    const float uv[4][2] = {{chart.x, chart.y}, {chart.z, chart.y}, {chart.z, chart.w}, {chart.x, chart.w}};
+    for (int i = 0; i < 4; ++i)
     {
         const int v = vertices.AddPosition(p.x, p.y, p.z);
         vertices.SetColor(v, argb);
-        vertices.SetTexCoord2D(v, corner[0], corner[1]);
+        if (textured)
+        {
+            vertices.SetTexCoord(v, 0, corners[i][0], corners[i][1]);
+            vertices.SetTexCoord(v, 1, uv[i][0], uv[i][1]);
+        }
     }
     // The index buffer every symbol node of the device shares.
     const bool frontCCW = Objects::ObjModel::mFrontIsCCW;
@@ -166,6 +204,12 @@ void SymbolNode::RealizeGeometry(Devices::ADrawContext& context)
         new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), indices.Get()));
     mItem->RenderGeometry(mesh.Get());
     SetFlags(ItemFlag::GeometryRealized, true);
+}
+
+Devices::RenderItem* SymbolNode::RealizedItem(Devices::ADrawContext& context)
+{
+    RealizeGeometry(context);
+    return mItem.Get();
 }
 
 Devices::IRenderGeom* SymbolNode::RenderGeometry(Devices::ADrawContext& context)

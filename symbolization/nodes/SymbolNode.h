@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/nodes/ARenderNode.h"
+#include "core/nodes/PointSymbolNode.h"
 #include "foundation/NetObjectCount.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/SymbolSet.h"
@@ -9,11 +9,13 @@
 namespace Vyx::Graphics
 {
 // A render node that draws one point symbol: a coloured quad whose four
-// vertices all sit at the symbol position, the corner offsets of +-0.5
-// travelling in texture set 0 for the symbol effect to place. Never
+// vertices all sit at the symbol position (format 0x101). Drawn with a
+// symbol-set effect instance whose texture has an atlas, the corner offsets
+// of +-0.5 travel in texture set 0 for the effect to place and the corners
+// of the symbol's atlas chart in texture set 1 (format 0x30101). Never
 // consolidated. A copy gets its own render item (sharing geometry and
 // effect), so that moving or restyling one node leaves its copies alone.
-class VYX_GRAPHICS_API SymbolNode : public ARenderNode, public Objects::NetObjectCountImpl<SymbolNode>
+class VYX_GRAPHICS_API SymbolNode : public APointSymbolNode, public Objects::NetObjectCountImpl<SymbolNode>
 {
 public:
     explicit SymbolNode(const Devices::ASymbol& symbol);
@@ -38,8 +40,10 @@ public:
     // The geometry, made when missing.
     Devices::IRenderGeom* RenderGeometry(Devices::ADrawContext& context);
     // Visibility per viewport 0 to 31 (others: nothing set, false answered).
-    void IsVisible(bool on, int viewport);
-    bool IsVisible(int viewport) const;
+    void IsVisible(bool on, int viewport) override;
+    bool IsVisible(int viewport) const override;
+    // The item, its geometry made when missing.
+    Devices::RenderItem* RealizedItem(Devices::ADrawContext& context) override;
     // Bit i set: the node shows in viewport i.
     uint32_t VisibilityMask() const { return mVisible; }
 
@@ -65,9 +69,17 @@ public:
     // "SymbolIndicesCW" (0 2 1 0 3 2) otherwise.
     static Objects::UString* IndexBufferName(bool frontIsCounterClockwise);
 
+    // Vertex format of a symbol drawn from an atlas: position, colour and
+    // two texture-coordinate sets.
+    static constexpr uint32_t kTexturedFormat = 0x30101;
+
 protected:
     ~SymbolNode() override;
     void RealizeGeometry(Devices::ADrawContext& context);
+    // Whether the item's effect is a symbol-set instance whose texture has
+    // an atlas; then `chart` is the symbol's chart (umin, vmin, umax, vmax)
+    // in it, zero for an index without a chart.
+    bool AtlasChart(Devices::ADrawContext& context, vec4<float>& chart) const;
 
 private:
     Objects::AutoPtr<Devices::RenderItem> mItem;

@@ -5,16 +5,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/selection/LineMappings.h"
+#include "platform/objects/geometry/Box2.h"
+#include "platform/objects/math/ADevMatrix.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 #include "platform/stylization/LineBuffer.h"
 #include "platform/stylization/StylizationParameter.h"
 #include "symbolization/renderers/WideningPiece.h"
+#include "text/nodes/SingleTextNode.h"
 
 namespace Vyx::Graphics
 {
@@ -915,11 +922,81 @@ void GeometryRenderer::DrawScreenRaster(unsigned char*, int, int, int, int, doub
     std::fputs("Draw a raster piece of the linestyle", stdout);
 }
 
+namespace
+{
+// The library's wide text (UTF-32 here) as the text model's UTF-16.
+Text::TextString ToTextString(const std::wstring& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t w : text)
+    {
+        uint32_t c = static_cast<uint32_t>(w);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        }
+        else
+            out.push_back(static_cast<char16_t>(c));
+    }
+    return Text::TextString(out.c_str(), static_cast<int>(out.size()));
+}
+
+// A label node over the text with the style: markup, default style key,
+// realization and parse invalidated.
+Objects::AutoPtr<Text::SingleTextNode> NewTextNode(const std::wstring& text, const Text::TextStyle& style)
+{
+    Objects::AutoPtr<Text::SingleTextNode> node(new (std::nothrow) Text::SingleTextNode());
+    if (!node)
+        return node;
+    const Text::TextString markup = ToTextString(text);
+    node->TextData(markup.TextData(), static_cast<unsigned>(markup.Length()));
+    node->DefaultTextStyle(style);
+    return node;
+}
+
+// Row-vector 4x4 product in double precision.
+void Multiply(const double* a, const double* b, double* out)
+{
+    double r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k)
+                s += a[4 * i + k] * b[4 * k + j];
+            r[4 * i + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+} // namespace
+
+Text::TextStyle GeometryRenderer::TextStyleOf(const Symbols::SE_RenderText& text)
+{
+    Text::TextStyle style;
+    style.Height = static_cast<float>(text.height);
+    style.Typeface = ToTextString(text.font);
+    style.Weight = (text.styleFlags & kTextBold) ? 700u : 400u;
+    style.Italic = (text.styleFlags & kTextItalic) != 0;
+    style.Underline = (text.styleFlags & kTextUnderline) != 0;
+    style.Overline = (text.styleFlags & kTextOverline) != 0;
+    style.ObliqueAngle = static_cast<float>(text.obliqueDegrees);
+    style.Color = {text.color[0] / 255.0f, text.color[1] / 255.0f, text.color[2] / 255.0f, text.color[3] / 255.0f};
+    return style;
+}
+
 void GeometryRenderer::DrawScreenText(Symbols::SE_RenderText& text, const Symbols::SE_Matrix* transform, double x,
                                       double y, double z, bool transformPoint,
                                       Symbols::StylizationParameter* parameter)
 {
     if (!parameter)
+        return;
+    Objects::AutoPtr<Text::SingleTextNode> node = NewTextNode(text.text, TextStyleOf(text));
+    if (!node)
         return;
     // Placement M (row vectors): the transform's rotation and the point.
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -938,35 +1015,28 @@ void GeometryRenderer::DrawScreenText(Symbols::SE_RenderText& text, const Symbol
     // turned by the text's angle.
     double l[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     l[13] = -text.verticalCentring;
-    auto multiply = [](const double* a, const double* b, double* out)
-    {
-        double r[16];
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-            {
-                double s = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    s += a[4 * i + k] * b[4 * k + j];
-                r[4 * i + j] = s;
-            }
-        std::memcpy(out, r, sizeof r);
-    };
     if (parameter->screenSpace)
     {
         const double flip[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
-        multiply(l, flip, l);
+        Multiply(l, flip, l);
     }
     if (std::fabs(text.angleDegrees) > 1e-6)
     {
         const double a = text.angleDegrees * 0.017453292519943295;
         const double c = std::cos(a), s = std::sin(a);
         const double rz[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        multiply(l, rz, l);
+        Multiply(l, rz, l);
     }
-    Symbols::SE_TextPlacement placement;
-    placement.text = text;
-    multiply(l, m, placement.matrix);
-    parameter->AddTextPlacement(placement);
+    double placed[16];
+    Multiply(l, m, placed);
+    float single[16];
+    for (int i = 0; i < 16; ++i)
+        single[i] = static_cast<float>(placed[i]);
+    Objects::AutoPtr<Objects::SharedMatrix> world(new (std::nothrow) Objects::SharedMatrix(Objects::ADevMatrix(single)));
+    if (!world)
+        return;
+    node->WorldMatrix(world.Get(), true);
+    parameter->AddTextNode(node.Get());
 }
 
 void GeometryRenderer::RealizeStyleBounds(Symbols::SE_RenderLineStyle* style)
@@ -976,8 +1046,17 @@ void GeometryRenderer::RealizeStyleBounds(Symbols::SE_RenderLineStyle* style)
     bool any = false;
     for (Symbols::SE_RenderText& t : style->texts)
     {
-        const double minX = 0.0, maxX = 0.6 * t.height * static_cast<double>(t.text.size());
-        const double minY = 0.0, maxY = t.height;
+        // The laid-out extent of the text in its height and face; a text
+        // that cannot be laid out (no face, no text system) has none.
+        Text::TextStyle measured;
+        measured.Height = static_cast<float>(t.height);
+        measured.Typeface = ToTextString(t.font);
+        Objects::_Box2 extent;
+        if (Objects::AutoPtr<Text::SingleTextNode> node = NewTextNode(t.text, measured))
+            extent = node->Extent();
+        double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+        if (!extent.IsEmpty())
+            minX = extent.mMin.x, minY = extent.mMin.y, maxX = extent.mMax.x, maxY = extent.mMax.y;
         t.bounds[0] = {t.x + minX, t.y + minY};
         t.bounds[1] = {t.x + maxX, t.y + minY};
         t.bounds[2] = {t.x + maxX, t.y + maxY};

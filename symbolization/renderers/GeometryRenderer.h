@@ -2,6 +2,7 @@
 
 #include "platform/objects/math/Vector.h"
 #include "symbolization/renderers/SymbolRenderer.h"
+#include "text/styles/TextStyle.h"
 
 namespace Vyx::Graphics
 {
@@ -50,12 +51,14 @@ public:
                            const Symbols::SE_Matrix* transform, unsigned int fill);
     void DrawScreenRaster(unsigned char* data, int length, int format, int width, int height, double x, double y,
                           double w, double h, double angle, Symbols::StylizationParameter* parameter);
-    // Places a text: the parameter keeps the text with its placement matrix.
+    // Makes a text node of a placed text (its style, its markup and the
+    // matrix that puts its own frame on the screen) and hands it to the
+    // parameter.
     void DrawScreenText(Symbols::SE_RenderText& text, const Symbols::SE_Matrix* transform, double x, double y,
                         double z, bool transformPoint, Symbols::StylizationParameter* parameter) override;
-    // Bounds of the texts from an estimate of their extent (the text nodes
-    // that measure them are not here yet): width 0.6 x height per character,
-    // height the text height.
+    // Bounds of the texts from the laid-out extent of a text node in their
+    // height and face (an empty box for a text that cannot be laid out), and
+    // their vertical centring.
     void RealizeStyleBounds(Symbols::SE_RenderLineStyle* style) override;
     bool YPointsUp() override { return true; }
     double GetScreenUnitsPerMillimeterDevice() override { return GetDpi() / 25.4; }
@@ -108,6 +111,15 @@ public:
     virtual void EmitDot(const vec3<float>& point, const vec3<float>& offset, float halfWidth,
                          const Symbols::SE_LineStroke& stroke, Devices::VertexBufferBuilder& vertices,
                          Devices::IndexBufferBuilder& indices);
+
+    // Style flags of a render text.
+    static constexpr int kTextBold = 0x1;
+    static constexpr int kTextItalic = 0x2;
+    static constexpr int kTextUnderline = 0x4;
+    static constexpr int kTextOverline = 0x8;
+    // The text style of a render text: height, face, weight 700 when bold
+    // (else 400), italic, underline, overline, obliquing and colour.
+    static Text::TextStyle TextStyleOf(const Symbols::SE_RenderText& text);
 
     // sqrt(2 hw / screen units per pixel), rounded, within 2 .. 36.
     int ArcSegmentCount(float halfWidth) const;

@@ -6,8 +6,9 @@
 namespace Vyx::Graphics
 {
 // A render item of the shader renderer: drawn with depth "ZLessEqualNoW"
-// and blending "BlendMultOver" (the cut-away fragments have alpha 0), the
-// device's states restored afterwards.
+// and blending "BlendMultOver" (the source by its alpha over the target, so
+// that the cut-away fragments, of alpha 0, leave any background as it was),
+// the device's states restored afterwards.
 class VYX_GRAPHICS_API ShaderRendererItem : public Devices::RenderItem
 {
 public:

@@ -9,7 +9,9 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/stylization/LineBuffer.h"
+#include "platform/devices/meshes/CoherentSplitMesh.h"
 #include "symbolization/engine/StylizationEngine.h"
+#include "symbolization/fragments/LineWeightFragment.h"
 #include "symbolization/renderers/LineStyleEffectInstance.h"
 #include "symbolization/renderers/ShaderRenderer.h"
 #include "symbolization/renderers/ShaderRendererItem.h"
@@ -26,13 +28,12 @@ class SymbolizationGLTest : public DeviceTests::GLDeviceTest
 {
 protected:
     // Draws a stroke of weight 8, round caps, from (16, 32) to (48, 32) in
-    // pixels with the renderer of the type.
-    // The background is white: the shader renderer's items blend by
-    // multiplying ("BlendMultOver"), which keeps their colour over white.
-    void DrawStroke(ERendererType type)
+    // pixels with the renderer of the type, over a white background or the
+    // colour given.
+    void DrawStroke(ERendererType type, const float* background = nullptr)
     {
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        Device().Clear(Devices::eClearAll, white, 1.0f, 0);
+        Device().Clear(Devices::eClearAll, background ? background : white, 1.0f, 0);
         StylizationEngine engine;
         engine.ActivateRenderer(type);
         Devices::ADrawContext context(&Device());
@@ -127,6 +128,27 @@ TEST_F(SymbolizationGLTest, HybridAndShaderRenderersGiveTheGeometryRenderersPixe
     }
 }
 
+// The shader renderer's items keep their colour over any background, and
+// the parts its effect cuts away (the corners of the round caps) leave the
+// background as it was.
+TEST_F(SymbolizationGLTest, ShaderRenderedLinesKeepTheirColourOverAnyBackground)
+{
+    const float teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+    DrawStroke(eRendererShader, teal);
+    for (int x : {16, 24, 32, 40, 47})
+    {
+        EXPECT_TRUE(Red(x, 29)) << x;
+        EXPECT_TRUE(Red(x, 34)) << x;
+        EXPECT_TRUE(IsColour(At(x, 26), 0, 128, 128, 2)) << x;
+    }
+    // Round ends: the tips are red, the cut corners of the cap squares teal.
+    EXPECT_TRUE(Red(13, 32));
+    EXPECT_TRUE(Red(50, 31));
+    EXPECT_TRUE(IsColour(At(12, 28), 0, 128, 128, 2));
+    EXPECT_TRUE(IsColour(At(51, 35), 0, 128, 128, 2));
+    EXPECT_TRUE(IsColour(At(11, 32), 0, 128, 128, 2));
+}
+
 TEST_F(SymbolizationGLTest, ShaderLineInstancesKeepTheirColours)
 {
     ShaderRenderer renderer;
@@ -154,6 +176,55 @@ TEST_F(SymbolizationGLTest, ShaderLineInstancesKeepTheirColours)
     EXPECT_NE(la->Name(), lb->Name());
     // One effect per device.
     EXPECT_EQ(la->Effect(), lb->Effect());
+}
+
+// Hairlines past the device's primitive limit come as a split mesh that
+// draws the same pixels as the whole one.
+TEST_F(SymbolizationGLTest, HairlinesPastThePrimitiveLimitAreSplitAndDrawTheSame)
+{
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_POINTLIST, 7), 7);
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_LINELIST, 7), 3);
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_LINESTRIP, 7), 6);
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_TRIANGLELIST, 7), 2);
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_TRIANGLESTRIP, 7), 5);
+    EXPECT_EQ(LineWeightFragment::PrimitiveCountOf(Objects::EPRIMITIVE_TRIANGLEFAN, 7), 0);
+    const int limit = Device().Caps().maxPrimitiveCount;
+    std::vector<uint8_t> images[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SetUp();
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        Device().Clear(Devices::eClearAll, white, 1.0f, 0);
+        // Six segments: a zigzag across the target.
+        auto* lines = new Symbols::LineBuffer(7, 3, true);
+        lines->MoveTo(4.5, 10.5, 0);
+        for (int i = 1; i <= 6; ++i)
+            lines->LineTo(4.5 + 9.0 * i, i % 2 ? 50.5 : 10.5, 0);
+        Objects::AutoPtr<Devices::SolidEffectInstance> red(DeviceTests::Solid(Device(), 1, 0, 0));
+        Objects::AutoPtr<LineBufferWrapper> wrapper(
+            new LineBufferWrapper(lines, new LineStroke(), red.Get(), nullptr, new Devices::RenderItem()));
+        Devices::ADrawContext context(&Device());
+        context.ViewportSize(64, 64);
+        Objects::AutoPtr<Objects::SharedMatrix> pixels(new Objects::SharedMatrix());
+        StylizationEngine::AddScreenToNDCTransform(context, pixels.Get());
+        Device().EditCaps().maxPrimitiveCount = pass == 0 ? limit : 5;
+        Devices::RenderItem* item = LineWeightFragment::Hairlines(context, *wrapper, pixels.Get());
+        Device().EditCaps().maxPrimitiveCount = limit;
+        ASSERT_NE(item, nullptr);
+        Objects::AutoPtr<Devices::RenderItem> hold(item);
+        item->ReleaseRef();
+        Devices::IRenderGeom* geometry = item->RenderGeometry();
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->GetInterface(Devices::CoherentSplitMesh::InterfaceID()) != nullptr, pass == 1);
+        EXPECT_EQ(geometry->PrimitiveCount(), 6);
+        item->Draw(context);
+        images[pass] = Image();
+    }
+    int lit = 0;
+    for (size_t i = 0; i < images[0].size(); i += 4)
+        lit += images[0][i + 1] < 128;
+    EXPECT_GT(lit, 150);
+    EXPECT_EQ(images[0], images[1]);
 }
 
 TEST_F(SymbolizationGLTest, LineStripsOfPoints)

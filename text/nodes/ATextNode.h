@@ -127,6 +127,12 @@ public:
     using ARenderNode::WorldBox;
     const Objects::SBox3* LODBox() override;
     Graphics::ILODMapSchema* LODMapSchema() override;
+    // The text is hit as a whole (selection level 1 only) on the quad of its
+    // extent: window mode (1) wants the quad wholly in the region, outline
+    // and crossing modes (2, 3) want it to meet the region.
+    Devices::ENodeSelectionResult SelectTest(Devices::ADrawContext& dc, const Devices::SelectionContext& context,
+                                             Graphics::TraversalState& state,
+                                             Devices::IIntersectionList* hits) override;
     void RealizeNode(Devices::ADrawContext& dc, Graphics::TraversalState& state,
                      Objects::IWorldIterator** it) override;
 
@@ -167,6 +173,25 @@ protected:
     void AddTextRenderItem(Devices::IRenderItem* item, int lod, bool temporary);
     void AddRunItems(const LodRenderableTextRun& runs, int lod, bool temporary);
     void DropLODBox();
+
+    // Screen-resolution glyphs. The node's size in pixels of one text unit
+    // up, from two projected points (2^24 when either has no depth); sets
+    // render flag 0x100 when the text is not screen aligned.
+    float ProjectedPixelSize(Devices::ADrawContext& dc, Graphics::TraversalState& state,
+                             uint32_t& renderFlags) const;
+    // Puts glyphs for `pixel` into ladder entry `chosen`: a cached entry of the
+    // same rounded glyph height, rescaled to this size, or new glyphs in the
+    // least recently used entry. The generator's status (1 done).
+    int ScreenResolutionRun(Devices::ADrawContext& dc, RenderableGeneratorFacade& facade, int chosen,
+                            uint32_t renderFlags, float pixel);
+    // Moves the ladder entry's items back into the current cache entry and
+    // those of `cacheIndex` into the ladder entry.
+    static void SwapInCachedRun(TextLodCache& cache, int ladderIndex, int cacheIndex);
+    // Scales every glyph quad of the runs' text items about its glyph origin.
+    static void RescaleGlyphQuads(LodRenderableTextRun& runs, float factor, int verticesPerGlyph);
+    // Gives a text item the point-sampled ("_PSamp") or linear twin of its
+    // instance, found in or added to the device's instance cache.
+    static void SetGlyphSampling(Devices::AVirtualDevice* device, Devices::IRenderItem& item, bool pointSampled);
 
 private:
     uint32_t mTextFlags = 0;

@@ -58,6 +58,57 @@ void GenericTextNode::DefaultParagraphStyle(const ParagraphStyle& style)
     InvalidRealization();
 }
 
+const BlockStyle& GenericTextNode::DefaultBlockStyle()
+{
+    static const BlockStyle kNone;
+    return EnsureFullText() ? Common()->DefaultBlockStyle() : kNone;
+}
+
+const ParagraphStyle& GenericTextNode::DefaultParagraphStyle()
+{
+    static const ParagraphStyle kNone;
+    return EnsureFullText() ? Common()->DefaultParagraphStyle() : kNone;
+}
+
+void GenericTextNode::GlobalAlignment(AlignmentType alignment)
+{
+    if (!EnsureFullText())
+        return;
+    Common()->Alignment(alignment);
+    Common()->InvalidLayout();
+    InvalidRealization();
+}
+
+AlignmentType GenericTextNode::GlobalAlignment()
+{
+    return EnsureFullText() ? Common()->Alignment() : AlignmentType(0);
+}
+
+void GenericTextNode::GlobalEscapement(float escapement)
+{
+    if (!EnsureFullText())
+        return;
+    Common()->Escapement(escapement);
+    Common()->InvalidLayout();
+    InvalidRealization();
+}
+
+float GenericTextNode::GlobalEscapement()
+{
+    return EnsureFullText() ? Common()->Escapement() : 0.0f;
+}
+
+bool GenericTextNode::SetColumn(int count, float* widths, float* heights, float* gutters, bool* fixedWidths,
+                                bool* fixedHeights, BlockStyle** styles)
+{
+    if (!EnsureFullText())
+        return false;
+    if (Common()->SetColumn(count, widths, heights, gutters, fixedWidths, fixedHeights, styles) != kTextSuccess)
+        return false;
+    InvalidRealization();
+    return true;
+}
+
 bool GenericTextNode::GenerateLayout()
 {
     if (!EnsureFullText())

@@ -6,6 +6,9 @@
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "text/nodes/ATextNode.h"
+#include "text/model/BlockStyle.h"
+#include "text/model/ParagraphStyle.h"
+#include "text/settings/SettingRecords.h"
 
 namespace Vyx::Devices
 {
@@ -14,9 +17,7 @@ class EffectInstance;
 
 namespace Vyx::Text
 {
-class BlockStyle;
 class CommonFullText;
-class ParagraphStyle;
 struct LodRenderableTextRun;
 
 // Multi-line text written in multi-line-text markup over a CommonFullText:
@@ -35,7 +36,21 @@ public:
     void Envelop(const vec2<float>& envelop);
     vec2<float> Envelop();
     void DefaultBlockStyle(const BlockStyle& style);
+    const BlockStyle& DefaultBlockStyle();
     void DefaultParagraphStyle(const ParagraphStyle& style);
+    const ParagraphStyle& DefaultParagraphStyle();
+    // The alignment and escapement (degrees) of the whole text; a change
+    // lays out again.
+    void GlobalAlignment(AlignmentType alignment);
+    AlignmentType GlobalAlignment();
+    void GlobalEscapement(float escapement);
+    float GlobalEscapement();
+    // Replaces the text's columns by `count` columns of the given widths,
+    // heights and gutters (the flag and style arrays may be null); widths and
+    // heights that are not positive are written back as 1e-6. True when the
+    // columns were replaced, which parses and lays the text out again.
+    bool SetColumn(int count, float* widths, float* heights, float* gutters, bool* fixedWidths,
+                   bool* fixedHeights, BlockStyle** styles);
 
     // Inverts the colours of the node's items (true) or restores them
     // (false). The node's items get instances of their own, so texts that

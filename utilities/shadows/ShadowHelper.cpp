@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/cameras/CameraList.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/schemes/LightInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -10,6 +11,7 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "utilities/ViewHelper.h"
 
 namespace Vyx
 {
@@ -126,6 +128,85 @@ Devices::ARenderCamera* ShadowHelper::CreateCubeFaceCamera(int face, const Devic
         return nullptr;
     return new (std::nothrow) Devices::ARenderCamera(v.Get(), p.Get());
 }
+
+namespace
+{
+Devices::ARenderCamera* DeviceCamera(const Devices::IRenderCamera* camera)
+{
+    // The interface query does not change the camera.
+    auto* any = const_cast<Devices::IRenderCamera*>(camera);
+    return any ? static_cast<Devices::ARenderCamera*>(
+                     any->GetInterface(Devices::ARenderCamera::InterfaceID()))
+               : nullptr;
+}
+
+// `box` (world space) in the view space of `camera`, re-boxed.
+Objects::SBox3 InViewOf(const Devices::ARenderCamera& camera, Objects::SBox3 box)
+{
+    return box.TransformAndRebox(camera.ViewMatrix());
+}
+} // namespace
+
+bool ShadowHelper::FitLight(const Devices::IRenderCamera& lightCamera,
+                            const Devices::IRenderCamera& viewCamera, const Objects::SBox3& firstBox,
+                            const Objects::SBox3& secondBox, Devices::CameraList& cameras, float* splits,
+                            vec2<float> range)
+{
+    Devices::ARenderCamera* light = DeviceCamera(&lightCamera);
+    Devices::ARenderCamera* view = DeviceCamera(&viewCamera);
+    const int n = cameras.Count();
+    if (!light || !view || firstBox.IsEmpty() || secondBox.IsEmpty() || n < 1 || !splits ||
+        !(range.x <= range.y))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!DeviceCamera(cameras[i]))
+            return false;
+
+    // The view volume to split: the view camera's, over the range asked for.
+    Objects::AutoPtr<Devices::ARenderCamera> volume = Objects::MakeShared<Devices::ARenderCamera>();
+    volume->CopyView(*view);
+    const bool ranged =
+        range.x == range.y
+            ? Vyx::Utilities::ViewHelper::FitNearFarToBox(*volume, InViewOf(*volume, secondBox), false)
+            : Vyx::Utilities::ViewHelper::SetRange(*volume, range);
+    if (!ranged)
+        return false;
+    Objects::SBox3 all = firstBox;
+    all.IncludeBox(secondBox);
+    if (!volume->ComputeSplitLocations(n + 1, splits))
+        return false;
+
+    bool framed = true;
+    for (int i = 0; i < n; ++i)
+    {
+        Devices::ARenderCamera& camera = *DeviceCamera(cameras[i]);
+        camera.CopyView(*light);
+        const Objects::SBox3 slice =
+            volume->ComputeBoundingBox(camera.ViewMatrix(), splits[i], splits[i + 1]);
+        framed = Vyx::Utilities::ViewHelper::FitToBox(camera, slice, false) &&
+                 Vyx::Utilities::ViewHelper::FitNearFarToBox(camera, InViewOf(camera, all), false) && framed;
+    }
+    return framed;
+}
+
+bool ShadowHelper::FitLight(Devices::IRenderCamera& lightCamera, const Devices::IRenderCamera& viewCamera,
+                            const Objects::SBox3& firstBox, const Objects::SBox3& secondBox,
+                            vec2<float> range)
+{
+    Devices::ARenderCamera* light = DeviceCamera(&lightCamera);
+    if (!light)
+        return false;
+    Devices::CameraList cameras(1);
+    Objects::AutoPtr<Devices::ARenderCamera> fitted = Objects::MakeShared<Devices::ARenderCamera>();
+    if (!cameras.Add(fitted.Get()))
+        return false;
+    float splits[2];
+    if (!FitLight(lightCamera, viewCamera, firstBox, secondBox, cameras, splits, range))
+        return false;
+    light->CopyView(*fitted);
+    return true;
+}
+
 } // namespace Utilities
 } // namespace Graphics
 } // namespace Vyx

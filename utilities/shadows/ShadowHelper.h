@@ -2,6 +2,7 @@
 
 #include "foundation/Export.h"
 #include "platform/objects/geometry/SBox3.h"
+#include "platform/objects/math/Vector.h"
 #include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx
@@ -10,6 +11,8 @@ namespace Devices
 {
 class AVirtualDevice;
 class ARenderCamera;
+class CameraList;
+class IRenderCamera;
 class LightInstance;
 } // namespace Devices
 
@@ -62,6 +65,24 @@ public:
     // images have their first row at the bottom, y is flipped.
     static Devices::ARenderCamera* CreateCubeFaceCamera(int face, const Devices::LightInstance& light,
                                                         float range, bool topOrigin);
+
+    // Cascaded fit: splits the view camera's volume into one slice per camera
+    // of `cameras` (splits gets the n + 1 split depths) and frames each slice
+    // with its camera, which takes the light camera's view, an orthographic
+    // box around the slice and near and far planes around both boxes. The
+    // view's range is `range`, or, when both values are equal, what the
+    // second box needs. False with no camera changed for an empty box, no
+    // camera, a null or non-device camera in the list, no split array, or a
+    // range whose near value is above its far one (or not a number); false
+    // also when a slice cannot be framed (a perspective light camera).
+    static bool FitLight(const Devices::IRenderCamera& lightCamera, const Devices::IRenderCamera& viewCamera,
+                         const Objects::SBox3& firstBox, const Objects::SBox3& secondBox,
+                         Devices::CameraList& cameras, float* splits, vec2<float> range);
+    // Single fit: the cascaded fit with one camera, whose view and
+    // projection the light camera then takes; on false the light camera is
+    // unchanged.
+    static bool FitLight(Devices::IRenderCamera& lightCamera, const Devices::IRenderCamera& viewCamera,
+                         const Objects::SBox3& firstBox, const Objects::SBox3& secondBox, vec2<float> range);
 };
 } // namespace Utilities
 } // namespace Graphics

@@ -115,5 +115,21 @@ const Objects::SBox3* TextLODConsolidationNode::LODBox()
     mLODBoxValid = true;
     return mLODBoxCache;
 }
+ILODMapSchema* TextLODConsolidationNode::LODMapSchema()
+{
+    if (mCell)
+    {
+        const int end = std::min(CellMemberStart() + CellMemberCount(), mCell->MemberCount());
+        for (int i = CellMemberStart(); i < end; ++i)
+            if (ARenderNode* node = mCell->Member(i))
+                if (ILODMapSchema* schema = node->LODMapSchema())
+                    return schema;
+    }
+    for (int i = 0; i < mPendingNodes.Count(); ++i)
+        if (ARenderNode* node = mPendingNodes.Data()[i])
+            if (ILODMapSchema* schema = node->LODMapSchema())
+                return schema;
+    return nullptr;
+}
 } // namespace Graphics
 } // namespace Vyx

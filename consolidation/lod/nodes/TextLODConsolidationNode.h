@@ -22,6 +22,9 @@ public:
     Objects::UString* ClassName() override;
 
     const Objects::SBox3* LODBox() override;
+    // The schema of the text nodes it consolidates (the text system's),
+    // asked of its first text member that has one; null without members.
+    ILODMapSchema* LODMapSchema() override;
     void AddNode(ARenderNode* node) override;
     void RemoveNode(ARenderNode* node) override;
     int CellMemberStart() override { return 0; }

@@ -4,6 +4,7 @@
 
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/strings/UString.h"
 
@@ -172,6 +173,7 @@ void ARenderCamera::CopyView(const ARenderCamera& other)
     if (&other == this)
         return;
     ViewMatrix(other.mView);
+    ProjectionMatrix(other.mProj);
     mTargetDistance = other.mTargetDistance;
 }
 
@@ -183,6 +185,73 @@ float ARenderCamera::NearClip() const
 float ARenderCamera::FarClip() const
 {
     return Vyx::Utilities::TransformHelper::GetNearFarFromProjection(Projection()).y;
+}
+
+bool ARenderCamera::ComputeSplitLocations(int count, float* splits) const
+{
+    if (count < 2 || !splits)
+        return false;
+    const float n = NearClip(), f = FarClip();
+    // The logarithmic term n (f / n)^t is defined only for n > 0 (and is what
+    // makes perspective slices even in screen space); without it the split is
+    // uniform.
+    const float lambda = IsPerspective() && n > 0.0f && f > 0.0f ? 0.5f : 0.0f;
+    const int slices = count - 1;
+    splits[0] = n;
+    for (int i = 1; i < slices; ++i)
+    {
+        const float t = float(i) / float(slices);
+        const float uniform = n + (f - n) * t;
+        const float logarithmic = lambda > 0.0f ? n * std::pow(f / n, t) : uniform;
+        splits[i] = uniform + lambda * (logarithmic - uniform);
+    }
+    splits[slices] = f;
+    return true;
+}
+
+Vyx::Objects::SBox3 ARenderCamera::ComputeBoundingBox(const Vyx::Objects::SharedMatrix* view, float fromDepth,
+                                                      float toDepth) const
+{
+    using Vyx::Objects::ADevMatrix;
+    Vyx::Objects::SBox3 box;
+    ADevMatrix inverseProjection(Projection());
+    ADevMatrix toWorld(View());
+    if (!inverseProjection.Invert() || !toWorld.Invert())
+        return box;
+    // Near (depth 0) and far (depth 1) corners of the volume in view space.
+    auto unproject = [&](float x, float y, float z, vec3<double>& out)
+    {
+        const float in[4] = {x, y, z, 1.0f};
+        double r[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            r[c] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                r[c] += double(in[k]) * double(inverseProjection(k, c));
+        }
+        if (r[3] == 0.0)
+            return false;
+        out = {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
+        return true;
+    };
+    const ADevMatrix& target = (view ? view : Vyx::Objects::SharedMatrix::Identity())->Matrix();
+    const ADevMatrix toTarget = ADevMatrix::Multiply(toWorld, target);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const float x = corner & 1 ? 1.0f : -1.0f, y = corner & 2 ? 1.0f : -1.0f;
+        vec3<double> a, b;
+        if (!unproject(x, y, 0.0f, a) || !unproject(x, y, 1.0f, b))
+            return Vyx::Objects::SBox3();
+        const double length = b.z - a.z;
+        for (float depth : {fromDepth, toDepth})
+        {
+            // Along the edge from the near corner to the far one, to the depth.
+            const double t = length != 0.0 ? (double(depth) - a.z) / length : 0.0;
+            const vec3<double> p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+            box.IncludePoint(toTarget.TransformPoint(p));
+        }
+    }
+    return box;
 }
 
 } // namespace Vyx::Devices

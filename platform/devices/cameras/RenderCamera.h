@@ -8,8 +8,9 @@
 
 namespace Vyx::Objects
 {
+class SBox3;
 class SharedMatrix;
-}
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
@@ -65,11 +66,27 @@ public:
     // The distance to the point the camera looks at (kept, not derived).
     float TargetDistance() const { return mTargetDistance; }
     void TargetDistance(float distance) { mTargetDistance = distance; }
-    // Takes over the view (matrix and target distance) of another camera.
+    // Takes over the view of another camera: its view and projection matrices
+    // (shared: the cameras set new matrices rather than change them) and its
+    // target distance.
     void CopyView(const ARenderCamera& other);
     // Near and far clip distances recovered from the projection.
     float NearClip() const;
     float FarClip() const;
+
+    // The view depths that split the view volume into count - 1 slices for
+    // cascaded shadow maps: splits[0] the near plane, splits[count - 1] the far
+    // one, between them the mean of the uniform split and, for a perspective
+    // camera whose near plane lies in front of the eye, the logarithmic one
+    // (an orthographic camera, or a near plane at 0, splits uniformly). False,
+    // with splits untouched, for a count below 2 or no array.
+    bool ComputeSplitLocations(int count, float* splits) const;
+    // The box, in the space of `view` (a view matrix; null for the identity),
+    // of the slice of this camera's view volume between the view depths
+    // `fromDepth` and `toDepth`, its corners taken along the volume's four
+    // edges. Empty when the projection cannot be inverted.
+    Vyx::Objects::SBox3 ComputeBoundingBox(const Vyx::Objects::SharedMatrix* view, float fromDepth,
+                                           float toDepth) const;
 
 private:
     const Vyx::Objects::ADevMatrix& View() const;

@@ -112,13 +112,20 @@ namespace Vyx::Devices
 
 void DrawManager::DrawScreenQuad(ADrawContext& context, EffectInstance* instance)
 {
+    DrawClipQuad(context, instance, -1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void DrawManager::DrawClipQuad(ADrawContext& context, EffectInstance* instance, float left, float top, float right,
+                               float bottom, float depth, float u0, float v0, float u1, float v1)
+{
     if (!context.VirtualDevice() || !instance)
         return;
     VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFTexCoord0));
-    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1},
+                                 {left, bottom, u0, v1}};
     for (const auto& c : corners)
     {
-        const int v = vb.AddPosition(c[0], c[1], 0.0f);
+        const int v = vb.AddPosition(c[0], c[1], depth);
         vb.SetTexCoord2D(v, c[2], c[3]);
     }
     IndexBufferBuilder ib(6);

@@ -10,7 +10,8 @@
 namespace Vyx::Objects
 {
 struct Box3;
-}
+struct _Box2;
+} // namespace Vyx::Objects
 
 namespace Vyx::Devices
 {
@@ -41,6 +42,13 @@ public:
     // without, with the device's current states.
     virtual void DrawScreenQuad(ADrawContext& context, bool, EffectInstance* instance, float depth,
                                 bool useDefault);
+    // A quad over part of the bound target: `x`, `y` its top-left pixel, `width`
+    // and `height` its size in pixels of bound target 0, its texture
+    // coordinates running over `texCoords` (minimum at the top-left corner).
+    // States as above. Nothing is drawn without a bound target or for an
+    // empty size.
+    virtual void DrawScreenQuad(ADrawContext& context, bool, EffectInstance* instance, int x, int y, int width,
+                                int height, float depth, bool useDefault, const Vyx::Objects::_Box2& texCoords);
     // The unit box [0, 1]^3 of a device as triangles with face normals (kind 1), made
     // once per device and kept by the manager.
     virtual IRenderGeom* GetBoxData(AVirtualDevice* device, int kind = 1);
@@ -64,6 +72,25 @@ public:
     virtual ~DrawManager();
 
 private:
+    // The states of full-screen passes while it lives; the device's own
+    // states are put back when it goes.
+    class FullScreenStates
+    {
+    public:
+        explicit FullScreenStates(AVirtualDevice& device);
+        ~FullScreenStates();
+        FullScreenStates(const FullScreenStates&) = delete;
+        FullScreenStates& operator=(const FullScreenStates&) = delete;
+
+    private:
+        AVirtualDevice& mDevice;
+    };
+
+    // A quad between clip-space corners at a depth, with texture coordinates
+    // (u0, v0) at its left-top corner and (u1, v1) at its right-bottom one.
+    void DrawClipQuad(ADrawContext& context, EffectInstance* instance, float left, float top, float right,
+                      float bottom, float depth, float u0, float v0, float u1, float v1);
+
     std::atomic<int> mBoxes{0};
     size_t mReservedBytes = 0;
     std::mutex mLock;

@@ -22,6 +22,7 @@ public:
                         float& limit, int& index) override;
     int RegionType() const override { return eRegionCube; }
 
+    bool IsConvex() const override { return true; }
     int CompareToBoundingBox(const SelectionContext& sc, NodeState* ns,
                              const Vyx::Objects::SBox3& box) override;
     int ComparePoint(const vec3<float>& p, float& depth) const override;

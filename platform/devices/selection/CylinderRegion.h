@@ -17,6 +17,7 @@ public:
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
     int RegionType() const override { return eRegionCylinder; }
+    bool IsConvex() const override { return true; }
 
     float Radius() const { return mRadius; }
     float Height() const { return mHeight; }

@@ -36,6 +36,7 @@ public:
                         float& depth) const override;
     bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
     vec2<float> AnyPixel() const override { return WindowPoint(); }
+    bool IsConvex() const override { return true; }
     // The aperture in normalized units per axis, for the window.
     vec2<float> ApertureNDC() const;
 

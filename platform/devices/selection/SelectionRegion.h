@@ -85,6 +85,23 @@ public:
     virtual int CompareSegment(const vec3<float>& a, const vec3<float>& b, float& depth) const;
     virtual int CompareTriangle(const vec3<float>& a, const vec3<float>& b, const vec3<float>& c,
                                 float& depth) const;
+    // Whether the region is convex: a shape whose corners all lie in a
+    // convex region lies in it whole. The base region answers false.
+    virtual bool IsConvex() const;
+    // Triangles named by `indices` (three per triangle) over vertices laid
+    // out as for TestVerticesIn. TestTrianglesIn: every triangle lies wholly
+    // in the region; TestTrianglesCrossing: at least one meets it (crosses
+    // its outline, lies in it or holds it). Both compare the triangles in
+    // world space (CompareTriangle) and, on true, lower `limit` to the
+    // nearest depth of the triangles that count; a nearest depth beyond
+    // `limit` answers false.
+    virtual bool TestTrianglesIn(int count, const int* indices, int stride, const float* positions,
+                                 const Vyx::Objects::ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                 const SelectionContext& sc, NodeState& ns, float& limit);
+    virtual bool TestTrianglesCrossing(int count, const int* indices, int stride, const float* positions,
+                                       const Vyx::Objects::ADevMatrix& world,
+                                       const Vyx::Objects::ALocale* locale, const SelectionContext& sc,
+                                       NodeState& ns, float& limit);
     // The hit point reported for a geometry met as a whole: the centre of its
     // model box.
     virtual vec3<float> GetIntersectionPoint(IRenderGeom* geometry, NodeState& ns);

@@ -146,6 +146,7 @@ public:
     bool ContainsWindowPoint(const vec2<float>& p) const override;
     bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
     vec2<float> AnyPixel() const override;
+    bool IsConvex() const override { return true; }
 
 private:
     vec2<float> mMin{0.0f, 0.0f};
@@ -176,6 +177,8 @@ public:
     bool ContainsWindowPoint(const vec2<float>& p) const override;
     bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
     vec2<float> AnyPixel() const override;
+    // Closed and without a reflex corner (a polyline holds no inside).
+    bool IsConvex() const override;
 
 private:
     Point2DList mPoints;
@@ -202,6 +205,7 @@ public:
     bool ContainsWindowPoint(const vec2<float>& p) const override;
     bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
     vec2<float> AnyPixel() const override;
+    bool IsConvex() const override;
 
 private:
     Point2DList mVertices;
@@ -227,6 +231,7 @@ public:
     bool ContainsWindowPoint(const vec2<float>& p) const override;
     bool CrossesOutline(const vec2<float>& a, const vec2<float>& b) const override;
     vec2<float> AnyPixel() const override;
+    bool IsConvex() const override { return true; }
 
 private:
     vec2<float> mCenter{0.0f, 0.0f};

@@ -123,6 +123,67 @@ int ISelectionRegion::CompareTriangle(const vec3<float>&, const vec3<float>&, co
     return eRegionOutside;
 }
 
+bool ISelectionRegion::IsConvex() const
+{
+    return false;
+}
+
+namespace
+{
+// Compares each triangle in world space; `inside` asks for every triangle
+// wholly in the region, else for one that meets it. The nearest depth of the
+// triangles that count must not pass `limit`, which it then becomes.
+bool TestTriangles(const ISelectionRegion& region, bool inside, int count, const int* indices, int stride,
+                   const float* positions, const ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                   float& limit, vec3<float> (*toWorld)(const float*, const ADevMatrix&, const Vyx::Objects::ALocale*))
+{
+    if (count <= 0 || !indices || !positions || stride < 3)
+        return false;
+    bool any = false;
+    float nearest = 0.0f;
+    for (int t = 0; t < count; ++t)
+    {
+        vec3<float> v[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const int i = indices[3 * t + k];
+            if (i < 0)
+                return false;
+            v[k] = toWorld(positions + size_t(i) * size_t(stride), world, locale);
+        }
+        float depth = 0.0f;
+        const int where = region.CompareTriangle(v[0], v[1], v[2], depth);
+        if (inside ? where != eRegionInside : where == eRegionOutside)
+        {
+            if (inside)
+                return false;
+            continue;
+        }
+        if (!any || depth < nearest)
+            nearest = depth;
+        any = true;
+    }
+    if (!any || nearest > limit)
+        return false;
+    limit = nearest;
+    return true;
+}
+} // namespace
+
+bool ISelectionRegion::TestTrianglesIn(int count, const int* indices, int stride, const float* positions,
+                                       const ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                       const SelectionContext&, NodeState&, float& limit)
+{
+    return TestTriangles(*this, true, count, indices, stride, positions, world, locale, limit, &ToWorld);
+}
+
+bool ISelectionRegion::TestTrianglesCrossing(int count, const int* indices, int stride, const float* positions,
+                                             const ADevMatrix& world, const Vyx::Objects::ALocale* locale,
+                                             const SelectionContext&, NodeState&, float& limit)
+{
+    return TestTriangles(*this, false, count, indices, stride, positions, world, locale, limit, &ToWorld);
+}
+
 vec3<float> ISelectionRegion::GetIntersectionPoint(IRenderGeom* geometry, NodeState&)
 {
     if (!geometry || geometry->ModelBox().IsEmpty())
@@ -323,6 +384,47 @@ bool OutlineCrossed(const Point2DList& points, bool closed, const vec2<float>& a
     return false;
 }
 } // namespace
+
+namespace
+{
+// Whether a closed outline turns one way only (collinear corners allowed);
+// fewer than three points hold no inside.
+bool OutlineConvex(const Point2DList& points)
+{
+    const size_t n = points.size();
+    if (n < 3)
+        return false;
+    int sign = 0;
+    double turned = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const vec2<float>& a = points[i];
+        const vec2<float>& b = points[(i + 1) % n];
+        const vec2<float>& c = points[(i + 2) % n];
+        const float cross = Cross(a, b, c);
+        const double dot = double(b.x - a.x) * double(c.x - b.x) + double(b.y - a.y) * double(c.y - b.y);
+        turned += std::atan2(double(cross), dot);
+        if (cross == 0.0f)
+            continue;
+        const int s = cross > 0.0f ? 1 : -1;
+        if (sign != 0 && s != sign)
+            return false;
+        sign = s;
+    }
+    // Turning one way more than once round (a star) is not convex.
+    return sign != 0 && std::fabs(turned) < 3.0 * 3.14159265358979;
+}
+} // namespace
+
+bool PolygonRegion::IsConvex() const
+{
+    return RegionType() == eRegionPolygon && OutlineConvex(mPoints);
+}
+
+bool LassoRegion::IsConvex() const
+{
+    return OutlineConvex(mVertices);
+}
 
 bool PolygonRegion::CrossesOutline(const vec2<float>& a, const vec2<float>& b) const
 {

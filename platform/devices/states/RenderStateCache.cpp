@@ -115,15 +115,11 @@ ABaseRenderState* MakeNamedState(Vyx::Objects::UString* name)
     }
     else if (n == u"BlendMultOver")
     {
+        // The source multiplied by its alpha, over what is behind (as
+        // "BlendOver"): a fragment of alpha 0 leaves the target as it was,
+        // whatever its colour.
         if (make(eStateBlend))
-        {
-            ABlendState::Target& t = s->BlendState().targets[0];
-            t.enable = true;
-            t.source = eBlendDestColor;
-            t.destination = eBlendInvSrcAlpha;
-            t.alphaSource = eBlendOne;
-            t.alphaDestination = eBlendInvSrcAlpha;
-        }
+            BlendOver(s->BlendState());
     }
     return s;
 }

@@ -8,6 +8,7 @@
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/MultiDrawCorvelMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/FileHandler.h"
@@ -76,6 +77,8 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
         return &UberAdvancedMaterialEffectInstance::Create;
     if (name == u"Stock_MultiDrawCorvelMaterial")
         return &MultiDrawCorvelMaterialEffectInstance::Create;
+    if (name == u"Stock_SymbolSet")
+        return &SymbolSetEffectInstance::Create;
     return nullptr;
 }
 

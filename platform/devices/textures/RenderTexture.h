@@ -2,9 +2,11 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
+class AAtlas;
 class LODTexture;
 
 // What a texture instance samples.
@@ -39,6 +41,12 @@ public:
     // Whether some texels are not opaque.
     bool HasTransparentAlpha() const { return mTransparentAlpha; }
     void HasTransparentAlpha(bool on) { mTransparentAlpha = on; }
+    // The atlas whose charts lie in this texture (held by one reference; null
+    // for none), e.g. the images of a symbol set. An atlas over this very
+    // texture keeps its size and lets its own hold on the texture go, so
+    // that the two do not keep each other alive.
+    AAtlas* Atlas() const;
+    void Atlas(AAtlas* atlas);
 
 private:
     Vyx::Objects::UString* mName = nullptr;
@@ -46,6 +54,7 @@ private:
     int mContentWidth = -1, mContentHeight = -1;
     int mKind = 0;
     bool mTransparentAlpha = false;
+    Vyx::Objects::AutoPtr<Vyx::Objects::ARefCounted> mAtlas;
 };
 
 } // namespace Vyx::Devices

@@ -416,5 +416,42 @@ TEST_F(EngineTest, RenderingFromSeveralThreadsAtOnce)
         th.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// A style with texts measures them on its first application; threads that
+// apply it at once all get the same text nodes.
+TEST_F(EngineTest, AStyleWithTextsAppliedFromSeveralThreadsAtOnce)
+{
+    static const char kLabels[] = R"(<SymbolDefinition name="Labels" units="device">
+  <LineStyle repeat="10">
+    <Text text="Ab" x="2" y="0" height="3" font="DejaVu Sans" color="ff000000"/>
+  </LineStyle>
+</SymbolDefinition>)";
+    StylizationEngine engine;
+    engine.Renderer();
+    SymbolResource* resource = engine.LoadXMLStream(kLabels, sizeof kLabels - 1);
+    ASSERT_NE(resource, nullptr);
+    std::unique_ptr<SymbolResource> hold(resource);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    LineBuffer line(2, 3, true);
+                    line.MoveTo(0, 0, 0);
+                    line.LineTo(100, 0, 0);
+                    Symbols::StylizationParameter parameter;
+                    // One text every 10 units from 0 to 100, the last at 92.
+                    if (!engine.Render(&line, &parameter, resource->Symbols()[0]) || parameter.TextNodeCount() != 10)
+                        ++wrong;
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(resource->Symbols()[0]->styles[0]->GetRenderStyle()->boundsRealized);
+}
 } // namespace
 } // namespace Vyx::Graphics

@@ -335,29 +335,6 @@ TEST(GeometryRenderer, ScreenPolylinesGoIntoTheStrokesBuffer)
     EXPECT_EQ(p3.OutputBuffer(stroke, false)->PointCount(), 4);
 }
 
-TEST(GeometryRenderer, TextsArePlacedRotatedForScreenSpaceStyles)
-{
-    GeometryRenderer r;
-    Symbols::StylizationParameter parameter;
-    parameter.screenSpace = true;
-    Symbols::SE_RenderText text;
-    text.text = L"A";
-    text.angleDegrees = 90;
-    Symbols::SE_Matrix at;
-    at.m[3] = 10;
-    at.m[7] = 20;
-    r.DrawScreenText(text, &at, 0, 0, 0, true, &parameter);
-    ASSERT_EQ(parameter.TextNodeCount(), 1);
-    const Symbols::SE_TextPlacement p = parameter.DetachTextNode();
-    // x axis of the text: flipped about x, then turned 90 degrees: (0, 1).
-    EXPECT_NEAR(p.matrix[0], 0.0, 1e-12);
-    EXPECT_NEAR(p.matrix[1], 1.0, 1e-12);
-    // y axis: flipped to (0, -1), turned to (1, 0).
-    EXPECT_NEAR(p.matrix[4], 1.0, 1e-12);
-    EXPECT_NEAR(p.matrix[12], 10.0, 1e-12);
-    EXPECT_NEAR(p.matrix[13], 20.0, 1e-12);
-}
-
 TEST(SymbolRenderer, DefaultsAndReverseRule)
 {
     GeometryRenderer r;

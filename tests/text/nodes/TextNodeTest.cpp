@@ -10,7 +10,9 @@
 #include "tests/text/TextTestSupport.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/system/TextSystem.h"
+#include "text/fulltext/CommonFullText.h"
 #include "text/fulltext/SingleFullText.h"
+#include "text/model/TextLine.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -22,6 +24,9 @@
 #include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
+#include "text/render/items/TextRenderItem.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
 
@@ -500,4 +505,289 @@ TEST_F(TextNodeGLTest, MetricsCountLinesAndCharactersOfLaidOutText)
     EXPECT_EQ(single->BlockCount(), 0);
     EXPECT_EQ(single->CharacterCount(), 6u);
     EXPECT_EQ(single->CharacterCountInLine(0), 0u);
+}
+
+// Line and character places of a two-line paragraph: lines start below each
+// other, characters follow each other along their line, the box of a line's
+// first character lies at that line's start, and queries past the text fail.
+TEST_F(TextNodeGLTest, MetricsPlaceLinesAndCharacters)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"Top\\PLower", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> metrics(paragraph->GetTextNodeMetrics());
+    ASSERT_NE(metrics, nullptr);
+    ASSERT_EQ(metrics->LineCount(), 2);
+    vec2<float> p0, p1, s0, s1, e0;
+    ASSERT_TRUE(metrics->LinePosition(0, p0));
+    ASSERT_TRUE(metrics->LinePosition(1, p1));
+    EXPECT_LT(p1.y, p0.y - 6.0f) << "the second line lies below the first";
+    ASSERT_TRUE(metrics->LineStartPosition(0, s0));
+    ASSERT_TRUE(metrics->LineStartPosition(1, s1));
+    const TextLine* line0 = static_cast<CommonFullText*>(paragraph->FullText())->GetLine(0);
+    EXPECT_FLOAT_EQ(s0.x, p0.x);
+    EXPECT_FLOAT_EQ(s0.y, p0.y - line0->Ascent());
+    ASSERT_TRUE(metrics->LineEndPosition(0, e0));
+    EXPECT_GT(e0.x, p0.x + 12.0f) << "three glyphs of height 12";
+
+    Objects::_Box2 lineBox;
+    ASSERT_TRUE(metrics->LineExtent(0, lineBox));
+    EXPECT_FLOAT_EQ(lineBox.mMin.x, line0->Extent().mMin.x + p0.x);
+    EXPECT_FLOAT_EQ(lineBox.mMax.y, line0->Extent().mMax.y + p0.y);
+
+    // Characters of a line follow each other; the pen position of a
+    // character is the left side of its box.
+    Objects::_Box2 a, b;
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 0, a));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 1, b));
+    EXPECT_FLOAT_EQ(a.mMax.x, b.mMin.x);
+    EXPECT_GT(a.mMax.y, a.mMin.y);
+    float x = 0.0f;
+    ASSERT_TRUE(metrics->CharacterPositionInLine(0, 1, x));
+    EXPECT_FLOAT_EQ(x, b.mMin.x);
+    EXPECT_FALSE(metrics->CharacterBoxInLine(0, 3, a)) << "the first line has three characters";
+    EXPECT_FALSE(metrics->CharacterPositionInLine(2, 0, x));
+    EXPECT_FALSE(metrics->LinePosition(2, p0));
+
+    // Character 3 is the first of the second line: its box is the line's own
+    // box of its first character moved to that line's start.
+    Objects::_Box2 first, own;
+    ASSERT_TRUE(metrics->CharacterBox(3, first));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(1, 0, own));
+    EXPECT_FLOAT_EQ(first.mMin.x, own.mMin.x + s1.x);
+    EXPECT_FLOAT_EQ(first.mMin.y, own.mMin.y + s1.y);
+    Objects::_Box2 top;
+    ASSERT_TRUE(metrics->CharacterBox(0, top));
+    EXPECT_LT(first.mMax.y, top.mMax.y);
+    // The boxes lie across the text's extent and span their lines: the top
+    // line's box reaches the ink's top, the lower line's its bottom.
+    const Objects::_Box2 extent = paragraph->Extent();
+    for (const Objects::_Box2* box : {&first, &top})
+    {
+        EXPECT_GE(box->mMin.x, extent.mMin.x - 1.0f);
+        EXPECT_LE(box->mMax.x, extent.mMax.x + 1.0f);
+    }
+    EXPECT_LE(top.mMin.y, extent.mMax.y);
+    EXPECT_GE(top.mMax.y, extent.mMax.y);
+    EXPECT_LE(first.mMin.y, extent.mMin.y);
+    EXPECT_GE(first.mMax.y, extent.mMin.y);
+    EXPECT_FALSE(metrics->CharacterBox(8, first)) << "eight characters in all";
+
+    // A single run has no lines to place.
+    AutoPtr<SingleTextNode> label = MakeLabel(u"Label", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> single(label->GetTextNodeMetrics());
+    EXPECT_FALSE(single->LinePosition(0, p0));
+    EXPECT_FALSE(single->CharacterBox(0, a));
+}
+
+// Columns, alignment and escapement are kept in the text and lay it out
+// again; columns of no width get the smallest width, written back.
+TEST_F(TextNodeGLTest, ColumnsAlignmentAndEscapementLayTheTextOutAgain)
+{
+    AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"Wide text", {1, 0, 0, 1}, 8.0f, -28.0f, 0.0f);
+    DrawNodes({node.Get()});
+    ASSERT_NE(node->LodCache(), nullptr);
+    node->GlobalEscapement(90.0f);
+    EXPECT_EQ(node->GlobalEscapement(), 90.0f);
+    EXPECT_EQ(node->LodCache(), nullptr);
+    EXPECT_NE(node->FullText()->State(), AFullText::kLaidOut);
+    EXPECT_FALSE(node->Extent().IsEmpty());
+    node->GlobalEscapement(0.0f);
+
+    node->GlobalAlignment(2);
+    EXPECT_EQ(node->GlobalAlignment(), 2);
+    EXPECT_NE(node->FullText()->State(), AFullText::kLaidOut);
+    EXPECT_FALSE(node->Extent().IsEmpty());
+
+    DrawNodes({node.Get()});
+    ASSERT_NE(node->LodCache(), nullptr);
+    float widths[2] = {40.0f, 0.0f}, heights[2] = {20.0f, 20.0f}, gutters[2] = {0.0f, 2.0f};
+    EXPECT_TRUE(node->SetColumn(2, widths, heights, gutters, nullptr, nullptr, nullptr));
+    EXPECT_EQ(widths[1], 1e-6f);
+    EXPECT_EQ(node->LodCache(), nullptr);
+    std::unique_ptr<TextMetrics> metrics(node->GetTextNodeMetrics());
+    EXPECT_EQ(metrics->BlockCount(), 2);
+    EXPECT_FALSE(node->SetColumn(1, nullptr, heights, gutters, nullptr, nullptr, nullptr));
+}
+
+// Geometry text without a host callback draws its glyph triangles in its
+// style's colour inside its extent.
+TEST_F(TextNodeGLTest, GeometryTextWithoutAHostCallbackDrawsInItsColour)
+{
+    AutoPtr<GeometryTextNode> node = MakeLabel<GeometryTextNode>(u"Geo", {0, 1, 0, 1}, 16.0f, -28.0f, -8.0f);
+    ASSERT_EQ(node->EffectInstanceCallback(), nullptr);
+    const Objects::SBox3 box = node->WorldBox();
+    ASSERT_FALSE(box.IsEmpty());
+    DrawNodes({node.Get()});
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(box, 0, 1, 0, inside, colour, outside);
+    EXPECT_GT(inside, 30);
+    EXPECT_GT(colour, inside / 2);
+    EXPECT_EQ(outside, 0);
+}
+
+namespace
+{
+// The resolutions of the entries of a node's screen-resolution cache that
+// were made, in entry order (entry 0 never is).
+std::vector<float> CachedResolutions(ATextNode& node)
+{
+    std::vector<float> out;
+    TextLodCache* cache = node.LodCache();
+    if (!cache || !cache->ResolutionCache)
+        return out;
+    for (size_t i = 0; i < cache->ResolutionCache->Entries.size(); ++i)
+        if (cache->ResolutionCache->Entries[i].Resolution >= 0.0f)
+        {
+            EXPECT_NE(i, 0u) << "entry 0 is never used";
+            out.push_back(cache->ResolutionCache->Entries[i].Resolution);
+        }
+    return out;
+}
+
+// The names of the effect instances of the node's ladder entry 0.
+std::vector<std::u16string> LadderInstanceNames(ATextNode& node)
+{
+    std::vector<std::u16string> names;
+    TextLodCache* cache = node.LodCache();
+    if (!cache || cache->Ladder.empty() || !cache->Ladder[0]->Runs)
+        return names;
+    for (auto& run : *cache->Ladder[0]->Runs)
+        for (int i = 0; i < run->Items.Count(); ++i)
+            if (Devices::EffectInstance* e = run->Items[i] ? run->Items[i]->EffectInst() : nullptr)
+                names.push_back(e->Name() ? e->Name()->Text() : u"");
+    return names;
+}
+} // namespace
+
+// Screen-resolution glyphs are made for the node's pixel size and kept per
+// rounded glyph height: a second frame reuses them, a slightly different
+// zoom of the same rounded height rescales them in place, a new height makes
+// an entry of its own; they are point sampled while the text faces the
+// screen, and no level is marked generated.
+TEST_F(TextNodeGLTest, ScreenResolutionGlyphsAreCachedPerPixelSize)
+{
+    mViewWidth = 64.0f; // one pixel per unit
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, -8.0f);
+    node->SetTextFlags(ATextNode::eScreenResolution, true);
+    DrawNodes({node.Get()});
+    ASSERT_NE(node->LodCache(), nullptr);
+    EXPECT_EQ(node->LodCache()->GeneratedLevels, 0u);
+    std::vector<float> made = CachedResolutions(*node);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(made[0], 1.0f, 1e-3f);
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(node->WorldBox(), 1, 0, 0, inside, colour, outside);
+    EXPECT_GT(inside, 40);
+    EXPECT_GT(colour, inside / 2);
+    EXPECT_EQ(outside, 0);
+    const std::vector<std::u16string> names = LadderInstanceNames(*node);
+    ASSERT_FALSE(names.empty());
+    for (const std::u16string& name : names)
+        EXPECT_TRUE(name.size() > 6 && name.substr(name.size() - 6) == u"_PSamp") << "point sampled";
+
+    // The next frame finds its items in the cache: nothing new is made.
+    TextRenderItem* before = nullptr;
+    {
+        Devices::IRenderItem* item = (*node->LodCache()->Ladder[0]->Runs)[0]->Items[0];
+        before = static_cast<TextRenderItem*>(item->GetInterface(TextRenderItem::InterfaceID()));
+    }
+    ASSERT_NE(before, nullptr);
+    // The first vertex x of the item's quads.
+    auto firstX = [](TextRenderItem* item)
+    {
+        auto* mesh =
+            static_cast<Devices::SimpleMesh*>(item->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+        const float x = static_cast<const float*>(mesh->VertexBuffer()->Map(0, 1))[0];
+        mesh->VertexBuffer()->UnMap(0);
+        return x;
+    };
+    const float x0 = firstX(before);
+    DrawNodes({node.Get()});
+    EXPECT_EQ(CachedResolutions(*node).size(), 1u);
+    EXPECT_EQ((*node->LodCache()->Ladder[0]->Runs)[0]->Items[0], static_cast<Devices::IRenderItem*>(before));
+
+    // 64 / 63 pixels per unit: 16.25 pixels high still rounds to 16, so the
+    // same glyphs are scaled down about their origins.
+    mViewWidth = 63.0f;
+    DrawNodes({node.Get()});
+    made = CachedResolutions(*node);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ((*node->LodCache()->Ladder[0]->Runs)[0]->Items[0], static_cast<Devices::IRenderItem*>(before));
+    const float x1 = firstX(before);
+    const vec2<float> origin = (*node->LodCache()->Ladder[0]->Runs)[0]->GlyphOrigins->Data()[before->GlyphIndices()[0]];
+    EXPECT_NEAR(x1 - origin.x, (x0 - origin.x) * 63.0f / 64.0f, 1e-3f);
+
+    // Twice the pixel size is another glyph height: a second entry.
+    mViewWidth = 32.0f;
+    DrawNodes({node.Get()});
+    made = CachedResolutions(*node);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(made[1], 2.0f, 1e-3f);
+}
+
+// With no room in the resolution cache the glyphs are made for each frame's
+// size without caching, and still drawn.
+TEST_F(TextNodeGLTest, ScreenResolutionWithoutCacheRoomStillDraws)
+{
+    RenderingSetting& setting = TextGlobalSetting::GetRenderingSetting();
+    const uint32_t capacity = setting.BestQualityCacheCapacity();
+    setting.BestQualityCacheCapacity(0);
+    mViewWidth = 64.0f;
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, -8.0f);
+    node->SetTextFlags(ATextNode::eScreenResolution, true);
+    DrawNodes({node.Get()});
+    setting.BestQualityCacheCapacity(capacity);
+    ASSERT_NE(node->LodCache(), nullptr);
+    EXPECT_TRUE(CachedResolutions(*node).empty());
+    int inside = 0, colour = 0, outside = 0;
+    CountLit(node->WorldBox(), 1, 0, 0, inside, colour, outside);
+    EXPECT_GT(inside, 40);
+    EXPECT_GT(colour, inside / 2);
+}
+
+// A tab slot of a line has no glyph: its pen position is the run's start
+// and its box spans the tab's gap before it; the character after the tab is
+// the run's first glyph.
+TEST_F(TextNodeGLTest, MetricsOfATabSlot)
+{
+    AutoPtr<GenericTextNode> paragraph = MakeLabel<GenericTextNode>(u"A\tB", {1, 0, 0, 1}, 12.0f, 0.0f, 0.0f);
+    std::unique_ptr<TextMetrics> metrics(paragraph->GetTextNodeMetrics());
+    ASSERT_EQ(metrics->LineCount(), 1);
+    ASSERT_EQ(metrics->CharacterCountInLine(0), 3u);
+    Objects::_Box2 a, tab, b;
+    float tabX = 0.0f, bX = 0.0f;
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 0, a));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 1, tab));
+    ASSERT_TRUE(metrics->CharacterBoxInLine(0, 2, b));
+    ASSERT_TRUE(metrics->CharacterPositionInLine(0, 1, tabX));
+    ASSERT_TRUE(metrics->CharacterPositionInLine(0, 2, bX));
+    EXPECT_GT(tab.mMax.x - tab.mMin.x, 0.0f) << "the tab's gap";
+    EXPECT_FLOAT_EQ(tab.mMax.x, tabX);
+    EXPECT_FLOAT_EQ(b.mMin.x, bX);
+    EXPECT_FLOAT_EQ(tabX, bX) << "B is drawn where the tab ends";
+    EXPECT_GE(tab.mMin.x, a.mMax.x - 0.5f) << "the gap follows A";
+    EXPECT_GT(b.mMax.x, b.mMin.x);
+}
+
+// With two usable entries a third pixel size replaces the entry used least
+// recently; a size still cached is found again without a new entry.
+TEST_F(TextNodeGLTest, ScreenResolutionReplacesTheLeastRecentlyUsedEntry)
+{
+    RenderingSetting& setting = TextGlobalSetting::GetRenderingSetting();
+    const uint32_t capacity = setting.BestQualityCacheCapacity();
+    setting.BestQualityCacheCapacity(2);
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Hi", {1, 0, 0, 1}, 8.0f, -28.0f, -8.0f);
+    node->SetTextFlags(ATextNode::eScreenResolution, true);
+    std::vector<std::vector<float>> seen;
+    for (float width : {64.0f, 32.0f, 64.0f, 16.0f, 64.0f})
+    {
+        mViewWidth = width;
+        DrawNodes({node.Get()});
+        seen.push_back(CachedResolutions(*node));
+    }
+    setting.BestQualityCacheCapacity(capacity);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[1], (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(seen[2], (std::vector<float>{1.0f, 2.0f})) << "size 1 found again";
+    EXPECT_EQ(seen[3], (std::vector<float>{1.0f, 4.0f})) << "size 2, used least recently, makes room";
+    EXPECT_EQ(seen[4], (std::vector<float>{1.0f, 4.0f}));
 }

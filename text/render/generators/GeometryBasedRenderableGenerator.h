@@ -7,7 +7,8 @@ namespace Vyx::Text
 
 // Filled glyph triangles at a level-of-detail mode (2, 4, 8 or 12 sample
 // points per curve); the host's effect-instance callback supplies the effect
-// instance, and a run without one draws nothing.
+// instance, and without one the text effect's outline-triangle variant draws
+// them in the style's colour.
 class VYX_GRAPHICS_API GeometryBasedRenderableGenerator : public CurveTriangleGenerator
 {
 public:

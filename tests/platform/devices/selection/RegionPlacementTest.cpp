@@ -2,6 +2,7 @@
 
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/CubeRegion.h"
+#include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
@@ -171,4 +172,62 @@ TEST_F(RegionPlacementTest, WindowRegionsTakeTheViewportAndMapToPixels)
     sized.WindowSize({640, 480});
     Ready(sized);
     EXPECT_EQ(sized.WindowSize().x, 640.0f);
+}
+
+// Convexity by kind and shape, and triangle sets in or across a region:
+// an L-shaped polygon holds the four corners of a quad over its notch but
+// not the quad's triangles, which still cross it; the depth limit falls to
+// the nearest triangle that counts and a limit in front of it refuses.
+TEST_F(RegionPlacementTest, ConvexityAndTriangleSets)
+{
+    RectangleRegion rectangle({20.0f, 20.0f}, {60.0f, 60.0f});
+    PolygonRegion l;
+    MakeL(l);
+    PolygonRegion square;
+    for (const vec2<float>& p : std::vector<vec2<float>>{{10, 10}, {70, 10}, {70, 70}, {10, 70}})
+        square.AddPoint(p);
+    PolygonRegion star;
+    for (const vec2<float>& p : std::vector<vec2<float>>{{50, 0}, {80, 90}, {0, 35}, {100, 35}, {20, 90}})
+        star.AddPoint(p);
+    PolygonRegion line(false);
+    for (const vec2<float>& p : std::vector<vec2<float>>{{10, 10}, {70, 10}, {70, 70}})
+        line.AddPoint(p);
+    LassoRegion lasso;
+    for (const vec2<float>& p : std::vector<vec2<float>>{{10, 10}, {70, 10}, {40, 70}})
+        lasso.AddVertex(p);
+    EXPECT_TRUE(rectangle.IsConvex());
+    EXPECT_TRUE(CircleRegion({50, 50}, 10).IsConvex());
+    EXPECT_TRUE(square.IsConvex());
+    EXPECT_TRUE(lasso.IsConvex());
+    EXPECT_FALSE(l.IsConvex()) << "a reflex corner";
+    EXPECT_FALSE(star.IsConvex()) << "turning one way twice round";
+    EXPECT_FALSE(line.IsConvex()) << "a polyline holds no inside";
+
+    // A quad with its corners in both arms of the L and an edge across the
+    // notch (window pixels (22, 22), (38, 22), (58, 42), (22, 58)), at depth
+    // 0.1, as two triangles of local vertices placed by a translation.
+    const float corners[12] = {22, 78, 0, 38, 78, 0, 58, 58, 0, 22, 42, 0};
+    const int triangles[6] = {0, 1, 2, 2, 3, 0};
+    const Objects::ADevMatrix world = Objects::ADevMatrix::Translation({0.0f, 0.0f, 10.0f});
+    NodeState ns;
+    Ready(rectangle);
+    Ready(l);
+    float limit = 1.0f;
+    EXPECT_TRUE(rectangle.TestTrianglesIn(2, triangles, 3, corners, world, nullptr, context, ns, limit));
+    EXPECT_NEAR(limit, 0.1f, 1e-3f);
+    limit = 1.0f;
+    int index = -1;
+    EXPECT_TRUE(l.TestVerticesIn(4, 3, corners, world, nullptr, context, ns, limit, index))
+        << "the corners all lie in the L";
+    limit = 1.0f;
+    EXPECT_FALSE(l.TestTrianglesIn(2, triangles, 3, corners, world, nullptr, context, ns, limit))
+        << "the notch cuts into the quad";
+    EXPECT_TRUE(l.TestTrianglesCrossing(2, triangles, 3, corners, world, nullptr, context, ns, limit));
+    limit = 0.05f;
+    EXPECT_FALSE(l.TestTrianglesCrossing(2, triangles, 3, corners, world, nullptr, context, ns, limit))
+        << "nearer hits are known already";
+    // Triangles apart from the region meet nothing.
+    const Objects::ADevMatrix away = Objects::ADevMatrix::Translation({200.0f, 0.0f, 10.0f});
+    limit = 1.0f;
+    EXPECT_FALSE(rectangle.TestTrianglesCrossing(2, triangles, 3, corners, away, nullptr, context, ns, limit));
 }
