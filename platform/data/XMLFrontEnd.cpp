@@ -18,6 +18,7 @@ using structure::IContainer;
 namespace
 {
 const char kHex[] = "0123456789abcdef";
+const char kStoreStart[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
 
 // --- writing ----------------------------------------------------------------
 
@@ -710,6 +711,11 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
     return parseText(store, text, error);
 }
 
+bool IXMLFrontEnd::serializeStart(core::io::IDataWriteStream& writer)
+{
+    return writer.open() && writer.write(kStoreStart, std::strlen(kStoreStart));
+}
+
 std::string IXMLFrontEnd::serializeText(IDataStore* store)
 {
     StoreWriter writer(nullptr, false);
@@ -741,14 +747,15 @@ bool IXMLFrontEnd::render(IContainer& record)
 bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writer,
                              const metadata::ISchemaLocator*, int flags)
 {
-    if (!writer.open())
+    const bool continued = (flags & kContinued) != 0;
+    if (!continued && !writer.open())
         return false;
     bool ok = false;
     try
     {
         // The size is counted first, so that a part held in memory is made
         // once at its size.
-        if (store)
+        if (store && !continued)
         {
             StoreWriter count(nullptr, false);
             count.CountOnly();
@@ -756,7 +763,8 @@ bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writ
             writer.reserve(count.Counted() + 128);
         }
         StoreWriter out(&writer, (flags & kHandOverRendered) != 0);
-        out.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
+        if (!continued)
+            out.Text() = kStoreStart;
         if (store)
             out.Container(*store->toplevel(), true);
         out.Text() += "</store>\n";

@@ -381,6 +381,7 @@ bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, cons
         Objects::AutoPtr<DataDriver> driver(
             new DataDriver(eSerializerLoad, package.Get(), this, mDrawContext.Get(), mTraits.Get(), scene));
         driver->ReleasePartsAfterParse(true);
+        driver->ParseAhead();
         const bool ok = LoadWorld(driver.Get());
         driver->Commit();
         return ok;
