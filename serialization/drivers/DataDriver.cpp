@@ -292,7 +292,6 @@ bool DataDriver::Commit()
     if (!mVyx)
     {
         mResources.clear();
-        mStringResources.clear();
         return mSaveErrors == 0;
     }
     const bool pages = mMeshStream->Commit();
@@ -310,7 +309,6 @@ bool DataDriver::Commit()
         mScene->finish();
     mVyx->finish();
     mResources.clear();
-    mStringResources.clear();
     return pages && mSaveErrors == 0;
 }
 
