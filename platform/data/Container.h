@@ -103,6 +103,17 @@ public:
     // child that is not, and lets those children go: they are written
     // (a store written as its records finish). Their names stay taken.
     std::vector<std::string> takeRenderedFront();
+    // Whether a child of that name was handed over so.
+    bool handedOver(std::u16string_view name) const
+    {
+        return mGone && mGone->count(std::hash<std::u16string_view>()(name)) != 0;
+    }
+    // A record whose start is written while it is still being made (its
+    // children are written as they finish): it writes the children it still
+    // holds, then its properties and tables, then its end; it is never made
+    // text as a whole.
+    void markOpened() { mOpened = true; }
+    bool opened() const { return mOpened; }
     // The parent, while it is held (null for the top level).
     IContainer* parent() const { return mParent.lock().get(); }
 
@@ -120,6 +131,7 @@ private:
     // parent that is gone.
     std::weak_ptr<IContainer> mParent;
     bool mTop;
+    bool mOpened = false;
     int mKind;
     core::string::WideString mName;
     const core::storage::datastore::PooledName* mSchema;

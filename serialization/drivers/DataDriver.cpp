@@ -186,19 +186,20 @@ void DataDriver::RecordFinished(IContainer* record)
 {
     if (!RendersRecords() || !mScene || !record)
         return;
+    // The record is one of a store's own, or one of a record of the store's
+    // own (the nodes of a world's record).
     IContainer* parent = record->parent();
-    if (!parent)
-        return;
+    IContainer* grandparent = parent ? parent->parent() : nullptr;
     Objects::UString* id = nullptr;
-    IDataStore* store = nullptr;
+    IContainer* top = nullptr;
     for (const auto& [storeId, s] : mStores)
-        if (s && s->toplevel().get() == parent)
+        if (s && (s->toplevel().get() == parent || (grandparent && s->toplevel().get() == grandparent)))
         {
             id = storeId;
-            store = s.get();
+            top = s->toplevel().get();
             break;
         }
-    if (!store)
+    if (!top)
         return;
     auto open = mOpenParts.find(id);
     if (open == mOpenParts.end())
@@ -214,12 +215,30 @@ void DataDriver::RecordFinished(IContainer* record)
         }
         open = mOpenParts.emplace(id, std::move(writer)).first;
     }
-    for (const std::string& text : parent->takeRenderedFront())
-        if (!open->second->write(text.data(), text.size()))
-        {
-            SaveError("A data store cannot be written into its part.", id->Text());
-            return;
-        }
+    Data::core::io::IDataWriteStream& writer = *open->second;
+    auto write = [&](IContainer& from)
+    {
+        for (const std::string& text : from.takeRenderedFront())
+            if (!writer.write(text.data(), text.size()))
+            {
+                SaveError("A data store cannot be written into its part.", id->Text());
+                return false;
+            }
+        return true;
+    };
+    if (!write(*top))
+        return;
+    // A record of the store's own that comes first once the records before
+    // it are written: its start is written, and its children follow as they
+    // finish.
+    if (top != parent && top->childAt(0) == parent && !parent->opened() &&
+        !IXMLFrontEnd::serializeOpen(*parent, writer))
+    {
+        SaveError("A data store cannot be written into its part.", id->Text());
+        return;
+    }
+    if (top != parent && parent->opened())
+        write(*parent);
 }
 
 bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)

@@ -254,6 +254,52 @@ TEST(DataStore, RenderedRecordsAreHandedOverFromTheFront)
     }
 }
 
+// A record opened in its store's text takes its children as they finish and
+// its values at its end (also those given after its first children), and
+// closes before the records that follow it.
+TEST(DataStore, AnOpenedRecordWritesItsChildrenAsTheyFinishAndItsValuesLast)
+{
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    auto top = store->toplevel();
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    core::io::MemoryDataWriteStream w(bytes);
+    ASSERT_TRUE(IXMLFrontEnd::serializeStart(w));
+    auto world = top->createRecord(IContainer::eNODE, u"0xw", nullptr);
+    const int32_t one = 1, two = 2;
+    world->createProperty(u"RevisionId", data::metadata::eValueInt32)->set(&one, 1);
+    ASSERT_TRUE(IXMLFrontEnd::serializeOpen(*world, w));
+    EXPECT_FALSE(IXMLFrontEnd::render(*world)) << "an opened record is written piece by piece";
+    std::vector<core::memory::SharedPtr<IContainer>> nodes;
+    for (const char16_t* name : {u"0xa", u"0xb", u"0xc"})
+    {
+        nodes.push_back(world->createRecord(IContainer::eNODE, name, nullptr));
+        nodes.back()->createProperty(u"v", data::metadata::eValueInt32)->set(&two, 1);
+    }
+    ASSERT_TRUE(IXMLFrontEnd::render(*nodes[0]));
+    ASSERT_TRUE(IXMLFrontEnd::render(*nodes[1]));
+    for (const std::string& t : world->takeRenderedFront())
+        ASSERT_TRUE(w.write(t.data(), t.size()));
+    world->createProperty(u"Accelerate", data::metadata::eValueInt32)->set(&two, 1);
+    top->createRecord(IContainer::eNODE, u"0xafter", nullptr)
+        ->createProperty(u"v", data::metadata::eValueInt32)
+        ->set(&one, 1);
+    ASSERT_TRUE(IXMLFrontEnd::serialize(store.get(), w, nullptr,
+                                        IXMLFrontEnd::kHandOverRendered | IXMLFrontEnd::kContinued));
+
+    std::unique_ptr<IDataStore> back(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), std::string(bytes->begin(), bytes->end()), &error)) << error;
+    ASSERT_EQ(back->toplevel()->childCount(), 2u);
+    IContainer* loaded = back->findPath(u"content.0xw");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->childCount(), 3u);
+    for (const char16_t* name : {u"0xa", u"0xb", u"0xc"})
+        EXPECT_TRUE(loaded->find(name));
+    ASSERT_TRUE(loaded->property(u"RevisionId") && loaded->property(u"Accelerate"));
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(loaded->property(u"Accelerate")->data()), 2);
+    EXPECT_TRUE(back->findPath(u"content.0xafter"));
+}
+
 TEST(Package, HostileZipFilesAreRefused)
 {
     const std::string base = TestPath("data_hostile");
