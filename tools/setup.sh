@@ -21,6 +21,8 @@ PACKAGES=(
   libocct-foundation-dev
   # benchmark only: the widening baseline (Clipper's offset)
   libpolyclipping-dev
+  # benchmark only: instruction counts of a benchmark and its baseline (callgrind)
+  valgrind
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer
