@@ -7,7 +7,20 @@
 #include "renderers/backgrounds/BackgroundGradient.h"
 #include "renderers/backgrounds/BackgroundImage.h"
 #include "renderers/backgrounds/SkyBackground.h"
-#include "renderers/effects/SortRenderListByZ.h"
+#include "renderers/effects/lists/ComputeTransparencyCoverage.h"
+#include "renderers/effects/lists/LinkedListOITFragmentCount.h"
+#include "renderers/effects/lists/OITCallback.h"
+#include "renderers/effects/lists/SortRenderListByMaterial.h"
+#include "renderers/effects/lists/SortRenderListByZ.h"
+#include "renderers/effects/lists/TranslucencyCallback.h"
+#include "renderers/effects/lists/TraversalStateListCallback.h"
+#include "renderers/effects/screen/ExposureCallback.h"
+#include "renderers/effects/screen/PlanarReflectionCallback.h"
+#include "renderers/effects/screen/SSAOMRTCallback.h"
+#include "renderers/effects/screen/SetDrawCallback.h"
+#include "renderers/effects/screen/SkyBoxRenderGroundCallback.h"
+#include "renderers/effects/shadows/DepthMapDrawCallback.h"
+#include "renderers/effects/voxels/VoxelConeTracingCallback.h"
 
 namespace Vyx
 {
@@ -27,18 +40,38 @@ void RegisterBackgroundEffects()
 
 namespace
 {
-void Start()
+// A name the class factory holds already keeps its prototype: the host's, or
+// an earlier start-up's.
+template <class T> void RegisterUnlessPresent(const wchar* name)
 {
-    // A name the class factory holds already keeps its prototype.
-    for (const wchar* name : {u"VE_SortRenderListByZ", u"SortRenderListByZ"})
-        RegisterRetainedVisualEffect(Objects::Intern(name), new (std::nothrow) SortRenderListByZ());
-    RegisterBackgroundEffects();
+    Objects::UString* interned = Objects::Intern(name);
+    if (!Objects::ObjModel::Factory()->Contains(interned))
+        RegisterRetainedVisualEffect(interned, MakePrototype<T>());
 }
 } // namespace
 
+void RegisterRetainedScriptCallbacks()
+{
+    RegisterUnlessPresent<SortRenderListByZ>(u"VE_SortRenderListByZ");
+    RegisterUnlessPresent<SortRenderListByZ>(u"SortRenderListByZ");
+    RegisterUnlessPresent<SortRenderListByMaterial>(u"VE_SortRenderListByMaterial");
+    RegisterUnlessPresent<PlanarReflectionCallback>(u"PlanarReflectionCallback");
+    RegisterUnlessPresent<SetDrawCallback>(u"SetDrawCallback");
+    RegisterUnlessPresent<OITCallback>(u"OITCallback");
+    RegisterUnlessPresent<LinkedListOITFragmentCount>(u"LinkedListOITFragmentCount");
+    RegisterUnlessPresent<ComputeTransparencyCoverage>(u"VE_ComputeTransparencyCoverage");
+    RegisterUnlessPresent<TraversalStateListCallback>(u"VE_TraversalStateListCallback");
+    RegisterUnlessPresent<TranslucencyCallback>(u"VE_TranslucencyCallback");
+    RegisterUnlessPresent<SSAOMRTCallback>(u"SSAOMRTCallback");
+    RegisterUnlessPresent<SkyBoxRenderGroundCallback>(u"SkyBoxRenderGroundCallback");
+    RegisterUnlessPresent<VoxelConeTracingCallback>(u"VoxelConeTracingCallback");
+    RegisterUnlessPresent<DepthMapDrawCallback>(u"DepthMapDrawCallback");
+    RegisterUnlessPresent<ExposureCallback>(u"ExposureCallback");
+}
+
 const SubsystemRegistration& RenderersRegistration()
 {
-    static const SubsystemRegistration registration{nullptr, &Start, nullptr};
+    static const SubsystemRegistration registration{nullptr, nullptr, nullptr};
     return registration;
 }
 } // namespace Graphics

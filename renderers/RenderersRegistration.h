@@ -6,11 +6,21 @@ namespace Vyx
 {
 namespace Graphics
 {
-// What the renderers contribute to start-up: the script callbacks of the
-// retained visual effects ("VE_SortRenderListByZ", also under the name
-// scripts call, "SortRenderListByZ"), each unless the name is registered
-// already. Shut-down's clearing of the retained visual effects removes them.
+// What the renderers contribute to start-up: nothing by themselves; the
+// retained visual effects' start-up (library/) calls the two registrations
+// below, and shut-down's clearing of the retained visual effects removes
+// what they added.
 const SubsystemRegistration& RenderersRegistration();
+
+// Registers the retained script callbacks, each unless its name is
+// registered already: "VE_SortRenderListByZ" (and "SortRenderListByZ", the
+// name older scripts call), "VE_SortRenderListByMaterial",
+// "PlanarReflectionCallback", "SetDrawCallback", "OITCallback",
+// "LinkedListOITFragmentCount", "VE_ComputeTransparencyCoverage",
+// "VE_TraversalStateListCallback", "VE_TranslucencyCallback",
+// "SSAOMRTCallback", "SkyBoxRenderGroundCallback",
+// "VoxelConeTracingCallback", "DepthMapDrawCallback", "ExposureCallback".
+void RegisterRetainedScriptCallbacks();
 
 // Registers the background fragments ("VE_BackgroundGradient",
 // "VE_BackgroundImage", "VE_SkyBackground") unless

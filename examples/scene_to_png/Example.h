@@ -142,4 +142,5 @@ Outcome DrawText(Host& host);
 Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
 Outcome DrawTiled(Host& host);
+Outcome DrawSkyBackground(Host& host);
 } // namespace Example

@@ -86,6 +86,7 @@ int main(int argc, char** argv)
         {"text_nodes.png", &DrawTextNodes},
         {"shape_font_text.png", &DrawShapeFontText},
         {"tiled.png", &DrawTiled},
+        {"sky_background.png", &DrawSkyBackground},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

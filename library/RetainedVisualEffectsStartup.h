@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/SubsystemRegistration.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// Registers every retained visual effect in its fixed order: nothing at all
+// when "VE_LineBufferAgent" is registered already; else the item-buffer
+// agents, then each script callback unless its name is registered, then the
+// backgrounds unless "VE_BackgroundGradient" is (the steps of the other
+// environment effects join in their places as they land). Each name added
+// is remembered by the retained-visual-effect registration, so shut-down
+// (ClearRetainedVisualEffects) removes exactly those and a host's own
+// prototypes stay.
+void InitRetainedVisualEffects();
+
+// Start-up's entry for it: GFXToolkit runs it after the stylization folder
+// (the style fragments) and before the utilities (the margin fragments).
+const SubsystemRegistration& RetainedVisualEffectsRegistration();
+} // namespace Graphics
+} // namespace Vyx
