@@ -98,3 +98,39 @@ TEST(RetainedVisualEffectsStartup, AHostLineBufferAgentStopsTheWholeRoutine)
     EXPECT_TRUE(factory->Contains(U(u"VE_LineBufferAgent")));
     factory->RemoveObject(U(u"VE_LineBufferAgent"));
 }
+
+TEST(RetainedVisualEffectsStartup, CallbackClonesCarryThePrototypesNameAndLiveOnTheirOwn)
+{
+    struct Row
+    {
+        const char16_t* registered;
+        const char16_t* unique;
+    };
+    const Row rows[] = {{u"VE_SortRenderListByZ", u"VE_SortRenderListByZ"},
+                        {u"SortRenderListByZ", u"VE_SortRenderListByZ"},
+                        {u"VE_SortRenderListByMaterial", u"SortRenderListByMaterial"},
+                        {u"PlanarReflectionCallback", u"PlanarReflectionCallback"},
+                        {u"SetDrawCallback", u"SetDrawCallback"},
+                        {u"OITCallback", u"OITCallback"},
+                        {u"LinkedListOITFragmentCount", u"LinkedListOITFragmentCount"},
+                        {u"VE_ComputeTransparencyCoverage", u"VE_ComputeTransparencyCoverage"},
+                        {u"VE_TraversalStateListCallback", u"VE_TraversalStateListCallback"},
+                        {u"VE_TranslucencyCallback", u"VE_TranslucencyCallback"},
+                        {u"SSAOMRTCallback", u"SSAOMRTCallback"},
+                        {u"SkyBoxRenderGroundCallback", u"SkyBoxRenderGroundCallback"},
+                        {u"VoxelConeTracingCallback", u"VoxelConeTracingCallback"},
+                        {u"DepthMapDrawCallback", u"DepthMapDrawCallback"},
+                        {u"ExposureCallback", u"ExposureCallback"}};
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(OS::Utf16ToUtf8(row.registered));
+        const Objects::ClassFactoryEntry* entry = factory->Find(U(row.registered));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->superClass, U(u"ScriptCallback"));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(MadeName(row.registered), U(row.unique)) << "clone " << i << " after the last was released";
+    }
+    GFXToolkit::Shutdown();
+}

@@ -18,6 +18,7 @@
 #include "platform/os/OS.h"
 #include "script/fragments/ScriptFragment.h"
 #include "script/interpreter/ScriptInterpreter.h"
+#include "script/plugins/AScriptCallback.h"
 
 namespace RendererTests
 {
