@@ -43,6 +43,7 @@ const std::vector<Target>& Targets()
         {"style_graph", &ReadStyleGraph},         {"font_file", &ReadFontFile},
         {"markup_layout", &LayOutMarkup},         {"shape_font", &ReadShapeFont},
         {"symbol_definition", &ReadSymbolDefinition}, {"line_style_record", &ReadLineStyleRecord},
+        {"exr_image", &ReadExrImage},
     };
     return targets;
 }

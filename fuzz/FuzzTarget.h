@@ -57,6 +57,7 @@ bool ReadEffectFile(const uint8_t* data, size_t size, std::string& reason);
 bool ReadCompiledEffect(const uint8_t* data, size_t size, std::string& reason);
 bool ReadTextureFile(const uint8_t* data, size_t size, std::string& reason);
 bool ReadPngImage(const uint8_t* data, size_t size, std::string& reason);
+bool ReadExrImage(const uint8_t* data, size_t size, std::string& reason);
 bool ReadPackageZip(const uint8_t* data, size_t size, std::string& reason);
 bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason);
 bool ReadWorldPackage(const uint8_t* data, size_t size, std::string& reason);

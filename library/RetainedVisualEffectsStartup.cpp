@@ -20,14 +20,16 @@ void InitRetainedVisualEffects()
     RegisterItemBufferAgents();
     // 3. The script callbacks, each unless present.
     RegisterRetainedScriptCallbacks();
-    // 4. RegisterPhysicalSkyQuad(): the physical-sky quad fragment, when it lands.
-    // 5. RegisterReflectCameraAndGroundPlane(): the reflect-camera and
-    //    ground-plane fragments, when they land.
+    // 4. The physical sky's quad.
+    RegisterPhysicalSkyQuad();
+    // 5. The reflected camera and the ground plane.
+    RegisterReflectCameraAndGroundPlane();
     // 6. The backgrounds, unless "VE_BackgroundGradient" is present.
     RegisterBackgroundEffects();
-    // 7. IMAGE-BASED LIGHTING CALL SITE: "IBLImageGeneratorFragment" unless
-    //    present (the image-based-lighting registration goes on this line).
-    // 8. RegisterSAOFragments(): the two ambient-occlusion fragments, when they land.
+    // 7. The image-based-lighting generator (and its lighting fragments).
+    RegisterImageBasedLighting();
+    // 8. The ambient-occlusion fragments.
+    RegisterSAOFragments();
 }
 
 const SubsystemRegistration& RetainedVisualEffectsRegistration()

@@ -8,9 +8,10 @@ namespace Graphics
 {
 // Registers every retained visual effect in its fixed order: nothing at all
 // when "VE_LineBufferAgent" is registered already; else the item-buffer
-// agents, then each script callback unless its name is registered, then the
-// backgrounds unless "VE_BackgroundGradient" is (the steps of the other
-// environment effects join in their places as they land). Each name added
+// agents, then each script callback unless its name is registered, the
+// physical sky's quad, the reflected camera and ground plane, the
+// backgrounds unless "VE_BackgroundGradient" is, the image-based-lighting
+// generator and the ambient-occlusion fragments. Each name added
 // is remembered by the retained-visual-effect registration, so shut-down
 // (ClearRetainedVisualEffects) removes exactly those and a host's own
 // prototypes stay.

@@ -3,6 +3,7 @@
 #include "foundation/RetainedVisualEffects.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/devices/schemes/IBLLightingFragment.h"
 #include "platform/objects/strings/UString.h"
 #include "renderers/backgrounds/BackgroundGradient.h"
 #include "renderers/backgrounds/BackgroundImage.h"
@@ -21,11 +22,27 @@
 #include "renderers/effects/screen/SkyBoxRenderGroundCallback.h"
 #include "renderers/effects/shadows/DepthMapDrawCallback.h"
 #include "renderers/effects/voxels/VoxelConeTracingCallback.h"
+#include "renderers/environment/GroundPlaneFragment.h"
+#include "renderers/environment/SAOFragments.h"
+#include "renderers/environment/SunAndSkyQuadFragment.h"
+#include "renderers/ibl/IBLImageGeneratorFragment.h"
 
 namespace Vyx
 {
 namespace Graphics
 {
+namespace
+{
+// A name the class factory holds already keeps its prototype: the host's, or
+// an earlier start-up's.
+template <class T> void RegisterUnlessPresent(const wchar* name)
+{
+    Objects::UString* interned = Objects::Intern(name);
+    if (!Objects::ObjModel::Factory()->Contains(interned))
+        RegisterRetainedVisualEffect(interned, MakePrototype<T>());
+}
+} // namespace
+
 void RegisterBackgroundEffects()
 {
     // The first name guards the group: a host that registered a gradient of
@@ -38,17 +55,49 @@ void RegisterBackgroundEffects()
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_SkyBackground"), new (std::nothrow) SkyBackground());
 }
 
-namespace
+void RegisterPhysicalSkyQuad()
 {
-// A name the class factory holds already keeps its prototype: the host's, or
-// an earlier start-up's.
-template <class T> void RegisterUnlessPresent(const wchar* name)
-{
-    Objects::UString* interned = Objects::Intern(name);
-    if (!Objects::ObjModel::Factory()->Contains(interned))
-        RegisterRetainedVisualEffect(interned, MakePrototype<T>());
+    RegisterUnlessPresent<SunAndSkyQuadFragment>(u"VE_PhysicalSkyQuad");
 }
-} // namespace
+
+void RegisterReflectCameraAndGroundPlane()
+{
+    RegisterUnlessPresent<ReflectCameraFragment>(u"VE_ReflectCamera");
+    RegisterUnlessPresent<GroundPlaneFragment>(u"VE_GroundPlane");
+}
+
+void RegisterImageBasedLighting()
+{
+    RegisterUnlessPresent<IBLImageGeneratorFragment>(u"IBLImageGeneratorFragment");
+    // The lighting terms image-based-lighting instances carry.
+    for (int kind = 0; kind < Devices::IBLLightingFragment::kKindCount; ++kind)
+    {
+        const auto k = static_cast<Devices::IBLLightingFragment::EKind>(kind);
+        if (!Objects::ObjModel::Factory()->Contains(Devices::IBLLightingFragment::NameOf(k)))
+            RegisterRetainedVisualEffect(Devices::IBLLightingFragment::NameOf(k),
+                                         new (std::nothrow) Devices::IBLLightingFragment(k));
+    }
+}
+
+void RegisterSAOFragments()
+{
+    // The first name guards the pair.
+    Objects::UString* first = Objects::Intern(u"SAO_ReconstructCameraSpaceZ_Fragment");
+    if (Objects::ObjModel::Factory()->Contains(first))
+        return;
+    RegisterRetainedVisualEffect(first, new (std::nothrow) SAOReconstructCameraSpaceZFragment());
+    RegisterRetainedVisualEffect(Objects::Intern(u"VE_SAO_GenerateBackgroundMask_Fragment"),
+                                 new (std::nothrow) SAO_GenerateBackgroundMaskFragment());
+}
+
+void RegisterEnvironmentEffects()
+{
+    RegisterImageBasedLighting();
+    RegisterReflectCameraAndGroundPlane();
+    RegisterPhysicalSkyQuad();
+    RegisterSAOFragments();
+}
+
 
 void RegisterRetainedScriptCallbacks()
 {

@@ -11,6 +11,8 @@ PACKAGES=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
   libzip-dev libpng-dev libstb-dev libssl-dev
+  # high-dynamic-range images (sky images, environment maps)
+  libopenexr-dev
   graphviz
   libopenscenegraph-dev
   # benchmark only: the hidden-line baseline (Open CASCADE's polygonal HLR)

@@ -143,4 +143,5 @@ Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
 Outcome DrawTiled(Host& host);
 Outcome DrawSkyBackground(Host& host);
+Outcome DrawEnvironmentLighting(Host& host);
 } // namespace Example

@@ -19,6 +19,7 @@
 //   tiled.png            a fragment graph rendered in four device tiles, seamless
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
+//   environment_lighting.png  spheres lit only by an environment through image-based lighting
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         {"shape_font_text.png", &DrawShapeFontText},
         {"tiled.png", &DrawTiled},
         {"sky_background.png", &DrawSkyBackground},
+        {"environment_lighting.png", &DrawEnvironmentLighting},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -1,9 +1,11 @@
 // Texture files of the library's own format and image files (PNG and the
-// other formats the image decoder knows), read as the texture cache reads them.
+// other formats the image decoder knows), read as the texture cache reads them,
+// and OpenEXR images read by the OpenEXR handler.
 
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
+#include "platform/devices/textures/EXRHandler.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/TextureCache.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -26,5 +28,27 @@ bool ReadPngImage(const uint8_t* data, size_t size, std::string&)
     const std::string path = InputFile("image.png", data, size);
     Devices::TextureCache cache;
     return cache.Acquire(Objects::Intern(OS::Utf8ToUtf16(path).c_str())) != nullptr;
+}
+
+bool ReadExrImage(const uint8_t* data, size_t size, std::string& reason)
+{
+    const std::string path = InputFile("image.exr", data, size);
+    Devices::EXRHandler exr(true);
+    if (!exr.ReadFromFile(path.c_str()))
+    {
+        reason = exr.Reason();
+        // A refused image leaves nothing behind.
+        if (exr.Pixels() || exr.Width() || exr.Height())
+            Fault("a refused OpenEXR image left pixels");
+        return false;
+    }
+    // An accepted image has its pixels, the last one readable (the
+    // sanitizers see an over-read).
+    const float* p = exr.Pixels();
+    if (!p || exr.Width() <= 0 || exr.Height() <= 0)
+        Fault("an accepted OpenEXR image has no pixels");
+    volatile float last = p[size_t(exr.Width()) * size_t(exr.Height()) * 4 - 1];
+    (void)last;
+    return true;
 }
 } // namespace Vyx::Fuzz

@@ -1,5 +1,5 @@
 // Seeds the library writes itself: the XML of every fragment registered by
-// name, a texture file and a PNG image, beside the saved worlds, the style
+// name, a texture file, a PNG image and an OpenEXR image, beside the saved worlds, the style
 // graphs and the tiny font.
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/ShadeFragment.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/EXRHandler.h"
 #include "platform/devices/textures/ImageHandler.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -42,7 +43,7 @@ bool WriteSeeds(const std::string& corpus)
 {
     const fs::path root(corpus);
     std::error_code ignored;
-    for (const char* target : {"script_fragment", "fragment_graph", "shade_fragment", "texture_file", "png_image"})
+    for (const char* target : {"script_fragment", "fragment_graph", "shade_fragment", "texture_file", "png_image", "exr_image"})
         fs::create_directories(root / target, ignored);
     Objects::ClassFactory* factory = Objects::ObjModel::Factory();
     for (Objects::UString* name : factory->Names())
@@ -72,7 +73,12 @@ bool WriteSeeds(const std::string& corpus)
         new Devices::ASimpleTexture(4, 4, Objects::EFORMAT_R8G8B8A8_UNORM, texels));
     const std::u16string texturePath = OS::Utf8ToUtf16((root / "texture_file" / "seed_4x4.vyxtex").string());
     const std::u16string pngPath = OS::Utf8ToUtf16((root / "png_image" / "seed_4x4.png").string());
-    return WriteSeedLineStyles(corpus) && texture->WriteToFile(texturePath.c_str()) &&
+    float hdr[4 * 2 * 4];
+    for (size_t i = 0; i < 4 * 2 * 4; ++i)
+        hdr[i] = float(i) * 0.5f;
+    const std::string exrPath = (root / "exr_image" / "seed_4x2.exr").string();
+    return Devices::EXRHandler::WriteToFile(exrPath.c_str(), 4, 2, hdr) && WriteSeedLineStyles(corpus) &&
+           texture->WriteToFile(texturePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
            WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);
 }

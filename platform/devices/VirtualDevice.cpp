@@ -600,6 +600,11 @@ void AVirtualDevice::RunCallbacks(_DelegateSet<DeviceCallback>& set)
     }
 }
 
+bool AVirtualDevice::ReadTexture(ASimpleTexture*, int)
+{
+    return false;
+}
+
 bool AVirtualDevice::WritePixels(ATarget*, const void*, size_t)
 {
     return false;

@@ -32,6 +32,7 @@ class AMultiDrawIndirectInventory;
 class DevCacheManager;
 class EffectInstance;
 class ASamplerState;
+class ASimpleTexture;
 
 // What a device can do. Each answer only selects a branch of its callers.
 struct VYX_DEVICES_API ADeviceCaps
@@ -53,6 +54,12 @@ struct VYX_DEVICES_API ADeviceCaps
     int shaderLevel = 50;
     // Blending with a second source colour of the pixel stage (dual-source blending).
     bool dualSourceBlending = true;
+    // Multisampled depth targets can be sampled as textures (read per sample).
+    bool multisampledDepthTextures = false;
+
+    // A capability by kind and detail: (1, 8) whether multisampled depth can
+    // be sampled as a texture. False for any other question.
+    bool Query(int kind, int detail) const { return kind == 1 && detail == 8 && multisampledDepthTextures; }
 
     // A format the device supports for a usage (1 colour target, 2 depth-stencil,
     // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.
@@ -233,6 +240,10 @@ public:
     virtual bool ReadPixels(ATarget* target, int x, int y, int width, int height, void* dst, size_t rowPitch);
     // Replaces all pixels of a target (rows top first, in the target's format).
     virtual bool WritePixels(ATarget* target, const void* src, size_t rowPitch);
+    // Copies what the device holds of one level of a texture (drawn into
+    // through its targets) into the texture's own texels, without making the
+    // device upload them again. The base device holds none and answers false.
+    virtual bool ReadTexture(ASimpleTexture* texture, int level);
 
     // Copies all of a target into another of the same size and format; a rectangle
     // [min, max) of one into another at destinationMin. False when the copy fails.

@@ -16,6 +16,7 @@
 #include "platform/devices/gl/GLProgram.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
 #include "platform/devices/meshes/MultiDrawIndirectInventory.h"
+#include "platform/devices/schemes/IBLInstance.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
@@ -283,6 +284,7 @@ bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* d
 VirtualDeviceGLCore::VirtualDeviceGLCore(int width, int height) : AVirtualDevice(width, height)
 {
     mCaps.multiThreadedTraversal = true;
+    mCaps.multisampledDepthTextures = true;
     mCaps.occlusionQueries = true;
     mCaps.simultaneousTargets = 8;
     mCaps.targetsDifferentFormat = true;
@@ -319,6 +321,8 @@ bool VirtualDeviceGLCore::Start(std::string& error)
     // Direct3D conventions: depth from 0 to 1, and window row 0 at the top, so that
     // read-backs and pixel rectangles have their origin at the top-left corner.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Cube maps are sampled across their face edges.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glCreateVertexArrays(1, &mVao);
     glBindVertexArray(mVao);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -429,6 +433,15 @@ bool VirtualDeviceGLCore::EnsureTarget(ATarget* target)
 {
     if (!target)
         return true;
+    if (ASimpleTexture* texture = target->SourceTexture())
+    {
+        if (!InternalFormat(texture->Format()))
+        {
+            Sys::Error("The OpenGL-core device cannot render into this target format.", "VirtualDeviceGLCore");
+            return false;
+        }
+        return EnsureTexture(texture) != 0;
+    }
     GpuHandle& h = target->Gpu();
     if (h.name && h.owner == DeviceID())
         return true;
@@ -463,31 +476,48 @@ bool VirtualDeviceGLCore::EnsureTarget(ATarget* target)
 unsigned VirtualDeviceGLCore::FramebufferFor(ATarget* const* colours, int count, ATarget* depth)
 {
     Framebuffer want;
+    // A texture target attaches one level and, for cubes and volumes, one layer.
+    auto attachment = [](ATarget* t, int& level, int& layer)
+    {
+        ASimpleTexture* texture = t->SourceTexture();
+        level = texture ? t->Level() : 0;
+        layer = texture && texture->RasterKind() != eRasterKind2D ? t->Layer() : -1;
+        return texture ? texture->Gpu().name : t->Gpu().name;
+    };
     for (int i = 0; i < count && i < 8; ++i)
     {
         if (colours[i] && !EnsureTarget(colours[i]))
             return 0;
-        want.colours[i] = colours[i] ? colours[i]->Gpu().name : 0;
+        want.colours[i] = colours[i] ? attachment(colours[i], want.levels[i], want.layers[i]) : 0;
     }
     if (depth && !EnsureTarget(depth))
         return 0;
-    want.depth = depth ? depth->Gpu().name : 0;
+    want.depth = depth ? attachment(depth, want.depthLevel, want.depthLayer) : 0;
     for (const Framebuffer& f : mFramebuffers)
-        if (std::memcmp(f.colours, want.colours, sizeof(want.colours)) == 0 && f.depth == want.depth)
+        if (std::memcmp(f.colours, want.colours, sizeof(want.colours)) == 0 &&
+            std::memcmp(f.levels, want.levels, sizeof(want.levels)) == 0 &&
+            std::memcmp(f.layers, want.layers, sizeof(want.layers)) == 0 && f.depth == want.depth &&
+            f.depthLevel == want.depthLevel && f.depthLayer == want.depthLayer)
             return f.name;
+    auto attach = [](unsigned fbo, GLenum point, unsigned name, int level, int layer)
+    {
+        if (layer >= 0)
+            glNamedFramebufferTextureLayer(fbo, point, name, level, layer);
+        else
+            glNamedFramebufferTexture(fbo, point, name, level);
+    };
     glCreateFramebuffers(1, &want.name);
     GLenum draw[8];
     for (int i = 0; i < 8; ++i)
     {
         draw[i] = want.colours[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         if (want.colours[i])
-            glNamedFramebufferTexture(want.name, GL_COLOR_ATTACHMENT0 + i, want.colours[i], 0);
+            attach(want.name, GL_COLOR_ATTACHMENT0 + i, want.colours[i], want.levels[i], want.layers[i]);
     }
     glNamedFramebufferDrawBuffers(want.name, 8, draw);
     if (want.depth)
-        glNamedFramebufferTexture(
-            want.name, HasStencil(depth->Format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-            want.depth, 0);
+        attach(want.name, HasStencil(depth->Format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+               want.depth, want.depthLevel, want.depthLayer);
     if (glCheckNamedFramebufferStatus(want.name, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     {
         glDeleteFramebuffers(1, &want.name);
@@ -529,7 +559,15 @@ bool VirtualDeviceGLCore::BindTargets(int count, ATarget* const* targets, ATarge
         return false;
     if (!Ready())
         return false;
-    return BindDrawFramebuffer();
+    if (!BindDrawFramebuffer())
+        return false;
+    // What is drawn into a texture target now lives on the device.
+    for (int i = 0; i < count && i < 8 && targets; ++i)
+        if (targets[i] && targets[i]->SourceTexture())
+            targets[i]->SourceTexture()->MarkDeviceWritten(targets[i]->Level());
+    if (depthStencil && depthStencil->SourceTexture())
+        depthStencil->SourceTexture()->MarkDeviceWritten(depthStencil->Level());
+    return true;
 }
 
 void VirtualDeviceGLCore::ApplyStates()
@@ -951,17 +989,35 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
                            ? static_cast<TextureInstance*>(
                                  p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
                            : nullptr;
-            if (IsImageUniform(program, effect->UniformOf(p->Name())))
+            if (const int image = ImageUniformKind(program, effect->UniformOf(p->Name())))
             {
-                // An image the pass writes: a target's texture, bound to an image unit.
+                // An image the pass writes, bound to an image unit: a target's
+                // texture for a 2D image, a volume texture (all its slices) for
+                // a 3D one. What the pass writes stays on the device until read
+                // back (ReadPixels, ReadTexture).
+                GLuint name = 0;
+                GLenum internal = 0;
                 ATarget* target = ti ? ti->Target() : nullptr;
-                const GLenum internal = target ? InternalFormat(target->Format()) : 0;
-                if (!target || !internal || !EnsureTarget(target))
+                auto* texture = ti && ti->TheTexture() ? static_cast<ASimpleTexture*>(ti->TheTexture()->GetInterface(
+                                                             ASimpleTexture::InterfaceID()))
+                                                       : nullptr;
+                if (image == 2 && target && EnsureTarget(target))
                 {
-                    Sys::Error("An effect writes an image that is not a target.", "VirtualDeviceGLCore");
+                    name = target->Gpu().name;
+                    internal = InternalFormat(target->Format());
+                }
+                else if (image == 3 && !target && texture && texture->IsVolume())
+                {
+                    name = TextureName(*ti, 0);
+                    internal = InternalFormat(texture->Format());
+                }
+                if (!name || !internal)
+                {
+                    Sys::Error("An effect writes an image that is neither a target nor a volume texture.",
+                               "VirtualDeviceGLCore");
                     return false;
                 }
-                glBindImageTexture(static_cast<GLuint>(imageUnit), target->Gpu().name, 0, GL_FALSE, 0,
+                glBindImageTexture(static_cast<GLuint>(imageUnit), name, 0, image == 3 ? GL_TRUE : GL_FALSE, 0,
                                    GL_READ_WRITE, internal);
                 glProgramUniform1i(program, loc, imageUnit);
                 ++imageUnit;
@@ -978,8 +1034,49 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
             break;
         }
     }
+    BindImageBasedLighting(context, program, unit);
     ApplyStates();
     return true;
+}
+
+void VirtualDeviceGLCore::BindImageBasedLighting(ADrawContext& context, unsigned program, int unit)
+{
+    static Vyx::Objects::UString* const kEnabled = Vyx::Objects::Intern(u"IBLEnabled");
+    static Vyx::Objects::UString* const kDiffuse = Vyx::Objects::Intern(u"IBLDiffuseMap");
+    static Vyx::Objects::UString* const kGlossy = Vyx::Objects::Intern(u"IBLGlossyMap");
+    static Vyx::Objects::UString* const kExponents = Vyx::Objects::Intern(u"IBLExponents");
+    const int enabled = UniformLocation(program, kEnabled);
+    if (enabled < 0)
+        return;
+    // A material lights itself from the maps of the scheme's enabled
+    // image-based lighting, both of them there.
+    IBLInstance* ibl = IBLInstance::Of(context.ActiveGraphicScheme());
+    TextureInstance* diffuse = ibl ? ibl->DiffuseMap() : nullptr;
+    TextureInstance* glossy = ibl ? ibl->GlossyMap() : nullptr;
+    float lo = 1, hi = 1;
+    int count = 1;
+    const unsigned diffuseName = diffuse ? TextureName(*diffuse, 0) : 0;
+    const unsigned glossyName = glossy ? TextureName(*glossy, 0) : 0;
+    const bool on = diffuseName && glossyName && ibl->ExponentRange(lo, hi, count);
+    glProgramUniform1i(program, enabled, on ? 1 : 0);
+    // The two samplers always take units of their own: samplers of different
+    // kinds on one unit make a draw fail, even unread.
+    if (int loc = UniformLocation(program, kDiffuse); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? diffuseName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? diffuse->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (int loc = UniformLocation(program, kGlossy); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? glossyName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? glossy->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (!on)
+        return;
+    if (int loc = UniformLocation(program, kExponents); loc >= 0)
+        glProgramUniform3f(program, loc, lo, hi, float(count));
 }
 
 bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding)
@@ -1012,13 +1109,13 @@ bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& p
     return true;
 }
 
-bool VirtualDeviceGLCore::IsImageUniform(unsigned program, Vyx::Objects::UString* name)
+int VirtualDeviceGLCore::ImageUniformKind(unsigned program, Vyx::Objects::UString* name)
 {
     const auto key = std::make_pair(program, static_cast<const void*>(name));
     auto it = mImageUniforms.find(key);
     if (it != mImageUniforms.end())
         return it->second;
-    bool image = false;
+    int image = 0;
     const GLuint index =
         glGetProgramResourceIndex(program, GL_UNIFORM, Vyx::OS::Utf16ToUtf8(name->Text()).c_str());
     if (index != GL_INVALID_INDEX)
@@ -1026,7 +1123,10 @@ bool VirtualDeviceGLCore::IsImageUniform(unsigned program, Vyx::Objects::UString
         const GLenum property = GL_TYPE;
         GLint type = 0;
         glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &type);
-        image = type == GL_IMAGE_2D || type == GL_UNSIGNED_INT_IMAGE_2D || type == GL_INT_IMAGE_2D;
+        if (type == GL_IMAGE_2D || type == GL_UNSIGNED_INT_IMAGE_2D || type == GL_INT_IMAGE_2D)
+            image = 2;
+        else if (type == GL_IMAGE_3D || type == GL_UNSIGNED_INT_IMAGE_3D || type == GL_INT_IMAGE_3D)
+            image = 3;
     }
     try
     {
@@ -1357,6 +1457,9 @@ bool VirtualDeviceGLCore::ReadPixels(ATarget* target, int x, int y, int width, i
     case EFORMAT_R32G32B32A32_FLOAT:
         format = GL_RGBA, type = GL_FLOAT;
         break;
+    case EFORMAT_R16G16B16A16_FLOAT:
+        format = GL_RGBA, type = GL_HALF_FLOAT;
+        break;
     default:
         format = GL_DEPTH_COMPONENT, type = GL_FLOAT;
         break;
@@ -1479,16 +1582,54 @@ bool UploadFormat(Vyx::Objects::EFormat f, GLenum& format, GLenum& type)
     case EFORMAT_R32G32B32A32_FLOAT:
         format = GL_RGBA, type = GL_FLOAT;
         return true;
+    case EFORMAT_R16G16B16A16_FLOAT:
+        format = GL_RGBA, type = GL_HALF_FLOAT;
+        return true;
     default:
         return false;
     }
+}
+
+GLenum TextureKindTarget(const ASimpleTexture& texture)
+{
+    switch (texture.RasterKind())
+    {
+    case eRasterKindCube:
+        return GL_TEXTURE_CUBE_MAP;
+    case eRasterKindVolume:
+        return GL_TEXTURE_3D;
+    default:
+        return GL_TEXTURE_2D;
+    }
+}
+
+// The GL object, level and z offset a target's pixels are in (z: the layer of
+// a cube face or volume slice).
+void TargetImage(ATarget& target, unsigned& name, GLenum& kind, int& level, int& z)
+{
+    if (ASimpleTexture* texture = target.SourceTexture())
+    {
+        name = texture->Gpu().name;
+        kind = TextureKindTarget(*texture);
+        level = target.Level();
+        z = texture->RasterKind() == eRasterKind2D ? 0 : target.Layer();
+        return;
+    }
+    name = target.Gpu().name;
+    kind = GL_TEXTURE_2D;
+    level = 0;
+    z = 0;
 }
 } // namespace
 
 unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
 {
     if (ATarget* target = instance.Target())
-        return EnsureTarget(target) ? target->Gpu().name : 0;
+    {
+        if (!EnsureTarget(target))
+            return 0;
+        return target->SourceTexture() ? target->SourceTexture()->Gpu().name : target->Gpu().name;
+    }
     ARenderTexture* held = instance.TheTexture();
     if (!held)
         return 0;
@@ -1497,19 +1638,30 @@ unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
         held->AsLODTexture()
             ? held->AsLODTexture()->TextureForLOD(lod)
             : static_cast<ASimpleTexture*>(held->GetInterface(ASimpleTexture::InterfaceID()));
+    return texture ? EnsureTexture(texture) : 0;
+}
+
+unsigned VirtualDeviceGLCore::EnsureTexture(ASimpleTexture* texture)
+{
     if (!texture || !texture->IsValid())
         return 0;
     GpuHandle& h = texture->Gpu();
     if (h.name && h.owner != DeviceID())
         h.Release();
-    GLenum format, type;
+    GLenum format = 0, type = 0;
     const GLenum internal = InternalFormat(texture->Format());
-    if (!internal || !UploadFormat(texture->Format(), format, type))
+    const bool depth = ATarget::IsDepthFormat(texture->Format());
+    if (!internal || (!depth && !UploadFormat(texture->Format(), format, type)))
         return 0;
+    const GLenum kind = TextureKindTarget(*texture);
     if (!h.name)
     {
-        glCreateTextures(GL_TEXTURE_2D, 1, &h.name);
-        glTextureStorage2D(h.name, texture->MipLevels(), internal, texture->Width(), texture->Height());
+        glCreateTextures(kind, 1, &h.name);
+        if (kind == GL_TEXTURE_3D)
+            glTextureStorage3D(h.name, texture->MipLevels(), internal, texture->Width(), texture->Height(),
+                               texture->Depth());
+        else
+            glTextureStorage2D(h.name, texture->MipLevels(), internal, texture->Width(), texture->Height());
         glTextureParameteri(h.name, GL_TEXTURE_MAX_LEVEL, texture->MipLevels() - 1);
         // A coverage texture (one alpha byte per texel) is sampled as (0, 0, 0, alpha).
         if (texture->Format() == Vyx::Objects::EFORMAT_A8_UNORM)
@@ -1524,14 +1676,47 @@ unsigned VirtualDeviceGLCore::TextureName(TextureInstance& instance, int lod)
     std::lock_guard<std::recursive_mutex> guard(texture->Lock());
     if (h.revision != texture->Revision())
     {
-        // Rows go up top first: row 0 of the texture is sampled at v = 0.
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int level = 0; level < texture->MipLevels(); ++level)
-            glTextureSubImage2D(h.name, level, 0, 0, texture->LevelWidth(level), texture->LevelHeight(level),
-                                format, type, texture->LevelTexels(level));
+        // Depth textures hold only what the device draws into them.
+        if (!depth)
+        {
+            // Rows go up top first: row 0 of the texture is sampled at v = 0.
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            for (int level = 0; level < texture->MipLevels(); ++level)
+            {
+                if (kind == GL_TEXTURE_2D)
+                    glTextureSubImage2D(h.name, level, 0, 0, texture->LevelWidth(level),
+                                        texture->LevelHeight(level), format, type, texture->LevelTexels(level));
+                else
+                    glTextureSubImage3D(h.name, level, 0, 0, 0, texture->LevelWidth(level),
+                                        texture->LevelHeight(level), texture->LevelLayers(level), format, type,
+                                        texture->LevelTexels(level));
+            }
+        }
         h.revision = texture->Revision();
     }
     return h.name;
+}
+
+bool VirtualDeviceGLCore::ReadTexture(ASimpleTexture* texture, int level)
+{
+    if (!texture || !texture->IsValid() || level < 0 || level >= texture->MipLevels() || !Ready())
+        return false;
+    GpuHandle& h = texture->Gpu();
+    if (!h.name || h.owner != DeviceID())
+        return false;
+    GLenum format = GL_DEPTH_COMPONENT, type = GL_FLOAT;
+    if (!ATarget::IsDepthFormat(texture->Format()) && !UploadFormat(texture->Format(), format, type))
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(texture->Lock());
+    ClearGLErrors();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // Writing the processor's copy in place leaves the revision alone: the
+    // device already holds these texels.
+    glGetTextureImage(h.name, level, format, type, static_cast<GLsizei>(texture->LevelBytes(level)),
+                      const_cast<uint8_t*>(texture->LevelTexels(level)));
+    return glGetError() == GL_NO_ERROR;
 }
 
 unsigned VirtualDeviceGLCore::SamplerName(ASamplerState* sampler)
@@ -1603,9 +1788,16 @@ bool VirtualDeviceGLCore::CopyRegion(ATarget* source, const int min[2], const in
         return false;
     if (!EnsureTarget(source) || !EnsureTarget(destination))
         return false;
+    unsigned from, to;
+    GLenum fromKind, toKind;
+    int fromLevel, toLevel, fromZ, toZ;
+    TargetImage(*source, from, fromKind, fromLevel, fromZ);
+    TargetImage(*destination, to, toKind, toLevel, toZ);
     ClearGLErrors();
-    glCopyImageSubData(source->Gpu().name, GL_TEXTURE_2D, 0, min[0], min[1], 0, destination->Gpu().name,
-                       GL_TEXTURE_2D, 0, destinationMin[0], destinationMin[1], 0, w, h, 1);
+    glCopyImageSubData(from, fromKind, fromLevel, min[0], min[1], fromZ, to, toKind, toLevel, destinationMin[0],
+                       destinationMin[1], toZ, w, h, 1);
+    if (ASimpleTexture* texture = destination->SourceTexture())
+        texture->MarkDeviceWritten(destination->Level());
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -1624,11 +1816,20 @@ bool VirtualDeviceGLCore::WritePixels(ATarget* target, const void* src, size_t r
     if (!UploadFormat(target->Format(), format, type) || bpp == 0 ||
         rowPitch < static_cast<size_t>(target->Width()) * static_cast<size_t>(bpp))
         return false;
+    unsigned name;
+    GLenum kind;
+    int level, z;
+    TargetImage(*target, name, kind, level, z);
     ClearGLErrors();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / static_cast<size_t>(bpp)));
-    glTextureSubImage2D(target->Gpu().name, 0, 0, 0, target->Width(), target->Height(), format, type, src);
+    if (kind == GL_TEXTURE_2D)
+        glTextureSubImage2D(name, level, 0, 0, target->Width(), target->Height(), format, type, src);
+    else
+        glTextureSubImage3D(name, level, 0, 0, z, target->Width(), target->Height(), 1, format, type, src);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (ASimpleTexture* texture = target->SourceTexture())
+        texture->MarkDeviceWritten(target->Level());
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -62,6 +62,7 @@ public:
                     size_t rowPitch) override;
 
     bool WritePixels(ATarget* target, const void* src, size_t rowPitch) override;
+    bool ReadTexture(ASimpleTexture* texture, int level) override;
     bool BeginQuery(ADeviceQuery& query) override;
     void EndQuery(ADeviceQuery& query) override;
     bool QueryResult(ADeviceQuery& query, uint64_t& samples, bool flush) override;
@@ -93,13 +94,21 @@ private:
     // Binds the unordered-access buffers bound with the targets to storage
     // binding points 8 onwards (buffer i at 8 + i).
     bool BindTargetStorage();
-    // Whether a uniform of the program is a two-dimensional image (a
-    // texture parameter a pass writes), bound to an image unit.
-    bool IsImageUniform(unsigned program, Vyx::Objects::UString* name);
+    // Whether a uniform of the program is an image (a texture parameter a
+    // pass writes, bound to an image unit): 2 for a 2D image, 3 for a 3D
+    // one, 0 for none.
+    int ImageUniformKind(unsigned program, Vyx::Objects::UString* name);
     // Copies what the device wrote into the storage buffers back into their
     // own bytes (so that every later reader sees it) and forgets them.
     void ReadBackStorage(std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>>& buffers);
     unsigned TextureName(TextureInstance& instance, int lod);
+    // The maps of the drawing scheme's image-based lighting for effects that
+    // read them (IBLEnabled, IBLDiffuseMap, IBLGlossyMap, IBLExponents), on
+    // the texture units from `unit` on.
+    void BindImageBasedLighting(ADrawContext& context, unsigned program, int unit);
+    // The texture's GL object, made and uploaded when missing or changed; 0
+    // when the format cannot be sampled here.
+    unsigned EnsureTexture(ASimpleTexture* texture);
     unsigned SamplerName(ASamplerState* sampler);
     bool CompilePrograms(ARenderEffect& effect, std::string& error);
     // Binds the vertex and instance streams and the index buffer of a draw; false
@@ -111,7 +120,11 @@ private:
     {
         unsigned name = 0;
         unsigned colours[8] = {};
+        int levels[8] = {};
+        int layers[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
         unsigned depth = 0;
+        int depthLevel = 0;
+        int depthLayer = -1;
     };
 
     GLContext mContext;
@@ -120,7 +133,7 @@ private:
     unsigned mIndirectBuffer = 0;
     std::vector<Framebuffer> mFramebuffers;
     std::map<std::pair<unsigned, const void*>, int> mUniforms;
-    std::map<std::pair<unsigned, const void*>, bool> mImageUniforms;
+    std::map<std::pair<unsigned, const void*>, int> mImageUniforms;
     unsigned mProgram = 0;
     // The program bound is a compute pass's.
     bool mComputeProgram = false;

@@ -1,29 +1,51 @@
 #include "platform/devices/textures/MappableRaster.h"
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {
 
-IMappableRaster::IMappableRaster(AVirtualDevice& device, ATarget* target)
-    : mDevice(&device), mTarget(target), mWidth(target->Width()), mHeight(target->Height()),
-      mBytesPerPixel(ATarget::BytesPerPixel(target->Format())), mFormat(target->Format())
+IMappableRaster::IMappableRaster(AVirtualDevice* device, ATarget* target, ASimpleTexture* texture, int level)
+    : mDevice(device), mTarget(target), mTexture(texture), mLevel(level)
 {
-    mTarget->AddRef();
+    if (mTarget)
+    {
+        mTarget->AddRef();
+        mWidth = target->Width();
+        mHeight = target->Height();
+        mFormat = target->Format();
+        mBytesPerPixel = ATarget::BytesPerPixel(mFormat);
+    }
+    if (mTexture)
+    {
+        mTexture->AddRef();
+        mWidth = texture->LevelWidth(level);
+        mHeight = texture->LevelHeight(level);
+        mLayers = texture->LevelLayers(level);
+        mFormat = texture->Format();
+        mBytesPerPixel = texture->BytesPerPixel();
+    }
 }
 
 IMappableRaster::~IMappableRaster()
 {
-    mTarget->ReleaseRef();
+    // A texture level left locked is unlocked; a target's pixels go back only at UnMap.
+    if (mMapped && mTexture)
+        mTexture->UnlockLevel(mLevel);
+    if (mTarget)
+        mTarget->ReleaseRef();
+    if (mTexture)
+        mTexture->ReleaseRef();
 }
 
 IMappableRaster* IMappableRaster::Create(AVirtualDevice& device, ATarget* target)
 {
     if (!target || ATarget::BytesPerPixel(target->Format()) == 0)
         return nullptr;
-    IMappableRaster* view = new IMappableRaster(device, target);
+    IMappableRaster* view = new (std::nothrow) IMappableRaster(&device, target, nullptr, 0);
     if (!view)
         return nullptr;
     const size_t pitch = static_cast<size_t>(view->mWidth) * static_cast<size_t>(view->mBytesPerPixel);
@@ -45,6 +67,22 @@ IMappableRaster* IMappableRaster::Create(AVirtualDevice& device, ATarget* target
     return view;
 }
 
+IMappableRaster* IMappableRaster::Create(AVirtualDevice* device, ASimpleTexture* texture, int level)
+{
+    if (!texture || !texture->IsValid() || level < 0 || level >= texture->MipLevels())
+        return nullptr;
+    // What the device drew is read back first, every level of it, so that a
+    // later upload of the texels loses nothing the device holds.
+    for (int l = 0; l < texture->MipLevels(); ++l)
+        if (texture->DeviceWrittenLevels() & (1u << l))
+        {
+            if (!device || !device->ReadTexture(texture, l))
+                return nullptr;
+            texture->ClearDeviceWritten(l);
+        }
+    return new (std::nothrow) IMappableRaster(device, nullptr, texture, level);
+}
+
 Vyx::Objects::UString* IMappableRaster::InterfaceID()
 {
     static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"Vyx.Devices.IMappableRaster");
@@ -63,21 +101,43 @@ Vyx::Objects::UString* IMappableRaster::ClassName()
     return InterfaceID();
 }
 
-bool IMappableRaster::Map(int mode, void** data, int* rowPitch)
+size_t IMappableRaster::Size() const
 {
-    if (!data || (mode != 1 && mode != 2))
+    return static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * static_cast<size_t>(mLayers) *
+           static_cast<size_t>(mBytesPerPixel);
+}
+
+bool IMappableRaster::Map(int mode, void** data, int* rowPitch, size_t* slicePitch)
+{
+    if (!data || (mode != 1 && mode != 2) || mMapped)
         return false;
+    if (mTexture)
+    {
+        if (!mTexture->LockLevel(mLevel, mode, data, rowPitch, slicePitch))
+            return false;
+        mMapped = mode;
+        return true;
+    }
     *data = mPixels.data();
     if (rowPitch)
         *rowPitch = mWidth * mBytesPerPixel;
+    if (slicePitch)
+        *slicePitch = mPixels.size();
     mMapped = mode;
     return true;
 }
 
 bool IMappableRaster::UnMap()
 {
+    if (!mMapped)
+        return false;
     const bool wrote = mMapped == 2;
     mMapped = 0;
+    if (mTexture)
+    {
+        mTexture->UnlockLevel(mLevel);
+        return true;
+    }
     return !wrote || mDevice->WritePixels(mTarget, mPixels.data(),
                                           static_cast<size_t>(mWidth) * static_cast<size_t>(mBytesPerPixel));
 }

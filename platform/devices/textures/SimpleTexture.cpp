@@ -17,28 +17,65 @@ ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat form
                                int mipLevels)
     : mWidth(width), mHeight(height), mFormat(format)
 {
-    const int bpp = ATarget::BytesPerPixel(format);
+    if (ATarget::IsDepthFormat(format))
+    {
+        // Depth textures are drawn on the device: see the constructor with a kind.
+        mBytesPerPixel = ATarget::BytesPerPixel(format);
+        mValid = false;
+        return;
+    }
+    Allocate(texels, mipLevels, 0, 0);
+}
+
+ASimpleTexture::ASimpleTexture(ERasterKind kind, int width, int height, int depth, Vyx::Objects::EFormat format,
+                               const void* texels, int mipLevels, int rowPitch, int slicePitch)
+    : mWidth(width), mHeight(height), mFormat(format)
+{
+    if (kind == eRasterKindCubeRequest4 || kind == eRasterKindCubeRequest5)
+        kind = eRasterKindCube;
+    // A request of the cube kind with slices is a volume.
+    if (kind == eRasterKindCube && depth > 1)
+        kind = eRasterKindVolume;
+    mRasterKind = kind;
+    mDepth = kind == eRasterKindVolume ? depth : 1;
+    const bool fits = (kind == eRasterKind2D && depth <= 1) || (kind == eRasterKindCube && width == height) ||
+                      (kind == eRasterKindVolume && depth >= 1 && depth <= 16384);
+    if (!fits || (ATarget::IsDepthFormat(format) && (texels || kind == eRasterKindVolume)))
+    {
+        mBytesPerPixel = ATarget::BytesPerPixel(format);
+        mValid = false;
+        return;
+    }
+    Allocate(texels, mipLevels, rowPitch, slicePitch);
+}
+
+void ASimpleTexture::Allocate(const void* texels, int mipLevels, int rowPitch, int slicePitch)
+{
+    const int bpp = ATarget::BytesPerPixel(mFormat);
     mBytesPerPixel = bpp;
-    if (width <= 0 || height <= 0 || bpp == 0 || ATarget::IsDepthFormat(format))
+    if (mWidth <= 0 || mHeight <= 0 || bpp == 0)
     {
         mValid = false;
         return;
     }
     int chain = 1;
-    for (int side = width > height ? width : height; side > 1; side >>= 1)
+    int longest = mWidth > mHeight ? mWidth : mHeight;
+    if (mRasterKind == eRasterKindVolume && mDepth > longest)
+        longest = mDepth;
+    for (int side = longest; side > 1; side >>= 1)
         ++chain;
     if (mipLevels > chain)
         mipLevels = chain;
+    if (mipLevels < 1)
+        mipLevels = 1;
     try
     {
-        mTexels = ZeroBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp));
+        mTexels = ZeroBuffer(LevelBytesOf(0));
         if (!mTexels.data())
             throw std::bad_alloc();
         for (int level = 1; level < mipLevels; ++level)
         {
-            const size_t w = static_cast<size_t>((width >> level) > 0 ? width >> level : 1);
-            const size_t h = static_cast<size_t>((height >> level) > 0 ? height >> level : 1);
-            mLevels.emplace_back(w * h * static_cast<size_t>(bpp));
+            mLevels.emplace_back(LevelBytesOf(level));
             if (!mLevels.back().data())
                 throw std::bad_alloc();
         }
@@ -47,10 +84,28 @@ ASimpleTexture::ASimpleTexture(int width, int height, Vyx::Objects::EFormat form
     {
         // Out of memory: the texture is marked invalid; its makers check IsValid and drop it.
         mValid = false;
+        mLevels.clear();
         return;
     }
-    if (texels)
+    if (!texels)
+        return;
+    const size_t row = static_cast<size_t>(mWidth) * static_cast<size_t>(bpp);
+    const size_t slice = row * static_cast<size_t>(mHeight);
+    const size_t srcRow = rowPitch > 0 && static_cast<size_t>(rowPitch) >= row ? static_cast<size_t>(rowPitch) : row;
+    const size_t srcSlice = slicePitch > 0 && static_cast<size_t>(slicePitch) >= srcRow * static_cast<size_t>(mHeight)
+                                ? static_cast<size_t>(slicePitch)
+                                : srcRow * static_cast<size_t>(mHeight);
+    if (srcRow == row && srcSlice == slice)
+    {
         std::memcpy(mTexels.data(), texels, mTexels.size());
+        return;
+    }
+    const auto* src = static_cast<const uint8_t*>(texels);
+    const int layers = LevelLayers(0);
+    for (int l = 0; l < layers; ++l)
+        for (int y = 0; y < mHeight; ++y)
+            std::memcpy(mTexels.data() + slice * static_cast<size_t>(l) + row * static_cast<size_t>(y),
+                        src + srcSlice * static_cast<size_t>(l) + srcRow * static_cast<size_t>(y), row);
 }
 
 ASimpleTexture::ZeroBuffer::ZeroBuffer(size_t n)
@@ -92,6 +147,7 @@ bool ASimpleTexture::Update(const void* texels)
         return false;
     std::lock_guard<std::recursive_mutex> guard(mLock);
     std::memcpy(mTexels.data(), texels, mTexels.size());
+    ClearDeviceWritten(0);
     ++mRevision;
     return true;
 }
@@ -112,6 +168,63 @@ int ASimpleTexture::LevelHeight(int level) const
     return h > 0 ? h : 1;
 }
 
+int ASimpleTexture::LevelLayers(int level) const
+{
+    if (level < 0 || level >= MipLevels())
+        return 0;
+    if (mRasterKind == eRasterKindCube)
+        return kCubeFaceCount;
+    if (mRasterKind == eRasterKindVolume)
+    {
+        const int d = mDepth >> level;
+        return d > 0 ? d : 1;
+    }
+    return 1;
+}
+
+size_t ASimpleTexture::LevelSlicePitch(int level) const
+{
+    return static_cast<size_t>(LevelWidth(level)) * static_cast<size_t>(LevelHeight(level)) *
+           static_cast<size_t>(mBytesPerPixel);
+}
+
+size_t ASimpleTexture::LevelBytes(int level) const
+{
+    return LevelSlicePitch(level) * static_cast<size_t>(LevelLayers(level));
+}
+
+size_t ASimpleTexture::LevelBytesOf(int level) const
+{
+    // While the levels are being made MipLevels() does not yet count them.
+    const size_t w = static_cast<size_t>((mWidth >> level) > 0 ? mWidth >> level : 1);
+    const size_t h = static_cast<size_t>((mHeight >> level) > 0 ? mHeight >> level : 1);
+    size_t layers = 1;
+    if (mRasterKind == eRasterKindCube)
+        layers = kCubeFaceCount;
+    else if (mRasterKind == eRasterKindVolume)
+        layers = static_cast<size_t>((mDepth >> level) > 0 ? mDepth >> level : 1);
+    return w * h * layers * static_cast<size_t>(mBytesPerPixel);
+}
+
+ATarget* ASimpleTexture::Target(int level, int layer)
+{
+    if (!mValid || level < 0 || level >= MipLevels() || layer < 0 || layer >= LevelLayers(level))
+        return nullptr;
+    return new (std::nothrow) ATarget(this, level, layer);
+}
+
+void ASimpleTexture::MarkDeviceWritten(int level)
+{
+    if (level >= 0 && level < 32)
+        mDeviceWritten.fetch_or(1u << level);
+}
+
+void ASimpleTexture::ClearDeviceWritten(int level)
+{
+    if (level >= 0 && level < 32)
+        mDeviceWritten.fetch_and(~(1u << level));
+}
+
 const uint8_t* ASimpleTexture::LevelTexels(int level) const
 {
     if (!mValid || level < 0 || level >= MipLevels())
@@ -119,7 +232,7 @@ const uint8_t* ASimpleTexture::LevelTexels(int level) const
     return level == 0 ? mTexels.data() : mLevels[static_cast<size_t>(level - 1)].data();
 }
 
-bool ASimpleTexture::LockLevel(int level, int mode, void** data, int* rowPitch)
+bool ASimpleTexture::LockLevel(int level, int mode, void** data, int* rowPitch, size_t* slicePitch)
 {
     if (!mValid || level < 0 || level >= MipLevels() || (mode != 1 && mode != 2))
         return false;
@@ -130,6 +243,8 @@ bool ASimpleTexture::LockLevel(int level, int mode, void** data, int* rowPitch)
         *data = const_cast<uint8_t*>(LevelTexels(level));
     if (rowPitch)
         *rowPitch = LevelWidth(level) * mBytesPerPixel;
+    if (slicePitch)
+        *slicePitch = LevelSlicePitch(level);
     return true;
 }
 
@@ -146,30 +261,35 @@ void ASimpleTexture::UnlockLevel(int level)
 
 bool ASimpleTexture::GenerateMipChain(const void* texels)
 {
-    if (!mValid || !texels)
+    if (!mValid || !texels || mRasterKind == eRasterKindVolume)
         return false;
     std::lock_guard<std::recursive_mutex> guard(mLock);
     std::memcpy(mTexels.data(), texels, mTexels.size());
     for (int level = 1; level < MipLevels(); ++level)
     {
-        const uint8_t* src = LevelTexels(level - 1);
-        uint8_t* dst = mLevels[static_cast<size_t>(level - 1)].data();
         const int sw = LevelWidth(level - 1), sh = LevelHeight(level - 1);
         const int w = LevelWidth(level), h = LevelHeight(level);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int b = 0; b < mBytesPerPixel; ++b)
-                {
-                    int sum = 0;
-                    for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < 2; ++dx)
-                        {
-                            const int sx = (2 * x + dx) < sw ? 2 * x + dx : sw - 1;
-                            const int sy = (2 * y + dy) < sh ? 2 * y + dy : sh - 1;
-                            sum += src[(static_cast<size_t>(sy) * sw + sx) * mBytesPerPixel + b];
-                        }
-                    dst[(static_cast<size_t>(y) * w + x) * mBytesPerPixel + b] = static_cast<uint8_t>(sum / 4);
-                }
+        for (int layer = 0; layer < LevelLayers(level); ++layer)
+        {
+            const uint8_t* src = LevelTexels(level - 1) + LevelSlicePitch(level - 1) * static_cast<size_t>(layer);
+            uint8_t* dst = mLevels[static_cast<size_t>(level - 1)].data() +
+                           LevelSlicePitch(level) * static_cast<size_t>(layer);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int b = 0; b < mBytesPerPixel; ++b)
+                    {
+                        int sum = 0;
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = 0; dx < 2; ++dx)
+                            {
+                                const int sx = (2 * x + dx) < sw ? 2 * x + dx : sw - 1;
+                                const int sy = (2 * y + dy) < sh ? 2 * y + dy : sh - 1;
+                                sum += src[(static_cast<size_t>(sy) * sw + sx) * mBytesPerPixel + b];
+                            }
+                        dst[(static_cast<size_t>(y) * w + x) * mBytesPerPixel + b] =
+                            static_cast<uint8_t>(sum / 4);
+                    }
+        }
     }
     ++mRevision;
     return true;
@@ -210,7 +330,8 @@ bool ReadU32(FILE* f, uint32_t& v)
 
 bool ASimpleTexture::WriteToFile(const wchar* path) const
 {
-    if (!mValid || !path)
+    // The file holds one two-dimensional image.
+    if (!mValid || !path || mRasterKind != eRasterKind2D || ATarget::IsDepthFormat(mFormat))
         return false;
     File f(Vyx::OS::ufopen(path, "wb"));
     if (!f)

@@ -1,21 +1,30 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/devices/gl/GpuHandle.h"
+#include "platform/devices/textures/RasterKind.h"
 #include "platform/devices/textures/RenderTexture.h"
 #include "platform/objects/Formats.h"
 
 namespace Vyx::Devices
 {
+class ATarget;
 
-// A two-dimensional texture whose texels stay on the processor; a device uploads
-// them when it first samples the texture, and again after an update. It has one
-// level unless made with more: level i is the size of level 0 halved i times
-// (at least 1), and a device samples the levels as its mip chain.
+// A texture whose texels stay on the processor; a device uploads them when it
+// first samples the texture, and again after an update. It is two-dimensional,
+// a cube map (six square faces, the layers of each level in ECubeFace order)
+// or a volume (slices; a level's depth halves with its width and height). It
+// has one level unless made with more: level i is the size of level 0 halved i
+// times (at least 1), and a device samples the levels as its mip chain.
+//
+// A face, slice or level can be drawn into through a target of its own
+// (`Target`). What the device draws stays on the device until a mappable
+// raster of the texture is made (IMappableRaster::Create), which reads it back.
 class VYX_DEVICES_API ASimpleTexture : public ARenderTexture
 {
 public:
@@ -24,6 +33,14 @@ public:
     // `mipLevels` above the full chain of the size is cut to it; below 1 is 1.
     ASimpleTexture(int width, int height, Vyx::Objects::EFormat format, const void* texels = nullptr,
                    int mipLevels = 1);
+    // A texture of a kind: 2D (depth 1), cube (width equal to height, depth 1)
+    // or volume (depth slices). `texels` holds level 0, layers one after the
+    // other, rows `rowPitch` bytes apart and layers `slicePitch` apart (0:
+    // tightly packed); it may be null (zeros). A depth format is taken only
+    // without texels: such a texture is drawn into on the device (a shadow
+    // map). Invalid (IsValid false) for a size, kind or format that does not fit.
+    ASimpleTexture(ERasterKind kind, int width, int height, int depth, Vyx::Objects::EFormat format,
+                   const void* texels = nullptr, int mipLevels = 1, int rowPitch = 0, int slicePitch = 0);
     ~ASimpleTexture() override;
 
     static Vyx::Objects::UString* InterfaceID();
@@ -35,6 +52,11 @@ public:
     int Height() const { return mHeight; }
     int SurfaceWidth() const override { return mWidth; }
     int SurfaceHeight() const override { return mHeight; }
+    // The depth of a volume (1 for the other kinds).
+    int Depth() const { return mDepth; }
+    ERasterKind RasterKind() const { return mRasterKind; }
+    bool IsCube() const { return mRasterKind == eRasterKindCube; }
+    bool IsVolume() const { return mRasterKind == eRasterKindVolume; }
     Vyx::Objects::EFormat Format() const { return mFormat; }
     const uint8_t* Texels() const { return mTexels.data(); }
     // Replaces the texels of level 0 (same size and format).
@@ -46,20 +68,39 @@ public:
     int MipLevels() const { return static_cast<int>(mLevels.size()) + 1; }
     int LevelWidth(int level) const;
     int LevelHeight(int level) const;
+    // The layers of a level: 6 for a cube, the level's depth for a volume, else 1.
+    int LevelLayers(int level) const;
+    // Bytes of one layer of a level (its slice pitch), and of the whole level.
+    size_t LevelSlicePitch(int level) const;
+    size_t LevelBytes(int level) const;
     int BytesPerPixel() const { return mBytesPerPixel; }
-    // The texels of a level, rows top first and tightly packed (null out of range).
+    // The texels of a level, layers one after the other, rows top first and
+    // tightly packed (null out of range).
     const uint8_t* LevelTexels(int level) const;
     // Locks a level for reading (mode 1) or writing (mode 2): its first row and
-    // the row pitch in bytes. A thread may hold several levels at once; other
+    // the row pitch in bytes (and the layer pitch). A thread may hold several levels at once; other
     // threads (a device uploading) wait until the last is unlocked. False for a
     // level out of range or an invalid texture.
-    bool LockLevel(int level, int mode, void** data, int* rowPitch);
+    bool LockLevel(int level, int mode, void** data, int* rowPitch, size_t* slicePitch = nullptr);
     // Unlocks a level locked by this thread; after a write lock the texture's
     // revision advances, so devices upload it again.
     void UnlockLevel(int level);
-    // Fills every level from level-0 texels by averaging 2 x 2 texels per level.
+    // Fills every level from level-0 texels by averaging 2 x 2 texels per
+    // level and layer (2D and cube textures of 8-bit channels).
     bool GenerateMipChain(const void* texels);
     GpuHandle& Gpu() { return mGpu; }
+
+    // A new target (count 0) that draws into one layer (a cube face or a
+    // volume slice; 0 for a 2D texture) of one level; null out of range or
+    // for an invalid texture. It holds the texture; it has no target cache
+    // and its Release does nothing.
+    ATarget* Target(int level = 0, int layer = 0);
+    // Levels the device has drawn into since the processor's texels were last
+    // read back (bit i: level i); set by devices when a target of the texture
+    // is bound, cleared when its texels are read back.
+    uint32_t DeviceWrittenLevels() const { return mDeviceWritten.load(); }
+    void MarkDeviceWritten(int level);
+    void ClearDeviceWritten(int level);
 
     // The image file the texture was made from (null: made in memory).
     Vyx::Objects::UString* ImageFile() const { return mImageFile; }
@@ -89,12 +130,18 @@ private:
         size_t mSize = 0;
     };
 
+    void Allocate(const void* texels, int mipLevels, int rowPitch, int slicePitch);
+    size_t LevelBytesOf(int level) const;
+
     int mWidth, mHeight;
+    int mDepth = 1;
+    ERasterKind mRasterKind = eRasterKind2D;
     Vyx::Objects::EFormat mFormat;
     ZeroBuffer mTexels;
     std::vector<ZeroBuffer> mLevels; // levels 1 and up
     int mBytesPerPixel = 0;
     int mWriteLocks = 0;
+    std::atomic<uint32_t> mDeviceWritten{0};
     uint64_t mRevision = 1;
     bool mValid = true;
     Vyx::Objects::UString* mImageFile = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -13,9 +14,26 @@ ATarget::ATarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EF
 {
 }
 
+ATarget::ATarget(ASimpleTexture* texture, int level, int layer)
+    : mDevice(nullptr), mWidth(texture ? texture->LevelWidth(level) : 0),
+      mHeight(texture ? texture->LevelHeight(level) : 0),
+      mFormat(texture ? texture->Format() : Vyx::Objects::EFORMAT_UNKNOWN), mSamples(1), mTexture(texture),
+      mLevel(level), mLayer(layer)
+{
+    if (mTexture)
+        mTexture->AddRef();
+}
+
 ATarget::~ATarget()
 {
     mGpu.Release();
+    if (mTexture)
+        mTexture->ReleaseRef();
+}
+
+int ATarget::RasterKind() const
+{
+    return mTexture ? mTexture->RasterKind() : eRasterKind2D;
 }
 
 Vyx::Objects::UString* ATarget::InterfaceID()
@@ -38,7 +56,7 @@ Vyx::Objects::UString* ATarget::ClassName()
 
 void ATarget::Release()
 {
-    if (mDevice)
+    if (mDevice && !mTexture)
         mDevice->Caches().Targets().Release(this);
 }
 
@@ -62,6 +80,7 @@ int ATarget::BytesPerPixel(Vyx::Objects::EFormat f)
     case Vyx::Objects::EFORMAT_A8_UNORM:
         return 1;
     case Vyx::Objects::EFORMAT_R32G32_FLOAT:
+    case Vyx::Objects::EFORMAT_R16G16B16A16_FLOAT:
         return 8;
     case Vyx::Objects::EFORMAT_R32G32B32A32_FLOAT:
         return 16;

@@ -8,6 +8,7 @@
 namespace Vyx::Devices
 {
 class AVirtualDevice;
+class ASimpleTexture;
 
 // What a target is for.
 enum ETargetKind : int
@@ -22,6 +23,11 @@ class VYX_DEVICES_API ATarget : public Vyx::Objects::ARefCounted
 {
 public:
     ATarget(AVirtualDevice* device, int width, int height, Vyx::Objects::EFormat format, int sampleCount = 1);
+    // A target that draws into one layer (cube face, volume slice) of one level
+    // of a texture, which it holds (see ASimpleTexture::Target). It has the
+    // level's size and the texture's format; devices draw into the texture's
+    // own device object, and sampling the target samples the whole texture.
+    ATarget(ASimpleTexture* texture, int level, int layer);
     ~ATarget() override;
 
     void* GetInterface(Vyx::Objects::UString* id) override;
@@ -44,8 +50,17 @@ public:
     ETargetKind Kind() const { return mKind; }
     void Kind(ETargetKind kind) { mKind = kind; }
     AVirtualDevice* VirtualDevice() const { return mDevice; }
+    // The texture, level and layer a texture target draws into (null, 0, 0
+    // for a target of its own).
+    ASimpleTexture* SourceTexture() const { return mTexture; }
+    int Level() const { return mLevel; }
+    int Layer() const { return mLayer; }
+    // The raster kind of what the target's pixels are (that of its texture
+    // for a texture target: a face target of a cube answers the cube's kind).
+    int RasterKind() const;
 
-    // Gives the target back to its device's target cache.
+    // Gives the target back to its device's target cache (nothing for a
+    // texture target).
     void Release();
 
     static bool IsDepthFormat(Vyx::Objects::EFormat format);
@@ -62,6 +77,9 @@ private:
     int mSamples;
     ETargetKind mKind = eTargetOffScreen;
     bool mPaging = false;
+    ASimpleTexture* mTexture = nullptr;
+    int mLevel = 0;
+    int mLayer = 0;
     GpuHandle mGpu;
 };
 

@@ -214,6 +214,32 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* name, int width, in
     return Add(name, texture.Get()) ? texture.Get() : nullptr;
 }
 
+int TextureCache::Acquire(Vyx::Objects::UString* name, const TextureAttribute& a, const void* data, int,
+                          ASimpleTexture*& texture, int)
+{
+    texture = nullptr;
+    if (name)
+        if ((texture = Find(name)) != nullptr)
+            return eTextureCacheSuccess;
+    if (a.width <= 0 || a.height <= 0 || a.width > 16384 || a.height > 16384 || a.depth > 16384)
+        return eTextureCacheFailed;
+    Vyx::Objects::ReturnPtr<ASimpleTexture> made = Vyx::Objects::MakeShared<ASimpleTexture>(
+        static_cast<ERasterKind>(a.kind), a.width, a.height, a.depth, a.format, data, a.mipLevels, a.rowPitch,
+        a.slicePitch);
+    if (made.IsNull() || !made->IsValid())
+        return eTextureCacheFailed;
+    if (!name)
+    {
+        texture = made.Detach();
+        texture->RefCount(0);
+        return eTextureCacheSuccess;
+    }
+    if (!Add(name, made.Get()))
+        return eTextureCacheFailed;
+    texture = made.Get();
+    return eTextureCacheSuccess;
+}
+
 int AcquireTexture(ARenderTexture*& texture, AVirtualDevice* device, const wchar* path, int, int, int, int)
 {
     texture = nullptr;

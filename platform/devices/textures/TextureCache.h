@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/textures/TextureAttribute.h"
 #include "platform/objects/Formats.h"
 #include "platform/os/OS.h"
 
@@ -33,6 +34,13 @@ public:
     // A texture made from texels under a name (the one held under it when it exists).
     ASimpleTexture* Acquire(Vyx::Objects::UString* name, int width, int height, Vyx::Objects::EFormat format,
                             const void* texels);
+    // A texture of any kind made from data (rows and layers as the attribute's
+    // pitches say; null: zeros): eTextureCacheSuccess and the texture, which the
+    // cache holds under a name (the one held under it when it exists) and which
+    // without a name belongs to the caller (count 0). eTextureCacheFailed and null
+    // for a description that makes no valid texture.
+    int Acquire(Vyx::Objects::UString* name, const TextureAttribute& attribute, const void* data, int resizeMethod,
+                ASimpleTexture*& texture, int flags = eTextureCacheDefault);
     ASimpleTexture* Find(Vyx::Objects::UString* name) const;
     bool Add(Vyx::Objects::UString* name, ASimpleTexture* texture);
     bool Remove(Vyx::Objects::UString* name);

@@ -12,7 +12,9 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/voxels/ClipRegionManager.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "renderers/effects/lists/LinkedListOITFragmentCount.h"
@@ -238,5 +240,44 @@ TEST_F(GLCallbacksTest, ClearingTouchesOnlyTheMovedSlabAndDownsamplingAveragesTh
     const int wx = finer.x / 2 + 30;
     EXPECT_EQ(words[VoxelWord(1, cyclic(wx), cyclic(gy), cyclic(gz))], 0xFFFFFFFFu);
     EXPECT_EQ(words[VoxelWord(1, cyclic(wx), cyclic(gy), cyclic(gz)) + 1], 8u);
+}
+
+TEST_F(GLCallbacksTest, TheVoxelBufferFillsTheVoxelVolumeTexture)
+{
+    VoxelConeTracingCallback callback;
+    ASSERT_TRUE(Run(callback, u"Declare", u"vct"));
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"VoxelBufferToTextureEffect"));
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> instance = effect->NewInstance();
+    Local(u"VoxelBufferToTextureEffect", AParameter::eEffectInstance)->AsEffectInstance(instance.Get());
+    // Two levels' worth of slices are enough for levels 0 and 1.
+    Objects::AutoPtr<Devices::ASimpleTexture> volume = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindVolume, kStored, kStored, 2 * kStored, Objects::EFORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(volume && volume->IsValid());
+    Objects::AutoPtr<Devices::TextureInstance> voxels = Objects::MakeShared<Devices::TextureInstance>(volume.Get());
+    Input(u"VoxelTexture", AParameter::eTextureVolume)->AsTexture(voxels.Get());
+    Objects::AutoPtr<Objects::ARefCounted> buffer = Devices::Sys::Caches()->Buffers().Acquire(
+        nullptr, VoxelConeTracingCallback::kVoxelBufferCount,
+        size_t(VoxelConeTracingCallback::kVoxelBufferWords) * 4, nullptr, 0x110, 0, 4, true);
+    auto* words = dynamic_cast<Devices::AStructuredBuffer*>(buffer.Get());
+    ASSERT_NE(words, nullptr);
+    uint32_t* w = reinterpret_cast<uint32_t*>(words->Data());
+    w[VoxelWord(1, 4, 5, 6)] = 0x40302010u; // r 16, g 32, b 48, a 64, one fragment
+    w[VoxelWord(1, 4, 5, 6) + 1] = 1;
+    w[VoxelWord(1, 9, 9, 9)] = 0x40302010u; // no fragment: its alpha stays
+    words->Touch();
+    Input(u"voxelsBuffer", AParameter::eBuffer)->AsCountedObject(buffer.Get());
+    Local(u"clipLevel", AParameter::eInt)->AsInt(1);
+    ASSERT_TRUE(Run(callback, u"CopyBufferToTextureClipMap", u"vct"));
+    ASSERT_TRUE(device->ReadTexture(volume.Get(), 0));
+    const auto texel = [&](int x, int y, int z)
+    {
+        const uint8_t* t = volume->Texels() + (size_t(z) * kStored * kStored + size_t(y) * kStored + size_t(x)) * 4;
+        return std::vector<int>{t[0], t[1], t[2], t[3]};
+    };
+    // Stored voxel (x + 1, y + 1, z + 1) of level 1 is texel (x + 1, y + 1, z + 1 + 130).
+    EXPECT_EQ(texel(5, 6, 7 + kStored), (std::vector<int>{16, 32, 48, 64 + 80}));
+    EXPECT_EQ(texel(10, 10, 10 + kStored), (std::vector<int>{16, 32, 48, 64}));
+    EXPECT_EQ(texel(5, 6, 7), (std::vector<int>{0, 0, 0, 0})) << "level 0 holds nothing";
 }
 } // namespace RendererTests
