@@ -26,7 +26,9 @@ const char16_t* const kStartUpNames[] = {
     u"SetDrawCallback", u"OITCallback", u"LinkedListOITFragmentCount", u"VE_ComputeTransparencyCoverage",
     u"VE_TraversalStateListCallback", u"VE_TranslucencyCallback", u"SSAOMRTCallback",
     u"SkyBoxRenderGroundCallback", u"VoxelConeTracingCallback", u"DepthMapDrawCallback", u"ExposureCallback",
-    u"VE_BackgroundGradient", u"VE_BackgroundImage", u"VE_SkyBackground"};
+    u"VE_BackgroundGradient", u"VE_BackgroundImage", u"VE_SkyBackground", u"VE_PhysicalSkyQuad",
+    u"VE_ReflectCamera", u"VE_GroundPlane", u"IBLImageGeneratorFragment", u"SAO_ReconstructCameraSpaceZ_Fragment",
+    u"VE_SAO_GenerateBackgroundMask_Fragment"};
 
 // A host's own callback, registered before the library starts.
 class HostCallback : public AScriptCallback
@@ -72,18 +74,25 @@ TEST(RetainedVisualEffectsStartup, AHostPrototypeSurvivesStartUpAndShutDown)
     Objects::ClassFactory* factory = Objects::ObjModel::Factory();
     ASSERT_TRUE(factory->AddObject(U(u"OITCallback"), static_cast<Objects::IClone*>(new HostCallback())));
     ASSERT_TRUE(factory->AddObject(U(u"VE_BackgroundGradient"), static_cast<Objects::IClone*>(new HostCallback())));
+    ASSERT_TRUE(factory->AddObject(U(u"SAO_ReconstructCameraSpaceZ_Fragment"),
+                                   static_cast<Objects::IClone*>(new HostCallback())));
     ASSERT_TRUE(GFXToolkit::Initialize());
     EXPECT_EQ(MadeName(u"OITCallback"), U(u"HostCallback"));
     EXPECT_TRUE(factory->Contains(U(u"LinkedListOITFragmentCount")));
     // The backgrounds are one group behind their first name.
     EXPECT_FALSE(factory->Contains(U(u"VE_BackgroundImage")));
     EXPECT_FALSE(factory->Contains(U(u"VE_SkyBackground")));
+    EXPECT_FALSE(factory->Contains(U(u"VE_SAO_GenerateBackgroundMask_Fragment")));
+    EXPECT_TRUE(factory->Contains(U(u"VE_PhysicalSkyQuad")));
     GFXToolkit::Shutdown();
+    EXPECT_TRUE(factory->Contains(U(u"SAO_ReconstructCameraSpaceZ_Fragment")));
+    EXPECT_FALSE(factory->Contains(U(u"VE_PhysicalSkyQuad")));
     EXPECT_EQ(MadeName(u"OITCallback"), U(u"HostCallback"));
     EXPECT_TRUE(factory->Contains(U(u"VE_BackgroundGradient")));
     EXPECT_FALSE(factory->Contains(U(u"LinkedListOITFragmentCount")));
     factory->RemoveObject(U(u"OITCallback"));
     factory->RemoveObject(U(u"VE_BackgroundGradient"));
+    factory->RemoveObject(U(u"SAO_ReconstructCameraSpaceZ_Fragment"));
 }
 
 TEST(RetainedVisualEffectsStartup, AHostLineBufferAgentStopsTheWholeRoutine)

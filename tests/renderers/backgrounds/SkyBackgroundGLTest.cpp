@@ -10,6 +10,7 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/ImageHandler.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -48,7 +49,8 @@ protected:
     }
 
     // The centre pixel of a sky of the kind drawn for a camera looking along `direction`.
-    std::vector<int> Centre(const std::u16string& path, int type, const vec3<float>& direction, const vec3<float>& up)
+    std::vector<int> Centre(const std::u16string& path, int type, const vec3<float>& direction, const vec3<float>& up,
+                            Devices::TextureInstance* given = nullptr)
     {
         Objects::AutoPtr<SkyBackground> sky = Objects::MakeShared<SkyBackground>();
         Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(
@@ -63,7 +65,7 @@ protected:
         auto* list = dynamic_cast<ARenderList*>(sky->Output(0)->AsWorld());
         auto* node = list && list->Items().Count() == 1 ? dynamic_cast<GeometryNode*>(list->Items().GetAt(0).Get())
                                                         : nullptr;
-        Devices::TextureInstance* map = sky->Output(type == 3 ? 3 : 2)->AsTexture();
+        Devices::TextureInstance* map = given ? given : sky->Output(type == 3 ? 3 : (type == 1 ? 2 : 1))->AsTexture();
         Devices::IRenderCamera* skyCamera = sky->Output(5)->AsCamera();
         const std::string technique = OS::Utf16ToUtf8(sky->Output(4)->AsString());
         if (!node || !map || !skyCamera)
@@ -79,7 +81,7 @@ protected:
             ADD_FAILURE() << "no Backgrounds effect for " << technique;
             return {};
         }
-        instance->Parameter(U(type == 3 ? u"gLatLongMap" : u"gSphereMap"))->AsTexture(map);
+        instance->Parameter(U(type == 3 ? u"gLatLongMap" : (type == 1 ? u"gSphereMap" : u"gCubeMap")))->AsTexture(map);
         Objects::AutoPtr<Devices::ATarget> target =
             Objects::MakeShared<Devices::ATarget>(device, 32, 32, Objects::EFORMAT_R8G8B8A8_UNORM);
         Devices::ATarget* targets[1] = {target.Get()};
@@ -117,5 +119,32 @@ TEST_F(SkyBackgroundGLTest, LatLongAndSphereMapsShowTheirHalvesAroundTheViewer)
     const std::u16string ball = Image("sky_sphere.png", true, kGreen, kYellow);
     EXPECT_EQ(Centre(ball, 1, {1, 0, 0}, {0, 0, 1}), (std::vector<int>{255, 255, 0}));
     EXPECT_EQ(Centre(ball, 1, {-1, 0, 0}, {0, 0, 1}), (std::vector<int>{0, 255, 0}));
+}
+
+TEST_F(SkyBackgroundGLTest, ACubeMapShowsTheFaceOfEachDirection)
+{
+    // Six faces of one colour each, in face order +x, -x, +y, -y, +z, -z.
+    const uint8_t colours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const int size = 4;
+    std::vector<uint8_t> texels;
+    for (const auto& c : colours)
+        for (int i = 0; i < size * size; ++i)
+            texels.insert(texels.end(), {c[0], c[1], c[2], 255});
+    Objects::AutoPtr<Devices::ASimpleTexture> cube = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindCube, size, size, 1, Objects::EFORMAT_R8G8B8A8_UNORM, texels.data());
+    ASSERT_TRUE(cube && cube->IsValid());
+    Objects::AutoPtr<Devices::TextureInstance> map = Objects::MakeShared<Devices::TextureInstance>(cube.Get());
+    struct Case
+    {
+        vec3<float> direction, up;
+        int face;
+    };
+    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}, 0}, Case{{-1, 0, 0}, {0, 1, 0}, 1}, Case{{0, 1, 0}, {0, 0, 1}, 2},
+                          Case{{0, -1, 0}, {0, 0, 1}, 3}, Case{{0, 0, 1}, {0, 1, 0}, 4}, Case{{0, 0, -1}, {0, 1, 0}, 5}})
+    {
+        SCOPED_TRACE(c.face);
+        const uint8_t* e = colours[c.face];
+        EXPECT_EQ(Centre(u"", 6, c.direction, c.up, map.Get()), (std::vector<int>{e[0], e[1], e[2]}));
+    }
 }
 } // namespace RendererTests
