@@ -4,6 +4,7 @@
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
 #include "hiddenline/HiddenLineRegistration.h"
+#include "library/RetainedVisualEffectsStartup.h"
 #include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
@@ -52,6 +53,7 @@ const RegistrationOf kSubsystems[] = {
     &ConsolidationRegistration,
     &RenderersRegistration,
     &StylizationRegistration,
+    &RetainedVisualEffectsRegistration,
     &SymbolizationRegistration,
     &UtilitiesRegistration,
     &HiddenLineRegistration,

@@ -156,5 +156,6 @@ Outcome DrawShapeFontText(Host& host);
 Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
 Outcome DrawAntialiased(Host& host);
+Outcome DrawSkyBackground(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
 } // namespace Example

@@ -21,6 +21,7 @@
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
 //   symbols.png          a line style's dashes and letters, point symbols from an atlas
 //   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
+//   sky_background.png   a box and a pyramid in front of a latitude-longitude sky
 //   environment_lighting.png  spheres lit only by an environment through image-based lighting
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
         {"antialiased.png", &DrawAntialiased},
+        {"sky_background.png", &DrawSkyBackground},
         {"environment_lighting.png", &DrawEnvironmentLighting},
     };
     int failed = 0;

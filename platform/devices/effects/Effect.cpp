@@ -32,6 +32,12 @@ int ParameterTypeOf(const std::string& t)
         return AParameter::eTexture;
     if (t == "sampler")
         return AParameter::eSampler;
+    if (t == "buffer")
+        return AParameter::eBuffer;
+    if (t == "int3")
+        return AParameter::eInt3;
+    if (t == "int4")
+        return AParameter::eInt4;
     return AParameter::eUntyped;
 }
 } // namespace
@@ -66,6 +72,17 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
                 p->AsInt(static_cast<int>(v[0])); // the file reader keeps it in range
             else if (type == AParameter::eUint)
                 p->AsUint(static_cast<unsigned>(v[0]));
+            else if (type == AParameter::eInt3 || type == AParameter::eInt4)
+            {
+                int whole[4] = {0, 0, 0, 0};
+                const size_t n = type == AParameter::eInt3 ? 3 : 4;
+                for (size_t k = 0; k < n && k < v.size(); ++k)
+                    whole[k] = static_cast<int>(v[k]); // the file reader keeps them in range
+                if (type == AParameter::eInt3)
+                    p->AsInt3(whole[0], whole[1], whole[2]);
+                else
+                    p->AsInt4(whole[0], whole[1], whole[2], whole[3]);
+            }
             else if (type == AParameter::eMatrix && v.size() >= 16)
                 p->AsMatrix(v.data());
             else if (type >= AParameter::eFloat && type <= AParameter::eFloat4)

@@ -549,6 +549,12 @@ bool VirtualDeviceGLCore::BindDrawFramebuffer()
 
 bool VirtualDeviceGLCore::BindTargets(int count, ATarget* const* targets, ATarget* depthStencil)
 {
+    // What draws wrote into the buffers bound with the old targets.
+    if (!mTargetStorage.empty() && Ready())
+    {
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        ReadBackStorage(mTargetStorage);
+    }
     if (!AVirtualDevice::BindTargets(count, targets, depthStencil))
         return false;
     if (!Ready())
@@ -825,6 +831,12 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     const unsigned program = programs.programs[static_cast<size_t>(pass)].name;
     glUseProgram(program);
     mProgram = program;
+    const EffectFileTechnique* technique = ActiveEffect()->ActiveTechnique();
+    mComputeProgram = technique && pass < static_cast<int>(technique->passes.size()) &&
+                      technique->passes[static_cast<size_t>(pass)].IsCompute();
+    mPassStorage.clear();
+    if (!BindTargetStorage())
+        return false;
 
     static Vyx::Objects::UString* const kWVP = Vyx::Objects::Intern(u"WorldViewProjection");
     static Vyx::Objects::UString* const kWorld = Vyx::Objects::Intern(u"World");
@@ -909,6 +921,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     const AParameterSet& values = ActiveInstance() ? ActiveInstance()->Parameters() : instance.Parameters();
     const ARenderEffect* effect = ActiveEffect();
     int unit = 0;
+    int imageUnit = 0;
     GLuint storageBinding = 0;
     for (int i = 0; i < values.Count(); ++i)
     {
@@ -956,6 +969,9 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         case AParameter::eColor:
             glProgramUniform4fv(program, loc, n, f);
             break;
+        case AParameter::eInt3:
+            glProgramUniform3iv(program, loc, n, static_cast<const GLint*>(p->Value()));
+            break;
         case AParameter::eInt4:
             glProgramUniform4iv(program, loc, n, static_cast<const GLint*>(p->Value()));
             break;
@@ -973,6 +989,40 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
                            ? static_cast<TextureInstance*>(
                                  p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
                            : nullptr;
+            if (const int image = ImageUniformKind(program, effect->UniformOf(p->Name())))
+            {
+                // An image the pass writes, bound to an image unit: a target's
+                // texture for a 2D image, a volume texture (all its slices) for
+                // a 3D one. What the pass writes stays on the device until read
+                // back (ReadPixels, ReadTexture).
+                GLuint name = 0;
+                GLenum internal = 0;
+                ATarget* target = ti ? ti->Target() : nullptr;
+                auto* texture = ti && ti->TheTexture() ? static_cast<ASimpleTexture*>(ti->TheTexture()->GetInterface(
+                                                             ASimpleTexture::InterfaceID()))
+                                                       : nullptr;
+                if (image == 2 && target && EnsureTarget(target))
+                {
+                    name = target->Gpu().name;
+                    internal = InternalFormat(target->Format());
+                }
+                else if (image == 3 && !target && texture && texture->IsVolume())
+                {
+                    name = TextureName(*ti, 0);
+                    internal = InternalFormat(texture->Format());
+                }
+                if (!name || !internal)
+                {
+                    Sys::Error("An effect writes an image that is neither a target nor a volume texture.",
+                               "VirtualDeviceGLCore");
+                    return false;
+                }
+                glBindImageTexture(static_cast<GLuint>(imageUnit), name, 0, image == 3 ? GL_TRUE : GL_FALSE, 0,
+                                   GL_READ_WRITE, internal);
+                glProgramUniform1i(program, loc, imageUnit);
+                ++imageUnit;
+                break;
+            }
             const unsigned tex = ti ? TextureName(*ti, static_cast<int>(context.TextureLOD())) : 0;
             glBindTextureUnit(static_cast<GLuint>(unit), tex);
             glBindSampler(static_cast<GLuint>(unit), SamplerName(ti ? ti->SamplerState() : nullptr));
@@ -1054,19 +1104,131 @@ bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& p
     glShaderStorageBlockBinding(program, block, binding);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer->Gpu().name);
     ++binding;
+    if (mComputeProgram)
+        mPassStorage.emplace_back(buffer);
     return true;
+}
+
+int VirtualDeviceGLCore::ImageUniformKind(unsigned program, Vyx::Objects::UString* name)
+{
+    const auto key = std::make_pair(program, static_cast<const void*>(name));
+    auto it = mImageUniforms.find(key);
+    if (it != mImageUniforms.end())
+        return it->second;
+    int image = 0;
+    const GLuint index =
+        glGetProgramResourceIndex(program, GL_UNIFORM, Vyx::OS::Utf16ToUtf8(name->Text()).c_str());
+    if (index != GL_INVALID_INDEX)
+    {
+        const GLenum property = GL_TYPE;
+        GLint type = 0;
+        glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &type);
+        if (type == GL_IMAGE_2D || type == GL_UNSIGNED_INT_IMAGE_2D || type == GL_INT_IMAGE_2D)
+            image = 2;
+        else if (type == GL_IMAGE_3D || type == GL_UNSIGNED_INT_IMAGE_3D || type == GL_INT_IMAGE_3D)
+            image = 3;
+    }
+    try
+    {
+        mImageUniforms[key] = image;
+    }
+    catch (...)
+    {
+        // Out of memory: looked up again next time.
+    }
+    return image;
+}
+
+bool VirtualDeviceGLCore::BindTargetStorage()
+{
+    for (int i = 0; i < mUAVCount; ++i)
+    {
+        Vyx::Objects::ARefCounted* held = mUAVs[i];
+        auto* buffer = held ? static_cast<AStructuredBuffer*>(held->GetInterface(AStructuredBuffer::InterfaceID()))
+                            : nullptr;
+        if (!buffer || buffer->SizeInMemory() == 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(buffer->Lock());
+            if (!UploadBuffer(buffer->Gpu(), DeviceID(), buffer->Revision(), buffer->Data(),
+                              buffer->SizeInMemory()))
+                return false;
+        }
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(8 + i), buffer->Gpu().name);
+        bool known = false;
+        for (const auto& b : mTargetStorage)
+            known = known || b.Get() == buffer;
+        if (!known)
+            mTargetStorage.emplace_back(buffer);
+    }
+    return true;
+}
+
+void VirtualDeviceGLCore::ReadBackStorage(std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>>& buffers)
+{
+    for (auto& held : buffers)
+    {
+        AStructuredBuffer* buffer = held.Get();
+        GpuHandle& gpu = buffer->Gpu();
+        if (!gpu.name || gpu.owner != DeviceID())
+            continue;
+        std::lock_guard<std::mutex> guard(buffer->Lock());
+        glGetNamedBufferSubData(gpu.name, 0, static_cast<GLsizeiptr>(buffer->SizeInMemory()), buffer->Data());
+        // The bytes now match the device copy: no upload is needed for them.
+        buffer->Touch();
+        gpu.revision = buffer->Revision();
+    }
+    buffers.clear();
+}
+
+bool VirtualDeviceGLCore::Dispatch(int x, int y, int z)
+{
+    if (!mProgram || !mComputeProgram || x <= 0 || y <= 0 || z <= 0 || !Ready())
+        return false;
+    const int counts[3] = {x, y, z};
+    for (GLuint i = 0; i < 3; ++i)
+    {
+        GLint limit = 0;
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, i, &limit);
+        if (counts[i] > limit)
+        {
+            Sys::Error("A dispatch asks for more work groups than the device runs.", "VirtualDeviceGLCore");
+            return false;
+        }
+    }
+    glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // Kept so that a second dispatch of the pass reads them back again.
+    std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>> written = mPassStorage;
+    ReadBackStorage(written);
+    return true;
+}
+
+void VirtualDeviceGLCore::PostDispatchReset(int)
+{
+    if (!Ready())
+        return;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    for (GLuint i = 0; i < 16; ++i)
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, i, 0);
+    for (GLuint i = 0; i < 8; ++i)
+        glBindImageTexture(i, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_RGBA8);
+    mPassStorage.clear();
 }
 
 void VirtualDeviceGLCore::EndEffect()
 {
     AVirtualDevice::EndEffect();
     mProgram = 0;
+    mComputeProgram = false;
+    mPassStorage.clear();
 }
 
 bool VirtualDeviceGLCore::BindMeshStreams(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                                           AIndexBuffer* indices, AVertexBuffer* instances, unsigned& glMode)
 {
-    if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
+    if (!vertices || !vertices->VertexFormat() || !mProgram || mComputeProgram || !Ready() ||
+        !BindDrawFramebuffer())
         return false;
     GLenum mode;
     switch (primitiveType & Vyx::Objects::kPrimitiveTypeMask)
