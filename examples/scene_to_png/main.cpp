@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
         {"antialiased.png", &DrawAntialiased},
+        {"line_effects.png", &DrawLineEffects},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
