@@ -158,4 +158,5 @@ Outcome DrawTiled(Host& host);
 Outcome DrawAntialiased(Host& host);
 Outcome DrawSkyBackground(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
+Outcome DrawLineEffects(Host& host);
 } // namespace Example

@@ -23,6 +23,7 @@
 //   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
 //   sky_background.png   a box and a pyramid in front of a latitude-longitude sky
 //   environment_lighting.png  spheres lit only by an environment through image-based lighting
+//   line_effects.png     line segments and dashed polylines merged by a LOD-consolidated world
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         {"antialiased.png", &DrawAntialiased},
         {"sky_background.png", &DrawSkyBackground},
         {"environment_lighting.png", &DrawEnvironmentLighting},
+        {"line_effects.png", &DrawLineEffects},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -9,6 +9,10 @@
 #include "platform/devices/effects/MultiDrawCorvelMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/effects/SymbolSetEffectInstance.h"
+#include "platform/devices/effects/lines/PatternedLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/PatternedPolylineEffectInstance.h"
+#include "platform/devices/effects/lines/SolidLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/SolidPolylineEffectInstance.h"
 #include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/FileHandler.h"
@@ -79,6 +83,14 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
         return &MultiDrawCorvelMaterialEffectInstance::Create;
     if (name == u"Stock_SymbolSet")
         return &SymbolSetEffectInstance::Create;
+    if (name == u"Stock_SolidLineSegment")
+        return &SolidLineSegmentEffectInstance::Create;
+    if (name == u"Stock_PatternedLineSegment")
+        return &PatternedLineSegmentEffectInstance::Create;
+    if (name == u"Stock_SolidPolyline")
+        return &SolidPolylineEffectInstance::Create;
+    if (name == u"Stock_PatternedPolyline")
+        return &PatternedPolylineEffectInstance::Create;
     return nullptr;
 }
 
