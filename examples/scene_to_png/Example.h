@@ -156,4 +156,5 @@ Outcome DrawShapeFontText(Host& host);
 Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
 Outcome DrawAntialiased(Host& host);
+Outcome DrawOmniShadows(Host& host);
 } // namespace Example

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
         {"antialiased.png", &DrawAntialiased},
+        {"omni_shadows.png", &DrawOmniShadows},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
