@@ -437,7 +437,7 @@ bool ShadowHelper::UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARe
 
     // The shadower of the shadow type: one the light has is kept.
     Objects::UString* shadowerName = Devices::ShadowerFragmentName(type);
-    auto* shadower = light.Shadower() ? static_cast<Devices::AShadower*>(light.Shadower()) : nullptr;
+    Devices::AShadower* shadower = light.Shadower();
     if (!shadower || !shadower->ShaderFragment() || shadower->ShaderFragment()->InternalName() != shadowerName)
     {
         Objects::IClone* made = Objects::ObjModel::Factory()->Create(shadowerName);

@@ -72,9 +72,10 @@ public:
     // "shadowerVar4Cube", "shadowerExpVar4Cube"; one it has already is
     // kept) with "shadowMapSize", "lightPosition" and "range" (the distances
     // that the map's 0 and 1 stand for), and a new texture instance of the
-    // map as its shadow map. False, with nothing changed, for another shadow
-    // type or light, a map that is no cube texture, or effects or targets
-    // the device cannot give. The device's frame, render states, viewport
+    // map as its shadow map. False, with the light unchanged, for another
+    // shadow type or light, a map that is no cube texture, effects or
+    // targets the device cannot give, or a shadower fragment the class
+    // factory does not know (the map is rendered then). The device's frame, render states, viewport
     // and bound targets are as before on every return. The camera, the
     // second box and `fit` are not used.
     static bool UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARefCounted& map,
