@@ -159,4 +159,5 @@ Outcome DrawAntialiased(Host& host);
 Outcome DrawSkyBackground(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
 Outcome DrawLineEffects(Host& host);
+Outcome DrawOmniShadows(Host& host);
 } // namespace Example

@@ -24,6 +24,7 @@
 //   sky_background.png   a box and a pyramid in front of a latitude-longitude sky
 //   environment_lighting.png  spheres lit only by an environment through image-based lighting
 //   line_effects.png     line segments and dashed polylines merged by a LOD-consolidated world
+//   omni_shadows.png     a point light among pillars: shadows from a cube shadow map
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         {"sky_background.png", &DrawSkyBackground},
         {"environment_lighting.png", &DrawEnvironmentLighting},
         {"line_effects.png", &DrawLineEffects},
+        {"omni_shadows.png", &DrawOmniShadows},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
