@@ -155,4 +155,5 @@ Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
 Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
+Outcome DrawShaderFragments(Host& host);
 } // namespace Example

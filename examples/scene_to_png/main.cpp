@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         {"shape_font_text.png", &DrawShapeFontText},
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
+        {"shader_fragments.png", &DrawShaderFragments},
     };
     int failed = 0;
     for (const Picture& picture : pictures)
