@@ -160,4 +160,5 @@ Outcome DrawSkyBackground(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
 Outcome DrawLineEffects(Host& host);
 Outcome DrawOmniShadows(Host& host);
+Outcome DrawShaderFragments(Host& host);
 } // namespace Example

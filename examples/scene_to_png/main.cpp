@@ -25,6 +25,7 @@
 //   environment_lighting.png  spheres lit only by an environment through image-based lighting
 //   line_effects.png     line segments and dashed polylines merged by a LOD-consolidated world
 //   omni_shadows.png     a point light among pillars: shadows from a cube shadow map
+//   shader_fragments.png four domes lit by shader-fragment graphs compiled to GLSL
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
         {"environment_lighting.png", &DrawEnvironmentLighting},
         {"line_effects.png", &DrawLineEffects},
         {"omni_shadows.png", &DrawOmniShadows},
+        {"shader_fragments.png", &DrawShaderFragments},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

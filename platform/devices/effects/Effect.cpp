@@ -46,17 +46,7 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
                              const std::string& technique, const std::vector<EffectMacroText>& macros)
     : mName(name), mFile(file), mTechnique(technique), mMacros(macros)
 {
-    // The vertex channels the stages read: inputs by location (0 POSITION,
-    // 1 NORMAL, as the device binds them).
-    mVertexInputs = eVFPosition;
-    if (const EffectFileTechnique* t = ActiveTechnique())
-    {
-        uint32_t locations = DeclaredInputLocations(mFile.common.text);
-        for (const EffectFilePass& pass : t->passes)
-            locations |= DeclaredInputLocations(pass.vertex.text);
-        if (locations & (1u << 1))
-            mVertexInputs |= eVFNormal;
-    }
+    ReadSource();
     for (const EffectFileParameter& d : mFile.parameters)
     {
         AParameter* p = new AParameter(Vyx::Objects::Intern(d.name.c_str()), ParameterTypeOf(d.type));
@@ -94,9 +84,32 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
         // Defaults do not count as values set by a caller.
         p->Flags(0);
         mParameters.Add(p);
-        if (!d.uniform.empty() && d.uniform != d.name)
-            mUniforms.emplace_back(p->Name(), Vyx::Objects::Intern(d.uniform.c_str()));
     }
+}
+
+void ARenderEffect::ReadSource()
+{
+    // The vertex channels the stages read: inputs by location (0 POSITION,
+    // 1 NORMAL, as the device binds them).
+    mVertexInputs = eVFPosition;
+    if (const EffectFileTechnique* t = ActiveTechnique())
+    {
+        uint32_t locations = DeclaredInputLocations(mFile.common.text);
+        for (const EffectFilePass& pass : t->passes)
+            locations |= DeclaredInputLocations(pass.vertex.text);
+        if (locations & (1u << 1))
+            mVertexInputs |= eVFNormal;
+    }
+    mUniforms.clear();
+    for (const EffectFileParameter& d : mFile.parameters)
+        if (!d.uniform.empty() && d.uniform != d.name)
+            mUniforms.emplace_back(Vyx::Objects::Intern(d.name.c_str()), Vyx::Objects::Intern(d.uniform.c_str()));
+}
+
+void ARenderEffect::AdoptSource(const EffectFile& file)
+{
+    mFile = file;
+    ReadSource();
 }
 
 Vyx::Objects::UString* ARenderEffect::UniformOf(Vyx::Objects::UString* parameter) const
