@@ -258,6 +258,26 @@ TEST_F(PersistenceFixture, StoresWrittenAsTheirRecordsFinishLoadBackWhole)
     }
 }
 
+// A package written before stores were written as their records finish
+// loads, and what it holds is saved and loaded again unchanged.
+TEST_F(PersistenceFixture, APackageWrittenWholeStillLoads)
+{
+    const std::u16string kept = Wide(std::string(VYX_DATA_DIR) + "/packages/world_written_whole.vyx");
+    std::string held;
+    {
+        PersistentObjectManager loaded(device.Get());
+        ErrorCapture errors;
+        ASSERT_TRUE(loaded.LoadWorld(kept.c_str(), false, u"DefaultScene")) << errors.Text();
+        EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+        EXPECT_EQ(NodesOf(loaded.World()).size(), 3u) << "two nodes and the group";
+        held = Describe(loaded.World());
+        ASSERT_TRUE(loaded.SaveWorld(Wide(OutputPath("rewritten.vyx")).c_str(), false, u"DefaultScene"));
+    }
+    PersistentObjectManager again(device.Get());
+    ASSERT_TRUE(again.LoadWorld(Wide(OutputPath("rewritten.vyx")).c_str(), false, u"DefaultScene"));
+    EXPECT_EQ(Describe(again.World()), held);
+}
+
 TEST_F(PersistenceFixture, ASaveReplacesAFileAtThePathAndAFailedSaveKeepsIt)
 {
     const std::string narrow = OutputPath("replace.vyx");
