@@ -29,6 +29,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/cameras/CameraList.h"
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/schemes/LightInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
@@ -275,20 +276,22 @@ private:
 // The depth-map effect set up for a cube face: distances from the light over
 // `range`, with a slope bias and a small constant one for maps that are
 // compared directly.
-void SetDepthMapParameters(Devices::EffectInstance& instance, int shadowType, vec2<float> range)
+// Type 2 (distance from the light over the depth range); plain maps, which
+// are compared against directly, get a slope bias and a constant one.
+bool SetDepthMapParameters(Devices::EffectInstance& instance, int shadowType, vec2<float> range)
 {
-    Devices::AParameterSet& p = instance.Parameters();
-    if (Devices::AParameter* type = p[Name(u"DepthType")])
-        type->AsInt(2);
-    if (Devices::AParameter* r = p[Name(u"DepthRange")])
-        r->AsFloat2(range.x, range.y);
+    auto* depthMap = static_cast<Devices::DepthMapEffectInstance*>(
+        instance.GetInterface(Devices::DepthMapEffectInstance::InterfaceID()));
+    if (!depthMap)
+        return false;
+    depthMap->Type(2);
+    depthMap->Range(range);
     if (shadowType == ShadowHelper::eDepth)
     {
-        if (Devices::AParameter* slope = p[Name(u"SlopeBias")])
-            slope->AsBool(true);
-        if (Devices::AParameter* bias = p[Name(u"ConstantBias")])
-            bias->AsFloat(0.001f);
+        depthMap->SlopeBiasFlag(true);
+        depthMap->ConstantBias(0.001f);
     }
+    return true;
 }
 
 Devices::EffectInstance* NewInstanceOf(Devices::ARenderEffect* effect,
@@ -366,7 +369,8 @@ bool ShadowHelper::UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARe
     Objects::AutoPtr<Devices::EffectInstance> depthMap;
     if (!NewInstanceOf(effects.Acquire(Name(u"Stock_DepthMap"), &device), depthMap))
         return false;
-    SetDepthMapParameters(*depthMap, type, depthRange);
+    if (!SetDepthMapParameters(*depthMap, type, depthRange))
+        return false;
     dc->OverrideEffectInstance(depthMap.Get());
 
     Devices::ASamplerState* pointClamp = Devices::AcquireSamplerState(&device, Name(u"PointClamp"));

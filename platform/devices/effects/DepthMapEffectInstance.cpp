@@ -46,10 +46,49 @@ Vyx::Objects::IClone* DepthMapEffectInstance::Clone()
     return Completed(new DepthMapEffectInstance(*this));
 }
 
+EffectInstance* DepthMapEffectInstance::Create(ARenderEffect* effect)
+{
+    return new DepthMapEffectInstance(effect);
+}
+
 void DepthMapEffectInstance::Type(int type)
 {
     mType = type;
     SetInt(Named(u"DepthType"), type);
+}
+
+bool DepthMapEffectInstance::SlopeBiasFlag() const
+{
+    const AParameter* p = Parameter(Named(u"SlopeBias"));
+    return p && p->AsBool();
+}
+
+void DepthMapEffectInstance::SlopeBiasFlag(bool on)
+{
+    SetBool(Named(u"SlopeBias"), on);
+}
+
+float DepthMapEffectInstance::ConstantBias() const
+{
+    const AParameter* p = Parameter(Named(u"ConstantBias"));
+    return p ? p->AsFloat() : 0.0f;
+}
+
+void DepthMapEffectInstance::ConstantBias(float bias)
+{
+    SetFloat(Named(u"ConstantBias"), bias);
+}
+
+vec2<float> DepthMapEffectInstance::Range() const
+{
+    const AParameter* p = Parameter(Named(u"DepthRange"));
+    return p ? p->AsFloat2() : vec2<float>{0.0f, 1.0f};
+}
+
+void DepthMapEffectInstance::Range(vec2<float> range)
+{
+    if (AParameter* p = Parameter(Named(u"DepthRange")))
+        p->AsFloat2(range.x, range.y);
 }
 
 bool DepthMapEffectInstance::InstancedFlag() const

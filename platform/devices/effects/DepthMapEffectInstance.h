@@ -12,7 +12,7 @@ namespace Vyx::Devices
 // view-projection (the drawer sets CSM4MVCascade and the quadrant's
 // viewport per cascade, see CSM4MVViewport). Type 1 writes each cascade's
 // view depth scaled to its (near, far) range (Ranges); type 0 the projected
-// depth.
+// depth; type 2 the distance from the eye over Range().
 class VYX_DEVICES_API DepthMapEffectInstance : public EffectInstance
 {
 public:
@@ -27,8 +27,24 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
 
+    // What the effect hands out for "Stock_DepthMap".
+    static EffectInstance* Create(ARenderEffect* effect);
+
+    // 0 the projected depth; 1 each cascade's view depth over its range; 2
+    // the distance from the eye over Range() (the same on every face of an
+    // omnidirectional light's cube map).
     int Type() const { return mType; }
     void Type(int type);
+
+    // Depth bias: ConstantBias is added to the depth written, and with the
+    // slope flag the depth's largest change to the next pixel as well.
+    bool SlopeBiasFlag() const;
+    void SlopeBiasFlag(bool on);
+    float ConstantBias() const;
+    void ConstantBias(float bias);
+    // (near, far) of type 2's distances.
+    vec2<float> Range() const;
+    void Range(vec2<float> range);
 
     // Instanced variant: items are drawn as instances of an instanced mesh.
     bool InstancedFlag() const override;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
-#include "platform/devices/fragments/Fragment.h"
 #include "platform/devices/schemes/Shadower.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/ADevMatrix.h"
@@ -24,14 +23,10 @@ public:
     void ShadowMap(TextureInstance* map) { mShadowMap = map; }
     Vyx::Objects::ADevMatrix& ShadowMapTransform() { return mTransform; }
     const Vyx::Objects::ADevMatrix& ShadowMapTransform() const { return mTransform; }
-    // The shader fragment that reads the map (held by one reference; null: none).
-    AFragment* ShaderFragment() const { return mFragment.Get(); }
-    void ShaderFragment(AFragment* fragment) { mFragment = fragment; }
 
 private:
     Vyx::Objects::AutoPtr<TextureInstance> mShadowMap;
     Vyx::Objects::ADevMatrix mTransform;
-    Vyx::Objects::AutoPtr<AFragment> mFragment;
 };
 
 } // namespace Vyx::Devices

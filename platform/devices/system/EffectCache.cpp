@@ -6,6 +6,7 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/effects/MultiDrawCorvelMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/effects/SymbolSetEffectInstance.h"
@@ -81,6 +82,8 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
         return &UberAdvancedMaterialEffectInstance::Create;
     if (name == u"Stock_MultiDrawCorvelMaterial")
         return &MultiDrawCorvelMaterialEffectInstance::Create;
+    if (name == u"Stock_DepthMap")
+        return &DepthMapEffectInstance::Create;
     if (name == u"Stock_SymbolSet")
         return &SymbolSetEffectInstance::Create;
     if (name == u"Stock_SolidLineSegment")
