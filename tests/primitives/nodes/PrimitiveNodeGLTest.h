@@ -30,15 +30,19 @@ protected:
     // Pixels per world unit.
     float Scale() const { return 64.0f / mViewWidth; }
 
-    void DrawNodes(std::vector<ARenderNode*> nodes)
+    // Through `seenBy` when given, else through the orthographic camera.
+    void DrawNodes(std::vector<ARenderNode*> nodes, Devices::ARenderCamera* seenBy = nullptr)
     {
         Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
-        auto* view = new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection = new Objects::SharedMatrix(
-            Objects::ADevMatrix::ComputeOrthoProjection(mViewWidth, mViewWidth, 1.0f, 50.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera =
-            Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+        Objects::AutoPtr<Devices::ARenderCamera> camera = seenBy;
+        if (!camera)
+        {
+            auto* view = new Objects::SharedMatrix(
+                Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+            auto* projection = new Objects::SharedMatrix(
+                Objects::ADevMatrix::ComputeOrthoProjection(mViewWidth, mViewWidth, 1.0f, 50.0f, true));
+            camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+        }
         camera->Activate(*dc);
         APipeline pipeline;
         auto* agents = new ListOfAgents();

@@ -791,3 +791,20 @@ TEST_F(TextNodeGLTest, ScreenResolutionReplacesTheLeastRecentlyUsedEntry)
     EXPECT_EQ(seen[3], (std::vector<float>{1.0f, 4.0f})) << "size 2, used least recently, makes room";
     EXPECT_EQ(seen[4], (std::vector<float>{1.0f, 4.0f}));
 }
+
+// A node whose origin lies on the eye plane of a perspective camera has no
+// depth there: its pixel size cannot be projected, so its glyphs are made
+// for the largest size there is (2^24 pixels per unit).
+TEST_F(TextNodeGLTest, ScreenResolutionOnTheEyePlaneTakesTheUnprojectableSize)
+{
+    AutoPtr<SingleTextNode> node = MakeLabel(u"Hi", {1, 0, 0, 1}, 8.0f, -28.0f, -8.0f);
+    node->SetTextFlags(ATextNode::eScreenResolution, true);
+    // The eye at the world origin looking along z: the label's plane z = 0 is the eye plane.
+    AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(
+        new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f},
+                                                                     {0.0f, 1.0f, 0.0f})),
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.9f, 1.0f, 0.5f, 50.0f, true)));
+    DrawNodes({node.Get()}, camera.Get());
+    ASSERT_NE(node->LodCache(), nullptr);
+    EXPECT_EQ(CachedResolutions(*node), (std::vector<float>{16777216.0f}));
+}

@@ -17,6 +17,8 @@
 #include "platform/objects/math/ADevMatrix.h"
 #include "script/interpreter/ScriptInterpreter.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
+#include "platform/objects/IMemoryAllocator.h"
+#include "platform/objects/model/ObjModel.h"
 #include "utilities/margins/effects/VE_ExposureMarginFragment.h"
 #include "utilities/margins/effects/VE_GaussianBlurPassMarginFragment.h"
 
@@ -241,6 +243,61 @@ TEST_F(FragmentTileRenderGLTest, ReinitializingStartsAFrameAndAFailureKeepsThePr
     EXPECT_TRUE(moved.IsInitialized());
     EXPECT_FALSE(renderer.Run(nullptr));
     EXPECT_FALSE(renderer.Initialize(*mCamera, size, graph.Get(), mInterpreter.get()));
+}
+
+// While it lives, the default allocator refuses the blocks of targets (the
+// size of an ATarget) and serves every other block.
+class RefuseTargets final : public Objects::IMemoryAllocator
+{
+public:
+    RefuseTargets() : mPrevious(Objects::ObjModel::mDefaultAllocator) { Objects::ObjModel::mDefaultAllocator = this; }
+    ~RefuseTargets() override { Objects::ObjModel::mDefaultAllocator = mPrevious; }
+    void* Allocate(size_t size) override
+    {
+        if (size == sizeof(Devices::ATarget))
+        {
+            ++refused;
+            return nullptr;
+        }
+        return mPrevious->Allocate(size);
+    }
+    void Free(void* block) override { mPrevious->Free(block); }
+    int refused = 0;
+
+private:
+    Objects::IMemoryAllocator* mPrevious;
+};
+
+// A tile without a colour target (the allocator refuses it) stops the run
+// with a warning; the renderer refuses to run until it is initialized again.
+TEST_F(FragmentTileRenderGLTest, ATileWithoutATargetStopsTheRunUntilTheNextInitialize)
+{
+    // A size no other test's target has, so that the cache must make one.
+    const vec2<int> size{173, 91};
+    PositionPass* pass = nullptr;
+    AutoPtr<Devices::FragmentGraph> graph = Graph(pass, size, true, 6, 6);
+    FragmentTileRender renderer(Device());
+    ASSERT_TRUE(renderer.Initialize(*mCamera, size, graph.Get(), mInterpreter.get()));
+    {
+        DeviceTests::ReportCapture reports;
+        {
+            RefuseTargets refuse;
+            EXPECT_FALSE(renderer.Run(nullptr));
+            EXPECT_GT(refuse.refused, 0);
+        }
+        ASSERT_EQ(reports.reports.size(), 1u) << reports.Joined();
+        EXPECT_TRUE(reports.reports[0].isWarning);
+        EXPECT_EQ(reports.reports[0].message, u"invalid tile context");
+        EXPECT_FALSE(renderer.IsInitialized());
+        EXPECT_FALSE(renderer.Run(nullptr)) << "the allocator serves again, but the frame is broken";
+        EXPECT_EQ(reports.reports.size(), 1u);
+    }
+    EXPECT_TRUE(pass->offsets.empty());
+
+    ASSERT_TRUE(renderer.Initialize(*mCamera, size, graph.Get(), mInterpreter.get()));
+    ASSERT_TRUE(renderer.Run(nullptr));
+    EXPECT_EQ(pass->offsets.size(), 1u);
+    EXPECT_EQ(Wrong(*renderer.GetFinalImage()), 0);
 }
 
 namespace
