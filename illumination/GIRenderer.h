@@ -88,6 +88,11 @@ public:
         return GIParameters::MSAASetting(width, height);
     }
     int RenderMode() const { return mRenderMode; }
+    // The fragment of a pass (an EGIFragment index; null before Initialize).
+    Devices::AFragment* PassFragment(int index) const
+    {
+        return index >= 0 && index < kFragmentCount ? mFragments[index].Get() : nullptr;
+    }
     const TileState& Tiles() const { return *mTileState; }
     Devices::GraphicScheme* Scheme() const { return mGraphicScheme.Get(); }
     Devices::TextureInstance* SkyMap() const { return mSkyMap.Get(); }
