@@ -6,6 +6,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "illumination/GIRenderStateScope.h"
 #include "illumination/GIShadowMapPass.h"
+#include "platform/devices/schemes/VCTHistogram.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "renderers/scene/VyxScene.h"
@@ -326,6 +327,7 @@ bool GIRenderer::RenderImpl()
     const vec3<float> skyColour = sunSky->Enable() ? sunSky->SkyColor() : vec3<float>{0.0f, 0.0f, 0.0f};
     if (prepareGI)
     {
+        Utilities::VCTHistogram::Instance().Reset(0.0, extent, 10, 0.4);
         Devices::AFragment* voxels = Fragment(eGIVoxelization);
         In::Target(voxels, u"final", final);
         In::Target(voxels, u"finalDesc", final);

@@ -4,6 +4,7 @@
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
 #include "hiddenline/HiddenLineRegistration.h"
+#include "illumination/IlluminationRegistration.h"
 #include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
@@ -54,6 +55,7 @@ const RegistrationOf kSubsystems[] = {
     &StylizationRegistration,
     &SymbolizationRegistration,
     &UtilitiesRegistration,
+    &IlluminationRegistration,
     &HiddenLineRegistration,
     &PickingRegistration,
     &SerializationRegistration,

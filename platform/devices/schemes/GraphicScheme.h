@@ -5,6 +5,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/schemes/LightInstance.h"
+#include "platform/devices/schemes/VoxelConeTracingSetting.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
 
@@ -49,6 +50,15 @@ public:
     // culling may switch off.
     bool ManyLightEnable() const { return mManyLight; }
     void ManyLightEnable(bool on) { mManyLight = on; }
+    // Where voxel cone tracing voxelizes (null: nowhere set, nothing culled);
+    // the setter copies the setting, null clears it.
+    const VoxelConeTracingSetting* VoxelConeTracing() const { return mHasVCT ? &mVCT : nullptr; }
+    void VoxelConeTracing(const VoxelConeTracingSetting* setting)
+    {
+        mHasVCT = setting != nullptr;
+        if (setting)
+            mVCT = *setting;
+    }
 
 private:
     bool mReceiveShadow = false;
@@ -57,6 +67,8 @@ private:
     std::vector<Vyx::Objects::AutoPtr<LightInstance>> mLights;
     std::vector<Vyx::Objects::AutoPtr<AFragmentInstance>> mInstances;
     bool mManyLight = false;
+    bool mHasVCT = false;
+    VoxelConeTracingSetting mVCT;
 };
 
 } // namespace Vyx::Devices
