@@ -85,7 +85,7 @@ public:
     GIRecommendedParameters GetRecommendedParameters() const { return mRecommended; }
     static Devices::EMultiSampleType GetMSAASetting(int width, int height)
     {
-        return GIParameters::MSAASetting(width, height);
+        return GIParameters::GetMSAASetting(width, height);
     }
     int RenderMode() const { return mRenderMode; }
     // The fragment of a pass (an EGIFragment index; null before Initialize).

@@ -6,7 +6,7 @@
 #include "platform/devices/system/DevCacheManager.h"
 #include "illumination/GIRenderStateScope.h"
 #include "illumination/GIShadowMapPass.h"
-#include "platform/devices/schemes/VCTHistogram.h"
+#include "platform/devices/voxels/VCTHistogram.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "renderers/scene/VyxScene.h"

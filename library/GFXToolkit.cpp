@@ -5,6 +5,7 @@
 #include "foundation/RetainedVisualEffects.h"
 #include "hiddenline/HiddenLineRegistration.h"
 #include "illumination/IlluminationRegistration.h"
+#include "library/RetainedVisualEffectsStartup.h"
 #include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
 #include "pipeline/traversal/APipeline.h"
@@ -53,6 +54,7 @@ const RegistrationOf kSubsystems[] = {
     &ConsolidationRegistration,
     &RenderersRegistration,
     &StylizationRegistration,
+    &RetainedVisualEffectsRegistration,
     &SymbolizationRegistration,
     &UtilitiesRegistration,
     &IlluminationRegistration,

@@ -29,18 +29,20 @@ const PrototypeEntry kPrototypes[] = {
     {nullptr, nullptr},
 };
 
-// The item-buffer agents are retained visual effects: shut-down removes them
-// with the others.
 void Start()
 {
     InitStyleFragments();
+}
+} // namespace
+
+void RegisterItemBufferAgents()
+{
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_LineBufferAgent"), MakePrototype<LineBufferAgent>());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_ItemBufferAgent"), MakePrototype<ItemBufferAgent>());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_ItemBufferSwapAgent"), MakePrototype<ItemBufferSwapAgent>());
     RegisterRetainedVisualEffect(Objects::Intern(u"VE_ConnectivityTestAgent"),
                                  MakePrototype<ConnectivityTestAgent>());
 }
-} // namespace
 
 const SubsystemRegistration& StylizationRegistration()
 {

@@ -10,7 +10,7 @@ PACKAGES=(
   libtbb-dev libtinyxml-dev libsparsehash-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
-  libzip-dev libpng-dev libstb-dev libssl-dev
+  libzip-dev zlib1g-dev libpng-dev libstb-dev libssl-dev
   # high-dynamic-range images (sky images, environment maps)
   libopenexr-dev
   graphviz
@@ -21,6 +21,8 @@ PACKAGES=(
   libocct-foundation-dev
   # benchmark only: the widening baseline (Clipper's offset)
   libpolyclipping-dev
+  # benchmark only: instruction counts of a benchmark and its baseline (callgrind)
+  valgrind
 )
 
 # `setup.sh --fuzz` (tools/fuzz.sh): clang with its sanitizer and libFuzzer

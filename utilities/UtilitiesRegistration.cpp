@@ -1,5 +1,7 @@
 #include "utilities/UtilitiesRegistration.h"
 
+#include "platform/devices/fragments/ShadeFragment.h"
+#include "platform/devices/schemes/ShadowerFragments.h"
 #include "utilities/margins/TileMarginRegistration.h"
 
 namespace Vyx
@@ -8,6 +10,19 @@ namespace Graphics
 {
 namespace
 {
+// The shadower fragments that ShadowHelper::UpdateShadowMap gives lights.
+template <int Kind> Objects::IClone* MakeShadower()
+{
+    return Devices::MakeShadowerFragment(Kind).Detach();
+}
+
+const PrototypeEntry kPrototypes[] = {
+    {u"shadowerOmni", &MakeShadower<Devices::eShadowerOmni>},
+    {u"shadowerVar4Cube", &MakeShadower<Devices::eShadowerVariance>},
+    {u"shadowerExpVar4Cube", &MakeShadower<Devices::eShadowerExponentialVariance>},
+    {nullptr, nullptr},
+};
+
 void Start()
 {
     Utilities::InitTileMarginFragments();
@@ -16,7 +31,7 @@ void Start()
 
 const SubsystemRegistration& UtilitiesRegistration()
 {
-    static const SubsystemRegistration registration{nullptr, &Start, nullptr};
+    static const SubsystemRegistration registration{kPrototypes, &Start, nullptr};
     return registration;
 }
 } // namespace Graphics

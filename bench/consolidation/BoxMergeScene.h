@@ -209,20 +209,23 @@ inline void CheckSameTriangles(const char* what, const long long (&viewTriangles
 }
 
 #if VYX_HAVE_OSG
-// The same boxes, vertices placed, as osg::Geometry in one osg::Geode with
-// four shared state sets, merged by osgUtil::Optimizer with MERGE_GEOMETRY:
-// the optimizer's time, the drawables it leaves and their triangles.
+// The same boxes, vertices placed, as osg::Geometry under four osg::Geodes,
+// each Geode with one of the four state sets (so that no state set has a
+// parent list of a quarter of the boxes), merged by osgUtil::Optimizer with
+// MERGE_GEOMETRY: the optimizer's time, the drawables it leaves and their
+// triangles.
 inline double OsgMergeGeometry(size_t& drawables, long long& triangles)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group();
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode();
-    root->addChild(geode);
-    osg::ref_ptr<osg::StateSet> sets[kEffects];
+    osg::ref_ptr<osg::Geode> geodes[kEffects];
     for (int e = 0; e < kEffects; ++e)
     {
-        sets[e] = new osg::StateSet();
-        sets[e]->setMode(GL_LIGHTING, e % 2 ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
-        sets[e]->setRenderBinDetails(e, "RenderBin");
+        osg::ref_ptr<osg::StateSet> set = new osg::StateSet();
+        set->setMode(GL_LIGHTING, e % 2 ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+        set->setRenderBinDetails(e, "RenderBin");
+        geodes[e] = new osg::Geode();
+        geodes[e]->setStateSet(set);
+        root->addChild(geodes[e]);
     }
     int n = 0;
     BenchSupport::ForEachGridCell(kGrid, kBoxes,
@@ -237,19 +240,22 @@ inline double OsgMergeGeometry(size_t& drawables, long long& triangles)
                                       osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry();
                                       geometry->setVertexArray(vertices);
                                       geometry->addPrimitiveSet(indices);
-                                      geometry->setStateSet(sets[n++ % kEffects]);
-                                      geode->addDrawable(geometry);
+                                      geodes[n++ % kEffects]->addDrawable(geometry);
                                   });
     const auto start = std::chrono::steady_clock::now();
     osgUtil::Optimizer optimizer;
     optimizer.optimize(root.get(), osgUtil::Optimizer::MERGE_GEOMETRY);
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    drawables = geode->getNumDrawables();
+    drawables = 0;
     triangles = 0;
-    for (unsigned i = 0; i < geode->getNumDrawables(); ++i)
-        if (const osg::Geometry* merged = geode->getDrawable(i)->asGeometry())
-            for (unsigned k = 0; k < merged->getNumPrimitiveSets(); ++k)
-                triangles += merged->getPrimitiveSet(k)->getNumIndices() / 3;
+    for (const osg::ref_ptr<osg::Geode>& geode : geodes)
+    {
+        drawables += geode->getNumDrawables();
+        for (unsigned i = 0; i < geode->getNumDrawables(); ++i)
+            if (const osg::Geometry* merged = geode->getDrawable(i)->asGeometry())
+                for (unsigned k = 0; k < merged->getNumPrimitiveSets(); ++k)
+                    triangles += merged->getPrimitiveSet(k)->getNumIndices() / 3;
+    }
     return t;
 }
 

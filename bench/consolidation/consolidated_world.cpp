@@ -3,8 +3,10 @@
 // the merged view (scene filter 1) and of the nodes as added (filter 0), the
 // time of the iteration that merges them, and the frame time of both views on
 // the recording and the OpenGL-core device. Baseline in the same run: the same
-// boxes, vertices placed, as osg::Geometry in one osg::Geode with four shared
-// state sets through osgUtil::Optimizer with MERGE_GEOMETRY.
+// boxes, vertices placed, as osg::Geometry under four osg::Geodes, each with
+// one of four state sets, through osgUtil::Optimizer with MERGE_GEOMETRY
+// (compared with adding plus merging; pin the run to one core with taskset
+// for the one-core figure).
 
 #include <benchmark/benchmark.h>
 
@@ -157,8 +159,9 @@ int main(int argc, char** argv)
         std::printf(
             "  OpenSceneGraph Optimizer MERGE_GEOMETRY on the same boxes: %.0f ms, %zu drawables left\n",
             gFigures.osgSeconds * 1e3, gFigures.osgDrawables);
-        std::printf("  optimizer time / consolidating iteration = %.2f (target >= 3)\n",
-                    gFigures.osgSeconds / gFigures.merge);
+        std::printf("  optimizer time / consolidating iteration = %.2f\n", gFigures.osgSeconds / gFigures.merge);
+        std::printf("  optimizer time / (adding the nodes + consolidating iteration) = %.2f (target >= 3 on one core)\n",
+                    gFigures.osgSeconds / (gFigures.add + gFigures.merge));
     }
     if (gFigures.osgTriangles >= 0)
         CheckSameTriangles("consolidating world against MERGE_GEOMETRY", gFigures.triangles,

@@ -196,8 +196,9 @@ int main(int argc, char** argv)
         std::printf(
             "  OpenSceneGraph Optimizer MERGE_GEOMETRY on the same boxes: %.0f ms, %zu drawables left\n",
             gFigures.osgSeconds * 1e3, gFigures.osgDrawables);
-        std::printf("  optimizer time / consolidating frame = %.2f (target >= 3)\n",
-                    gFigures.osgSeconds / gFigures.recordingMerge);
+        std::printf("  optimizer time / consolidating frame = %.2f\n", gFigures.osgSeconds / gFigures.recordingMerge);
+        std::printf("  optimizer time / (adding the nodes + consolidating frame) = %.2f (target >= 3 on one core)\n",
+                    gFigures.osgSeconds / (gFigures.add + gFigures.recordingMerge));
     }
     if (gFigures.osgTriangles >= 0)
         CheckSameTriangles("LOD-consolidating world against MERGE_GEOMETRY", gFigures.triangles,

@@ -275,6 +275,8 @@ bool NearestAgrees(const Scene& scene, const vec3<float>& target, int answer, in
 }
 
 double gOursMs = 0.0;
+// The first pick of the world, which splits its tree's cells first.
+double gFirstPickMs = 0.0;
 std::vector<int> gOursHits;
 // The nearest box of every pick by the rule, from all of the stage's hits.
 std::vector<int> gOursByRule;
@@ -288,7 +290,11 @@ const std::vector<int>& OursHits()
         Scene& scene = TheScene();
         for (int i = 0; i < kPicks; ++i)
         {
+            const auto start = std::chrono::steady_clock::now();
             gOursHits.push_back(scene.Pick(scene.targets[size_t(i)]));
+            if (i == 0)
+                gFirstPickMs =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3;
             std::vector<int> all;
             scene.Pick(scene.targets[size_t(i)], &all);
             gOursByRule.push_back(NearestByRule(scene, scene.targets[size_t(i)], all));
@@ -323,6 +329,7 @@ void BM_SelectionStagePick(benchmark::State& state)
     gOursMs = BenchSupport::Median(perPick);
     state.counters["ms_per_pick"] = gOursMs;
     state.counters["build_s"] = scene.buildSeconds;
+    state.counters["first_pick_ms"] = gFirstPickMs;
 }
 BENCHMARK(BM_SelectionStagePick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -485,6 +492,9 @@ int main(int argc, char** argv)
         std::printf("one pick ray (point region, object level, nearest only) through %d box meshes of a BSP "
                     "world, %d picks, %d hit:\n",
                     kBoxes, kPicks, found);
+        std::printf(
+            "  world of nodes made in %.2f s; the first pick, which splits the tree's cells, %.1f ms\n",
+            TheScene().buildSeconds, gFirstPickMs);
         std::printf("  selection stage   %.4f ms per pick (target <= 0.1)\n", gOursMs);
 #if VYX_HAVE_OSG
         const char* names[2] = {"random-order tree", "coherent tree"};
@@ -495,7 +505,8 @@ int main(int argc, char** argv)
                     "%d; ratio %.2f\n",
                     names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs);
         if (gOsgMs[1] > 0.0)
-            std::printf("  coherent tree / selection stage = %.2f (target >= 4)\n", gOsgMs[1] / gOursMs);
+            std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",
+                        gOsgMs[1] / gOursMs);
 #endif
     }
     return BenchSupport::SameWork::Report();

@@ -280,8 +280,8 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\n");
-        Ratio("BM_ContourFill", "BM_GluTessellator", "glyphs, even-odd", "(target at most 0.333)");
-        Ratio("BM_ContourFillNonzero", "BM_GluTessellator", "glyphs, nonzero", "(target at most 0.333)");
+        Ratio("BM_ContourFill", "BM_GluTessellator", "glyphs, even-odd", "(target at most 0.25)");
+        Ratio("BM_ContourFillNonzero", "BM_GluTessellator", "glyphs, nonzero", "(target at most 0.25)");
         Ratio("BM_ContourFillSelfCrossing/0", "BM_GluSelfCrossing/0",
               "double loop of 10,000 points crossing itself 400 times, nonzero", "");
         Ratio("BM_ContourFillSelfCrossing/1", "BM_GluSelfCrossing/1",

@@ -7,11 +7,13 @@
 // a one-texel read, so that the rasterizer has finished it. Target: the
 // multi-pass rendering takes at most 1.3 times the plain passes.
 //
-// A second figure sets the multi-pass rendering beside plain passes that are
-// each finished (a one-texel read) before the next begins: blending a pass
-// into the accumulator has to wait for that pass, so a software rasterizer
-// (Mesa's llvmpipe) cannot overlap one pass's rasterization with the next
-// pass's draw calls; the second ratio is the renderer's own cost beyond that.
+// A second figure sets the multi-pass rendering beside the same GPU work
+// done by hand: the eight plain passes, each blended into the accumulator
+// with weight 1/(n + 1), and the mean copied out. Blending a pass has to wait
+// for it, and on a software rasterizer (Mesa's llvmpipe) each change of
+// target flushes what was drawn, so one pass's rasterization no longer
+// overlaps the next pass's draw calls; the second ratio is the renderer's own
+// cost beyond that work.
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +120,7 @@ SimpleMesh* BoxMesh(const vec3<float>& lo, const vec3<float>& hi, const vec3<flo
 struct Rig
 {
     AutoPtr<VirtualDeviceGLCore> device;
-    AutoPtr<ATarget> depth, plainTarget, finalTarget;
+    AutoPtr<ATarget> depth, plainTarget, plainFinal, finalTarget;
     AutoPtr<ADrawContext> context;
     ScriptInterpreter* interpreter = nullptr;
     std::vector<RenderItem*> items;
@@ -138,6 +140,7 @@ struct Rig
         depth = new ATarget(device.Get(), kWidth, kHeight, Objects::EFORMAT_D24_UNORM_S8_UINT);
         plainTarget = new ATarget(device.Get(), kWidth, kHeight, Objects::EFORMAT_R32G32B32A32_FLOAT);
         finalTarget = new ATarget(device.Get(), kWidth, kHeight, Objects::EFORMAT_R32G32B32A32_FLOAT);
+        plainFinal = new ATarget(device.Get(), kWidth, kHeight, Objects::EFORMAT_R32G32B32A32_FLOAT);
         ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
         if (!effect)
             return false;
@@ -198,18 +201,27 @@ struct Rig
         Finish(finalTarget.Get());
         return ok;
     }
-    bool RunPlain(bool finishEach)
+    bool RunPlain(bool blendEach)
     {
+        if (blendEach)
+            accumulator->ResetAccumBuffer();
         inner->GetParameter(Objects::Intern(u"Target"))->AsTarget(plainTarget.Get());
         inner->GetParameter(Objects::Intern(u"Camera"))->AsCamera(camera.Get());
         bool ok = true;
         for (int i = 0; i < kPasses; ++i)
         {
             ok = inner->RenderFrame() && ok;
-            if (finishEach)
-                Finish(plainTarget.Get());
+            if (blendEach)
+            {
+                accumulator->AccumOperation(0, eBlendOpAdd);
+                accumulator->AccumFactor(0, 1.0f / static_cast<float>(i + 1));
+                ATarget* sources[1] = {plainTarget.Get()};
+                ok = accumulator->AccumulateTargets(sources, 1) && ok;
+            }
         }
-        Finish(plainTarget.Get());
+        if (blendEach)
+            ok = accumulator->ReadAccumBuffer(plainFinal.Get()) && ok;
+        Finish(blendEach ? plainFinal.Get() : plainTarget.Get());
         ++plainFrames;
         return ok;
     }
@@ -219,7 +231,7 @@ struct Work
 {
     long passes = 0, boxes = 0;
 };
-// Per baseline (0 plain passes, 1 plain passes each finished): the work of
+// Per baseline (0 plain passes, 1 plain passes blended by hand): the work of
 // both sides and their times.
 Work gWork[2][2];
 BenchSupport::PairedTimes gTimes[2];
@@ -265,7 +277,7 @@ BENCHMARK(BM_MPAAPasses)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMill
 
 void Summarize()
 {
-    const char* names[2] = {"plain passes", "plain passes each finished"};
+    const char* names[2] = {"plain passes", "plain passes blended by hand"};
     for (int b = 0; b < 2; ++b)
     {
         if (!gMeasured[b])
@@ -276,8 +288,8 @@ void Summarize()
                         "each), median ratio %.3f (target at most 1.3)\n",
                         gTimes[b].best[0] * 1e3, kPasses, gTimes[b].best[1] * 1e3, kPasses, gTimes[b].speedup);
         else
-            std::printf("mpaa passes: against plain passes each finished before the next %.1f ms, median ratio "
-                        "%.3f (the renderer's own cost)\n",
+            std::printf("mpaa passes: against the plain passes blended into the accumulator by hand %.1f ms, "
+                        "median ratio %.3f (the renderer's own cost)\n",
                         gTimes[b].best[1] * 1e3, gTimes[b].speedup);
         char comparison[96];
         std::snprintf(comparison, sizeof comparison, "MPAARenderer against %s", names[b]);

@@ -8,8 +8,12 @@
 //
 // Workloads: "Save/vyx", "Load/vyx", "Save/osgb", "Load/osgb". At the end the
 // time per node of each is printed, with the ratio osgb / vyx (above 1: the
-// package is faster), and the resident memory after each step (also on
-// stderr as each step ends). VYX_BENCH_NODES sets another node count.
+// package is faster), the resident memory after each step (also on stderr
+// as each step ends) and the peak resident memory of each step above what
+// was held before it, per node (the peak is reset before each step). The
+// loaded world must equal the saved one (node count, world boxes, vertex and
+// index bytes) and OSG's loaded scene must hold every drawable.
+// VYX_BENCH_NODES sets another node count.
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +120,25 @@ double StatusMegabytes(const char* field)
     return kb / 1024.0;
 }
 
+// Starts a step: the peak is reset to what is resident now (Linux 4.0 and
+// later), and what is resident is kept to measure the step's peak against.
+double gBefore = 0;
+void BeginStep()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w"))
+    {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    gBefore = StatusMegabytes("VmRSS:");
+}
+// The peak of each step above what was resident before it, in megabytes.
+std::map<std::string, double> gStepPeak;
+void EndStep(const std::string& step)
+{
+    gStepPeak[step] = StatusMegabytes("VmHWM:") - gBefore;
+}
+
 void NoteMemory(const std::string& when)
 {
     gResident[when + " now"] = StatusMegabytes("VmRSS:");
@@ -195,9 +218,71 @@ int CountNodes(Objects::IWorld* world)
     return count;
 }
 
+// What a world holds: its geometry nodes, the sum and an order-free hash of
+// their world boxes, and the bytes of their vertex and index buffers.
+struct WorldSummary
+{
+    long nodes = 0;
+    double boxSum = 0;
+    uint64_t boxHash = 0;
+    uint64_t vertexBytes = 0;
+    uint64_t indexBytes = 0;
+    bool operator==(const WorldSummary& o) const
+    {
+        return nodes == o.nodes && boxSum == o.boxSum && boxHash == o.boxHash && vertexBytes == o.vertexBytes &&
+               indexBytes == o.indexBytes;
+    }
+};
+
+WorldSummary Summarize(Objects::IWorld* world)
+{
+    WorldSummary sum;
+    std::vector<Objects::IWorldIterator*> stack{world->GetIterator(Objects::eSceneFilterOriginal)};
+    stack.back()->MoveFirst({0, 0, 0});
+    while (!stack.empty())
+    {
+        Objects::ISpatialNode* n = stack.back()->MoveNext();
+        if (!n)
+        {
+            stack.back()->Delete();
+            stack.pop_back();
+            continue;
+        }
+        if (n->IsCell())
+        {
+            stack.push_back(n->GetIterator(Objects::eSceneFilterOriginal));
+            stack.back()->MoveFirst({0, 0, 0});
+            continue;
+        }
+        auto* node = static_cast<Graphics::GeometryNode*>(n->GetInterface(Graphics::GeometryNode::InterfaceID()));
+        if (!node)
+            continue;
+        ++sum.nodes;
+        const Objects::SBox3 box = node->WorldBox();
+        const double corners[6] = {box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z};
+        uint64_t h = 1469598103934665603ull;
+        for (double c : corners)
+        {
+            sum.boxSum += c;
+            uint64_t bits;
+            std::memcpy(&bits, &c, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        sum.boxHash += h;
+        auto* mesh = dynamic_cast<Devices::SimpleMesh*>(node->RenderGeometry());
+        if (mesh && mesh->VertexBuffer())
+            for (int i = 0; i < mesh->VertexBuffer()->StreamCount(); ++i)
+                sum.vertexBytes += mesh->VertexBuffer()->StreamSize(i);
+        if (mesh && mesh->IndexBuffer())
+            sum.indexBytes += mesh->IndexBuffer()->SizeInMemory();
+    }
+    return sum;
+}
+
 // The box meshes each load brought back, by format: both must bring back
 // every node's.
 std::map<std::string, long> gLoaded;
+WorldSummary gSaved, gLoadedWorld;
 
 void SaveVyx(benchmark::State& state)
 {
@@ -205,10 +290,13 @@ void SaveVyx(benchmark::State& state)
     for (auto _ : state)
     {
         std::filesystem::remove(OS::Utf16ToUtf8(scene.path));
+        gSaved = Summarize(scene.world.Get());
         Graphics::PersistentObjectManager manager(scene.device.Get(), scene.world.Get());
+        BeginStep();
         const auto start = Clock::now();
         const bool ok = manager.SaveWorld(scene.path.c_str(), false, u"DefaultScene");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EndStep("Save/vyx");
         if (!ok)
         {
             state.SkipWithError("the world could not be saved");
@@ -233,15 +321,18 @@ void LoadVyx(benchmark::State& state)
         {
             AutoPtr<Graphics::BSPWorld> fresh(new Graphics::BSPWorld());
             Graphics::PersistentObjectManager manager(scene.device.Get(), fresh.Get());
+            BeginStep();
             const auto start = Clock::now();
             const bool ok = manager.LoadWorld(scene.path.c_str(), false, u"DefaultScene");
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            EndStep("Load/vyx");
             if (!ok)
             {
                 state.SkipWithError("the package could not be loaded");
                 return;
             }
             loaded = CountNodes(manager.World());
+            gLoadedWorld = Summarize(manager.World());
             std::fprintf(stderr, "Load/vyx %.3f s\n", seconds);
             NoteMemory("2 after Load/vyx (loaded world held)");
         }
@@ -318,9 +409,11 @@ void SaveOsgb(benchmark::State& state)
     for (auto _ : state)
     {
         std::filesystem::remove(OsgPath());
+        BeginStep();
         const auto start = Clock::now();
         const bool ok = osgDB::writeNodeFile(*root, OsgPath());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EndStep("Save/osgb");
         if (!ok)
         {
             state.SkipWithError("osgDB could not write the scene");
@@ -340,9 +433,11 @@ void LoadOsgb(benchmark::State& state)
     {
         double seconds = 0;
         {
+            BeginStep();
             const auto start = Clock::now();
             osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(OsgPath());
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            EndStep("Load/osgb");
             if (!root)
             {
                 state.SkipWithError("osgDB could not read the scene");
@@ -367,6 +462,10 @@ void PrintFigures()
     std::printf("\nresident memory (MB)\n");
     for (const auto& [when, mb] : gResident)
         std::printf("  %-45s %10.1f\n", when.c_str(), mb);
+    std::printf("\npeak resident memory of each step above what was held before it\n");
+    for (const auto& [step, mb] : gStepPeak)
+        std::printf("  %-10s %10.1f MB %10.3f KB per node%s\n", step.c_str(), mb, mb * 1024.0 / n,
+                    step.find("vyx") != std::string::npos ? " (target at most 1 KB above the world's own)" : "");
 #if VYX_HAVE_OSG
     for (const char* op : {"Save", "Load"})
     {
@@ -377,6 +476,13 @@ void PrintFigures()
     }
     // What was saved is checked by loading it back: both loads must hold
     // every node's mesh.
+    if (gLoaded.count("vyx"))
+        BenchSupport::SameWork::Check(
+            "the loaded world against the saved one", gLoadedWorld == gSaved,
+            "nodes %ld / %ld, box sums %.6f / %.6f, vertex bytes %llu / %llu, index bytes %llu / %llu",
+            gLoadedWorld.nodes, gSaved.nodes, gLoadedWorld.boxSum, gSaved.boxSum,
+            (unsigned long long)gLoadedWorld.vertexBytes, (unsigned long long)gSaved.vertexBytes,
+            (unsigned long long)gLoadedWorld.indexBytes, (unsigned long long)gSaved.indexBytes);
     if (gLoaded.count("vyx") && gLoaded.count("osgb"))
         BenchSupport::SameWork::Check("scene package against osgb",
                                       gLoaded["vyx"] == NodeCount() && gLoaded["osgb"] == NodeCount(),

@@ -2,6 +2,7 @@
 
 #include "consolidation/keys/InstancingBucketKey.h"
 #include "core/nodes/ARenderNode.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
 #include "platform/devices/effects/EffectInstance.h"
@@ -77,9 +78,10 @@ BaseBucketKey::BaseBucketKey(ARenderNode* node, Devices::IRenderItem* item)
             if (mInstancingKey)
             {
                 mInstancingKey->InstancedEffectInst(instanced);
-                // Our buffers have no separate instanced copy: the shared
-                // buffers themselves are what instances draw from. A
-                // geometry that cannot be consolidated leaves them empty.
+                // Instances draw from the vertex buffer's instanced buffer
+                // (text repeats a shared glyph rectangle), or, when it names
+                // none, from the shared buffer itself. A geometry that cannot
+                // be consolidated leaves them empty.
                 Devices::IRenderGeom* geometry = item->RenderGeometry();
                 auto* consolidateable =
                     geometry ? static_cast<Devices::IConsolidateableGeom*>(
@@ -87,8 +89,11 @@ BaseBucketKey::BaseBucketKey(ARenderNode* node, Devices::IRenderItem* item)
                              : nullptr;
                 if (consolidateable)
                 {
-                    mInstancingKey->InstancedVertexBuffer(consolidateable->SafeVertexBuffer());
-                    if (Devices::AIndexBuffer* indices = consolidateable->SafeIndexBuffer())
+                    Devices::AVertexBuffer* vertices = consolidateable->SafeVertexBuffer();
+                    Devices::AVertexBuffer* shape = vertices ? vertices->InstancedBuffer() : nullptr;
+                    mInstancingKey->InstancedVertexBuffer(shape ? shape : vertices);
+                    // The geometry's indices name its own vertices, not the shape's.
+                    if (Devices::AIndexBuffer* indices = shape ? nullptr : consolidateable->SafeIndexBuffer())
                         mInstancingKey->InstancedIndexBuffer(indices);
                 }
             }

@@ -82,6 +82,16 @@ public:
     void IsTemporary(bool on);
     // Style list k of a stylized list (null otherwise or out of range).
     AttributeStyleList* StyleList(int k) const;
+    // For an unstylized list in the single form (at most one entry, at one
+    // LOD): true, with the entry (null when empty), which every lookup of the
+    // list's own data at any LOD answers. False for every other form.
+    bool SingleEntry(Objects::ARefCounted*& entry) const
+    {
+        if (mFlags & (eStylized | eLODLists))
+            return false;
+        entry = mCount == 1 ? static_cast<Objects::ARefCounted*>(mData) : nullptr;
+        return true;
+    }
 
     // 0 for the list itself, k + 1 for style list k, -1 for none.
     int FindIndex(Objects::UString* dataType, Objects::UString* styleID, unsigned styleLOD, bool create);

@@ -153,19 +153,20 @@ void GeometryNode::WorldBox(SBox3& box)
 
 SBox3 GeometryNode::WorldBox()
 {
-    if (!Test(ItemFlag::WorldBoxValid))
+    return ValidWorldBox();
+}
+
+void GeometryNode::MakeWorldBox()
+{
+    Devices::IRenderGeom* geometry = RenderGeometry();
+    mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
+    SharedMatrix* matrix = WorldMatrix();
+    if (matrix && !IsInfiniteBox(mWorldBox))
     {
-        Devices::IRenderGeom* geometry = RenderGeometry();
-        mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
-        SharedMatrix* matrix = WorldMatrix();
-        if (matrix && !IsInfiniteBox(mWorldBox))
-        {
-            TransformBox(mWorldBox, DeviceMatrixOf(*matrix));
-            TransformBoxToWorld(mWorldBox, Locale());
-        }
-        SetFlags(ItemFlag::WorldBoxValid, true);
+        TransformBox(mWorldBox, DeviceMatrixOf(*matrix));
+        TransformBoxToWorld(mWorldBox, Locale());
     }
-    return mWorldBox;
+    SetFlags(ItemFlag::WorldBoxValid, true);
 }
 
 void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
@@ -185,6 +186,22 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;
+    // Under no matrix and not turned to the eye, the node's kept world box
+    // (classes below may keep their own) is its box in the pass.
+    if (!state.WorldMatrix() && !Test(ItemFlag::Billboard))
+    {
+        const SBox3 kept = WorldBox();
+        const bool infinite = IsInfiniteBox(kept);
+        if (!infinite)
+        {
+            state.CurrentBox(kept);
+            const SBox3* lod = LODBox();
+            state.CurrentLODRadius(static_cast<float>(lod ? BoxRadius(*lod) : BoxRadius(kept)));
+        }
+        state.WorldMatrix(WorldMatrix());
+        state.WorldLocale(Locale());
+        return static_cast<EWorldBoxStatus>(infinite ? 1 : 0);
+    }
     SBox3 box = WorldBox();
     int status = IsInfiniteBox(box) ? 1 : 0;
     SBox3 lodBox;

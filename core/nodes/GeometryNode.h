@@ -75,7 +75,17 @@ private:
 protected:
     Objects::SBox3 mWorldBox;
 
+    // The world box, made again first when it was invalidated.
+    const Objects::SBox3& ValidWorldBox()
+    {
+        if (!Test(ItemFlag::WorldBoxValid))
+            MakeWorldBox();
+        return mWorldBox;
+    }
+
 private:
+    void MakeWorldBox();
+
     VYX_NET_OBJECT_COUNT(GeometryNode);
 };
 } // namespace Graphics

@@ -155,4 +155,10 @@ Outcome DrawTextNodes(Host& host);
 Outcome DrawShapeFontText(Host& host);
 Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
+Outcome DrawAntialiased(Host& host);
+Outcome DrawSkyBackground(Host& host);
+Outcome DrawEnvironmentLighting(Host& host);
+Outcome DrawLineEffects(Host& host);
+Outcome DrawOmniShadows(Host& host);
+Outcome DrawShaderFragments(Host& host);
 } // namespace Example

@@ -20,6 +20,12 @@
 //   text_nodes.png       labels, a markup paragraph and geometry text as text nodes
 //   shape_font_text.png  text in a shape font: upright, slanted and at half width
 //   symbols.png          a line style's dashes and letters, point symbols from an atlas
+//   antialiased.png      a scene in one pass and anti-aliased by eight jittered passes
+//   sky_background.png   a box and a pyramid in front of a latitude-longitude sky
+//   environment_lighting.png  spheres lit only by an environment through image-based lighting
+//   line_effects.png     line segments and dashed polylines merged by a LOD-consolidated world
+//   omni_shadows.png     a point light among pillars: shadows from a cube shadow map
+//   shader_fragments.png four domes lit by shader-fragment graphs compiled to GLSL
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -88,6 +94,12 @@ int main(int argc, char** argv)
         {"shape_font_text.png", &DrawShapeFontText},
         {"symbols.png", &DrawSymbols},
         {"tiled.png", &DrawTiled},
+        {"antialiased.png", &DrawAntialiased},
+        {"sky_background.png", &DrawSkyBackground},
+        {"environment_lighting.png", &DrawEnvironmentLighting},
+        {"line_effects.png", &DrawLineEffects},
+        {"omni_shadows.png", &DrawOmniShadows},
+        {"shader_fragments.png", &DrawShaderFragments},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -20,11 +20,17 @@
 #include "platform/data/Package.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/BufferCache.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
+#include "platform/devices/textures/UniformAtlas.h"
 #include "platform/objects/geometry/Polyline.h"
 #include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/geometry/curves/Circle.h"
@@ -165,6 +171,56 @@ bool SaveStyledWorld(const std::string& path, bool archive)
     return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
 }
 
+// A node drawn with a texture that holds every stored texture key: a cube
+// map of three levels with an atlas over itself, every key off its default.
+bool SaveTexturedWorld(const std::string& path, bool archive)
+{
+    Devices::ARenderEffect* effect = Device()->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    if (!effect)
+        return false;
+    Objects::AutoPtr<Devices::EffectInstance> instance(effect->NewInstance());
+    auto* solid = static_cast<Devices::SolidEffectInstance*>(
+        instance ? instance->GetInterface(Devices::SolidEffectInstance::InterfaceID()) : nullptr);
+    if (!solid)
+        return false;
+    Objects::AutoPtr<Devices::ASimpleTexture> cube(new Devices::ASimpleTexture(
+        Devices::eRasterKindCube, 4, 4, 1, Objects::EFORMAT_R8G8B8A8_UNORM, nullptr, 3));
+    for (int level = 0; level < cube->MipLevels(); ++level)
+    {
+        void* data = nullptr;
+        int pitch = 0;
+        if (!cube->LockLevel(level, 2, &data, &pitch))
+            return false;
+        for (size_t i = 0; i < cube->LevelBytes(level); ++i)
+            static_cast<uint8_t*>(data)[i] = uint8_t(i * 29 + level);
+        cube->UnlockLevel(level);
+    }
+    cube->Name(Objects::Intern(u"SeedCube"));
+    cube->ResizeMethod(Devices::eResizeExact);
+    cube->PhysicalScale(0.25f);
+    cube->HasAlpha(true);
+    cube->HasZeroAlpha(true);
+    cube->HasTransparentAlpha(true);
+    cube->NotCompressible(true);
+    cube->LODNumber(2);
+    cube->ContentSize(3, 3);
+    cube->ArraySlices(2);
+    cube->EnvMapType(1);
+    cube->MaxAvailableLevel(2);
+    cube->Priority(5);
+    Objects::AutoPtr<Devices::UniformAtlas> atlas(new Devices::UniformAtlas(cube.Get(), {2, 2}, 0));
+    atlas->Add(Objects::Intern(u"corner"), nullptr, 3);
+    cube->Atlas(atlas.Get());
+    solid->Texture(Objects::AutoPtr<Devices::TextureInstance>(new Devices::TextureInstance(cube.Get())).Get());
+    Graphics::PersistentObjectManager manager(Device());
+    auto* node = new Graphics::GeometryNode();
+    node->RenderGeometry(Objects::AutoPtr<Devices::SimpleMesh>(Box(1.0f)).Get());
+    node->EffectInst(instance.Get());
+    manager.World()->Add(node);
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+}
+
 bool LoadWorld(const uint8_t* data, size_t size, bool archive)
 {
     // Stored style graphs name the style fragments.
@@ -284,6 +340,9 @@ bool WriteSeedWorlds(const std::string& corpus)
         return false;
     if (!SaveStyledWorld((root / "world_package" / "seed_styled.vyx").string(), false) ||
         !SaveStyledWorld((root / "host_stream" / "seed_styled.zip").string(), true))
+        return false;
+    if (!SaveTexturedWorld((root / "world_package" / "seed_textured.vyx").string(), false) ||
+        !SaveTexturedWorld((root / "host_stream" / "seed_textured.zip").string(), true))
         return false;
     fs::copy_file(package, root / "package_zip" / "seed_world.vyx", fs::copy_options::overwrite_existing, ignored);
     bool written = true;

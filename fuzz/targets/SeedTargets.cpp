@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
@@ -72,6 +73,13 @@ bool WriteSeeds(const std::string& corpus)
     Objects::AutoPtr<Devices::ASimpleTexture> texture(
         new Devices::ASimpleTexture(4, 4, Objects::EFORMAT_R8G8B8A8_UNORM, texels));
     const std::u16string texturePath = OS::Utf8ToUtf16((root / "texture_file" / "seed_4x4.vyxtex").string());
+    // A cube map of three levels, in the second form of the texture file.
+    Objects::AutoPtr<Devices::ASimpleTexture> cube(new Devices::ASimpleTexture(
+        Devices::eRasterKindCube, 4, 4, 1, Objects::EFORMAT_R8G8B8A8_UNORM, nullptr, 3));
+    std::vector<uint8_t> faces(4 * 4 * 4 * 6);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = uint8_t(i * 11);
+    const std::u16string cubePath = OS::Utf8ToUtf16((root / "texture_file" / "seed_cube_levels.vyxtex").string());
     const std::u16string pngPath = OS::Utf8ToUtf16((root / "png_image" / "seed_4x4.png").string());
     float hdr[4 * 2 * 4];
     for (size_t i = 0; i < 4 * 2 * 4; ++i)
@@ -79,7 +87,8 @@ bool WriteSeeds(const std::string& corpus)
     const std::string exrPath = (root / "exr_image" / "seed_4x2.exr").string();
     return Devices::EXRHandler::WriteToFile(exrPath.c_str(), 4, 2, hdr) && WriteSeedLineStyles(corpus) && WriteSeedLineStrokes(corpus) &&
            WriteSeedLineStyleStream(corpus) &&
-           texture->WriteToFile(texturePath.c_str()) &&
+           texture->WriteToFile(texturePath.c_str()) && cube->GenerateMipChain(faces.data()) &&
+           cube->WriteToFile(cubePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
            WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);
 }

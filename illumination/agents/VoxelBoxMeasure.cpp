@@ -44,10 +44,14 @@ bool InRegion(const Devices::VoxelConeTracingSetting* setting, const Objects::SB
 {
     if (!setting)
         return true;
-    const Objects::SBox3 region({setting->regionMin[0], setting->regionMin[1], setting->regionMin[2]},
-                                {setting->regionMax[0], setting->regionMax[1], setting->regionMax[2]});
-    if (!box.Intersects(region))
-        return false;
+    // No voxelized box yet: no region to leave.
+    const Objects::Box3& world = setting->VoxelizationWorldBox();
+    if (!world.IsEmpty())
+    {
+        const Objects::SBox3 region({world.mMin.x, world.mMin.y, world.mMin.z}, {world.mMax.x, world.mMax.y, world.mMax.z});
+        if (!box.Intersects(region))
+            return false;
+    }
     return !(Measure(box) < setting->minimumObjectSize);
 }
 

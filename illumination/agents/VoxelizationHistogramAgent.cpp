@@ -4,7 +4,7 @@
 
 #include "consolidation/world/ConsolidationItem.h"
 #include "illumination/agents/VoxelBoxMeasure.h"
-#include "platform/devices/schemes/VCTHistogram.h"
+#include "platform/devices/voxels/VCTHistogram.h"
 
 namespace Vyx
 {

@@ -228,6 +228,17 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
 void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,
                                unsigned styleLOD)
 {
+    // A node's one ready item (the usual case) is taken without a container.
+    Objects::ARefCounted* single = nullptr;
+    if (list.SingleEntry(single))
+    {
+        if (single && state.InputType() == AttributeLODList::BaseDataID() &&
+            id == AttributeLODList::UnstylizedID())
+            if (auto* item = static_cast<Devices::IRenderItem*>(
+                    single->GetInterface(Devices::IRenderItem::InterfaceID())))
+                state.RenderItems().Add(item);
+        return;
+    }
     CacheContainer container;
     if (!list.GetClosestCacheContainer(container, state.InputType(), id, lod, styleLOD))
         return;

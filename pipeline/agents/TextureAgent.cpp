@@ -86,7 +86,10 @@ void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* st
     if (!e)
         return;
     const int lod = state->TextureLOD();
-    e->ForEachTexture([&](Devices::TextureInstance* ti) { RealizeTexture(dc, ti, lod, item.RenderGeometry(), e); });
+    // Only the texture parameters are visited, which the set keeps apart:
+    // effects without any (most solid and line effects) cost nothing here.
+    for (Devices::AParameter* p : e->Parameters().TextureParameters())
+        RealizeTexture(dc, p->AsTexture(), lod, item.RenderGeometry(), e);
 }
 
 void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod,

@@ -16,7 +16,7 @@ namespace
 void Collect(const Qs::MemoryStorage& folder, const std::string& prefix, std::vector<ZipEntry>& out)
 {
     for (const auto& [name, bytes] : folder.Streams())
-        out.push_back(ZipEntry{prefix + OS::Utf16ToUtf8(name), std::string(), bytes});
+        out.push_back(ZipEntry{prefix + OS::Utf16ToUtf8(name), std::string(), bytes, nullptr});
     for (const auto& [name, child] : folder.Children())
         Collect(*child, prefix + OS::Utf16ToUtf8(name) + "/", out);
 }

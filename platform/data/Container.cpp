@@ -99,7 +99,8 @@ void IContainer::keepRendered(std::string text)
 core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_view name,
                                                     std::u16string_view schemaPath, bool record)
 {
-    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || find(name))
+    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || find(name) ||
+        (mGone && mGone->count(std::hash<std::u16string_view>()(name))))
         return nullptr;
     try
     {
@@ -135,6 +136,49 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
         // Out of memory: no child.
         return nullptr;
     }
+}
+
+std::vector<std::string> IContainer::takeRenderedFront()
+{
+    std::vector<std::string> texts;
+    size_t n = 0;
+    while (n < mChildren.size() && mChildren[n]->rendered())
+        ++n;
+    if (n == 0)
+        return texts;
+    try
+    {
+        if (!mGone)
+            mGone = std::make_unique<std::unordered_set<size_t>>();
+        texts.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            mGone->insert(std::hash<std::u16string_view>()(mChildren[i]->mName));
+        for (size_t i = 0; i < n; ++i)
+            texts.push_back(mChildren[i]->takeRendered());
+    }
+    catch (...)
+    {
+        // Out of memory: the children stay, written with the store as a whole.
+        for (size_t i = 0; i < texts.size(); ++i)
+            *mChildren[i]->mRendered = std::move(texts[i]);
+        return {};
+    }
+    mChildren.erase(mChildren.begin(), mChildren.begin() + static_cast<std::ptrdiff_t>(n));
+    if (mIndex)
+    {
+        try
+        {
+            mIndex->clear();
+            for (size_t i = 0; i < mChildren.size(); ++i)
+                mIndex->emplace(mChildren[i]->mName, i);
+        }
+        catch (...)
+        {
+            // Out of memory: the children are found by comparing them in turn.
+            mIndex.reset();
+        }
+    }
+    return texts;
 }
 
 metadata::ITable* IContainer::table(std::u16string_view name) const

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/data/Schema.h"
@@ -98,6 +99,23 @@ public:
     const std::string* renderedText() const { return mRendered.get(); }
     // Hands the text over (the writer of a store that is let go next).
     std::string takeRendered() { return mRendered ? std::move(*mRendered) : std::string(); }
+    // Hands over the texts of the children made text that come before any
+    // child that is not, and lets those children go: they are written
+    // (a store written as its records finish). Their names stay taken.
+    std::vector<std::string> takeRenderedFront();
+    // Whether a child of that name was handed over so.
+    bool handedOver(std::u16string_view name) const
+    {
+        return mGone && mGone->count(std::hash<std::u16string_view>()(name)) != 0;
+    }
+    // A record whose start is written while it is still being made (its
+    // children are written as they finish): it writes the children it still
+    // holds, then its properties and tables, then its end; it is never made
+    // text as a whole.
+    void markOpened() { mOpened = true; }
+    bool opened() const { return mOpened; }
+    // The parent, while it is held (null for the top level).
+    IContainer* parent() const { return mParent.lock().get(); }
 
     // Link target path (links only).
     const core::string::WideString& target() const { return mTarget; }
@@ -113,6 +131,7 @@ private:
     // parent that is gone.
     std::weak_ptr<IContainer> mParent;
     bool mTop;
+    bool mOpened = false;
     int mKind;
     core::string::WideString mName;
     const core::storage::datastore::PooledName* mSchema;
@@ -124,6 +143,8 @@ private:
     // keys view the children's own names.
     std::unique_ptr<std::unordered_map<std::u16string_view, size_t>> mIndex;
     std::unique_ptr<std::string> mRendered;
+    // The hashes of the names of children already handed over.
+    std::unique_ptr<std::unordered_set<size_t>> mGone;
 };
 
 // A link seen as such: its target path.

@@ -24,7 +24,10 @@ bool Collect(const IAsset& asset, const std::string& prefix, std::vector<ZipEntr
             return false;
         }
         e.comment = Vyx::OS::Utf16ToUtf8(part->name()) + "\n" + Vyx::OS::Utf16ToUtf8(part->contentType());
-        e.bytes = part->bytes();
+        if (part->deflated())
+            e.deflated = part->deflated();
+        else
+            e.bytes = part->bytes();
         out.push_back(std::move(e));
     }
     for (const auto& child : asset.assets())

@@ -18,6 +18,7 @@ using structure::IContainer;
 namespace
 {
 const char kHex[] = "0123456789abcdef";
+const char kStoreStart[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
 
 // --- writing ----------------------------------------------------------------
 
@@ -152,7 +153,40 @@ public:
         mText += "</p>";
     }
 
-    void Container(IContainer& c, bool top)
+    void StartTag(IContainer& c)
+    {
+        mText += "<c";
+        Name("n", c.name());
+        mText += " k=\"";
+        Number(c.kind());
+        mText.push_back('"');
+        if (c.pooledSchema())
+            Name("s", *c.pooledSchema());
+        if (c.kind() == IContainer::eLINK)
+            Name("to", c.target());
+        mText += ">";
+    }
+
+    void Values(IContainer& c)
+    {
+        for (size_t i = 0; i < c.properties().count(); ++i)
+            Property(*c.properties().entry(i));
+        for (size_t i = 0; i < c.tableCount(); ++i)
+        {
+            const metadata::ITable* t = c.tableAt(i);
+            mText += "<t";
+            Name("n", t->name());
+            mText += ">";
+            for (size_t e = 0; e < t->count(); ++e)
+                Property(*t->entry(e));
+            mText += "</t>";
+        }
+    }
+
+    // `continued`: the start of the store and of the records opened in it
+    // is written already; the children they hold come first, so that they
+    // close inside their parents.
+    void Container(IContainer& c, bool top, bool continued = false)
     {
         if (c.rendered())
         {
@@ -167,36 +201,18 @@ public:
                 mText += *c.renderedText();
             return;
         }
-        if (!top)
-        {
-            mText += "<c";
-            Name("n", c.name());
-            mText += " k=\"";
-            Number(c.kind());
-            mText.push_back('"');
-            if (c.pooledSchema())
-                Name("s", *c.pooledSchema());
-            if (c.kind() == IContainer::eLINK)
-                Name("to", c.target());
-            mText += ">";
-        }
-        for (size_t i = 0; i < c.properties().count(); ++i)
-            Property(*c.properties().entry(i));
-        for (size_t i = 0; i < c.tableCount(); ++i)
-        {
-            const metadata::ITable* t = c.tableAt(i);
-            mText += "<t";
-            Name("n", t->name());
-            mText += ">";
-            for (size_t e = 0; e < t->count(); ++e)
-                Property(*t->entry(e));
-            mText += "</t>";
-        }
+        const bool childrenFirst = c.opened() || (top && continued);
+        if (!top && !c.opened())
+            StartTag(c);
+        if (!childrenFirst)
+            Values(c);
         for (size_t i = 0; i < c.childCount(); ++i)
         {
-            Container(*c.childAt(i), false);
+            Container(*c.childAt(i), false, continued);
             Flush();
         }
+        if (childrenFirst)
+            Values(c);
         if (!top)
             mText += "</c>\n";
     }
@@ -710,6 +726,11 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
     return parseText(store, text, error);
 }
 
+bool IXMLFrontEnd::serializeStart(core::io::IDataWriteStream& writer)
+{
+    return writer.open() && writer.write(kStoreStart, std::strlen(kStoreStart));
+}
+
 std::string IXMLFrontEnd::serializeText(IDataStore* store)
 {
     StoreWriter writer(nullptr, false);
@@ -720,10 +741,25 @@ std::string IXMLFrontEnd::serializeText(IDataStore* store)
     return std::move(writer.Text());
 }
 
+bool IXMLFrontEnd::serializeOpen(IContainer& record, core::io::IDataWriteStream& writer)
+{
+    if (record.kind() == IContainer::eLINK || record.rendered())
+        return false;
+    StoreWriter start(nullptr, false);
+    start.StartTag(record);
+    if (!writer.write(start.Text().data(), start.Text().size()))
+        return false;
+    record.markOpened();
+    return true;
+}
+
 bool IXMLFrontEnd::render(IContainer& record)
 {
     if (record.rendered())
         return true;
+    // A record opened in its store's text is written piece by piece.
+    if (record.opened())
+        return false;
     try
     {
         StoreWriter writer(nullptr, false);
@@ -741,14 +777,15 @@ bool IXMLFrontEnd::render(IContainer& record)
 bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writer,
                              const metadata::ISchemaLocator*, int flags)
 {
-    if (!writer.open())
+    const bool continued = (flags & kContinued) != 0;
+    if (!continued && !writer.open())
         return false;
     bool ok = false;
     try
     {
         // The size is counted first, so that a part held in memory is made
         // once at its size.
-        if (store)
+        if (store && !continued)
         {
             StoreWriter count(nullptr, false);
             count.CountOnly();
@@ -756,9 +793,10 @@ bool IXMLFrontEnd::serialize(IDataStore* store, core::io::IDataWriteStream& writ
             writer.reserve(count.Counted() + 128);
         }
         StoreWriter out(&writer, (flags & kHandOverRendered) != 0);
-        out.Text() = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
+        if (!continued)
+            out.Text() = kStoreStart;
         if (store)
-            out.Container(*store->toplevel(), true);
+            out.Container(*store->toplevel(), true, continued);
         out.Text() += "</store>\n";
         out.Flush(true);
         ok = out.Ok();

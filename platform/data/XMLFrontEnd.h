@@ -30,6 +30,15 @@ public:
     // With serialize: the texts of rendered records are handed to the writer
     // (the store is let go next).
     static constexpr int kHandOverRendered = 1;
+    // With serialize: the writer is open and holds the start of the store
+    // and the records written as they finished (serializeStart).
+    static constexpr int kContinued = 2;
+    // Opens the writer and writes the start of a store; false when that failed.
+    static bool serializeStart(core::io::IDataWriteStream& writer);
+    // Writes the start of a record of the store being written and marks it
+    // opened (IContainer::markOpened), so that its children can follow as
+    // they finish; false when the writer failed or the record is a link.
+    static bool serializeOpen(structure::IContainer& record, core::io::IDataWriteStream& writer);
 
     // Writes `store` as XML to `writer`; false when the writer failed.
     static bool serialize(core::storage::datastore::IDataStore* store, core::io::IDataWriteStream& writer,

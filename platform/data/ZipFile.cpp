@@ -1,14 +1,137 @@
 #include "platform/data/ZipFile.h"
 
+#include <tbb/parallel_for.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/data/Deflate.h"
 #include "platform/os/OS.h"
 
 namespace quorvan::platform::package
 {
+
+namespace
+{
+using core::io::Deflate;
+using core::io::DeflatedContent;
+
+// An entry's content deflated, as libzip reads it.
+struct Deflated
+{
+    std::shared_ptr<const DeflatedContent> content;
+    size_t position = 0;
+    zip_error_t error;
+};
+
+// Deflates the content of every entry not held deflated already, in pieces
+// on the scheduler's threads; false when out of memory.
+bool DeflateEntries(const std::vector<ZipEntry>& entries, std::vector<Deflated>& out)
+{
+    struct Piece
+    {
+        size_t entry;
+        size_t offset;
+        size_t size;
+        std::vector<uint8_t> deflated;
+        uint32_t crc = 0;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::vector<size_t>> ofEntry(entries.size());
+    out.resize(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        if (entries[e].deflated)
+        {
+            out[e].content = entries[e].deflated;
+            continue;
+        }
+        const size_t size = entries[e].bytes ? entries[e].bytes->size() : 0;
+        for (size_t at = 0; at < size; at += Deflate::kPiece)
+        {
+            ofEntry[e].push_back(pieces.size());
+            pieces.push_back({e, at, std::min(Deflate::kPiece, size - at), {}, 0});
+        }
+    }
+    std::atomic<bool> ok{true};
+    tbb::parallel_for(size_t(0), pieces.size(), [&](size_t i) {
+        Piece& piece = pieces[i];
+        if (!Deflate::Piece(entries[piece.entry].bytes->data() + piece.offset, piece.size, piece.deflated,
+                            piece.crc))
+            ok = false;
+    });
+    if (!ok)
+        return false;
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        if (out[e].content)
+            continue;
+        std::vector<std::vector<uint8_t>> deflated;
+        std::vector<uint32_t> crcs;
+        std::vector<size_t> sizes;
+        for (size_t i : ofEntry[e])
+        {
+            deflated.push_back(std::move(pieces[i].deflated));
+            crcs.push_back(pieces[i].crc);
+            sizes.push_back(pieces[i].size);
+        }
+        auto content = std::make_shared<DeflatedContent>();
+        Deflate::Join(deflated, crcs, sizes, *content);
+        out[e].content = std::move(content);
+    }
+    return true;
+}
+
+// The source of an entry that is already deflated: libzip copies it as it is.
+zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    Deflated& d = *static_cast<Deflated*>(state);
+    const DeflatedContent& c = *d.content;
+    switch (command)
+    {
+    case ZIP_SOURCE_OPEN:
+        d.position = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+    {
+        const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(length, c.bytes.size() - d.position));
+        std::memcpy(data, c.bytes.data() + d.position, n);
+        d.position += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT:
+    {
+        zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &d.error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = c.size;
+        st->comp_size = c.bytes.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = c.crc;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&d.error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&d.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+} // namespace
 
 bool ZipFile::SafeEntryName(const std::string& name)
 {
@@ -136,6 +259,34 @@ bool ZipFile::Write(const std::u16string& path, const std::vector<ZipEntry>& ent
         }
         return true;
     }
+    // The entries are deflated on every thread first; libzip then only
+    // copies them.
+    std::vector<Deflated> deflated;
+    bool made = false;
+    try
+    {
+        made = DeflateEntries(entries, deflated);
+    }
+    catch (...)
+    {
+        made = false;
+    }
+    if (!made)
+    {
+        error = "out of memory";
+        return false;
+    }
+    for (Deflated& d : deflated)
+        zip_error_init(&d.error);
+    struct ErrorsFreed
+    {
+        std::vector<Deflated>& list;
+        ~ErrorsFreed()
+        {
+            for (Deflated& d : list)
+                zip_error_fini(&d.error);
+        }
+    } errorsFreed{deflated};
     int code = 0;
     zip_t* z = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z)
@@ -144,13 +295,10 @@ bool ZipFile::Write(const std::u16string& path, const std::vector<ZipEntry>& ent
         return false;
     }
     bool ok = true;
-    for (const ZipEntry& e : entries)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        static const uint8_t kNothing = 0;
-        const void* data =
-            e.bytes && !e.bytes->empty() ? static_cast<const void*>(e.bytes->data()) : &kNothing;
-        const zip_uint64_t size = e.bytes ? e.bytes->size() : 0;
-        zip_source_t* source = zip_source_buffer(z, data, size, 0);
+        const ZipEntry& e = entries[i];
+        zip_source_t* source = zip_source_function(z, DeflatedSource, &deflated[i]);
         const zip_int64_t index = source ? zip_file_add(z, e.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0)
         {
@@ -169,7 +317,6 @@ bool ZipFile::Write(const std::u16string& path, const std::vector<ZipEntry>& ent
             ok = false;
             break;
         }
-        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (!ok)
     {

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/Deflate.h"
+
 namespace quorvan::platform::package
 {
 
 // One entry of a zip file: its name (folders joined with '/'), its comment
-// and its bytes.
+// and its bytes, or (for writing) its content already deflated.
 struct ZipEntry
 {
     std::string name;
     std::string comment;
     std::shared_ptr<std::vector<uint8_t>> bytes;
+    std::shared_ptr<const core::io::DeflatedContent> deflated = nullptr;
 };
 
 // Reading and writing whole zip files. Zip files come from outside: reading

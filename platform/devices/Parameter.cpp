@@ -400,6 +400,23 @@ void AParameter::AsFloat4(float x, float y, float z, float w)
     MarkSet();
 }
 
+vec3<int> AParameter::AsInt3() const
+{
+    vec3<int> v{0, 0, 0};
+    if (mValue.size() >= sizeof(int) * 3)
+        std::memcpy(&v.x, mValue.data(), sizeof(int) * 3);
+    return v;
+}
+
+void AParameter::AsInt3(int x, int y, int z)
+{
+    const int v[3] = {x, y, z};
+    if (mValue.size() < sizeof(v))
+        return;
+    std::memcpy(mValue.data(), v, sizeof(v));
+    MarkSet();
+}
+
 vec4<int> AParameter::AsInt4() const
 {
     vec4<int> v{0, 0, 0, 0};

@@ -151,6 +151,8 @@ public:
     void AsFloat3(float x, float y, float z);
     vec4<float> AsFloat4() const;
     void AsFloat4(float x, float y, float z, float w);
+    vec3<int> AsInt3() const;
+    void AsInt3(int x, int y, int z);
     vec4<int> AsInt4() const;
     void AsInt4(int x, int y, int z, int w);
     double AsDouble() const;

@@ -32,11 +32,13 @@ bool AParameterSet::CopyFrom(const AParameterSet& other)
     const size_t n = other.mItems.size();
     std::vector<AParameter*> items;
     std::vector<bool> shared;
+    std::vector<AParameter*> textures;
     bool complete = true;
     try
     {
         items.reserve(n);
         shared.reserve(n);
+        textures.reserve(other.mTextures.size());
     }
     catch (...)
     {
@@ -57,6 +59,11 @@ bool AParameterSet::CopyFrom(const AParameterSet& other)
         assert(items.capacity() > items.size() && shared.capacity() > shared.size());
         items.push_back(p);
         shared.push_back(other.mShared[i]);
+        if (AParameter::IsTextureType(p->Type()))
+        {
+            assert(textures.capacity() > textures.size());
+            textures.push_back(p);
+        }
     }
     if (!complete)
     {
@@ -68,6 +75,7 @@ bool AParameterSet::CopyFrom(const AParameterSet& other)
     Clear();
     mItems.swap(items);
     mShared.swap(shared);
+    mTextures.swap(textures);
     mCopyFailed = false;
     return true;
 }
@@ -93,21 +101,25 @@ bool AParameterSet::Add(AParameter* parameter)
     return AddEntry(parameter, false);
 }
 
-bool AParameterSet::AddEntry(AParameter* parameter, bool shared)
+bool AParameterSet::AddEntry(AParameter* parameter, bool isShared)
 {
     if (!parameter)
         return false;
+    const size_t items = mItems.size(), shared = mShared.size(), textures = mTextures.size();
     try
     {
         mItems.push_back(parameter);
-        mShared.push_back(shared);
+        mShared.push_back(isShared);
+        if (AParameter::IsTextureType(parameter->Type()))
+            mTextures.push_back(parameter);
     }
     catch (...)
     {
         // Out of memory: the parameter is not added (nor held) and the caller
         // hears false.
-        if (mItems.size() > mShared.size())
-            mItems.pop_back();
+        mItems.resize(items);
+        mShared.resize(shared);
+        mTextures.resize(textures);
         return false;
     }
     parameter->AddRef();
@@ -126,6 +138,13 @@ bool AParameterSet::RemoveAt(int index)
     AParameter* p = mItems[static_cast<size_t>(index)];
     mItems.erase(mItems.begin() + index);
     mShared.erase(mShared.begin() + index);
+    if (AParameter::IsTextureType(p->Type()))
+        for (auto it = mTextures.begin(); it != mTextures.end(); ++it)
+            if (*it == p)
+            {
+                mTextures.erase(it);
+                break;
+            }
     p->ReleaseRef();
     return true;
 }
@@ -135,6 +154,7 @@ void AParameterSet::Clear()
     std::vector<AParameter*> items;
     items.swap(mItems);
     mShared.clear();
+    mTextures.clear();
     for (AParameter* p : items)
         p->ReleaseRef();
 }

@@ -38,6 +38,10 @@ public:
     AParameter* operator[](int index) const;
     // The parameters in order, for loops over all of them.
     const std::vector<AParameter*>& Items() const { return mItems; }
+    // The parameters of texture type, in the set's order (a parameter's type
+    // never changes): kept as parameters come and go, so that passes visit
+    // an effect's textures without a look at every other parameter.
+    const std::vector<AParameter*>& TextureParameters() const { return mTextures; }
     AParameter* operator[](Vyx::Objects::UString* name) const;
     int IndexOfName(const Vyx::Objects::UString* name) const;
     int IndexOfSemantic(const Vyx::Objects::UString* semantic) const;
@@ -64,6 +68,7 @@ protected:
 private:
     std::vector<AParameter*> mItems;
     std::vector<bool> mShared;
+    std::vector<AParameter*> mTextures;
     bool mCopyFailed = false;
 };
 

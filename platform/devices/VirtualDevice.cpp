@@ -189,6 +189,13 @@ bool AVirtualDevice::BindTargets(int count, ATarget* const* targets, ATarget* de
     return true;
 }
 
+bool AVirtualDevice::Dispatch(int, int, int)
+{
+    return false;
+}
+
+void AVirtualDevice::PostDispatchReset(int) {}
+
 bool AVirtualDevice::ClearUnorderedAccessView(Vyx::Objects::ARefCounted* resource, const int values[4])
 {
     auto* buffer =

@@ -54,6 +54,12 @@ struct VYX_DEVICES_API ADeviceCaps
     int shaderLevel = 50;
     // Blending with a second source colour of the pixel stage (dual-source blending).
     bool dualSourceBlending = true;
+    // Multisampled depth targets can be sampled as textures (read per sample).
+    bool multisampledDepthTextures = false;
+
+    // A capability by kind and detail: (1, 8) whether multisampled depth can
+    // be sampled as a texture. False for any other question.
+    bool Query(int kind, int detail) const { return kind == 1 && detail == 8 && multisampledDepthTextures; }
 
     // A format the device supports for a usage (1 colour target, 2 depth-stencil,
     // 8 sampled): depth-stencil usage gets format 1 unless the format is a depth format.
@@ -196,6 +202,17 @@ public:
     const EffectInstance* ResolveInstance(ADrawContext& context, const EffectInstance& instance);
     virtual bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass);
     virtual void EndEffect();
+    // Compute work: runs the compute pass begun with BeginPass in (x, y, z)
+    // work groups. Storage buffers the pass reads and writes are its effect's
+    // buffer parameters; the device's copy of what the pass wrote is the one
+    // later passes, draws and read-backs see. False (nothing run) when no
+    // compute pass is begun, a count is not positive or the device cannot
+    // compute (the base device cannot).
+    virtual bool Dispatch(int x, int y, int z);
+    // Ends a dispatch's hold on its resources: what it wrote is made visible
+    // to any later use and its storage and image bindings are released.
+    // `flags` is 0 (no other kinds are defined).
+    virtual void PostDispatchReset(int flags);
     // With an instance buffer the geometry is drawn once per instance vertex, the
     // instance fields advancing per instance.
     virtual void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Vyx::OS
 {
@@ -940,4 +943,11 @@ std::string Format(const char* format, ...)
     va_end(list.ap);
     return text;
 }
+void ReturnFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace Vyx::OS

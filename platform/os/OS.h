@@ -103,4 +103,8 @@ VYX_OBJECTS_API int fwprintf(FILE* file, const wchar* format, ...);
 // Formatting into a growing string, for text of unknown length.
 VYX_OBJECTS_API std::u16string FormatW(const wchar* format, ...);
 VYX_OBJECTS_API std::string Format(const char* format, ...);
+
+// Hands memory the heap holds free back to the system (after work that
+// freed much of what it made, such as a save or a load of a large world).
+VYX_OBJECTS_API void ReturnFreeMemory();
 } // namespace Vyx::OS

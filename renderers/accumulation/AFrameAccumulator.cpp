@@ -238,7 +238,13 @@ bool AFrameAccumulator::CopyTarget(Devices::ATarget* source, Devices::ATarget* d
         return false;
     SavedTargets saved(*device);
     Devices::ATarget* only[1] = {destination};
-    device->BindTargets(1, only, saved.DepthStencil(), false, true);
+    // The copy neither tests nor writes depth: the host's depth-stencil target
+    // stays bound only when it covers the destination, since a smaller one
+    // would clip the copy to its own size.
+    Devices::ATarget* depth = saved.DepthStencil();
+    if (depth && (depth->Width() < destination->Width() || depth->Height() < destination->Height()))
+        depth = nullptr;
+    device->BindTargets(1, only, depth, false, true);
 
     mTextureInstance->TheTexture(nullptr);
     mEffectInstance->Texture(nullptr);

@@ -620,20 +620,7 @@ bool IBLImageGeneratorFragment::BuildDirectionTable(int width, int height, bool 
     std::unique_ptr<float[]> table(new (std::nothrow) float[size_t(width) * size_t(height) * 4]);
     if (!table)
         return false;
-    for (int y = 0; y < height; ++y)
-    {
-        const float theta = float(y) * kPi / float(height);
-        const float band = (std::cos(theta) - std::cos(theta + kPi / float(height))) * 2.0f * kPi / float(width);
-        float* row = table.get() + size_t(bottomUp ? height - 1 - y : y) * size_t(width) * 4;
-        for (int x = 0; x < width; ++x)
-        {
-            const float phi = float(x) * 2.0f * kPi / float(width);
-            row[x * 4 + 0] = -std::sin(phi) * std::sin(theta);
-            row[x * 4 + 1] = std::cos(theta);
-            row[x * 4 + 2] = std::cos(phi) * std::sin(theta);
-            row[x * 4 + 3] = band;
-        }
-    }
+    Graphics::BuildDirectionTable(table.get(), width, height, bottomUp);
     mDirectionTable = std::move(table);
     mDirectionTableWidth = width;
     mDirectionTableHeight = height;

@@ -41,6 +41,24 @@ struct TaskGroupWaitFunctor
 };
 } // namespace
 
+void BuildDirectionTable(float* table, int width, int height, bool bottomUp)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        const float theta = float(y) * kPi / float(height);
+        const float band = (std::cos(theta) - std::cos(theta + kPi / float(height))) * 2.0f * kPi / float(width);
+        float* row = table + size_t(bottomUp ? height - 1 - y : y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x)
+        {
+            const float phi = float(x) * 2.0f * kPi / float(width);
+            row[x * 4 + 0] = -std::sin(phi) * std::sin(theta);
+            row[x * 4 + 1] = std::cos(theta);
+            row[x * 4 + 2] = std::cos(phi) * std::sin(theta);
+            row[x * 4 + 3] = band;
+        }
+    }
+}
+
 float ConeAngle(float exponent, int height)
 {
     const float delta = static_cast<float>(3.14159265358979323846 / double(height));

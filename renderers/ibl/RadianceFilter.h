@@ -46,6 +46,12 @@ struct VYX_GRAPHICS_API RadianceFilter
 VYX_GRAPHICS_API void FilterRadiance(const RadianceImage& source, const float* directions, int width, int height,
                                      int slice, float exponent, bool flip, float* output, int threads);
 
+// The direction table of W x H output texels: per texel the direction of
+// its upper-left corner (row y at polar angle y pi / H from +y, column x at
+// longitude x 2 pi / W) and the solid angle of its row band, rows bottom-up
+// when asked (the table of "VirtualDeviceGLCore" devices).
+VYX_GRAPHICS_API void BuildDirectionTable(float* table, int width, int height, bool bottomUp);
+
 // The cone angle of exponent s: acos(1e-5^(1/s)), within [pi / H, pi / 2].
 VYX_GRAPHICS_API float ConeAngle(float exponent, int height);
 

@@ -32,7 +32,7 @@ GIParameters GIParameters::Resolve(const GIParameters& given, int recommendedQua
     return p;
 }
 
-Devices::EMultiSampleType GIParameters::MSAASetting(int width, int height)
+Devices::EMultiSampleType GIParameters::GetMSAASetting(int width, int height)
 {
     const int64_t mib = static_cast<int64_t>(DeviceMemoryBytes() >> 20);
     // 64 bits: 16384 x 16384 x 8 already passes 2^31.

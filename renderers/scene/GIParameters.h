@@ -55,7 +55,7 @@ struct VYX_GRAPHICS_API GIParameters
     // device library's memory-query handler reports (query 0): one sample per
     // pixel up to 2560 MiB, then 2, 4 or 8 as the rest affords 2, 4 or 8 times
     // 20 copies of an 8-byte-per-pixel image. Sizes are multiplied in 64 bits.
-    static Devices::EMultiSampleType MSAASetting(int width, int height);
+    static Devices::EMultiSampleType GetMSAASetting(int width, int height);
 };
 
 // The quality the device's memory recommends.

@@ -5,6 +5,10 @@
 
 namespace Vyx
 {
+namespace Devices
+{
+class AFragment;
+}
 namespace Graphics
 {
 // The settings of the physical sky model, in the order in which they feed
@@ -14,9 +18,20 @@ class VYX_GRAPHICS_API SunAndSkyParameters : public Objects::ARefCounted,
 {
 public:
     SunAndSkyParameters() = default;
-    SunAndSkyParameters(const SunAndSkyParameters& other) = default;
-    SunAndSkyParameters& operator=(const SunAndSkyParameters& other) = default;
+    // A new record (its own count) with the other's settings.
+    SunAndSkyParameters(const SunAndSkyParameters& other);
+    // Copies every setting but the fourth unit-conversion component, which
+    // carries no meaning (1 in every record made here).
+    SunAndSkyParameters& operator=(const SunAndSkyParameters& other);
     ~SunAndSkyParameters() override = default;
+
+    // Whether every setting equals the other's (floats by value, so NaN never
+    // does), the fourth unit-conversion component aside.
+    bool IsEqual(const SunAndSkyParameters& other) const;
+    // Writes the settings, in the order of the members, into the fragment's
+    // inputs "physicalSkyOn" to "physicalSkyYIsUp"; false at the first input
+    // the fragment lacks (those before it keep their new values).
+    bool ApplyParameters(Devices::AFragment* fragment) const;
 
     bool on = true;
     float multiplier = 1.0f;

@@ -20,23 +20,28 @@ namespace Graphics
 // test fragments (CreateFragTestFragments), interprets the procedural test
 // graphs "procTest" and "inOutTest", then renders "PaperGraph",
 // "NormalPassFinal", "EdgePostPassTest", "Pastel1", "BeautyToMainPass",
-// "Draw3D_1", "Draw3D_2" and the "compileTest" runs into the device's render
-// target 0 through script interpreters, writing the XML of some of them into
-// a text that is discarded. It checks nothing: the result stays in target 0.
-// A test whose fragments the class factory does not hold is skipped, and so
-// are the shader compilations (the device layer has no fragment compiler);
-// the next test runs whatever the last one gave. The world and camera go to
-// the tests that take them and may be null; the untyped pointer is not read.
-// Without a device only the procedural graphs run.
+// "Draw3D_1" and "Draw3D_2" into the device's render target 0 through script
+// interpreters, presenting target 0 after each and writing the XML of some
+// of them into a text that is discarded. Then the device's fragment compiler
+// compiles "blinnDistantLight", "cookDistantLight" (built over "distantLight"
+// and "cook" unless registered) and "ashikhminIsoDistantLight" as
+// "testShader", and "compileTest" draws the world with the shader graphs
+// "blinnDistantLight", "cookDistantLight", "ashikhminIsoSpecOnlyDistantLight",
+// "ashikhminIsoDistantLight" and "cook2LightTest". It checks nothing: the
+// result stays in target 0. A test whose fragments the class factory does
+// not hold is skipped; the next test runs whatever the last one gave. The
+// world and camera go to the tests that take them and may be null; the
+// untyped pointer is not read. Without a device only the procedural graphs
+// run.
 VYX_GRAPHICS_API void RunFragTest(Devices::AVirtualDevice* device, void* unused, Objects::IWorld* world,
                                   Devices::IRenderCamera* camera);
 
-// Registers the test objects once, after the standard script fragments:
-// "PaperPass" with the graph "PaperGraph", "Draw3D_1", "Draw3D_2",
-// "compileTest", "SimplestGraph" (over the device's shader fragments
-// "irradiance" and "shaderGeom", when the device has them), the procedural
-// fragments "appendPF" and "inOutPF" and the graphs "procTest" and
-// "inOutTest". Does nothing when "irradiance" or "PaperPass" is registered.
+// Registers the test objects once, after the standard script fragments and
+// the device's base shader fragments: "PaperPass" with the graph
+// "PaperGraph", "Draw3D_1", "Draw3D_2", "compileTest", "SimplestGraph"
+// (irradiance lighting shaderGeom), the procedural fragments "appendPF" and
+// "inOutPF" and the graphs "procTest" and "inOutTest". Does nothing when
+// "PaperPass" is registered.
 void CreateFragTestFragments();
 } // namespace Graphics
 } // namespace Vyx

@@ -6,6 +6,7 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/compiler/BaseShaderFragments.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -118,26 +119,18 @@ bool BuildCompileTest()
                   true) != nullptr;
 }
 
-// "SimplestGraph" over the device's base shader fragments. Answers false when
-// the graph cannot be built or copied (reported); a device without the shader
-// fragments builds no graph and is told so.
+// "SimplestGraph" over the device's base shader fragments "irradiance" and
+// "shaderGeom"; false (reported) when it cannot be built or copied.
 bool BuildSimplestGraph()
 {
     Objects::AutoPtr<AFragment> irradiance = Copy(u"irradiance");
     Objects::AutoPtr<AFragment> geometry = Copy(u"shaderGeom");
-    if (!irradiance || !geometry)
-    {
-        Devices::Sys::Warning(u"The device has no shader fragments \"irradiance\" and \"shaderGeom\": "
-                              u"\"SimplestGraph\" is not built.",
-                              u"CreateFragTestFragments");
-        return true;
-    }
-    AParameter* light = irradiance->Output(Objects::Intern(u"L"));
+    AParameter* light = irradiance ? irradiance->Output(Objects::Intern(u"L")) : nullptr;
     auto* out =
         light ? static_cast<Devices::OutParameter*>(light->GetInterface(Devices::OutParameter::InterfaceID()))
               : nullptr;
     Objects::AutoPtr<AFragment> copy;
-    if (out && FragmentGraph::Connect(out, In(geometry.Get(), u"Lw")) &&
+    if (out && geometry && FragmentGraph::Connect(out, In(geometry.Get(), u"Lw")) &&
         ScriptFragmentBuilder::Graph(u"SimplestGraph", geometry.Get(), nullptr))
         copy = Copy(u"SimplestGraph");
     if (!copy)
@@ -182,19 +175,9 @@ bool BuildProcTest()
            ScriptFragmentBuilder::Graph(u"procTest", four, nullptr);
 }
 
-// "inOutTest" wires the alias outputs of "inOutPF" into other inputs; the
-// device's fragment graphs connect plain outputs only, so the graph is left
-// unbuilt with a warning when they refuse it.
+// "inOutTest" wires the alias outputs of "inOutPF" into other inputs.
 bool BuildInOutTest()
 {
-    Objects::AutoPtr<AFragment> probe = Copy(u"inOutPF");
-    if (probe && !Out(probe.Get(), 0))
-    {
-        Devices::Sys::Warning(u"The device's fragment graphs cannot connect the alias output of \"inOutPF\": "
-                              u"\"inOutTest\" is not built.",
-                              u"CreateFragTestFragments");
-        return true;
-    }
     Objects::AutoPtr<AFragment> io[2], append[3];
     if (!Copies(u"inOutPF", {u"IOOne", u"IOTwo"}, io) ||
         !Copies(u"appendPF", {u"AppendOne", u"AppendTwo", u"AppendThree"}, append))
@@ -216,13 +199,13 @@ bool BuildInOutTest()
 
 void CreateFragTestFragments()
 {
-    static Objects::UString* const irradiance = Objects::Intern(u"irradiance");
-    // The device layer registers no "irradiance", so the first test object
-    // built also marks the work as done.
+    // The first test object marks the work as done: a host that registered
+    // the device's base shader fragments before still gets the test objects.
     static Objects::UString* const paper = Objects::Intern(u"PaperPass");
-    if (Factory().Contains(irradiance) || Factory().Contains(paper))
+    if (Factory().Contains(paper))
         return;
     CreateStdScriptFragments();
+    Devices::CreateBaseShaderFragments();
     const bool built = BuildPaper() && BuildDraw3D() && BuildCompileTest();
     if (!built || !BuildSimplestGraph())
     {

@@ -8,6 +8,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/fragments/FragmentGraph.h"
+#include "platform/devices/fragments/compiler/FragmentCompiler.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -55,6 +56,14 @@ void SetInputs(AFragment& f, Devices::ATarget* final, Objects::IWorld* world, De
 class Run
 {
 public:
+    // Presents target 0 when the device has a presentable one.
+    void Present()
+    {
+        Devices::ATarget* target = mDevice ? mDevice->RenderTarget(0) : nullptr;
+        if (target && target->Kind() == Devices::eTargetPresentable)
+            target->Present();
+    }
+
     Run(Devices::AVirtualDevice* device, Objects::IWorld* world, Devices::IRenderCamera* camera)
         : mDevice(device), mWorld(world), mCamera(camera), mXML(256)
     {
@@ -104,6 +113,7 @@ public:
         mDevice->EndDraw(false);
         mDevice->EndFrame();
         WriteXML(*graph);
+        Present();
     }
 
     // A fragment set up on target 0 and rendered as a frame of its own.
@@ -117,11 +127,13 @@ public:
         mInterpreter->RenderFrame(f.Get());
         if (xml)
             WriteXML(*f);
+        Present();
     }
 
     // A script with its scene inputs, rendered between the interpreter's
     // frame begin and end (which releases the frame's local targets).
-    void Script(const wchar* name)
+    // (The Draw3D tests present before writing their XML, the others after.)
+    void Script(const wchar* name, bool presentFirst)
     {
         Objects::AutoPtr<ScriptFragment> f = CopyOf<ScriptFragment>(name);
         if (!f)
@@ -130,11 +142,59 @@ public:
         mInterpreter->BeginFrame();
         f->Render(mInterpreter.get());
         mInterpreter->EndFrame();
+        if (presentFirst)
+            Present();
         WriteXML(*f);
+        if (!presentFirst)
+            Present();
     }
 
-    // "compileTest" drawing the world with the effect of a compiled shader
-    // graph: skipped unless the class factory holds that graph.
+    // Compiles the pixel shader of a copy of a shader graph under the name
+    // "testShader"; skipped when the class factory holds no such graph.
+    void Compile(const wchar* name)
+    {
+        if (Objects::AutoPtr<AFragment> shader = CopyOf<AFragment>(name))
+            Compile(*shader);
+    }
+    void Compile(AFragment& shader)
+    {
+        if (mCompiler && shader.OutputCount() > 0)
+            mCompiler->CompileShader(Devices::FragmentCompiler::ePixelShader, true, Objects::InternA("testShader"),
+                                     shader.Output(0));
+    }
+    // "cookDistantLight": the registered graph, or "distantLight" lighting
+    // "cook" built and registered as it (keyword "fullShader"), compiled.
+    void CompileCookDistantLight()
+    {
+        static Objects::UString* const name = Objects::Intern(u"cookDistantLight");
+        if (Objects::ObjModel::Factory()->Contains(name))
+        {
+            Compile(u"cookDistantLight");
+            return;
+        }
+        Objects::AutoPtr<AFragment> light = CopyOf<AFragment>(u"distantLight");
+        Objects::AutoPtr<AFragment> cook = CopyOf<AFragment>(u"cook");
+        if (!light || !cook ||
+            !FragmentGraph::Connect(ScriptFragmentBuilder::Out(light.Get(), 0),
+                                    ScriptFragmentBuilder::In(cook.Get(), u"light0")))
+            return;
+        Objects::AutoPtr<FragmentGraph> graph = new (std::nothrow) FragmentGraph();
+        if (!graph || !graph->AddGraph(ScriptFragmentBuilder::Out(cook.Get(), 0), false))
+            return;
+        graph->Name(name);
+        graph->AddKeyword(Objects::Intern(u"fullShader"));
+        if (Objects::ObjModel::Factory()->AddObject(name, graph.Get()))
+            Compile(*graph);
+    }
+    void NewCompiler()
+    {
+        mCompiler.reset(new (std::nothrow) Devices::FragmentCompiler(mDevice));
+    }
+    void EndCompiler() { mCompiler.reset(); }
+
+    // "compileTest" drawing the world with the effect of a shader graph
+    // (compiled by the first SetEffect that names it, unless compiled
+    // before): skipped unless the class factory holds that graph.
     void CompileTest(const wchar* shader)
     {
         if (!Objects::ObjModel::Factory()->Contains(Objects::Intern(shader)))
@@ -146,6 +206,7 @@ public:
         name->AsString(shader);
         mInterpreter->SetupRender(f.Get(), mCamera, mWorld, mDevice->RenderTarget(0));
         mInterpreter->RenderFrame(f.Get());
+        Present();
     }
 
 private:
@@ -161,6 +222,7 @@ private:
     Objects::StringBuilderA mXML;
     Objects::AutoPtr<Devices::ADrawContext> mContext;
     std::unique_ptr<ScriptInterpreter> mInterpreter;
+    std::unique_ptr<Devices::FragmentCompiler> mCompiler;
 };
 } // namespace
 
@@ -176,27 +238,27 @@ void RunFragTest(Devices::AVirtualDevice* device, void*, Objects::IWorld* world,
         Devices::Sys::Error(u"RunFragTest needs a device for its rendering tests.", u"RunFragTest");
         return;
     }
-    // Our device draws off screen: presenting leaves each result in target 0
-    // as it is, so the tests follow each other without a present step.
     if (!run.NewInterpreter())
         return;
     run.Graph(u"PaperGraph", false);
     run.Frame(u"NormalPassFinal", true, false);
     run.Frame(u"EdgePostPassTest", false, true);
     run.Graph(u"Pastel1", true);
-    run.Script(u"BeautyToMainPass");
+    run.Script(u"BeautyToMainPass", false);
     if (!run.NewInterpreter())
         return;
-    run.Script(u"Draw3D_1");
-    run.Script(u"Draw3D_2");
-    // The shader graphs would be compiled here by the device's fragment
-    // compiler, which our device layer does not have; the compile tests run
-    // only with graphs a host registered.
+    run.Script(u"Draw3D_1", true);
+    run.Script(u"Draw3D_2", true);
+    run.NewCompiler();
+    run.Compile(u"blinnDistantLight");
     run.CompileTest(u"blinnDistantLight");
+    run.CompileCookDistantLight();
     run.CompileTest(u"cookDistantLight");
+    run.Compile(u"ashikhminIsoDistantLight");
     run.CompileTest(u"ashikhminIsoSpecOnlyDistantLight");
     run.CompileTest(u"ashikhminIsoDistantLight");
     run.CompileTest(u"cook2LightTest");
+    run.EndCompiler();
     run.EndInterpreter();
 }
 } // namespace Graphics

@@ -9,6 +9,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/fragments/compiler/FragmentCompiler.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/states/SamplerStateCache.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -256,8 +257,13 @@ void ScriptInterpreter::SetEffect(UString* name, UString* path, UString* techniq
         Devices::EffectCache& cache = mDevice->Caches().Effects();
         if (!technique && macros.Count() == 0)
         {
-            QuietWarnings quiet;
-            effect = cache.Acquire(path, mDevice);
+            {
+                QuietWarnings quiet;
+                effect = cache.Acquire(path, mDevice);
+            }
+            // A name alone may name a registered shader graph: its compiled effect.
+            if (!effect || effect == cache.ErrorEffect())
+                effect = Devices::FragmentCompiler::AcquireFragmentEffect(mDevice, path);
         }
         if (!effect && HasEffectExtension(KString(path)))
         {
@@ -316,8 +322,8 @@ void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*
         ActivateEffect(variableName, existing);
         return;
     }
-    // Our device layer builds effects from effect files only: a fragment
-    // effect is the effect of that name, when there is one.
+    // A fragment effect is the effect of that name: a registered shader
+    // graph compiled by the device's fragment compiler, or an effect file.
     Devices::ARenderEffect* effect = nullptr;
     Devices::AFragment* current = CurrentFragment();
     if (mDevice && FragmentEffectPaths::Confined(current))
@@ -333,6 +339,8 @@ void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*
         Devices::EffectCache& cache = mDevice->Caches().Effects();
         effect = cache.Find(path);
         if (!effect)
+            effect = Devices::FragmentCompiler::AcquireFragmentEffect(mDevice, path);
+        if (!effect)
             if (UString* resolved = FragmentEffectPaths::Find(
                     *current, HasEffectExtension(given) ? given : given + u".vyxfx"))
             {
@@ -342,8 +350,12 @@ void ScriptInterpreter::SetFragmentEffect(UString* name, UString* path, UString*
     }
     else if (mDevice)
     {
-        QuietWarnings quiet;
-        effect = mDevice->Caches().Effects().Acquire(path, mDevice);
+        effect = Devices::FragmentCompiler::AcquireFragmentEffect(mDevice, path);
+        if (!effect)
+        {
+            QuietWarnings quiet;
+            effect = mDevice->Caches().Effects().Acquire(path, mDevice);
+        }
     }
     if (!effect)
     {

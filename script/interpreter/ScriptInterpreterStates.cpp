@@ -176,11 +176,11 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
         {
         case eFillMode:
             if (int v = named(&StateChangeConverter::StringToFillMode))
-                setter->FillMode(v);
+                setter->FillMode(static_cast<Devices::EFillMode>(v));
             break;
         case eCullMode:
             if (int v = named(&StateChangeConverter::StringToCullMode))
-                setter->CullMode(v);
+                setter->CullMode(static_cast<Devices::ECull>(v));
             break;
         case eColorInterpolationEnable:
             // Our devices always interpolate colours: the value is checked, nothing changes.
@@ -251,27 +251,27 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
             break;
         case eSourceBlend:
             if (int v = named(&StateChangeConverter::StringToBlend))
-                setter->SourceBlend(target, v);
+                setter->SourceBlend(target, static_cast<Devices::EBlend>(v));
             break;
         case eDestinationBlend:
             if (int v = named(&StateChangeConverter::StringToBlend))
-                setter->DestinationBlend(target, v);
+                setter->DestinationBlend(target, static_cast<Devices::EBlend>(v));
             break;
         case eBlendOperation:
             if (int v = named(&StateChangeConverter::StringToBlendOperation))
-                setter->BlendOperation(target, v);
+                setter->BlendOperation(target, static_cast<Devices::EBlendOperation>(v));
             break;
         case eAlphaSourceBlend:
             if (int v = named(&StateChangeConverter::StringToBlend))
-                setter->AlphaSourceBlend(target, v);
+                setter->AlphaSourceBlend(target, static_cast<Devices::EBlend>(v));
             break;
         case eAlphaDestinationBlend:
             if (int v = named(&StateChangeConverter::StringToBlend))
-                setter->AlphaDestinationBlend(target, v);
+                setter->AlphaDestinationBlend(target, static_cast<Devices::EBlend>(v));
             break;
         case eAlphaBlendOperation:
             if (int v = named(&StateChangeConverter::StringToBlendOperation))
-                setter->AlphaBlendOperation(target, v);
+                setter->AlphaBlendOperation(target, static_cast<Devices::EBlendOperation>(v));
             break;
         case eMultiSampleMask:
             if (GetUIntFromParameter(value, u))
@@ -287,7 +287,7 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
             break;
         case eDepthFunction:
             if (int v = named(&StateChangeConverter::StringToCompare))
-                setter->DepthFunction(v);
+                setter->DepthFunction(static_cast<Devices::ECompare>(v));
             break;
         case eStencilEnable:
             if (GetBoolFromParameter(value, b))

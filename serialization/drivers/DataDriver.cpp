@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/os/OS.h"
 #include "serialization/drivers/MeshStreamSerializer.h"
@@ -52,7 +54,16 @@ DataDriver::DataDriver(ESerializerOperation operation, DataPackage* package,
     Initialize();
 }
 
-DataDriver::~DataDriver() = default;
+DataDriver::~DataDriver()
+{
+    // The stores' trees are let go side by side.
+    std::vector<std::unique_ptr<IDataStore>> stores;
+    for (auto& [id, store] : mStores)
+        stores.push_back(std::move(store));
+    for (auto& [id, store] : mAhead)
+        stores.push_back(std::move(store));
+    tbb::parallel_for(size_t(0), stores.size(), [&](size_t i) { stores[i].reset(); });
+}
 
 void DataDriver::Initialize()
 {
@@ -83,7 +94,13 @@ EDataStoreState DataDriver::RequireDataStore(Objects::UString* id, IDataStore*& 
         store = it->second.get();
         return eDataStorePresent;
     }
-    store = IDataStore::make(nullptr, 64, 0, 0);
+    if (auto ahead = mAhead.find(id); ahead != mAhead.end())
+    {
+        store = ahead->second.release();
+        mAhead.erase(ahead);
+    }
+    else
+        store = IDataStore::make(nullptr, 64, 0, 0);
     if (!store)
         return eDataStoreNotRequested;
     mStores.emplace(id, std::unique_ptr<IDataStore>(store));
@@ -91,10 +108,65 @@ EDataStoreState DataDriver::RequireDataStore(Objects::UString* id, IDataStore*& 
     return eDataStoreCreated;
 }
 
+void DataDriver::ParseAhead()
+{
+    if (!mScene || mOperation != eSerializerLoad)
+        return;
+    struct Job
+    {
+        Objects::UString* id;
+        SharedPtr<Data::data::type::asset::v1::IPart> part;
+        std::unique_ptr<IDataStore> store;
+        std::string error;
+        bool ok = true;
+    };
+    std::vector<Job> jobs;
+    static const WideString kStoreFile = u".xml";
+    for (const auto& part : mScene->parts())
+    {
+        const WideString& file = part->fileName();
+        if (file.size() < kStoreFile.size() ||
+            file.compare(file.size() - kStoreFile.size(), kStoreFile.size(), kStoreFile) != 0)
+            continue;
+        Objects::UString* id = Objects::Intern(part->name().c_str());
+        if (!id || mStores.count(id) || mAhead.count(id))
+            continue;
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        if (!store)
+            return;
+        jobs.push_back({id, part, std::move(store), {}, true});
+    }
+    tbb::parallel_for(size_t(0), jobs.size(), [&](size_t i) {
+        Job& job = jobs[i];
+        auto reader = job.part->readStream(-1);
+        job.ok = IXMLFrontEnd::parse(job.store.get(), *reader, mLocator.get(), nullptr, nullptr, &job.error);
+        if (mReleaseParts)
+        {
+            reader.reset();
+            std::vector<uint8_t>().swap(*job.part->bytes());
+        }
+    });
+    for (Job& job : jobs)
+    {
+        mAheadErrors[job.id] = job.ok ? std::string() : (job.error.empty() ? "malformed XML" : job.error);
+        mAhead[job.id] = std::move(job.store);
+    }
+}
+
 void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
 {
     if (!mScene || !store || !id)
         return;
+    if (auto ahead = mAheadErrors.find(id); ahead != mAheadErrors.end())
+    {
+        // Parsed ahead: only its errors are left to report.
+        const std::string error = std::move(ahead->second);
+        mAheadErrors.erase(ahead);
+        if (!error.empty())
+            InputError("A data store of the package is not well formed.",
+                       WideString(id->Text()) + u": " + OS::Utf8ToUtf16(error));
+        return;
+    }
     auto part = mScene->findPart(id->Text());
     if (!part)
         return;
@@ -110,14 +182,83 @@ void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
     }
 }
 
+void DataDriver::RecordFinished(IContainer* record)
+{
+    if (!RendersRecords() || !mScene || !record)
+        return;
+    // The record is one of a store's own, or one of a record of the store's
+    // own (the nodes of a world's record).
+    IContainer* parent = record->parent();
+    IContainer* grandparent = parent ? parent->parent() : nullptr;
+    Objects::UString* id = nullptr;
+    IContainer* top = nullptr;
+    for (const auto& [storeId, s] : mStores)
+        if (s && (s->toplevel().get() == parent || (grandparent && s->toplevel().get() == grandparent)))
+        {
+            id = storeId;
+            top = s->toplevel().get();
+            break;
+        }
+    if (!top)
+        return;
+    auto open = mOpenParts.find(id);
+    if (open == mOpenParts.end())
+    {
+        auto part = mScene->findPart(id->Text());
+        if (!part)
+            return;
+        auto writer = part->deflatingWriteStream();
+        if (!IXMLFrontEnd::serializeStart(*writer))
+        {
+            SaveError("A data store cannot be written into its part.", id->Text());
+            return;
+        }
+        open = mOpenParts.emplace(id, std::move(writer)).first;
+    }
+    Data::core::io::IDataWriteStream& writer = *open->second;
+    auto write = [&](IContainer& from)
+    {
+        for (const std::string& text : from.takeRenderedFront())
+            if (!writer.write(text.data(), text.size()))
+            {
+                SaveError("A data store cannot be written into its part.", id->Text());
+                return false;
+            }
+        return true;
+    };
+    if (!write(*top))
+        return;
+    // A record of the store's own that comes first once the records before
+    // it are written: its start is written, and its children follow as they
+    // finish.
+    if (top != parent && top->childAt(0) == parent && !parent->opened() &&
+        !IXMLFrontEnd::serializeOpen(*parent, writer))
+    {
+        SaveError("A data store cannot be written into its part.", id->Text());
+        return;
+    }
+    if (top != parent && parent->opened())
+        write(*parent);
+}
+
 bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
 {
     if (!mScene || !store || !id)
         return true;
+    auto open = mOpenParts.find(id);
+    if (open != mOpenParts.end())
+    {
+        // The records written already are followed by the rest of the store.
+        std::unique_ptr<Data::core::io::IDataWriteStream> writer = std::move(open->second);
+        mOpenParts.erase(open);
+        return IXMLFrontEnd::serialize(store, *writer, mLocator.get(),
+                                       IXMLFrontEnd::kHandOverRendered | IXMLFrontEnd::kContinued);
+    }
     auto part = mScene->findPart(id->Text());
     if (!part)
         return true;
-    auto writer = part->writeStream();
+    auto writer = mReleaseStores && mOperation == eSerializerSave ? part->deflatingWriteStream()
+                                                                  : part->writeStream();
     return IXMLFrontEnd::serialize(store, *writer, mLocator.get(),
                                    mReleaseStores ? IXMLFrontEnd::kHandOverRendered : 0);
 }
@@ -170,7 +311,6 @@ bool DataDriver::Commit()
     if (!mVyx)
     {
         mResources.clear();
-        mStringResources.clear();
         return mSaveErrors == 0;
     }
     const bool pages = mMeshStream->Commit();
@@ -188,7 +328,6 @@ bool DataDriver::Commit()
         mScene->finish();
     mVyx->finish();
     mResources.clear();
-    mStringResources.clear();
     return pages && mSaveErrors == 0;
 }
 

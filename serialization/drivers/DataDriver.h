@@ -43,8 +43,16 @@ public:
     // Fills a store from the part of that id of the scene-graph asset, when
     // there is one; a part that is not a well-formed store is reported.
     void ParsePart(Objects::UString* id, IDataStore* store);
+    // Parses every data-store part of the scene-graph asset on the
+    // scheduler's threads, ahead of the passes that ask for them; each
+    // part's errors are reported when its store is first asked for.
+    void ParseAhead();
     // Writes a store into the part of that id; false when that failed.
     bool WritePart(Objects::UString* id, IDataStore* store);
+    // A record made text in a save that lets its stores go at Commit: the
+    // records of its store finished so far go into the store's part now,
+    // deflated as they come, when the record is one of the store's own.
+    void RecordFinished(IContainer* record);
     // Has the store of that id written into its part at Commit, once however
     // many serializers ask.
     void WriteAtCommit(Objects::UString* id);
@@ -75,6 +83,12 @@ private:
     SharedPtr<IContainer> mRootContainer;
     std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mStores;
     std::vector<Objects::UString*> mToWrite;
+    // Stores parsed ahead, not yet asked for, and why each part that was
+    // parsed ahead is not a well-formed store (empty when it is).
+    std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mAhead;
+    std::unordered_map<Objects::UString*, std::string> mAheadErrors;
+    // The parts being written as their records finish, by store id.
+    std::unordered_map<Objects::UString*, std::unique_ptr<Data::core::io::IDataWriteStream>> mOpenParts;
     bool mReleaseStores = false;
     bool mReleaseParts = false;
 };

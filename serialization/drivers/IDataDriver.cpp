@@ -60,7 +60,6 @@ bool IDataDriver::Commit()
     EndPasses(false);
     const bool pages = mMeshStream->Commit();
     mResources.clear();
-    mStringResources.clear();
     return pages && mSaveErrors == 0;
 }
 
@@ -76,14 +75,13 @@ bool IDataDriver::CreateSceneGraphAssetIfReqd(SharedPtr<IAsset>&, const WideStri
 
 Objects::IBaseInterface* IDataDriver::CacheResource(const WideString& key) const
 {
-    auto it = mResources.find(key);
-    return it == mResources.end() ? nullptr : it->second;
+    return mResources.Object(key);
 }
 
 void IDataDriver::CacheResource(const WideString& key, Objects::IBaseInterface* object)
 {
     // The first object stored under a key stays the one found.
-    mResources.emplace(key, object);
+    mResources.Object(key, object);
 }
 
 WideString IDataDriver::CacheResource(Objects::IBaseInterface* object)
@@ -95,13 +93,12 @@ WideString IDataDriver::CacheResource(Objects::IBaseInterface* object)
 
 const WideString* IDataDriver::CacheStringResource(const WideString& key) const
 {
-    auto it = mStringResources.find(key);
-    return it == mStringResources.end() ? nullptr : &it->second;
+    return mResources.Path(key);
 }
 
 void IDataDriver::CacheStringResource(const WideString& key, const WideString& value)
 {
-    mStringResources.emplace(key, value);
+    mResources.Path(key, value);
 }
 
 void IDataDriver::PushGroupNode(Graphics::GroupNode* group)

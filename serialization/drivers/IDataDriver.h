@@ -9,6 +9,7 @@
 #include "platform/data/Asset.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
+#include "serialization/drivers/ResourceTable.h"
 
 namespace Qs
 {
@@ -86,7 +87,7 @@ public:
     WideString CacheResource(Objects::IBaseInterface* object);
     // Drops what a failed load cached under the key, so that a later link to
     // the same record loads it again instead of taking a half-loaded object.
-    void ForgetResource(const WideString& key) { mResources.erase(key); }
+    void ForgetResource(const WideString& key) { mResources.ForgetObject(key); }
     const WideString* CacheStringResource(const WideString& key) const;
     void CacheStringResource(const WideString& key, const WideString& value);
 
@@ -126,8 +127,8 @@ protected:
     WideString mName;
     std::unique_ptr<SerializerCache> mSerializers;
     Objects::AutoPtr<SerializerTraitCache> mTraits;
-    std::unordered_map<WideString, Objects::IBaseInterface*> mResources;
-    std::unordered_map<WideString, WideString> mStringResources;
+    // The objects and the record paths by key, in one table.
+    ResourceTable mResources;
     std::vector<Objects::UString*> mDataStoreIds;
     Devices::ADrawContext* mDrawContext;
     ESerializerOperation mOperation;

@@ -101,7 +101,6 @@ bool QuilletDataDriver::Commit()
     if (mVyx)
         ok = mVyx->CloseStorage() && ok;
     mResources.clear();
-    mStringResources.clear();
     return ok && mSaveErrors == 0;
 }
 

@@ -61,7 +61,8 @@ void GeneralSerializer::RecordComplete(const SharedPtr<IContainer>& record, Seri
         !static_cast<DataDriver*>(driver)->RendersRecords())
         return;
     // Out of memory the record stays a tree, written at Commit as before.
-    Data::data::format::xml::IXMLFrontEnd::render(*record);
+    if (Data::data::format::xml::IXMLFrontEnd::render(*record))
+        static_cast<DataDriver*>(driver)->RecordFinished(record.get());
 }
 
 SharedPtr<IContainer> GeneralSerializer::CreateLinkNode(const wchar* linkName, SharedPtr<IContainer>& parent,

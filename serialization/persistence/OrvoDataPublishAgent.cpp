@@ -107,6 +107,9 @@ void OrvoDataPublishAgent::LinkWrittenNode(ARenderNode* node)
     if (SharedPtr<IContainer> existing = mParent->find(key.c_str()))
         if (existing->kind() != IContainer::eLINK)
             return;
+    // The same when that record is written into the part already.
+    if (mParent->handedOver(key))
+        return;
     SharedPtr<IContainer> link = GeneralSerializer::CreateLinkNode(
         key.c_str(), mParent, target, static_cast<Objects::ARefCounted*>(node), *mContext, nullptr);
     if (!link)

@@ -127,7 +127,11 @@ bool PersistentObjectManager::SaveWorld(const wchar* path, bool useArchive, cons
             ok = SaveWorld(driver.Get());
         }
         // Only a save that wrote everything replaces the file at the path.
-        return ok && package->Save(package->Path());
+        const bool saved = ok && package->Save(package->Path());
+        package = nullptr;
+        // The stores' memory, freed by now, goes back to the system.
+        OS::ReturnFreeMemory();
+        return saved;
     }
     ZipPackage::EZipStatus status = ZipPackage::eZipOk;
     ZipPackage* zip = ZipPackage::create(path, status);
@@ -381,8 +385,13 @@ bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, cons
         Objects::AutoPtr<DataDriver> driver(
             new DataDriver(eSerializerLoad, package.Get(), this, mDrawContext.Get(), mTraits.Get(), scene));
         driver->ReleasePartsAfterParse(true);
+        driver->ParseAhead();
         const bool ok = LoadWorld(driver.Get());
         driver->Commit();
+        driver = nullptr;
+        package = nullptr;
+        // The stores' memory, freed by now, goes back to the system.
+        OS::ReturnFreeMemory();
         return ok;
     }
     ZipPackage::EZipStatus status = ZipPackage::eZipOk;

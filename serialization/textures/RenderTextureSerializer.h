@@ -7,9 +7,11 @@ namespace Vyx
 namespace Serialization
 {
 
-// What every device texture has (name, level of detail, kind, transparency,
-// the size of its image), at the top level of the "raster" store. The base
-// of the simple- and LOD-texture serializers; not registered itself.
+// What every device texture has (name, resize method, physical scale, alpha
+// flags, compressibility, level of detail, kind, the size of its image and
+// its atlas), at the top level of the "raster" store. Values a texture
+// cannot hold are refused naming their key. The base of the simple- and
+// LOD-texture serializers; not registered itself.
 class VYX_GRAPHICS_API RenderTextureSerializer : public Serializer
 {
 public:
@@ -24,6 +26,10 @@ public:
         return nullptr;
     }
     Serializer* Clone() override { return new RenderTextureSerializer(); }
+
+    // The largest level of detail and image side a stored texture may name.
+    static constexpr int kMaxStoredLOD = 31;
+    static constexpr int kMaxStoredSide = 16384;
 };
 
 } // namespace Serialization

@@ -14,7 +14,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/schemes/GraphicScheme.h"
-#include "platform/devices/schemes/VCTHistogram.h"
+#include "platform/devices/voxels/VCTHistogram.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 
@@ -89,14 +89,10 @@ protected:
     }
     void Region(float minimumSize)
     {
-        Devices::VoxelConeTracingSetting s;
-        for (int a = 0; a < 3; ++a)
-        {
-            s.regionMin[a] = -10.0f;
-            s.regionMax[a] = 10.0f;
-        }
-        s.minimumObjectSize = minimumSize;
-        scheme->VoxelConeTracing(&s);
+        AutoPtr<Devices::VoxelConeTracingSetting> s = new Devices::VoxelConeTracingSetting();
+        s->VoxelizationWorldBox(Objects::Box3({-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 10.0f}));
+        s->minimumObjectSize = minimumSize;
+        scheme->VoxelConeTracing(s.Get());
     }
 
     Devices::ADrawContext dc;

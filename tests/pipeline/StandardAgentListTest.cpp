@@ -1,7 +1,14 @@
+#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "core/bsp/BSPWorld.h"
+#include "core/changes/ItemChangePacket.h"
+#include "core/changes/StandardObjectManager.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/textures/LODTexture.h"
+#include "platform/devices/textures/TextureFunction.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
 
@@ -42,6 +49,13 @@ void RegisterProbe()
     if (!Objects::ObjModel::Factory()->Find(Objects::Intern(u"ProbeAgent")))
         Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ProbeAgent"), new ProbeAgent());
 }
+
+// Grey everywhere.
+class Grey : public Devices::ATextureFunction
+{
+public:
+    vec4<float> Evaluate(const vec3<float>&) const override { return {0.5f, 0.5f, 0.5f, 1.0f}; }
+};
 
 // A recording device with the test camera (256 x 256 pixels).
 struct RecordingRig
@@ -102,6 +116,85 @@ TEST(StandardAgentList, PrunesChoosesLevelsSwapsInCachedItemsAndDraws)
     EXPECT_EQ(imposters->LastInstanceBuffer()->VertexCount(), 1);
     EXPECT_EQ(imposters->DrawnBoxCount(), 1);
     EXPECT_EQ(imposters->CollectedCount(), 0);
+}
+
+// Edits through the object manager between passes of a BSP world reach the
+// next pass: a node moved out of view by a new matrix is no longer drawn and
+// one moved into view is; a new mesh and a new effect are what is drawn; a
+// texture on the new effect is realized at the node's level.
+TEST(StandardAgentList, EditsThroughTheObjectManagerReachTheNextPass)
+{
+    RecordingRig rig;
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    QuadScene scene;
+    GeometryNode* moved = scene.Add(-2, -2, 2, 2, 0, red);
+    GeometryNode* kept = scene.Add(3, 3, 4, 4, 5, red);
+    GeometryNode* back = scene.Add(100, -1, 101, 1, 0, red);
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    StandardObjectManager manager(world.Get());
+    for (ARenderNode* n : scene.nodes)
+        manager.AddNode(n);
+    manager.SyncChanges();
+    NamedPipeline p(kProbedList);
+    auto* probe = p.Find<ProbeAgent>();
+    auto pass = [&]
+    {
+        probe->seen.clear();
+        rig.device->ClearLog();
+        p.Run(*rig.dc, world.Get());
+        std::map<ARenderNode*, Devices::IRenderItem*> drawn;
+        for (const auto& [node, seen] : probe->seen)
+            if (node) // the world's cells reach the probe too
+                drawn[node] = seen.items == 1 ? static_cast<GeometryNode*>(node)->RenderItem() : nullptr;
+        return drawn;
+    };
+    using Drawn = std::map<ARenderNode*, Devices::IRenderItem*>;
+    EXPECT_EQ(pass(), (Drawn{{moved, moved->RenderItem()}, {kept, kept->RenderItem()}}));
+    EXPECT_EQ(pass(), (Drawn{{moved, moved->RenderItem()}, {kept, kept->RenderItem()}}))
+        << "a second pass alike";
+    EXPECT_EQ(DrawLines(*rig.device).size(), 2u);
+
+    auto translate = [&](GeometryNode* node, float x)
+    {
+        auto* packet = new ItemChangePacket(node);
+        packet->ChangeType(ChangeFlag::NewMatrix);
+        packet->NewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0.0f, 0.0f})));
+        manager.ChangeNode(packet);
+    };
+    translate(moved, 200.0f);
+    translate(back, -100.0f);
+    // The kept node: a mesh of its own (six vertices) and an effect that
+    // samples a texture.
+    Objects::AutoPtr<Devices::LODTexture> texture = Objects::MakeShared<Devices::LODTexture>();
+    Devices::EffectInstance* textured = SolidOn(*rig.device, 0, 1, 0);
+    auto* sampler = new Devices::AParameter(Objects::Intern(u"gTexture"), Devices::AParameter::eTexture);
+    auto* instance = new Devices::TextureInstance(texture.Get());
+    instance->TextureFunction(Objects::AutoPtr<Devices::ATextureFunction>(new Grey()));
+    sampler->AsTexture(instance);
+    textured->Parameters().Add(sampler);
+    auto* packet = new ItemChangePacket(kept);
+    packet->ChangeType(ChangeFlag::NewMesh | ChangeFlag::NewEffect);
+    packet->NewMesh(DeviceTests::MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST,
+                                          {3, 3, 5, 3, 4, 5, 4, 4, 5, 4, 3, 5, 3.5f, 3.5f, 5, 3.5f, 3, 5},
+                                          {0, 1, 2, 0, 2, 3}));
+    packet->NewEffectInstance(textured);
+    manager.ChangeNode(packet);
+    manager.SyncChanges();
+
+    const Drawn after = pass();
+    EXPECT_EQ(after, (Drawn{{back, back->RenderItem()}, {kept, kept->RenderItem()}}));
+    EXPECT_EQ(kept->RenderItem()->EffectInst(), textured);
+    const std::vector<std::string> lines = DrawLines(*rig.device);
+    ASSERT_EQ(lines.size(), 2u);
+    auto endsWith = [](const std::string& line, const std::string& end)
+    { return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0; };
+    EXPECT_NE(endsWith(lines[0], " 6 6"), endsWith(lines[1], " 6 6"))
+        << "one draw of the new mesh: " << lines[0] << " / " << lines[1];
+    const int level = probe->seen[kept].geomLOD;
+    EXPECT_EQ(texture->ClosestLODValue(level), level)
+        << "the new effect's texture is realized at the node's level";
+    EXPECT_EQ(pass(), after);
 }
 
 TEST(StandardAgentList, LODsFollowTheStrategyInTheAgentsInput)

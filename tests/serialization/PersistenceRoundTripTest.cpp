@@ -6,10 +6,12 @@
 #include <fstream>
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
+#include "platform/data/Package.h"
 #include "serialization/drivers/DataPackage.h"
 
 namespace SerializationTests
 {
+namespace Pkg = quorvan::platform::package;
 
 class RoundTrip : public PersistenceFixture, public ::testing::WithParamInterface<bool>
 {
@@ -212,6 +214,68 @@ TEST_F(PersistenceFixture, LoadingIntoAWorldWithNodesKeepsThemAndAddsTheLoadedOn
     const size_t before = NodesOf(manager.World()).size();
     ASSERT_TRUE(manager.LoadWorld(path.c_str(), false, u"DefaultScene"));
     EXPECT_EQ(NodesOf(manager.World()).size(), before + 6);
+}
+
+// A world of many nodes, each with a mesh of its own: its stores are written
+// into their parts as their records finish, in several deflated pieces, and
+// load back whole; a part that is no store of the world and does not parse
+// is never asked for, so the load does not report it.
+TEST_F(PersistenceFixture, StoresWrittenAsTheirRecordsFinishLoadBackWhole)
+{
+    const std::u16string path = Wide(OutputPath("streamed.vyx"));
+    constexpr int kNodes = 6000;
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        for (int i = 0; i < kNodes; ++i)
+            manager.World()->Add(
+                Geometry(AutoPtr<Devices::SimpleMesh>(BoxMesh(1.0f + float(i % 7), i % 2 == 0)), nullptr,
+                         float(i)));
+        saved = Describe(manager.World());
+        ErrorCapture errors;
+        ASSERT_TRUE(manager.SaveWorld(path.c_str(), false, u"DefaultScene"));
+        EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+    }
+    std::string error;
+    auto package = Pkg::IPackage::open(path, error);
+    ASSERT_TRUE(package) << error;
+    auto scene = package->findAsset(u"Vyx")->findAsset(u"DefaultScene");
+    auto geoms = scene->findPart(u"rendergeom");
+    ASSERT_TRUE(geoms);
+    EXPECT_GT(geoms->bytes()->size(), 2 * quorvan::platform::core::io::Deflate::kPiece) << "the store spans pieces";
+    auto junk = scene->createPart(u"unused", u"unused.xml", u"application/octet-stream");
+    ASSERT_TRUE(junk);
+    junk->bytes()->assign(100, '<');
+    const std::u16string edited = Wide(OutputPath("streamed_unused_part.vyx"));
+    ASSERT_TRUE(package->save(edited, error)) << error;
+    for (const std::u16string& p : {path, edited})
+    {
+        PersistentObjectManager loaded(device.Get());
+        ErrorCapture errors;
+        ASSERT_TRUE(loaded.LoadWorld(p.c_str(), false, u"DefaultScene")) << errors.Text();
+        EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+        EXPECT_EQ(Describe(loaded.World()), saved);
+    }
+}
+
+// A package written before stores were written as their records finish
+// loads, and what it holds is saved and loaded again unchanged.
+TEST_F(PersistenceFixture, APackageWrittenWholeStillLoads)
+{
+    const std::u16string kept = Wide(std::string(VYX_DATA_DIR) + "/packages/world_written_whole.vyx");
+    std::string held;
+    {
+        PersistentObjectManager loaded(device.Get());
+        ErrorCapture errors;
+        ASSERT_TRUE(loaded.LoadWorld(kept.c_str(), false, u"DefaultScene")) << errors.Text();
+        EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+        EXPECT_EQ(NodesOf(loaded.World()).size(), 3u) << "two nodes and the group";
+        held = Describe(loaded.World());
+        ASSERT_TRUE(loaded.SaveWorld(Wide(OutputPath("rewritten.vyx")).c_str(), false, u"DefaultScene"));
+    }
+    PersistentObjectManager again(device.Get());
+    ASSERT_TRUE(again.LoadWorld(Wide(OutputPath("rewritten.vyx")).c_str(), false, u"DefaultScene"));
+    EXPECT_EQ(Describe(again.World()), held);
 }
 
 TEST_F(PersistenceFixture, ASaveReplacesAFileAtThePathAndAFailedSaveKeepsIt)

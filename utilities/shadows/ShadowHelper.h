@@ -15,6 +15,10 @@ class CameraList;
 class IRenderCamera;
 class LightInstance;
 } // namespace Devices
+namespace Objects
+{
+class IWorld;
+}
 
 namespace Graphics
 {
@@ -49,11 +53,36 @@ public:
     // target for kinds 2 and 3. Null without a message for a size below 16,
     // an unknown shadow type or no kind; null with the warning
     // "CreateShadowMap(): Unable to create shadow map." when the device gives
-    // none, which is always so for a cube map: this device layer has no cube
-    // textures yet.
+    // none. Kind 1 is a cube texture (an `ASimpleTexture` of six faces, one
+    // level) that belongs to the caller; kinds 2 and 3 a two-dimensional
+    // target of the device's cache.
     static Objects::ReturnPtr<Objects::ARefCounted> CreateShadowMap(Devices::AVirtualDevice& device, int type,
                                                                     int lightType, unsigned size,
                                                                     int lightingMode);
+
+    // Renders the cube shadow map of an omnidirectional light (light type 1,
+    // or above 3 with lighting mode 0, 1 or 3) into `map`, a cube texture of
+    // CreateShadowMap, and installs it on the light: only the faces the scene
+    // box needs are drawn, every item of the world with the depth-map
+    // effect; the others are cleared to 1. Type 0 writes the distance from
+    // the light into the faces; types 1 and 2 render into a scratch target,
+    // convert it to moments ("SoftShadows_ShadowMap", exponential ones for
+    // type 2 with `expFactor`) and blur it both ways by `blurAmount` texels
+    // into the face. The light then has the type's shadower ("shadowerOmni",
+    // "shadowerVar4Cube", "shadowerExpVar4Cube"; one it has already is
+    // kept) with "shadowMapSize", "lightPosition" and "range" (the distances
+    // that the map's 0 and 1 stand for), and a new texture instance of the
+    // map as its shadow map. False, with the light unchanged, for another
+    // shadow type or light, a map that is no cube texture, effects or
+    // targets the device cannot give, or a shadower fragment the class
+    // factory does not know (the map is rendered then). The device's frame, render states, viewport
+    // and bound targets are as before on every return. The camera, the
+    // second box and `fit` are not used.
+    static bool UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARefCounted& map,
+                                Objects::IWorld& world, Devices::LightInstance& light,
+                                Devices::IRenderCamera& camera, const Objects::SBox3& sceneBox,
+                                const Objects::SBox3& secondBox, int type, int fit, int lightingMode,
+                                int blurAmount, vec2<float> expFactor);
 
     // Which of the six cube faces (+X, -X, +Y, -Y, +Z, -Z) the box needs seen
     // from the light, and how far: the largest distance from the light to the

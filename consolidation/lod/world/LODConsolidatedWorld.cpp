@@ -22,11 +22,19 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/effects/lines/PatternedLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/PatternedPolylineEffectInstance.h"
+#include "platform/devices/effects/lines/SolidLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/SolidPolylineEffectInstance.h"
 #include "platform/devices/meshes/ConsolidateableGeom.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <cmath>
 #include <new>
 
 namespace Vyx
@@ -546,7 +554,87 @@ void LODConsolidatedWorld::PageToDisk(Devices::IRenderGeom* geometry)
     ConsolidatedWorld::PageToDisk(geometry);
 }
 
-bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom* geometry, TraversalState*,
+namespace
+{
+// The line effects whose vertices carry several points, and the layout of
+// their vertices as the transform routine reads it.
+enum class ELineEffect
+{
+    eNone,
+    eSegment,
+    eSolidPolyline,
+    ePatternedPolyline,
+};
+
+ELineEffect LineEffectOf(TraversalState* state)
+{
+    Devices::IRenderItem* item = state && state->RenderItems().Count() > 0 ? state->RenderItems()[0] : nullptr;
+    Devices::EffectInstance* effect = item ? item->EffectInst() : nullptr;
+    if (!effect)
+        return ELineEffect::eNone;
+    if (effect->GetInterface(Devices::SolidLineSegmentEffectInstance::InterfaceID()) ||
+        effect->GetInterface(Devices::PatternedLineSegmentEffectInstance::InterfaceID()))
+        return ELineEffect::eSegment;
+    if (effect->GetInterface(Devices::SolidPolylineEffectInstance::InterfaceID()))
+        return ELineEffect::eSolidPolyline;
+    if (effect->GetInterface(Devices::PatternedPolylineEffectInstance::InterfaceID()))
+        return ELineEffect::ePatternedPolyline;
+    return ELineEffect::eNone;
+}
+
+void LineDescriptor(ELineEffect kind, Devices::AVertexFormat& descriptor)
+{
+    using Devices::VertexField;
+    using Devices::eFieldFloat1;
+    using Devices::eFieldFloat2;
+    using Devices::eFieldFloat3;
+    constexpr int kLineCorner = 258;
+    if (kind == ELineEffect::eSegment)
+    {
+        descriptor.AddField(VertexField(eFieldFloat3, Devices::eUsagePosition, 0, 0));
+        descriptor.AddField(VertexField(eFieldFloat3, Devices::eUsagePosition, 3, 1));
+        descriptor.AddField(VertexField(eFieldFloat1, kLineCorner, 6, 1));
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        descriptor.AddField(VertexField(eFieldFloat3, Devices::eUsagePosition, 3 * i, i));
+    if (kind == ELineEffect::eSolidPolyline)
+        descriptor.AddField(VertexField(eFieldFloat1, kLineCorner, 12, 0));
+    else
+    {
+        descriptor.AddField(VertexField(eFieldFloat2, Devices::eUsageTexCoord, 12, 0));
+        descriptor.AddField(VertexField(eFieldFloat1, kLineCorner, 14, 1));
+    }
+}
+
+// The distance along the polyline at each segment's start and end, from
+// the first appended segment on, in the transformed points (floats 3 to 5
+// and 6 to 8 of a segment's first vertex); a trailing group of fewer than
+// four vertices is left as it is.
+void WritePatternDistances(float* data, const Devices::AVertexFormat& descriptor, int first, int count)
+{
+    const int stride = descriptor.Stride(0);
+    const int at = descriptor.OffsetOfSemantic(Devices::eUsageTexCoord);
+    if (!data || stride <= 0 || at < 0 || at + 2 > stride)
+        return;
+    float distance = 0.0f;
+    for (int v = first; v + 4 <= first + count; v += 4)
+    {
+        const float* p = data + static_cast<size_t>(v) * static_cast<size_t>(stride);
+        const float dx = p[6] - p[3], dy = p[7] - p[4], dz = p[8] - p[5];
+        const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        for (int k = 0; k < 4; ++k)
+        {
+            float* q = data + static_cast<size_t>(v + k) * static_cast<size_t>(stride) + at;
+            q[0] = distance;
+            q[1] = distance + length;
+        }
+        distance += length;
+    }
+}
+} // namespace
+
+bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom* geometry, TraversalState* state,
                                                   Objects::ADevMatrix* matrix,
                                                   Devices::IndexBufferBuilder& ib,
                                                   Devices::VertexBufferBuilder& vb, bool page)
@@ -567,10 +655,30 @@ bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom*
         ConsolidatedWorld::AddIndices(ib, indices, base, render->PrimitiveType());
     else
         ConstructIndexBuffer(ib, base, render->PrimitiveCount(), render->PrimitiveType());
-    if (vb.AppendVertexBuffer(vertices, matrix) < 0)
+    // The vertices of line effects hold several points each (a segment's
+    // ends, a polyline's neighbours), which all move with the matrix.
+    const ELineEffect line = matrix ? LineEffectOf(state) : ELineEffect::eNone;
+    if (vb.AppendVertexBuffer(vertices, line == ELineEffect::eNone ? matrix : nullptr) < 0)
     {
         ib.SetCount(indicesBefore);
         return false;
+    }
+    if (line != ELineEffect::eNone)
+    {
+        Objects::AutoPtr<Devices::AVertexFormat> descriptor(new Devices::AVertexFormat());
+        LineDescriptor(line, *descriptor);
+        const int count = vb.VertexCount() - base;
+        if (descriptor->Stride(0) != vb.Stride(0))
+        {
+            // A layout the effect does not draw: nothing of it is merged.
+            ib.SetCount(indicesBefore);
+            (void)vb.SetVertexCount(base);
+            return false;
+        }
+        Utilities::TransformHelper::TransformBuffer(vb.Stream(0), *descriptor, base, count, *matrix);
+        Devices::IRenderItem* item = state->RenderItems()[0];
+        if (line == ELineEffect::ePatternedPolyline && item->DrawMethodCB() == &Devices::DrawManager::StdDraw)
+            WritePatternDistances(vb.Stream(0), *descriptor, base, count);
     }
     if (page)
         PageToDisk(render);

@@ -200,7 +200,13 @@ bool Draw3dShadowsStage::RunInternal(double time, void* data, bool run)
     if (depth)
         cache.Release(depth);
     if (colour)
+    {
+        // The map goes back to the cache, where another user may take it:
+        // the host's texture no longer shows it.
+        if (mShadowTexture && mShadowTexture->Target() == colour)
+            mShadowTexture->TheTexture(nullptr);
         cache.Release(colour);
+    }
     if (GetTransparentStage())
         Clean(*GetTransparentStage(), Names::TransparencyList());
     for (Objects::UString* name : {Names::Target(), Names::DepthStencil(), Names::OverrideEffectInstance()})

@@ -19,12 +19,6 @@ namespace Names = StageNames;
 
 namespace
 {
-// Render-state numbers of the device.
-constexpr int kBlendSourceAlpha = 5;
-constexpr int kBlendInverseSourceAlpha = 6;
-constexpr int kCompareLess = 2;
-constexpr int kCullFront = 2;
-constexpr int kCullBack = 3;
 // The sort type that orders far to near along the sort vector.
 constexpr unsigned kSortDepth = 3;
 // "Transparency Method" that draws far faces before near ones.
@@ -131,7 +125,7 @@ bool TransparentStage::Draw(double, void*, bool run)
     return true;
 }
 
-void TransparentStage::DrawCulled(Devices::StateSetter& states, int cull, int currentCull, double time,
+void TransparentStage::DrawCulled(Devices::StateSetter& states, Devices::ECull cull, int currentCull, double time,
                                   void* data, bool run)
 {
     if (currentCull == cull)
@@ -171,12 +165,12 @@ bool TransparentStage::RunInternal(double time, void* data, bool run)
 
     if (!mBlend.CommitIfValid(false))
     {
-        mBlend.SourceBlend(0, kBlendSourceAlpha);
-        mBlend.DestinationBlend(0, kBlendInverseSourceAlpha);
-        mBlend.AlphaDestinationBlend(0, kBlendInverseSourceAlpha);
+        mBlend.SourceBlend(0, Devices::eBlendSrcAlpha);
+        mBlend.DestinationBlend(0, Devices::eBlendInvSrcAlpha);
+        mBlend.AlphaDestinationBlend(0, Devices::eBlendInvSrcAlpha);
         mBlend.SetBlendEnable(0, true);
         mBlend.DepthWriteEnable(false);
-        mBlend.DepthFunction(kCompareLess);
+        mBlend.DepthFunction(Devices::eCompareLess);
         mBlend.CommitNewStates();
     }
 
@@ -185,8 +179,8 @@ bool TransparentStage::RunInternal(double time, void* data, bool run)
     const int currentCull = Device() ? Device()->RasterizerState().cullMode : 0;
 
     if (transparencyMethod == kTwoPassMethod)
-        DrawCulled(mFrontCull, kCullFront, currentCull, time, data, run);
-    DrawCulled(mBackCull, kCullBack, currentCull, time, data, run);
+        DrawCulled(mFrontCull, Devices::eCullFront, currentCull, time, data, run);
+    DrawCulled(mBackCull, Devices::eCullBack, currentCull, time, data, run);
 
     mBlend.RestorePreviousState();
     return true;

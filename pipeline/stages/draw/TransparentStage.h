@@ -46,7 +46,7 @@ protected:
 private:
     // One pass with `cull` as the cull mode: drawn as it is when that is the
     // current mode, else with `states` committed and restored around it.
-    void DrawCulled(Devices::StateSetter& states, int cull, int currentCull, double time, void* data,
+    void DrawCulled(Devices::StateSetter& states, Devices::ECull cull, int currentCull, double time, void* data,
                     bool run);
 
     Objects::AutoPtr<Devices::ADrawContext> mContext;

@@ -27,12 +27,14 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
         {
             const size_t bytes =
                 static_cast<size_t>(mFormat->Stride(s)) * 4 * static_cast<size_t>(mVertexCount);
-            mStreams[static_cast<size_t>(s)].assign(bytes, 0);
-            if (src && bytes)
+            // Given data is copied in once; a buffer made without data starts cleared.
+            if (src)
             {
-                std::memcpy(mStreams[static_cast<size_t>(s)].data(), src, bytes);
+                mStreams[static_cast<size_t>(s)].assign(src, src + bytes);
                 src += bytes;
             }
+            else
+                mStreams[static_cast<size_t>(s)].assign(bytes, 0);
         }
     }
     catch (...)
@@ -47,10 +49,23 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
 
 AVertexBuffer::~AVertexBuffer()
 {
+    InstancedBuffer(nullptr);
     for (GpuHandle& h : mGpu)
         h.Release();
     if (mFormat)
         mFormat->ReleaseRef();
+}
+
+void AVertexBuffer::InstancedBuffer(AVertexBuffer* shared)
+{
+    if (shared == mInstanced)
+        return;
+    if (shared && shared != this)
+        shared->AddRef();
+    AVertexBuffer* old = mInstanced;
+    mInstanced = shared;
+    if (old && old != this)
+        old->ReleaseRef();
 }
 
 Vyx::Objects::UString* AVertexBuffer::InterfaceID()

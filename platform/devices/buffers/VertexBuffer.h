@@ -70,6 +70,13 @@ public:
     // devices that pool small ones (our devices give every buffer its own).
     static int MinimumHardwareFloats;
 
+    // The buffer instanced drawing takes in this one's place: the shape each
+    // instance repeats, while this buffer's own vertices draw the geometry
+    // without instancing. Null when none was given. The buffer holds a
+    // reference on it (none on itself, as a buffer may be its own).
+    AVertexBuffer* InstancedBuffer() const { return mInstanced; }
+    void InstancedBuffer(AVertexBuffer* shared);
+
     // The device's GL objects for each stream (touched only on the owning thread).
     GpuHandle& Gpu(int stream) { return mGpu[static_cast<size_t>(stream)]; }
 
@@ -78,6 +85,7 @@ private:
     int mVertexCount;
     int mUsage, mAccess, mState;
     AVirtualDevice* mDevice;
+    AVertexBuffer* mInstanced = nullptr;
     Vyx::Objects::UString* mName = nullptr;
     std::vector<std::vector<uint8_t>> mStreams;
     std::vector<GpuHandle> mGpu;

@@ -294,7 +294,41 @@ int VertexBufferBuilder::AddVertex(const float* data)
 
 int VertexBufferBuilder::AddVertices(int n, const float* data)
 {
-    if (!mFormat || n < 0 || !Grow(mCount + n))
+    if (!mFormat || n < 0)
+        return -1;
+    bool appendable = data != nullptr;
+    for (size_t s = 0; s < mStreams.size() && appendable; ++s)
+        appendable = mStreams[s].size() ==
+                     static_cast<size_t>(mCount) * static_cast<size_t>(Stride(static_cast<int>(s)));
+    if (appendable)
+    {
+        // Given vertices are copied in once, without clearing the room first.
+        try
+        {
+            const float* from = data;
+            for (size_t s = 0; s < mStreams.size(); ++s)
+            {
+                const size_t floats = static_cast<size_t>(Stride(static_cast<int>(s))) * static_cast<size_t>(n);
+                mStreams[s].insert(mStreams[s].end(), from, from + floats);
+                from += floats;
+            }
+        }
+        catch (...)
+        {
+            // Out of memory: the streams go back to the vertices already held and the caller hears -1.
+            for (size_t s = 0; s < mStreams.size(); ++s)
+                mStreams[s].resize(static_cast<size_t>(mCount) *
+                                   static_cast<size_t>(Stride(static_cast<int>(s))));
+            return -1;
+        }
+        if (mCount + n > mCapacity)
+            mCapacity = mCount + n;
+        const int first = mCount;
+        mCount += n;
+        mCurrent = mCount - 1;
+        return first;
+    }
+    if (!Grow(mCount + n))
         return -1;
     const int first = mCount;
     mCount += n;
@@ -416,19 +450,27 @@ AVertexBuffer* VertexBufferBuilder::ToVertexBuffer(AVirtualDevice* device, int u
 {
     if (!mFormat || mCount <= 0)
         return nullptr;
+    // One stream is handed over as it is; several are laid one after another.
     std::vector<float> all;
-    try
+    const float* data = nullptr;
+    if (StreamCount() == 1 && mStreams[0].size() >= static_cast<size_t>(mCount) * static_cast<size_t>(Stride(0)))
+        data = mStreams[0].data();
+    else
     {
-        for (int s = 0; s < StreamCount(); ++s)
-            all.insert(all.end(), mStreams[static_cast<size_t>(s)].begin(),
-                       mStreams[static_cast<size_t>(s)].begin() + static_cast<long>(mCount) * Stride(s));
+        try
+        {
+            for (int s = 0; s < StreamCount(); ++s)
+                all.insert(all.end(), mStreams[static_cast<size_t>(s)].begin(),
+                           mStreams[static_cast<size_t>(s)].begin() + static_cast<long>(mCount) * Stride(s));
+        }
+        catch (...)
+        {
+            // Out of memory: no buffer is made and the caller hears null; the builder keeps its vertices.
+            return nullptr;
+        }
+        data = all.data();
     }
-    catch (...)
-    {
-        // Out of memory: no buffer is made and the caller hears null; the builder keeps its vertices.
-        return nullptr;
-    }
-    AVertexBuffer* vb = new AVertexBuffer(mFormat, mCount, all.data(), usage, access, state, device);
+    AVertexBuffer* vb = new AVertexBuffer(mFormat, mCount, data, usage, access, state, device);
     if (vb && !vb->IsValid())
     {
         delete vb;

@@ -1,4 +1,5 @@
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/selection/SelectionRegion.h"
 
 #include <cmath>
@@ -38,6 +39,10 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     mViewportW = o.mViewportW;
     mViewportH = o.mViewportH;
     OverrideEffectInstance(o.mOverride);
+    mOverrideBits = o.mOverrideBits;
+    mNestedEffect = o.mNestedEffect;
+    DepthTexture(o.mDepthTexture);
+    ThicknessMap(o.mThicknessMap);
     mActiveItem = o.mActiveItem;
     mLineWeight = o.mLineWeight;
     mDepthPriority = o.mDepthPriority;
@@ -53,6 +58,7 @@ ADrawContext& ADrawContext::operator=(const ADrawContext& o)
     mActiveGeometry = o.mActiveGeometry;
     mActiveInstance = o.mActiveInstance;
     mDrawMethod = o.mDrawMethod;
+    mChainedDrawMethod = o.mChainedDrawMethod;
     mLODScale = o.mLODScale;
     mViewportExtent = o.mViewportExtent;
     mGeometryLOD = o.mGeometryLOD;
@@ -87,6 +93,18 @@ ADrawContext::~ADrawContext()
     ClippingPlanes(nullptr, 0);
     ViewLocale(nullptr);
     SelectionRegion(nullptr);
+    DepthTexture(nullptr);
+    ThicknessMap(nullptr);
+}
+
+void ADrawContext::DepthTexture(TextureInstance* texture)
+{
+    Vyx::Objects::HoldIn(mDepthTexture, texture);
+}
+
+void ADrawContext::ThicknessMap(TextureInstance* texture)
+{
+    Vyx::Objects::HoldIn(mThicknessMap, texture);
 }
 
 void ADrawContext::SelectionRegion(ISelectionRegion* region)

@@ -24,6 +24,7 @@ class IRenderGeom;
 class GraphicScheme;
 class ShaderStageSet;
 class ISelectionRegion;
+class TextureInstance;
 
 // The state with which items are drawn on a device: world, view and projection,
 // the values effects read (draw-order depth, line weight, depth priority), the
@@ -101,6 +102,22 @@ public:
 
     EffectInstance* OverrideEffectInstance() const { return mOverride; }
     void OverrideEffectInstance(EffectInstance* instance);
+    // The bits of what is overridden while items draw: kOverrideInstance
+    // while a draw routine draws through an instance of its own.
+    static constexpr unsigned kOverrideInstance = 2;
+    unsigned OverrideBits() const { return mOverrideBits; }
+    void OverrideBits(unsigned bits) { mOverrideBits = bits; }
+    // Items draw with nested effect data: the context's instance stands in
+    // for a local one that draw routines write to.
+    bool NestedEffect() const { return mNestedEffect; }
+    void NestedEffect(bool on) { mNestedEffect = on; }
+
+    // The depth texture that depth peeling compares with, and the thickness
+    // map that translucency reads (each held by one reference; null: none).
+    TextureInstance* DepthTexture() const { return mDepthTexture; }
+    void DepthTexture(TextureInstance* texture);
+    TextureInstance* ThicknessMap() const { return mThicknessMap; }
+    void ThicknessMap(TextureInstance* texture);
 
     float LineWeight() const { return mLineWeight; }
     void LineWeight(float weight) { mLineWeight = weight; }
@@ -121,10 +138,17 @@ public:
     EffectInstance* ActiveEffectInstance() const { return mActiveInstance; }
     void ActiveEffectInstance(EffectInstance* instance) { mActiveInstance = instance; }
 
-    // A draw method that replaces the items' own drawing while set (null: none).
+    // A draw method that replaces the items' own drawing while set (null:
+    // none). A render item calls it with itself active, its geometry as the
+    // active geometry and the instance it draws with as the active instance.
     using DrawMethod = void (*)(ADrawContext& context);
     DrawMethod OverrideDrawMethod() const { return mDrawMethod; }
     void OverrideDrawMethod(DrawMethod method) { mDrawMethod = method; }
+    // The draw method an override draws through after its own work (null:
+    // the item's own drawing); set by whoever installs the override, so that
+    // overrides nest per context (copies of the context keep it).
+    DrawMethod ChainedDrawMethod() const { return mChainedDrawMethod; }
+    void ChainedDrawMethod(DrawMethod method) { mChainedDrawMethod = method; }
 
     // Per-pass level-of-detail figures: the LOD projection scale and the viewport
     // extent (the larger of the viewport's width and height, in pixels), and the
@@ -200,10 +224,15 @@ private:
     vec4<float> mPlanes[6];
     int mViewportW = -1, mViewportH = -1;
     EffectInstance* mOverride = nullptr;
+    unsigned mOverrideBits = 0;
+    bool mNestedEffect = false;
+    TextureInstance* mDepthTexture = nullptr;
+    TextureInstance* mThicknessMap = nullptr;
     IRenderItem* mActiveItem = nullptr;
     IRenderGeom* mActiveGeometry = nullptr;
     EffectInstance* mActiveInstance = nullptr;
     DrawMethod mDrawMethod = nullptr;
+    DrawMethod mChainedDrawMethod = nullptr;
     float mLODScale = 1.0f, mViewportExtent = 0.0f, mGeometryLOD = 1.0f, mTextureLOD = 1.0f,
           mShaderLOD = 1.0f;
     int mTessellation = 0;

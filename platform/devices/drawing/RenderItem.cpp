@@ -191,7 +191,17 @@ void RenderItem::Draw(ADrawContext& context, bool)
             mIgnoreDCPlanes ? mPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(mPlanes, joined);
         context.ClippingPlanes(planes);
     }
-    if (mDrawMethod)
+    if (ADrawContext::DrawMethod method = context.OverrideDrawMethod())
+    {
+        IRenderGeom* geometry = context.ActiveGeometry();
+        EffectInstance* active = context.ActiveEffectInstance();
+        context.ActiveGeometry(mGeometry);
+        context.ActiveEffectInstance(instance);
+        method(context);
+        context.ActiveGeometry(geometry);
+        context.ActiveEffectInstance(active);
+    }
+    else if (mDrawMethod)
         mDrawMethod(context);
     else
         DrawManager::DrawGeometry(context, *instance, *mGeometry);

@@ -1,5 +1,6 @@
 #include "platform/devices/drawing/TransformHelper.h"
 
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/math/ADevMatrix.h"
 
@@ -63,6 +64,28 @@ bool TransformHelper::TransformPlane(Vyx::Objects::XPlane<float>& plane, const V
     }
     plane.Set(vec4<float>{float(out[0]), float(out[1]), float(out[2]), float(out[3])});
     return true;
+}
+
+void TransformHelper::TransformBuffer(float* data, const Vyx::Devices::AVertexFormat& descriptor, int first,
+                                      int count, const Vyx::Objects::ADevMatrix& matrix)
+{
+    const int stride = descriptor.Stride(0);
+    if (!data || stride <= 0 || first < 0 || count <= 0)
+        return;
+    for (int v = first; v < first + count; ++v)
+        for (const Vyx::Devices::VertexField& f : descriptor.Fields())
+        {
+            if (f.stream != 0 || f.type != Vyx::Devices::eFieldFloat3 || f.usage != Vyx::Devices::eUsagePosition ||
+                f.offset < 0 || f.offset + 3 > stride)
+                continue;
+            float* p = data + static_cast<size_t>(v) * static_cast<size_t>(stride) + f.offset;
+            const float w = ((p[0] * matrix(0, 3) + p[1] * matrix(1, 3)) + p[2] * matrix(2, 3)) + matrix(3, 3);
+            const vec3<float> t = matrix.TransformPoint(vec3<float>{p[0], p[1], p[2]});
+            const float d = w != 0.0f ? w : 1.0f;
+            p[0] = t.x / d;
+            p[1] = t.y / d;
+            p[2] = t.z / d;
+        }
 }
 
 } // namespace Vyx::Utilities

@@ -12,6 +12,7 @@ class ADevMatrix;
 namespace Vyx::Devices
 {
 class ADrawContext;
+class AVertexFormat;
 }
 
 namespace Vyx::Utilities
@@ -34,6 +35,13 @@ public:
     // its values keep their sign on each side. The plane is left as it was
     // and false returned when the matrix is singular.
     static bool TransformPlane(Vyx::Objects::XPlane<float>& plane, const Vyx::Objects::ADevMatrix& matrix);
+    // Moves, in place, the points of `count` vertices from vertex `first` of
+    // a stream laid out as `descriptor` says (its stride, in floats): every
+    // three-float position field, whatever its usage index, is a point taken
+    // through the matrix (p' = p·matrix, divided by w); other fields are
+    // left as they are.
+    static void TransformBuffer(float* data, const Vyx::Devices::AVertexFormat& descriptor, int first, int count,
+                                const Vyx::Objects::ADevMatrix& matrix);
 };
 
 } // namespace Vyx::Utilities

@@ -32,6 +32,12 @@ int ParameterTypeOf(const std::string& t)
         return AParameter::eTexture;
     if (t == "sampler")
         return AParameter::eSampler;
+    if (t == "buffer")
+        return AParameter::eBuffer;
+    if (t == "int3")
+        return AParameter::eInt3;
+    if (t == "int4")
+        return AParameter::eInt4;
     return AParameter::eUntyped;
 }
 } // namespace
@@ -40,17 +46,7 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
                              const std::string& technique, const std::vector<EffectMacroText>& macros)
     : mName(name), mFile(file), mTechnique(technique), mMacros(macros)
 {
-    // The vertex channels the stages read: inputs by location (0 POSITION,
-    // 1 NORMAL, as the device binds them).
-    mVertexInputs = eVFPosition;
-    if (const EffectFileTechnique* t = ActiveTechnique())
-    {
-        uint32_t locations = DeclaredInputLocations(mFile.common.text);
-        for (const EffectFilePass& pass : t->passes)
-            locations |= DeclaredInputLocations(pass.vertex.text);
-        if (locations & (1u << 1))
-            mVertexInputs |= eVFNormal;
-    }
+    ReadSource();
     for (const EffectFileParameter& d : mFile.parameters)
     {
         AParameter* p = new AParameter(Vyx::Objects::Intern(d.name.c_str()), ParameterTypeOf(d.type));
@@ -66,6 +62,17 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
                 p->AsInt(static_cast<int>(v[0])); // the file reader keeps it in range
             else if (type == AParameter::eUint)
                 p->AsUint(static_cast<unsigned>(v[0]));
+            else if (type == AParameter::eInt3 || type == AParameter::eInt4)
+            {
+                int whole[4] = {0, 0, 0, 0};
+                const size_t n = type == AParameter::eInt3 ? 3 : 4;
+                for (size_t k = 0; k < n && k < v.size(); ++k)
+                    whole[k] = static_cast<int>(v[k]); // the file reader keeps them in range
+                if (type == AParameter::eInt3)
+                    p->AsInt3(whole[0], whole[1], whole[2]);
+                else
+                    p->AsInt4(whole[0], whole[1], whole[2], whole[3]);
+            }
             else if (type == AParameter::eMatrix && v.size() >= 16)
                 p->AsMatrix(v.data());
             else if (type >= AParameter::eFloat && type <= AParameter::eFloat4)
@@ -77,9 +84,32 @@ ARenderEffect::ARenderEffect(Vyx::Objects::UString* name, const EffectFile& file
         // Defaults do not count as values set by a caller.
         p->Flags(0);
         mParameters.Add(p);
-        if (!d.uniform.empty() && d.uniform != d.name)
-            mUniforms.emplace_back(p->Name(), Vyx::Objects::Intern(d.uniform.c_str()));
     }
+}
+
+void ARenderEffect::ReadSource()
+{
+    // The vertex channels the stages read: inputs by location (0 POSITION,
+    // 1 NORMAL, as the device binds them).
+    mVertexInputs = eVFPosition;
+    if (const EffectFileTechnique* t = ActiveTechnique())
+    {
+        uint32_t locations = DeclaredInputLocations(mFile.common.text);
+        for (const EffectFilePass& pass : t->passes)
+            locations |= DeclaredInputLocations(pass.vertex.text);
+        if (locations & (1u << 1))
+            mVertexInputs |= eVFNormal;
+    }
+    mUniforms.clear();
+    for (const EffectFileParameter& d : mFile.parameters)
+        if (!d.uniform.empty() && d.uniform != d.name)
+            mUniforms.emplace_back(Vyx::Objects::Intern(d.name.c_str()), Vyx::Objects::Intern(d.uniform.c_str()));
+}
+
+void ARenderEffect::AdoptSource(const EffectFile& file)
+{
+    mFile = file;
+    ReadSource();
 }
 
 Vyx::Objects::UString* ARenderEffect::UniformOf(Vyx::Objects::UString* parameter) const

@@ -98,7 +98,16 @@ public:
     };
     DevicePrograms& ProgramsFor(uint64_t deviceId);
 
+protected:
+    // Takes the effect text of an effect made without one (a fragment
+    // effect's compiled shaders): its stages, vertex inputs and uniform
+    // bindings. The parameters stay as they are. Only before any device
+    // made programs of the effect.
+    void AdoptSource(const EffectFile& file);
+
 private:
+    void ReadSource();
+
     const EffectInstance* mUpdated = nullptr;
     Vyx::Objects::UString* mName;
     EffectFile mFile;

@@ -9,7 +9,9 @@
 //   @effect <name>                      optional; the effect's name (else the cache's)
 //   @parameter <type> <name> [values]   a parameter the instances carry, with defaults;
 //                                       types: bool int uint float float2 float3 float4
-//                                       matrix texture sampler
+//                                       int3 int4 matrix texture sampler buffer (a storage
+//                                       buffer, bound to the GLSL buffer block of
+//                                       the parameter's name)
 //   @parameter <type> <name>=<uniform> [values]
 //                                       the same, bound to a uniform of another name
 //                                       (for parameter names GLSL reserves, "input")
@@ -17,10 +19,12 @@
 //   @technique <name>                   opens a technique
 //   @pass <name>                        opens a pass of the current technique
 //   @vertex | @geometry | @fragment     the stage text of the current pass follows
+//   @compute                            the pass is a compute pass: this stage alone
 //
-// Each pass needs a vertex and a fragment stage. The compiler prepends
+// Each pass needs a vertex and a fragment stage, or a compute stage and no
+// other (its work-group size is the stage's own "layout(local_size_...) in;"). The compiler prepends
 // "#version 450 core", one "#define" per macro and VYX_VERTEX_STAGE /
-// VYX_GEOMETRY_STAGE / VYX_FRAGMENT_STAGE, then the common block and the stage,
+// VYX_GEOMETRY_STAGE / VYX_FRAGMENT_STAGE / VYX_COMPUTE_STAGE, then the common block and the stage,
 // with #line directives so that compiler messages name lines of the file.
 // Uniforms named after the device's semantics (WorldViewProjection, World, View,
 // Projection, ViewProjection, ViewPosition, DrawOrderZ, DepthPriority, LineWeight,
@@ -70,7 +74,7 @@ std::vector<std::string> Words(const std::string& s)
 bool KnownParameterType(const std::string& t)
 {
     static const char* const kTypes[] = {"bool",   "int",    "uint",   "float",   "float2",
-                                         "float3", "float4", "matrix", "texture", "sampler"};
+                                         "float3", "float4", "matrix", "texture", "sampler", "buffer", "int3", "int4"};
     for (const char* k : kTypes)
         if (t == k)
             return true;
@@ -179,9 +183,9 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
                 float v = std::strtof(w[i].c_str(), &end);
                 // An int or uint default must be a number of its type: it is
                 // stored as one, never cast from a float it cannot hold.
-                const bool whole = p.type == "int" || p.type == "uint";
+                const bool whole = p.type == "int" || p.type == "uint" || p.type == "int3" || p.type == "int4";
                 const bool fits = !whole || (std::isfinite(v) && v == std::trunc(v) &&
-                                             (p.type == "int" ? v >= -2147483648.0f && v < 2147483648.0f
+                                             (p.type != "uint" ? v >= -2147483648.0f && v < 2147483648.0f
                                                               : v >= 0.0f && v < 4294967296.0f));
                 if (end == w[i].c_str() || *end != '\0' || !fits)
                 {
@@ -220,10 +224,11 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
                 error = LineError(lineNo, "@pass needs one name");
                 return false;
             }
-            techniques.back().passes.push_back(EffectFilePass{w[1], {}, {}, {}});
+            techniques.back().passes.push_back(EffectFilePass{w[1], {}, {}, {}, {}});
             block = nullptr;
         }
-        else if (directive == "vertex" || directive == "geometry" || directive == "fragment")
+        else if (directive == "vertex" || directive == "geometry" || directive == "fragment" ||
+                 directive == "compute")
         {
             if (techniques.empty() || techniques.back().passes.empty())
             {
@@ -231,9 +236,10 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
                 return false;
             }
             EffectFilePass& pass = techniques.back().passes.back();
-            EffectFileStage& stage = directive == "vertex"
-                                         ? pass.vertex
-                                         : (directive == "geometry" ? pass.geometry : pass.fragment);
+            EffectFileStage& stage = directive == "vertex"     ? pass.vertex
+                                     : directive == "geometry" ? pass.geometry
+                                     : directive == "compute"  ? pass.compute
+                                                               : pass.fragment;
             if (stage.present)
             {
                 error = LineError(lineNo, "pass '" + pass.name + "' has two " + directive + " stages");
@@ -261,6 +267,16 @@ bool EffectFile::Parse(const std::string& text, std::string& error)
         }
         for (const EffectFilePass& p : t.passes)
         {
+            if (p.compute.present)
+            {
+                if (p.vertex.present || p.geometry.present || p.fragment.present)
+                {
+                    error = "pass '" + p.name + "' of technique '" + t.name +
+                            "' has a compute stage beside other stages";
+                    return false;
+                }
+                continue;
+            }
             if (!p.vertex.present || !p.fragment.present)
             {
                 error =

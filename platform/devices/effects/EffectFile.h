@@ -35,6 +35,10 @@ struct EffectFilePass
     EffectFileStage vertex;
     EffectFileStage geometry;
     EffectFileStage fragment;
+    // A compute pass has this stage alone; the device dispatches it.
+    EffectFileStage compute;
+
+    bool IsCompute() const { return compute.present; }
 };
 
 struct EffectFileTechnique

@@ -1,7 +1,13 @@
 #include "platform/devices/effects/FragmentEffect.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/devices/effects/FragmentEffectInstance.h"
 #include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/compiler/FragmentCompiler.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
 
@@ -73,14 +79,24 @@ bool AFragmentEffect::Initialize(AFragment* pixel, AFragment* normal, AFragment*
         if (!shaders[i])
             continue;
         shaders[i]->AddRef();
-        for (int k = 0; k < shaders[i]->InputCount() && complete; ++k)
-        {
-            AParameter* input = shaders[i]->Input(k);
-            if (!input || parameters.Contains(input->Name()))
-                continue;
-            Vyx::Objects::AutoPtr<AParameter> copy(new AParameter(*input));
-            complete = copy && parameters.Add(copy.Get());
-        }
+        // The role's fragment and the fragments that feed it through its
+        // connections: their inputs are what the shaders read.
+        std::vector<AFragment*> feeding{shaders[i]};
+        for (size_t f = 0; f < feeding.size() && complete; ++f)
+            for (int k = 0; k < feeding[f]->InputCount() && complete; ++k)
+            {
+                AParameter* input = feeding[f]->Input(k);
+                if (!input)
+                    continue;
+                auto* in = static_cast<InParameter*>(input->GetInterface(InParameter::InterfaceID()));
+                AFragment* source = in && in->Connection() ? in->Connection()->Parent() : nullptr;
+                if (source && std::find(feeding.begin(), feeding.end(), source) == feeding.end())
+                    feeding.push_back(source);
+                if (parameters.Contains(input->Name()))
+                    continue;
+                Vyx::Objects::AutoPtr<AParameter> copy(new AParameter(*input));
+                complete = copy && parameters.Add(copy.Get());
+            }
     }
     if (!complete)
     {
@@ -91,6 +107,11 @@ bool AFragmentEffect::Initialize(AFragment* pixel, AFragment* normal, AFragment*
         return false;
     }
     mInitialized = true;
+    // Fragments the compiler translates become the effect's programs.
+    EffectFile file;
+    mCompiled = FragmentCompiler::Translate(*this, file, mCompileError);
+    if (mCompiled)
+        AdoptSource(file);
     return true;
 }
 

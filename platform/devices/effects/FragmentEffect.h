@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/devices/effects/Effect.h"
 
 namespace Vyx::Devices
@@ -9,10 +11,13 @@ class AVirtualDevice;
 
 // An effect made of shader fragments: up to fifteen fragments, one per
 // shading role, each held by one reference. The effect's parameters are the
-// inputs of its fragments (one per name, the first fragment's value, in the
-// order of the roles), so that its instances carry the fragments' input
-// values. Its instances are AFragmentEffectInstance. The effect holds no
-// program text of its own: drawing with it draws nothing.
+// inputs of its fragments and of the fragments that feed them through
+// connections (one per name, the first fragment's value, in the order of
+// the roles), so that its instances carry the fragments' input
+// values. Its instances are AFragmentEffectInstance. Initialize translates
+// the fragments into the effect's GLSL (FragmentCompiler): an effect whose
+// fragments translate draws them as one program; one whose fragments do
+// not holds no program (drawing with it draws nothing) and tells why.
 class VYX_DEVICES_API AFragmentEffect : public ARenderEffect
 {
 public:
@@ -57,6 +62,10 @@ public:
                     AFragment* roughness, AFragment* roughness2, AFragment* anisotropy,
                     AFragment* anisotropy2);
     bool IsInitialized() const { return mInitialized; }
+    // Whether the fragments became the effect's program text, and else why
+    // not (naming the fragment the compiler could not translate).
+    bool IsCompiled() const { return mCompiled; }
+    const std::string& CompileError() const { return mCompileError; }
 
     AFragment* Shader(EShader role) const;
     AFragment* PixelShader() const { return Shader(ePixel); }
@@ -81,6 +90,8 @@ private:
     AVirtualDevice* mDevice;
     AFragment* mShaders[kShaderCount] = {};
     bool mInitialized = false;
+    bool mCompiled = false;
+    std::string mCompileError;
 };
 
 } // namespace Vyx::Devices

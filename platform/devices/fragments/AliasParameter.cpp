@@ -6,14 +6,14 @@ namespace Vyx::Devices
 {
 
 AliasParameter::AliasParameter(AFragment* parent, Vyx::Objects::UString* name, AParameter* aliased)
-    : AFragmentParameter(parent, name, aliased ? aliased->Type() : eUntyped), mAliased(aliased)
+    : OutParameter(parent, name, aliased ? aliased->Type() : eUntyped), mAliased(aliased)
 {
     if (mAliased)
         mAliased->AddRef();
 }
 
 AliasParameter::AliasParameter(const AliasParameter& other)
-    : AFragmentParameter(other), mAliased(other.mAliased)
+    : OutParameter(other), mAliased(other.mAliased)
 {
     if (mAliased)
         mAliased->AddRef();
@@ -35,7 +35,7 @@ void* AliasParameter::GetInterface(Vyx::Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
-    return AFragmentParameter::GetInterface(id);
+    return OutParameter::GetInterface(id);
 }
 
 Vyx::Objects::UString* AliasParameter::ClassName()

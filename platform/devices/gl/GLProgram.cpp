@@ -50,6 +50,8 @@ GLuint CompileStage(GLenum kind, const char* kindName, const std::string& source
     return shader;
 }
 
+// Links the compiled stages into a program and deletes the stages.
+GLuint LinkShaders(const GLuint* shaders, int count, std::string& error);
 } // namespace
 
 unsigned CompileGLProgram(const EffectFile& file, const EffectFilePass& pass,
@@ -57,6 +59,14 @@ unsigned CompileGLProgram(const EffectFile& file, const EffectFilePass& pass,
 {
     GLuint shaders[3] = {0, 0, 0};
     int count = 0;
+    if (pass.IsCompute())
+    {
+        shaders[count] = CompileStage(GL_COMPUTE_SHADER, "compute",
+                                      AssembleStageSource(file, pass.compute, "VYX_COMPUTE_STAGE", macros), error);
+        if (!shaders[count++])
+            return 0;
+        return LinkShaders(shaders, count, error);
+    }
     shaders[count] = CompileStage(GL_VERTEX_SHADER, "vertex",
                                   AssembleStageSource(file, pass.vertex, "VYX_VERTEX_STAGE", macros), error);
     if (!shaders[count++])
@@ -81,6 +91,13 @@ unsigned CompileGLProgram(const EffectFile& file, const EffectFilePass& pass,
             glDeleteShader(shaders[i]);
         return 0;
     }
+    return LinkShaders(shaders, count, error);
+}
+
+namespace
+{
+GLuint LinkShaders(const GLuint* shaders, int count, std::string& error)
+{
     GLuint program = glCreateProgram();
     for (int i = 0; i < count; ++i)
         glAttachShader(program, shaders[i]);
@@ -100,6 +117,7 @@ unsigned CompileGLProgram(const EffectFile& file, const EffectFilePass& pass,
     }
     return program;
 }
+} // namespace
 
 void DeleteGLProgram(unsigned program)
 {

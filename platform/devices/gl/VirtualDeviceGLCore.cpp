@@ -16,6 +16,7 @@
 #include "platform/devices/gl/GLProgram.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
 #include "platform/devices/meshes/MultiDrawIndirectInventory.h"
+#include "platform/devices/schemes/IBLInstance.h"
 #include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
@@ -283,6 +284,7 @@ bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* d
 VirtualDeviceGLCore::VirtualDeviceGLCore(int width, int height) : AVirtualDevice(width, height)
 {
     mCaps.multiThreadedTraversal = true;
+    mCaps.multisampledDepthTextures = true;
     mCaps.occlusionQueries = true;
     mCaps.simultaneousTargets = 8;
     mCaps.targetsDifferentFormat = true;
@@ -547,6 +549,12 @@ bool VirtualDeviceGLCore::BindDrawFramebuffer()
 
 bool VirtualDeviceGLCore::BindTargets(int count, ATarget* const* targets, ATarget* depthStencil)
 {
+    // What draws wrote into the buffers bound with the old targets.
+    if (!mTargetStorage.empty() && Ready())
+    {
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        ReadBackStorage(mTargetStorage);
+    }
     if (!AVirtualDevice::BindTargets(count, targets, depthStencil))
         return false;
     if (!Ready())
@@ -823,6 +831,12 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     const unsigned program = programs.programs[static_cast<size_t>(pass)].name;
     glUseProgram(program);
     mProgram = program;
+    const EffectFileTechnique* technique = ActiveEffect()->ActiveTechnique();
+    mComputeProgram = technique && pass < static_cast<int>(technique->passes.size()) &&
+                      technique->passes[static_cast<size_t>(pass)].IsCompute();
+    mPassStorage.clear();
+    if (!BindTargetStorage())
+        return false;
 
     static Vyx::Objects::UString* const kWVP = Vyx::Objects::Intern(u"WorldViewProjection");
     static Vyx::Objects::UString* const kWorld = Vyx::Objects::Intern(u"World");
@@ -907,6 +921,7 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
     const AParameterSet& values = ActiveInstance() ? ActiveInstance()->Parameters() : instance.Parameters();
     const ARenderEffect* effect = ActiveEffect();
     int unit = 0;
+    int imageUnit = 0;
     GLuint storageBinding = 0;
     for (int i = 0; i < values.Count(); ++i)
     {
@@ -954,6 +969,9 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
         case AParameter::eColor:
             glProgramUniform4fv(program, loc, n, f);
             break;
+        case AParameter::eInt3:
+            glProgramUniform3iv(program, loc, n, static_cast<const GLint*>(p->Value()));
+            break;
         case AParameter::eInt4:
             glProgramUniform4iv(program, loc, n, static_cast<const GLint*>(p->Value()));
             break;
@@ -971,6 +989,40 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
                            ? static_cast<TextureInstance*>(
                                  p->AsCountedObject()->GetInterface(TextureInstance::InterfaceID()))
                            : nullptr;
+            if (const int image = ImageUniformKind(program, effect->UniformOf(p->Name())))
+            {
+                // An image the pass writes, bound to an image unit: a target's
+                // texture for a 2D image, a volume texture (all its slices) for
+                // a 3D one. What the pass writes stays on the device until read
+                // back (ReadPixels, ReadTexture).
+                GLuint name = 0;
+                GLenum internal = 0;
+                ATarget* target = ti ? ti->Target() : nullptr;
+                auto* texture = ti && ti->TheTexture() ? static_cast<ASimpleTexture*>(ti->TheTexture()->GetInterface(
+                                                             ASimpleTexture::InterfaceID()))
+                                                       : nullptr;
+                if (image == 2 && target && EnsureTarget(target))
+                {
+                    name = target->Gpu().name;
+                    internal = InternalFormat(target->Format());
+                }
+                else if (image == 3 && !target && texture && texture->IsVolume())
+                {
+                    name = TextureName(*ti, 0);
+                    internal = InternalFormat(texture->Format());
+                }
+                if (!name || !internal)
+                {
+                    Sys::Error("An effect writes an image that is neither a target nor a volume texture.",
+                               "VirtualDeviceGLCore");
+                    return false;
+                }
+                glBindImageTexture(static_cast<GLuint>(imageUnit), name, 0, image == 3 ? GL_TRUE : GL_FALSE, 0,
+                                   GL_READ_WRITE, internal);
+                glProgramUniform1i(program, loc, imageUnit);
+                ++imageUnit;
+                break;
+            }
             const unsigned tex = ti ? TextureName(*ti, static_cast<int>(context.TextureLOD())) : 0;
             glBindTextureUnit(static_cast<GLuint>(unit), tex);
             glBindSampler(static_cast<GLuint>(unit), SamplerName(ti ? ti->SamplerState() : nullptr));
@@ -982,8 +1034,49 @@ bool VirtualDeviceGLCore::BeginPass(ADrawContext& context, const EffectInstance&
             break;
         }
     }
+    BindImageBasedLighting(context, program, unit);
     ApplyStates();
     return true;
+}
+
+void VirtualDeviceGLCore::BindImageBasedLighting(ADrawContext& context, unsigned program, int unit)
+{
+    static Vyx::Objects::UString* const kEnabled = Vyx::Objects::Intern(u"IBLEnabled");
+    static Vyx::Objects::UString* const kDiffuse = Vyx::Objects::Intern(u"IBLDiffuseMap");
+    static Vyx::Objects::UString* const kGlossy = Vyx::Objects::Intern(u"IBLGlossyMap");
+    static Vyx::Objects::UString* const kExponents = Vyx::Objects::Intern(u"IBLExponents");
+    const int enabled = UniformLocation(program, kEnabled);
+    if (enabled < 0)
+        return;
+    // A material lights itself from the maps of the scheme's enabled
+    // image-based lighting, both of them there.
+    IBLInstance* ibl = IBLInstance::Of(context.ActiveGraphicScheme());
+    TextureInstance* diffuse = ibl ? ibl->DiffuseMap() : nullptr;
+    TextureInstance* glossy = ibl ? ibl->GlossyMap() : nullptr;
+    float lo = 1, hi = 1;
+    int count = 1;
+    const unsigned diffuseName = diffuse ? TextureName(*diffuse, 0) : 0;
+    const unsigned glossyName = glossy ? TextureName(*glossy, 0) : 0;
+    const bool on = diffuseName && glossyName && ibl->ExponentRange(lo, hi, count);
+    glProgramUniform1i(program, enabled, on ? 1 : 0);
+    // The two samplers always take units of their own: samplers of different
+    // kinds on one unit make a draw fail, even unread.
+    if (int loc = UniformLocation(program, kDiffuse); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? diffuseName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? diffuse->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (int loc = UniformLocation(program, kGlossy); loc >= 0)
+    {
+        glBindTextureUnit(static_cast<GLuint>(unit), on ? glossyName : 0);
+        glBindSampler(static_cast<GLuint>(unit), SamplerName(on ? glossy->SamplerState() : nullptr));
+        glProgramUniform1i(program, loc, unit++);
+    }
+    if (!on)
+        return;
+    if (int loc = UniformLocation(program, kExponents); loc >= 0)
+        glProgramUniform3f(program, loc, lo, hi, float(count));
 }
 
 bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding)
@@ -1011,19 +1104,131 @@ bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& p
     glShaderStorageBlockBinding(program, block, binding);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer->Gpu().name);
     ++binding;
+    if (mComputeProgram)
+        mPassStorage.emplace_back(buffer);
     return true;
+}
+
+int VirtualDeviceGLCore::ImageUniformKind(unsigned program, Vyx::Objects::UString* name)
+{
+    const auto key = std::make_pair(program, static_cast<const void*>(name));
+    auto it = mImageUniforms.find(key);
+    if (it != mImageUniforms.end())
+        return it->second;
+    int image = 0;
+    const GLuint index =
+        glGetProgramResourceIndex(program, GL_UNIFORM, Vyx::OS::Utf16ToUtf8(name->Text()).c_str());
+    if (index != GL_INVALID_INDEX)
+    {
+        const GLenum property = GL_TYPE;
+        GLint type = 0;
+        glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &type);
+        if (type == GL_IMAGE_2D || type == GL_UNSIGNED_INT_IMAGE_2D || type == GL_INT_IMAGE_2D)
+            image = 2;
+        else if (type == GL_IMAGE_3D || type == GL_UNSIGNED_INT_IMAGE_3D || type == GL_INT_IMAGE_3D)
+            image = 3;
+    }
+    try
+    {
+        mImageUniforms[key] = image;
+    }
+    catch (...)
+    {
+        // Out of memory: looked up again next time.
+    }
+    return image;
+}
+
+bool VirtualDeviceGLCore::BindTargetStorage()
+{
+    for (int i = 0; i < mUAVCount; ++i)
+    {
+        Vyx::Objects::ARefCounted* held = mUAVs[i];
+        auto* buffer = held ? static_cast<AStructuredBuffer*>(held->GetInterface(AStructuredBuffer::InterfaceID()))
+                            : nullptr;
+        if (!buffer || buffer->SizeInMemory() == 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(buffer->Lock());
+            if (!UploadBuffer(buffer->Gpu(), DeviceID(), buffer->Revision(), buffer->Data(),
+                              buffer->SizeInMemory()))
+                return false;
+        }
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(8 + i), buffer->Gpu().name);
+        bool known = false;
+        for (const auto& b : mTargetStorage)
+            known = known || b.Get() == buffer;
+        if (!known)
+            mTargetStorage.emplace_back(buffer);
+    }
+    return true;
+}
+
+void VirtualDeviceGLCore::ReadBackStorage(std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>>& buffers)
+{
+    for (auto& held : buffers)
+    {
+        AStructuredBuffer* buffer = held.Get();
+        GpuHandle& gpu = buffer->Gpu();
+        if (!gpu.name || gpu.owner != DeviceID())
+            continue;
+        std::lock_guard<std::mutex> guard(buffer->Lock());
+        glGetNamedBufferSubData(gpu.name, 0, static_cast<GLsizeiptr>(buffer->SizeInMemory()), buffer->Data());
+        // The bytes now match the device copy: no upload is needed for them.
+        buffer->Touch();
+        gpu.revision = buffer->Revision();
+    }
+    buffers.clear();
+}
+
+bool VirtualDeviceGLCore::Dispatch(int x, int y, int z)
+{
+    if (!mProgram || !mComputeProgram || x <= 0 || y <= 0 || z <= 0 || !Ready())
+        return false;
+    const int counts[3] = {x, y, z};
+    for (GLuint i = 0; i < 3; ++i)
+    {
+        GLint limit = 0;
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, i, &limit);
+        if (counts[i] > limit)
+        {
+            Sys::Error("A dispatch asks for more work groups than the device runs.", "VirtualDeviceGLCore");
+            return false;
+        }
+    }
+    glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // Kept so that a second dispatch of the pass reads them back again.
+    std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>> written = mPassStorage;
+    ReadBackStorage(written);
+    return true;
+}
+
+void VirtualDeviceGLCore::PostDispatchReset(int)
+{
+    if (!Ready())
+        return;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    for (GLuint i = 0; i < 16; ++i)
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, i, 0);
+    for (GLuint i = 0; i < 8; ++i)
+        glBindImageTexture(i, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_RGBA8);
+    mPassStorage.clear();
 }
 
 void VirtualDeviceGLCore::EndEffect()
 {
     AVirtualDevice::EndEffect();
     mProgram = 0;
+    mComputeProgram = false;
+    mPassStorage.clear();
 }
 
 bool VirtualDeviceGLCore::BindMeshStreams(Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                                           AIndexBuffer* indices, AVertexBuffer* instances, unsigned& glMode)
 {
-    if (!vertices || !vertices->VertexFormat() || !mProgram || !Ready() || !BindDrawFramebuffer())
+    if (!vertices || !vertices->VertexFormat() || !mProgram || mComputeProgram || !Ready() ||
+        !BindDrawFramebuffer())
         return false;
     GLenum mode;
     switch (primitiveType & Vyx::Objects::kPrimitiveTypeMask)

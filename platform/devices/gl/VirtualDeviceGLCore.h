@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/StructuredBuffer.h"
 #include "platform/devices/gl/GLContext.h"
 #include "platform/devices/gl/GpuHandle.h"
 
@@ -48,6 +49,8 @@ public:
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;
+    bool Dispatch(int x, int y, int z) override;
+    void PostDispatchReset(int flags) override;
     void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                   AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
     // One glMultiDrawElementsIndirect over the shared buffers.
@@ -88,7 +91,21 @@ private:
     // its name (true when the program has none); false when the block's
     // buffer is missing or cannot be made.
     bool BindStorageBlock(unsigned program, const AParameter& parameter, unsigned& binding);
+    // Binds the unordered-access buffers bound with the targets to storage
+    // binding points 8 onwards (buffer i at 8 + i).
+    bool BindTargetStorage();
+    // Whether a uniform of the program is an image (a texture parameter a
+    // pass writes, bound to an image unit): 2 for a 2D image, 3 for a 3D
+    // one, 0 for none.
+    int ImageUniformKind(unsigned program, Vyx::Objects::UString* name);
+    // Copies what the device wrote into the storage buffers back into their
+    // own bytes (so that every later reader sees it) and forgets them.
+    void ReadBackStorage(std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>>& buffers);
     unsigned TextureName(TextureInstance& instance, int lod);
+    // The maps of the drawing scheme's image-based lighting for effects that
+    // read them (IBLEnabled, IBLDiffuseMap, IBLGlossyMap, IBLExponents), on
+    // the texture units from `unit` on.
+    void BindImageBasedLighting(ADrawContext& context, unsigned program, int unit);
     // The texture's GL object, made and uploaded when missing or changed; 0
     // when the format cannot be sampled here.
     unsigned EnsureTexture(ASimpleTexture* texture);
@@ -116,7 +133,15 @@ private:
     unsigned mIndirectBuffer = 0;
     std::vector<Framebuffer> mFramebuffers;
     std::map<std::pair<unsigned, const void*>, int> mUniforms;
+    std::map<std::pair<unsigned, const void*>, int> mImageUniforms;
     unsigned mProgram = 0;
+    // The program bound is a compute pass's.
+    bool mComputeProgram = false;
+    // Storage buffers of the pass begun, read back after each dispatch.
+    std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>> mPassStorage;
+    // Buffers bound with the targets that passes may have written, read back
+    // when the targets are bound again.
+    std::vector<Vyx::Objects::AutoPtr<AStructuredBuffer>> mTargetStorage;
     bool mWarnedThread = false;
     bool mQueryActive = false;
     int mDebugEvents = 0; // events begun and not ended

@@ -290,6 +290,17 @@ void RecordingDevice::EndEffect()
     Record("EndEffect");
 }
 
+bool RecordingDevice::Dispatch(int x, int y, int z)
+{
+    Record("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+    return ActiveEffect() != nullptr && x > 0 && y > 0 && z > 0;
+}
+
+void RecordingDevice::PostDispatchReset(int flags)
+{
+    Record("PostDispatchReset " + std::to_string(flags));
+}
+
 void RecordingDevice::RecordDraw(const DrawRecord& draw)
 {
     std::lock_guard<std::mutex> guard(mLogLock);

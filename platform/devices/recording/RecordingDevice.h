@@ -59,6 +59,10 @@ public:
     int BeginEffect(ADrawContext& context, const EffectInstance& instance) override;
     bool BeginPass(ADrawContext& context, const EffectInstance& instance, int pass) override;
     void EndEffect() override;
+    // Logs "Dispatch x y z" (the counts as given) and answers true while an
+    // effect is begun with positive counts.
+    bool Dispatch(int x, int y, int z) override;
+    void PostDispatchReset(int flags) override;
     void DrawMesh(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType, AVertexBuffer* vertices,
                   AIndexBuffer* indices, AVertexBuffer* instances = nullptr) override;
     void DrawMeshIndirect(ADrawContext& context, Vyx::Objects::EPrimitiveType primitiveType,

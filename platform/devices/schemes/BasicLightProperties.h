@@ -2,6 +2,7 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Parameter.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/AutoPtr.h"
 
@@ -54,6 +55,9 @@ public:
     void SpecularColor(const vec3<float>& c) { mSpecular = c; }
     const vec3<float>& Attenuation() const { return mAttenuation; }
     void Attenuation(const vec3<float>& a) { mAttenuation = a; }
+    // The texture of the light's shadow map (null: none), held by one reference.
+    TextureInstance* ShadowMap() const { return mShadowMap.Get(); }
+    void ShadowMap(TextureInstance* map) { mShadowMap = map; }
 
     // The parameter bound to a property (null: none); a new binding replaces
     // the previous one.
@@ -78,6 +82,7 @@ private:
     vec3<float> mSpecular{1.0f, 1.0f, 1.0f};
     vec3<float> mAttenuation{1.0f, 0.0f, 0.0f};
     Vyx::Objects::AutoPtr<AParameter> mBindings[eLightBindingCount];
+    Vyx::Objects::AutoPtr<TextureInstance> mShadowMap;
 };
 
 } // namespace Vyx::Devices

@@ -31,6 +31,15 @@ LightInstance* GraphicScheme::Light(int index) const
     return mLights[static_cast<size_t>(index)].Get();
 }
 
+LightInstance* GraphicScheme::GetActivatedLight(int index) const
+{
+    int seen = 0;
+    for (const auto& light : mLights)
+        if (light && light->Enabled() && seen++ == index)
+            return light.Get();
+    return nullptr;
+}
+
 bool GraphicScheme::AddLight(LightInstance* light)
 {
     try

@@ -5,9 +5,9 @@
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/schemes/LightInstance.h"
-#include "platform/devices/schemes/VoxelConeTracingSetting.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/devices/voxels/VoxelConeTracingSetting.h"
 
 namespace Vyx::Devices
 {
@@ -22,9 +22,19 @@ public:
 
     bool ReceiveShadow() const { return mReceiveShadow; }
     void ReceiveShadow(bool receive) { mReceiveShadow = receive; }
-    // Order-independent transparency mode (0 none; 4 and 5 depth peeling).
+    // Order-independent transparency mode, by number (the script interface):
+    // 0 none; 4 and 5 depth peeling (they read the draw context's depth
+    // texture); 1, 2, 3, 6, 7 and 8 the device's other kinds.
     int OITMode() const { return mOITMode; }
     void OITMode(int mode) { mOITMode = mode; }
+    // The voxel cone tracing the scheme draws with (held by one reference; null: none).
+    VoxelConeTracingSetting* VoxelConeTracing() const { return mVoxelConeTracing.Get(); }
+    void VoxelConeTracing(VoxelConeTracingSetting* setting) { mVoxelConeTracing = setting; }
+    // Whether ambient occlusion writes its extra targets (multiple render targets).
+    bool SSAOTargets() const { return mSSAOTargets; }
+    void SSAOTargets(bool on) { mSSAOTargets = on; }
+    // The i-th of the lights that are on (Enabled), or null.
+    LightInstance* GetActivatedLight(int index) const;
     // Whether the device that draws the scheme traverses on several threads,
     // so that the scheme is read by them at once; a pipeline tells it before
     // a multi-threaded pass. Answers the previous setting.
@@ -50,25 +60,16 @@ public:
     // culling may switch off.
     bool ManyLightEnable() const { return mManyLight; }
     void ManyLightEnable(bool on) { mManyLight = on; }
-    // Where voxel cone tracing voxelizes (null: nowhere set, nothing culled);
-    // the setter copies the setting, null clears it.
-    const VoxelConeTracingSetting* VoxelConeTracing() const { return mHasVCT ? &mVCT : nullptr; }
-    void VoxelConeTracing(const VoxelConeTracingSetting* setting)
-    {
-        mHasVCT = setting != nullptr;
-        if (setting)
-            mVCT = *setting;
-    }
 
 private:
     bool mReceiveShadow = false;
     int mOITMode = 0;
+    Vyx::Objects::AutoPtr<VoxelConeTracingSetting> mVoxelConeTracing;
+    bool mSSAOTargets = false;
     std::atomic<bool> mMultiThreadedTraversal{false};
     std::vector<Vyx::Objects::AutoPtr<LightInstance>> mLights;
     std::vector<Vyx::Objects::AutoPtr<AFragmentInstance>> mInstances;
     bool mManyLight = false;
-    bool mHasVCT = false;
-    VoxelConeTracingSetting mVCT;
 };
 
 } // namespace Vyx::Devices

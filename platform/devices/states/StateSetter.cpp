@@ -80,7 +80,7 @@ void StateSetter::RestorePreviousState()
     mCommitted = false;
 }
 
-void StateSetter::SourceBlend(int target, int blend)
+void StateSetter::SourceBlend(int target, EBlend blend)
 {
     Begin();
     if (ValidTarget(target))
@@ -88,7 +88,7 @@ void StateSetter::SourceBlend(int target, int blend)
     mTouchBlend = true;
 }
 
-void StateSetter::DestinationBlend(int target, int blend)
+void StateSetter::DestinationBlend(int target, EBlend blend)
 {
     Begin();
     if (ValidTarget(target))
@@ -96,7 +96,7 @@ void StateSetter::DestinationBlend(int target, int blend)
     mTouchBlend = true;
 }
 
-void StateSetter::AlphaSourceBlend(int target, int blend)
+void StateSetter::AlphaSourceBlend(int target, EBlend blend)
 {
     Begin();
     if (ValidTarget(target))
@@ -104,7 +104,7 @@ void StateSetter::AlphaSourceBlend(int target, int blend)
     mTouchBlend = true;
 }
 
-void StateSetter::AlphaDestinationBlend(int target, int blend)
+void StateSetter::AlphaDestinationBlend(int target, EBlend blend)
 {
     Begin();
     if (ValidTarget(target))
@@ -112,7 +112,7 @@ void StateSetter::AlphaDestinationBlend(int target, int blend)
     mTouchBlend = true;
 }
 
-void StateSetter::BlendOperation(int target, int operation)
+void StateSetter::BlendOperation(int target, EBlendOperation operation)
 {
     Begin();
     if (ValidTarget(target))
@@ -150,7 +150,7 @@ void StateSetter::DepthWriteEnable(bool enable)
     mTouchDepth = true;
 }
 
-void StateSetter::DepthFunction(int compare)
+void StateSetter::DepthFunction(ECompare compare)
 {
     Begin();
     mDepth.depthFunction = compare;
@@ -185,21 +185,21 @@ void StateSetter::ReferenceStencil(int reference)
     mTouchDepth = true;
 }
 
-void StateSetter::CullMode(int cull)
+void StateSetter::CullMode(ECull cull)
 {
     Begin();
     mRaster.cullMode = cull;
     mTouchRaster = true;
 }
 
-void StateSetter::FillMode(int fill)
+void StateSetter::FillMode(EFillMode fill)
 {
     Begin();
     mRaster.fillMode = fill;
     mTouchRaster = true;
 }
 
-void StateSetter::AlphaBlendOperation(int target, int operation)
+void StateSetter::AlphaBlendOperation(int target, EBlendOperation operation)
 {
     Begin();
     if (ValidTarget(target))

@@ -33,23 +33,23 @@ public:
     virtual void RestorePreviousState();
     bool HasRecordedStates() const { return mRecorded; }
 
-    void SourceBlend(int target, int blend);
-    void DestinationBlend(int target, int blend);
-    void AlphaSourceBlend(int target, int blend);
-    void AlphaDestinationBlend(int target, int blend);
-    void BlendOperation(int target, int operation);
+    void SourceBlend(int target, EBlend blend);
+    void DestinationBlend(int target, EBlend blend);
+    void AlphaSourceBlend(int target, EBlend blend);
+    void AlphaDestinationBlend(int target, EBlend blend);
+    void BlendOperation(int target, EBlendOperation operation);
     void SetBlendEnable(int target, bool enable);
     void ColorWriteEnable(int target, int mask);
     void DepthEnable(bool enable);
     void DepthWriteEnable(bool enable);
-    void DepthFunction(int compare);
+    void DepthFunction(ECompare compare);
     void StencilEnable(bool enable);
     void StencilFrontFaceOp(const _SStencilOperation& op);
     void StencilBackFaceOp(const _SStencilOperation& op);
     void ReferenceStencil(int reference);
-    void CullMode(int cull);
-    void FillMode(int fill);
-    void AlphaBlendOperation(int target, int operation);
+    void CullMode(ECull cull);
+    void FillMode(EFillMode fill);
+    void AlphaBlendOperation(int target, EBlendOperation operation);
     void SetWriteMask(int target, int mask) { ColorWriteEnable(target, mask); }
     void BlendFactor(const float rgba[4]);
     void AlphaToCoverageEnable(bool enable);

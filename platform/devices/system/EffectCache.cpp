@@ -6,9 +6,14 @@
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/effects/MultiDrawCorvelMaterialEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/effects/SymbolSetEffectInstance.h"
+#include "platform/devices/effects/lines/PatternedLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/PatternedPolylineEffectInstance.h"
+#include "platform/devices/effects/lines/SolidLineSegmentEffectInstance.h"
+#include "platform/devices/effects/lines/SolidPolylineEffectInstance.h"
 #include "platform/devices/effects/UberAdvancedMaterialEffectInstance.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/FileHandler.h"
@@ -77,8 +82,18 @@ ARenderEffect::InstanceFactory StockFactory(const std::u16string& name)
         return &UberAdvancedMaterialEffectInstance::Create;
     if (name == u"Stock_MultiDrawCorvelMaterial")
         return &MultiDrawCorvelMaterialEffectInstance::Create;
+    if (name == u"Stock_DepthMap")
+        return &DepthMapEffectInstance::Create;
     if (name == u"Stock_SymbolSet")
         return &SymbolSetEffectInstance::Create;
+    if (name == u"Stock_SolidLineSegment")
+        return &SolidLineSegmentEffectInstance::Create;
+    if (name == u"Stock_PatternedLineSegment")
+        return &PatternedLineSegmentEffectInstance::Create;
+    if (name == u"Stock_SolidPolyline")
+        return &SolidPolylineEffectInstance::Create;
+    if (name == u"Stock_PatternedPolyline")
+        return &PatternedPolylineEffectInstance::Create;
     return nullptr;
 }
 

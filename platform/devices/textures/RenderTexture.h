@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/textures/TextureAttribute.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
 
@@ -41,6 +42,23 @@ public:
     // Whether some texels are not opaque.
     bool HasTransparentAlpha() const { return mTransparentAlpha; }
     void HasTransparentAlpha(bool on) { mTransparentAlpha = on; }
+    // Whether the texels carry an alpha channel, and whether some of them
+    // are fully transparent (alpha 0).
+    bool HasAlpha() const { return mAlpha; }
+    void HasAlpha(bool on) { mAlpha = on; }
+    bool HasZeroAlpha() const { return mZeroAlpha; }
+    void HasZeroAlpha(bool on) { mZeroAlpha = on; }
+    // Set for a texture whose texels must be kept as they are (no
+    // compressed format may stand in for them).
+    bool NotCompressible() const { return mNotCompressible; }
+    void NotCompressible(bool on) { mNotCompressible = on; }
+    // How the texture was asked to meet sizes a device cannot take.
+    EResizeMethod ResizeMethod() const { return mResizeMethod; }
+    void ResizeMethod(EResizeMethod method) { mResizeMethod = method; }
+    static bool IsResizeMethod(int value) { return value >= eResizeNone && value <= eResizeExact; }
+    // World units one texel stands for (1 unless set).
+    float PhysicalScale() const { return mPhysicalScale; }
+    void PhysicalScale(float scale) { mPhysicalScale = scale; }
     // The atlas whose charts lie in this texture (held by one reference; null
     // for none), e.g. the images of a symbol set. An atlas over this very
     // texture keeps its size and lets its own hold on the texture go, so
@@ -54,6 +72,11 @@ private:
     int mContentWidth = -1, mContentHeight = -1;
     int mKind = 0;
     bool mTransparentAlpha = false;
+    bool mAlpha = false;
+    bool mZeroAlpha = false;
+    bool mNotCompressible = false;
+    EResizeMethod mResizeMethod = eResizeNone;
+    float mPhysicalScale = 1.0f;
     Vyx::Objects::AutoPtr<Vyx::Objects::ARefCounted> mAtlas;
 };
 

@@ -58,12 +58,7 @@ void ASimpleTexture::Allocate(const void* texels, int mipLevels, int rowPitch, i
         mValid = false;
         return;
     }
-    int chain = 1;
-    int longest = mWidth > mHeight ? mWidth : mHeight;
-    if (mRasterKind == eRasterKindVolume && mDepth > longest)
-        longest = mDepth;
-    for (int side = longest; side > 1; side >>= 1)
-        ++chain;
+    const int chain = FullChain(mWidth, mHeight, mRasterKind == eRasterKindVolume ? mDepth : 1);
     if (mipLevels > chain)
         mipLevels = chain;
     if (mipLevels < 1)
@@ -106,6 +101,72 @@ void ASimpleTexture::Allocate(const void* texels, int mipLevels, int rowPitch, i
         for (int y = 0; y < mHeight; ++y)
             std::memcpy(mTexels.data() + slice * static_cast<size_t>(l) + row * static_cast<size_t>(y),
                         src + srcSlice * static_cast<size_t>(l) + srcRow * static_cast<size_t>(y), row);
+}
+
+int ASimpleTexture::FullChain(int width, int height, int depth)
+{
+    int chain = 1;
+    int longest = width > height ? width : height;
+    if (depth > longest)
+        longest = depth;
+    for (int side = longest; side > 1; side >>= 1)
+        ++chain;
+    return chain;
+}
+
+bool ASimpleTexture::MipLevels(int count)
+{
+    if (!mValid)
+        return false;
+    const int chain = FullChain(mWidth, mHeight, mRasterKind == eRasterKindVolume ? mDepth : 1);
+    count = count < 1 ? 1 : (count > chain ? chain : count);
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (count == MipLevels())
+        return true;
+    std::vector<ZeroBuffer> levels;
+    try
+    {
+        levels.reserve(static_cast<size_t>(count - 1));
+        for (int level = 1; level < count; ++level)
+        {
+            if (level < MipLevels())
+                levels.push_back(std::move(mLevels[static_cast<size_t>(level - 1)]));
+            else
+            {
+                levels.emplace_back(LevelBytesOf(level));
+                if (!levels.back().data())
+                    throw std::bad_alloc();
+            }
+        }
+    }
+    catch (...)
+    {
+        // Put back what was moved: the texture keeps its levels.
+        for (size_t i = 0; i < levels.size() && i < mLevels.size(); ++i)
+            if (!mLevels[i].data())
+                mLevels[i] = std::move(levels[i]);
+        return false;
+    }
+    mLevels = std::move(levels);
+    if (mLevelsGiven > count)
+        mLevelsGiven = count;
+    if (mMaxAvailableLevel >= count)
+        mMaxAvailableLevel = count - 1;
+    ++mRevision;
+    return true;
+}
+
+bool ASimpleTexture::FinishMipLevels()
+{
+    if (!mValid)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mLevelsGiven >= MipLevels())
+        return true;
+    if (mRasterKind == eRasterKindVolume)
+        return false;
+    AverageLevels(mLevelsGiven < 1 ? 1 : mLevelsGiven);
+    return true;
 }
 
 ASimpleTexture::ZeroBuffer::ZeroBuffer(size_t n)
@@ -238,7 +299,11 @@ bool ASimpleTexture::LockLevel(int level, int mode, void** data, int* rowPitch, 
         return false;
     mLock.lock();
     if (mode == 2)
+    {
         ++mWriteLocks;
+        if (mLevelsGiven < level + 1)
+            mLevelsGiven = level + 1;
+    }
     if (data)
         *data = const_cast<uint8_t*>(LevelTexels(level));
     if (rowPitch)
@@ -265,7 +330,13 @@ bool ASimpleTexture::GenerateMipChain(const void* texels)
         return false;
     std::lock_guard<std::recursive_mutex> guard(mLock);
     std::memcpy(mTexels.data(), texels, mTexels.size());
-    for (int level = 1; level < MipLevels(); ++level)
+    AverageLevels(1);
+    return true;
+}
+
+void ASimpleTexture::AverageLevels(int first)
+{
+    for (int level = first; level < MipLevels(); ++level)
     {
         const int sw = LevelWidth(level - 1), sh = LevelHeight(level - 1);
         const int w = LevelWidth(level), h = LevelHeight(level);
@@ -291,17 +362,22 @@ bool ASimpleTexture::GenerateMipChain(const void* texels)
                     }
         }
     }
+    mLevelsGiven = MipLevels();
     ++mRevision;
-    return true;
 }
 
 namespace
 {
-// The texture file: a magic line, the numbers of levels, array slices and
-// cube faces, then per image (levels within slices within faces) its width,
-// height, texel format and byte count, and its texels, all little-endian.
-// Textures of this device have one image; the reader takes no other.
+// The texture file, all numbers little-endian. The first form: a magic line,
+// the numbers of levels, array slices and cube faces (each 1), then the one
+// image's width, height, texel format and byte count, and its texels. The
+// second form: a magic line, the raster kind, the number of levels, the
+// width, height and depth of level 0 and the texel format, then per level its
+// byte count (two halves) and its texels (layers one after the other, rows
+// top first, tightly packed). Files are written in the second form; both are
+// read.
 constexpr char kTextureMagic[8] = {'V', 'Y', 'X', 'T', 'E', 'X', '1', '\n'};
+constexpr char kTextureMagic2[8] = {'V', 'Y', 'X', 'T', 'E', 'X', '2', '\n'};
 constexpr int32_t kMaxTextureSide = 16384;
 
 struct FileCloser
@@ -326,49 +402,26 @@ bool ReadU32(FILE* f, uint32_t& v)
         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
     return true;
 }
-} // namespace
 
-bool ASimpleTexture::WriteToFile(const wchar* path) const
+// The bytes left in the file from where it is read now (-1 when unknown).
+long long BytesLeft(FILE* f)
 {
-    // The file holds one two-dimensional image.
-    if (!mValid || !path || mRasterKind != eRasterKind2D || ATarget::IsDepthFormat(mFormat))
-        return false;
-    File f(Vyx::OS::ufopen(path, "wb"));
-    if (!f)
-        return false;
-    std::lock_guard<std::recursive_mutex> guard(mLock);
-    const uint64_t bytes = mTexels.size();
-    bool ok = std::fwrite(kTextureMagic, 1, sizeof kTextureMagic, f.get()) == sizeof kTextureMagic &&
-              WriteU32(f.get(), 1) && WriteU32(f.get(), 1) && WriteU32(f.get(), 1) &&
-              WriteU32(f.get(), static_cast<uint32_t>(mWidth)) &&
-              WriteU32(f.get(), static_cast<uint32_t>(mHeight)) &&
-              WriteU32(f.get(), static_cast<uint32_t>(mFormat)) &&
-              WriteU32(f.get(), static_cast<uint32_t>(bytes)) &&
-              WriteU32(f.get(), static_cast<uint32_t>(bytes >> 32)) &&
-              std::fwrite(mTexels.data(), 1, mTexels.size(), f.get()) == mTexels.size();
-    ok = std::fclose(f.release()) == 0 && ok;
-    return ok;
+    const long start = std::ftell(f);
+    if (start < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(f);
+    if (end < start || std::fseek(f, start, SEEK_SET) != 0)
+        return -1;
+    return static_cast<long long>(end - start);
 }
 
-bool ASimpleTexture::IsTextureFile(const char* path)
+// The texels of a file of the first form (one 2D image).
+ASimpleTexture* ReadFirstForm(FILE* f)
 {
-    File f(path ? std::fopen(path, "rb") : nullptr);
-    char magic[sizeof kTextureMagic];
-    return f && std::fread(magic, 1, sizeof magic, f.get()) == sizeof magic &&
-           std::memcmp(magic, kTextureMagic, sizeof magic) == 0;
-}
-
-ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
-{
-    File f(path ? std::fopen(path, "rb") : nullptr);
-    char magic[sizeof kTextureMagic];
-    if (!f || std::fread(magic, 1, sizeof magic, f.get()) != sizeof magic ||
-        std::memcmp(magic, kTextureMagic, sizeof magic) != 0)
-        return nullptr;
     uint32_t levels = 0, slices = 0, faces = 0, width = 0, height = 0, format = 0, low = 0, high = 0;
-    if (!ReadU32(f.get(), levels) || !ReadU32(f.get(), slices) || !ReadU32(f.get(), faces) || levels != 1 ||
-        slices != 1 || faces != 1 || !ReadU32(f.get(), width) || !ReadU32(f.get(), height) ||
-        !ReadU32(f.get(), format) || !ReadU32(f.get(), low) || !ReadU32(f.get(), high))
+    if (!ReadU32(f, levels) || !ReadU32(f, slices) || !ReadU32(f, faces) || levels != 1 || slices != 1 ||
+        faces != 1 || !ReadU32(f, width) || !ReadU32(f, height) || !ReadU32(f, format) || !ReadU32(f, low) ||
+        !ReadU32(f, high))
         return nullptr;
     const auto texelFormat = static_cast<Vyx::Objects::EFormat>(format);
     const int bpp = ATarget::BytesPerPixel(texelFormat);
@@ -379,11 +432,8 @@ ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
         return nullptr;
     // The texels must be in the file before room is made for them: a header
     // alone may not ask for gigabytes.
-    const long start = std::ftell(f.get());
-    if (start < 0 || std::fseek(f.get(), 0, SEEK_END) != 0)
-        return nullptr;
-    const long end = std::ftell(f.get());
-    if (end < start || static_cast<uint64_t>(end - start) < bytes || std::fseek(f.get(), start, SEEK_SET) != 0)
+    const long long left = BytesLeft(f);
+    if (left < 0 || static_cast<uint64_t>(left) < bytes)
         return nullptr;
     std::vector<uint8_t> texels;
     try
@@ -394,7 +444,7 @@ ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
     {
         return nullptr; // out of memory: no texture
     }
-    if (std::fread(texels.data(), 1, texels.size(), f.get()) != texels.size())
+    if (std::fread(texels.data(), 1, texels.size(), f) != texels.size())
         return nullptr;
     auto* texture =
         new ASimpleTexture(static_cast<int>(width), static_cast<int>(height), texelFormat, texels.data());
@@ -404,6 +454,101 @@ ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
         return nullptr;
     }
     return texture;
+}
+} // namespace
+
+bool ASimpleTexture::WriteToFile(const wchar* path) const
+{
+    // Depth textures live on the device: their texels are not the processor's.
+    if (!mValid || !path || ATarget::IsDepthFormat(mFormat))
+        return false;
+    File f(Vyx::OS::ufopen(path, "wb"));
+    if (!f)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    bool ok = std::fwrite(kTextureMagic2, 1, sizeof kTextureMagic2, f.get()) == sizeof kTextureMagic2 &&
+              WriteU32(f.get(), static_cast<uint32_t>(mRasterKind)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(MipLevels())) &&
+              WriteU32(f.get(), static_cast<uint32_t>(mWidth)) && WriteU32(f.get(), static_cast<uint32_t>(mHeight)) &&
+              WriteU32(f.get(), static_cast<uint32_t>(mDepth)) && WriteU32(f.get(), static_cast<uint32_t>(mFormat));
+    for (int level = 0; ok && level < MipLevels(); ++level)
+    {
+        const uint64_t bytes = LevelBytes(level);
+        ok = WriteU32(f.get(), static_cast<uint32_t>(bytes)) && WriteU32(f.get(), static_cast<uint32_t>(bytes >> 32)) &&
+             std::fwrite(LevelTexels(level), 1, static_cast<size_t>(bytes), f.get()) == bytes;
+    }
+    ok = std::fclose(f.release()) == 0 && ok;
+    return ok;
+}
+
+bool ASimpleTexture::IsTextureFile(const char* path)
+{
+    File f(path ? std::fopen(path, "rb") : nullptr);
+    char magic[sizeof kTextureMagic];
+    return f && std::fread(magic, 1, sizeof magic, f.get()) == sizeof magic &&
+           (std::memcmp(magic, kTextureMagic, sizeof magic) == 0 ||
+            std::memcmp(magic, kTextureMagic2, sizeof magic) == 0);
+}
+
+ASimpleTexture* ASimpleTexture::ReadFromFile(const char* path)
+{
+    File f(path ? std::fopen(path, "rb") : nullptr);
+    char magic[sizeof kTextureMagic];
+    if (!f || std::fread(magic, 1, sizeof magic, f.get()) != sizeof magic)
+        return nullptr;
+    if (std::memcmp(magic, kTextureMagic, sizeof magic) == 0)
+        return ReadFirstForm(f.get());
+    if (std::memcmp(magic, kTextureMagic2, sizeof magic) != 0)
+        return nullptr;
+    uint32_t kind = 0, levels = 0, width = 0, height = 0, depth = 0, format = 0;
+    if (!ReadU32(f.get(), kind) || !ReadU32(f.get(), levels) || !ReadU32(f.get(), width) ||
+        !ReadU32(f.get(), height) || !ReadU32(f.get(), depth) || !ReadU32(f.get(), format))
+        return nullptr;
+    const auto texelFormat = static_cast<Vyx::Objects::EFormat>(format);
+    const uint32_t side = static_cast<uint32_t>(kMaxTextureSide);
+    const bool kindFits = (kind == eRasterKind2D && depth == 1) || (kind == eRasterKindCube && depth == 1) ||
+                          (kind == eRasterKindVolume && depth >= 1);
+    if (!kindFits || width == 0 || height == 0 || width > side || height > side || depth > side ||
+        ATarget::BytesPerPixel(texelFormat) == 0 || ATarget::IsDepthFormat(texelFormat) || levels < 1 ||
+        levels > static_cast<uint32_t>(FullChain(static_cast<int>(width), static_cast<int>(height),
+                                                 static_cast<int>(depth))))
+        return nullptr;
+    // Every level's texels must be in the file before room is made for them.
+    const long long left = BytesLeft(f.get());
+    {
+        uint64_t total = 0;
+        const uint64_t bpp = static_cast<uint64_t>(ATarget::BytesPerPixel(texelFormat));
+        for (uint32_t level = 0; level < levels; ++level)
+        {
+            const uint64_t w = (width >> level) ? (width >> level) : 1;
+            const uint64_t h = (height >> level) ? (height >> level) : 1;
+            const uint64_t layers =
+                kind == eRasterKindCube ? kCubeFaceCount : (kind == eRasterKindVolume ? ((depth >> level) ? (depth >> level) : 1) : 1);
+            total += w * h * layers * bpp + 8;
+        }
+        if (left < 0 || static_cast<uint64_t>(left) < total)
+            return nullptr;
+    }
+    // Count 0 until the caller holds it; dropped here on any failure.
+    std::unique_ptr<ASimpleTexture> texture(new (std::nothrow) ASimpleTexture(
+        static_cast<ERasterKind>(kind), static_cast<int>(width), static_cast<int>(height),
+        static_cast<int>(depth), texelFormat, nullptr, static_cast<int>(levels)));
+    if (!texture || !texture->IsValid() || texture->MipLevels() != static_cast<int>(levels))
+        return nullptr;
+    for (int level = 0; level < texture->MipLevels(); ++level)
+    {
+        uint32_t low = 0, high = 0;
+        if (!ReadU32(f.get(), low) || !ReadU32(f.get(), high))
+            return nullptr;
+        const uint64_t bytes = static_cast<uint64_t>(low) | (static_cast<uint64_t>(high) << 32);
+        if (bytes != texture->LevelBytes(level))
+            return nullptr;
+        auto* data = const_cast<uint8_t*>(texture->LevelTexels(level));
+        if (std::fread(data, 1, static_cast<size_t>(bytes), f.get()) != bytes)
+            return nullptr;
+    }
+    texture->mLevelsGiven = texture->MipLevels();
+    return texture.release();
 }
 
 } // namespace Vyx::Devices

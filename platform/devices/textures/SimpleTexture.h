@@ -66,6 +66,32 @@ public:
     std::recursive_mutex& Lock() const { return mLock; }
 
     int MipLevels() const { return static_cast<int>(mLevels.size()) + 1; }
+    // Gives the texture `count` levels (cut to the full chain of its size, at
+    // least 1): the levels it keeps keep their texels, new ones are zeros
+    // until FinishMipLevels fills them. False for an invalid texture or
+    // when there is no room for the new levels (the texture is unchanged).
+    bool MipLevels(int count);
+    // The levels, from the first, whose texels were given (made with the
+    // texture, read from its file, generated or written through a lock).
+    int LevelsGiven() const { return mLevelsGiven; }
+    // The final mip step: fills every level past the given ones from the
+    // one above it, as GenerateMipChain does (2D and cube textures); true
+    // when every level is then given.
+    bool FinishMipLevels();
+    // The array slices, environment-map type (0: an ordinary texture),
+    // highest level to sample and priority the texture was asked for; the
+    // device keeps them with the texture.
+    int ArraySlices() const { return mArraySlices; }
+    void ArraySlices(int slices) { mArraySlices = slices; }
+    int EnvMapType() const { return mEnvMapType; }
+    void EnvMapType(int type) { mEnvMapType = type; }
+    int MaxAvailableLevel() const { return mMaxAvailableLevel; }
+    void MaxAvailableLevel(int level) { mMaxAvailableLevel = level; }
+    int Priority() const { return mPriority; }
+    void Priority(int priority) { mPriority = priority; }
+    // The number of levels of a full chain for a size (a volume's depth
+    // counts).
+    static int FullChain(int width, int height, int depth = 1);
     int LevelWidth(int level) const;
     int LevelHeight(int level) const;
     // The layers of a level: 6 for a cube, the level's depth for a volume, else 1.
@@ -105,8 +131,9 @@ public:
     // The image file the texture was made from (null: made in memory).
     Vyx::Objects::UString* ImageFile() const { return mImageFile; }
     void ImageFile(Vyx::Objects::UString* path) { mImageFile = path; }
-    // Writes the texture into a file of this library's texture format
-    // (its size, format and texels); false when the file cannot be written.
+    // Writes the texture into a file of this library's texture format (its
+    // kind, size, format and the texels of every level and layer); false
+    // when the file cannot be written (or for a depth texture).
     bool WriteToFile(const wchar* path) const;
     // Whether a file is of that format, and a new texture read from one
     // (null for another or a damaged file).
@@ -132,6 +159,7 @@ private:
 
     void Allocate(const void* texels, int mipLevels, int rowPitch, int slicePitch);
     size_t LevelBytesOf(int level) const;
+    void AverageLevels(int first);
 
     int mWidth, mHeight;
     int mDepth = 1;
@@ -141,6 +169,11 @@ private:
     std::vector<ZeroBuffer> mLevels; // levels 1 and up
     int mBytesPerPixel = 0;
     int mWriteLocks = 0;
+    int mLevelsGiven = 1;
+    int mArraySlices = 1;
+    int mEnvMapType = 0;
+    int mMaxAvailableLevel = 0;
+    int mPriority = 0;
     std::atomic<uint32_t> mDeviceWritten{0};
     uint64_t mRevision = 1;
     bool mValid = true;

@@ -54,6 +54,14 @@ Vyx::Objects::UString* ATarget::ClassName()
     return InterfaceID();
 }
 
+bool ATarget::Present()
+{
+    if (mKind != eTargetPresentable)
+        return false;
+    ++mPresents;
+    return true;
+}
+
 void ATarget::Release()
 {
     if (mDevice && !mTexture)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/Formats.h"
@@ -63,6 +65,13 @@ public:
     // texture target).
     void Release();
 
+    // Shows a presentable target's frame. Our devices draw off screen and
+    // hosts read their pictures back from the target, so presenting leaves
+    // the pixels as they are and counts the frames shown. False for a target
+    // that is not presentable.
+    bool Present();
+    int PresentCount() const { return mPresents.load(); }
+
     static bool IsDepthFormat(Vyx::Objects::EFormat format);
     // Bytes per pixel of the formats the device can read back (0 for others).
     static int BytesPerPixel(Vyx::Objects::EFormat format);
@@ -81,6 +90,7 @@ private:
     int mLevel = 0;
     int mLayer = 0;
     GpuHandle mGpu;
+    std::atomic<int> mPresents{0};
 };
 
 } // namespace Vyx::Devices

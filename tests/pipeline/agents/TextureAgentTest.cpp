@@ -113,6 +113,41 @@ TEST(TextureAgent, LevelZeroOfAFileIsNeverLoaded)
     EXPECT_EQ(other->ClosestLODValue(0), 2);
     other = nullptr;
 }
+// The agent visits only an effect's texture parameters: one that joins the
+// effect after other parameters, or after earlier visits, is realized on the
+// next visit; one taken out is left alone; a copy of the effect realizes its
+// own.
+TEST(TextureAgent, TextureParametersAddedOrRemovedLaterAreFollowed)
+{
+    TextureRig rig;
+    Devices::EffectInstance* effect = rig.state->RenderItems()[0]->EffectInst();
+    Devices::AParameterSet& set = effect->Parameters();
+    Devices::AParameter* held = set[0];
+    held->AddRef();
+    ASSERT_TRUE(set.RemoveAt(0));
+    for (const char16_t* name : {u"gColor", u"gWidth"})
+        set.Add(new Devices::AParameter(Objects::Intern(name), Devices::AParameter::eFloat4));
+    rig.Visit(3);
+    EXPECT_EQ(rig.texture->ClosestLODValue(3), 0) << "no texture parameter: nothing realized";
+    set.Add(held);
+    held->ReleaseRef();
+    rig.Visit(3);
+    EXPECT_EQ(rig.texture->ClosestLODValue(3), 3);
+    ASSERT_TRUE(set.RemoveAt(2));
+    rig.Visit(4);
+    EXPECT_EQ(rig.texture->ClosestLODValue(4), 3) << "the removed parameter is not visited";
+
+    // A copy's texture parameter is its own clone over the same texture.
+    set.Add(held = new Devices::AParameter(Objects::Intern(u"gTexture"), Devices::AParameter::eTexture));
+    held->AsTexture(new Devices::TextureInstance(rig.texture));
+    Objects::AutoPtr<Devices::EffectInstance> copy(dynamic_cast<Devices::EffectInstance*>(effect->Clone()));
+    ASSERT_NE(copy.Get(), nullptr);
+    ASSERT_TRUE(set.RemoveAt(2));
+    rig.state->RenderItems()[0]->EffectInst(copy.Get());
+    rig.Visit(5);
+    EXPECT_EQ(rig.texture->ClosestLODValue(5), 5);
+}
+
 namespace
 {
 // Red along u, green along v, opaque.

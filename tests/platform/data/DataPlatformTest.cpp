@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/data/DataStore.h"
+#include "platform/data/Deflate.h"
 #include "platform/data/Package.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/data/ZipFile.h"
@@ -119,6 +120,184 @@ TEST(Package, PartsRoundTripThroughAZipFileAndASaveReplacesTheFileWhole)
     EXPECT_EQ(again->contentType(), u"application/octet-stream");
     EXPECT_EQ(std::string(again->bytes()->begin(), again->bytes()->end()), "hello");
     EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+}
+
+// Text of a few megabytes that does not repeat in short runs.
+std::vector<uint8_t> PseudoText(size_t size)
+{
+    std::vector<uint8_t> text(size);
+    uint32_t x = 12345;
+    for (size_t i = 0; i < size; ++i)
+    {
+        x = x * 1103515245u + 12345u;
+        text[i] = static_cast<uint8_t>("<p n=\"0123456789abcdef\">\n"[(x >> 16) % 26]);
+    }
+    return text;
+}
+
+// Content deflated in pieces, as it is written or as the zip writer makes
+// it, reads back whole through a zip file; content deflated as it is written
+// and then read inflates in place; damaged deflated content is refused.
+TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
+{
+    const std::string path = TestPath("deflated_package.zip");
+    std::filesystem::remove(path);
+    const std::vector<uint8_t> big = PseudoText(core::io::Deflate::kPiece * 3 + 777);
+    auto package = package::IPackage::create();
+    auto scene = package->createAsset(u"Vyx")->createAsset(u"DefaultScene");
+    struct Case
+    {
+        const char16_t* name;
+        size_t size;
+        bool deflating;
+    };
+    const Case cases[] = {{u"streamed", big.size(), true},
+                          {u"streamedEmpty", 0, true},
+                          {u"piecewise", big.size(), false},
+                          {u"exactPiece", core::io::Deflate::kPiece, true},
+                          {u"small", 10, false}};
+    for (const Case& c : cases)
+    {
+        auto part = scene->createPart(c.name, std::u16string(c.name) + u".xml", u"");
+        auto w = c.deflating ? part->deflatingWriteStream() : part->writeStream();
+        ASSERT_TRUE(w->open());
+        // Written in uneven steps, so that pieces are cut inside writes.
+        for (size_t at = 0; at < c.size; at += 100003)
+            ASSERT_TRUE(w->write(big.data() + at, std::min<size_t>(100003, c.size - at)));
+        ASSERT_TRUE(w->close());
+        EXPECT_EQ(part->deflated() != nullptr, c.deflating);
+    }
+    std::string error;
+    ASSERT_TRUE(package->save(std::u16string(path.begin(), path.end()), error)) << error;
+    // A part held deflated reads back where it is too.
+    EXPECT_EQ(*scene->findPart(u"streamed")->bytes(), big);
+    EXPECT_FALSE(scene->findPart(u"streamed")->deflated());
+
+    auto opened = package::IPackage::open(std::u16string(path.begin(), path.end()), error);
+    ASSERT_TRUE(opened) << error;
+    for (const Case& c : cases)
+    {
+        auto part = opened->findAsset(u"Vyx")->findAsset(u"DefaultScene")->findPart(c.name);
+        ASSERT_TRUE(part);
+        EXPECT_TRUE(*part->bytes() == std::vector<uint8_t>(big.begin(), big.begin() + long(c.size)))
+            << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    }
+
+    auto content = std::make_shared<core::io::DeflatedContent>();
+    core::io::DeflatingWriteStream w(content);
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.write(big.data(), big.size()));
+    ASSERT_TRUE(w.close());
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(core::io::Deflate::Inflate(*content, back));
+    EXPECT_EQ(back, big);
+    core::io::DeflatedContent wrongCrc = *content;
+    wrongCrc.crc ^= 1;
+    EXPECT_FALSE(core::io::Deflate::Inflate(wrongCrc, back));
+    EXPECT_TRUE(back.empty());
+    core::io::DeflatedContent cut = *content;
+    cut.bytes.resize(cut.bytes.size() / 2);
+    EXPECT_FALSE(core::io::Deflate::Inflate(cut, back));
+    core::io::DeflatedContent longer = *content;
+    longer.size += 1;
+    EXPECT_FALSE(core::io::Deflate::Inflate(longer, back));
+}
+
+// Records made text are handed over from the front, up to the first that is
+// not; the names of those handed over stay taken, and the rest of the store
+// writes after them.
+TEST(DataStore, RenderedRecordsAreHandedOverFromTheFront)
+{
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    auto top = store->toplevel();
+    std::vector<core::memory::SharedPtr<IContainer>> records;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = "0x" + std::to_string(i);
+        records.push_back(top->createRecord(IContainer::eNODE, std::u16string(name.begin(), name.end()), nullptr));
+        const int32_t v = i;
+        records.back()->createProperty(u"v", data::metadata::eValueInt32)->set(&v, 1);
+    }
+    for (int i : {0, 1, 2, 4, 12})
+        ASSERT_TRUE(IXMLFrontEnd::render(*records[size_t(i)]));
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store>\n";
+    std::vector<std::string> front = top->takeRenderedFront();
+    ASSERT_EQ(front.size(), 3u);
+    for (const std::string& t : front)
+        text += t;
+    EXPECT_EQ(top->childCount(), 17u);
+    EXPECT_FALSE(top->find(u"0x1"));
+    EXPECT_TRUE(top->find(u"0x12"));
+    EXPECT_FALSE(top->createRecord(IContainer::eNODE, u"0x1", nullptr)) << "the name stays taken";
+    EXPECT_TRUE(top->takeRenderedFront().empty()) << "0x3 is not text yet";
+    ASSERT_TRUE(IXMLFrontEnd::render(*records[3]));
+    EXPECT_EQ(top->takeRenderedFront().size(), 2u);
+    std::string rest = IXMLFrontEnd::serializeText(store.get());
+    text += rest.substr(rest.find("<store>\n") + 8);
+
+    std::unique_ptr<IDataStore> back(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), text, &error)) << error;
+    EXPECT_EQ(back->toplevel()->childCount(), 18u) << "0x3 and 0x4 were handed over and not written here";
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = "0x" + std::to_string(i);
+        IContainer* c = back->findPath(u"content." + std::u16string(name.begin(), name.end()));
+        if (i == 3 || i == 4)
+        {
+            EXPECT_FALSE(c);
+            continue;
+        }
+        ASSERT_TRUE(c) << name;
+        ASSERT_TRUE(c->property(u"v"));
+        EXPECT_EQ(*reinterpret_cast<const int32_t*>(c->property(u"v")->data()), i);
+    }
+}
+
+// A record opened in its store's text takes its children as they finish and
+// its values at its end (also those given after its first children), and
+// closes before the records that follow it.
+TEST(DataStore, AnOpenedRecordWritesItsChildrenAsTheyFinishAndItsValuesLast)
+{
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    auto top = store->toplevel();
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    core::io::MemoryDataWriteStream w(bytes);
+    ASSERT_TRUE(IXMLFrontEnd::serializeStart(w));
+    auto world = top->createRecord(IContainer::eNODE, u"0xw", nullptr);
+    const int32_t one = 1, two = 2;
+    world->createProperty(u"RevisionId", data::metadata::eValueInt32)->set(&one, 1);
+    ASSERT_TRUE(IXMLFrontEnd::serializeOpen(*world, w));
+    EXPECT_FALSE(IXMLFrontEnd::render(*world)) << "an opened record is written piece by piece";
+    std::vector<core::memory::SharedPtr<IContainer>> nodes;
+    for (const char16_t* name : {u"0xa", u"0xb", u"0xc"})
+    {
+        nodes.push_back(world->createRecord(IContainer::eNODE, name, nullptr));
+        nodes.back()->createProperty(u"v", data::metadata::eValueInt32)->set(&two, 1);
+    }
+    ASSERT_TRUE(IXMLFrontEnd::render(*nodes[0]));
+    ASSERT_TRUE(IXMLFrontEnd::render(*nodes[1]));
+    for (const std::string& t : world->takeRenderedFront())
+        ASSERT_TRUE(w.write(t.data(), t.size()));
+    world->createProperty(u"Accelerate", data::metadata::eValueInt32)->set(&two, 1);
+    top->createRecord(IContainer::eNODE, u"0xafter", nullptr)
+        ->createProperty(u"v", data::metadata::eValueInt32)
+        ->set(&one, 1);
+    ASSERT_TRUE(IXMLFrontEnd::serialize(store.get(), w, nullptr,
+                                        IXMLFrontEnd::kHandOverRendered | IXMLFrontEnd::kContinued));
+
+    std::unique_ptr<IDataStore> back(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), std::string(bytes->begin(), bytes->end()), &error)) << error;
+    ASSERT_EQ(back->toplevel()->childCount(), 2u);
+    IContainer* loaded = back->findPath(u"content.0xw");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->childCount(), 3u);
+    for (const char16_t* name : {u"0xa", u"0xb", u"0xc"})
+        EXPECT_TRUE(loaded->find(name));
+    ASSERT_TRUE(loaded->property(u"RevisionId") && loaded->property(u"Accelerate"));
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(loaded->property(u"Accelerate")->data()), 2);
+    EXPECT_TRUE(back->findPath(u"content.0xafter"));
 }
 
 TEST(Package, HostileZipFilesAreRefused)

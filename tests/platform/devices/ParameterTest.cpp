@@ -65,6 +65,46 @@ TEST(ParameterTest, SetsLookUpByInternedNameAndCopiesAreIndependent)
     EXPECT_EQ(set[0], b);
 }
 
+// The texture parameters of a set, in its order, through additions,
+// removals, copies and clearing.
+TEST(ParameterTest, SetsKeepTheirTextureParametersApart)
+{
+    auto named = [](const char16_t* name, int type)
+    { return new AParameter(Vyx::Objects::Intern(name), type); };
+    AParameterSet set;
+    EXPECT_TRUE(set.TextureParameters().empty());
+    AParameter* colour = named(u"Colour", AParameter::eFloat4);
+    AParameter* base = named(u"Base", AParameter::eTexture);
+    AParameter* cube = named(u"Cube", AParameter::eTextureCube);
+    AParameter* volume = named(u"Volume", AParameter::eTextureVolume);
+    for (AParameter* p : {colour, base, named(u"Width", AParameter::eFloat), cube, volume})
+        ASSERT_TRUE(set.Add(p));
+    EXPECT_EQ(set.TextureParameters(), (std::vector<AParameter*>{base, cube, volume}));
+
+    AParameterSet copy(set);
+    ASSERT_EQ(copy.TextureParameters().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(copy.TextureParameters()[i], set.TextureParameters()[i]) << "the copy's own clones";
+        EXPECT_EQ(copy.TextureParameters()[i]->Name(), set.TextureParameters()[i]->Name());
+    }
+    EXPECT_EQ(copy.TextureParameters()[1], copy[3]);
+
+    ASSERT_TRUE(set.RemoveAt(3)); // Cube
+    ASSERT_TRUE(set.RemoveAt(0)); // Colour: no texture
+    EXPECT_EQ(set.TextureParameters(), (std::vector<AParameter*>{base, volume}));
+    AParameter* line = named(u"Line", AParameter::eTexture1D);
+    ASSERT_TRUE(set.Add(line));
+    EXPECT_EQ(set.TextureParameters(), (std::vector<AParameter*>{base, volume, line}));
+
+    copy = set;
+    EXPECT_EQ(copy.TextureParameters().size(), 3u);
+    EXPECT_EQ(copy.TextureParameters()[2]->Name(), Vyx::Objects::Intern(u"Line"));
+    set.Clear();
+    EXPECT_TRUE(set.TextureParameters().empty());
+    EXPECT_EQ(copy.TextureParameters().size(), 3u);
+}
+
 TEST(ParameterTest, StructValuesAreHeldAndComparedByTheirBytes)
 {
     auto* op = new _SStencilOperation();

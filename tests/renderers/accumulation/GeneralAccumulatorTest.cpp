@@ -89,6 +89,10 @@ TEST_F(AccumulatorGLTest, ReadingBackCoversTheAreaOnlyFromTheSameAreaOfTheBuffer
     sDevice->ClearRegion(8, 0, 16, 8, Devices::eClearColor, right, 1.0f, 0);
     sDevice->BindTargets(0, nullptr, nullptr);
 
+    // A smaller depth-stencil target bound by the host must not clip the copies.
+    AutoPtr<Devices::ATarget> smallDepth = new Devices::ATarget(sDevice, 4, 4, Objects::EFORMAT_D24_UNORM_S8_UINT);
+    sDevice->BindTargets(1, nullptr, smallDepth.Get());
+
     AutoPtr<GeneralAccumulator> accumulator = new GeneralAccumulator(sDevice);
     accumulator->TargetSize({16, 8});
     EXPECT_FALSE(accumulator->ReadAccumBuffer(source.Get())) << "no buffer before a reset or accumulation";

@@ -267,6 +267,23 @@ TEST_F(IBLGeneratorTest, ProcessorPathGivesConstantMapsOfAConstantEnvironment)
         << "the diffuse map is slice 0";
 }
 
+TEST_F(IBLGeneratorTest, ProcessorPathReadsASourceThatIsNotTwoToOneAtItsOwnSize)
+{
+    // As wide as the maps and of format 66, so it is not resampled; square,
+    // so that taking its width as twice its height would read past its rows.
+    AutoPtr<Devices::ASimpleTexture> source =
+        LatLong(128, 128, [](const vec3<float>&) { return vec3<float>{0.5f, 1.0f, 2.0f}; });
+    AutoPtr<IBLImageGeneratorFragment> g = Generator(source, 0, 2, 1, 8, true);
+    ASSERT_TRUE(g->Run(interpreter.get()));
+    const std::vector<float> maps = Texels(*sDevice, Out(*g, u"GlossyVolumeMap"));
+    ASSERT_EQ(maps.size(), size_t(128 * 64 * 2 * 4));
+    for (size_t t = 0; t < maps.size(); t += 4 * 61)
+    {
+        EXPECT_NEAR(maps[t + 0], 0.5f, 1e-3f) << t;
+        EXPECT_NEAR(maps[t + 2], 2.0f, 2e-3f) << t;
+    }
+}
+
 TEST_F(IBLGeneratorTest, RefusedSettingsLeaveTheOutputsAsTheyWere)
 {
     AutoPtr<Devices::ASimpleTexture> source =
@@ -340,6 +357,11 @@ struct PathCase
     int dimension;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IBLPathTest : public IBLGeneratorTest, public ::testing::WithParamInterface<PathCase>
 {
 };
@@ -403,4 +425,148 @@ TEST_F(IBLGeneratorTest, ToneMappingPublishesTheRadianceMapAndUsesEachSlicesExpo
     EXPECT_NEAR(Texels(*sDevice, Out(*g, u"DiffuseMap"))[40 * 4], curve(-1.0f), 2.0f / 255);
 }
 
+} // namespace RendererTests
+
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/schemes/IBLInstance.h"
+#include "platform/devices/system/EffectCache.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/objects/geometry/surfaces/Sphere.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "renderers/ibl/IBLUtilities.h"
+
+namespace RendererTests
+{
+namespace
+{
+// Blue above the horizon, brown below.
+vec3<float> SkyAndEarth(const vec3<float>& d)
+{
+    return d.y > 0 ? vec3<float>{0.1f, 0.2f, 0.9f} : vec3<float>{0.5f, 0.3f, 0.1f};
+}
+
+Devices::SimpleMesh* SphereMesh()
+{
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+    Devices::IndexBufferBuilder ib(64);
+    Objects::Sphere<float> sphere(vec3<float>{0, 0, 0}, 1.0f);
+    if (!sphere.GetSamplePoints(&vb, &ib, 48, 48, vec3<double>{0, 0, 0}, true))
+        return nullptr;
+    return new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
+}
+} // namespace
+
+TEST_F(IBLGeneratorTest, GeneratedMapsBecomeTheInstancesLightingTerms)
+{
+    using Utilities::GenerateIBLMapsFromShininess;
+    AutoPtr<Devices::ASimpleTexture> source = LatLong(256, 128, SkyAndEarth);
+    AutoPtr<Devices::TextureInstance> sourceInstance = new Devices::TextureInstance(source.Get());
+    AutoPtr<Devices::IBLInstance> ibl = new Devices::IBLInstance();
+    const auto d0 = IBLImageGeneratorFragment::eDimension128x64;
+
+    // Refusals before any work leave the instance as it was.
+    AutoPtr<Devices::ASimpleTexture> volume =
+        new Devices::ASimpleTexture(Devices::eRasterKindVolume, 4, 4, 2, Objects::EFORMAT_R32G32B32A32_FLOAT);
+    AutoPtr<Devices::TextureInstance> volumeInstance = new Devices::TextureInstance(volume.Get());
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *volumeInstance, 1, 8, 3, d0, true, false, false, 0, 0, 0));
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1, 8, 1, d0, true, false, false, 0, 0, 0));
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 0.5f, 8, 3, d0, true, false, false, 0, 0, 0));
+    const auto d9 = static_cast<IBLImageGeneratorFragment::EDimensions>(9);
+    EXPECT_FALSE(GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1, 8, 3, d9, true, false, false, 0, 0, 0))
+        << "a failed run";
+    EXPECT_EQ(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->IrradianceFragment(), nullptr);
+
+    ASSERT_TRUE(
+        GenerateIBLMapsFromShininess(*context, *ibl, *sourceInstance, 1.9f, 64.7f, 3, d0, true, false, false, 0, 0, 0));
+    ASSERT_NE(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecularLatLong"));
+    EXPECT_EQ(ibl->IrradianceFragment()->Name(), Objects::Intern(u"environmentIrradianceLatLong"));
+    EXPECT_EQ(ibl->TransIrradianceFragment()->Name(), Objects::Intern(u"environmentTransIrradianceLatLong"));
+    EXPECT_EQ(ibl->ImportanceSamplingFragment(), nullptr);
+    float lo = 0, hi = 0;
+    int n = 0;
+    ASSERT_TRUE(ibl->ExponentRange(lo, hi, n));
+    EXPECT_EQ(lo, 1.0f) << "truncated";
+    EXPECT_EQ(hi, 64.0f);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(ibl->RadianceMap()->TheTexture(), source.Get()) << "without tone mapping the source is the radiance";
+
+    // A sphere of the stock material lit by nothing but the instance.
+    AutoPtr<Devices::GraphicScheme> scheme = new Devices::GraphicScheme();
+    scheme->AddInstance(ibl.Get());
+    context->GlobalGraphicScheme(scheme.Get());
+    Devices::ARenderEffect* effect = sDevice->Caches().Effects().Acquire(Objects::Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(effect, nullptr);
+    AutoPtr<Devices::EffectInstance> material = effect->NewInstance();
+    auto* basic = static_cast<Devices::BasicMaterialEffectInstance*>(
+        material->GetInterface(Devices::BasicMaterialEffectInstance::InterfaceID()));
+    ASSERT_NE(basic, nullptr);
+    basic->AmbientColor({0, 0, 0});
+    basic->DiffuseColor({1, 1, 1});
+    basic->SpecularColor({0, 0, 0});
+    material->Parameter(Objects::Intern(u"LightColor"))->AsFloat3(0, 0, 0);
+    AutoPtr<Objects::SharedMatrix> world = new Objects::SharedMatrix();
+    world->Matrix().M11(0.8f);
+    world->Matrix().M22(0.8f);
+    world->Matrix().M33(0.4f);
+    world->Matrix().M43(0.5f);
+    sDevice->BindTargets(0, nullptr, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    sDevice->Clear(Devices::eClearAll, black, 1.0f, 0);
+    AutoPtr<Devices::SimpleMesh> sphere = SphereMesh();
+    ASSERT_NE(sphere, nullptr);
+    AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(material.Get(), sphere.Get());
+    item->WorldMatrix(world.Get());
+    item->Draw(*context);
+    auto at = [&](int x, int y)
+    {
+        uint8_t bgra[4] = {};
+        EXPECT_TRUE(sDevice->ReadPixels(sDevice->RenderTarget(0), x, y, 1, 1, bgra, 4));
+        return vec3<int>{bgra[2], bgra[1], bgra[0]};
+    };
+    const vec3<int> top = at(32, 12), bottom = at(32, 52), outside = at(2, 2);
+    EXPECT_GT(top.z, 2 * top.x) << "blue on top: " << top.x << " " << top.y << " " << top.z;
+    EXPECT_GT(bottom.x, 2 * bottom.z) << "brown below: " << bottom.x << " " << bottom.y << " " << bottom.z;
+    EXPECT_GT(bottom.x, bottom.y);
+    EXPECT_EQ(outside.x + outside.y + outside.z, 0);
+    context->GlobalGraphicScheme(nullptr);
+}
+
+TEST_F(IBLGeneratorTest, InstalledFragmentsFollowTheRadianceMapsKind)
+{
+    AutoPtr<Devices::ASimpleTexture> cube =
+        new Devices::ASimpleTexture(Devices::eRasterKindCube, 8, 8, 1, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::ASimpleTexture> latLong =
+        new Devices::ASimpleTexture(Devices::eRasterKind2D, 1024, 512, 1, Objects::EFORMAT_R8G8B8A8_UNORM);
+    AutoPtr<Devices::ASimpleTexture> volume =
+        new Devices::ASimpleTexture(Devices::eRasterKindVolume, 8, 4, 2, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::ASimpleTexture> diffuse =
+        new Devices::ASimpleTexture(Devices::eRasterKind2D, 8, 4, 1, Objects::EFORMAT_R16G16B16A16_FLOAT);
+    AutoPtr<Devices::IBLInstance> ibl = new Devices::IBLInstance();
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *volume, *volume, *diffuse, 1, 8, 2);
+    EXPECT_EQ(ibl->SpecularFragment(), nullptr) << "a volume is no radiance map";
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *cube, *volume, *diffuse, 1.9f, 512.7f, 2);
+    ASSERT_NE(ibl->SpecularFragment(), nullptr);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecular"));
+    EXPECT_EQ(ibl->SpecularFragment()->Input(Objects::Intern(u"maxExponent"))->AsInt(), 512);
+    EXPECT_EQ(ibl->GlossyMap()->TheTexture(), volume.Get());
+    EXPECT_EQ(ibl->DiffuseMap()->TheTexture(), diffuse.Get());
+
+    ibl->UsesImportanceSampling(true);
+    Utilities::InitIBLInstanceFromTextures(*context, *ibl, *latLong, *volume, *diffuse, 1, 8, 2);
+    EXPECT_EQ(ibl->SpecularFragment()->Name(), Objects::Intern(u"environmentSpecularLatLong"));
+    ASSERT_NE(ibl->ImportanceSamplingFragment(), nullptr);
+    const vec2<float> inverse =
+        ibl->ImportanceSamplingFragment()->Input(Objects::Intern(u"importanceSamplingTexInvTextureSize"))->AsFloat2();
+    EXPECT_FLOAT_EQ(inverse.x, 0.0009765625f);
+    EXPECT_FLOAT_EQ(inverse.y, 0.001953125f);
+}
 } // namespace RendererTests

@@ -321,14 +321,40 @@ TEST_P(MPAARendererTest, MissingOrForeignPiecesAndFailedPassesAnswerFalse)
     }
 }
 
-TEST_P(MPAARendererTest, TheBaseProtocolAnswersFalseWithoutItsPieces)
+// A multi-pass renderer that keeps the base protocol.
+class PlainMultiPass : public AMultiPassRenderer
+{
+public:
+    using AMultiPassRenderer::AMultiPassRenderer;
+    Objects::IClone* Clone() override { return nullptr; }
+
+protected:
+    bool RenderFrame() override { return FrameRenderer()->RenderFrame(); }
+};
+
+TEST_P(MPAARendererTest, TheBaseProtocolRendersEveryPassAndAnswersFalseWithoutItsPiecesOrOnAFailedPass)
 {
     Rig rig(device.Get(), GetParam());
-    // The base protocol, reached through the base class.
-    AMultiPassRenderer& base = *rig.mpaa;
-    AutoPtr<ForeignIterator> foreign = new ForeignIterator(device.Get());
-    rig.mpaa->PassIterator(foreign.Get());
-    EXPECT_FALSE(base.RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    rig.iterator->SetOriginTarget(rig.final.Get());
+    AutoPtr<PlainMultiPass> plain = new PlainMultiPass(device.Get(), rig.iterator.Get(), rig.renderer.Get());
+    EXPECT_TRUE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    EXPECT_EQ(rig.log.samples, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(plain->Camera(), rig.camera.Get());
+    EXPECT_EQ(plain->World(), rig.world.Get());
+
+    rig.log.failAt = 5;
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    EXPECT_EQ(rig.log.samples.size(), 6u) << "the passes stop at the failure";
+
+    AutoPtr<ForeignIterator> bare = new ForeignIterator(device.Get());
+    plain->PassIterator(bare.Get());
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no accumulator";
+    plain->PassIterator(nullptr);
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no iterator";
+    plain->PassIterator(rig.iterator.Get());
+    plain->FrameRenderer(nullptr);
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no inner renderer";
+    EXPECT_EQ(rig.log.samples.size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inners, MPAARendererTest, ::testing::Values(Inner::eFragment, Inner::eStage));

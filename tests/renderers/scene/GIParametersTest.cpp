@@ -65,7 +65,7 @@ TEST_F(MemoryTest, MSAASettingFollowsTheMemoryLeftForTheImage)
     {
         ChosenMemory memory(c.mib * kMiB);
         Install(memory);
-        EXPECT_EQ(GIParameters::MSAASetting(c.width, c.height), c.expected)
+        EXPECT_EQ(GIParameters::GetMSAASetting(c.width, c.height), c.expected)
             << c.width << " x " << c.height << " with " << c.mib << " MiB";
         EXPECT_TRUE(memory.prepared);
     }

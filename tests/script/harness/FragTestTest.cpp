@@ -1,9 +1,13 @@
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/fragments/FragmentGraph.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/compiler/BaseShaderFragments.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/EffectCache.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -54,6 +58,7 @@ protected:
     {
         for (const wchar* name : kTestNames)
             Factory().RemoveObject(Objects::Intern(name));
+        Factory().RemoveObject(Objects::Intern(u"cookDistantLight"));
     }
     void RunAll() { RunFragTest(&Device(), nullptr, scene->world.Get(), camera.Get()); }
 
@@ -74,30 +79,38 @@ protected:
 };
 } // namespace
 
-// The run completes on the OpenGL device: the test objects are registered, the
-// tests whose fragments the device layer lacks are skipped (SimplestGraph among
-// them, with a warning), and the last test that ran, Draw3D_2, is what target
-// 0 shows: the world over a white clear, back faces culled.
+// The run completes on the OpenGL device: the test objects are registered,
+// target 0 is presented after each test that ran, and the last one,
+// compileTest with "cook2LightTest", is what target 0 shows: the world lit
+// by the compiled Cook-Torrance graph over compileTest's clear colour, back
+// faces culled.
 TEST_F(FragTestTest, RunsToTheEndOnTheOpenGLDevice)
 {
     Reports reports;
-    RunAll();
-    // What the device layer lacks is not built.
-    for (const wchar* name : kTestNames)
-    {
-        const bool lacking = std::u16string(name) == u"SimplestGraph" || std::u16string(name) == u"inOutTest";
-        EXPECT_EQ(Prototype(name) != nullptr, !lacking) << Utf8(name);
-    }
-    for (const wchar* name : {u"DownSample", u"BeautyPass", u"BloomOverDOF", u"BeautyOnly"})
-        EXPECT_NE(Prototype(name), nullptr) << Utf8(name);
-    EXPECT_TRUE(reports.Has("\"SimplestGraph\" is not built")) << reports.Joined();
-    EXPECT_TRUE(reports.Has("\"inOutTest\" is not built")) << reports.Joined();
-    EXPECT_FALSE(reports.Has("could not")) << reports.Joined();
-
     Devices::ATarget* target = Device().RenderTarget(0);
-    EXPECT_TRUE(IsColour(At(56, 32, target), 0, 255, 0)) << "the green triangle";
-    EXPECT_TRUE(IsColour(At(8, 32, target), 255, 255, 255)) << "the red one faces away";
-    EXPECT_TRUE(IsColour(At(32, 4, target), 255, 255, 255)) << "Draw3D_2's clear colour";
+    const int presented = target->PresentCount();
+    RunAll();
+    for (const wchar* name : kTestNames)
+        EXPECT_NE(Prototype(name), nullptr) << Utf8(name);
+    for (const wchar* name : {u"DownSample", u"BeautyPass", u"BloomOverDOF", u"BeautyOnly", u"irradiance",
+                              u"shaderGeom", u"cookDistantLight"})
+        EXPECT_NE(Prototype(name), nullptr) << Utf8(name);
+    EXPECT_FALSE(reports.Has("could not")) << reports.Joined();
+    EXPECT_FALSE(reports.Has("cannot be compiled")) << reports.Joined();
+    // PaperGraph, BeautyToMainPass, Draw3D_1, Draw3D_2 and five compile
+    // tests (the device fragments NormalPassFinal, EdgePostPassTest and
+    // Pastel1 are not registered: skipped).
+    EXPECT_EQ(target->PresentCount() - presented, 9);
+
+    target = Device().RenderTarget(0);
+    // Its face normal points away from both lights: the graph's ambient
+    // light alone, not the item's own green.
+    EXPECT_TRUE(IsColour(At(56, 32, target), 51, 51, 51)) << "the green triangle, shaded by the graph";
+    EXPECT_TRUE(IsColour(At(8, 32, target), 102, 102, 128)) << "the red one faces away";
+    EXPECT_TRUE(IsColour(At(32, 4, target), 102, 102, 128)) << "compileTest's clear colour";
+    // The compiled shader graphs are the device's effects of their names.
+    for (const wchar* name : {u"testShader", u"blinnDistantLight", u"cookDistantLight", u"cook2LightTest"})
+        EXPECT_NE(Device().Caches().Effects().Find(Objects::Intern(name)), nullptr) << Utf8(name);
 
     Objects::AutoPtr<ScriptFragment> compile =
         dynamic_cast<ScriptFragment*>(Factory().Create(Objects::Intern(u"compileTest")));
@@ -105,6 +118,10 @@ TEST_F(FragTestTest, RunsToTheEndOnTheOpenGLDevice)
     EXPECT_EQ(Utf8(compile->Output(0)->Name()), "output");
     ASSERT_EQ(compile->InputCount(), 4);
     EXPECT_EQ(Utf8(compile->Input(3)->Name()), "shaderName");
+    Objects::AutoPtr<Devices::FragmentGraph> simplest =
+        dynamic_cast<Devices::FragmentGraph*>(Factory().Create(Objects::Intern(u"SimplestGraph")));
+    ASSERT_NE(simplest.Get(), nullptr);
+    EXPECT_EQ(simplest->FragmentCount(), 2);
 }
 
 // The procedural graph gives the text its wiring makes of "A" and "B".
@@ -112,6 +129,8 @@ TEST_F(FragTestTest, TheProceduralGraphJoinsItsTexts)
 {
     RunAll();
     EXPECT_EQ(Interpreted(u"procTest"), "{ { { AB }B }{ { AB }{ AB } } }");
+    // inOutTest reads through the alias outputs of inOutPF.
+    EXPECT_EQ(Interpreted(u"inOutTest"), "In + { AB } + { A{ AB } }");
 }
 
 // A second run builds nothing new and runs the same series again.
@@ -120,6 +139,7 @@ TEST_F(FragTestTest, ASecondRunReusesTheTestObjects)
     RunAll();
     Objects::IClone* paper = Prototype(u"PaperPass");
     Objects::IClone* proc = Prototype(u"procTest");
+    Objects::IClone* cook = Prototype(u"cookDistantLight");
     Device().BindTargets(0, nullptr, nullptr);
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     Device().Clear(Devices::eClearAll, blue, 1.0f, 0);
@@ -127,34 +147,34 @@ TEST_F(FragTestTest, ASecondRunReusesTheTestObjects)
     RunAll();
     EXPECT_EQ(Prototype(u"PaperPass"), paper);
     EXPECT_EQ(Prototype(u"procTest"), proc);
-    EXPECT_FALSE(reports.Has("SimplestGraph")) << "the builder did not run again";
-    EXPECT_TRUE(IsColour(At(56, 32, Device().RenderTarget(0)), 0, 255, 0)) << "drawn again";
-    EXPECT_TRUE(IsColour(At(32, 4, Device().RenderTarget(0)), 255, 255, 255));
+    EXPECT_EQ(Prototype(u"cookDistantLight"), cook) << "not built again";
+    EXPECT_TRUE(IsColour(At(56, 32, Device().RenderTarget(0)), 51, 51, 51)) << "drawn again";
+    EXPECT_TRUE(IsColour(At(32, 4, Device().RenderTarget(0)), 102, 102, 128));
 }
 
-// A compile test runs for a shader graph the host registered: compileTest
-// draws the world with the effect of that name.
-TEST_F(FragTestTest, ACompileTestRunsForARegisteredShaderGraph)
+// A "cookDistantLight" the host registered is compiled as it is, not built
+// again over "distantLight" and "cook".
+TEST_F(FragTestTest, AHostsCookDistantLightIsCompiledAsItIs)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(VYX_TEST_OUTPUT_DIR) / "fragtest";
-    fs::create_directories(folder);
-    std::ofstream(folder / "cook2LightTest.vyxfx")
-        << "@common\nuniform mat4 WorldViewProjection;\n"
-           "@technique Main\n@pass P0\n@vertex\n"
-           "layout(location = 0) in vec3 POSITION;\n"
-           "void main() { gl_Position = WorldViewProjection * "
-           "vec4(POSITION, 1.0); }\n"
-           "@fragment\nout vec4 c;\nvoid main() { c = vec4(1, 0, 1, 1); }\n";
-    Devices::Sys::FileHandler()->AddSearchPath(OS::Utf8ToUtf16(folder.string()).c_str());
-    Objects::AutoPtr<Devices::FragmentGraph> shader = new Devices::FragmentGraph();
-    shader->Name(Objects::Intern(u"cook2LightTest"));
-    ASSERT_TRUE(Factory().AddObject(shader->Name(), shader.Get()));
+    Devices::CreateBaseShaderFragments();
+    Objects::AutoPtr<Devices::AFragment> irradiance =
+        dynamic_cast<Devices::AFragment*>(Factory().Create(Objects::Intern(u"irradiance")));
+    Objects::AutoPtr<Devices::AFragment> geometry =
+        dynamic_cast<Devices::AFragment*>(Factory().Create(Objects::Intern(u"shaderGeom")));
+    ASSERT_TRUE(Devices::FragmentGraph::Connect(static_cast<Devices::OutParameter*>(irradiance->Output(0)),
+                                                static_cast<Devices::InParameter*>(geometry->Input(0))));
+    Objects::AutoPtr<Devices::FragmentGraph> own = new Devices::FragmentGraph();
+    ASSERT_TRUE(own->AddGraph(static_cast<Devices::OutParameter*>(geometry->Output(0)), false));
+    own->Name(Objects::Intern(u"cookDistantLight"));
+    ASSERT_TRUE(Factory().AddObject(own->Name(), own.Get()));
+    Device().Caches().Effects().Remove(own->Name());
     RunAll();
-    Factory().RemoveObject(shader->Name());
-    Devices::ATarget* target = Device().RenderTarget(0);
-    EXPECT_TRUE(IsColour(At(56, 32, target), 255, 0, 255)) << "the world drawn with the shader's effect";
-    EXPECT_TRUE(IsColour(At(32, 4, target), 102, 102, 128)) << "compileTest's clear colour";
+    EXPECT_EQ(Prototype(u"cookDistantLight"), static_cast<Objects::IClone*>(own.Get()));
+    Devices::ARenderEffect* effect = Device().Caches().Effects().Find(own->Name());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->Parameters().Contains(Objects::Intern(u"AmbientColor")));
+    EXPECT_FALSE(effect->Parameters().Contains(Objects::Intern(u"Roughness"))) << "not a cook graph";
+    Device().Caches().Effects().Remove(own->Name());
 }
 
 // Without a device the procedural graphs still run, and the rendering tests

@@ -8,7 +8,9 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/TargetCache.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/geometry/XPlaneSet.h"
@@ -23,9 +25,13 @@
 #include "text/nodes/SingleTextNode.h"
 #include "text/render/effects/TextEffect.h"
 #include "text/render/generators/RenderableGeneratorFacade.h"
+#include "text/render/items/TextRenderItemForInstancing.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
+#include "platform/devices/meshes/InstancedMesh.h"
 #include "tests/text/ShapeFontTestFiles.h"
+#include "tests/text/render/TextInstancingSupport.h"
+#include "text/render/generators/TextureBasedRenderableGenerator.h"
 
 using namespace Vyx;
 using namespace Vyx::Text;
@@ -136,7 +142,41 @@ protected:
             DrawRuns(background);
         }
         EXPECT_EQ(facade.GenerateRenderable(text, 0, renderFlags, 1.0f, &target, &shapes), 1);
+        if (renderFlags & ATextNode::eRenderInstanced)
+            return DrawInstanced(target);
         return DrawRuns(target) + DrawRuns(shapes);
+    }
+    // The instanced items go through the consolidation's instancing: one
+    // instanced draw of the shared glyph rectangle per page, one instance per glyph.
+    int DrawInstanced(LodRenderableTextRun& runs)
+    {
+        std::vector<Devices::IRenderItem*> items;
+        int glyphs = 0;
+        for (auto& run : *runs.Runs)
+            for (int i = 0; i < run->Items.Count(); ++i)
+            {
+                items.push_back(run->Items[i]);
+                auto* glyphItem = static_cast<TextRenderItemForInstancing*>(
+                    run->Items[i]->GetInterface(TextRenderItemForInstancing::InterfaceID()));
+                EXPECT_NE(glyphItem, nullptr);
+                glyphs += glyphItem && glyphItem->Characters() ? glyphItem->Characters()->Count() : 0;
+            }
+        TextTests::TextInstancing instancing(*context);
+        const auto drawn = instancing.Consolidate(*node, items);
+        int instances = 0;
+        for (auto* item : drawn)
+        {
+            auto* mesh = static_cast<Devices::InstancedMesh*>(
+                item->RenderGeometry()->GetInterface(Devices::InstancedMesh::InterfaceID()));
+            EXPECT_NE(mesh, nullptr);
+            if (!mesh)
+                continue;
+            EXPECT_EQ(mesh->VertexBuffer(), TextureBasedRenderableGenerator::GetSharedVertexBuffer(sDevice, false));
+            instances += mesh->InstanceCount();
+            item->Draw(*context);
+        }
+        EXPECT_EQ(instances, glyphs) << "one instance per glyph";
+        return int(drawn.size());
     }
     int DrawRuns(LodRenderableTextRun& runs)
     {
@@ -247,7 +287,7 @@ TEST_F(TextDrawingGLTest, SubpixelTextDrawsOnBothBlendingRoads)
     sDevice->Caches().Effects().Remove(TextEffect::TextClearType());
 }
 
-TEST_F(TextDrawingGLTest, InstancedTextItemsDraw) { ExpectHi(0, 0x2, "instanced"); }
+TEST_F(TextDrawingGLTest, InstancedTextDrawsAsInstancesOfTheGlyphRectangle) { ExpectHi(0, 0x2, "instanced"); }
 
 TEST_F(TextDrawingGLTest, SmoothTextLightsItsExtentBoxInItsColour) { ExpectHi(0x2, 0, "smooth"); }
 
@@ -338,4 +378,94 @@ TEST_F(TextDrawingGLTest, ClippingPlanesCutTextAndDrawOrderDepthApplies)
             EXPECT_EQ(inside, 0) << "z " << order << " is behind the cleared depth 0.5";
     }
     context->DrawOrderZ(1.0f);
+}
+
+TEST_F(TextDrawingGLTest, TransparencyModesWriteTheirTargets)
+{
+    Devices::TargetCache& targets = sDevice->Caches().Targets();
+    Devices::ATarget* colour = targets.AcquireTarget(kWidth, kHeight, Objects::EFORMAT_R32G32B32A32_FLOAT);
+    Devices::ATarget* weight = targets.AcquireTarget(kWidth, kHeight, Objects::EFORMAT_R32G32B32A32_FLOAT);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(weight, nullptr);
+    ASSERT_NE(colour, weight);
+    Devices::ATarget* both[2] = {colour, weight};
+    // Raw outputs: no blending.
+    sDevice->SetBlendState(Devices::ABlendState());
+    AutoPtr<Devices::GraphicScheme> scheme(new Devices::GraphicScheme());
+    context->GlobalGraphicScheme(scheme.Get());
+    struct Case
+    {
+        int mode;
+        float red;                  // target 0 red of a fully covered pixel, or of red over weight
+        float minWeight, maxWeight; // target 1 there (negative: not written)
+        bool byWeight;
+    } cases[] = {
+        {1, 0.5f, 1.0f, 1.0f, false},    // weighted average: premultiplied colour, weight 1
+        {7, 1.0f, 1e6f, 1e21f, true},    // weighted product: colour times a depth weight
+        {8, 1.0f, 1e-5f, 750.0f, true},  // the same for 16-bit targets
+        // Linked lists and no transparency mode: the colour itself (target 1,
+        // which these programs do not write, holds no defined value).
+        {6, 1.0f, -1.0f, -1.0f, false},
+        {0, 1.0f, -1.0f, -1.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        scheme->OITMode(c.mode);
+        ASSERT_TRUE(sDevice->BindTargets(2, both, nullptr));
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        sDevice->Clear(Devices::eClearAll, clear, 1.0f, 0);
+        MakeText(u"Hi", 32.0f, {1, 0, 0, 0.5f}, -20.0f, -10.0f);
+        EXPECT_GE(Draw(0, 0), 1);
+        std::vector<float> c0(size_t(kWidth) * kHeight * 4), c1(c0.size());
+        ASSERT_TRUE(sDevice->ReadPixels(colour, 0, 0, kWidth, kHeight, c0.data(), size_t(kWidth) * 16));
+        ASSERT_TRUE(sDevice->ReadPixels(weight, 0, 0, kWidth, kHeight, c1.data(), size_t(kWidth) * 16));
+        size_t best = 0;
+        for (size_t p = 0; p < c0.size(); p += 4)
+            best = c0[p + 3] > c0[best + 3] ? p : best;
+        EXPECT_NEAR(c0[best + 3], 0.5f, 0.01f) << "mode " << c.mode << ": alpha of a fully covered pixel";
+        const float red = c.byWeight ? c0[best] / c1[best] : c0[best];
+        EXPECT_NEAR(red, c.red, 0.01f) << "mode " << c.mode;
+        if (c.minWeight >= 0.0f)
+        {
+            EXPECT_GE(c1[best], c.minWeight) << "mode " << c.mode;
+            EXPECT_LE(c1[best], c.maxWeight) << "mode " << c.mode;
+        }
+        EXPECT_EQ(c0[best + 1], 0.0f) << "mode " << c.mode;
+    }
+    context->GlobalGraphicScheme(nullptr);
+    sDevice->BindTargets(0, nullptr, nullptr);
+    targets.Release(colour);
+    targets.Release(weight);
+}
+
+TEST_F(TextDrawingGLTest, AHostsAlphaTestKeepsOnlyFullyCoveredGlyphPixels)
+{
+    // Edge pixels partly covered in the text colour, counted over the image.
+    auto partial = [&]()
+    {
+        const std::vector<uint8_t> image = Image();
+        int lit = 0, edges = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Rgba p = Pixel(image, x, y);
+                lit += p.r > 235;
+                edges += p.r > 20 && p.r <= 235;
+            }
+        EXPECT_GT(lit, 40);
+        return edges;
+    };
+    MakeText(u"Hi", 32.0f, {1, 0, 0, 1}, -20.0f, -10.0f);
+    Draw(0, 0);
+    EXPECT_GT(partial(), 0) << "without an alpha test the edges blend";
+
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    sDevice->Clear(Devices::eClearAll, clear, 1.0f, 0);
+    sDevice->AlphaTest(true, Devices::eCompareLess, 0.5f);
+    Draw(0, 0);
+    EXPECT_EQ(partial(), 0) << "the glyphs keep only pixels of full coverage";
+    EXPECT_TRUE(sDevice->AlphaTestEnabled());
+    EXPECT_EQ(sDevice->AlphaTestFunction(), Devices::eCompareLess) << "the host's test comes back";
+    EXPECT_EQ(sDevice->AlphaTestReference(), 0.5f);
+    sDevice->AlphaTest(false, Devices::eCompareAlways, 0.0f);
 }

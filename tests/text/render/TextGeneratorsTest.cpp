@@ -26,6 +26,10 @@
 #include "consolidation/instancing/builders/InstanceBufferBuilderCache.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "tests/text/render/TextInstancingSupport.h"
+#include "text/nodes/SingleTextNode.h"
 #include "text/styles/TextStyleCache.h"
 
 using namespace Vyx;
@@ -277,4 +281,50 @@ TEST_F(TextGeneratorsTest, InstancedItemsGiveOneRecordPerGlyphFromTheRegisteredB
     AutoPtr<TextRenderItemForInstancing> empty(new TextRenderItemForInstancing());
     EXPECT_TRUE(builder->ComputeInstanceData(empty.Get(), records, -1, instanced, nullptr));
     EXPECT_EQ(records.VertexCount(), 2);
+}
+
+TEST_F(TextGeneratorsTest, InstancedRunsOfOnePageAndColourDrawInOneInstancedDraw)
+{
+    // A device of the type that has a text program, recording its draws.
+    AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"VirtualDeviceGLCore"));
+    AutoPtr<Devices::ADrawContext> context(new Devices::ADrawContext(device.Get()));
+    const uint32_t red = Key({1, 0, 0, 1});
+    ATextRun& first = Run(u"Instanced", red);
+    ATextRun& second = Run(u"glyphs", red);
+    TextureBasedRenderableGenerator texture(*context);
+    Devices::ListOfRenderables items;
+    ASSERT_EQ(texture.GenerateRenderable(nullptr, first, red, 0x2, 1.0f, items), 1u);
+    ASSERT_EQ(texture.GenerateRenderable(nullptr, second, red, 0x2, 1.0f, items), 1u);
+    ASSERT_EQ(items.Count(), 2);
+    // Each item keeps its page quads for drawing on its own and names the
+    // device's one unit rectangle as what instances repeat.
+    Devices::AVertexBuffer* shared = TextureBasedRenderableGenerator::GetSharedVertexBuffer(device.Get(), false);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->VertexCount(), 6);
+    Devices::AVertexBuffer* twoSided = TextureBasedRenderableGenerator::GetSharedVertexBuffer(device.Get(), true);
+    ASSERT_NE(twoSided, nullptr);
+    EXPECT_NE(twoSided, shared);
+    EXPECT_EQ(twoSided->VertexCount(), 12);
+    EXPECT_EQ(TextureBasedRenderableGenerator::GetSharedVertexBuffer(device.Get(), false), shared) << "made once";
+    const int glyphs[2] = {9, 6};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* mesh = static_cast<Devices::SimpleMesh*>(
+            items[i]->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->VertexBuffer()->VertexCount(), 6 * glyphs[i]);
+        EXPECT_EQ(mesh->VertexBuffer()->InstancedBuffer(), shared);
+    }
+    EXPECT_EQ(items[0]->EffectInst(), items[1]->EffectInst()) << "one colour on one page shares an instance";
+
+    AutoPtr<SingleTextNode> node(new SingleTextNode());
+    TextTests::TextInstancing instancing(*context);
+    const auto drawn = instancing.Consolidate(*node, {items[0], items[1]});
+    ASSERT_EQ(drawn.size(), 1u);
+    device->ClearLog();
+    drawn[0]->Draw(*context);
+    const auto draws = device->Draws();
+    ASSERT_EQ(draws.size(), 1u) << "one draw call for both runs";
+    EXPECT_EQ(draws[0].vertexCount, 6);
+    EXPECT_EQ(draws[0].instanceCount, glyphs[0] + glyphs[1]);
 }

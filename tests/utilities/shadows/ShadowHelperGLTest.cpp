@@ -1,6 +1,8 @@
 #include "utilities/shadows/ShadowHelper.h"
 
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/schemes/LightInstance.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -65,10 +67,22 @@ TEST_F(ShadowHelperGLTest, ShadowMapsAreMadeBySizeTypeAndKind)
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
 
-    // A cube map the device cannot make: the warning, and null.
-    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), 0, 1, 64, 0).IsNull());
-    ASSERT_EQ(reports.reports.size(), 1u);
-    EXPECT_NE(reports.Joined().find("CreateShadowMap(): Unable to create shadow map."), std::string::npos);
+}
+
+TEST(ShadowHelper, ACubeMapTheDeviceCannotMakeIsReported)
+{
+    Devices::Sys::Initialize();
+    {
+        DeviceTests::ReportCapture reports;
+        Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
+        // The device claims sides its texture cache does not make.
+        device->EditCaps().maxTextureSize = 1 << 20;
+        EXPECT_TRUE(ShadowHelper::CreateShadowMap(*device, 0, 1, 20000, 0).IsNull());
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_NE(reports.Joined().find("CreateShadowMap(): Unable to create shadow map."), std::string::npos);
+        EXPECT_FALSE(ShadowHelper::CreateShadowMap(*device, 0, 1, 64, 0).IsNull());
+    }
+    Devices::Sys::Shutdown();
 }
 
 TEST(ShadowHelper, CubeFacesAreThoseTheBoxNeeds)

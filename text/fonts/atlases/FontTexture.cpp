@@ -225,16 +225,12 @@ int FontTexture::AppendRasterizedGlyph(uint32_t glyphIndex, const std::vector<IF
     if (!mTexture || int(devices.size()) < levels || int(mLevels.size()) < levels)
         return eFailed;
     const int align = 1 << levels;
-    struct Raster
-    {
-        GlyphMetrics m;
-        std::unique_ptr<uint8_t[]> buffer;
-        int width = 0, height = 0;
-    };
-    std::vector<Raster> rasters;
+    // The level rasters live in the page's scratch buffers, kept from glyph to glyph.
+    std::vector<Raster>& rasters = mRasters;
     try
     {
-        rasters.resize(size_t(levels));
+        if (rasters.size() < size_t(levels))
+            rasters.resize(size_t(levels));
     }
     catch (...)
     {
@@ -246,6 +242,7 @@ int FontTexture::AppendRasterizedGlyph(uint32_t glyphIndex, const std::vector<IF
     for (int i = 0; i < levels; ++i)
     {
         Raster& r = rasters[size_t(i)];
+        r.m = GlyphMetrics();
         int size = 0;
         if (!degenerate)
         {
@@ -270,12 +267,19 @@ int FontTexture::AppendRasterizedGlyph(uint32_t glyphIndex, const std::vector<IF
         // A device that reports more bytes than its box holds is not trusted beyond the box.
         if (r.width < 0 || r.height < 0 || int64_t(r.width) * r.height * rasterBytes > int64_t(size))
             return eFailed;
-        r.buffer.reset(new (std::nothrow) uint8_t[size_t(size) + 8]);
-        if (!r.buffer)
+        try
+        {
+            if (r.buffer.size() < size_t(size) + 8)
+                r.buffer.resize(size_t(size) + 8);
+        }
+        catch (...)
+        {
+            // Out of memory: the glyph is not placed.
             return eFailed;
-        std::memcpy(r.buffer.get(), &r.width, 4);
-        std::memcpy(r.buffer.get() + 4, &r.height, 4);
-        uint8_t* pixels = r.buffer.get() + 8;
+        }
+        std::memcpy(r.buffer.data(), &r.width, 4);
+        std::memcpy(r.buffer.data() + 4, &r.height, 4);
+        uint8_t* pixels = r.buffer.data() + 8;
         if (degenerate ||
             devices[size_t(i)]->QueryGlyphBitmap(glyphIndex, antialiasOption, uint32_t(size), nullptr, pixels) < 0)
             std::memset(pixels, 0xFF, size_t(size));
@@ -312,7 +316,7 @@ int FontTexture::AppendRasterizedGlyph(uint32_t glyphIndex, const std::vector<IF
         const int levelW = mTexture->LevelWidth(i), levelH = mTexture->LevelHeight(i);
         const int column = int(r.m.GlyphOriginX) - Shr(left, i) + Shr(x, i);
         const int rowBase = Shr(top, i) - int(r.m.GlyphOriginY) + Shr(y, i);
-        const uint8_t* src = r.buffer.get() + 8;
+        const uint8_t* src = r.buffer.data() + 8;
         // The columns of the raster that land inside the level.
         const int k0 = column < 0 ? -column : 0;
         const int k1 = column + r.width > levelW ? levelW - column : r.width;

@@ -88,6 +88,13 @@ private:
         int pitch = 0;
     };
     void Unlock();
+    // One glyph's raster at one level, with its width and height in front.
+    struct Raster
+    {
+        GlyphMetrics m;
+        std::vector<uint8_t> buffer;
+        int width = 0, height = 0;
+    };
 
     Devices::ASimpleTexture* mTexture = nullptr;
     std::vector<LevelRaster> mLevels;
@@ -99,6 +106,7 @@ private:
     std::unique_ptr<FontTextureTileInfo> mTileInfo;
     int mLastUse = 0;
     bool mCleared = false;
+    std::vector<Raster> mRasters;
 };
 
 } // namespace Vyx::Text

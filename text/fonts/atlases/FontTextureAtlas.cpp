@@ -12,14 +12,11 @@ namespace Vyx::Text
 {
 
 FontTextureAtlas::FontTextureAtlas(GlyphTextureSubCache* owner, uint32_t styleKey)
-    : mGlyphs(32), mMetrics(32), mStyleKey(styleKey), mOwner(owner)
+    : mGlyphs(32), mStyleKey(styleKey), mOwner(owner)
 {
     mGlyphs.set_empty_key(0xFFFFFFFEu);
     mGlyphs.set_deleted_key(0xFFFFFFFFu);
     mGlyphs.set_resizing_parameters(0.2f, 0.5f);
-    mMetrics.set_empty_key(0xFFFFFFFEu);
-    mMetrics.set_deleted_key(0xFFFFFFFFu);
-    mMetrics.set_resizing_parameters(0.2f, 0.5f);
 }
 
 uint32_t FontTextureAtlas::Initialize()
@@ -50,16 +47,16 @@ uint32_t FontTextureAtlas::PrepareDefaultChar()
     GlyphMap::const_iterator it = mGlyphs.find(glyph);
     if (it == mGlyphs.end())
         return 1;
-    const GlyphInfoTexture info = it->second;
-    const GlyphMetrics metrics = mMetrics[glyph];
-    Store(kDefaultCharIndex, info, metrics);
+    const GlyphEntry entry = it->second;
+    Store(kDefaultCharIndex, entry.Info, entry.Metrics);
     return 1;
 }
 
 void FontTextureAtlas::Store(uint32_t index, const GlyphInfoTexture& info, const GlyphMetrics& metrics)
 {
-    mGlyphs[index] = info;
-    mMetrics[index] = metrics;
+    GlyphEntry& entry = mGlyphs[index];
+    entry.Info = info;
+    entry.Metrics = metrics;
 }
 
 bool FontTextureAtlas::Fill(uint32_t index, GlyphInfoTexture& info, GlyphMetrics& metrics)
@@ -67,9 +64,8 @@ bool FontTextureAtlas::Fill(uint32_t index, GlyphInfoTexture& info, GlyphMetrics
     GlyphMap::const_iterator it = mGlyphs.find(index);
     if (it == mGlyphs.end())
         return false;
-    info = it->second;
-    MetricsMap::const_iterator m = mMetrics.find(index);
-    metrics = m != mMetrics.end() ? m->second : GlyphMetrics();
+    info = it->second.Info;
+    metrics = it->second.Metrics;
     return true;
 }
 

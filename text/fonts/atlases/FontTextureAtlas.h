@@ -54,10 +54,14 @@ private:
     void Store(uint32_t index, const GlyphInfoTexture& info, const GlyphMetrics& metrics);
     bool Fill(uint32_t index, GlyphInfoTexture& info, GlyphMetrics& metrics);
 
-    using GlyphMap = google::dense_hash_map<uint32_t, GlyphInfoTexture, IntegerKeyHash>;
-    using MetricsMap = google::dense_hash_map<uint32_t, GlyphMetrics, IntegerKeyHash>;
+    // A glyph's place and its box, found together by one lookup.
+    struct GlyphEntry
+    {
+        GlyphInfoTexture Info;
+        GlyphMetrics Metrics;
+    };
+    using GlyphMap = google::dense_hash_map<uint32_t, GlyphEntry, IntegerKeyHash>;
     GlyphMap mGlyphs;
-    MetricsMap mMetrics;
     uint32_t mStyleKey;
     IFontDevice* mDevice = nullptr;
     char16_t mDefaultChar = 0;

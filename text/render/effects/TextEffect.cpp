@@ -160,6 +160,24 @@ Devices::EffectInstance* TextEffect::Specialize(Devices::ADrawContext& context, 
     Devices::EffectInstance* specialized = nullptr;
     if (!UpdateSpecialization(specialized, &context, instance, bits, kKeyWord2, nullptr))
         return nullptr;
+    Devices::AVirtualDevice* device = context.VirtualDevice();
+    if (device && device->AlphaTestEnabled())
+    {
+        // Where the host tests alpha, glyphs keep only their fully covered
+        // pixels; the host's test comes back when the passes finish.
+        std::lock_guard<std::mutex> guard(mExtendedLock);
+        if (!mExtended)
+            mExtended.reset(new (std::nothrow) Devices::ExtendedStateSetter(device));
+        else
+            mExtended->Initialization(context);
+        if (mExtended && !mExtended->CommitIfValid())
+        {
+            mExtended->AlphaTestEnabled(true);
+            mExtended->AlphaTestFunction(Devices::eCompareGreaterEqual);
+            mExtended->AlphaTestReference(1.0f);
+            mExtended->CommitNewStates();
+        }
+    }
     return specialized;
 }
 
@@ -223,6 +241,12 @@ void TextEffect::ActivatePass(Devices::ADrawContext& context, unsigned pass)
 
 void TextEffect::PassesFinished(Devices::ADrawContext& context)
 {
+    {
+        Devices::AVirtualDevice* device = context.VirtualDevice();
+        std::lock_guard<std::mutex> guard(mExtendedLock);
+        if (mExtended && device && device->AlphaTestEnabled())
+            mExtended->RestorePreviousState();
+    }
     if ((mStaticFlags & kClearType) && mBlendA)
         mBlendA->RestorePreviousState();
     Devices::ASpecializationEffect::PassesFinished(context);

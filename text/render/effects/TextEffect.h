@@ -6,6 +6,7 @@
 
 #include "foundation/Export.h"
 #include "platform/devices/effects/SpecializationEffect.h"
+#include "platform/devices/states/ExtendedStateSetter.h"
 #include "platform/devices/states/StateSetter.h"
 #include "text/render/effects/TextEffectType.h"
 
@@ -92,6 +93,10 @@ private:
     uint64_t mStaticFlags = 0;
     std::unique_ptr<Devices::StateSetter> mBlendA;
     std::unique_ptr<Devices::StateSetter> mBlendB;
+    // Replaces the device's alpha test while glyphs draw, made on the first
+    // draw that finds the alpha test on; the mutex guards its making.
+    std::unique_ptr<Devices::ExtendedStateSetter> mExtended;
+    std::mutex mExtendedLock;
 };
 
 } // namespace Vyx::Text

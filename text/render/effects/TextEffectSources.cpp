@@ -101,8 +101,70 @@ in vec2 vFlags;
 #if defined(CLEARTYPE) && !defined(NDCOLORBLEND)
 layout(location = 0, index = 0) out vec4 FragColor;
 layout(location = 0, index = 1) out vec4 FragCoverage;
+#elif defined(CLEARTYPE)
+layout(location = 0) out vec4 FragColor;
+#else
+#if defined(WEIGHTED_AVERAGE) || defined(WEIGHTED_PRODUCT)
+layout(location = 0) out vec4 FragColor;
+layout(location = 1) out vec4 FragWeight;
 #else
 layout(location = 0) out vec4 FragColor;
+#endif
+#ifdef LINKED_LIST_OIT
+// The device supplies the viewport's pixel size under this name.
+#define ViewportPixelSize ViewportSize
+uniform vec2 ViewportSize;
+layout(early_fragment_tests) in;
+// Records of three words (colour, depth and coverage, next record) after
+// the record counter, and the head record of each pixel's list.
+layout(std430) buffer FragmentLinkBuffer
+{
+    uint FragmentCount;
+    uint FragmentLinks[];
+};
+layout(std430) buffer StartOffsetBuffer
+{
+    uint StartOffsets[];
+};
+void AppendFragment(vec3 rgb, float alpha)
+{
+    uvec2 pixel = uvec2(gl_FragCoord.xy);
+    uint head = pixel.x + pixel.y * uint(ViewportPixelSize.x);
+    if (head >= uint(StartOffsets.length()))
+        return;
+    uint index = atomicAdd(FragmentCount, 1u);
+    if (3u * index + 2u >= uint(FragmentLinks.length()))
+        return;
+    vec3 c = clamp(rgb, 0.0, 1.0) * 255.0;
+    uint colour = (uint(c.r) << 24) | (uint(c.g) << 16) | (uint(c.b) << 8) | (uint(alpha * 255.0) & 0xFFu);
+    uint depth = (uint(clamp(gl_FragCoord.z, 0.0, 1.0) * 16777215.0) << 8) | (uint(gl_SampleMaskIn[0]) & 0xFFu);
+    FragmentLinks[3u * index] = colour;
+    FragmentLinks[3u * index + 1u] = depth;
+    FragmentLinks[3u * index + 2u] = atomicExchange(StartOffsets[head], index);
+}
+#endif
+// The pixel's colour, in the form the scheme's transparency mode composes.
+void WriteColor(vec3 rgb, float alpha)
+{
+#if defined(WEIGHTED_PRODUCT)
+    float depthWeight = pow(1.0 - gl_FragCoord.z, 6.0);
+#ifdef TARGET_16BIT
+    float weight = alpha * clamp(3000.0 * depthWeight, 1e-4, 3000.0);
+#else
+    float weight = alpha * clamp(1e20 * depthWeight, 1e-19, 1e20);
+#endif
+    FragColor = vec4(rgb * alpha * weight, alpha);
+    FragWeight = vec4(alpha * weight);
+#elif defined(WEIGHTED_AVERAGE)
+    FragColor = max(vec4(0.0), vec4(rgb * alpha, alpha));
+    FragWeight = vec4(1.0);
+#else
+    FragColor = vec4(rgb, alpha);
+#endif
+#ifdef LINKED_LIST_OIT
+    AppendFragment(rgb, alpha);
+#endif
+}
 #endif
 bool AlphaTest(float alpha)
 {
@@ -144,7 +206,7 @@ void main()
     }
     if (alpha < 0.001953125 || !AlphaTest(alpha))
         discard;
-    FragColor = vec4(color, alpha);
+    WriteColor(color, alpha);
 #else
     vec4 t = texture(Texture, vUV);
     float a = vColor.a * ExtraColorAndAlpha.w;
@@ -168,7 +230,7 @@ void main()
     float alpha = t.a * a;
     if (alpha < 0.001953125 || !AlphaTest(alpha))
         discard;
-    FragColor = vec4(color, alpha);
+    WriteColor(color, alpha);
 #endif
 #endif
 }
@@ -285,10 +347,70 @@ void main()
 }
 @fragment
 in vec4 vColor;
+#if defined(WEIGHTED_AVERAGE) || defined(WEIGHTED_PRODUCT)
 layout(location = 0) out vec4 FragColor;
+layout(location = 1) out vec4 FragWeight;
+#else
+layout(location = 0) out vec4 FragColor;
+#endif
+#ifdef LINKED_LIST_OIT
+// The device supplies the viewport's pixel size under this name.
+#define ViewportPixelSize ViewportSize
+uniform vec2 ViewportSize;
+layout(early_fragment_tests) in;
+// Records of three words (colour, depth and coverage, next record) after
+// the record counter, and the head record of each pixel's list.
+layout(std430) buffer FragmentLinkBuffer
+{
+    uint FragmentCount;
+    uint FragmentLinks[];
+};
+layout(std430) buffer StartOffsetBuffer
+{
+    uint StartOffsets[];
+};
+void AppendFragment(vec3 rgb, float alpha)
+{
+    uvec2 pixel = uvec2(gl_FragCoord.xy);
+    uint head = pixel.x + pixel.y * uint(ViewportPixelSize.x);
+    if (head >= uint(StartOffsets.length()))
+        return;
+    uint index = atomicAdd(FragmentCount, 1u);
+    if (3u * index + 2u >= uint(FragmentLinks.length()))
+        return;
+    vec3 c = clamp(rgb, 0.0, 1.0) * 255.0;
+    uint colour = (uint(c.r) << 24) | (uint(c.g) << 16) | (uint(c.b) << 8) | (uint(alpha * 255.0) & 0xFFu);
+    uint depth = (uint(clamp(gl_FragCoord.z, 0.0, 1.0) * 16777215.0) << 8) | (uint(gl_SampleMaskIn[0]) & 0xFFu);
+    FragmentLinks[3u * index] = colour;
+    FragmentLinks[3u * index + 1u] = depth;
+    FragmentLinks[3u * index + 2u] = atomicExchange(StartOffsets[head], index);
+}
+#endif
+// The pixel's colour, in the form the scheme's transparency mode composes.
+void WriteColor(vec3 rgb, float alpha)
+{
+#if defined(WEIGHTED_PRODUCT)
+    float depthWeight = pow(1.0 - gl_FragCoord.z, 6.0);
+#ifdef TARGET_16BIT
+    float weight = alpha * clamp(3000.0 * depthWeight, 1e-4, 3000.0);
+#else
+    float weight = alpha * clamp(1e20 * depthWeight, 1e-19, 1e20);
+#endif
+    FragColor = vec4(rgb * alpha * weight, alpha);
+    FragWeight = vec4(alpha * weight);
+#elif defined(WEIGHTED_AVERAGE)
+    FragColor = max(vec4(0.0), vec4(rgb * alpha, alpha));
+    FragWeight = vec4(1.0);
+#else
+    FragColor = vec4(rgb, alpha);
+#endif
+#ifdef LINKED_LIST_OIT
+    AppendFragment(rgb, alpha);
+#endif
+}
 void main()
 {
-    FragColor = vColor;
+    WriteColor(vColor.rgb, vColor.a);
 }
 )VYXFX";
 } // namespace

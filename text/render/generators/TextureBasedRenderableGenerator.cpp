@@ -9,14 +9,17 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferSet.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/states/SamplerStateCache.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/Box3.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/objects/threads/NamedLock.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
@@ -45,7 +48,67 @@ namespace
 std::mutex gGlyphEffectLock;
 std::mutex gBackgroundEffectLock;
 std::mutex gInstanceLock;
+
+// A glyph quad of five-float vertices as two triangles, in the winding
+// AppendQuad gives (counter-clockwise when `ccw`).
+inline float* EmitGlyphQuad(float* out, const float* v0, const float* v1, const float* v2, const float* v3, bool ccw)
+{
+    const float* order[6] = {v0, v1, v2, v0, v2, v3};
+    if (ccw)
+        order[1] = v2, order[2] = v1, order[4] = v3, order[5] = v2;
+    for (const float* v : order)
+    {
+        out[0] = v[0], out[1] = v[1], out[2] = v[2], out[3] = v[3], out[4] = v[4];
+        out += 5;
+    }
+    return out;
+}
+
+Objects::UString* const kGlyphRectangle = Objects::Intern(u"GlyphRectangle");
+Objects::UString* const kGlyphRectangleSet = Objects::Intern(u"GlyphRectangleBufferSet");
+Objects::UString* const kTwoSideGlyphRectangle = Objects::Intern(u"TwoSideGlyphRectangle");
+Objects::UString* const kTwoSideGlyphRectangleSet = Objects::Intern(u"TwoSideGlyphRectangleBufferSet");
 } // namespace
+
+Devices::AVertexBuffer* TextureBasedRenderableGenerator::GetSharedVertexBuffer(Devices::AVirtualDevice* device,
+                                                                               bool twoSided)
+{
+    if (!device)
+        return nullptr;
+    Objects::UString* setName = twoSided ? kTwoSideGlyphRectangleSet : kGlyphRectangleSet;
+    Objects::UString* bufferName = twoSided ? kTwoSideGlyphRectangle : kGlyphRectangle;
+    // Concurrent realizations on one device make the rectangle once.
+    Objects::Threads::NamedLock<> guard(setName, device);
+    Devices::BufferCache& cache = device->Caches().Buffers();
+    if (Objects::ARefCounted* held = cache.Acquire(setName))
+        if (auto* set = static_cast<Devices::VertexBufferSet*>(held->GetInterface(Devices::VertexBufferSet::InterfaceID())))
+            return set->SafeBuffer(set->IndexOf(bufferName));
+    // The unit quad; its texture coordinates are the corner flags instances
+    // map onto their glyph's page rectangle.
+    const float v0[5] = {0, 0, 0, 0, 0};
+    const float v1[5] = {0, 1, 0, 0, 1};
+    const float v2[5] = {1, 1, 0, 1, 1};
+    const float v3[5] = {1, 0, 0, 1, 0};
+    float vertices[12 * 5];
+    float* cursor = AppendQuad(vertices, v0, v1, v2, v3, 5, false);
+    if (twoSided)
+        cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, true);
+    const int count = int(cursor - vertices) / 5;
+    Devices::VertexBufferBuilder builder(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFTexCoord0));
+    if (!builder.SetVertexCapacity(count) || builder.AddVertices(count, vertices) < 0)
+        return nullptr;
+    AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(device, 0, 3, 2, true));
+    AutoPtr<Devices::VertexBufferSet> set(new (std::nothrow) Devices::VertexBufferSet(device, nullptr, 8));
+    if (!vb.Get() || !set.Get())
+        return nullptr;
+    set->VertexFormat(vb->VertexFormat());
+    set->Name(setName);
+    vb->Name(bufferName);
+    if (set->Add(vb.Get(), bufferName) < 0 || !cache.Add(bufferName, vb.Get()) || !cache.Add(setName, set.Get()))
+        return nullptr;
+    // The cache holds both from here on.
+    return vb.Get();
+}
 
 TextureBasedRenderableGenerator::TextureBasedRenderableGenerator(Devices::ADrawContext& context) : mContext(&context)
 {
@@ -301,19 +364,20 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
     const int perQuad = twoSided ? 12 : 6;
     const Objects::_Box2& extent = m.ExtentBox();
     const Objects::Box3 box(vec3<float>{extent.mMin.x, extent.mMin.y, 0.0f}, vec3<float>{extent.mMax.x, extent.mMax.y, 0.0f});
-    if (!mGlyphBuilder)
-        mGlyphBuilder.reset(new (std::nothrow) Devices::VertexBufferBuilder(mGlyphFormat));
-    if (!mGlyphBuilder)
+    Devices::AVertexBuffer* shared = instanced ? GetSharedVertexBuffer(device, twoSided) : nullptr;
+    if (instanced && !shared)
         return 2;
     for (Devices::ASimpleTexture* page : pages)
     {
         int count = 0;
         for (int i = 0; i < infos.Count(); ++i)
             count += infos.Data()[i].Texture == page;
-        std::vector<float> vertices;
+        // The generator's vertex array grows to the largest page and is reused.
+        const size_t floats = size_t(count) * size_t(perQuad) * 5;
         try
         {
-            vertices.resize(size_t(count) * size_t(perQuad) * 5);
+            if (mQuadVertices.size() < floats)
+                mQuadVertices.resize(floats);
         }
         catch (...)
         {
@@ -336,7 +400,8 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             if (!item.Get())
                 return 2;
         }
-        float* cursor = vertices.data();
+        float* cursor = mQuadVertices.data();
+        const bool frontCCW = Devices::Sys::FrontIsCounterClockwise();
         for (int i = 0; i < infos.Count(); ++i)
         {
             const GlyphInfoTexture& info = infos.Data()[i];
@@ -355,9 +420,9 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             const float v1[5] = {x0, y1, 0, info.Box[0], info.Box[1]};
             const float v2[5] = {x1, y1, 0, info.Box[2], info.Box[1]};
             const float v3[5] = {x1, y0, 0, info.Box[2], info.Box[3]};
-            cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, false);
+            cursor = EmitGlyphQuad(cursor, v0, v1, v2, v3, frontCCW);
             if (twoSided)
-                cursor = AppendQuad(cursor, v0, v1, v2, v3, 5, true);
+                cursor = EmitGlyphQuad(cursor, v0, v1, v2, v3, !frontCCW);
             if (instanced)
             {
                 CharacterInfo c;
@@ -374,15 +439,18 @@ Vyx_Text_Status TextureBasedRenderableGenerator::CreateRenderItems(
             else
                 item->GlyphIndices().Add(i);
         }
-        mGlyphBuilder->SetVertexFormat(mGlyphFormat);
-        mGlyphBuilder->Clear();
-        const int vertexCount = int(vertices.size() / 5);
-        if (mGlyphBuilder->VertexCapacity() < vertexCount && !mGlyphBuilder->SetVertexCapacity(vertexCount))
-            return 2;
-        mGlyphBuilder->AddVertices(vertexCount, vertices.data());
-        AutoPtr<Devices::AVertexBuffer> vb(mGlyphBuilder->ToVertexBuffer(instanced ? nullptr : device, 0, 3, 2, true));
+        // The page's buffer takes the quads straight from the array (what the
+        // glyph builder would hand it, without a copy of its own).
+        const int vertexCount = int(floats / 5);
+        AutoPtr<Devices::AVertexBuffer> vb(new (std::nothrow) Devices::AVertexBuffer(
+            mGlyphFormat, vertexCount, mQuadVertices.data(), 0, 3, 2, instanced ? nullptr : device));
+        if (vb.Get() && !vb->IsValid())
+            vb = nullptr;
         if (!vb.Get())
             return 2;
+        // Instanced drawing repeats the shared rectangle in place of the page's quads.
+        if (instanced)
+            vb->InstancedBuffer(shared);
         AutoPtr<Devices::SimpleMesh> mesh(
             new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.Get(), nullptr, &box));
         if (!mesh.Get())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "foundation/Export.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
@@ -15,6 +16,7 @@ namespace Vyx::Devices
 {
 class ADrawContext;
 class ASamplerState;
+class AVertexBuffer;
 class AVertexFormat;
 class AVirtualDevice;
 class EffectInstance;
@@ -46,6 +48,11 @@ public:
     static Vyx_Text_Status GetTextEffect(Devices::AVirtualDevice* device, int antialiasOption,
                                          Devices::ARenderEffect*& effect);
     static Vyx_Text_Status GetBackgroundEffect(Devices::AVirtualDevice* device, Devices::ARenderEffect*& effect);
+    // The unit glyph rectangle instanced text repeats, one per device and
+    // sidedness ("GlyphRectangle" in the set "GlyphRectangleBufferSet", or
+    // the two-sided "TwoSideGlyphRectangle"), made when the device's buffer
+    // cache lacks it. Null when it cannot be made.
+    static Devices::AVertexBuffer* GetSharedVertexBuffer(Devices::AVirtualDevice* device, bool twoSided);
 
 private:
     Vyx_Text_Status GetRenderableTextStyle(const ATextRun& run, uint32_t styleKey, uint32_t renderFlags,
@@ -67,7 +74,7 @@ private:
 
     Devices::ADrawContext* mContext;
     Devices::AVertexFormat* mGlyphFormat = nullptr;
-    std::unique_ptr<Devices::VertexBufferBuilder> mGlyphBuilder;
+    std::vector<float> mQuadVertices;
     Devices::AVertexFormat* mBackgroundFormat = nullptr;
     std::unique_ptr<Devices::VertexBufferBuilder> mBackgroundBuilder;
     Devices::ASamplerState* mLinearSampler = nullptr;

@@ -106,15 +106,20 @@ TEST_F(Draw3dShadowsStageGLTest, TheMapIsClearedWhiteDrawnFromTheLightAndSampled
     EXPECT_TRUE(IsColour(At(20, 32, colour), 0, 0, 0)) << "the quad where the light sees it too";
     EXPECT_TRUE(IsColour(At(32, 32, colour), 255, 255, 255)) << "the quad where the map was cleared white";
     EXPECT_TRUE(IsColour(At(50, 32, colour), 140, 224, 255, 2)) << "the background";
-    ASSERT_NE(map->Target(), nullptr);
+    // The map went back to the target cache, and the host's texture let it
+    // go; the cache gives it out again as it was left.
+    EXPECT_EQ(map->Target(), nullptr);
+    Devices::ATarget* returned = device.Caches().Targets().AcquireTarget(64, 64, Objects::EFORMAT_R32_FLOAT);
+    ASSERT_NE(returned, nullptr);
     auto mapAt = [&](int x)
     {
         float v = -1.0f;
-        EXPECT_TRUE(device.ReadPixels(map->Target(), x, 32, 1, 1, &v, sizeof(float)));
+        EXPECT_TRUE(device.ReadPixels(returned, x, 32, 1, 1, &v, sizeof(float)));
         return v;
     };
     EXPECT_EQ(mapAt(10), 0.0f) << "drawn from the light with the shadow effect";
     EXPECT_EQ(mapAt(40), 1.0f) << "cleared white";
+    returned->Release();
     colour->Release();
     depth->Release();
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();

@@ -79,3 +79,47 @@ TEST(VertexBufferBuilderTest, InsertedVerticesGoBeforeTheGivenVertexOrNowhere)
     EXPECT_FLOAT_EQ(vb.Stream(0)[6 * 3], 11.0f);
 }
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST(VertexBufferBuilderTest, GivenVerticesAreKeptAfterThoseHeldAndMakeTheBufferUnchanged)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFTexCoord0));
+    const float first[5] = {1, 2, 3, 4, 5};
+    const float more[10] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(vb.AddVertices(1, first), 0);
+    EXPECT_EQ(vb.AddVertices(2, more), 1);
+    // Room given without values comes cleared.
+    EXPECT_EQ(vb.AddVertices(1, nullptr), 3);
+    ASSERT_EQ(vb.VertexCount(), 4);
+    Vyx::Objects::AutoPtr<AVertexBuffer> buffer = vb.ToVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->VertexCount(), 4);
+    const auto* data = reinterpret_cast<const float*>(buffer->StreamData(0));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(data[i], float(i + 1)) << i;
+    for (int i = 15; i < 20; ++i)
+        EXPECT_EQ(data[i], 0.0f) << i;
+}
+
+TEST(VertexBufferBuilderTest, ABufferHoldsItsInstancedBufferButNotItself)
+{
+    Vyx::Objects::AutoPtr<AVertexBuffer> shape(new AVertexBuffer(FormatCache::Acquire(eVFPosition), 6));
+    Vyx::Objects::AutoPtr<AVertexBuffer> page(new AVertexBuffer(FormatCache::Acquire(eVFPosition), 12));
+    const int held = shape->RefCount();
+    page->InstancedBuffer(shape.Get());
+    EXPECT_EQ(page->InstancedBuffer(), shape.Get());
+    EXPECT_EQ(shape->RefCount(), held + 1);
+    page->InstancedBuffer(nullptr);
+    EXPECT_EQ(shape->RefCount(), held);
+    // A buffer that is its own instanced buffer keeps no reference on itself.
+    const int own = page->RefCount();
+    page->InstancedBuffer(page.Get());
+    EXPECT_EQ(page->RefCount(), own);
+    page->InstancedBuffer(shape.Get());
+    EXPECT_EQ(page->RefCount(), own);
+    EXPECT_EQ(shape->RefCount(), held + 1);
+    page = nullptr;
+    EXPECT_EQ(shape->RefCount(), held) << "the page lets go of it";
+}
+} // namespace DeviceTests

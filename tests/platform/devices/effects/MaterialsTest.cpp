@@ -2,6 +2,7 @@
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/effects/BasicMaterialEffectInstance.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/meshes/CoherentSplitMesh.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/MeshSupplement.h"
@@ -59,6 +60,23 @@ TEST_F(GLDeviceTest, DepthMapWritesDepthAndItsSquareIntoAFloatTarget)
     EXPECT_NEAR(texel[1], 0.25f, 1e-5f);
     ASSERT_TRUE(Device().ReadPixels(map, 60, 56, 1, 1, texel, sizeof(texel)));
     EXPECT_FLOAT_EQ(texel[0], 1.0f);
+
+    // The effect hands out its own instance class, whose bias lands in the
+    // depth written.
+    Vyx::Objects::AutoPtr<EffectInstance> biased(effect->NewInstance());
+    auto* depthMap =
+        static_cast<DepthMapEffectInstance*>(biased->GetInterface(DepthMapEffectInstance::InterfaceID()));
+    ASSERT_NE(depthMap, nullptr);
+    depthMap->ConstantBias(0.125f);
+    depthMap->Range({2.0f, 8.0f});
+    EXPECT_FLOAT_EQ(depthMap->ConstantBias(), 0.125f);
+    EXPECT_FLOAT_EQ(depthMap->Range().y, 8.0f);
+    EXPECT_FALSE(depthMap->SlopeBiasFlag());
+    Device().Clear(eClearAll, far, 1.0f, 0);
+    Draw(MakeMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f}), biased.Get());
+    ASSERT_TRUE(Device().ReadPixels(map, 4, 8, 1, 1, texel, sizeof(texel)));
+    EXPECT_NEAR(texel[0], 0.625f, 1e-5f);
+    EXPECT_NEAR(texel[1], 0.390625f, 1e-5f);
     map->Release();
 }
 

@@ -1,7 +1,9 @@
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/states/RenderState.h"
@@ -208,6 +210,104 @@ TEST(CubeVolumeTextures, ExrImagesRoundTripAndBadFilesAreRefused)
     EXPECT_FALSE(exr.Reason().empty());
     EXPECT_FALSE(exr.ReadFromFile((dir / "missing.exr").string().c_str()));
     std::filesystem::remove_all(dir);
+}
+
+// The texture file keeps a texture's kind, size, format and every level
+// and layer; a file whose levels are shorter than its header says, or whose
+// header asks for more levels than the size has, is refused.
+TEST(CubeVolumeTextures, TextureFilesKeepEveryLevelAndLayer)
+{
+    using Vyx::Devices::ASimpleTexture;
+    const auto dir = std::filesystem::temp_directory_path() / "vyx_texture_files";
+    std::filesystem::create_directories(dir);
+    struct Case
+    {
+        Vyx::Devices::ERasterKind kind;
+        int width, height, depth, levels;
+        F::EFormat format;
+    };
+    const Case cases[] = {
+        {Vyx::Devices::eRasterKind2D, 5, 3, 1, 3, F::EFORMAT_R32_FLOAT},
+        {Vyx::Devices::eRasterKindCube, 4, 4, 1, 3, F::EFORMAT_R8G8B8A8_UNORM},
+        {Vyx::Devices::eRasterKindVolume, 4, 2, 8, 4, F::EFORMAT_R8G8B8A8_UNORM},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        AutoPtr<ASimpleTexture> t(new ASimpleTexture(c.kind, c.width, c.height, c.depth, c.format, nullptr, c.levels));
+        ASSERT_TRUE(t->IsValid());
+        ASSERT_EQ(t->MipLevels(), c.levels);
+        for (int level = 0; level < t->MipLevels(); ++level)
+        {
+            void* data = nullptr;
+            int pitch = 0;
+            ASSERT_TRUE(t->LockLevel(level, 2, &data, &pitch));
+            for (size_t i = 0; i < t->LevelBytes(level); ++i)
+                static_cast<uint8_t*>(data)[i] = static_cast<uint8_t>(i * 31 + level);
+            t->UnlockLevel(level);
+        }
+        const std::string path = (dir / "texture.vyxtex").string();
+        ASSERT_TRUE(t->WriteToFile(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        ASSERT_TRUE(ASimpleTexture::IsTextureFile(path.c_str()));
+        AutoPtr<ASimpleTexture> back(ASimpleTexture::ReadFromFile(path.c_str()));
+        ASSERT_NE(back.Get(), nullptr);
+        EXPECT_EQ(back->RasterKind(), t->RasterKind());
+        EXPECT_EQ(back->Width(), c.width);
+        EXPECT_EQ(back->Height(), c.height);
+        EXPECT_EQ(back->Depth(), t->Depth());
+        EXPECT_EQ(back->Format(), c.format);
+        ASSERT_EQ(back->MipLevels(), c.levels);
+        EXPECT_EQ(back->LevelsGiven(), c.levels);
+        for (int level = 0; level < c.levels; ++level)
+        {
+            ASSERT_EQ(back->LevelBytes(level), t->LevelBytes(level));
+            EXPECT_EQ(std::memcmp(back->LevelTexels(level), t->LevelTexels(level), t->LevelBytes(level)), 0) << level;
+        }
+        // One byte short of the last level.
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+        EXPECT_EQ(ASimpleTexture::ReadFromFile(path.c_str()), nullptr);
+    }
+    // A header asking for more levels than a 4 x 4 texture has (3).
+    {
+        AutoPtr<ASimpleTexture> t(new ASimpleTexture(4, 4, F::EFORMAT_R8G8B8A8_UNORM));
+        const std::string path = (dir / "levels.vyxtex").string();
+        ASSERT_TRUE(t->WriteToFile(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        const unsigned char four[4] = {4, 0, 0, 0};
+        std::fseek(f, 12, SEEK_SET);
+        std::fwrite(four, 1, 4, f);
+        std::fclose(f);
+        EXPECT_EQ(ASimpleTexture::ReadFromFile(path.c_str()), nullptr);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Mip levels set after a texture is made keep the given levels and make the
+// others from them with the final mip step.
+TEST(CubeVolumeTextures, MipLevelsSetLaterAreMadeByTheFinalStep)
+{
+    using Vyx::Devices::ASimpleTexture;
+    std::vector<uint8_t> texels(8 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint8_t>(i * 7 + 1);
+    AutoPtr<ASimpleTexture> t(new ASimpleTexture(8, 4, F::EFORMAT_R8G8B8A8_UNORM, texels.data()));
+    AutoPtr<ASimpleTexture> expected(new ASimpleTexture(8, 4, F::EFORMAT_R8G8B8A8_UNORM, nullptr, 4));
+    ASSERT_TRUE(expected->GenerateMipChain(texels.data()));
+    ASSERT_TRUE(t->MipLevels(9)); // cut to the chain of 8 x 4
+    ASSERT_EQ(t->MipLevels(), 4);
+    EXPECT_EQ(t->LevelsGiven(), 1);
+    EXPECT_EQ(std::memcmp(t->LevelTexels(0), texels.data(), texels.size()), 0);
+    ASSERT_TRUE(t->FinishMipLevels());
+    EXPECT_EQ(t->LevelsGiven(), 4);
+    for (int level = 0; level < 4; ++level)
+        EXPECT_EQ(std::memcmp(t->LevelTexels(level), expected->LevelTexels(level), t->LevelBytes(level)), 0) << level;
+    t->MaxAvailableLevel(3);
+    ASSERT_TRUE(t->MipLevels(2));
+    EXPECT_EQ(t->MipLevels(), 2);
+    EXPECT_EQ(t->LevelsGiven(), 2);
+    EXPECT_EQ(t->MaxAvailableLevel(), 1);
+    EXPECT_EQ(std::memcmp(t->LevelTexels(1), expected->LevelTexels(1), t->LevelBytes(1)), 0);
 }
 
 // A screen quad that shows a cube map in one direction, or a volume at one depth.

@@ -6,12 +6,13 @@
 #include "library/GFXToolkit.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "platform/devices/Parameter.h"
+#include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/ObjModel.h"
-#include "renderers/effects/SortRenderListByZ.h"
+#include "renderers/effects/lists/SortRenderListByZ.h"
 #include "script/fragments/ScriptFragment.h"
 #include "script/interpreter/ScriptInterpreter.h"
 
@@ -19,6 +20,7 @@ namespace RendererTests
 {
 using namespace Vyx;
 using namespace Vyx::Graphics;
+using Devices::AParameter;
 
 class SortRenderListByZTest : public ::testing::Test
 {
@@ -116,8 +118,31 @@ TEST_F(SortRenderListByZTest, AScriptCallSortsTheListFarToNearAlongTheView)
         list->SortType(eSortMaterial);
         ASSERT_TRUE(interpreter->RenderFragment(script.Get()));
         EXPECT_EQ(Depths(*list), c.sorted);
-        EXPECT_EQ(list->SortType(), unsigned(eSortMaterial)) << "the list's own sort settings stay";
+        EXPECT_EQ(list->SortType(), unsigned(eSortDepth));
     }
+}
+
+TEST_F(SortRenderListByZTest, ACameraOperandGivesTheDepthAxisAndKeepsTheOtherFlagBits)
+{
+    Objects::AutoPtr<ScriptFragment> script(new ScriptFragment());
+    TraversalStateList* list = ListAt(*script, {10, 30, -5, 20});
+    ASSERT_NE(list, nullptr);
+    list->IsParallelSort(true);
+    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>();
+    // The camera looks down -z: the nearest state is the one of largest z.
+    camera->ViewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Scaling(-1.0f, 1.0f, -1.0f)));
+    interpreter->PushCurrentFragment(script.Get());
+    AParameter* variable = interpreter->AddNewParam(Objects::Intern(u"cam"), AParameter::eCamera, true);
+    ASSERT_NE(variable, nullptr);
+    variable->AsCamera(camera.Get());
+    SortRenderListByZ callback;
+    EXPECT_TRUE(callback.Execute(interpreter, Objects::Intern(u"transparencyList"), Objects::Intern(u"cam"), nullptr));
+    EXPECT_EQ(Depths(*list), (std::vector<double>{-5, 10, 20, 30}));
+    EXPECT_EQ(list->SortType(), unsigned(eSortDepth));
+    EXPECT_TRUE(list->IsParallelSort());
+    EXPECT_FALSE(callback.Execute(interpreter, Objects::Intern(u"transparencyList"), Objects::Intern(u"noCamera"),
+                                  nullptr));
+    interpreter->PopCurrentFragment();
 }
 
 TEST_F(SortRenderListByZTest, WithoutAListVariableNothingIsSorted)

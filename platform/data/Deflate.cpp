@@ -1,0 +1,226 @@
+#include "platform/data/Deflate.h"
+
+#include <tbb/task_group.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+
+namespace quorvan::platform::core::io
+{
+
+bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out, uint32_t& crc)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool ok = true;
+    try
+    {
+        // Deflated into a buffer of the thread's, then copied at its size.
+        thread_local std::vector<uint8_t> scratch;
+        scratch.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = scratch.data();
+        z.avail_out = static_cast<uInt>(scratch.size());
+        ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
+        out.assign(scratch.begin(), scratch.end() - z.avail_out);
+        crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+    }
+    catch (...)
+    {
+        // Out of memory: the piece is not deflated.
+        ok = false;
+    }
+    deflateEnd(&z);
+    return ok;
+}
+
+void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<uint32_t>& crcs,
+                   const std::vector<size_t>& sizes, DeflatedContent& out)
+{
+    size_t total = 2;
+    for (const auto& p : pieces)
+        total += p.size();
+    out.bytes.clear();
+    out.bytes.reserve(total);
+    out.size = 0;
+    out.crc = 0;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        out.bytes.insert(out.bytes.end(), pieces[i].begin(), pieces[i].end());
+        std::vector<uint8_t>().swap(pieces[i]);
+        out.crc = i == 0 ? crcs[i]
+                         : static_cast<uint32_t>(crc32_combine(out.crc, crcs[i], static_cast<z_off_t>(sizes[i])));
+        out.size += sizes[i];
+    }
+    // The final block: an empty block of fixed codes.
+    out.bytes.push_back(0x03);
+    out.bytes.push_back(0x00);
+}
+
+bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    bool ok = false;
+    try
+    {
+        out.resize(static_cast<size_t>(in.size));
+        // Fed and filled in steps that fit zlib's counts.
+        constexpr size_t kStep = size_t(1) << 30;
+        size_t read = 0, written = 0;
+        int result = Z_OK;
+        while (result == Z_OK)
+        {
+            const size_t feed = std::min(kStep, in.bytes.size() - read);
+            const size_t room = std::min(kStep, out.size() - written);
+            z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
+            z.avail_in = static_cast<uInt>(feed);
+            z.next_out = out.data() + written;
+            z.avail_out = static_cast<uInt>(room);
+            result = inflate(&z, Z_NO_FLUSH);
+            read += feed - z.avail_in;
+            written += room - z.avail_out;
+        }
+        ok = result == Z_STREAM_END && written == out.size() &&
+             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+    }
+    catch (...)
+    {
+        // Out of memory: nothing is inflated.
+        ok = false;
+    }
+    inflateEnd(&z);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+struct DeflatingWriteStream::State
+{
+    struct Slot
+    {
+        std::vector<uint8_t> deflated;
+        uint32_t crc = 0;
+        size_t size = 0;
+    };
+    tbb::task_group tasks;
+    std::vector<uint8_t> piece;
+    // One slot per piece sent, filled by its task (a deque: slots stay put).
+    std::deque<Slot> slots;
+    std::atomic<size_t> inFlight{0};
+    std::atomic<bool> failed{false};
+    bool open = false;
+
+    ~State() { tasks.wait(); }
+};
+
+DeflatingWriteStream::DeflatingWriteStream(std::shared_ptr<DeflatedContent> target)
+    : mTarget(std::move(target)), mState(std::make_unique<State>())
+{
+}
+
+DeflatingWriteStream::~DeflatingWriteStream() = default;
+
+bool DeflatingWriteStream::open()
+{
+    mState->tasks.wait();
+    mState->slots.clear();
+    mState->piece.clear();
+    mState->failed = false;
+    mState->open = mTarget != nullptr;
+    return mState->open;
+}
+
+void DeflatingWriteStream::Send()
+{
+    State& s = *mState;
+    // At most a few pieces wait for their task, so that writing never runs
+    // far ahead of deflating.
+    if (s.inFlight.load() >= 8)
+        s.tasks.wait();
+    s.slots.emplace_back();
+    State::Slot* slot = &s.slots.back();
+    slot->size = s.piece.size();
+    auto text = std::make_shared<std::vector<uint8_t>>(std::move(s.piece));
+    s.piece = std::vector<uint8_t>();
+    ++s.inFlight;
+    State* state = mState.get();
+    s.tasks.run([state, slot, text] {
+        if (!Deflate::Piece(text->data(), text->size(), slot->deflated, slot->crc))
+            state->failed = true;
+        --state->inFlight;
+    });
+}
+
+bool DeflatingWriteStream::write(const void* data, size_t n)
+{
+    State& s = *mState;
+    if (!s.open || (n && !data))
+        return false;
+    try
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        while (n > 0)
+        {
+            if (s.piece.capacity() < Deflate::kPiece)
+                s.piece.reserve(Deflate::kPiece);
+            const size_t take = std::min(n, Deflate::kPiece - s.piece.size());
+            s.piece.insert(s.piece.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (s.piece.size() == Deflate::kPiece)
+                Send();
+        }
+    }
+    catch (...)
+    {
+        // Out of memory: the write is lost and close reports it.
+        s.failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool DeflatingWriteStream::close()
+{
+    State& s = *mState;
+    if (!s.open)
+        return false;
+    s.open = false;
+    try
+    {
+        if (!s.piece.empty())
+            Send();
+        s.tasks.wait();
+        if (s.failed)
+            return false;
+        std::vector<std::vector<uint8_t>> pieces;
+        std::vector<uint32_t> crcs;
+        std::vector<size_t> sizes;
+        for (State::Slot& slot : s.slots)
+        {
+            pieces.push_back(std::move(slot.deflated));
+            crcs.push_back(slot.crc);
+            sizes.push_back(slot.size);
+        }
+        s.slots.clear();
+        Deflate::Join(pieces, crcs, sizes, *mTarget);
+    }
+    catch (...)
+    {
+        // Out of memory: the content is not complete.
+        s.tasks.wait();
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorvan::platform::core::io

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/data/DataStreams.h"
+
+namespace quorvan::platform::core::io
+{
+
+// Content held deflated (raw deflate data ending with its final block), with
+// the size and CRC-32 of what it holds: a zip entry copies it as it is.
+struct DeflatedContent
+{
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+};
+
+// Deflating in pieces of a megabyte, each on its own (level 1) and ended on a
+// byte boundary without a final block, so that pieces deflated on several
+// threads join into one stream.
+class Deflate
+{
+public:
+    static constexpr size_t kPiece = size_t(1) << 20;
+
+    // One piece deflated into `out`, with its CRC; false when out of memory.
+    static bool Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out, uint32_t& crc);
+    // Joins deflated pieces (in order) into content of `size` bytes.
+    static void Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<uint32_t>& crcs,
+                     const std::vector<size_t>& sizes, DeflatedContent& out);
+    // The bytes deflated content holds; false when it is damaged or holds
+    // another size or CRC than it says.
+    static bool Inflate(const DeflatedContent& in, std::vector<uint8_t>& out);
+};
+
+// Writes into deflated content: each full piece is deflated on the
+// scheduler's threads while writing goes on, so that the whole text is never
+// held. The content is complete once close succeeds.
+class DeflatingWriteStream : public IDataWriteStream
+{
+public:
+    explicit DeflatingWriteStream(std::shared_ptr<DeflatedContent> target);
+    ~DeflatingWriteStream() override;
+    bool open() override;
+    bool write(const void* data, size_t n) override;
+    bool close() override;
+
+private:
+    struct State;
+    void Send();
+    std::shared_ptr<DeflatedContent> mTarget;
+    std::unique_ptr<State> mState;
+};
+
+} // namespace quorvan::platform::core::io

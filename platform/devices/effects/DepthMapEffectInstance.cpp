@@ -1,0 +1,175 @@
+#include "platform/devices/effects/DepthMapEffectInstance.h"
+
+#include <string>
+
+#include "platform/devices/Parameter.h"
+#include "platform/objects/strings/UString.h"
+
+namespace Vyx::Devices
+{
+
+namespace
+{
+Vyx::Objects::UString* Named(const wchar* name)
+{
+    return Vyx::Objects::Intern(name);
+}
+} // namespace
+
+DepthMapEffectInstance::DepthMapEffectInstance(ARenderEffect* effect, int type) : EffectInstance(effect)
+{
+    for (vec2<float>& r : mRanges)
+        r = {0.0f, 1.0f};
+    Type(type);
+}
+
+Vyx::Objects::UString* DepthMapEffectInstance::InterfaceID()
+{
+    static Vyx::Objects::UString* id = Vyx::Objects::Intern(u"DepthMapEffectInstance");
+    return id;
+}
+
+void* DepthMapEffectInstance::GetInterface(Vyx::Objects::UString* id)
+{
+    if (id == InterfaceID())
+        return this;
+    return EffectInstance::GetInterface(id);
+}
+
+Vyx::Objects::UString* DepthMapEffectInstance::ClassName()
+{
+    return InterfaceID();
+}
+
+Vyx::Objects::IClone* DepthMapEffectInstance::Clone()
+{
+    return Completed(new DepthMapEffectInstance(*this));
+}
+
+EffectInstance* DepthMapEffectInstance::Create(ARenderEffect* effect)
+{
+    return new DepthMapEffectInstance(effect);
+}
+
+void DepthMapEffectInstance::Type(int type)
+{
+    mType = type;
+    SetInt(Named(u"DepthType"), type);
+}
+
+bool DepthMapEffectInstance::SlopeBiasFlag() const
+{
+    const AParameter* p = Parameter(Named(u"SlopeBias"));
+    return p && p->AsBool();
+}
+
+void DepthMapEffectInstance::SlopeBiasFlag(bool on)
+{
+    SetBool(Named(u"SlopeBias"), on);
+}
+
+float DepthMapEffectInstance::ConstantBias() const
+{
+    const AParameter* p = Parameter(Named(u"ConstantBias"));
+    return p ? p->AsFloat() : 0.0f;
+}
+
+void DepthMapEffectInstance::ConstantBias(float bias)
+{
+    SetFloat(Named(u"ConstantBias"), bias);
+}
+
+vec2<float> DepthMapEffectInstance::Range() const
+{
+    const AParameter* p = Parameter(Named(u"DepthRange"));
+    return p ? p->AsFloat2() : vec2<float>{0.0f, 1.0f};
+}
+
+void DepthMapEffectInstance::Range(vec2<float> range)
+{
+    if (AParameter* p = Parameter(Named(u"DepthRange")))
+        p->AsFloat2(range.x, range.y);
+}
+
+bool DepthMapEffectInstance::InstancedFlag() const
+{
+    const AParameter* p = Parameter(Named(u"Instanced"));
+    return p && p->AsBool();
+}
+
+bool DepthMapEffectInstance::InstancedFlag(bool instanced)
+{
+    return SetBool(Named(u"Instanced"), instanced);
+}
+
+void DepthMapEffectInstance::SetCascadeMatrix(const wchar* prefix, int cascade, const Vyx::Objects::ADevMatrix& m)
+{
+    std::u16string name(prefix);
+    name += char16_t(u'0' + cascade);
+    SetMatrix(Named(name.c_str()), m.Data());
+}
+
+void DepthMapEffectInstance::CSM4MVViewMatrices(const Vyx::Objects::ADevMatrix matrices[kCascadeCount])
+{
+    for (int i = 0; i < kCascadeCount; ++i)
+    {
+        mView[i] = matrices[i];
+        SetCascadeMatrix(u"CSM4MVView", i, matrices[i]);
+    }
+}
+
+void DepthMapEffectInstance::CSM4MVViewProjMatrices(const Vyx::Objects::ADevMatrix matrices[kCascadeCount])
+{
+    for (int i = 0; i < kCascadeCount; ++i)
+    {
+        mViewProj[i] = matrices[i];
+        SetCascadeMatrix(u"CSM4MVViewProj", i, matrices[i]);
+    }
+}
+
+void DepthMapEffectInstance::Ranges(const vec2<float> ranges[kCascadeCount])
+{
+    for (int i = 0; i < kCascadeCount; ++i)
+        mRanges[i] = ranges[i];
+    SetFloat4(Named(u"CSM4MVRanges01"), mRanges[0].x, mRanges[0].y, mRanges[1].x, mRanges[1].y);
+    SetFloat4(Named(u"CSM4MVRanges23"), mRanges[2].x, mRanges[2].y, mRanges[3].x, mRanges[3].y);
+}
+
+const Vyx::Objects::ADevMatrix& DepthMapEffectInstance::CSM4MVViewMatrix(int cascade) const
+{
+    return mView[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+}
+
+const Vyx::Objects::ADevMatrix& DepthMapEffectInstance::CSM4MVViewProjMatrix(int cascade) const
+{
+    return mViewProj[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+}
+
+vec2<float> DepthMapEffectInstance::Range(int cascade) const
+{
+    return mRanges[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+}
+
+void DepthMapEffectInstance::EnableCSM4MV(bool on)
+{
+    mCSM4MV = on;
+    SetInt(Named(u"CSM4MV"), on ? 1 : 0);
+}
+
+void DepthMapEffectInstance::CSM4MVCascade(int cascade)
+{
+    SetInt(Named(u"CSM4MVCascade"), cascade);
+}
+
+void DepthMapEffectInstance::CSM4MVViewport(int cascade, int width, int height, float ltrb[4])
+{
+    const float halfW = float(width) * 0.5f, halfH = float(height) * 0.5f;
+    const float left = (cascade & 1) ? halfW : 0.0f;
+    const float top = (cascade & 2) ? halfH : 0.0f;
+    ltrb[0] = left;
+    ltrb[1] = top;
+    ltrb[2] = left + halfW;
+    ltrb[3] = top + halfH;
+}
+
+} // namespace Vyx::Devices

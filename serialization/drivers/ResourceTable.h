@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "serialization/core/SerializerTypes.h"
+
+namespace Vyx
+{
+namespace Serialization
+{
+
+// The driver's caches in one table: by key (a resource id or a record's
+// path), the object loaded or saved under it and the path of the record
+// written for it. Open addressing over entries that never move, so that a
+// path found stays where it is while the table grows.
+class ResourceTable
+{
+public:
+    Objects::IBaseInterface* Object(std::u16string_view key) const;
+    // The first object stored under a key stays the one found.
+    void Object(std::u16string_view key, Objects::IBaseInterface* object);
+    void ForgetObject(std::u16string_view key);
+    const WideString* Path(std::u16string_view key) const;
+    // The first path stored under a key stays the one found.
+    void Path(std::u16string_view key, const WideString& path);
+    void clear();
+
+private:
+    struct Entry
+    {
+        uint64_t hash;
+        WideString key;
+        Objects::IBaseInterface* object = nullptr;
+        WideString path;
+        bool hasPath = false;
+    };
+    static uint64_t Hash(std::u16string_view key);
+    const Entry* Find(std::u16string_view key, uint64_t hash) const;
+    Entry* Add(std::u16string_view key, uint64_t hash);
+    void Grow();
+
+    std::deque<Entry> mEntries;
+    // Entry index + 1 per slot, 0 for an empty slot; a power of two long.
+    std::vector<uint32_t> mSlots;
+};
+
+} // namespace Serialization
+} // namespace Vyx

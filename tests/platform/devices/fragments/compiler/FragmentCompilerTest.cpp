@@ -1,0 +1,275 @@
+#include <cmath>
+#include <string>
+
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/effects/FragmentEffect.h"
+#include "platform/devices/fragments/FragmentGraph.h"
+#include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/fragments/ShadeFragment.h"
+#include "platform/devices/fragments/compiler/BaseShaderFragments.h"
+#include "platform/devices/fragments/compiler/FragmentCompiler.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/model/ObjModel.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
+
+namespace DeviceTests
+{
+using Vyx::Objects::AutoPtr;
+using Vyx::Objects::Intern;
+
+namespace
+{
+// The Sys reports while it lives.
+class Reports
+{
+public:
+    Reports() { mPrevious = Sys::SetReportSink(&Collect, this); }
+    ~Reports() { Sys::SetReportSink(mPrevious, nullptr); }
+    bool Has(const std::string& text) const { return Joined().find(text) != std::string::npos; }
+    std::string Joined() const
+    {
+        std::string all;
+        for (const std::string& m : mMessages)
+            all += m + "\n";
+        return all;
+    }
+
+private:
+    static void Collect(const Vyx::Objects::ErrorReport& r, void* self)
+    {
+        static_cast<Reports*>(self)->mMessages.push_back(Vyx::OS::Utf16ToUtf8(r.message));
+    }
+    std::vector<std::string> mMessages;
+    Sys::ReportSink mPrevious;
+};
+
+// A hemisphere bulging towards the viewer, as a grid with analytic normals:
+// every pixel it covers is shaded at another angle.
+IRenderGeom* Dome()
+{
+    constexpr int n = 24;
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFNormal));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+        {
+            const float x = -0.9f + 1.8f * i / n, y = -0.9f + 1.8f * j / n;
+            const float r2 = std::fmin(x * x + y * y, 1.0f);
+            const int v = vb.AddPosition(x, y, 0.5f);
+            vb.SetNormal(v, x, y, -std::sqrt(1.0f - r2));
+        }
+    IndexBufferBuilder ib;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            const uint32_t quad[6] = {a, c, b, b, c, d};
+            ib.AddIndices(6, quad, 0);
+        }
+    return new SimpleMesh(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), ib.ToIndexBuffer());
+}
+
+AutoPtr<AFragment> Copy(const char16_t* name)
+{
+    Vyx::Objects::IClone* made = Vyx::Objects::ObjModel::Factory()->Create(Intern(name));
+    auto* f = dynamic_cast<AFragment*>(made);
+    if (made && !f)
+        delete made;
+    return AutoPtr<AFragment>(f);
+}
+
+AutoPtr<AFragmentEffect> EffectOf(AVirtualDevice& device, const char16_t* name, AFragment* pixel)
+{
+    AutoPtr<AFragmentEffect> effect = new AFragmentEffect(Intern(name), &device);
+    effect->Initialize(pixel, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    return effect;
+}
+
+void Set3(EffectInstance& instance, const char16_t* name, float x, float y, float z)
+{
+    ASSERT_NE(instance.Parameter(Intern(name)), nullptr) << Vyx::OS::Utf16ToUtf8(name);
+    instance.Parameter(Intern(name))->AsFloat3(x, y, z);
+}
+
+// Blinn-Phong written by hand over the material parameters of the stock
+// material, with the half vector.
+const char kHandWrittenBlinn[] = "@parameter float3 AmbientColor 0.2 0.2 0.2\n"
+                                 "@parameter float3 DiffuseColor 0.8 0.8 0.8\n"
+                                 "@parameter float3 SpecularColor 0 0 0\n"
+                                 "@parameter float Shininess 32\n"
+                                 "@parameter float Opacity 1\n"
+                                 "@parameter float3 LightDirection 0 0 1\n"
+                                 "@parameter float3 LightColor 1 1 1\n"
+                                 "@common\n"
+                                 "uniform mat4 WorldViewProjection;\nuniform mat4 World;\n"
+                                 "uniform vec3 ViewPosition;\nuniform vec3 AmbientColor;\n"
+                                 "uniform vec3 DiffuseColor;\nuniform vec3 SpecularColor;\n"
+                                 "uniform float Shininess;\nuniform float Opacity;\n"
+                                 "uniform vec3 LightDirection;\nuniform vec3 LightColor;\n"
+                                 "@technique Main\n@pass P0\n@vertex\n"
+                                 "layout(location = 0) in vec3 POSITION;\n"
+                                 "layout(location = 1) in vec3 NORMAL;\n"
+                                 "out vec3 vN;\nout vec3 vW;\n"
+                                 "void main()\n{\n"
+                                 "    gl_Position = WorldViewProjection * vec4(POSITION, 1.0);\n"
+                                 "    vW = (World * vec4(POSITION, 1.0)).xyz;\n"
+                                 "    vN = mat3(World) * NORMAL;\n}\n"
+                                 "@fragment\n"
+                                 "in vec3 vN;\nin vec3 vW;\nlayout(location = 0) out vec4 c;\n"
+                                 "void main()\n{\n"
+                                 "    vec3 n = normalize(vN);\n"
+                                 "    vec3 l = -normalize(LightDirection);\n"
+                                 "    float d = max(dot(n, l), 0.0);\n"
+                                 "    vec3 h = normalize(l + normalize(ViewPosition - vW));\n"
+                                 "    float s = d > 0.0 ? pow(max(dot(n, h), 0.0), Shininess) : 0.0;\n"
+                                 "    vec3 rgb = AmbientColor + LightColor * (DiffuseColor * d + SpecularColor * s);\n"
+                                 "    c = vec4(min(rgb, vec3(1.0)), Opacity);\n}\n";
+
+class FragmentCompilerTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        CreateBaseShaderFragments();
+        dome = Dome();
+    }
+    void TearDown() override
+    {
+        dome = nullptr;
+        GLDeviceTest::TearDown();
+    }
+
+    std::vector<uint8_t> Drawn(EffectInstance* instance)
+    {
+        const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        Device().Clear(eClearAll, clear, 1.0f, 0);
+        Draw(dome.Get(), instance);
+        return Image();
+    }
+
+    AutoPtr<IRenderGeom> dome;
+};
+} // namespace
+
+// Shader graphs drawn as one program give the pixels of the effects written
+// by hand that they mirror: the Blinn graph those of a hand-written Blinn
+// effect (and, with no highlight, those of the stock material), the
+// simplest graph those of the solid effect in its ambient colour.
+TEST_F(FragmentCompilerTest, ShaderGraphsDrawThePixelsOfTheEffectsTheyMirror)
+{
+    AutoPtr<AFragment> blinn = Copy(u"blinnDistantLight");
+    ASSERT_NE(blinn.Get(), nullptr);
+    AutoPtr<AFragmentEffect> effect = EffectOf(Device(), u"FragmentCompilerTest.blinn", blinn.Get());
+    ASSERT_TRUE(effect->IsCompiled()) << effect->CompileError();
+    ARenderEffect* hand = Device().Caches().Effects().Acquire(kHandWrittenBlinn, sizeof(kHandWrittenBlinn) - 1,
+                                                              Intern(u"FragmentCompilerTest.hand"), nullptr, 0);
+    ASSERT_NE(hand, nullptr);
+    ARenderEffect* stock = Device().Caches().Effects().Acquire(Intern(u"Stock_BasicMaterial"));
+    ASSERT_NE(stock, nullptr);
+
+    struct Case
+    {
+        ARenderEffect* mirrored;
+        float specular;
+    };
+    for (const Case& c : {Case{hand, 0.6f}, Case{stock, 0.0f}})
+    {
+        AutoPtr<EffectInstance> compiled = effect->NewInstance();
+        AutoPtr<EffectInstance> written = c.mirrored->NewInstance();
+        for (EffectInstance* i : {compiled.Get(), written.Get()})
+        {
+            Set3(*i, u"AmbientColor", 0.1f, 0.05f, 0.0f);
+            Set3(*i, u"DiffuseColor", 0.7f, 0.3f, 0.2f);
+            Set3(*i, u"SpecularColor", c.specular, c.specular, c.specular);
+            Set3(*i, u"LightDirection", 0.4f, -0.3f, 1.0f);
+            i->Parameter(Intern(u"Shininess"))->AsFloat(12.0f);
+        }
+        const std::vector<uint8_t> mine = Drawn(compiled.Get());
+        EXPECT_EQ(mine, Drawn(written.Get())) << "mirrors " << Vyx::OS::Utf16ToUtf8(c.mirrored->Name()->Text());
+        EXPECT_FALSE(IsColour(At(32, 32), 0, 0, 255)) << "the dome is drawn";
+        EXPECT_FALSE(IsColour(At(20, 44), At(32, 32).r, At(32, 32).g, At(32, 32).b)) << "and shaded";
+    }
+
+    // irradiance into shaderGeom: the ambient colour, as the solid effect
+    // draws a colour.
+    AutoPtr<AFragment> irradiance = Copy(u"irradiance");
+    AutoPtr<AFragment> geometry = Copy(u"shaderGeom");
+    ASSERT_TRUE(FragmentGraph::Connect(static_cast<OutParameter*>(irradiance->Output(0)),
+                                       static_cast<InParameter*>(geometry->Input(Intern(u"Lw")))));
+    AutoPtr<AFragmentEffect> simplest = EffectOf(Device(), u"FragmentCompilerTest.simplest", geometry.Get());
+    ASSERT_TRUE(simplest->IsCompiled()) << simplest->CompileError();
+    AutoPtr<EffectInstance> ambient = simplest->NewInstance();
+    Set3(*ambient, u"AmbientColor", 0.25f, 0.5f, 0.75f);
+    AutoPtr<SolidEffectInstance> solid = Solid(Device(), 0.25f, 0.5f, 0.75f);
+    EXPECT_EQ(Drawn(ambient.Get()), Drawn(solid.Get()));
+}
+
+// A fragment the compiler has no translation of is named, and the effect
+// holds no program: drawing with it draws nothing. A compile that fails
+// leaves the cache as it was: the shader compiled before keeps its place.
+TEST_F(FragmentCompilerTest, AnUntranslatableFragmentIsNamedAndLeavesNoEffectBehind)
+{
+    FragmentCompiler compiler(&Device());
+    AutoPtr<AFragment> good = Copy(u"blinnDistantLight");
+    ASSERT_TRUE(compiler.CompileShader(FragmentCompiler::ePixelShader, true, Vyx::Objects::InternA("testShader"),
+                                       good->Output(0)));
+    ARenderEffect* compiled = Device().Caches().Effects().Find(Intern(u"testShader"));
+    ASSERT_NE(compiled, nullptr);
+
+    // A spot light the compiler does not know, feeding the Blinn shading.
+    AutoPtr<ShadeFragment> spot = new ShadeFragment();
+    spot->Name(Intern(u"spotLight"));
+    spot->Outputs().Add(AutoPtr<OutParameter>(new OutParameter(spot.Get(), Intern(u"light"), AParameter::eLighting)).Get());
+    AutoPtr<AFragment> shading = Copy(u"blinn");
+    ASSERT_TRUE(FragmentGraph::Connect(static_cast<OutParameter*>(spot->Output(0)),
+                                       static_cast<InParameter*>(shading->Input(Intern(u"light0")))));
+    AutoPtr<FragmentGraph> bad = new FragmentGraph();
+    ASSERT_TRUE(bad->AddGraph(static_cast<OutParameter*>(shading->Output(0)), false));
+    bad->Name(Intern(u"spotBlinn"));
+
+    AutoPtr<AFragmentEffect> refused = EffectOf(Device(), u"FragmentCompilerTest.refused", bad.Get());
+    EXPECT_FALSE(refused->IsCompiled());
+    EXPECT_NE(refused->CompileError().find("\"spotLight\""), std::string::npos) << refused->CompileError();
+    AutoPtr<EffectInstance> instance = refused->NewInstance();
+    const std::vector<uint8_t> before = Image();
+    Draw(dome.Get(), instance.Get());
+    EXPECT_EQ(Image(), before) << "nothing drawn half";
+
+    {
+        Reports reports;
+        EXPECT_FALSE(compiler.CompileShader(FragmentCompiler::ePixelShader, true,
+                                            Vyx::Objects::InternA("testShader"), bad->Output(0)));
+        EXPECT_TRUE(reports.Has("\"spotLight\"")) << reports.Joined();
+    }
+    EXPECT_EQ(Device().Caches().Effects().Find(Intern(u"testShader")), compiled);
+
+    // Registered under a name, it is not compiled into the cache either.
+    ASSERT_TRUE(Vyx::Objects::ObjModel::Factory()->AddObject(bad->Name(), bad.Get()));
+    EXPECT_EQ(FragmentCompiler::AcquireFragmentEffect(&Device(), bad->Name()), nullptr);
+    EXPECT_EQ(Device().Caches().Effects().Find(bad->Name()), nullptr);
+    Vyx::Objects::ObjModel::Factory()->RemoveObject(bad->Name());
+    // A registered shader graph is compiled once and then found in the cache.
+    ARenderEffect* cook = FragmentCompiler::AcquireFragmentEffect(&Device(), Intern(u"cook2LightTest"));
+    ASSERT_NE(cook, nullptr);
+    EXPECT_EQ(FragmentCompiler::AcquireFragmentEffect(&Device(), Intern(u"cook2LightTest")), cook);
+    Device().Caches().Effects().Remove(Intern(u"testShader"));
+    Device().Caches().Effects().Remove(Intern(u"cook2LightTest"));
+}
+
+// Only pixel shaders compile; a shader of another type is refused.
+TEST_F(FragmentCompilerTest, OnlyPixelShadersCompile)
+{
+    FragmentCompiler compiler(&Device());
+    AutoPtr<AFragment> good = Copy(u"blinnDistantLight");
+    Reports reports;
+    EXPECT_FALSE(compiler.CompileShader(FragmentCompiler::eVertexShader, true, Vyx::Objects::InternA("vertexOnly"),
+                                        good->Output(0)));
+    EXPECT_TRUE(reports.Has("pixel shaders only")) << reports.Joined();
+    EXPECT_EQ(Device().Caches().Effects().Find(Intern(u"vertexOnly")), nullptr);
+}
+
+} // namespace DeviceTests

@@ -1,0 +1,283 @@
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/StructuredBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/Target.h"
+#include "platform/devices/textures/TextureInstance.h"
+#include "platform/devices/voxels/ClipRegionManager.h"
+#include "platform/objects/math/SharedMatrix.h"
+#include "renderers/effects/lists/LinkedListOITFragmentCount.h"
+#include "renderers/effects/screen/SetDrawCallback.h"
+#include "renderers/effects/shadows/DepthMapDrawCallback.h"
+#include "renderers/effects/voxels/VoxelConeTracingCallback.h"
+#include "tests/renderers/effects/CallbackTestSupport.h"
+
+namespace RendererTests
+{
+using Devices::DepthMapEffectInstance;
+
+namespace
+{
+class GLCallbacksTest : public CallbackTest
+{
+protected:
+    GLCallbacksTest() { useGL = true; }
+
+    // A quad over the whole view at depth z (normalized device coordinates with identity matrices).
+    Objects::AutoPtr<Devices::SimpleMesh> Quad(float z)
+    {
+        Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition));
+        const float xyz[18] = {-1, -1, z, 1, -1, z, 1, 1, z, -1, -1, z, 1, 1, z, -1, 1, z};
+        vb.AddPositions(6, xyz);
+        return Objects::MakeShared<Devices::SimpleMesh>(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(),
+                                                        nullptr);
+    }
+    uint8_t Red(Devices::ATarget* target, int x, int y)
+    {
+        uint8_t px[4] = {};
+        EXPECT_TRUE(device->ReadPixels(target, x, y, 1, 1, px, 4));
+        return px[0];
+    }
+};
+
+Objects::AutoPtr<Devices::ARenderCamera> OrthoCamera(float far)
+{
+    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>();
+    camera->ViewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix()));
+    camera->ProjectionMatrix(
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(2.0f, 2.0f, 0.0f, far, true)));
+    return camera;
+}
+} // namespace
+
+TEST_F(GLCallbacksTest, FourCascadesFillTheQuadrantsOfOneTarget)
+{
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"Stock_DepthMap"));
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<DepthMapEffectInstance> depth = Objects::MakeShared<DepthMapEffectInstance>(effect);
+    Local(u"depthEffect", AParameter::eCountedObject)->AsCountedObject(depth.Get());
+    AParameter* cascades = Input(u"cascades", AParameter::eCamera, 4);
+    Objects::AutoPtr<Devices::ARenderCamera> cameras[4] = {OrthoCamera(1), OrthoCamera(2), OrthoCamera(4),
+                                                          OrthoCamera(8)};
+    for (int i = 0; i < 4; ++i)
+        cascades->AsCameraArray(i, cameras[i].Get());
+    Objects::AutoPtr<Devices::ATarget> target =
+        Objects::MakeShared<Devices::ATarget>(device, 64, 64, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Devices::ATarget* targets[1] = {target.Get()};
+    device->BindTargets(1, targets, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(Devices::eClearAll, black, 1.0f, 0);
+    device->SetDepthStencilState(Devices::ADepthStencilState());
+
+    DepthMapDrawCallback callback;
+    ASSERT_TRUE(Run(callback, u"PrepareCSM4Multiview", u"@cascades", u"depthEffect"));
+    ASSERT_TRUE(Run(callback, u"OverrideDrawMethod"));
+    Objects::AutoPtr<Devices::SimpleMesh> quad = Quad(0.8f);
+    Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(depth.Get(), quad.Get());
+    item->Draw(*context);
+    ASSERT_TRUE(Run(callback, u"RestoreDrawMethod"));
+    ASSERT_TRUE(Run(callback, u"RestoreCSM4Multiview", u"depthEffect"));
+    // Depth 0.8 of far 1, 2, 4 and 8: 0.8, 0.4, 0.2, 0.1 of 255.
+    EXPECT_NEAR(Red(target.Get(), 16, 16), 204, 2);
+    EXPECT_NEAR(Red(target.Get(), 48, 16), 102, 2);
+    EXPECT_NEAR(Red(target.Get(), 16, 48), 51, 2);
+    EXPECT_NEAR(Red(target.Get(), 48, 48), 26, 2);
+    device->BindTargets(0, nullptr, nullptr);
+}
+
+namespace
+{
+// An id effect: the colour is "gObjectID".
+const char kIdEffect[] = R"(@effect IdTest
+@parameter float4 gObjectID 0 0 0 0
+@parameter bool gLineList 0
+@common
+uniform mat4 WorldViewProjection;
+uniform vec4 gObjectID;
+@technique Main
+@pass P0
+@vertex
+layout(location = 0) in vec3 POSITION;
+void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }
+@fragment
+layout(location = 0) out vec4 FragColor;
+void main() { FragColor = gObjectID; }
+)";
+} // namespace
+
+TEST_F(GLCallbacksTest, ObjectIdDrawsGiveThePixelsOfTheItemsIdBytes)
+{
+    Devices::ARenderEffect* effect =
+        device->Caches().Effects().Acquire(kIdEffect, sizeof(kIdEffect) - 1, U(u"IdTest"), nullptr, 0);
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> ids = effect->NewInstance();
+    Objects::AutoPtr<Devices::ATarget> target =
+        Objects::MakeShared<Devices::ATarget>(device, 16, 16, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Devices::ATarget* targets[1] = {target.Get()};
+    device->BindTargets(1, targets, nullptr);
+    const float black[4] = {0, 0, 0, 0};
+    device->Clear(Devices::eClearAll, black, 1.0f, 0);
+    SetDrawCallback callback;
+    ASSERT_TRUE(Run(callback, u"1"));
+    context->OverrideEffectInstance(ids.Get());
+    Objects::AutoPtr<Devices::SimpleMesh> quad = Quad(0.5f);
+    Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(nullptr, quad.Get());
+    item->ObjectID(int32_t(0x80402010u));
+    item->Draw(*context);
+    uint8_t px[4] = {};
+    ASSERT_TRUE(device->ReadPixels(target.Get(), 8, 8, 1, 1, px, 4));
+    EXPECT_EQ(px[0], 16);
+    EXPECT_EQ(px[1], 32);
+    EXPECT_EQ(px[2], 64);
+    EXPECT_EQ(px[3], 128);
+    ASSERT_TRUE(Run(callback, u"2"));
+    item->StyleID(5);
+    item->Draw(*context);
+    ASSERT_TRUE(device->ReadPixels(target.Get(), 8, 8, 1, 1, px, 4));
+    EXPECT_NEAR(px[0], int((5 / 10.0f + 0.01f) * 255 + 0.5f), 1);
+    ASSERT_TRUE(Run(callback, u"0"));
+    context->OverrideEffectInstance(nullptr);
+    device->BindTargets(0, nullptr, nullptr);
+}
+
+TEST_F(GLCallbacksTest, TheFragmentCountScanStaysInsideASmallerTarget)
+{
+    Objects::AutoPtr<Devices::ATarget> counts =
+        Objects::MakeShared<Devices::ATarget>(device, 4, 2, Objects::EFORMAT_R32_UINT);
+    const uint32_t values[8] = {3, 9, 1, 0, 2, 7, 4, 5};
+    ASSERT_TRUE(device->WritePixels(counts.Get(), values, 16));
+    Local(u"counts", AParameter::eTarget)->AsTarget(counts.Get());
+    AParameter* largest = Local(u"largest", AParameter::eInt);
+    // The viewport is larger than the target: only the target's values are read.
+    context->ViewportSize(64, 64);
+    LinkedListOITFragmentCount callback;
+    ASSERT_TRUE(Run(callback, u"largest", u"counts"));
+    EXPECT_EQ(largest->AsInt(), 9);
+    context->ViewportSize(1, 1);
+    ASSERT_TRUE(Run(callback, u"largest", u"counts"));
+    EXPECT_EQ(largest->AsInt(), 3);
+}
+
+namespace
+{
+constexpr int kStored = 130;
+size_t VoxelWord(int level, int x, int y, int z)
+{
+    return size_t(level * kStored * kStored * kStored + ((z + 1) * kStored + (y + 1)) * kStored + (x + 1)) * 2;
+}
+} // namespace
+
+TEST_F(GLCallbacksTest, ClearingTouchesOnlyTheMovedSlabAndDownsamplingAveragesTheFinerLevel)
+{
+    VoxelConeTracingCallback callback;
+    ASSERT_TRUE(Run(callback, u"Declare", u"vct"));
+    ASSERT_TRUE(Run(callback, u"DeclareClipRegionManager"));
+    Utilities::ClipRegionManager& manager = *callback.ClipRegionManager();
+    manager.Init({0, 0, 0}, 32.0f);
+    manager.Update({1.0f, 0.0f, 0.0f}); // level 0 moves 4 voxels along +x
+    const Utilities::ClipRegionAxis slab = manager.Region(0)->axes[0];
+    ASSERT_TRUE(slab.valid);
+    ASSERT_EQ(slab.extent.x, 4);
+
+    for (const char16_t* name : {u"VoxelClearEffect", u"VoxelDownSampleEffect"})
+    {
+        Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(name));
+        ASSERT_NE(effect, nullptr);
+        Objects::AutoPtr<Devices::EffectInstance> instance = effect->NewInstance();
+        Local(name, AParameter::eEffectInstance)->AsEffectInstance(instance.Get());
+    }
+    AParameter* current = Input(u"voxelsBuffer", AParameter::eBuffer);
+    Input(u"voxelsBufferLastLevel", AParameter::eBuffer);
+    AParameter* level = Local(u"clipLevel", AParameter::eInt);
+    level->AsInt(0);
+    // Made by the first clear; filled white (count 1) before the real one.
+    ASSERT_TRUE(Run(callback, u"ClearClipMap", u"vct"));
+    auto* buffer = dynamic_cast<Devices::AStructuredBuffer*>(current->AsCountedObject());
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->Count(), VoxelConeTracingCallback::kVoxelBufferCount);
+    {
+        uint32_t* words = reinterpret_cast<uint32_t*>(buffer->Data());
+        for (size_t i = 0; i + 1 < buffer->SizeInMemory() / 4; i += 2)
+        {
+            words[i] = 0xFFFFFFFFu;
+            words[i + 1] = 1;
+        }
+        buffer->Touch();
+    }
+    ASSERT_TRUE(Run(callback, u"ClearClipMap", u"vct"));
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(buffer->Data());
+    const int x0 = slab.textureMin.x;
+    for (int dx : {0, 3})
+        EXPECT_EQ(words[VoxelWord(0, (x0 + dx) % 128, 5, 7)], 0u) << "inside the slab, x + " << dx;
+    EXPECT_EQ(words[VoxelWord(0, (x0 + 4) % 128, 5, 7)], 0xFFFFFFFFu) << "beside the slab";
+    EXPECT_EQ(words[VoxelWord(1, x0, 5, 7)], 0xFFFFFFFFu) << "another level";
+
+    // Level 1 where it overlaps level 0, from level 0's voxels.
+    level->AsInt(1);
+    ASSERT_TRUE(Run(callback, u"DownsampleClipMap", u"vct", u"0"));
+    const vec3<int> finer = manager.LevelCoordMin(0);
+    const auto cyclic = [](int c) { return ((c % 128) + 128) % 128; };
+    // The level-1 voxel over two cleared finer voxels: no fragments, and near
+    // the overlap's border its colour blends into what level 1 held.
+    const int sx = (slab.origin.x - finer.x) / 2;
+    const int gx = finer.x / 2 + sx, gy = finer.y / 2 + 30, gz = finer.z / 2 + 30;
+    EXPECT_EQ(words[VoxelWord(1, cyclic(gx), cyclic(gy), cyclic(gz)) + 1], 0u);
+    const uint32_t blended = words[VoxelWord(1, cyclic(gx), cyclic(gy), cyclic(gz))];
+    EXPECT_NE(blended, 0u);
+    EXPECT_NE(blended, 0xFFFFFFFFu);
+    // One away from the slab and the border: the average of white voxels.
+    const int wx = finer.x / 2 + 30;
+    EXPECT_EQ(words[VoxelWord(1, cyclic(wx), cyclic(gy), cyclic(gz))], 0xFFFFFFFFu);
+    EXPECT_EQ(words[VoxelWord(1, cyclic(wx), cyclic(gy), cyclic(gz)) + 1], 8u);
+}
+
+TEST_F(GLCallbacksTest, TheVoxelBufferFillsTheVoxelVolumeTexture)
+{
+    VoxelConeTracingCallback callback;
+    ASSERT_TRUE(Run(callback, u"Declare", u"vct"));
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"VoxelBufferToTextureEffect"));
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> instance = effect->NewInstance();
+    Local(u"VoxelBufferToTextureEffect", AParameter::eEffectInstance)->AsEffectInstance(instance.Get());
+    // Two levels' worth of slices are enough for levels 0 and 1.
+    Objects::AutoPtr<Devices::ASimpleTexture> volume = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindVolume, kStored, kStored, 2 * kStored, Objects::EFORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(volume && volume->IsValid());
+    Objects::AutoPtr<Devices::TextureInstance> voxels = Objects::MakeShared<Devices::TextureInstance>(volume.Get());
+    Input(u"VoxelTexture", AParameter::eTextureVolume)->AsTexture(voxels.Get());
+    Objects::AutoPtr<Objects::ARefCounted> buffer = Devices::Sys::Caches()->Buffers().Acquire(
+        nullptr, VoxelConeTracingCallback::kVoxelBufferCount,
+        size_t(VoxelConeTracingCallback::kVoxelBufferWords) * 4, nullptr, 0x110, 0, 4, true);
+    auto* words = dynamic_cast<Devices::AStructuredBuffer*>(buffer.Get());
+    ASSERT_NE(words, nullptr);
+    uint32_t* w = reinterpret_cast<uint32_t*>(words->Data());
+    w[VoxelWord(1, 4, 5, 6)] = 0x40302010u; // r 16, g 32, b 48, a 64, one fragment
+    w[VoxelWord(1, 4, 5, 6) + 1] = 1;
+    w[VoxelWord(1, 9, 9, 9)] = 0x40302010u; // no fragment: its alpha stays
+    words->Touch();
+    Input(u"voxelsBuffer", AParameter::eBuffer)->AsCountedObject(buffer.Get());
+    Local(u"clipLevel", AParameter::eInt)->AsInt(1);
+    ASSERT_TRUE(Run(callback, u"CopyBufferToTextureClipMap", u"vct"));
+    ASSERT_TRUE(device->ReadTexture(volume.Get(), 0));
+    const auto texel = [&](int x, int y, int z)
+    {
+        const uint8_t* t = volume->Texels() + (size_t(z) * kStored * kStored + size_t(y) * kStored + size_t(x)) * 4;
+        return std::vector<int>{t[0], t[1], t[2], t[3]};
+    };
+    // Stored voxel (x + 1, y + 1, z + 1) of level 1 is texel (x + 1, y + 1, z + 1 + 130).
+    EXPECT_EQ(texel(5, 6, 7 + kStored), (std::vector<int>{16, 32, 48, 64 + 80}));
+    EXPECT_EQ(texel(10, 10, 10 + kStored), (std::vector<int>{16, 32, 48, 64}));
+    EXPECT_EQ(texel(5, 6, 7), (std::vector<int>{0, 0, 0, 0})) << "level 0 holds nothing";
+}
+} // namespace RendererTests
