@@ -4,6 +4,7 @@
 #include "core/CoreRegistration.h"
 #include "foundation/RetainedVisualEffects.h"
 #include "hiddenline/HiddenLineRegistration.h"
+#include "illumination/IlluminationRegistration.h"
 #include "library/RetainedVisualEffectsStartup.h"
 #include "picking/PickingRegistration.h"
 #include "pipeline/PipelineRegistration.h"
@@ -56,6 +57,7 @@ const RegistrationOf kSubsystems[] = {
     &RetainedVisualEffectsRegistration,
     &SymbolizationRegistration,
     &UtilitiesRegistration,
+    &IlluminationRegistration,
     &HiddenLineRegistration,
     &PickingRegistration,
     &SerializationRegistration,

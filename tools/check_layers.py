@@ -34,6 +34,7 @@ LAYERS = [
     "text",
     "symbolization",
     "utilities",
+    "illumination",
     "hiddenline",
     "picking",
     "serialization",

@@ -22,7 +22,53 @@ void VCTHistogram::Reset(float binWidth, int binCount)
         mBins.assign(size_t(binCount), 0);
     else
         mBins.assign(mBins.size(), 0);
+    mMinimum = 0.0;
     mTotal = 0;
+}
+
+void VCTHistogram::Reset(double minimum, double maximum, int bins, double fraction)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    const int count = bins < 1 ? 1 : bins;
+    const double width = (maximum - minimum) / double(count);
+    if (width > 0.0 && std::isfinite(width) && std::isfinite(minimum))
+    {
+        mBinWidth = float(width);
+        mMinimum = minimum;
+    }
+    mBins.assign(size_t(count), 0);
+    mFraction = fraction;
+    mTotal = 0;
+}
+
+void VCTHistogram::Insert(float size)
+{
+    if (!std::isnan(size))
+        AddSample(size);
+}
+
+double VCTHistogram::Minimum() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mMinimum;
+}
+
+double VCTHistogram::Fraction() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mFraction;
+}
+
+int VCTHistogram::BinCount() const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return int(mBins.size());
+}
+
+int VCTHistogram::Count(int bin) const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return bin >= 0 && size_t(bin) < mBins.size() ? mBins[size_t(bin)] : 0;
 }
 
 void VCTHistogram::AddSample(float distance)
@@ -30,9 +76,10 @@ void VCTHistogram::AddSample(float distance)
     std::lock_guard<std::mutex> guard(mLock);
     const int last = int(mBins.size()) - 1;
     int bin = 0;
-    if (distance > 0.0f)
+    const double from = double(distance) - mMinimum;
+    if (from > 0.0)
     {
-        const double b = std::floor(double(distance) / double(mBinWidth));
+        const double b = std::floor(from / double(mBinWidth));
         bin = b >= double(last) || !std::isfinite(b) ? last : int(b);
     }
     ++mBins[size_t(bin)];

@@ -43,6 +43,9 @@ public:
     bool progressiveEnabled = false;
     float progressiveThreshold = 1.0f;
     float voxelMultiplier = 1.0f;
+    // The smallest object worth voxelizing, by the median extent of its
+    // world box (0: every object).
+    float minimumObjectSize = 0.0f;
 
     // The voxelized world box (empty at first).
     const Vyx::Objects::Box3& VoxelizationWorldBox() const { return mWorldBox; }
