@@ -13,7 +13,12 @@ namespace
 // The shadower fragments that ShadowHelper::UpdateShadowMap gives lights.
 template <int Kind> Objects::IClone* MakeShadower()
 {
-    return Devices::MakeShadowerFragment(Kind).Detach();
+    // The class factory takes its own reference on a prototype: hand it over
+    // without the one the maker's holder carried (else it is never freed).
+    Devices::ShadeFragment* fragment = Devices::MakeShadowerFragment(Kind).Detach();
+    if (fragment)
+        fragment->RefCount(0);
+    return fragment;
 }
 
 const PrototypeEntry kPrototypes[] = {
