@@ -122,10 +122,7 @@ void ALineEffectInstance::GapLength(float length)
 EffectInstance* ALineEffectInstance::AcquireEffect(AVirtualDevice& device, const char16_t* name)
 {
     ARenderEffect* effect = device.Caches().Effects().Acquire(Vyx::Objects::Intern(name));
-    EffectInstance* instance = effect ? effect->NewInstance() : nullptr;
-    if (instance)
-        instance->AddRef();
-    return instance;
+    return effect ? effect->NewInstance() : nullptr;
 }
 
 } // namespace Vyx::Devices

@@ -34,8 +34,8 @@ public:
     void GapLength(float length);
 
 protected:
-    // A new instance of the device's effect of that name (one reference, the
-    // caller's), or null when the device has no such effect.
+    // A new instance of the device's effect of that name (no reference taken
+    // yet, as NewInstance gives it), or null when the device has no such effect.
     static EffectInstance* AcquireEffect(AVirtualDevice& device, const char16_t* name);
 };
 

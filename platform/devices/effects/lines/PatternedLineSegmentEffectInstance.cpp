@@ -40,7 +40,7 @@ PatternedLineSegmentEffectInstance* PatternedLineSegmentEffectInstance::Acquire(
     EffectInstance* made = AcquireEffect(device, u"Stock_PatternedLineSegment");
     auto* instance = made ? static_cast<PatternedLineSegmentEffectInstance*>(made->GetInterface(InterfaceID())) : nullptr;
     if (made && !instance)
-        made->ReleaseRef();
+        made->Delete();
     return instance;
 }
 

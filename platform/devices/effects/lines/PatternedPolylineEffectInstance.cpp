@@ -40,7 +40,7 @@ PatternedPolylineEffectInstance* PatternedPolylineEffectInstance::Acquire(AVirtu
     EffectInstance* made = AcquireEffect(device, u"Stock_PatternedPolyline");
     auto* instance = made ? static_cast<PatternedPolylineEffectInstance*>(made->GetInterface(InterfaceID())) : nullptr;
     if (made && !instance)
-        made->ReleaseRef();
+        made->Delete();
     return instance;
 }
 

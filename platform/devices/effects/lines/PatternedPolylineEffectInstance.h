@@ -23,8 +23,8 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
     static EffectInstance* Create(ARenderEffect* effect);
-    // A new instance of the device's "Stock_PatternedPolyline" (one reference, the caller's),
-    // or null when the device has no such effect.
+    // A new instance of the device's "Stock_PatternedPolyline" (no reference taken yet:
+    // a holder takes it), or null when the device has no such effect.
     static PatternedPolylineEffectInstance* Acquire(AVirtualDevice& device);
 };
 

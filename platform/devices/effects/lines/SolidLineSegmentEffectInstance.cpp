@@ -40,7 +40,7 @@ SolidLineSegmentEffectInstance* SolidLineSegmentEffectInstance::Acquire(AVirtual
     EffectInstance* made = AcquireEffect(device, u"Stock_SolidLineSegment");
     auto* instance = made ? static_cast<SolidLineSegmentEffectInstance*>(made->GetInterface(InterfaceID())) : nullptr;
     if (made && !instance)
-        made->ReleaseRef();
+        made->Delete();
     return instance;
 }
 

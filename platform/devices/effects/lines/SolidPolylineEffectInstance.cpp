@@ -40,7 +40,7 @@ SolidPolylineEffectInstance* SolidPolylineEffectInstance::Acquire(AVirtualDevice
     EffectInstance* made = AcquireEffect(device, u"Stock_SolidPolyline");
     auto* instance = made ? static_cast<SolidPolylineEffectInstance*>(made->GetInterface(InterfaceID())) : nullptr;
     if (made && !instance)
-        made->ReleaseRef();
+        made->Delete();
     return instance;
 }
 

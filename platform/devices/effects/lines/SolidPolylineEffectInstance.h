@@ -21,8 +21,8 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
     static EffectInstance* Create(ARenderEffect* effect);
-    // A new instance of the device's "Stock_SolidPolyline" (one reference, the caller's),
-    // or null when the device has no such effect.
+    // A new instance of the device's "Stock_SolidPolyline" (no reference taken yet:
+    // a holder takes it), or null when the device has no such effect.
     static SolidPolylineEffectInstance* Acquire(AVirtualDevice& device);
 };
 
