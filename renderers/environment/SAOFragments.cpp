@@ -342,6 +342,13 @@ bool SAOReconstructCameraSpaceZFragment::Run(void* interpreter)
         }
         SetTexture(mMinify, u"gCSZSource", u"gCSZSourceSamp", nullptr);
     }
+    // The level targets go with their holders here: leave the device bound
+    // to the depth target this fragment keeps, never to a freed level.
+    if (mSmallBuffer || mMipLevels > 0)
+    {
+        ATarget* kept[1] = {mCSZTarget.Get()};
+        device->BindTargets(1, kept, nullptr, false, true);
+    }
     AParameter* textureOut = Output(Id(u"MipmapCSZTexture"));
     AParameter* targetOut = Output(Id(u"CSZTarget"));
     AParameter* levelsOut = Output(Id(u"SAO_CSZMipLevels"));
