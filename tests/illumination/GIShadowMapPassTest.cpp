@@ -1,3 +1,4 @@
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "core/nodes/ARenderNode.h"
@@ -55,7 +56,7 @@ protected:
         device = new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64);
         leaf = new Leaf(SBox3({-500.0, -500.0, -10.0}, {500.0, 500.0, 10.0}));
         nodes[0] = leaf.Get();
-        world = new ListWorld(nodes, 0, 1);
+        world.reset(new ListWorld(nodes, 0, 1));
         ASSERT_FALSE(world->WorldBox(0.0, 0).IsEmpty());
         light = new Devices::LightInstance(Devices::BasicLightProperties::kSunLight);
         light->LightProperties().Direction({0.3f, 0.2f, -0.9f});
@@ -73,7 +74,9 @@ protected:
     AutoPtr<Devices::RecordingDevice> device;
     AutoPtr<Leaf> leaf;
     ARenderNode* nodes[1] = {};
-    AutoPtr<ListWorld> world;
+    // A list world does no reference counting (it is meant for the stack):
+    // the fixture owns it outright.
+    std::unique_ptr<ListWorld> world;
     AutoPtr<Devices::LightInstance> light;
     AutoPtr<Devices::ATarget> map;
     AutoPtr<Devices::AFragment> fragment;
@@ -83,7 +86,7 @@ protected:
 TEST_F(GIShadowMapPassTest, TenUnforcedFramesRefreshTheNearCascadesMostOften)
 {
     GIShadowMapPass pass;
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eCascaded, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eCascaded, 1.0f);
     ASSERT_TRUE(pass.Prepare(true));
     EXPECT_EQ(pass.RefreshedCascade(), -1);
     const vec4<int> all = fragment->Input(Objects::Intern(u"cascadeMask"))->AsInt4();
@@ -115,7 +118,7 @@ TEST_F(GIShadowMapPassTest, TenUnforcedFramesRefreshTheNearCascadesMostOften)
 TEST_F(GIShadowMapPassTest, ASoftMapIsRedrawnOnlyWhenItsCameraMoves)
 {
     GIShadowMapPass pass(200.0f, 100.0f);
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
     ASSERT_TRUE(pass.Prepare(false));
     EXPECT_TRUE(pass.Redraw()) << "the first map is drawn";
     const SBox3 focus = pass.FocusBox();
@@ -128,13 +131,13 @@ TEST_F(GIShadowMapPassTest, ASoftMapIsRedrawnOnlyWhenItsCameraMoves)
     EXPECT_FALSE(pass.Redraw()) << "the same light camera draws nothing new";
 
     AutoPtr<Devices::ARenderCamera> near = ViewCamera({50.0f, 0.0f, 0.0f});
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), near.Get(), 2, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), near.Get(), 2, GIShadowMapPass::eSoft, 1.0f);
     ASSERT_TRUE(pass.Prepare(false));
     EXPECT_FALSE(pass.Redraw()) << "a move below the threshold keeps the focus";
     EXPECT_EQ(pass.FocusBox(), focus);
 
     AutoPtr<Devices::ARenderCamera> away = ViewCamera({300.0f, 0.0f, 0.0f});
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), away.Get(), 3, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), away.Get(), 3, GIShadowMapPass::eSoft, 1.0f);
     ASSERT_TRUE(pass.Prepare(false));
     EXPECT_TRUE(pass.Redraw());
     EXPECT_EQ(pass.FocusBox().mMax.x, 500.0) << "the window keeps inside the world";
@@ -146,15 +149,15 @@ TEST_F(GIShadowMapPassTest, OnlySunLightsWithMapShadowersAreValid)
     GIShadowMapPass pass;
     AutoPtr<Devices::LightInstance> lamp = new Devices::LightInstance(Devices::BasicLightProperties::kPointLight);
     lamp->Shadower(light->Shadower());
-    pass.Setup(fragment.Get(), world.Get(), lamp.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), lamp.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
     EXPECT_FALSE(pass.Prepare(true));
     AutoPtr<Devices::LightInstance> plain = new Devices::LightInstance(Devices::BasicLightProperties::kSunLight);
     plain->Shadower(new Devices::AShadower());
-    pass.Setup(fragment.Get(), world.Get(), plain.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), plain.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
     EXPECT_FALSE(pass.Prepare(true));
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), nullptr, 1, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), nullptr, 1, GIShadowMapPass::eSoft, 1.0f);
     EXPECT_FALSE(pass.Prepare(true));
-    pass.Setup(fragment.Get(), world.Get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
     EXPECT_TRUE(pass.Prepare(true));
 }
 } // namespace GIShadowMapPassTests

@@ -1,3 +1,4 @@
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -158,13 +159,16 @@ struct Rig
         mpaa = new MPAARenderer(device, iterator.Get(), renderer.Get());
         EXPECT_TRUE(mpaa->SetJitterMode(Devices::eJitterGrid2x2, 0, nullptr));
         camera = new Devices::ARenderCamera(new Objects::SharedMatrix(), new Objects::SharedMatrix());
-        world = new ListWorld(nullptr, 0, 0);
+        world.reset(new ListWorld(nullptr, 0, 0));
         final = new Devices::ATarget(device, 16, 8, Objects::EFORMAT_R32G32B32A32_FLOAT);
     }
     ~Rig() { delete interpreter; }
-    bool Render() { return mpaa->RenderPasses(camera.Get(), world.Get(), final.Get()); }
+    bool Render() { return mpaa->RenderPasses(camera.Get(), world.get(), final.Get()); }
 
     Devices::AVirtualDevice* device;
+    // A list world does no reference counting (it is meant for the stack):
+    // the rig owns it outright, and it outlives everything that holds it.
+    std::unique_ptr<ListWorld> world;
     PassLog log;
     AutoPtr<Devices::ADrawContext> context;
     ScriptInterpreter* interpreter = nullptr;
@@ -175,7 +179,6 @@ struct Rig
     AutoPtr<MPAAIterator> iterator;
     AutoPtr<MPAARenderer> mpaa;
     AutoPtr<Devices::ARenderCamera> camera;
-    AutoPtr<ListWorld> world;
     AutoPtr<Devices::ATarget> final;
 };
 
@@ -199,7 +202,7 @@ TEST_P(MPAARendererTest, RendersEverySampleIntoTheOriginTargetWithTheWorld)
     EXPECT_EQ(origin->Width(), 16);
     EXPECT_EQ(origin->Format(), Objects::EFORMAT_R32G32B32A32_FLOAT);
     EXPECT_EQ(rig.log.targets, std::vector<Devices::ATarget*>(4, origin));
-    EXPECT_EQ(rig.log.worlds, std::vector<Objects::IWorld*>(4, rig.world.Get()));
+    EXPECT_EQ(rig.log.worlds, std::vector<Objects::IWorld*>(4, rig.world.get()));
     EXPECT_EQ(rig.mpaa->Camera(), rig.camera.Get());
     EXPECT_TRUE(rig.iterator->IsTerminated());
     EXPECT_FLOAT_EQ(rig.accumulator->AccumFactor(0), 0.25f);
@@ -273,7 +276,7 @@ TEST_P(MPAARendererTest, AClonedRendererKeepsTheModeButNeitherAbortNorTheSequenc
     EXPECT_TRUE(clone->IncrementalMode());
     EXPECT_FALSE(clone->IsAbort());
     EXPECT_EQ(clone->PassIterator(), rig.iterator.Get());
-    ASSERT_TRUE(clone->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    ASSERT_TRUE(clone->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get()));
     EXPECT_EQ(rig.log.samples, (std::vector<int>{0, 1, 0})) << "the clone starts a sequence of its own";
 }
 
@@ -298,7 +301,7 @@ TEST_P(MPAARendererTest, MissingOrForeignPiecesAndFailedPassesAnswerFalse)
         rig.mpaa->FrameRenderer(nullptr);
         EXPECT_FALSE(rig.Render()) << "no inner renderer";
         rig.mpaa->FrameRenderer(rig.renderer.Get());
-        EXPECT_FALSE(rig.mpaa->RenderPasses(rig.camera.Get(), rig.world.Get(), nullptr)) << "no target";
+        EXPECT_FALSE(rig.mpaa->RenderPasses(rig.camera.Get(), rig.world.get(), nullptr)) << "no target";
         rig.accumulator->TargetSize({0, 0});
         for (bool incremental : {false, true})
         {
@@ -337,23 +340,23 @@ TEST_P(MPAARendererTest, TheBaseProtocolRendersEveryPassAndAnswersFalseWithoutIt
     Rig rig(device.Get(), GetParam());
     rig.iterator->SetOriginTarget(rig.final.Get());
     AutoPtr<PlainMultiPass> plain = new PlainMultiPass(device.Get(), rig.iterator.Get(), rig.renderer.Get());
-    EXPECT_TRUE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    EXPECT_TRUE(plain->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get()));
     EXPECT_EQ(rig.log.samples, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(plain->Camera(), rig.camera.Get());
-    EXPECT_EQ(plain->World(), rig.world.Get());
+    EXPECT_EQ(plain->World(), rig.world.get());
 
     rig.log.failAt = 5;
-    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get()));
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get()));
     EXPECT_EQ(rig.log.samples.size(), 6u) << "the passes stop at the failure";
 
     AutoPtr<ForeignIterator> bare = new ForeignIterator(device.Get());
     plain->PassIterator(bare.Get());
-    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no accumulator";
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get())) << "no accumulator";
     plain->PassIterator(nullptr);
-    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no iterator";
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get())) << "no iterator";
     plain->PassIterator(rig.iterator.Get());
     plain->FrameRenderer(nullptr);
-    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.Get(), rig.final.Get())) << "no inner renderer";
+    EXPECT_FALSE(plain->RenderPasses(rig.camera.Get(), rig.world.get(), rig.final.Get())) << "no inner renderer";
     EXPECT_EQ(rig.log.samples.size(), 6u);
 }
 
