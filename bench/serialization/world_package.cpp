@@ -193,9 +193,9 @@ VyxScene& Scene()
     return *scene;
 }
 
-int CountNodes(Objects::IWorld* world)
+// Calls `visit` with every node of the world that is not a cell.
+template <class Visit> void ForEachLeaf(Objects::IWorld* world, Visit&& visit)
 {
-    int count = 0;
     std::vector<Objects::IWorldIterator*> stack{world->GetIterator(Objects::eSceneFilterOriginal)};
     stack.back()->MoveFirst({0, 0, 0});
     while (!stack.empty())
@@ -213,8 +213,14 @@ int CountNodes(Objects::IWorld* world)
             stack.back()->MoveFirst({0, 0, 0});
         }
         else
-            ++count;
+            visit(n);
     }
+}
+
+int CountNodes(Objects::IWorld* world)
+{
+    int count = 0;
+    ForEachLeaf(world, [&](Objects::ISpatialNode*) { ++count; });
     return count;
 }
 
@@ -237,26 +243,10 @@ struct WorldSummary
 WorldSummary Summarize(Objects::IWorld* world)
 {
     WorldSummary sum;
-    std::vector<Objects::IWorldIterator*> stack{world->GetIterator(Objects::eSceneFilterOriginal)};
-    stack.back()->MoveFirst({0, 0, 0});
-    while (!stack.empty())
-    {
-        Objects::ISpatialNode* n = stack.back()->MoveNext();
-        if (!n)
-        {
-            stack.back()->Delete();
-            stack.pop_back();
-            continue;
-        }
-        if (n->IsCell())
-        {
-            stack.push_back(n->GetIterator(Objects::eSceneFilterOriginal));
-            stack.back()->MoveFirst({0, 0, 0});
-            continue;
-        }
+    ForEachLeaf(world, [&](Objects::ISpatialNode* n) {
         auto* node = static_cast<Graphics::GeometryNode*>(n->GetInterface(Graphics::GeometryNode::InterfaceID()));
         if (!node)
-            continue;
+            return;
         ++sum.nodes;
         const Objects::SBox3 box = node->WorldBox();
         const double corners[6] = {box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z};
@@ -275,7 +265,7 @@ WorldSummary Summarize(Objects::IWorld* world)
                 sum.vertexBytes += mesh->VertexBuffer()->StreamSize(i);
         if (mesh && mesh->IndexBuffer())
             sum.indexBytes += mesh->IndexBuffer()->SizeInMemory();
-    }
+    });
     return sum;
 }
 
