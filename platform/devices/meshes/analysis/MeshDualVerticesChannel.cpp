@@ -245,8 +245,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             if (((front >> e.f) ^ (front >> e.g)) & 1u)
             {
                 const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
-                list.push_back(vec3<float>(a[0], a[1], a[2]));
-                list.push_back(vec3<float>(b[0], b[1], b[2]));
+                list.push_back(vec3<float>{a[0], a[1], a[2]});
+                list.push_back(vec3<float>{b[0], b[1], b[2]});
             }
         }
     }
