@@ -109,7 +109,7 @@ Objects::AutoPtr<Devices::RenderItem> EdgeItem(StyleGraphContext& context, Devic
     // W x P x T x P^-1 moves every point by -bias in clip-space depth.
     const Objects::ADevMatrix& p = dc.ViewLocaleProjMatrix();
     Objects::ADevMatrix m = Objects::ADevMatrix::Multiply(world, p);
-    m = Objects::ADevMatrix::Multiply(m, Objects::ADevMatrix::Translation(vec3<float>(0, 0, -bias)));
+    m = Objects::ADevMatrix::Multiply(m, Objects::ADevMatrix::Translation(vec3<float>{0, 0, -bias}));
     m = Objects::ADevMatrix::Multiply(m, dc.ViewLocaleProjInverse());
     Objects::AutoPtr<Objects::SharedMatrix> matrix(new (std::nothrow) Objects::SharedMatrix(m));
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem(source));

@@ -197,7 +197,7 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
         for (int c = 0; c < 4; ++c)
             h[c] = e[0] * inverse(0, c) + e[1] * inverse(1, c) + e[2] * inverse(2, c) + inverse(3, c);
         const float w = h[3] != 1.0f && h[3] != 0.0f ? h[3] : 1.0f;
-        ok = Devices::MeshDualVerticesChannel::GetPerspSilhouette(vec3<float>(h[0] / w, h[1] / w, h[2] / w),
+        ok = Devices::MeshDualVerticesChannel::GetPerspSilhouette(vec3<float>{h[0] / w, h[1] / w, h[2] / w},
                                                                   positions, *data);
     }
     else

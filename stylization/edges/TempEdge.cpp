@@ -196,7 +196,7 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
 vec3<float> TempEdge::GetPosition(int vertex) const
 {
     const float* p = mPositions + size_t(vertex) * size_t(mPositionStride) + size_t(mPositionOffset);
-    return vec3<float>(p[0], p[1], p[2]);
+    return vec3<float>{p[0], p[1], p[2]};
 }
 
 vec3<float> TempEdge::GetPosition(int face, int corner) const
@@ -208,7 +208,7 @@ vec3<float> TempEdge::GetNormal(int face, int corner) const
 {
     const float* n = mNormals + size_t(mFaceWrapper->Vertex(3 * face + corner)) * size_t(mNormalStride) +
                      size_t(mNormalOffset);
-    return vec3<float>(n[0], n[1], n[2]);
+    return vec3<float>{n[0], n[1], n[2]};
 }
 
 uint32_t TempEdge::EdgeColor(int face, int corner) const
@@ -241,8 +241,8 @@ float TempEdge::CosEdgeAngle(int a, int b) const
         vec3<float> d = GetPosition(edge.startVertex) - GetPosition(edge.endVertex);
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (length > 0)
-            d = vec3<float>(d.x / length, d.y / length, d.z / length);
-        return e < 0 ? vec3<float>(-d.x, -d.y, -d.z) : d;
+            d = vec3<float>{d.x / length, d.y / length, d.z / length};
+        return e < 0 ? vec3<float>{-d.x, -d.y, -d.z} : d;
     };
     const vec3<float> u = direction(a), v = direction(b);
     return Clamp1(u.x * v.x + u.y * v.y + u.z * v.z);
@@ -261,10 +261,10 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
     {
         const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
         const vec3<float> u = p[1] - p[0], w = p[2] - p[1];
-        vec3<float> n(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+        vec3<float> n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (length > 0)
-            n = vec3<float>(n.x / length, n.y / length, n.z / length);
+            n = vec3<float>{n.x / length, n.y / length, n.z / length};
         mFaceNormals[size_t(f)] = n;
         for (int k = 0; k < 3; ++k)
         {
@@ -436,7 +436,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         return false;
     const bool perspective = IsPerspective(context);
     const Objects::ADevMatrix& viewInverse = context.ViewInverse();
-    vec3<float> eye(viewInverse.M41(), viewInverse.M42(), viewInverse.M43());
+    vec3<float> eye{viewInverse.M41(), viewInverse.M42(), viewInverse.M43()};
     vec3<float> direction = context.ViewDirection();
     if (!model.IsIdentity())
     {
@@ -445,9 +445,9 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         const float e[3] = {eye.x, eye.y, eye.z};
         ToClip(inverse, e, h);
         if (h[3] != 1.0f && h[3] != 0.0f)
-            eye = vec3<float>(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+            eye = vec3<float>{h[0] / h[3], h[1] / h[3], h[2] / h[3]};
         else
-            eye = vec3<float>(h[0], h[1], h[2]);
+            eye = vec3<float>{h[0], h[1], h[2]};
         // Model-space normals n compare with the world direction D as n . (D A^-1),
         // A the model matrix's linear part; translations leave D unchanged.
         direction = inverse.TransformDirection(direction);
@@ -765,7 +765,7 @@ void TempEdge::ReconnectEdges(const std::vector<int>& chains, const std::vector<
                 begin = walkEndClipped(found) ? (found == last ? a : found + 1) : found;
         }
         bool havePrevious = false;
-        vec3<float> previous(0, 0, 0);
+        vec3<float> previous{0, 0, 0};
         for (int step = 0; step < n; ++step)
         {
             const int i = a + (begin - a + step) % n;
@@ -777,7 +777,7 @@ void TempEdge::ReconnectEdges(const std::vector<int>& chains, const std::vector<
                 havePrevious = false;
                 continue;
             }
-            const vec3<float> start(c.start[0], c.start[1], c.start[2]), end(c.end[0], c.end[1], c.end[2]);
+            const vec3<float> start{c.start[0], c.start[1], c.start[2]}, end{c.end[0], c.end[1], c.end[2]};
             const bool forward = chains[size_t(i)] > 0;
             const vec3<float> from = havePrevious ? previous : (forward ? start : end);
             const vec3<float> to = forward ? end : start;
@@ -808,7 +808,7 @@ void TempEdge::BuildPolylines(const std::vector<int>& chains, const std::vector<
         const int a = ranges[r], b = ranges[r + 1];
         const int last = b < 0 ? -b : b;
         bool havePrevious = false;
-        vec3<float> previous(0, 0, 0);
+        vec3<float> previous{0, 0, 0};
         for (int i = a; i <= last; ++i)
         {
             const Edge& edge = mEdges[size_t(chains[size_t(i)] < 0 ? -chains[size_t(i)] : chains[size_t(i)])];

@@ -286,7 +286,7 @@ bool SausageFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
     auto point = [&](int v)
     {
         const float* p = reinterpret_cast<const float*>(channel.Stream()) + size_t(v) * size_t(floats);
-        return ndc ? vec3<float>(p[0] * W / 2 + W / 2, -p[1] * H / 2 + H / 2, p[2]) : vec3<float>(p[0], p[1], p[2]);
+        return ndc ? vec3<float>{p[0] * W / 2 + W / 2, -p[1] * H / 2 + H / 2, p[2]} : vec3<float>{p[0], p[1], p[2]};
     };
 
     // The strokes of every polyline, cut before any is drawn so that their
