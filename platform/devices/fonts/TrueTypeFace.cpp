@@ -476,9 +476,12 @@ uint32_t TrueTypeFace::Bitmap(uint32_t index, int option, uint32_t size, FaceGly
             // Out of memory: the glyph has no raster.
             return 0xFFFFFFFF;
         }
-        for (uint32_t y = 0; y < bitmap.rows; ++y)
-            std::memcpy(mLastBitmap.data() + size_t(y) * bitmap.width, bitmap.buffer + ptrdiff_t(y) * bitmap.pitch,
-                        bitmap.width);
+        // A glyph can render to no columns (or to no buffer at all) while
+        // still naming rows: it then has no texels to copy.
+        if (bitmap.width != 0 && bitmap.buffer)
+            for (uint32_t y = 0; y < bitmap.rows; ++y)
+                std::memcpy(mLastBitmap.data() + size_t(y) * bitmap.width,
+                            bitmap.buffer + ptrdiff_t(y) * bitmap.pitch, bitmap.width);
         mLastMetrics = m;
         mLastWidth = bitmap.width;
         mLastRows = bitmap.rows;
