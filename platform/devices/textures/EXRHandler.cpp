@@ -1,6 +1,9 @@
 #include "platform/devices/textures/EXRHandler.h"
 
+#include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 
 #include <ImathBox.h>
 #include <ImfArray.h>
@@ -14,6 +17,90 @@ namespace
 {
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 1ll << 26;
+// No compression OpenEXR offers packs more than about a thousand pixels into
+// one byte of file: a data window larger than that is a damaged header, and
+// refusing it saves making room for pixels the file cannot hold.
+constexpr long long kMaxPixelsPerFileByte = 1024;
+
+// Walks the header attributes of an OpenEXR file (one header, or each header
+// of a multi-part file) and answers whether every attribute's declared size
+// fits in what is left of the file. OpenEXR makes room for an attribute of a
+// type it does not know before reading it, so a damaged size would otherwise
+// allocate up to 2 GB for a file of a hundred bytes.
+bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char start[8];
+    if (!in.read(reinterpret_cast<char*>(start), sizeof start))
+    {
+        reason = "not an OpenEXR file";
+        return false;
+    }
+    const uint32_t version = uint32_t(start[4]) | uint32_t(start[5]) << 8 | uint32_t(start[6]) << 16 |
+                             uint32_t(start[7]) << 24;
+    constexpr uint32_t kLongNames = 1u << 10, kMultiPart = 1u << 12;
+    const size_t maxName = (version & kLongNames) ? 255 : 31;
+    const bool multiPart = (version & kMultiPart) != 0;
+    long long at = sizeof start;
+    // Reads a zero-terminated name; false when it runs past its limit or the file.
+    auto readName = [&](std::string& name) {
+        name.clear();
+        for (;;)
+        {
+            const int c = in.get();
+            if (c == std::char_traits<char>::eof())
+                return false;
+            ++at;
+            if (c == 0)
+                return true;
+            if (name.size() == maxName)
+                return false;
+            name.push_back(char(c));
+        }
+    };
+    std::string name, type;
+    for (;;)
+    {
+        // One header: attributes up to an empty name.
+        for (;;)
+        {
+            if (!readName(name))
+            {
+                reason = "damaged header";
+                return false;
+            }
+            if (name.empty())
+                break;
+            unsigned char sizeBytes[4];
+            if (!readName(type) || type.empty() || !in.read(reinterpret_cast<char*>(sizeBytes), 4))
+            {
+                reason = "damaged header";
+                return false;
+            }
+            at += 4;
+            const int32_t size = int32_t(uint32_t(sizeBytes[0]) | uint32_t(sizeBytes[1]) << 8 |
+                                         uint32_t(sizeBytes[2]) << 16 | uint32_t(sizeBytes[3]) << 24);
+            if (size < 0 || size > fileBytes - at)
+            {
+                reason = "header attribute \"" + name + "\" larger than the file";
+                return false;
+            }
+            at += size;
+            in.seekg(at);
+        }
+        if (!multiPart)
+            return true;
+        // A multi-part file ends its list of headers with one more empty name.
+        const int next = in.peek();
+        if (next == std::char_traits<char>::eof())
+        {
+            reason = "damaged header";
+            return false;
+        }
+        if (next == 0)
+            return true;
+    }
+}
 } // namespace
 
 EXRHandler::EXRHandler(bool keepPixels) : mKeep(keepPixels) {}
@@ -40,13 +127,23 @@ bool EXRHandler::ReadFromFile(const char* path)
         mReason = "no path";
         return false;
     }
+    std::error_code ec;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(path, ec));
+    if (ec)
+    {
+        mReason = "cannot read the file";
+        return false;
+    }
+    if (!HeaderFitsFile(path, bytes, mReason))
+        return false;
     try
     {
         Imf::RgbaInputFile file(path);
         const Imath::Box2i window = file.dataWindow();
         const long long w = static_cast<long long>(window.max.x) - window.min.x + 1;
         const long long h = static_cast<long long>(window.max.y) - window.min.y + 1;
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels ||
+            w * h > bytes * kMaxPixelsPerFileByte)
         {
             mReason = "unsupported image size";
             return false;

@@ -23,8 +23,8 @@ public:
     EXRHandler& operator=(const EXRHandler&) = delete;
 
     // Reads an image (a UTF-8 path or a wide one); false for a missing,
-    // damaged or oversized file (more than 16384 pixels a side or 2^26
-    // pixels), the handler then empty.
+    // damaged or oversized file (more than 16384 pixels a side, 2^26 pixels
+    // or 1024 pixels per byte of file), the handler then empty.
     bool ReadFromFile(const char* path);
     bool ReadFromFile(const wchar* path);
     // Writes four floats per pixel as a half-float RGBA image (for tests and

@@ -208,6 +208,19 @@ TEST(CubeVolumeTextures, ExrImagesRoundTripAndBadFilesAreRefused)
     EXPECT_FALSE(exr.ReadFromFile(damaged.c_str()));
     EXPECT_EQ(exr.Pixels(), nullptr);
     EXPECT_FALSE(exr.Reason().empty());
+
+    // A header attribute declaring nearly 2 GB in a 40-byte file is refused
+    // before the image library makes room for it.
+    const std::string oversized = (dir / "oversized.exr").string();
+    {
+        std::FILE* f = std::fopen(oversized.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const char bytes[] = "\x76\x2f\x31\x01\x02\x00\x00\x00junk\0mystery\0\xf0\xff\xff\x7f" "0123456789";
+        std::fwrite(bytes, 1, sizeof bytes - 1, f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(exr.ReadFromFile(oversized.c_str()));
+    EXPECT_NE(exr.Reason().find("\"junk\" larger than the file"), std::string::npos) << exr.Reason();
     EXPECT_FALSE(exr.ReadFromFile((dir / "missing.exr").string().c_str()));
     std::filesystem::remove_all(dir);
 }
