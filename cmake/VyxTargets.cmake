@@ -28,6 +28,9 @@ function(vyx_add_test_folder dir)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test code is compiled at -O1: it calls into the optimized library, and
+  # optimizing the test bodies at -O2 took a quarter more compile time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_compile_definitions(${name} PRIVATE
     VYX_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
     VYX_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")

@@ -12,8 +12,11 @@ JOBS="$(nproc)"
 # normal build keeps the tree free of them.
 # Benchmarks and examples hold no tests: the normal build compiles them, this
 # one leaves them out.
+# -O1, as the sanitizers advise: their checks stay whole and the build is
+# quicker than at -O2.
 bash tools/configure.sh "$BUILD_DIR" -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF \
-  -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_EXAMPLES=OFF
+  -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_EXAMPLES=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # TBB keeps its containers in memory of its own scalable allocator, which
