@@ -5,7 +5,9 @@
 # UndefinedBehaviorSanitizer (in build-fuzz/, or VYX_FUZZ_BUILD_DIR), then
 # fuzzes TARGET (a name of fuzz/corpus/, such as script_fragment) for SECONDS
 # on all cores but two (VYX_FUZZ_JOBS sets the number), each input under a
-# memory limit of 2 GB and a timeout of 10 s, from its seed corpus, its kept
+# memory limit of 2 GB and a timeout of 10 s and at most 64 KB long
+# (VYX_FUZZ_MAX_LEN; the kept deep-nesting inputs of a few hundred KB would
+# otherwise make every mutation that long), from its seed corpus, its kept
 # inputs and its dictionary. New inputs go to <build>/corpus/TARGET, findings
 # (crash-, leak-, timeout-, oom- files) to <build>/findings/TARGET. At the end
 # it prints the executions, the coverage of the whole corpus and the findings;
@@ -64,7 +66,7 @@ mkdir -p "$TMPDIR"
 
 echo "fuzz: $TARGET for $SECONDS_TOTAL s on $JOBS workers"
 (cd "$LOGS" && "$BINARY" -jobs="$JOBS" -workers="$JOBS" -max_total_time="$SECONDS_TOTAL" \
-  -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="$FINDINGS/" "${DICT[@]}" \
+  -rss_limit_mb=2048 -timeout=10 -max_len="${VYX_FUZZ_MAX_LEN:-65536}" -print_final_stats=1 -artifact_prefix="$FINDINGS/" "${DICT[@]}" \
   "$WORK" "${SEEDS[@]}" >/dev/null 2>&1) || true
 
 EXECUTIONS=0
