@@ -5,6 +5,7 @@
 #include "core/states/TraversalState.h"
 #include "pipeline/agents/AgentLists.h"
 #include "pipeline/lists/TraversalStateList.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 
 namespace Vyx
 {
@@ -74,7 +75,13 @@ EAgentControl TransparencyAgent::Visit(Devices::ADrawContext& dc, TraversalState
     static Objects::UString* const textEffect = Intern(u"TextEffectInstance");
     const int n = items.Count();
     int remaining = n;
+    // Voxel cone tracing in mode 3 voxelizes what the opaque pass collects:
+    // items that take part in it are collected too, and still drawn now.
+    const Devices::GraphicScheme* scheme = dc.ActiveGraphicScheme();
+    const Devices::VoxelConeTracingSetting* vct = scheme ? scheme->VoxelConeTracing() : nullptr;
+    const bool collectVoxels = vct && vct->mode == kVoxelCollectionMode;
     TraversalState* transparent = nullptr;
+    TraversalState* voxels = nullptr;
     for (int i = 0; i < n; ++i)
     {
         Devices::IRenderItem* item = items[i];
@@ -87,7 +94,17 @@ EAgentControl TransparencyAgent::Visit(Devices::ADrawContext& dc, TraversalState
         if (!e)
             continue;
         if (!e->IsTransparent(dc, extra))
-            continue; // voxel-cone-tracing collection needs the active graphic scheme
+        {
+            if (collectVoxels && e->VoxelFlag())
+            {
+                e->VoxelMarker(1);
+                if (!voxels)
+                    voxels = AgentLists::NewCollectingState(state);
+                if (voxels)
+                    AgentLists::PlaceItem(voxels, i, item);
+            }
+            continue;
+        }
         if (!mDiscardTransparentObjects)
         {
             if (!transparent)
@@ -110,6 +127,11 @@ EAgentControl TransparencyAgent::Visit(Devices::ADrawContext& dc, TraversalState
     }
     if (transparent)
         Defer(transparent);
+    if (voxels)
+    {
+        Defer(voxels);
+        return eContinue;
+    }
     return remaining > 0 ? eContinue : eSkipAgents;
 }
 } // namespace Graphics

@@ -12,7 +12,8 @@ class TraversalStateList;
 // Separates transparent render items from opaque ones in an opaque pass: the
 // transparent ones leave the state and are collected, as new states, into
 // the output "TransparencyList" for a later transparent pass; the opaque rest
-// is drawn now.
+// is drawn now. Under voxel cone tracing that voxelizes the opaque pass's
+// collection, the items taking part in it are collected too.
 class VYX_GRAPHICS_API TransparencyAgent : public AAgent
 {
 public:
@@ -26,6 +27,9 @@ public:
     using AAgent::EndPass;
 
     TraversalStateList* List() const { return mList.Get(); }
+    // The voxel cone tracing mode in which the items that take part in it
+    // are collected as well (and still drawn by the pass).
+    static constexpr int kVoxelCollectionMode = 3;
     static Objects::UString* TransparencyListName();
 
 protected:

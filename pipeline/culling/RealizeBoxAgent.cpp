@@ -10,6 +10,7 @@
 #include "core/states/TraversalState.h"
 #include "pipeline/culling/LODAgent.h"
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 
 namespace Vyx
 {
@@ -85,8 +86,8 @@ EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
         if (state->WorldLocale())
             Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), nullptr);
     }
-    // The progressive voxel-cone-tracing cull reads the active graphic
-    // scheme of the context, which the device layer does not carry yet.
+    if (ProgressiveVoxelCull(dc, box))
+        return ePrune;
     state->CurrentLODRadius(static_cast<float>(box.Radius()));
     state->CurrentBox(box);
     return eContinue;
@@ -153,6 +154,18 @@ void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalS
         state->PixelSize(size * V);
     }
     state->LargestPixelSizeReady(true);
+}
+
+bool RealizeBoxAgent::ProgressiveVoxelCull(Devices::ADrawContext& dc, const Objects::SBox3& box)
+{
+    // While voxel cone tracing updates its voxels progressively, cells that
+    // project smaller than the setting's threshold are left for later frames.
+    // Mode 1 exempts the scene from the cull.
+    const Devices::GraphicScheme* scheme = dc.ActiveGraphicScheme();
+    const Devices::VoxelConeTracingSetting* vct = scheme ? scheme->VoxelConeTracing() : nullptr;
+    if (!vct || vct->mode == 1 || !vct->progressiveEnabled || !(vct->progressiveThreshold >= 0.0f))
+        return false;
+    return IsBoxTooSmall(dc, 1.0f - vct->progressiveThreshold, box);
 }
 
 bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, const Objects::SBox3& box)

@@ -35,6 +35,9 @@ public:
     // Whether a box projects smaller than `limit` of the projection's scale.
     // A box whose centre lies at or behind the eye is never too small.
     static bool IsBoxTooSmall(Devices::ADrawContext& dc, float limit, const Objects::SBox3& box);
+    // Whether a cell's box is dropped by the progressive voxel cone tracing
+    // of the context's active graphic scheme (when that asks for it).
+    static bool ProgressiveVoxelCull(Devices::ADrawContext& dc, const Objects::SBox3& box);
 
     // Whether a cell belongs to a LOD-consolidated world that asks for one
     // projected size per cell. Those worlds lie in the consolidation layer,

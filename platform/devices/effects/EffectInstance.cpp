@@ -24,7 +24,8 @@ EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
 EffectInstance::EffectInstance(const EffectInstance& other)
     : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), Vyx::Objects::AAttachable(),
       mEffect(other.mEffect), mName(other.mName), mParameters(other.mParameters),
-      mTransparent(other.mTransparent), mMargin(other.mMargin)
+      mTransparent(other.mTransparent), mVoxelFlag(other.mVoxelFlag), mVoxelMarker(other.VoxelMarker()),
+      mMargin(other.mMargin)
 {
     if (mEffect)
         mEffect->AddRef();
@@ -192,7 +193,7 @@ TextureInstance* EffectInstance::Texture(int t) const
 
 bool EffectInstance::ValueEquals(const EffectInstance& other) const
 {
-    if (mEffect != other.mEffect || mTransparent != other.mTransparent ||
+    if (mEffect != other.mEffect || mTransparent != other.mTransparent || mVoxelFlag != other.mVoxelFlag ||
         mParameters.Count() != other.mParameters.Count())
         return false;
     for (int i = 0; i < mParameters.Count(); ++i)
@@ -221,6 +222,8 @@ uint64_t EffectInstance::HashValue() const
     const ARenderEffect* effect = mEffect;
     mix(&effect, sizeof(effect));
     mix(&mTransparent, sizeof(mTransparent));
+    if (mVoxelFlag)
+        mix(&mVoxelFlag, sizeof(mVoxelFlag));
     for (int i = 0; i < mParameters.Count(); ++i)
     {
         const AParameter* p = mParameters[i];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/ParameterSet.h"
 #include "platform/objects/Formats.h"
@@ -108,6 +110,15 @@ public:
     }
     // Whether items drawn with it leave no trace (nothing to draw).
     virtual bool IsInvisible() const { return false; }
+    // Whether items drawn with the instance take part in voxel cone tracing
+    // (their surfaces are voxelized), set by the instance's owner.
+    bool VoxelFlag() const { return mVoxelFlag; }
+    void VoxelFlag(bool on) { mVoxelFlag = on; }
+    // Set to 1 by an opaque pass that collected items drawn with the instance
+    // for voxelization, so that passes drawing the collection know them; 0
+    // until then. Traversal threads set it concurrently.
+    int VoxelMarker() const { return mVoxelMarker.load(std::memory_order_relaxed); }
+    void VoxelMarker(int marker) { mVoxelMarker.store(marker, std::memory_order_relaxed); }
     // A value object by which equal instances group together (null: by identity).
     virtual Vyx::Objects::ARefCounted* EffectValue() const { return nullptr; }
 
@@ -178,6 +189,8 @@ protected:
     Vyx::Objects::UString* mName = nullptr;
     AParameterSet mParameters;
     bool mTransparent = false;
+    bool mVoxelFlag = false;
+    std::atomic<int> mVoxelMarker{0};
     vec2<int> mMargin{0, 0};
 };
 

@@ -1,3 +1,6 @@
+#include <set>
+
+#include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/DrawTestSupport.h"
@@ -45,8 +48,9 @@ struct TransparencyRig
         agent->Delete();
         node = nullptr;
     }
-    void
-    Items(const std::vector<int>& kinds) // 0 opaque, 1 transparent, 2 transparent text, -1 empty, 3 no effect
+    // 0 opaque, 1 transparent, 2 transparent text, -1 empty, 3 no effect,
+    // 4 opaque and voxelized
+    void Items(const std::vector<int>& kinds)
     {
         for (int k : kinds)
         {
@@ -55,7 +59,11 @@ struct TransparencyRig
                 state->AddItem(nullptr);
                 continue;
             }
-            Devices::EffectInstance* e = k == 3 ? nullptr : new TestEffect(k != 0, k == 2);
+            Devices::EffectInstance* e = k == 3 ? nullptr : new TestEffect(k == 1 || k == 2, k == 2);
+            if (e && k == 4)
+                e->VoxelFlag(true);
+            if (e)
+                effects.push_back(e);
             state->AddItem(new Devices::RenderItem(e, nullptr));
         }
     }
@@ -125,6 +133,57 @@ TEST(TransparencyAgent, OutcomesPerOption)
     }
 }
 
+TEST(TransparencyAgent, VoxelConeTracingInMode3AlsoCollectsTheVoxelizedItemsItLeavesToDraw)
+{
+    Objects::AutoPtr<Devices::GraphicScheme> scheme = Objects::MakeShared<Devices::GraphicScheme>();
+    Objects::AutoPtr<Devices::VoxelConeTracingSetting> vct =
+        Objects::MakeShared<Devices::VoxelConeTracingSetting>();
+    scheme->VoxelConeTracing(vct.Get());
+    vct->mode = 3;
+    {
+        TransparencyRig rig;
+        rig.dc.GlobalGraphicScheme(scheme.Get());
+        rig.Items({4, 1, 0, 4});
+        Devices::IRenderItem* first = rig.state->RenderItems()[0];
+        Devices::IRenderItem* last = rig.state->RenderItems()[3];
+        EXPECT_EQ(rig.Visit(), eContinue);
+        ASSERT_EQ(rig.List().Count(), 2) << "the transparent state, then the voxel state";
+        TraversalState* voxels = rig.List()[1];
+        ASSERT_EQ(voxels->RenderItems().Count(), 4);
+        EXPECT_EQ(voxels->RenderItems()[0], first);
+        EXPECT_EQ(voxels->RenderItems()[1], nullptr);
+        EXPECT_EQ(voxels->RenderItems()[2], nullptr);
+        EXPECT_EQ(voxels->RenderItems()[3], last);
+        EXPECT_EQ(voxels->SyncObject(), nullptr);
+        EXPECT_EQ(rig.state->RenderItems()[0], first) << "still drawn by this pass";
+        EXPECT_EQ(rig.state->RenderItems()[3], last);
+        EXPECT_EQ(rig.NullCount(), 1) << "only the transparent item left";
+        EXPECT_EQ(rig.effects[0]->VoxelMarker(), 1);
+        EXPECT_EQ(rig.effects[3]->VoxelMarker(), 1);
+        EXPECT_EQ(rig.effects[2]->VoxelMarker(), 0) << "not voxelized";
+    }
+    // Other modes, no setting, and voxelized items that are transparent
+    // collect no voxel state.
+    for (int mode : {0, 1, 2, 4, -1})
+    {
+        TransparencyRig rig;
+        rig.dc.GlobalGraphicScheme(mode < 0 ? nullptr : scheme.Get());
+        vct->mode = mode;
+        rig.Items({4, 0});
+        EXPECT_EQ(rig.Visit(), eContinue) << mode;
+        EXPECT_EQ(rig.List().Count(), 0) << mode;
+        EXPECT_EQ(rig.effects[0]->VoxelMarker(), 0) << mode;
+    }
+    vct->mode = 3;
+    TransparencyRig glass;
+    glass.dc.GlobalGraphicScheme(scheme.Get());
+    glass.Items({1});
+    glass.effects[0]->VoxelFlag(true);
+    EXPECT_EQ(glass.Visit(), eSkipAgents);
+    EXPECT_EQ(glass.List().Count(), 1);
+    EXPECT_EQ(glass.effects[0]->VoxelMarker(), 0);
+}
+
 TEST(TransparencyAgent, TransparentOverrideSplitsTheNodePerItemUnlessTheOriginalIsTested)
 {
     TransparencyRig rig;
@@ -170,6 +229,69 @@ TEST(TransparencyAgent, OpaqueListLeavesTransparentItemsForTheTransparentPass)
     EXPECT_EQ(DrawLines(*device).size(), 1u);
     dc->ReleaseRef();
     device = nullptr;
+    Devices::Sys::Shutdown();
+}
+
+TEST(TransparencyAgent, ParallelOpaquePassCollectsEveryTransparentAndVoxelizedNodeOnce)
+{
+    Devices::Sys::Initialize();
+    {
+        Objects::AutoPtr<Devices::RecordingDevice> device =
+            Objects::MakeShared<Devices::RecordingDevice>(u"VirtualDeviceGLCore", true);
+        Objects::AutoPtr<ADrawContext> dc = Objects::MakeShared<ADrawContext>(device.Get());
+        LookAtOrigin(*dc);
+        dc->ViewportSize(256, 256);
+        Objects::AutoPtr<Devices::GraphicScheme> scheme = Objects::MakeShared<Devices::GraphicScheme>();
+        Objects::AutoPtr<Devices::VoxelConeTracingSetting> vct =
+            Objects::MakeShared<Devices::VoxelConeTracingSetting>();
+        vct->mode = 3;
+        scheme->VoxelConeTracing(vct.Get());
+        dc->GlobalGraphicScheme(scheme.Get());
+        // Every third node opaque, every third voxelized, every third glass,
+        // each with an instance of its own.
+        constexpr int kNodes = 600;
+        QuadScene scene;
+        std::vector<Devices::EffectInstance*> effects;
+        for (int i = 0; i < kNodes; ++i)
+        {
+            Devices::EffectInstance* e = SolidOn(*device, 1, 0, 0, i % 3 == 2 ? 0.5f : 1.0f);
+            e->VoxelFlag(i % 3 == 1);
+            effects.push_back(e);
+            const float x = float(i % 30) * 0.2f - 5.0f, y = float(i / 30) * 0.2f - 4.0f;
+            scene.Add(x, y, x + 4.0f, y + 4.0f, 0, e);
+        }
+        ListWorld world = scene.World();
+        NamedPipeline p(
+            "DrawFilterAgent,RealizeBoxAgent,FrustumAgent,LODAgent,ImposterAgent,SwapAgent,TextureAgent,"
+            "TextAgent,TransparencyAgent,DrawAgent");
+        p.pipeline.MultiThreaded(true);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            device->ClearLog();
+            p.Run(*dc, &world);
+            EXPECT_TRUE(dc->IsMultiThreaded());
+            EXPECT_EQ(DrawLines(*device).size(), size_t(kNodes / 3 * 2)) << "opaque and voxelized drawn now";
+            auto* list =
+                static_cast<TraversalStateList*>(p.Find<TransparencyAgent>()
+                                                     ->Outputs()[TransparencyAgent::TransparencyListName()]
+                                                     ->AsCountedObject());
+            ASSERT_EQ(list->Count(), kNodes / 3 * 2) << "pass " << pass;
+            std::set<ARenderNode*> collected;
+            for (int i = 0; i < list->Count(); ++i)
+            {
+                TraversalState* s = (*list)[i];
+                ASSERT_EQ(s->RenderItems().Count(), 1);
+                collected.insert(s->RenderNode());
+            }
+            EXPECT_EQ(collected.size(), size_t(list->Count())) << "each node once";
+            for (int i = 0; i < kNodes; ++i)
+            {
+                EXPECT_EQ(collected.count(scene.nodes[size_t(i)]), i % 3 == 0 ? 0u : 1u) << i;
+                EXPECT_EQ(effects[size_t(i)]->VoxelMarker(), i % 3 == 1 ? 1 : 0) << i;
+            }
+        }
+        dc->GlobalGraphicScheme(nullptr);
+    }
     Devices::Sys::Shutdown();
 }
 } // namespace PipelineTests

@@ -72,3 +72,34 @@ TEST(EffectInstanceTest, MarginSizeIsTheOwnersMarginWithinTheImageAndCopiesKeepI
     Sys::Shutdown();
 }
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST(EffectInstanceTest, TheVoxelFlagSetsInstancesApartAndCopiesKeepItAndTheMarker)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<SolidEffectInstance> plain = Solid(*device, 1, 0, 0);
+    Vyx::Objects::AutoPtr<SolidEffectInstance> voxelized = Solid(*device, 1, 0, 0);
+    EXPECT_FALSE(plain->VoxelFlag());
+    EXPECT_EQ(plain->VoxelMarker(), 0);
+    ASSERT_TRUE(plain->ValueEquals(*voxelized));
+    const uint64_t plainHash = plain->HashValue();
+    voxelized->VoxelFlag(true);
+    EXPECT_FALSE(plain->ValueEquals(*voxelized)) << "items that are voxelized group apart";
+    EXPECT_NE(voxelized->HashValue(), plainHash);
+    EXPECT_EQ(plain->HashValue(), plainHash) << "an instance without the flag hashes as before";
+    voxelized->VoxelMarker(1);
+    auto* copy = dynamic_cast<EffectInstance*>(voxelized->Clone());
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_TRUE(copy->VoxelFlag());
+    EXPECT_EQ(copy->VoxelMarker(), 1);
+    EXPECT_TRUE(copy->ValueEquals(*voxelized));
+    copy->ReleaseRef();
+    plain = nullptr;
+    voxelized = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+} // namespace DeviceTests
