@@ -11,6 +11,8 @@
 #include "library/GFXToolkit.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/FileHandler.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "renderers/scene/VyxScene.h"
@@ -227,6 +229,12 @@ TEST_F(GIRendererTest, MissingFragmentsAreNamedAndRefused)
 {
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"VE_Bloom"));
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"VE_SharpShadowMap"));
+    // Nor in a library: the file handler points at one that is not there.
+    struct NoLibrary
+    {
+        NoLibrary() { Devices::Sys::FileHandler()->DefaultFragmentLibraryPath(u"/nonexistent/NoLibrary.vyxf"); }
+        ~NoLibrary() { Devices::Sys::FileHandler()->DefaultFragmentLibraryPath(nullptr); }
+    } noLibrary;
     {
         ScriptTests::Reports reports;
         EXPECT_FALSE(renderer->Initialize());
