@@ -51,6 +51,8 @@ const InputDecl kInputs[] = {
     {u"level4Bloom", 2, 0}, {u"clearTarget", 2, 0}, {u"shadowMapTarget", 32, 0}, {u"lightCamera", 25, 0},
     {u"lightCameras", 25, 4}, {u"cascadeMask", 43, 0}, {u"useCascades", 2, 0}, {u"GaussianSoft", 2, 0},
     {u"shadowMapAgents", 20, 0}, {u"shadowMapSize", 3, 0}, {u"border", 5, 0},
+    // The parameters of the shadowers made on the shadower fragments.
+    {u"splits", 8, 0}, {u"lightViewProj", AParameter::eMatrix, 4}, {u"shadowDensity", 5, 0},
 };
 
 const char16_t* const kAllNames[] = {
@@ -323,6 +325,36 @@ TEST_F(GIRendererTest, OptionalPassesFollowTheParameters)
     EXPECT_EQ(a.y, a.z);
     EXPECT_GT(a.x, 0.0f);
     EXPECT_EQ(scheme->Light(0)->Shadower(), nullptr) << "no shadows asked for";
+}
+
+TEST_F(GIRendererTest, AShadowersParametersAreItsFragmentsInputsFilledByItsPass)
+{
+    Set([](GIParameters& p) { p.quality = 2; });
+    ASSERT_TRUE(renderer->Initialize());
+    renderer->RenderScene(scene.get());
+    Devices::GraphicScheme* scheme = renderer->Scheme();
+    ASSERT_EQ(scheme->LightCount(), 1);
+    Devices::AShadower* shadower = scheme->Light(0)->Shadower();
+    ASSERT_NE(shadower, nullptr);
+    EXPECT_EQ(shadower->ShaderFragment(), renderer->PassFragment(eGICascadeShadow));
+    Devices::AParameterSet& set = shadower->Parameters();
+    AParameter* splits = set[Objects::Intern(u"splits")];
+    AParameter* matrices = set[Objects::Intern(u"lightViewProj")];
+    AParameter* density = set[Objects::Intern(u"shadowDensity")];
+    ASSERT_NE(splits, nullptr) << "the shadower lacks its fragment's inputs";
+    ASSERT_NE(matrices, nullptr);
+    ASSERT_NE(density, nullptr);
+    const vec4<float> s = splits->AsFloat4();
+    EXPECT_GT(s.x, 0.0f);
+    EXPECT_LT(s.x, s.y);
+    EXPECT_LT(s.y, s.z);
+    EXPECT_LT(s.z, s.w);
+    const float* m = matrices->AsFloatArray();
+    ASSERT_NE(m, nullptr);
+    for (int cascade = 0; cascade < 4; ++cascade)
+        EXPECT_NE(m[16 * cascade + 15], 0.0f) << "cascade " << cascade << " has no view-projection";
+    // Voxel cone tracing is on: the density is raised to the power 0.1.
+    EXPECT_FLOAT_EQ(density->AsFloat(), std::pow(renderer->Parameters().shadowDensity, 0.1f));
 }
 
 TEST_F(GIRendererTest, ASunSetOffLeavesOnlyTheSceneLights)
