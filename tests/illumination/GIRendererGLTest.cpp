@@ -2,10 +2,12 @@
 // fragment library, found through the file handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/nodes/GeometryNode.h"
@@ -244,6 +246,19 @@ protected:
         x = int((clip[0] / clip[3] * 0.5f + 0.5f) * kWidth);
         y = int((0.5f - clip[1] / clip[3] * 0.5f) * kHeight);
     }
+    // The host's image after the frame.
+    Image Final() const
+    {
+        Image image;
+        EXPECT_TRUE(image.Read(*sDevice, final.Get()));
+        return image;
+    }
+    vec3<float> At(const Image& image, const vec3<float>& p) const
+    {
+        int x, y;
+        Pixel(p, x, y);
+        return image.At(x, y);
+    }
     vec3<float> HdrAt(const vec3<float>& p) const
     {
         int x, y;
@@ -252,7 +267,7 @@ protected:
     }
 
     // Renders the scene once; false when the renderer refused or failed.
-    bool Render(int quality, bool voxelConeTracing, std::string* note = nullptr)
+    bool Render(int quality, bool voxelConeTracing, std::string* note = nullptr, bool smaa = true)
     {
         scene->ObjectManager()->SyncChanges();
         AutoPtr<GIRenderer> renderer = new GIRenderer(sDevice);
@@ -268,6 +283,9 @@ protected:
         p.quality = quality;
         p.enableVoxelConeTracing = voxelConeTracing;
         p.enableSSAO = false;
+        p.enableSMAA = smaa;
+        // A fixed exposure, so that frames compare.
+        p.automaticExposure = false;
         renderer->SetParameters(p);
         sDevice->BeginFrame(nullptr);
         sDevice->BeginDraw();
@@ -339,6 +357,29 @@ TEST_P(GIRendererGLShadowTest, SunlitFacesOutshineTheFarFaceAndTheShadowFallsAwa
 
 // Quality 2 draws four cascades, quality 1 a soft variance map.
 INSTANTIATE_TEST_SUITE_P(Qualities, GIRendererGLShadowTest, ::testing::Values(2, 1));
+
+// A multisampled host image is drawn multisampled and resolved before the
+// post passes: its faces and shadow are lit as a single-sampled one's.
+TEST_F(GIRendererGLTest, AMultisampledImageIsLitAsASingleSampledOne)
+{
+    RegisterPostStandIns();
+    AddGround();
+    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
+    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    const vec3<float> points[] = {{0.0f, 0.0f, 1.0f}, {0.0f, -0.5f, 0.5f}, {-0.85f, -0.75f, 0.0f}, {1.4f, -1.2f, 0.0f}};
+    ASSERT_TRUE(Render(2, false));
+    ASSERT_FALSE(gHdr.Empty());
+    std::vector<float> single;
+    for (const vec3<float>& p : points)
+        single.push_back(Luminance(HdrAt(p)));
+    final = new Devices::ATarget(sDevice, kWidth, kHeight, Objects::EFORMAT_R8G8B8A8_UNORM, 4);
+    depth = new Devices::ATarget(sDevice, kWidth, kHeight, Objects::EFORMAT_D24_UNORM_S8_UINT, 4);
+    gHdr = Image();
+    ASSERT_TRUE(Render(2, false));
+    ASSERT_FALSE(gHdr.Empty()) << "no resolved image reached tone mapping";
+    for (size_t i = 0; i < single.size(); ++i)
+        EXPECT_NEAR(Luminance(HdrAt(points[i])), single[i], 0.05f * single[i] + 0.05f) << "point " << i;
+}
 
 TEST_F(GIRendererGLTest, TheConeTracedBounceReddensTheGroundBesideARedBox)
 {
