@@ -256,8 +256,13 @@ bool GIRenderer::RenderImpl()
             w = final->Width();
         if (h <= 0)
             h = final->Height();
+        // The set-up's depth target keeps a depth format: the compatible
+        // format of that usage may be a colour one, which no depth binding takes.
+        EFormat depthFormat = device->Caps().GetCompatibleFormat(depthStencil->Format(), 8);
+        if (!Devices::ATarget::IsDepthFormat(depthFormat))
+            depthFormat = depthStencil->Format();
         if (!setupColor.Acquire(*device, w, h, device->Caps().GetCompatibleFormat(final->Format(), 8), 1) ||
-            !setupDepth.Acquire(*device, w, h, device->Caps().GetCompatibleFormat(depthStencil->Format(), 8), 1))
+            !setupDepth.Acquire(*device, w, h, depthFormat, 1))
             return false;
         mTileState->device = device;
         final = setupColor.Get();

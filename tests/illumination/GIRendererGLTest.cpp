@@ -28,6 +28,7 @@
 #include "script/interpreter/ScriptInterpreter.h"
 #include "serialization/libraries/FragmentManager.h"
 #include "tests/renderers/RendererGLSupport.h"
+#include "tests/script/ScriptTestSupport.h"
 
 namespace GIRendererGLTests
 {
@@ -379,6 +380,84 @@ TEST_F(GIRendererGLTest, AMultisampledImageIsLitAsASingleSampledOne)
     ASSERT_FALSE(gHdr.Empty()) << "no resolved image reached tone mapping";
     for (size_t i = 0; i < single.size(); ++i)
         EXPECT_NEAR(Luminance(HdrAt(points[i])), single[i], 0.05f * single[i] + 0.05f) << "point " << i;
+}
+
+// Two tiles side by side, each drawn with the projection of its half of the
+// view, give the picture the whole frame gives.
+TEST_F(GIRendererGLTest, TilesPutTogetherGiveTheWholeFrame)
+{
+    RegisterPostStandIns();
+    AddGround();
+    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
+    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    ASSERT_TRUE(Render(2, true));
+    ASSERT_FALSE(gHdr.Empty());
+    const Image whole = gHdr;
+
+    scene->ObjectManager()->SyncChanges();
+    AutoPtr<GIRenderer> renderer = new GIRenderer(sDevice);
+    ASSERT_TRUE(renderer->Initialize());
+    AutoPtr<Devices::ATarget> tileColour =
+        new Devices::ATarget(sDevice, kWidth / 2, kHeight, Objects::EFORMAT_R8G8B8A8_UNORM);
+    AutoPtr<Devices::ATarget> tileDepth =
+        new Devices::ATarget(sDevice, kWidth / 2, kHeight, Objects::EFORMAT_D24_UNORM_S8_UINT);
+    GIParameters p;
+    p.finalTarget = tileColour.Get();
+    p.depthStencilTarget = tileDepth.Get();
+    p.quality = 2;
+    p.enableSSAO = false;
+    p.automaticExposure = false;
+    renderer->SetParameters(p);
+    sDevice->BeginFrame(nullptr);
+    sDevice->BeginDraw();
+    Devices::ATarget* colour[1] = {tileColour.Get()};
+    sDevice->BindTargets(1, colour, tileDepth.Get());
+    sDevice->Viewport(nullptr);
+    sDevice->Scissor(nullptr);
+    ASceneRenderer::TileRenderTask task{kWidth, kHeight, 2, 1, 0, 0};
+    ScriptTests::Reports reports;
+    gHdr = Image();
+    renderer->TiledRenderBegin(scene.get(), &task);
+    // The set-up draws the whole view at up to 1024 pixels a side.
+    ASSERT_FALSE(gHdr.Empty());
+    EXPECT_EQ(gHdr.width, 1024);
+    EXPECT_GT(Luminance(gHdr.At(gHdr.width / 2, gHdr.height / 2)), 1.0f) << "the set-up drew nothing";
+    Image tiles[2];
+    for (int column = 0; column < 2; ++column)
+    {
+        // Column c covers x from c - 1 to c in the view's clip space.
+        ADevMatrix shift;
+        shift(0, 0) = 2.0f;
+        shift(3, 0) = 1.0f - 2.0f * float(column);
+        AutoPtr<Objects::SharedMatrix> tileProjection =
+            new Objects::SharedMatrix(ADevMatrix::Multiply(projection, shift));
+        ASceneRenderer::TileDescription tile;
+        tile.column = column;
+        tile.row = 0;
+        tile.projection = tileProjection.Get();
+        gHdr = Image();
+        renderer->TiledRender(&tile);
+        ASSERT_FALSE(gHdr.Empty()) << "tile " << column;
+        tiles[column] = gHdr;
+    }
+    ASceneRenderer::TileRenderResult result;
+    renderer->TiledRenderEnd(&result);
+    sDevice->EndDraw(false);
+    sDevice->EndFrame();
+    EXPECT_TRUE(result.done);
+    EXPECT_EQ(reports.errors, 0) << reports.Joined();
+
+    for (const vec3<float>& point : {vec3<float>{0.0f, 0.0f, 1.0f}, vec3<float>{0.5f, 0.0f, 0.5f},
+                                     vec3<float>{0.0f, -0.5f, 0.5f}, vec3<float>{1.4f, -1.2f, 0.0f},
+                                     vec3<float>{-1.6f, -0.8f, 0.0f}})
+    {
+        int x, y;
+        Pixel(point, x, y);
+        const int column = x < kWidth / 2 ? 0 : 1;
+        const float want = Luminance(whole.At(x, y));
+        const float got = Luminance(tiles[column].At(x - column * (kWidth / 2), y));
+        EXPECT_NEAR(got, want, 0.1f * want + 0.2f) << "at (" << x << ", " << y << ")";
+    }
 }
 
 TEST_F(GIRendererGLTest, TheConeTracedBounceReddensTheGroundBesideARedBox)
