@@ -23,6 +23,7 @@
 #include "renderers/effects/shadows/DepthMapDrawCallback.h"
 #include "renderers/effects/voxels/VoxelConeTracingCallback.h"
 #include "renderers/environment/GroundPlaneFragment.h"
+#include "renderers/environment/PhysicalSkyCallback.h"
 #include "renderers/environment/SAOFragments.h"
 #include "renderers/environment/SunAndSkyQuadFragment.h"
 #include "renderers/ibl/IBLImageGeneratorFragment.h"
@@ -58,6 +59,8 @@ void RegisterBackgroundEffects()
 void RegisterPhysicalSkyQuad()
 {
     RegisterUnlessPresent<SunAndSkyQuadFragment>(u"VE_PhysicalSkyQuad");
+    // The sky map and quad of the physical sky's script.
+    RegisterUnlessPresent<PhysicalSkyCallback>(u"VE_PhysicalSkyCallback");
 }
 
 void RegisterReflectCameraAndGroundPlane()

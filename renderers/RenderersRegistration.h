@@ -40,7 +40,7 @@ void RegisterBackgroundEffects();
 // calls them one by one in their places (a second call registers nothing).
 void RegisterEnvironmentEffects();
 
-// "VE_PhysicalSkyQuad", unless present.
+// "VE_PhysicalSkyQuad" and the sky callback "VE_PhysicalSkyCallback", each unless present.
 void RegisterPhysicalSkyQuad();
 // "VE_ReflectCamera", then "VE_GroundPlane", each unless present.
 void RegisterReflectCameraAndGroundPlane();
