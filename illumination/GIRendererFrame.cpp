@@ -298,6 +298,18 @@ bool GIRenderer::RenderImpl()
         device->Scissor(tileScissor);
     }
 
+    // The frame's viewport (the host's, or the whole set-up target): the
+    // shadow, voxel and sky-cube passes draw into targets of their own sizes
+    // and leave the device's viewport fitted to those, so every pass over
+    // the frame's image gets it back before it runs.
+    float frameViewport[4];
+    device->GetViewport(frameViewport);
+    auto runOnFrame = [&](Devices::AFragment* fragment)
+    {
+        device->Viewport(frameViewport);
+        return Run(interpreter, fragment);
+    };
+
     const EFormat hdrFormat = device->Caps().GetCompatibleFormat(Objects::EFORMAT_R16G16B16A16_FLOAT, 8);
     FrameTarget hdr;
     if (!hdr.Acquire(*device, final->Width(), final->Height(), hdrFormat, final->SampleCount()))
@@ -361,11 +373,9 @@ bool GIRenderer::RenderImpl()
         }
 
         scope.Reopen(3);
-        float viewport[4];
-        device->GetViewport(viewport);
         Devices::ATarget* colour[1] = {final};
         device->BindTargets(1, colour, depthStencil);
-        device->Viewport(viewport);
+        device->Viewport(frameViewport);
         device->Scissor(tile ? tileScissor : savedScissor);
 
         Devices::AFragment* pre = Fragment(eGIPreDepth);
@@ -380,7 +390,7 @@ bool GIRenderer::RenderImpl()
         In::Bool(pre, u"testOcculusion", false);
         In::Bool(pre, u"drawNewVisibles", false);
         In::Bool(pre, u"multiThreaded", true);
-        if (!Run(interpreter, pre))
+        if (!runOnFrame(pre))
             return false;
     }
     UpdateToneMappingParams();
@@ -389,7 +399,7 @@ bool GIRenderer::RenderImpl()
     In::Target(inverse, u"input", working);
     In::Target(inverse, u"final", hdr.Get());
     In::Target(inverse, u"finalDesc", hdr.Get());
-    if (!Run(interpreter, inverse))
+    if (!runOnFrame(inverse))
         return false;
 
     const Devices::BasicLightProperties sun = sunSky->SunProperties();
@@ -420,7 +430,7 @@ bool GIRenderer::RenderImpl()
                 new Objects::SharedMatrix(projection));
         }
         In::Camera(sky, u"camera", skyCamera.Get());
-        if (!Run(interpreter, sky))
+        if (!runOnFrame(sky))
             return false;
     }
 
@@ -456,7 +466,7 @@ bool GIRenderer::RenderImpl()
         Devices::ADepthStencilState depth = device->DepthStencilState();
         depth.depthFunction = Devices::eCompareLessEqual;
         device->SetDepthStencilState(depth);
-        const bool ran = Run(interpreter, main);
+        const bool ran = runOnFrame(main);
         device->PopDepthStencilState();
         if (!ran)
             return false;
@@ -481,7 +491,7 @@ bool GIRenderer::RenderImpl()
         In::Target(bloom, u"input", image);
         In::Target(bloom, u"final", image);
         In::Target(bloom, u"finalDesc", image);
-        if (!Run(interpreter, bloom))
+        if (!runOnFrame(bloom))
             return false;
     }
 
@@ -495,7 +505,7 @@ bool GIRenderer::RenderImpl()
     In::Target(toneMap, u"input", image);
     In::Target(toneMap, u"final", p.enableSMAA ? intermediate.Get() : final);
     In::Target(toneMap, u"finalDesc", final);
-    if (!Run(interpreter, toneMap))
+    if (!runOnFrame(toneMap))
         return false;
 
     if (p.enableSMAA)
@@ -505,7 +515,7 @@ bool GIRenderer::RenderImpl()
         In::Target(smaa, u"final", final);
         In::Target(smaa, u"finalDesc", final);
         In::Bool(smaa, u"clearTarget", false);
-        if (!Run(interpreter, smaa))
+        if (!runOnFrame(smaa))
             return false;
     }
 

@@ -481,3 +481,76 @@ TEST_F(GIRendererGLTest, TheConeTracedBounceReddensTheGroundBesideARedBox)
                                      << ", " << on.y << ", " << on.z << ")";
 }
 } // namespace GIRendererGLTests
+
+namespace GIRendererGLTests
+{
+// The whole library: sky, tone mapping, bloom and edge blending too.
+TEST_F(GIRendererGLTest, AFrameOfAWhiteBoxOnAGreyGroundUnderTheDefaultSun)
+{
+    AddGround();
+    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
+    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    std::string note;
+    ASSERT_TRUE(Render(2, true, &note, false)) << note;
+    const Image plain = Final();
+    const float top = Luminance(At(plain, {0.0f, 0.0f, 1.0f}));
+    const float sunSide = Luminance(At(plain, {0.5f, 0.0f, 0.5f}));
+    const float farSide = Luminance(At(plain, {0.0f, -0.5f, 0.5f}));
+    EXPECT_GT(top, farSide * 1.2f) << top << " " << farSide;
+    EXPECT_GT(sunSide, farSide * 1.1f) << sunSide << " " << farSide;
+    const float shadowed = Luminance(At(plain, {-0.85f, -0.75f, 0.0f}));
+    const float open = Luminance(At(plain, {1.4f, -1.2f, 0.0f}));
+    EXPECT_LT(shadowed, open * 0.85f) << shadowed << " " << open;
+
+    // Edge blending changes pixels at the box's outline only.
+    ASSERT_TRUE(Render(2, true, &note, true)) << note;
+    const Image blended = Final();
+    auto luma = [](const Image& image, int x, int y)
+    {
+        const float* t = &image.texels[(size_t(y) * image.width + x) * 4];
+        return 0.2126f * t[0] + 0.7152f * t[1] + 0.0722f * t[2];
+    };
+    int changed = 0, atEdges = 0;
+    for (int y = 1; y + 1 < kHeight; ++y)
+        for (int x = 1; x + 1 < kWidth; ++x)
+        {
+            if (std::abs(luma(blended, x, y) - luma(plain, x, y)) <= 2.5f / 255.0f)
+                continue;
+            ++changed;
+            float step = 0.0f;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                step = std::max(step, std::abs(luma(plain, x + dx, y + dy) - luma(plain, x, y)));
+            atEdges += step > 0.05f;
+        }
+    EXPECT_GE(changed, 5) << "no edge was blended";
+    EXPECT_GE(atEdges * 10, changed * 9) << atEdges << " of " << changed << " changed pixels lie at edges";
+}
+
+// Towards the sun's azimuth the sky is brighter than away from it.
+TEST_F(GIRendererGLTest, TheSkyBrightensTowardsTheSun)
+{
+    AddGround();
+    auto skyLuminance = [this](float azimuth)
+    {
+        const vec3<float> eye{0.0f, 0.0f, 1.0f};
+        LookAt(eye, {eye.x + std::cos(azimuth), eye.y + std::sin(azimuth), eye.z + 0.45f});
+        std::string note;
+        EXPECT_TRUE(Render(2, false, &note)) << note;
+        const Image image = Final();
+        float sum = 0.0f;
+        for (int y = 0; y < kHeight / 4; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const float* t = &image.texels[(size_t(y) * kWidth + x) * 4];
+                sum += 0.2126f * t[0] + 0.7152f * t[1] + 0.0722f * t[2];
+            }
+        return sum / float(kWidth * (kHeight / 4));
+    };
+    // The default sun stands towards (0.3, 0.229) on the ground plane.
+    const float sunAzimuth = std::atan2(0.229271f, 0.3f);
+    const float towards = skyLuminance(sunAzimuth);
+    const float away = skyLuminance(sunAzimuth + 3.14159265f);
+    EXPECT_GT(towards, away * 1.1f) << towards << " " << away;
+    EXPECT_GT(away, 0.02f) << "no sky drawn";
+}
+} // namespace GIRendererGLTests

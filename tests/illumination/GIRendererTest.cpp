@@ -69,6 +69,7 @@ struct PassRun
     std::u16string name;
     std::vector<AutoPtr<AParameter>> inputs;
     float scissor[4];
+    float viewport[4];
 
     AParameter* In(const char16_t* input) const
     {
@@ -101,7 +102,17 @@ public:
         run.name = Name()->Text();
         for (int i = 0; i < InputCount(); ++i)
             run.inputs.push_back(AutoPtr<AParameter>(new AParameter(*Input(i))));
-        interpreter->DrawContext()->VirtualDevice()->GetScissor(run.scissor);
+        Devices::AVirtualDevice* device = interpreter->DrawContext()->VirtualDevice();
+        device->GetScissor(run.scissor);
+        device->GetViewport(run.viewport);
+        // Passes that draw into targets of their own leave the viewport
+        // fitted to those, as shadow maps do.
+        if (run.name == u"VE_SoftShadows_Map" || run.name == u"VE_SharpShadowMap" ||
+            run.name == u"VE_VoxelConeTracing_Voxelization_Pass")
+        {
+            const float map[4] = {0.0f, 0.0f, 4096.0f, 4096.0f};
+            device->Viewport(map);
+        }
         const bool ok = run.name != gFailing;
         gRuns.push_back(std::move(run));
         return ok;
@@ -355,6 +366,28 @@ TEST_F(GIRendererTest, AShadowersParametersAreItsFragmentsInputsFilledByItsPass)
         EXPECT_NE(m[16 * cascade + 15], 0.0f) << "cascade " << cascade << " has no view-projection";
     // Voxel cone tracing is on: the density is raised to the power 0.1.
     EXPECT_FLOAT_EQ(density->AsFloat(), std::pow(renderer->Parameters().shadowDensity, 0.1f));
+}
+
+TEST_F(GIRendererTest, PassesOverTheImageGetTheHostsViewportBackAfterTheShadowMaps)
+{
+    ASSERT_TRUE(renderer->Initialize());
+    Devices::ATarget* bound[1] = {final.Get()};
+    device->BindTargets(1, bound, depth.Get());
+    const float host[4] = {4.0f, 2.0f, 60.0f, 50.0f};
+    device->Viewport(host);
+    renderer->RenderScene(scene.get());
+    for (const char16_t* name : {u"VE_PreDepth_Fragment", u"VE_PhotographicInverse", u"VE_WeightedAverageFragment",
+                                 u"VE_Bloom", u"VE_AutomaticPhotographicToneMapping",
+                                 u"VE_SubpixelMorphologicalAntialiasing"})
+    {
+        const PassRun* run = Last(name);
+        ASSERT_NE(run, nullptr) << OS::Utf16ToUtf8(name);
+        EXPECT_EQ(std::vector<float>(run->viewport, run->viewport + 4), std::vector<float>(host, host + 4))
+            << OS::Utf16ToUtf8(name);
+    }
+    float after[4];
+    device->GetViewport(after);
+    EXPECT_EQ(std::vector<float>(after, after + 4), std::vector<float>(host, host + 4)) << "the device is given back";
 }
 
 TEST_F(GIRendererTest, ASunSetOffLeavesOnlyTheSceneLights)
