@@ -287,6 +287,7 @@ protected:
         p.enableSMAA = smaa;
         // A fixed exposure, so that frames compare.
         p.automaticExposure = false;
+        p.exposureValue = exposureValue;
         renderer->SetParameters(p);
         sDevice->BeginFrame(nullptr);
         sDevice->BeginDraw();
@@ -306,6 +307,7 @@ protected:
     std::unique_ptr<VyxScene> scene;
     ADevMatrix view;
     ADevMatrix projection;
+    float exposureValue = 14.0f;
 };
 
 TEST_F(GIRendererGLTest, TheLibraryIsFoundThroughTheFileHandlerWithItsEffectFolder)
@@ -485,6 +487,23 @@ TEST_F(GIRendererGLTest, TheConeTracedBounceReddensTheGroundBesideARedBox)
 namespace GIRendererGLTests
 {
 // The whole library: sky, tone mapping, bloom and edge blending too.
+TEST_F(GIRendererGLTest, ThroughTheWholeLibraryTheBounceStillReddensTheGround)
+{
+    AddGround();
+    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.05f, 0.05f});
+    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    const vec3<float> beside{0.75f, 0.0f, 0.0f};
+    // Three stops darker than the default, so that the sunlit ground is not white.
+    exposureValue = 17.0f;
+    ASSERT_TRUE(Render(2, false));
+    const vec3<float> off = At(Final(), beside);
+    ASSERT_TRUE(Render(2, true));
+    const vec3<float> on = At(Final(), beside);
+    EXPECT_GT(on.x / std::max(on.y, 1e-6f), off.x / std::max(off.y, 1e-6f) * 1.03f)
+        << "off (" << off.x << ", " << off.y << ", " << off.z << ") on (" << on.x << ", " << on.y << ", " << on.z
+        << ")";
+}
+
 TEST_F(GIRendererGLTest, AFrameOfAWhiteBoxOnAGreyGroundUnderTheDefaultSun)
 {
     AddGround();
