@@ -92,7 +92,8 @@ void GILightingCallback::BindSun(Devices::GraphicScheme* scheme, EffectInstance&
 {
     Devices::LightInstance* sun = SunOf(scheme);
     const vec3<float> none{0.0f, 0.0f, 0.0f};
-    SetFloat3(effect, u"SunDirection", sun ? sun->LightProperties().Direction() : vec3<float>{0.0f, 0.0f, -1.0f});
+    SetFloat3(effect, u"SunDirection",
+              sun ? sun->LightProperties().Direction() : vec3<float>{0.0f, 0.0f, -1.0f});
     SetFloat3(effect, u"SunColor", sun ? sun->LightProperties().Color() : none);
     SetFloat3(effect, u"AmbientLight", sun ? sun->LightProperties().AmbientColor() : none);
     Devices::AShadower* shadower = sun ? sun->Shadower() : nullptr;
@@ -109,7 +110,8 @@ void GILightingCallback::BindSun(Devices::GraphicScheme* scheme, EffectInstance&
     SetInt(effect, u"ShadowMapSize", FragmentInt(map->ShaderFragment(), u"shadowMapSize", 2048));
     SetMatrix(effect, u"ShadowMatrix", map->ShadowMapTransform().Data());
     Devices::AParameterSet& set = map->Parameters();
-    if (AParameter* density = set[Objects::Intern(u"shadowDensity")]; density && density->Type() == AParameter::eFloat)
+    if (AParameter* density = set[Objects::Intern(u"shadowDensity")];
+        density && density->Type() == AParameter::eFloat)
         SetFloat(effect, u"ShadowDensity", density->AsFloat());
     if (AParameter* splits = set[Objects::Intern(u"splits")]; splits && splits->Type() == AParameter::eFloat4)
         if (AParameter* p = Slot(effect, u"CascadeSplits", AParameter::eFloat4))
@@ -118,7 +120,8 @@ void GILightingCallback::BindSun(Devices::GraphicScheme* scheme, EffectInstance&
             p->AsFloat4(s.x, s.y, s.z, s.w);
         }
     AParameter* matrices = set[Objects::Intern(u"lightViewProj")];
-    const float* rows = matrices && matrices->Type() == AParameter::eMatrix ? matrices->AsFloatArray() : nullptr;
+    const float* rows =
+        matrices && matrices->Type() == AParameter::eMatrix ? matrices->AsFloatArray() : nullptr;
     if (rows && matrices->ArraySize() >= 4)
     {
         const char16_t* const names[4] = {u"CascadeMatrix0", u"CascadeMatrix1", u"CascadeMatrix2",
@@ -144,8 +147,8 @@ void GILightingCallback::MaterialDraw(Devices::ADrawContext& context)
     Devices::DrawManager::DrawGeometry(context, *effect, *geometry);
 }
 
-bool GILightingCallback::Execute(ScriptInterpreter* interpreter, Objects::UString* arg0, Objects::UString* arg1,
-                                 Objects::UString*)
+bool GILightingCallback::Execute(ScriptInterpreter* interpreter, Objects::UString* arg0,
+                                 Objects::UString* arg1, Objects::UString*)
 {
     Objects::UString* command = CallbackSupport::Command(interpreter, arg0);
     Devices::ADrawContext* context = interpreter ? interpreter->DrawContext() : nullptr;

@@ -49,7 +49,8 @@ protected:
         AutoPtr<ScriptFragment> fragment = new ScriptFragment();
         for (const auto& [name, type, size] : {std::tuple{u"shadowKind", AParameter::eInt, 0},
                                                std::tuple{u"shadowMapSize", AParameter::eInt, 0}})
-            fragment->Inputs().Add(new Devices::InParameter(fragment.Get(), Objects::Intern(name), type, size, 0));
+            fragment->Inputs().Add(
+                new Devices::InParameter(fragment.Get(), Objects::Intern(name), type, size, 0));
         fragment->Input(Objects::Intern(u"shadowKind"))->AsInt(1);
         fragment->Input(Objects::Intern(u"shadowMapSize"))->AsInt(512);
         AutoPtr<Devices::ShadowMapShadower> shadower = new Devices::ShadowMapShadower();
@@ -123,7 +124,8 @@ TEST_F(GILightingCallbackTest, TheMaterialDrawIsInstalledAndTheSavedMethodPutBac
     EXPECT_TRUE(callback->Execute(&interpreter, Objects::Intern(u"RestoreDrawMethod"), nullptr, nullptr));
     EXPECT_EQ(context->OverrideDrawMethod(), +previous);
 
-    EXPECT_FALSE(callback->Execute(&interpreter, Objects::Intern(u"BindSun"), Objects::Intern(u"none"), nullptr))
+    EXPECT_FALSE(
+        callback->Execute(&interpreter, Objects::Intern(u"BindSun"), Objects::Intern(u"none"), nullptr))
         << "BindSun needs an effect variable";
     EXPECT_FALSE(callback->Execute(&interpreter, Objects::Intern(u"Unknown"), nullptr, nullptr));
 }

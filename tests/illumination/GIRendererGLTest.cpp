@@ -35,8 +35,8 @@ namespace GIRendererGLTests
 using namespace Vyx;
 using namespace Vyx::Graphics;
 using Devices::AParameter;
-using Objects::AutoPtr;
 using Objects::ADevMatrix;
+using Objects::AutoPtr;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 72;
@@ -148,15 +148,18 @@ public:
 };
 
 const char16_t* const kPostNames[] = {
-    u"VE_PhysicalSkyGraph",         u"VE_PhotographicToneMapping", u"VE_PhotographicInverse",
-    u"VE_AutomaticPhotographicToneMapping", u"VE_Bloom",           u"VE_SubpixelMorphologicalAntialiasing",
+    u"VE_PhysicalSkyGraph",
+    u"VE_PhotographicToneMapping",
+    u"VE_PhotographicInverse",
+    u"VE_AutomaticPhotographicToneMapping",
+    u"VE_Bloom",
+    u"VE_SubpixelMorphologicalAntialiasing",
 };
 
 // A box with one normal per face.
 Devices::IRenderGeom* Box(const vec3<float>& lo, const vec3<float>& hi)
 {
-    Devices::VertexBufferBuilder vb(
-        Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
     Devices::IndexBufferBuilder ib;
     const float c[2][3] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
     vb.SetVertexCount(24);
@@ -232,7 +235,8 @@ protected:
         const vec3<float> d{at.x - eye.x, at.y - eye.y, at.z - eye.z};
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         view = ADevMatrix::ComputeViewMatrix(eye, {d.x / l, d.y / l, d.z / l}, {0.0f, 0.0f, 1.0f});
-        projection = ADevMatrix::ComputeFOVProjection(0.9f, float(kWidth) / float(kHeight), 0.5f, 60.0f, true);
+        projection =
+            ADevMatrix::ComputeFOVProjection(0.9f, float(kWidth) / float(kHeight), 0.5f, 60.0f, true);
         scene->Camera()->ViewMatrix(new Objects::SharedMatrix(view));
         scene->Camera()->ProjectionMatrix(new Objects::SharedMatrix(projection));
     }
@@ -314,10 +318,10 @@ TEST_F(GIRendererGLTest, TheLibraryIsFoundThroughTheFileHandlerWithItsEffectFold
 {
     FragmentManager library(eOperationLoad, nullptr);
     ASSERT_TRUE(library.IsOpen()) << "no VyxFragmentsLibrary.vyxf where the file handler looks";
-    for (const char16_t* name : {u"VE_PreDepth_Fragment", u"VE_WeightedAverageFragment",
-                                 u"VE_VoxelConeTracing_Voxelization_Pass", u"VE_SharpShadowMap",
-                                 u"VE_SoftShadows_Map", u"shadowerPCF4", u"shadowerCSM4",
-                                 u"shadowerExpVar4WrapDepth", u"VE_ShaderFileContainer"})
+    for (const char16_t* name :
+         {u"VE_PreDepth_Fragment", u"VE_WeightedAverageFragment", u"VE_VoxelConeTracing_Voxelization_Pass",
+          u"VE_SharpShadowMap", u"VE_SoftShadows_Map", u"shadowerPCF4", u"shadowerCSM4",
+          u"shadowerExpVar4WrapDepth", u"VE_ShaderFileContainer"})
     {
         AutoPtr<Devices::AFragment> fragment = library.LoadFragment(Objects::Intern(name));
         ASSERT_NE(fragment.Get(), nullptr) << "missing " << OS::Utf16ToUtf8(name);
@@ -369,7 +373,8 @@ TEST_F(GIRendererGLTest, AMultisampledImageIsLitAsASingleSampledOne)
     AddGround();
     AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
     LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
-    const vec3<float> points[] = {{0.0f, 0.0f, 1.0f}, {0.0f, -0.5f, 0.5f}, {-0.85f, -0.75f, 0.0f}, {1.4f, -1.2f, 0.0f}};
+    const vec3<float> points[] = {
+        {0.0f, 0.0f, 1.0f}, {0.0f, -0.5f, 0.5f}, {-0.85f, -0.75f, 0.0f}, {1.4f, -1.2f, 0.0f}};
     ASSERT_TRUE(Render(2, false));
     ASSERT_FALSE(gHdr.Empty());
     std::vector<float> single;
@@ -449,9 +454,9 @@ TEST_F(GIRendererGLTest, TilesPutTogetherGiveTheWholeFrame)
     EXPECT_TRUE(result.done);
     EXPECT_EQ(reports.errors, 0) << reports.Joined();
 
-    for (const vec3<float>& point : {vec3<float>{0.0f, 0.0f, 1.0f}, vec3<float>{0.5f, 0.0f, 0.5f},
-                                     vec3<float>{0.0f, -0.5f, 0.5f}, vec3<float>{1.4f, -1.2f, 0.0f},
-                                     vec3<float>{-1.6f, -0.8f, 0.0f}})
+    for (const vec3<float>& point :
+         {vec3<float>{0.0f, 0.0f, 1.0f}, vec3<float>{0.5f, 0.0f, 0.5f}, vec3<float>{0.0f, -0.5f, 0.5f},
+          vec3<float>{1.4f, -1.2f, 0.0f}, vec3<float>{-1.6f, -0.8f, 0.0f}})
     {
         int x, y;
         Pixel(point, x, y);
@@ -500,8 +505,8 @@ TEST_F(GIRendererGLTest, ThroughTheWholeLibraryTheBounceStillReddensTheGround)
     ASSERT_TRUE(Render(2, true));
     const vec3<float> on = At(Final(), beside);
     EXPECT_GT(on.x / std::max(on.y, 1e-6f), off.x / std::max(off.y, 1e-6f) * 1.03f)
-        << "off (" << off.x << ", " << off.y << ", " << off.z << ") on (" << on.x << ", " << on.y << ", " << on.z
-        << ")";
+        << "off (" << off.x << ", " << off.y << ", " << off.z << ") on (" << on.x << ", " << on.y << ", "
+        << on.z << ")";
 }
 
 TEST_F(GIRendererGLTest, AFrameOfAWhiteBoxOnAGreyGroundUnderTheDefaultSun)
@@ -537,7 +542,8 @@ TEST_F(GIRendererGLTest, AFrameOfAWhiteBoxOnAGreyGroundUnderTheDefaultSun)
                 continue;
             ++changed;
             float step = 0.0f;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+            for (const auto& [dx, dy] :
+                 {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
                 step = std::max(step, std::abs(luma(plain, x + dx, y + dy) - luma(plain, x, y)));
             atEdges += step > 0.05f;
         }
