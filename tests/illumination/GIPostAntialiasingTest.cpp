@@ -118,4 +118,23 @@ TEST_F(AntialiasingTest, EvenImagesAndStraightEdgesStay)
         EXPECT_EQ(changed, 0) << c.what;
     }
 }
+
+// A multisampled input is resolved before its edges are looked for: a
+// multisampled copy of stairs blends as the stairs themselves do.
+TEST_F(AntialiasingTest, MultisampledInputIsResolvedFirst)
+{
+    auto hard = [](int x, int y) {
+        const float v = float(y) + 0.5f < 0.27f * (float(x) + 0.5f) + 20.0f ? 1.0f : 0.0f;
+        return Rgba{v, v, v, 1.0f};
+    };
+    Devices::ATarget* input = FloatImage(64, 64, hard);
+    Devices::ATarget* plain = Antialias(input);
+    Devices::ATarget* multisampled = Multisampled(input);
+    ASSERT_NE(multisampled, nullptr);
+    Devices::ATarget* resolved = Antialias(multisampled);
+    std::vector<float> a(64 * 64 * 4), b(64 * 64 * 4);
+    ASSERT_TRUE(Device().ReadPixels(plain, 0, 0, 64, 64, a.data(), 64 * 16));
+    ASSERT_TRUE(Device().ReadPixels(resolved, 0, 0, 64, 64, b.data(), 64 * 16));
+    EXPECT_EQ(a, b);
+}
 } // namespace GIPostTests

@@ -138,6 +138,25 @@ protected:
         return c;
     }
 
+    // A 4-sample copy of `image` (same size and format), drawn by the tone
+    // mapping fragment set inactive.
+    Devices::ATarget* Multisampled(Devices::ATarget* image)
+    {
+        Devices::ATarget* t = Device().Caches().Targets().AcquireTarget(image->Width(), image->Height(),
+                                                                          image->Format(), 4);
+        EXPECT_NE(t, nullptr);
+        if (!t)
+            return nullptr;
+        mTargets.push_back(t);
+        EXPECT_GT(t->SampleCount(), 1);
+        ScriptFragment* copy = Load("VE_PhotographicToneMapping");
+        In::Bool(copy, u"active", false);
+        In::Target(copy, u"input", image);
+        In::Target(copy, u"final", t);
+        Render(copy);
+        return t;
+    }
+
     // Runs the fragment in a frame of its own; true when it succeeded.
     bool Render(ScriptFragment* f)
     {

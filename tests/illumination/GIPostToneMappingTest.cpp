@@ -262,4 +262,19 @@ TEST_F(ToneMappingTest, AutomaticExposureMeasuresTheMeanLuminance)
     ASSERT_TRUE(Render(automatic));
     EXPECT_NEAR(Read(exposure, 0, 0).g, 0.18f / 0.003921569f, 0.01f);
 }
+
+// A multisampled input, as the host's drawing is with a multisampled final
+// target, is resolved before it is read: the inverse of a multisampled copy
+// of a mapped ramp gives the ramp's light back.
+TEST_F(ToneMappingTest, MultisampledInputIsResolvedFirst)
+{
+    Tone t;
+    const float first = 0.01f / t.Exposure();
+    Devices::ATarget* input = FloatImage(64, 4, [&](int x, int) { return RampTexel(x, first); });
+    Devices::ATarget* mapped = Multisampled(Forward(input, t));
+    ASSERT_NE(mapped, nullptr);
+    Devices::ATarget* back = Inverse(mapped, t);
+    for (int x : {0, 20, 40})
+        EXPECT_NEAR(Read(back, x, 2).g, RampTexel(x, first).g, 2e-3f * RampTexel(x, first).g) << x;
+}
 } // namespace GIPostTests
