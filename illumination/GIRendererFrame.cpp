@@ -262,8 +262,13 @@ bool GIRenderer::RenderImpl()
             w = final->Width();
         if (h <= 0)
             h = final->Height();
+        // The set-up's depth target keeps a depth format: the compatible
+        // format of that usage may be a colour one, which no depth binding takes.
+        EFormat depthFormat = device->Caps().GetCompatibleFormat(depthStencil->Format(), 8);
+        if (!Devices::ATarget::IsDepthFormat(depthFormat))
+            depthFormat = depthStencil->Format();
         if (!setupColor.Acquire(*device, w, h, device->Caps().GetCompatibleFormat(final->Format(), 8), 1) ||
-            !setupDepth.Acquire(*device, w, h, device->Caps().GetCompatibleFormat(depthStencil->Format(), 8), 1))
+            !setupDepth.Acquire(*device, w, h, depthFormat, 1))
             return false;
         mTileState->device = device;
         final = setupColor.Get();
@@ -298,6 +303,18 @@ bool GIRenderer::RenderImpl()
         }
         device->Scissor(tileScissor);
     }
+
+    // The frame's viewport (the host's, or the whole set-up target): the
+    // shadow, voxel and sky-cube passes draw into targets of their own sizes
+    // and leave the device's viewport fitted to those, so every pass over
+    // the frame's image gets it back before it runs.
+    float frameViewport[4];
+    device->GetViewport(frameViewport);
+    auto runOnFrame = [&](Devices::AFragment* fragment)
+    {
+        device->Viewport(frameViewport);
+        return Run(interpreter, fragment);
+    };
 
     // What the host drew is read from a copy when the final target cannot
     // be sampled; the copy later takes the edge-blending pass's input.
@@ -373,11 +390,9 @@ bool GIRenderer::RenderImpl()
         }
 
         scope.Reopen(3);
-        float viewport[4];
-        device->GetViewport(viewport);
         Devices::ATarget* colour[1] = {final};
         device->BindTargets(1, colour, depthStencil);
-        device->Viewport(viewport);
+        device->Viewport(frameViewport);
         device->Scissor(tile ? tileScissor : savedScissor);
 
         Devices::AFragment* pre = Fragment(eGIPreDepth);
@@ -392,7 +407,7 @@ bool GIRenderer::RenderImpl()
         In::Bool(pre, u"testOcculusion", false);
         In::Bool(pre, u"drawNewVisibles", false);
         In::Bool(pre, u"multiThreaded", true);
-        if (!Run(interpreter, pre))
+        if (!runOnFrame(pre))
             return false;
     }
     UpdateToneMappingParams();
@@ -401,7 +416,7 @@ bool GIRenderer::RenderImpl()
     In::Target(inverse, u"input", working);
     In::Target(inverse, u"final", hdr.Get());
     In::Target(inverse, u"finalDesc", hdr.Get());
-    if (!Run(interpreter, inverse))
+    if (!runOnFrame(inverse))
         return false;
 
     const Devices::BasicLightProperties sun = sunSky->SunProperties();
@@ -432,7 +447,7 @@ bool GIRenderer::RenderImpl()
                 new Objects::SharedMatrix(projection));
         }
         In::Camera(sky, u"camera", skyCamera.Get());
-        if (!Run(interpreter, sky))
+        if (!runOnFrame(sky))
             return false;
     }
 
@@ -468,7 +483,7 @@ bool GIRenderer::RenderImpl()
         Devices::ADepthStencilState depth = device->DepthStencilState();
         depth.depthFunction = Devices::eCompareLessEqual;
         device->SetDepthStencilState(depth);
-        const bool ran = Run(interpreter, main);
+        const bool ran = runOnFrame(main);
         device->PopDepthStencilState();
         if (!ran)
             return false;
@@ -493,7 +508,7 @@ bool GIRenderer::RenderImpl()
         In::Target(bloom, u"input", image);
         In::Target(bloom, u"final", image);
         In::Target(bloom, u"finalDesc", image);
-        if (!Run(interpreter, bloom))
+        if (!runOnFrame(bloom))
             return false;
     }
 
@@ -512,7 +527,7 @@ bool GIRenderer::RenderImpl()
     In::Target(toneMap, u"input", image);
     In::Target(toneMap, u"final", p.enableSMAA ? intermediate : final);
     In::Target(toneMap, u"finalDesc", final);
-    if (!Run(interpreter, toneMap))
+    if (!runOnFrame(toneMap))
         return false;
 
     if (p.enableSMAA)
@@ -522,7 +537,7 @@ bool GIRenderer::RenderImpl()
         In::Target(smaa, u"final", final);
         In::Target(smaa, u"finalDesc", final);
         In::Bool(smaa, u"clearTarget", false);
-        if (!Run(interpreter, smaa))
+        if (!runOnFrame(smaa))
             return false;
     }
 

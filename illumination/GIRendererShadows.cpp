@@ -62,6 +62,14 @@ bool GIRenderer::MakeShadowSlot(ShadowSlot& slot, int width, Objects::EFormat fo
     slot.shadower = new Devices::ShadowMapShadower();
     slot.shadower->ShadowMap(slot.map.Get());
     slot.shadower->ShaderFragment(slot.fragment.Get());
+    // The shadower's parameters are its fragment's inputs ("splits",
+    // "lightViewProj", "shadowDensity", ...), which the shadow passes fill
+    // and the lit passes read.
+    if (Devices::AFragment* f = slot.fragment.Get())
+        for (int i = 0; i < f->InputCount(); ++i)
+            if (Devices::AParameter* input = f->Input(i))
+                if (input->Name() && !slot.shadower->Parameters()[input->Name()])
+                    slot.shadower->Parameters().Add(new Devices::AParameter(*input));
     slot.shadower->StampModified(device->FrameNumber());
     delete slot.pass;
     slot.pass = new GIShadowMapPass();

@@ -217,12 +217,45 @@ void GIShadowMapPass::UpdateLightCamera(Devices::ARenderCamera* camera, bool for
 
 void GIShadowMapPass::BuildCascades(Devices::ARenderCamera& lightCamera, Devices::CameraList& cascades)
 {
-    // The splits guard the logarithmic term against a near plane at 0 (and
-    // orthographic views), which would otherwise give NaN.
-    float splits[kCascades + 1];
-    if (!mViewCamera->ComputeSplitLocations(kCascades + 1, splits))
+    // The frustum's near and far depths come from its corners through the
+    // inverse projection, as distances (a projection that looks down -z gives
+    // negative depths, negated here): whatever the handedness, perspective
+    // views get the logarithmic term. It is used only with a near plane
+    // beyond 0, where it is defined. The splits are stored as distances and
+    // turned back into depths for the slices.
+    ADevMatrix inverse = ProjectionOf(*mViewCamera);
+    if (!inverse.Invert())
         return;
+    auto depthAt = [&inverse](float z)
+    {
+        const float in[4] = {0.0f, 0.0f, z, 1.0f};
+        double r[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            r[c] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                r[c] += double(in[k]) * double(inverse(k, c));
+        }
+        return float(r[2] / (r[3] + 1e-10));
+    };
+    float n = depthAt(0.0f), f = depthAt(1.0f);
+    const float sign = f < 0.0f ? -1.0f : 1.0f;
+    n *= sign;
+    f *= sign;
+    const float lambda = mViewCamera->IsPerspective() && n > 0.0f && f > 0.0f ? 0.5f : 0.0f;
+    float splits[kCascades + 1];
+    splits[0] = n;
+    for (int i = 1; i < kCascades; ++i)
+    {
+        const float t = float(i) / float(kCascades);
+        const float uniform = n + (f - n) * t;
+        const float logarithmic = lambda > 0.0f ? n * std::pow(f / n, t) : uniform;
+        splits[i] = uniform + lambda * (logarithmic - uniform);
+    }
+    splits[kCascades] = f;
     std::copy(splits, splits + kCascades + 1, mSplits);
+    for (float& split : splits)
+        split *= sign;
     ADevMatrix viewToWorld = ViewOf(*mViewCamera);
     if (!viewToWorld.Invert())
         viewToWorld.Identity();

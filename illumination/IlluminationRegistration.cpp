@@ -1,5 +1,7 @@
 #include "illumination/IlluminationRegistration.h"
 
+#include "illumination/GILightingCallback.h"
+
 #include "illumination/agents/TranslucencyAgent.h"
 #include "illumination/agents/VoxelizationCullAgent.h"
 #include "illumination/agents/VoxelizationHistogramAgent.h"
@@ -11,6 +13,7 @@ namespace Graphics
 namespace
 {
 const PrototypeEntry kPrototypes[] = {
+    {u"GILightingCallback", &MakePrototype<GILightingCallback>},
     {u"TranslucencyAgent", &MakePrototype<TranslucencyAgent>},
     {u"VoxelizationCullAgent", &MakePrototype<VoxelizationCullAgent>},
     {u"VoxelizationHistogramAgent", &MakePrototype<VoxelizationHistogramAgent>},

@@ -161,4 +161,5 @@ Outcome DrawEnvironmentLighting(Host& host);
 Outcome DrawLineEffects(Host& host);
 Outcome DrawOmniShadows(Host& host);
 Outcome DrawShaderFragments(Host& host);
+Outcome DrawGIRenderer(Host& host);
 } // namespace Example

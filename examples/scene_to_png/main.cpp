@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         {"line_effects.png", &DrawLineEffects},
         {"omni_shadows.png", &DrawOmniShadows},
         {"shader_fragments.png", &DrawShaderFragments},
+        {"gi_renderer.png", &DrawGIRenderer},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -12,6 +12,8 @@
 #include "library/GFXToolkit.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/system/FileHandler.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "renderers/scene/VyxScene.h"
@@ -50,6 +52,8 @@ const InputDecl kInputs[] = {
     {u"level4Bloom", 2, 0}, {u"clearTarget", 2, 0}, {u"shadowMapTarget", 32, 0}, {u"lightCamera", 25, 0},
     {u"lightCameras", 25, 4}, {u"cascadeMask", 43, 0}, {u"useCascades", 2, 0}, {u"GaussianSoft", 2, 0},
     {u"shadowMapAgents", 20, 0}, {u"shadowMapSize", 3, 0}, {u"border", 5, 0},
+    // The parameters of the shadowers made on the shadower fragments.
+    {u"splits", 8, 0}, {u"lightViewProj", AParameter::eMatrix, 4}, {u"shadowDensity", 5, 0},
 };
 
 const char16_t* const kAllNames[] = {
@@ -66,6 +70,7 @@ struct PassRun
     std::u16string name;
     std::vector<AutoPtr<AParameter>> inputs;
     float scissor[4];
+    float viewport[4];
 
     AParameter* In(const char16_t* input) const
     {
@@ -98,7 +103,17 @@ public:
         run.name = Name()->Text();
         for (int i = 0; i < InputCount(); ++i)
             run.inputs.push_back(AutoPtr<AParameter>(new AParameter(*Input(i))));
-        interpreter->DrawContext()->VirtualDevice()->GetScissor(run.scissor);
+        Devices::AVirtualDevice* device = interpreter->DrawContext()->VirtualDevice();
+        device->GetScissor(run.scissor);
+        device->GetViewport(run.viewport);
+        // Passes that draw into targets of their own leave the viewport
+        // fitted to those, as shadow maps do.
+        if (run.name == u"VE_SoftShadows_Map" || run.name == u"VE_SharpShadowMap" ||
+            run.name == u"VE_VoxelConeTracing_Voxelization_Pass")
+        {
+            const float map[4] = {0.0f, 0.0f, 4096.0f, 4096.0f};
+            device->Viewport(map);
+        }
         const bool ok = run.name != gFailing;
         gRuns.push_back(std::move(run));
         return ok;
@@ -228,6 +243,12 @@ TEST_F(GIRendererTest, MissingFragmentsAreNamedAndRefused)
 {
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"VE_Bloom"));
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"VE_SharpShadowMap"));
+    // Nor in a library: the file handler points at one that is not there.
+    struct NoLibrary
+    {
+        NoLibrary() { Devices::Sys::FileHandler()->DefaultFragmentLibraryPath(u"/nonexistent/NoLibrary.vyxf"); }
+        ~NoLibrary() { Devices::Sys::FileHandler()->DefaultFragmentLibraryPath(nullptr); }
+    } noLibrary;
     {
         ScriptTests::Reports reports;
         EXPECT_FALSE(renderer->Initialize());
@@ -316,6 +337,58 @@ TEST_F(GIRendererTest, OptionalPassesFollowTheParameters)
     EXPECT_EQ(a.y, a.z);
     EXPECT_GT(a.x, 0.0f);
     EXPECT_EQ(scheme->Light(0)->Shadower(), nullptr) << "no shadows asked for";
+}
+
+TEST_F(GIRendererTest, AShadowersParametersAreItsFragmentsInputsFilledByItsPass)
+{
+    Set([](GIParameters& p) { p.quality = 2; });
+    ASSERT_TRUE(renderer->Initialize());
+    renderer->RenderScene(scene.get());
+    Devices::GraphicScheme* scheme = renderer->Scheme();
+    ASSERT_EQ(scheme->LightCount(), 1);
+    Devices::AShadower* shadower = scheme->Light(0)->Shadower();
+    ASSERT_NE(shadower, nullptr);
+    EXPECT_EQ(shadower->ShaderFragment(), renderer->PassFragment(eGICascadeShadow));
+    Devices::AParameterSet& set = shadower->Parameters();
+    AParameter* splits = set[Objects::Intern(u"splits")];
+    AParameter* matrices = set[Objects::Intern(u"lightViewProj")];
+    AParameter* density = set[Objects::Intern(u"shadowDensity")];
+    ASSERT_NE(splits, nullptr) << "the shadower lacks its fragment's inputs";
+    ASSERT_NE(matrices, nullptr);
+    ASSERT_NE(density, nullptr);
+    const vec4<float> s = splits->AsFloat4();
+    EXPECT_GT(s.x, 0.0f);
+    EXPECT_LT(s.x, s.y);
+    EXPECT_LT(s.y, s.z);
+    EXPECT_LT(s.z, s.w);
+    const float* m = matrices->AsFloatArray();
+    ASSERT_NE(m, nullptr);
+    for (int cascade = 0; cascade < 4; ++cascade)
+        EXPECT_NE(m[16 * cascade + 15], 0.0f) << "cascade " << cascade << " has no view-projection";
+    // Voxel cone tracing is on: the density is raised to the power 0.1.
+    EXPECT_FLOAT_EQ(density->AsFloat(), std::pow(renderer->Parameters().shadowDensity, 0.1f));
+}
+
+TEST_F(GIRendererTest, PassesOverTheImageGetTheHostsViewportBackAfterTheShadowMaps)
+{
+    ASSERT_TRUE(renderer->Initialize());
+    Devices::ATarget* bound[1] = {final.Get()};
+    device->BindTargets(1, bound, depth.Get());
+    const float host[4] = {4.0f, 2.0f, 60.0f, 50.0f};
+    device->Viewport(host);
+    renderer->RenderScene(scene.get());
+    for (const char16_t* name : {u"VE_PreDepth_Fragment", u"VE_PhotographicInverse", u"VE_WeightedAverageFragment",
+                                 u"VE_Bloom", u"VE_AutomaticPhotographicToneMapping",
+                                 u"VE_SubpixelMorphologicalAntialiasing"})
+    {
+        const PassRun* run = Last(name);
+        ASSERT_NE(run, nullptr) << OS::Utf16ToUtf8(name);
+        EXPECT_EQ(std::vector<float>(run->viewport, run->viewport + 4), std::vector<float>(host, host + 4))
+            << OS::Utf16ToUtf8(name);
+    }
+    float after[4];
+    device->GetViewport(after);
+    EXPECT_EQ(std::vector<float>(after, after + 4), std::vector<float>(host, host + 4)) << "the device is given back";
 }
 
 TEST_F(GIRendererTest, ASunSetOffLeavesOnlyTheSceneLights)

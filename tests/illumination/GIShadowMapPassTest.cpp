@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <cmath>
+
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/ListWorld.h"
 #include "illumination/GIShadowMapPass.h"
@@ -114,6 +116,29 @@ TEST_F(GIShadowMapPassTest, TenUnforcedFramesRefreshTheNearCascadesMostOften)
     EXPECT_EQ(counts[1], 3);
     EXPECT_EQ(counts[2], 2);
     EXPECT_EQ(counts[3], 1);
+}
+
+// Cascade splits are distances from the viewer, logarithmic in part for
+// perspective views, whichever way the projection looks (+z or -z).
+TEST_F(GIShadowMapPassTest, CascadeSplitsAreDistancesWhateverTheHandedness)
+{
+    for (const bool leftHanded : {true, false})
+    {
+        camera->ProjectionMatrix(
+            new Objects::SharedMatrix(ADevMatrix::ComputeFOVProjection(1.0f, 1.0f, 1.0f, 400.0f, leftHanded)));
+        GIShadowMapPass pass;
+        pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eCascaded, 1.0f);
+        ASSERT_TRUE(pass.Prepare(true));
+        const float* s = pass.Splits();
+        EXPECT_NEAR(s[0], 1.0f, 1e-3f) << leftHanded;
+        EXPECT_NEAR(s[4], 400.0f, 0.5f) << leftHanded;
+        // Half uniform (n + (f - n) / 4), half logarithmic (n (f / n)^(1/4)).
+        const float first = 0.5f * (1.0f + 399.0f / 4.0f) + 0.5f * std::pow(400.0f, 0.25f);
+        EXPECT_NEAR(s[1], first, 0.05f) << leftHanded;
+        EXPECT_LT(s[1], s[2]);
+        EXPECT_LT(s[2], s[3]);
+        EXPECT_LT(s[3], s[4]);
+    }
 }
 
 TEST_F(GIShadowMapPassTest, ASoftMapIsRedrawnOnlyWhenItsCameraMoves)

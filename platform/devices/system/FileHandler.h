@@ -38,9 +38,10 @@ public:
     virtual bool PrepareFolder(const wchar* folder) = 0;
 
     // The path of the default fragment library, as a new KString the caller
-    // deletes: the one set, else "VyxFragmentsLibrary.vyxf" in the data
-    // folder; null when neither is known. Setting null goes back to the
-    // data folder's library.
+    // deletes: the one set, else "VyxFragmentsLibrary.vyxf" of the first
+    // folder that holds one (the data folder, the search paths, the build
+    // tree's data folder), else the data folder's; null when none is known.
+    // Setting null goes back to the search.
     virtual Vyx::Objects::KString* DefaultFragmentLibraryPath() = 0;
     virtual void DefaultFragmentLibraryPath(const wchar* path) = 0;
     // The folder into which compiled effect blobs are placed, as a new

@@ -38,6 +38,10 @@
 #ifndef VYX_INSTALLED_DATA_DIR
 #define VYX_INSTALLED_DATA_DIR "../share/VyxGraphics"
 #endif
+// What the build makes from the data folder (the packed fragment library).
+#ifndef VYX_BUILD_DATA_DIR
+#define VYX_BUILD_DATA_DIR "data"
+#endif
 
 namespace Vyx::Devices
 {
@@ -282,10 +286,38 @@ public:
         }
         if (path.empty())
         {
+            // The first folder that holds the library: the data folder, the
+            // search paths, then the build tree's data folder, where the build
+            // packs it (a build-tree copy of the library has no installed
+            // data). None holds it: the data folder's path.
+            namespace fs = std::filesystem;
             const std::string data = Sys::DataFolder();
-            if (data.empty())
-                return nullptr;
-            path = (std::filesystem::path(data) / "VyxFragmentsLibrary.vyxf").string();
+            std::vector<std::string> folders;
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                folders = mFolders;
+            }
+            if (!data.empty())
+                folders.insert(folders.begin(), data);
+            static const bool buildTree = InstalledDataFolder().empty();
+            if (buildTree)
+                folders.push_back(VYX_BUILD_DATA_DIR);
+            for (const std::string& folder : folders)
+            {
+                std::error_code ec;
+                const fs::path candidate = fs::path(folder) / kLibraryName;
+                if (fs::is_regular_file(candidate, ec))
+                {
+                    path = candidate.string();
+                    break;
+                }
+            }
+            if (path.empty())
+            {
+                if (data.empty())
+                    return nullptr;
+                path = (fs::path(data) / kLibraryName).string();
+            }
         }
         return new (std::nothrow) Vyx::Objects::KString(Vyx::OS::Utf8ToUtf16(path).c_str());
     }
@@ -363,6 +395,8 @@ public:
     }
 
 private:
+    static constexpr const char* kLibraryName = "VyxFragmentsLibrary.vyxf";
+
     std::mutex mLock;
     std::vector<std::string> mFolders;
     std::string mExtraction;

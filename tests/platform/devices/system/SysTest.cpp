@@ -159,4 +159,35 @@ TEST(SysTest, AClimbingEffectPathStaysInsideTheEffectFolders)
     }
 }
 
+// The default fragment library is the set one, else the first found in the
+// data folder, the added folders and the build tree's data folder, else the
+// data folder's.
+TEST(SysTest, TheDefaultFragmentLibraryIsTheFirstOneTheFoldersHold)
+{
+    namespace fs = std::filesystem;
+    IFileHandler* files = Sys::FileHandler();
+    ASSERT_NE(files, nullptr);
+    const fs::path folder = fs::path(VYX_TEST_OUTPUT_DIR) / "fragment_library";
+    fs::create_directories(folder);
+    const fs::path library = folder / "VyxFragmentsLibrary.vyxf";
+    std::ofstream(library) << "a library";
+    files->AddSearchPath(Vyx::OS::Utf8ToUtf16(folder.string()).c_str());
+    auto path = [files]
+    {
+        std::unique_ptr<Vyx::Objects::KString> p(files->DefaultFragmentLibraryPath());
+        return p ? fs::path(Vyx::OS::Utf16ToUtf8(p->TextData())) : fs::path();
+    };
+    const bool inDataFolder = fs::is_regular_file(fs::path(Sys::DataFolder()) / "VyxFragmentsLibrary.vyxf");
+    if (!inDataFolder)
+    {
+        EXPECT_EQ(path(), library) << "an added folder's library";
+    }
+    files->DefaultFragmentLibraryPath(u"/elsewhere/Set.vyxf");
+    EXPECT_EQ(path(), fs::path("/elsewhere/Set.vyxf")) << "the one set wins";
+    files->DefaultFragmentLibraryPath(nullptr);
+    fs::remove(library);
+    EXPECT_NE(path(), library) << "a library no longer there is not named";
+    EXPECT_FALSE(path().empty());
+}
+
 } // namespace DeviceTests
