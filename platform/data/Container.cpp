@@ -138,6 +138,65 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
     }
 }
 
+bool IContainer::adoptChildren(const std::vector<IContainer*>& from)
+{
+    if (mRendered || !mMemory)
+        return false;
+    const size_t before = mChildren.size();
+    auto undo = [&]
+    {
+        if (mIndex)
+            for (size_t i = before; i < mChildren.size(); ++i)
+                mIndex->erase(mChildren[i]->mName);
+        mChildren.resize(before);
+        return false;
+    };
+    try
+    {
+        size_t total = before;
+        for (const IContainer* f : from)
+            total += f->mChildren.size();
+        mChildren.reserve(total);
+        if (!mIndex && total > kIndexedChildren)
+        {
+            auto index = std::make_unique<std::unordered_map<std::u16string_view, size_t>>();
+            index->reserve(total);
+            for (size_t i = 0; i < mChildren.size(); ++i)
+                index->emplace(mChildren[i]->mName, i);
+            mIndex = std::move(index);
+        }
+        else if (mIndex)
+            mIndex->reserve(total);
+        for (const IContainer* f : from)
+            for (const auto& child : f->mChildren)
+            {
+                const bool taken = mIndex ? !mIndex->emplace(child->mName, mChildren.size()).second
+                                          : find(child->mName) != nullptr;
+                if (taken || (mGone && mGone->count(std::hash<std::u16string_view>()(child->mName))))
+                {
+                    if (!taken && mIndex)
+                        mIndex->erase(child->mName);
+                    return undo();
+                }
+                mChildren.push_back(child);
+            }
+    }
+    catch (...)
+    {
+        // Out of memory: nothing moves.
+        return undo();
+    }
+    const std::weak_ptr<IContainer> self = weak_from_this();
+    for (size_t i = before; i < mChildren.size(); ++i)
+        mChildren[i]->mParent = self;
+    for (IContainer* f : from)
+    {
+        f->mChildren.clear();
+        f->mIndex.reset();
+    }
+    return true;
+}
+
 std::vector<std::string> IContainer::takeRenderedFront()
 {
     std::vector<std::string> texts;
