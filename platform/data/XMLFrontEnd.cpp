@@ -255,9 +255,35 @@ int HexDigit(char ch)
     return kHexDigits.value[static_cast<unsigned char>(ch)];
 }
 
+// The classes of the bytes the reader stops at.
+enum : unsigned char
+{
+    kSpaceByte = 1,     // whitespace
+    kNameEndByte = 2,   // what ends a tag or attribute name: whitespace, / > < =
+    kValueEndByte = 4,  // what ends an attribute value besides its quote: <
+};
+struct ByteClasses
+{
+    unsigned char value[256];
+    constexpr ByteClasses() : value()
+    {
+        for (unsigned char ch : {' ', '\t', '\n', '\r'})
+            value[ch] = kSpaceByte | kNameEndByte;
+        for (unsigned char ch : {'/', '>', '<', '='})
+            value[ch] |= kNameEndByte;
+        value[static_cast<unsigned char>('<')] |= kValueEndByte;
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+inline bool Is(char ch, unsigned char byteClass)
+{
+    return (kByteClasses.value[static_cast<unsigned char>(ch)] & byteClass) != 0;
+}
+
 bool Space(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+    return Is(ch, kSpaceByte);
 }
 
 // One attribute of a tag: its raw value as it stands in the text.
@@ -319,14 +345,16 @@ private:
         ++mAt; // '<'
         if (mAt < mEnd && *mAt == '!')
             return Fail("comments, sections and document types are not part of a data store");
-        tag = Tag();
+        tag.count = 0;
+        tag.selfClosing = false;
+        tag.closing = false;
         if (mAt < mEnd && *mAt == '/')
         {
             tag.closing = true;
             ++mAt;
         }
         const char* start = mAt;
-        while (mAt < mEnd && !Space(*mAt) && *mAt != '/' && *mAt != '>' && *mAt != '<' && *mAt != '=')
+        while (mAt < mEnd && !Is(*mAt, kNameEndByte))
             ++mAt;
         tag.name = std::string_view(start, static_cast<size_t>(mAt - start));
         if (tag.name.empty())
@@ -352,7 +380,7 @@ private:
             if (tag.closing)
                 return Fail("a closing tag with attributes");
             const char* nameStart = mAt;
-            while (mAt < mEnd && !Space(*mAt) && *mAt != '=' && *mAt != '>' && *mAt != '/' && *mAt != '<')
+            while (mAt < mEnd && !Is(*mAt, kNameEndByte))
                 ++mAt;
             const std::string_view name(nameStart, static_cast<size_t>(mAt - nameStart));
             SkipSpace();
@@ -364,7 +392,7 @@ private:
                 return Fail("an attribute value without quotes");
             const char quote = *mAt++;
             const char* valueStart = mAt;
-            while (mAt < mEnd && *mAt != quote && *mAt != '<')
+            while (mAt < mEnd && *mAt != quote && !Is(*mAt, kValueEndByte))
                 ++mAt;
             if (mAt >= mEnd || *mAt != quote)
                 return Fail("an unterminated attribute value");
@@ -390,6 +418,18 @@ private:
     // The attribute value with its references replaced, as UTF-16.
     bool Decode(std::string_view raw, core::string::WideString& out)
     {
+        // Plain ASCII (resource keys, paths, schema and link names) is
+        // widened as it stands, into the room `out` has already.
+        bool ascii = true;
+        for (char ch : raw)
+            ascii &= static_cast<unsigned char>(ch) < 0x80 && ch != '&';
+        if (ascii)
+        {
+            out.resize(raw.size());
+            for (size_t i = 0; i < raw.size(); ++i)
+                out[i] = static_cast<char16_t>(raw[i]);
+            return true;
+        }
         if (raw.find('&') == std::string_view::npos)
         {
             out = Vyx::OS::Utf8ToUtf16(raw);
@@ -515,8 +555,8 @@ private:
         size_t length = 0;
         if (!tag.selfClosing)
         {
-            while (mAt < mEnd && *mAt != '<')
-                ++mAt;
+            const void* stop = std::memchr(mAt, '<', static_cast<size_t>(mEnd - mAt));
+            mAt = stop ? static_cast<const char*>(stop) : mEnd;
             length = static_cast<size_t>(mAt - value);
             Tag end;
             if (mAt >= mEnd)
@@ -610,7 +650,13 @@ private:
     // A "c" element after its tag, as a child of `c`.
     bool ReadContainer(const Tag& tag, IContainer& c, size_t depth)
     {
-        core::string::WideString name, schema, target;
+        // The texts are taken by the new container before anything nested
+        // is read, so the reader's rooms serve every container in turn.
+        core::string::WideString& name = mName;
+        core::string::WideString& schema = mSchema;
+        core::string::WideString& target = mTarget;
+        schema.clear();
+        target.clear();
         int kind = -1;
         const std::string_view* raw = Find(tag, "n");
         if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
@@ -786,6 +832,7 @@ private:
     IDataStore& mStore;
     std::string mError;
     std::unordered_map<std::string_view, core::string::WideString> mNames;
+    core::string::WideString mName, mSchema, mTarget;
 };
 
 bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)
