@@ -99,7 +99,8 @@ void IContainer::keepRendered(std::string text)
 core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_view name,
                                                     std::u16string_view schemaPath, bool record)
 {
-    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || find(name) ||
+    // With an index, a name taken shows when the new child is filed in it.
+    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || (!mIndex && find(name)) ||
         (mGone && mGone->count(std::hash<std::u16string_view>()(name))))
         return nullptr;
     try
@@ -116,19 +117,22 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
                 index->emplace(mChildren[i]->mName, i);
             mIndex = std::move(index);
         }
-        mChildren.push_back(made);
         if (mIndex)
         {
+            if (!mIndex->emplace(made->mName, mChildren.size()).second)
+                return nullptr;
             try
             {
-                mIndex->emplace(made->mName, mChildren.size() - 1);
+                mChildren.push_back(made);
             }
             catch (...)
             {
-                mChildren.pop_back();
+                mIndex->erase(made->mName);
                 throw;
             }
+            return made;
         }
+        mChildren.push_back(made);
         return made;
     }
     catch (...)
