@@ -5,7 +5,10 @@
 #include "core/nodes/ARenderNode.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace Vyx
 {
@@ -32,6 +35,51 @@ public:
 private:
     T* mData = nullptr;
 };
+
+// A member of a cell split by vertex count, with its world box and vertex
+// count read once.
+struct KeyedMember
+{
+    ARenderNode* node;
+    Objects::SBox3 box;
+    double key;
+    int count;
+};
+
+// The members a vertex-count split gave each new cell, in the cell's member
+// order, kept for the cell's own split so that the boxes and counts are read
+// once for the whole subtree, not again at every level. The cells of one
+// split may split on other threads.
+class SplitHandOver
+{
+public:
+    void Give(const BSPCell* cell, std::vector<KeyedMember>&& members)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mGiven[cell] = std::move(members);
+    }
+    std::vector<KeyedMember> Take(const BSPCell* cell)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto it = mGiven.find(cell);
+        if (it == mGiven.end())
+            return {};
+        std::vector<KeyedMember> members = std::move(it->second);
+        mGiven.erase(it);
+        return members;
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<const BSPCell*, std::vector<KeyedMember>> mGiven;
+};
+
+SplitHandOver& HandOver()
+{
+    // Never destroyed: cells may split while statics go at exit.
+    static SplitHandOver* const handOver = new SplitHandOver();
+    return *handOver;
+}
 
 inline double Extent(const Objects::SBox3& box, int axis)
 {
@@ -464,34 +512,45 @@ bool BSPCell::SplitCellTriCount()
     const int n = MemberCount();
     if (n < 24 * int(mSplitAttempts))
         return false;
-    struct Keyed
-    {
-        ARenderNode* node;
-        double key;
-        int count;
-    };
-    Scratch<Keyed> keyed(n);
-    if (!keyed.Get())
-        return false;
+    // The members as the split that made this cell read them, when they are
+    // still exactly its members; read here otherwise.
+    std::vector<KeyedMember> keyed = HandOver().Take(this);
     ARenderNode* const* members = mMembers.Data();
-    long long total = 0;
-    for (int i = 0; i < n; ++i)
+    bool handed = keyed.size() == size_t(n);
+    for (int i = 0; handed && i < n; ++i)
+        handed = keyed[size_t(i)].node == members[i];
+    if (!handed)
     {
-        keyed[i].node = members[i];
-        keyed[i].count = GetVertexCount(members[i]);
-        total += keyed[i].count;
+        try
+        {
+            keyed.resize(size_t(n));
+        }
+        catch (...)
+        {
+            // Out of memory: the cell stays a leaf.
+            return false;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            keyed[size_t(i)].node = members[i];
+            keyed[size_t(i)].count = GetVertexCount(members[i]);
+            keyed[size_t(i)].box = members[i]->WorldBox();
+        }
     }
+    long long total = 0;
+    for (const KeyedMember& k : keyed)
+        total += k.count;
     if (total < 10000)
         return false;
     int axes[3];
     WorldBox().AxisByLength(axes);
     const int axis = axes[2];
-    for (int i = 0; i < n; ++i)
-    {
-        const Objects::SBox3 mb = keyed[i].node->WorldBox();
-        keyed[i].key = mb.mMin[axis] + mb.mMax[axis];
-    }
-    std::sort(keyed.Get(), keyed.Get() + n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (KeyedMember& k : keyed)
+        k.key = k.box.mMin[axis] + k.box.mMax[axis];
+    auto byKey = [](const KeyedMember& a, const KeyedMember& b) { return a.key < b.key; };
+    // Cut along the axis its parent was cut along, the members are in order.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), byKey))
+        std::sort(keyed.begin(), keyed.end(), byKey);
 
     const long long half = total / 2;
     long long sum = 0;
@@ -528,7 +587,7 @@ bool BSPCell::SplitCellTriCount()
     mChild1 = second;
     mChild0 = first;
     for (int i = 0; i < n; ++i)
-        (i < lowerCount ? second : first)->AddMember(keyed[i].node, false);
+        (i < lowerCount ? second : first)->AddMemberWithBox(keyed[size_t(i)].node, keyed[size_t(i)].box, false);
     // The children's boxes hold exactly their new members.
     first->mFlags |= eBoxValid;
     second->mFlags |= eBoxValid;
@@ -536,9 +595,23 @@ bool BSPCell::SplitCellTriCount()
     ReleaseStorage();
     mFlags |= eBoxValid; // refreshed above; the nodes only moved down
     PostSplit();
-    mSplit = (keyed[lowerCount - 1].key + keyed[lowerCount].key) * 0.25;
+    mSplit = (keyed[size_t(lowerCount) - 1].key + keyed[size_t(lowerCount)].key) * 0.25;
     SetAxisFlag(axis);
+    try
+    {
+        HandOver().Give(second, std::vector<KeyedMember>(keyed.begin(), keyed.begin() + lowerCount));
+        HandOver().Give(first, std::vector<KeyedMember>(keyed.begin() + lowerCount, keyed.end()));
+    }
+    catch (...)
+    {
+        // Out of memory: the children read their members themselves.
+        HandOver().Take(second);
+    }
+    std::vector<KeyedMember>().swap(keyed);
     SplitChildren();
+    // What a child that did not split left.
+    HandOver().Take(first);
+    HandOver().Take(second);
     return true;
 }
 } // namespace Graphics

@@ -99,7 +99,8 @@ void IContainer::keepRendered(std::string text)
 core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_view name,
                                                     std::u16string_view schemaPath, bool record)
 {
-    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || find(name) ||
+    // With an index, a name taken shows when the new child is filed in it.
+    if (kind < eNODE || kind > eLINK || mRendered || !mMemory || (!mIndex && find(name)) ||
         (mGone && mGone->count(std::hash<std::u16string_view>()(name))))
         return nullptr;
     try
@@ -116,19 +117,22 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
                 index->emplace(mChildren[i]->mName, i);
             mIndex = std::move(index);
         }
-        mChildren.push_back(made);
         if (mIndex)
         {
+            if (!mIndex->emplace(made->mName, mChildren.size()).second)
+                return nullptr;
             try
             {
-                mIndex->emplace(made->mName, mChildren.size() - 1);
+                mChildren.push_back(made);
             }
             catch (...)
             {
-                mChildren.pop_back();
+                mIndex->erase(made->mName);
                 throw;
             }
+            return made;
         }
+        mChildren.push_back(made);
         return made;
     }
     catch (...)
@@ -136,6 +140,65 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
         // Out of memory: no child.
         return nullptr;
     }
+}
+
+bool IContainer::adoptChildren(const std::vector<IContainer*>& from)
+{
+    if (mRendered || !mMemory)
+        return false;
+    const size_t before = mChildren.size();
+    auto undo = [&]
+    {
+        if (mIndex)
+            for (size_t i = before; i < mChildren.size(); ++i)
+                mIndex->erase(mChildren[i]->mName);
+        mChildren.resize(before);
+        return false;
+    };
+    try
+    {
+        size_t total = before;
+        for (const IContainer* f : from)
+            total += f->mChildren.size();
+        mChildren.reserve(total);
+        if (!mIndex && total > kIndexedChildren)
+        {
+            auto index = std::make_unique<std::unordered_map<std::u16string_view, size_t>>();
+            index->reserve(total);
+            for (size_t i = 0; i < mChildren.size(); ++i)
+                index->emplace(mChildren[i]->mName, i);
+            mIndex = std::move(index);
+        }
+        else if (mIndex)
+            mIndex->reserve(total);
+        for (const IContainer* f : from)
+            for (const auto& child : f->mChildren)
+            {
+                const bool taken = mIndex ? !mIndex->emplace(child->mName, mChildren.size()).second
+                                          : find(child->mName) != nullptr;
+                if (taken || (mGone && mGone->count(std::hash<std::u16string_view>()(child->mName))))
+                {
+                    if (!taken && mIndex)
+                        mIndex->erase(child->mName);
+                    return undo();
+                }
+                mChildren.push_back(child);
+            }
+    }
+    catch (...)
+    {
+        // Out of memory: nothing moves.
+        return undo();
+    }
+    const std::weak_ptr<IContainer> self = weak_from_this();
+    for (size_t i = before; i < mChildren.size(); ++i)
+        mChildren[i]->mParent = self;
+    for (IContainer* f : from)
+    {
+        f->mChildren.clear();
+        f->mIndex.reset();
+    }
+    return true;
 }
 
 std::vector<std::string> IContainer::takeRenderedFront()

@@ -64,6 +64,10 @@ public:
     // take memory of their own, which goes when the record is made text.
     core::memory::SharedPtr<IContainer> createRecord(int kind, std::u16string_view name,
                                                      const metadata::ISchema* schema);
+    // Moves the children of each of `from`, in turn, to the end of this
+    // container's (a store read in pieces side by side); false, with nothing
+    // moved, when a name would be taken twice or out of memory.
+    bool adoptChildren(const std::vector<IContainer*>& from);
     size_t childCount() const { return mChildren.size(); }
     core::memory::SharedPtr<IContainer> child(size_t index) const
     {

@@ -17,7 +17,7 @@ void ISchemaLocator::add(IDataStore* store)
         mStores.push_back(store);
 }
 
-const ISchema* ISchemaLocator::find(const core::string::WideString& path) const
+const ISchema* ISchemaLocator::find(std::u16string_view path) const
 {
     auto it = mFound.find(path);
     if (it != mFound.end())
@@ -30,9 +30,9 @@ const ISchema* ISchemaLocator::find(const core::string::WideString& path) const
         const structure::IContainer* c = store->findPath(full);
         if (c && c->kind() == structure::IContainer::eNODE)
         {
-            auto made = std::make_unique<ISchema>(path);
+            auto made = std::make_unique<ISchema>(core::string::WideString(path));
             const ISchema* raw = made.get();
-            mFound.emplace(path, std::move(made));
+            mFound.emplace(core::string::WideString(path), std::move(made));
             return raw;
         }
     }

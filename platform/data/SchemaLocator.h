@@ -1,7 +1,8 @@
 #pragma once
 
-#include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/DataStore.h"
@@ -17,11 +18,18 @@ class ISchemaLocator
 public:
     static std::unique_ptr<ISchemaLocator> make(core::storage::datastore::IDataStore* store);
     void add(core::storage::datastore::IDataStore* store);
-    const ISchema* find(const core::string::WideString& path) const;
+    const ISchema* find(std::u16string_view path) const;
 
 private:
+    // Paths found before are looked up by their text as given, without a copy.
+    struct PathHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view path) const { return std::hash<std::u16string_view>()(path); }
+    };
     std::vector<core::storage::datastore::IDataStore*> mStores;
-    mutable std::map<core::string::WideString, std::unique_ptr<ISchema>> mFound;
+    mutable std::unordered_map<core::string::WideString, std::unique_ptr<ISchema>, PathHash, std::equal_to<>>
+        mFound;
 };
 
 } // namespace quorvan::platform::data::metadata

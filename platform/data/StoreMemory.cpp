@@ -50,7 +50,7 @@ const PooledName* StoreMemory::name(std::u16string_view text)
         return mNamesOwner->name(text);
     Recent& recent = mRecent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % 64];
     if (recent.text == text.data() && recent.length == text.size() &&
-        std::u16string_view(recent.pooled->text) == text)
+        std::memcmp(recent.pooled->text.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
         return recent.pooled;
     const PooledName* pooled = nullptr;
     auto found = mNames.find(text);

@@ -1,6 +1,7 @@
 #include "platform/data/Table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace quorvan::platform::data::metadata
@@ -9,8 +10,12 @@ namespace quorvan::platform::data::metadata
 IPrimitive* ITable::find(std::u16string_view key) const
 {
     for (uint32_t i = 0; i < mCount; ++i)
-        if (std::u16string_view(mEntries[i]->name()) == key)
+    {
+        const auto& name = mEntries[i]->name();
+        if (name.size() == key.size() &&
+            std::memcmp(name.data(), key.data(), key.size() * sizeof(char16_t)) == 0)
             return mEntries[i];
+    }
     return nullptr;
 }
 

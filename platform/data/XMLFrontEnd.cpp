@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <tbb/parallel_for.h>
+
 #include "platform/data/DataStore.h"
 #include "platform/os/OS.h"
 
@@ -229,20 +231,59 @@ private:
 
 // --- reading ----------------------------------------------------------------
 
+// The value of each byte as a hexadecimal digit, -1 for any other byte.
+struct HexTable
+{
+    signed char value[256];
+    constexpr HexTable() : value()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = -1;
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = static_cast<signed char>(i);
+        for (int i = 0; i < 6; ++i)
+        {
+            value['a' + i] = static_cast<signed char>(10 + i);
+            value['A' + i] = static_cast<signed char>(10 + i);
+        }
+    }
+};
+constexpr HexTable kHexDigits;
+
 int HexDigit(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
+    return kHexDigits.value[static_cast<unsigned char>(ch)];
+}
+
+// The classes of the bytes the reader stops at.
+enum : unsigned char
+{
+    kSpaceByte = 1,     // whitespace
+    kNameEndByte = 2,   // what ends a tag or attribute name: whitespace, / > < =
+    kValueEndByte = 4,  // what ends an attribute value besides its quote: <
+};
+struct ByteClasses
+{
+    unsigned char value[256];
+    constexpr ByteClasses() : value()
+    {
+        for (unsigned char ch : {' ', '\t', '\n', '\r'})
+            value[ch] = kSpaceByte | kNameEndByte;
+        for (unsigned char ch : {'/', '>', '<', '='})
+            value[ch] |= kNameEndByte;
+        value[static_cast<unsigned char>('<')] |= kValueEndByte;
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+inline bool Is(char ch, unsigned char byteClass)
+{
+    return (kByteClasses.value[static_cast<unsigned char>(ch)] & byteClass) != 0;
 }
 
 bool Space(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+    return Is(ch, kSpaceByte);
 }
 
 // One attribute of a tag: its raw value as it stands in the text.
@@ -304,14 +345,16 @@ private:
         ++mAt; // '<'
         if (mAt < mEnd && *mAt == '!')
             return Fail("comments, sections and document types are not part of a data store");
-        tag = Tag();
+        tag.count = 0;
+        tag.selfClosing = false;
+        tag.closing = false;
         if (mAt < mEnd && *mAt == '/')
         {
             tag.closing = true;
             ++mAt;
         }
         const char* start = mAt;
-        while (mAt < mEnd && !Space(*mAt) && *mAt != '/' && *mAt != '>' && *mAt != '<' && *mAt != '=')
+        while (mAt < mEnd && !Is(*mAt, kNameEndByte))
             ++mAt;
         tag.name = std::string_view(start, static_cast<size_t>(mAt - start));
         if (tag.name.empty())
@@ -337,7 +380,7 @@ private:
             if (tag.closing)
                 return Fail("a closing tag with attributes");
             const char* nameStart = mAt;
-            while (mAt < mEnd && !Space(*mAt) && *mAt != '=' && *mAt != '>' && *mAt != '/' && *mAt != '<')
+            while (mAt < mEnd && !Is(*mAt, kNameEndByte))
                 ++mAt;
             const std::string_view name(nameStart, static_cast<size_t>(mAt - nameStart));
             SkipSpace();
@@ -349,7 +392,7 @@ private:
                 return Fail("an attribute value without quotes");
             const char quote = *mAt++;
             const char* valueStart = mAt;
-            while (mAt < mEnd && *mAt != quote && *mAt != '<')
+            while (mAt < mEnd && *mAt != quote && !Is(*mAt, kValueEndByte))
                 ++mAt;
             if (mAt >= mEnd || *mAt != quote)
                 return Fail("an unterminated attribute value");
@@ -375,6 +418,18 @@ private:
     // The attribute value with its references replaced, as UTF-16.
     bool Decode(std::string_view raw, core::string::WideString& out)
     {
+        // Plain ASCII (resource keys, paths, schema and link names) is
+        // widened as it stands, into the room `out` has already.
+        bool ascii = true;
+        for (char ch : raw)
+            ascii &= static_cast<unsigned char>(ch) < 0x80 && ch != '&';
+        if (ascii)
+        {
+            out.resize(raw.size());
+            for (size_t i = 0; i < raw.size(); ++i)
+                out[i] = static_cast<char16_t>(raw[i]);
+            return true;
+        }
         if (raw.find('&') == std::string_view::npos)
         {
             out = Vyx::OS::Utf8ToUtf16(raw);
@@ -500,8 +555,8 @@ private:
         size_t length = 0;
         if (!tag.selfClosing)
         {
-            while (mAt < mEnd && *mAt != '<')
-                ++mAt;
+            const void* stop = std::memchr(mAt, '<', static_cast<size_t>(mEnd - mAt));
+            mAt = stop ? static_cast<const char*>(stop) : mEnd;
             length = static_cast<size_t>(mAt - value);
             Tag end;
             if (mAt >= mEnd)
@@ -518,14 +573,16 @@ private:
         if (!bytes)
             return Fail("a property value that is not whole elements of its type: " +
                         Vyx::OS::Utf16ToUtf8(name));
+        int bad = 0;
         for (size_t i = 0; i < length / 2; ++i)
         {
             const int hi = HexDigit(value[2 * i]);
             const int lo = HexDigit(value[2 * i + 1]);
-            if (hi < 0 || lo < 0)
-                return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
+            bad |= hi | lo;
             bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
         }
+        if (bad < 0)
+            return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
         return true;
     }
 
@@ -536,6 +593,9 @@ private:
     {
         if (depth > IXMLFrontEnd::kMaxDepth)
             return Fail("elements nested too deeply");
+        // The children of the store's records and of the records' own
+        // records are read side by side when they are many.
+        bool triedSideBySide = !c || depth > 2;
         for (;;)
         {
             SkipSpace();
@@ -543,6 +603,12 @@ private:
                 return Fail("an element without its closing tag");
             if (*mAt != '<')
                 return Fail("text outside a property");
+            if (!triedSideBySide && StartsContainer())
+            {
+                triedSideBySide = true;
+                if (ReadContainersSideBySide(*c, depth))
+                    continue;
+            }
             Tag tag;
             if (!ReadTag(tag))
                 return false;
@@ -573,28 +639,159 @@ private:
             }
             else if (tag.name == "c")
             {
-                core::string::WideString name, schema, target;
-                int kind = -1;
-                const std::string_view* raw = Find(tag, "n");
-                if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) ||
-                    kind < IContainer::eNODE || kind > IContainer::eLINK)
-                    return Fail("a container without a name or with an unknown kind");
-                if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
-                    return false;
-                if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
-                    return false;
-                SharedPtr<IContainer> made = c->create(kind, name, schema);
-                if (!made)
-                    return Fail("a container named twice: " + Vyx::OS::Utf16ToUtf8(name));
-                if (!target.empty())
-                    made->target(target);
-                if (!tag.selfClosing && !ReadContent("c", made.get(), nullptr, depth + 1))
+                if (!ReadContainer(tag, *c, depth))
                     return false;
             }
             else
                 return Fail("an element that is not part of a data store: " + std::string(tag.name));
         }
     }
+
+    // A "c" element after its tag, as a child of `c`.
+    bool ReadContainer(const Tag& tag, IContainer& c, size_t depth)
+    {
+        // The texts are taken by the new container before anything nested
+        // is read, so the reader's rooms serve every container in turn.
+        core::string::WideString& name = mName;
+        core::string::WideString& schema = mSchema;
+        core::string::WideString& target = mTarget;
+        schema.clear();
+        target.clear();
+        int kind = -1;
+        const std::string_view* raw = Find(tag, "n");
+        if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
+            kind > IContainer::eLINK)
+            return Fail("a container without a name or with an unknown kind");
+        if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
+            return false;
+        if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
+            return false;
+        SharedPtr<IContainer> made = c.create(kind, name, schema);
+        if (!made)
+            return Fail("a container named twice: " + Vyx::OS::Utf16ToUtf8(name));
+        if (!target.empty())
+            made->target(target);
+        return tag.selfClosing || ReadContent("c", made.get(), nullptr, depth + 1);
+    }
+
+    // "c" elements up to the end of the text, as children of `c` (a piece
+    // of a content read side by side).
+    bool ReadContainers(IContainer& c, size_t depth)
+    {
+        for (;;)
+        {
+            SkipSpace();
+            if (mAt >= mEnd)
+                return true;
+            if (*mAt != '<')
+                return Fail("text outside a property");
+            Tag tag;
+            if (!ReadTag(tag))
+                return false;
+            if (tag.closing || tag.name != "c")
+                return Fail("a piece that is not containers");
+            if (!ReadContainer(tag, c, depth))
+                return false;
+        }
+    }
+
+    bool StartsContainer() const
+    {
+        return mEnd - mAt > 3 && mAt[0] == '<' && mAt[1] == 'c' && Space(mAt[2]);
+    }
+
+    // Where the element at `at` ends, judged by its tags alone (a guess
+    // that the strict reading of each piece confirms); null when the text
+    // ends first.
+    const char* ElementEnd(const char* at) const
+    {
+        long open = 0;
+        for (;;)
+        {
+            const char* close =
+                static_cast<const char*>(std::memchr(at, '>', static_cast<size_t>(mEnd - at)));
+            if (!close)
+                return nullptr;
+            if (at + 1 < mEnd && at[1] == '/')
+                --open;
+            else if (close[-1] != '/')
+                ++open;
+            at = close + 1;
+            if (open <= 0)
+                return open == 0 ? at : nullptr;
+            at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(mEnd - at)));
+            if (!at)
+                return nullptr;
+        }
+    }
+
+    // Reads the run of "c" elements from here into `c` in pieces side by
+    // side, when it is long. False, with nothing read and the reader where
+    // it was, when it is short or any piece is not read as a whole: the
+    // run is then read in turn, which finds the fault where it stands.
+    bool ReadContainersSideBySide(IContainer& c, size_t depth)
+    {
+        if (static_cast<size_t>(mEnd - mAt) < kSideBySideBytes)
+            return false;
+        std::vector<const char*> cuts{mAt};
+        const char* at = mAt;
+        for (;;)
+        {
+            const char* next = at;
+            while (next < mEnd && Space(*next))
+                ++next;
+            if (mEnd - next <= 3 || next[0] != '<' || next[1] != 'c' || !Space(next[2]))
+                break;
+            const char* end = ElementEnd(next);
+            if (!end)
+                return false;
+            at = end;
+            if (static_cast<size_t>(at - cuts.back()) >= kPieceBytes)
+                cuts.push_back(at);
+        }
+        if (cuts.back() != at)
+            cuts.push_back(at);
+        if (cuts.size() < 3)
+            return false;
+        struct Piece
+        {
+            SharedPtr<IContainer> top;
+            bool ok = false;
+        };
+        std::vector<Piece> pieces(cuts.size() - 1);
+        tbb::parallel_for(size_t(0), pieces.size(), [&](size_t i) {
+            try
+            {
+                pieces[i].top = std::make_shared<IContainer>(
+                    std::make_shared<core::storage::datastore::StoreMemory>(), nullptr, IContainer::eGROUP,
+                    u"", u"");
+                StoreReader reader(cuts[i], static_cast<size_t>(cuts[i + 1] - cuts[i]), mStore);
+                pieces[i].ok = reader.ReadContainers(*pieces[i].top, depth);
+            }
+            catch (...)
+            {
+                // Out of memory: the run is read in turn.
+                pieces[i].ok = false;
+            }
+        });
+        std::vector<IContainer*> tops;
+        tops.reserve(pieces.size());
+        for (const Piece& piece : pieces)
+        {
+            if (!piece.ok)
+                return false;
+            tops.push_back(piece.top.get());
+        }
+        if (!c.adoptChildren(tops))
+            return false;
+        mAt = at;
+        return true;
+    }
+
+    // Runs of containers longer than this are read side by side, in pieces
+    // of about this size.
+    static constexpr size_t kSideBySideBytes = size_t(8) << 20;
+    static constexpr size_t kPieceBytes = size_t(2) << 20;
 
     bool ReadDocument()
     {
@@ -635,6 +832,7 @@ private:
     IDataStore& mStore;
     std::string mError;
     std::unordered_map<std::string_view, core::string::WideString> mNames;
+    core::string::WideString mName, mSchema, mTarget;
 };
 
 bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)

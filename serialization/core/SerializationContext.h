@@ -51,7 +51,7 @@ public:
     explicit SerializationContextStack(SerializationContext& context) : mContext(&context), mSaved(context) {}
     SerializationContextStack(const SerializationContextStack&) = default;
     SerializationContextStack& operator=(const SerializationContextStack&) = default;
-    ~SerializationContextStack() { *mContext = mSaved; }
+    ~SerializationContextStack() { *mContext = std::move(mSaved); }
 
 private:
     SerializationContext* mContext;

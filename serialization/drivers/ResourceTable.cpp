@@ -17,12 +17,15 @@ const ResourceTable::Entry* ResourceTable::Find(std::u16string_view key, uint64_
     if (mSlots.empty())
         return nullptr;
     const size_t mask = mSlots.size() - 1;
+    const uint64_t tag = hash & ~0xffffffffull;
     for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask)
     {
-        const uint32_t slot = mSlots[i];
+        const uint64_t slot = mSlots[i];
         if (slot == 0)
             return nullptr;
-        const Entry& e = mEntries[slot - 1];
+        if ((slot & ~0xffffffffull) != tag)
+            continue;
+        const Entry& e = mEntries[(slot & 0xffffffffull) - 1];
         if (e.hash == hash && e.key == key)
             return &e;
     }
@@ -30,14 +33,14 @@ const ResourceTable::Entry* ResourceTable::Find(std::u16string_view key, uint64_
 
 void ResourceTable::Grow()
 {
-    std::vector<uint32_t> slots(mSlots.empty() ? 1024 : mSlots.size() * 2, 0);
+    std::vector<uint64_t> slots(mSlots.empty() ? 1024 : mSlots.size() * 2, 0);
     const size_t mask = slots.size() - 1;
     for (size_t n = 0; n < mEntries.size(); ++n)
     {
         size_t i = size_t(mEntries[n].hash) & mask;
         while (slots[i] != 0)
             i = (i + 1) & mask;
-        slots[i] = static_cast<uint32_t>(n + 1);
+        slots[i] = SlotOf(n, mEntries[n].hash);
     }
     mSlots.swap(slots);
 }
@@ -54,7 +57,7 @@ ResourceTable::Entry* ResourceTable::Add(std::u16string_view key, uint64_t hash)
     size_t i = size_t(hash) & mask;
     while (mSlots[i] != 0)
         i = (i + 1) & mask;
-    mSlots[i] = static_cast<uint32_t>(mEntries.size());
+    mSlots[i] = SlotOf(mEntries.size() - 1, hash);
     return &mEntries.back();
 }
 
@@ -96,7 +99,7 @@ void ResourceTable::Path(std::u16string_view key, const WideString& path)
 void ResourceTable::clear()
 {
     std::deque<Entry>().swap(mEntries);
-    std::vector<uint32_t>().swap(mSlots);
+    std::vector<uint64_t>().swap(mSlots);
 }
 
 } // namespace Serialization

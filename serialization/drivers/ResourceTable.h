@@ -42,9 +42,14 @@ private:
     Entry* Add(std::u16string_view key, uint64_t hash);
     void Grow();
 
+    // A slot: the entry's index + 1 in the low half (0 for an empty slot),
+    // the high half of its hash in the high half, so that a probe reads an
+    // entry only when the hashes agree.
+    static uint64_t SlotOf(size_t index, uint64_t hash) { return (hash & ~0xffffffffull) | (index + 1); }
+
     std::deque<Entry> mEntries;
-    // Entry index + 1 per slot, 0 for an empty slot; a power of two long.
-    std::vector<uint32_t> mSlots;
+    // A power of two long.
+    std::vector<uint64_t> mSlots;
 };
 
 } // namespace Serialization

@@ -200,8 +200,10 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
     if (code == eValueBool)
     {
         // Stored bools are bytes; one that is neither 0 nor 1 is damage, not a bool.
-        std::vector<uint8_t> bytes(scalars);
-        if (!p->get(bytes.data(), scalars))
+        uint8_t few[16];
+        std::vector<uint8_t> many(scalars > sizeof few ? scalars : 0);
+        uint8_t* bytes = scalars > sizeof few ? many.data() : few;
+        if (!p->get(bytes, scalars))
             return BadInput(ctx, "A stored value has the wrong type or size.", key);
         for (size_t i = 0; i < scalars; ++i)
             if (bytes[i] > 1)

@@ -211,12 +211,21 @@ bool EffectInstance::ValueEquals(const EffectInstance& other) const
 
 uint64_t EffectInstance::HashValue() const
 {
-    // FNV-1a over what ValueEquals compares.
+    // FNV-1a over what ValueEquals compares, eight bytes at a time (values
+    // are whole floats and matrices), the bytes of a shorter tail one by one.
     uint64_t h = 14695981039346656037ull;
     auto mix = [&h](const void* data, size_t n)
     {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            h = (h ^ word) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (; i < n; ++i)
             h = (h ^ p[i]) * 1099511628211ull;
     };
     const ARenderEffect* effect = mEffect;

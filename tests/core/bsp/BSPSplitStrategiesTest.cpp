@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 using namespace SpatialFixtures;
 using Objects::ISpatialNode;
 
@@ -373,4 +376,97 @@ TEST(BSPSplitStrategies, VertexCountSplitGivesEachSideHalfTheVertices)
         EXPECT_EQ(cell.First()->MemberCount(), int(c.vertices.size()) - c.lower) << c.name;
         EXPECT_TRUE(AllAtX(cell.Second(), 0.0, c.lower - 0.5)) << c.name;
     }
+}
+
+// A vertex-count split goes on down the subtree it makes: at every level the
+// second child holds the members whose centres lie below the plane, the
+// first those above, each side about half the vertices, and every cell's box
+// holds its members' boxes; a leaf that takes new members later splits them
+// by what it reads then.
+TEST(BSPSplitStrategies, VertexCountSplitsDownTheSubtreeKeepHalvesAndBoxes)
+{
+    struct Check
+    {
+        int members = 0;
+        long long vertices = 0;
+    };
+    // Whether each interior cell's sides hold about half its vertices (right
+    // after a split of the whole tree).
+    bool halves = true;
+    std::function<Check(OpenCell*)> walk = [&](OpenCell* cell) -> Check
+    {
+        Check here;
+        const SBox3 box = cell->WorldBox();
+        for (int i = 0; i < cell->MemberCount(); ++i)
+        {
+            const SBox3 b = cell->Member(i)->WorldBox();
+            EXPECT_TRUE(box.mMin.x <= b.mMin.x && box.mMin.y <= b.mMin.y && box.mMin.z <= b.mMin.z &&
+                        box.mMax.x >= b.mMax.x && box.mMax.y >= b.mMax.y && box.mMax.z >= b.mMax.z);
+            ++here.members;
+            here.vertices += static_cast<ARenderNode*>(cell->Member(i))->VertexCountOfLOD(3);
+        }
+        if (cell->IsLeaf())
+            return here;
+        const int axis = cell->GetSplitAxis();
+        const double plane = cell->Split();
+        std::function<void(OpenCell*, bool)> side = [&](OpenCell* c, bool below)
+        {
+            for (int i = 0; i < c->MemberCount(); ++i)
+            {
+                const SBox3 b = c->Member(i)->WorldBox();
+                const double centre = (b.mMin[axis] + b.mMax[axis]) * 0.5;
+                EXPECT_TRUE(below ? centre <= plane : centre >= plane) << centre << " against " << plane;
+            }
+            if (!c->IsLeaf())
+            {
+                side(c->First(), below);
+                side(c->Second(), below);
+            }
+        };
+        side(cell->Second(), true);
+        side(cell->First(), false);
+        const Check lower = walk(cell->Second()), upper = walk(cell->First());
+        if (halves)
+        {
+            EXPECT_LE(std::llabs(lower.vertices - upper.vertices), 2 * 900) << "at level " << cell->Level();
+        }
+        here.members += lower.members + upper.members;
+        here.vertices += lower.vertices + upper.vertices;
+        return here;
+    };
+    OpenCell cell(0, 0, 2);
+    Nodes nodes;
+    long long vertices = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double x = (i * 37) % 1000, y = (i * 101) % 700, z = (i * 13) % 300;
+        const int count = 100 + (i * 7919) % 800;
+        vertices += count;
+        cell.AddMember(nodes.Add(Box(x, y, z, x + 1 + i % 5, y + 1, z + 2), count, 3));
+    }
+    ASSERT_TRUE(cell.SplitNow());
+    Check all = walk(&cell);
+    EXPECT_EQ(all.members, 3000);
+    EXPECT_EQ(all.vertices, vertices);
+    EXPECT_GT(cell.TotalLeafCellCount(), 16);
+
+    // New members of one leaf, centred on one of its members, of growing
+    // sizes.
+    OpenCell* leaf = &cell;
+    while (!leaf->IsLeaf())
+        leaf = leaf->First();
+    const SBox3 at = leaf->Member(0)->WorldBox();
+    const double cx = (at.mMin.x + at.mMax.x) * 0.5, cy = (at.mMin.y + at.mMax.y) * 0.5,
+                 cz = (at.mMin.z + at.mMax.z) * 0.5;
+    for (int i = 0; i < 60; ++i)
+    {
+        const double h = 0.25 + i * 0.125;
+        leaf->AddMember(nodes.Add(Box(cx - h, cy - h, cz - h, cx + h, cy + h, cz + h), 500, 3));
+        vertices += 500;
+    }
+    EXPECT_TRUE(leaf->SplitNow());
+    halves = false;
+    all = walk(&cell);
+    EXPECT_EQ(all.members, 3060);
+    EXPECT_EQ(all.vertices, vertices);
 }

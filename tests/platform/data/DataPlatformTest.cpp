@@ -96,6 +96,92 @@ TEST(DataStore, MalformedTextIsRefusedAndLeavesTheStoreEmpty)
     EXPECT_FALSE(IXMLFrontEnd::parseText(store.get(), deep, &error));
 }
 
+// A store of many records, long enough to be read in pieces side by side:
+// records of its own, and one record holding many records (as a world's
+// record holds its nodes), each with a property, a link and a record inside.
+std::string LongStoreText(std::u16string* lastName = nullptr)
+{
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    auto top = store->toplevel();
+    std::vector<uint8_t> value(1500);
+    auto fill = [&](const core::memory::SharedPtr<IContainer>& c, int i)
+    {
+        for (size_t b = 0; b < value.size(); ++b)
+            value[b] = static_cast<uint8_t>(b * 7 + size_t(i));
+        c->createProperty(u"bytes", data::metadata::eValueUInt8)->set(value.data(), value.size());
+        auto link = c->create(IContainer::eLINK, u"Geom", u"");
+        link->target(u"content.0x" + std::u16string(1, char16_t(u'a' + i % 26)));
+        c->create(IContainer::eNODE, u"inner", u"vyx.base")->createProperty(u"n", data::metadata::eValueInt32)->set(&i, 1);
+    };
+    auto world = top->create(IContainer::eNODE, u"world", u"vyx.world");
+    const int32_t revision = 3;
+    world->createProperty(u"RevisionId", data::metadata::eValueInt32)->set(&revision, 1);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const std::string name = "0x" + std::to_string(i);
+        const std::u16string wide(name.begin(), name.end());
+        fill(top->create(IContainer::eNODE, wide, u"vyx.base"), i);
+        fill(world->create(IContainer::eNODE, u"w" + wide, u"vyx.node"), i);
+        if (lastName)
+            *lastName = wide;
+    }
+    return IXMLFrontEnd::serializeText(store.get());
+}
+
+// A long store reads in pieces to the same tree as read in turn: it writes
+// back to the same text, paths and parents hold, and faults anywhere in it
+// are refused as they are in a short one.
+TEST(DataStore, LongStoresReadInPiecesAsInTurn)
+{
+    std::u16string last;
+    const std::string text = LongStoreText(&last);
+    ASSERT_GT(text.size(), size_t(20) << 20);
+    std::unique_ptr<IDataStore> back(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), text, &error)) << error;
+    EXPECT_EQ(back->toplevel()->childCount(), 6001u);
+    IContainer* inner = back->findPath(u"content.world.w" + last + u".inner");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->path(), u"content.world.w" + last + u".inner");
+    ASSERT_TRUE(back->findPath(u"content.world")->property(u"RevisionId"));
+    EXPECT_EQ(back->findPath(u"content." + last)->parent(), back->toplevel().get());
+    EXPECT_EQ(IXMLFrontEnd::serializeText(back.get()), text);
+
+    // A '>' inside a name is the strict reader's to accept, whatever the
+    // pieces guessed.
+    std::string odd = text;
+    const size_t at = odd.find("n=\"0x3000\"");
+    ASSERT_NE(at, std::string::npos);
+    odd.replace(at, 10, "n=\"0x/>3000\"");
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), odd, &error)) << error;
+    EXPECT_TRUE(back->findPath(u"content.0x/>3000"));
+    EXPECT_EQ(back->toplevel()->childCount(), 6001u);
+
+    const std::string middle = "n=\"0x3001\"";
+    struct Fault
+    {
+        std::string from, to, why;
+    } faults[] = {
+        {middle, "n=\"0x5\"", "named twice"},
+        {"n=\"w0x5000\"", "n=\"w0x10\"", "named twice"},
+        {middle, middle + " k=\"9\"", ""},
+        {"n=\"inner\" k=\"0\" s=\"vyx.base\">", "n=\"inner\" k=\"0\" s=\"vyx.base\"><c", ""},
+    };
+    for (const Fault& f : faults)
+    {
+        std::string bad = text;
+        // The first after a third of the text: inside the world's record
+        // or among the store's own records, never at the start.
+        const size_t where = bad.find(f.from, bad.size() / 3);
+        ASSERT_NE(where, std::string::npos) << f.from;
+        bad.replace(where, f.from.size(), f.to);
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        EXPECT_FALSE(IXMLFrontEnd::parseText(store.get(), bad, &error)) << f.to;
+        EXPECT_NE(error.find(f.why), std::string::npos) << error;
+        EXPECT_TRUE(store->toplevel()->empty()) << f.to;
+    }
+}
+
 TEST(Package, PartsRoundTripThroughAZipFileAndASaveReplacesTheFileWhole)
 {
     const std::string path = TestPath("data_package.zip");
