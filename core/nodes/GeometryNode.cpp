@@ -176,7 +176,11 @@ void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects:
         return;
     if (Test(ItemFlag::IgnoreDCClipping))
         item->IgnoreDCClippingPlanes(true);
-    item->ClippingPlanes(ClippingPlanes());
+    // The item's planes change only when the node's do: most visits find
+    // them set (or both without any) and exchange nothing.
+    Objects::APlaneSetBase* planes = ClippingPlanes();
+    if (item->ClippingPlanes() != planes)
+        item->ClippingPlanes(planes);
     if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
         mRealizationCB(dc, state, it, this);
 }

@@ -208,7 +208,9 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
         StylizedSwap(dc, *state, *list, *graph, lod);
     else
         AddCachedItems(*state, *list, AttributeLODList::UnstylizedID(), lod, 0);
-    list->ClearTemporary();
+    // Only stylized or temporary lists hold anything to clear.
+    if (list->IsStylized() || list->IsTemporary())
+        list->ClearTemporary();
 
     // Items whose effect leaves no trace are not drawn.
     if (dc.IsDrawing())

@@ -103,17 +103,24 @@ void ABandLODStrategy::ApplyRaw(TraversalState* state, float raw)
     Objects::ISpatialNode* spatial = state->SpatialNode();
     ARenderNode* node = state->RenderNode();
     ILODMapSchema* schema = (spatial && node) ? node->LODMapSchema() : nullptr;
+    // The raw level is not negative: its whole part is its floor.
     if (schema)
-        lod = (*schema)(static_cast<int>(floorf(raw)));
+        lod = (*schema)(static_cast<int>(raw));
     else
     {
-        BuildLODToSchemaMap();
+        if (!IsMapBuilt())
+            BuildLODToSchemaMap();
         lod = MapLODToSchema(raw);
     }
     state->GeomLOD(lod);
     state->TextureLOD(lod);
     state->LOD(static_cast<int>(raw));
     state->ShaderLOD(static_cast<int>(raw));
+}
+
+void ABandLODStrategy::ApplyLevel(TraversalState* state, int level)
+{
+    ApplyRaw(state, static_cast<float>(level));
 }
 } // namespace Graphics
 } // namespace Vyx
