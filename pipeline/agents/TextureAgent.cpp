@@ -88,8 +88,11 @@ void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* st
     const int lod = state->TextureLOD();
     // Only the texture parameters are visited, which the set keeps apart:
     // effects without any (most solid and line effects) cost nothing here.
+    // Parameters holding no texture instance (a solid effect's unused
+    // texture) have nothing to realize.
     for (Devices::AParameter* p : e->Parameters().TextureParameters())
-        RealizeTexture(dc, p->AsTexture(), lod, item.RenderGeometry(), e);
+        if (Devices::TextureInstance* ti = p->AsTexture())
+            RealizeTexture(dc, ti, lod, item.RenderGeometry(), e);
 }
 
 void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod,
