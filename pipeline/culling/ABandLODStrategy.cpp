@@ -120,7 +120,22 @@ void ABandLODStrategy::ApplyRaw(TraversalState* state, float raw)
 
 void ABandLODStrategy::ApplyLevel(TraversalState* state, int level)
 {
-    ApplyRaw(state, static_cast<float>(level));
+    Objects::ISpatialNode* spatial = state->SpatialNode();
+    ARenderNode* node = state->RenderNode();
+    ILODMapSchema* schema = (spatial && node) ? node->LODMapSchema() : nullptr;
+    int lod;
+    if (schema)
+        lod = (*schema)(level);
+    else
+    {
+        if (!IsMapBuilt())
+            BuildLODToSchemaMap();
+        lod = MapLODToSchema(static_cast<float>(level));
+    }
+    state->GeomLOD(lod);
+    state->TextureLOD(lod);
+    state->LOD(level);
+    state->ShaderLOD(level);
 }
 } // namespace Graphics
 } // namespace Vyx
