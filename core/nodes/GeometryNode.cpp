@@ -148,6 +148,9 @@ SharedMatrix* GeometryNode::WorldMatrix()
 void GeometryNode::WorldBox(SBox3& box)
 {
     mWorldBox = box;
+    // Every pass asks for the radius: it is kept with the box, as copies of
+    // the box carry it along.
+    mWorldBox.Radius();
     SetFlags(ItemFlag::WorldBoxValid, true);
 }
 
@@ -166,6 +169,7 @@ void GeometryNode::MakeWorldBox()
         TransformBox(mWorldBox, DeviceMatrixOf(*matrix));
         TransformBoxToWorld(mWorldBox, Locale());
     }
+    mWorldBox.Radius();
     SetFlags(ItemFlag::WorldBoxValid, true);
 }
 
