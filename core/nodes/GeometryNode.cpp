@@ -148,6 +148,9 @@ SharedMatrix* GeometryNode::WorldMatrix()
 void GeometryNode::WorldBox(SBox3& box)
 {
     mWorldBox = box;
+    // Every pass asks for the radius: it is kept with the box, as copies of
+    // the box carry it along.
+    mWorldBox.Radius();
     SetFlags(ItemFlag::WorldBoxValid, true);
 }
 
@@ -166,6 +169,7 @@ void GeometryNode::MakeWorldBox()
         TransformBox(mWorldBox, DeviceMatrixOf(*matrix));
         TransformBoxToWorld(mWorldBox, Locale());
     }
+    mWorldBox.Radius();
     SetFlags(ItemFlag::WorldBoxValid, true);
 }
 
@@ -176,7 +180,11 @@ void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects:
         return;
     if (Test(ItemFlag::IgnoreDCClipping))
         item->IgnoreDCClippingPlanes(true);
-    item->ClippingPlanes(ClippingPlanes());
+    // The item's planes change only when the node's do: most visits find
+    // them set (or both without any) and exchange nothing.
+    Objects::APlaneSetBase* planes = ClippingPlanes();
+    if (item->ClippingPlanes() != planes)
+        item->ClippingPlanes(planes);
     if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
         mRealizationCB(dc, state, it, this);
 }

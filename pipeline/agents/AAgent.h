@@ -52,6 +52,11 @@ public:
     virtual bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel);
     virtual EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                                 Objects::IWorldIterator** subIterator) = 0;
+    // Whether, after its BeginPass, the agent leaves every node of the pass
+    // alone (its Visit would answer eContinue and change nothing): the
+    // pipeline's traversal then passes it by. Agents that always visit keep
+    // the default.
+    virtual bool IsIdle() const { return false; }
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool& pool);
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world);
     // States to re-visit by the agents after this one; the caller deletes the

@@ -30,6 +30,20 @@ Objects::UString* StyleGraphID()
     static Objects::UString* const id = Intern(u"StyleGraph");
     return id;
 }
+
+// Whether completing missing channels has anything to do for these items:
+// an override effect, or an item that asks for it.
+inline bool ChannelsToComplete(Devices::ADrawContext& dc, Devices::ListOfRenderables& items)
+{
+    if (dc.OverrideEffectInstance())
+        return true;
+    const int count = items.Count();
+    for (int i = 0; i < count; ++i)
+        if (Devices::IRenderItem* item = items[i])
+            if (item->NeedsMissingChannels())
+                return true;
+    return false;
+}
 } // namespace
 
 Objects::UString* SwapAgent::UseStyleGraphName()
@@ -190,7 +204,7 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     AttributeLODList* list = node->Attributes();
     if (!list)
     {
-        if (mEnableComputeMissingChannel)
+        if (mEnableComputeMissingChannel && ChannelsToComplete(dc, state->RenderItems()))
             CompleteMissingChannels(dc, state, lod, nodeStages);
         return eContinue;
     }
@@ -204,11 +218,24 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
         else
             graph = node->Style();
     }
+    Objects::ARefCounted* single = nullptr;
     if (graph)
         StylizedSwap(dc, *state, *list, *graph, lod);
+    else if (list->SingleEntry(single))
+    {
+        // A node's one ready item (the usual case), taken here as
+        // AddCachedItems would.
+        static Objects::UString* const baseData = AttributeLODList::BaseDataID();
+        if (single && state->InputType() == baseData)
+            if (auto* item = static_cast<Devices::IRenderItem*>(
+                    single->GetInterface(Devices::IRenderItem::InterfaceID())))
+                state->RenderItems().Add(item);
+    }
     else
         AddCachedItems(*state, *list, AttributeLODList::UnstylizedID(), lod, 0);
-    list->ClearTemporary();
+    // Only stylized or temporary lists hold anything to clear.
+    if (list->IsStylized() || list->IsTemporary())
+        list->ClearTemporary();
 
     // Items whose effect leaves no trace are not drawn.
     if (dc.IsDrawing())
@@ -220,7 +247,7 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
                     if (e->IsInvisible())
                         items.SetAt(i, nullptr);
     }
-    if (mEnableComputeMissingChannel)
+    if (mEnableComputeMissingChannel && ChannelsToComplete(dc, state->RenderItems()))
         CompleteMissingChannels(dc, state, lod, nodeStages);
     return eContinue;
 }

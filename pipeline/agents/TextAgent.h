@@ -17,6 +17,8 @@ public:
     TextAgent();
     VYX_CLONE_NEW(TextAgent)
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
+    // Disabled (or without its list), it collects nothing.
+    bool IsIdle() const override { return !mEnable || !mList; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}

@@ -26,9 +26,21 @@ EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
         return eContinue;
     Devices::ListOfRenderables& items = state->RenderItems();
     const int n = items.Count();
+    const int lod = state->TextureLOD();
     for (int i = 0; i < n; ++i)
-        if (Devices::IRenderItem* item = items[i])
-            RealizeTextures(dc, state, *item);
+    {
+        Devices::IRenderItem* item = items[i];
+        Devices::EffectInstance* e = item ? item->EffectInst() : nullptr;
+        if (!e)
+            continue;
+        // Only the texture parameters are visited, which the set keeps apart:
+        // effects without any (most solid and line effects) cost nothing
+        // here, nor do parameters holding no texture instance (a solid
+        // effect's unused texture).
+        for (Devices::AParameter* p : e->Parameters().TextureParameters())
+            if (Devices::TextureInstance* ti = p->AsTexture())
+                RealizeTexture(dc, ti, lod, item->RenderGeometry(), e);
+    }
     return eContinue;
 }
 
@@ -78,19 +90,6 @@ Devices::ASimpleTexture* LevelOf(Devices::ASimpleTexture& image, int lod)
     return level;
 }
 } // namespace
-
-void TextureAgent::RealizeTextures(Devices::ADrawContext& dc, TraversalState* state,
-                                   Devices::IRenderItem& item)
-{
-    Devices::EffectInstance* e = item.EffectInst();
-    if (!e)
-        return;
-    const int lod = state->TextureLOD();
-    // Only the texture parameters are visited, which the set keeps apart:
-    // effects without any (most solid and line effects) cost nothing here.
-    for (Devices::AParameter* p : e->Parameters().TextureParameters())
-        RealizeTexture(dc, p->AsTexture(), lod, item.RenderGeometry(), e);
-}
 
 void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* ti, int lod,
                                   Devices::IRenderGeom* geometry, Devices::EffectInstance* effect)

@@ -27,7 +27,6 @@ protected:
     ~TextureAgent() override = default;
 
 private:
-    void RealizeTextures(Devices::ADrawContext& dc, TraversalState* state, Devices::IRenderItem& item);
     // A missing level of a LOD texture is loaded from its file or, without
     // one, built from the instance's texture function; an instance without
     // a texture gets the one its function builds.

@@ -103,17 +103,39 @@ void ABandLODStrategy::ApplyRaw(TraversalState* state, float raw)
     Objects::ISpatialNode* spatial = state->SpatialNode();
     ARenderNode* node = state->RenderNode();
     ILODMapSchema* schema = (spatial && node) ? node->LODMapSchema() : nullptr;
+    // The raw level is not negative: its whole part is its floor.
     if (schema)
-        lod = (*schema)(static_cast<int>(floorf(raw)));
+        lod = (*schema)(static_cast<int>(raw));
     else
     {
-        BuildLODToSchemaMap();
+        if (!IsMapBuilt())
+            BuildLODToSchemaMap();
         lod = MapLODToSchema(raw);
     }
     state->GeomLOD(lod);
     state->TextureLOD(lod);
     state->LOD(static_cast<int>(raw));
     state->ShaderLOD(static_cast<int>(raw));
+}
+
+void ABandLODStrategy::ApplyLevel(TraversalState* state, int level)
+{
+    Objects::ISpatialNode* spatial = state->SpatialNode();
+    ARenderNode* node = state->RenderNode();
+    ILODMapSchema* schema = (spatial && node) ? node->LODMapSchema() : nullptr;
+    int lod;
+    if (schema)
+        lod = (*schema)(level);
+    else
+    {
+        if (!IsMapBuilt())
+            BuildLODToSchemaMap();
+        lod = MapLODToSchema(static_cast<float>(level));
+    }
+    state->GeomLOD(lod);
+    state->TextureLOD(lod);
+    state->LOD(level);
+    state->ShaderLOD(level);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -40,6 +40,8 @@ protected:
     // Steps 4 and 5 shared by both strategies: the schema level and the four
     // LOD fields of the state.
     void ApplyRaw(TraversalState* state, float raw);
+    // The same for a whole raw level of 0 to 15.
+    void ApplyLevel(TraversalState* state, int level);
 
     float mScale;
     float mReciprocal;

@@ -109,7 +109,8 @@ inline float ALODStrategy::CombinedPressure()
 
 inline int ALODStrategy::MapLODToSchema(float raw)
 {
-    int i = static_cast<int>(floorf(raw));
+    // A level of 0 or more is truncated to its floor without a call.
+    int i = raw >= 0.0f ? static_cast<int>(raw) : static_cast<int>(floorf(raw));
     if (i < 0)
         i = 0;
     const int last = MaxLODCount() - 1;

@@ -1,6 +1,8 @@
 #include "pipeline/culling/PixelBasedLODStrategy.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "core/states/TraversalState.h"
@@ -20,12 +22,35 @@ void PixelBasedLODStrategy::PixelScale(float scale)
     MarkUnbuilt();
 }
 
+namespace
+{
+// Mantissas this close to a power of two (in units of the last place) are
+// left to the logarithm: there its rounding may land on either side.
+constexpr uint32_t kNearPowerOfTwo = 1u << 7;
+constexpr uint32_t kMantissa = (1u << 23) - 1u;
+} // namespace
+
 void PixelBasedLODStrategy::ComputeLOD(TraversalState* state, int)
 {
     if (!state)
         return;
     const float x = mReciprocal * state->PixelSize();
     const float p = CombinedPressure();
+    // Without pressure the level is the whole part of log2(x), clamped to 0
+    // to 15: the exponent of x, unless x lies within a hair of a power of two
+    // (or is not a positive normal number), where the logarithm decides.
+    if (p == 1.0f)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        const uint32_t mantissa = bits & kMantissa;
+        const int exponent = int(bits >> 23) - 127;
+        if (bits < 0x7f800000u && (bits >> 23) != 0 && mantissa >= kNearPowerOfTwo &&
+            mantissa <= kMantissa - kNearPowerOfTwo)
+        {
+            ApplyLevel(state, exponent < 0 ? 0 : (exponent > 15 ? 15 : exponent));
+            return;
+        }
+    }
     const float l = static_cast<float>(log(static_cast<double>(x))) * 1.442695f;
     const float v = p * l;
     float raw;

@@ -85,15 +85,40 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
     devicePreparation = prepare;
     occurrencePaths = p->EnableOccurrencePath();
     ListOfAgents* list = p->Agents();
-    agents = list ? list->Data() : nullptr;
-    agentCount = list ? list->Count() : 0;
+    AAgent* const* all = list ? list->Data() : nullptr;
+    const int count = list ? list->Count() : 0;
     drawAgent = nullptr;
-    for (int i = 0; i < agentCount; ++i)
-        if (agents[i] && agents[i]->GetInterface(DrawAgent::InterfaceID()))
+    for (int i = 0; i < count; ++i)
+        if (all[i] && all[i]->GetInterface(DrawAgent::InterfaceID()))
         {
-            drawAgent = static_cast<DrawAgent*>(agents[i]->GetInterface(DrawAgent::InterfaceID()));
+            drawAgent = static_cast<DrawAgent*>(all[i]->GetInterface(DrawAgent::InterfaceID()));
             break;
         }
+    // Idle agents are passed by; cells keep the agents before the cell
+    // agent count that are not.
+    activeAgents.clear();
+    int activeCellAgents = 0;
+    try
+    {
+        activeAgents.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            if (!all[i] || !all[i]->IsIdle())
+            {
+                activeAgents.push_back(all[i]);
+                if (i < cells)
+                    ++activeCellAgents;
+            }
+        agents = activeAgents.data();
+        agentCount = int(activeAgents.size());
+        if (cells >= 1)
+            cellAgentCount = activeCellAgents;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room for the shorter list the whole list is walked.
+        agents = all;
+        agentCount = count;
+    }
 }
 
 void APipeline::Traversal::Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,

@@ -51,8 +51,11 @@ struct APipeline::Traversal
     bool devicePreparation = false;
     // The pipeline's EnableOccurrencePath, for this pass.
     bool occurrencePaths = false;
+    // The agents that visit nodes in this pass: the list's, less those idle
+    // after their BeginPass.
     AAgent* const* agents = nullptr;
     int agentCount = 0;
+    std::vector<AAgent*> activeAgents;
 
     void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                const vec3<float>& eyePosition, int cells, bool prepare);

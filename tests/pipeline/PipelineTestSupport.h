@@ -200,6 +200,7 @@ public:
         lastParallel = parallel;
         return beginResult;
     }
+    bool IsIdle() const override { return idle; }
     EAgentControl Visit(ADrawContext&, TraversalState* state, Objects::IWorldIterator** sub) override
     {
         auto* node = static_cast<TestNode*>(state->RenderNode());
@@ -260,6 +261,8 @@ public:
     std::map<int, int> results;
     std::map<int, std::function<Objects::IWorldIterator*()>> subFor;
     bool beginResult = true;
+    // What IsIdle answers: an idle agent is never visited.
+    bool idle = false;
     ADrawContext* abortContext = nullptr;
     int abortAt = -1;
     bool deferRetained = false;

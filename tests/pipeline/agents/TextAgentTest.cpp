@@ -34,6 +34,7 @@ TEST(TextAgent, CollectsTextNodesWhenEnabled)
         text->Inputs()[Objects::Intern(u"EnableTextAgent")]->AsBool(c.enable);
         text->Inputs()[Objects::Intern(u"CollectAndSkipTextObject")]->AsBool(c.skip);
         text->BeginPass(rig.dc, nullptr, false);
+        EXPECT_EQ(text->IsIdle(), !c.enable);
         EXPECT_EQ(text->Visit(rig.dc, rig.state, nullptr), c.result);
         EXPECT_EQ(text->List()->Count(), c.listed);
         int left = 0;

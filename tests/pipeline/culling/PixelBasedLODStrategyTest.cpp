@@ -2,6 +2,9 @@
 
 #include "pipeline/culling/PixelBasedLODStrategy.h"
 
+#include <cmath>
+#include <vector>
+
 namespace PipelineTests
 {
 TEST(PixelBasedLODStrategy, ComputedLevelsFromPixelSize)
@@ -26,6 +29,46 @@ TEST(PixelBasedLODStrategy, ComputedLevelsFromPixelSize)
         EXPECT_EQ(s->ShaderLOD(), c.lod);
         EXPECT_EQ(s->GeomLOD(), c.geomLOD) << c.size;
         EXPECT_EQ(s->TextureLOD(), c.geomLOD);
+        strategy->ReleaseRef();
+    }
+}
+
+// Without pressure the level is read from the pixel size's exponent: it must
+// be the logarithm's level for every size, also a few floats either side of
+// each power of two, where the two could part.
+TEST(PixelBasedLODStrategy, LevelsWithoutPressureAreTheLogarithmsLevels)
+{
+    auto byLogarithm = [](float x)
+    {
+        const float v = static_cast<float>(std::log(static_cast<double>(x))) * 1.442695f;
+        const float raw = v >= 16.0f ? 15.99999f : (v > 0.0f ? v : 0.0f);
+        return static_cast<int>(raw);
+    };
+    for (const float scale : {0.5f, 1.0f / 256.0f, 3.0f})
+    {
+        auto* strategy = Make<PixelBasedLODStrategy>();
+        strategy->PixelScale(scale);
+        ASSERT_EQ(strategy->CombinedPressure(), 1.0f);
+        std::vector<float> sizes = {0.0f, -2.0f, NAN, INFINITY, 1e-40f, 3e38f};
+        for (float size = 1e-4f; size < 1e8f; size *= 1.013f)
+            sizes.push_back(size);
+        for (int k = -3; k < 20; ++k)
+        {
+            float x = std::ldexp(1.0f, k);
+            for (int i = 0; i < 200; ++i)
+                x = std::nextafter(x, 0.0f);
+            for (int i = 0; i < 400; ++i, x = std::nextafter(x, INFINITY))
+                sizes.push_back(x * scale);
+        }
+        StateHolder s;
+        for (float size : sizes)
+        {
+            s->PixelSize(size);
+            strategy->ComputeLOD(s.state, 128);
+            ASSERT_EQ(s->LOD(), byLogarithm(strategy->PixelScaleReciprocal() * size))
+                << "size " << size << " scale " << scale;
+            ASSERT_EQ(s->ShaderLOD(), s->LOD());
+        }
         strategy->ReleaseRef();
     }
 }

@@ -197,6 +197,42 @@ TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
     }
 }
 
+// Agents idle after their BeginPass are passed by; the others visit every
+// node, and cells as far as the last agent whose BeginPass answered true.
+TEST_P(PipelineModes, IdleAgentsAreNotVisitedAndTheOthersVisitAsBefore)
+{
+    ModeRig rig(GetParam());
+    BSPRig bsp(2000);
+    struct Case
+    {
+        int idle;
+        bool begin[3];
+        bool cells[3];
+    } cases[] = {{1, {false, false, true}, {true, false, true}},
+                 {0, {true, false, false}, {false, false, false}},
+                 {2, {false, true, false}, {true, true, false}}};
+    for (const Case& c : cases)
+    {
+        PipelineRig p(3);
+        for (int a = 0; a < 3; ++a)
+        {
+            p.agents[size_t(a)]->beginResult = c.begin[a];
+            p.agents[size_t(a)]->idle = a == c.idle;
+        }
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        p.Run(*rig.dc, bsp.world);
+        for (int a = 0; a < 3; ++a)
+        {
+            RecordingAgent& agent = *p.agents[size_t(a)];
+            EXPECT_EQ(agent.begins, 1);
+            EXPECT_EQ(agent.ends, 1);
+            for (int id = 0; id < 2000; ++id)
+                ASSERT_EQ(agent.VisitsOf(id), a == c.idle ? 0 : 1) << "agent " << a << " node " << id;
+            EXPECT_EQ(agent.VisitsOf(-1) > 0, c.cells[a]) << "agent " << a << ", idle " << c.idle;
+        }
+    }
+}
+
 TEST_P(PipelineModes, VisitsEveryNodeOfARenderListOnce)
 {
     ModeRig rig(GetParam());
