@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -279,5 +281,88 @@ TEST_F(GLCallbacksTest, TheVoxelBufferFillsTheVoxelVolumeTexture)
     EXPECT_EQ(texel(5, 6, 7 + kStored), (std::vector<int>{16, 32, 48, 64 + 80}));
     EXPECT_EQ(texel(10, 10, 10 + kStored), (std::vector<int>{16, 32, 48, 64}));
     EXPECT_EQ(texel(5, 6, 7), (std::vector<int>{0, 0, 0, 0})) << "level 0 holds nothing";
+}
+
+namespace
+{
+// A half float (normal numbers and zero) as a float.
+float Half(uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+    const float magnitude = exponent == 0 ? float(mantissa) / 1024.0f / 16384.0f
+                                          : std::ldexp(1.0f + float(mantissa) / 1024.0f, exponent - 15);
+    return (h & 0x8000) ? -magnitude : magnitude;
+}
+} // namespace
+
+TEST_F(GLCallbacksTest, FineDiffuseTracesAConeFromEachGeometryPixelThroughTheVoxels)
+{
+    VoxelConeTracingCallback callback;
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"FineCoarseDiffuseConeTracingEffect"));
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> instance = effect->NewInstance();
+    Local(u"FineCoarseDiffuseConeTracingEffect", AParameter::eEffectInstance)->AsEffectInstance(instance.Get());
+    const int w = 8, h = 4;
+    Objects::AutoPtr<Devices::ATarget> scene =
+        Objects::MakeShared<Devices::ATarget>(device, w, h, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Local(u"localSceneTarg", AParameter::eTarget)->AsTarget(scene.Get());
+    Input(u"diffusePixelBuffer", AParameter::eBuffer);
+    Input(u"diffuseAtomicBuffer", AParameter::eBuffer);
+    AParameter* fine = Input(u"fineDiffuse", AParameter::eTexture);
+
+    // The G-buffer: pixel (2, 1) shows a point at (1, 1, 1) facing +z, pixel
+    // (5, 2) the same point facing -z; the others show no geometry (alpha 0).
+    std::vector<float> positions(size_t(w * h * 4), 0.0f), normals(size_t(w * h * 4), 0.0f);
+    const auto put = [&](std::vector<float>& v, int x, int y, std::vector<float> value) {
+        std::copy(value.begin(), value.end(), v.begin() + (y * w + x) * 4);
+    };
+    put(positions, 2, 1, {1, 1, 1, 1});
+    put(normals, 2, 1, {0, 0, 1, 0});
+    put(positions, 5, 2, {1, 1, 1, 1});
+    put(normals, 5, 2, {0, 0, -1, 0});
+    const auto gTexture = [&](const std::vector<float>& texels) {
+        Objects::AutoPtr<Devices::ASimpleTexture> t =
+            Objects::MakeShared<Devices::ASimpleTexture>(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT, texels.data());
+        return Objects::MakeShared<Devices::TextureInstance>(t.Get());
+    };
+    Objects::AutoPtr<Devices::TextureInstance> gPosition = gTexture(positions), gNormal = gTexture(normals);
+    instance->Parameter(U(u"gPosition"))->AsTexture(gPosition.Get());
+    instance->Parameter(U(u"gNormal"))->AsTexture(gNormal.Get());
+
+    // Level 0's voxels are a quarter wide and start at the origin: the first
+    // step along +z from (1, 1, 1) lands in voxel (4, 4, 5), which is opaque
+    // orange; nothing lies along -z.
+    Objects::AutoPtr<Objects::ARefCounted> buffer = Devices::Sys::Caches()->Buffers().Acquire(
+        nullptr, VoxelConeTracingCallback::kVoxelBufferCount,
+        size_t(VoxelConeTracingCallback::kVoxelBufferWords) * 4, nullptr, 0x110, 0, 4, true);
+    auto* words = dynamic_cast<Devices::AStructuredBuffer*>(buffer.Get());
+    ASSERT_NE(words, nullptr);
+    reinterpret_cast<uint32_t*>(words->Data())[VoxelWord(0, 4, 4, 5)] = 0xFF0080FFu; // r 1, g 0.5, b 0, a 1
+    words->Touch();
+    Input(u"voxelsBuffer", AParameter::eBuffer)->AsCountedObject(buffer.Get());
+
+    ASSERT_TRUE(Run(callback, u"FineDiffuseConeTracing"));
+    Devices::TextureInstance* image = fine->AsTexture();
+    ASSERT_TRUE(image && image->Target());
+    std::vector<uint16_t> halves(size_t(w * h * 4));
+    ASSERT_TRUE(device->ReadPixels(image->Target(), 0, 0, w, h, halves.data(), size_t(w) * 8));
+    const auto pixel = [&](int x, int y) {
+        std::vector<float> c;
+        for (int i = 0; i < 4; ++i)
+            c.push_back(Half(halves[size_t((y * w + x) * 4 + i)]));
+        return c;
+    };
+    const std::vector<float> lit = pixel(2, 1);
+    EXPECT_NEAR(lit[0], 1.0f, 0.01f);
+    EXPECT_NEAR(lit[1], 128.0f / 255.0f, 0.01f);
+    EXPECT_NEAR(lit[2], 0.0f, 0.01f);
+    EXPECT_EQ(lit[3], 1.0f);
+    EXPECT_EQ(pixel(5, 2), (std::vector<float>{0, 0, 0, 1})) << "a cone that leaves the clip map gathers nothing";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!(x == 2 && y == 1) && !(x == 5 && y == 2))
+            {
+                EXPECT_EQ(pixel(x, y), (std::vector<float>{0, 0, 0, 0})) << x << "," << y << ": no geometry";
+            }
 }
 } // namespace RendererTests
