@@ -4,14 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/devices/buffers/BaseInstanceBuffer.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/StructuredBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/SimpleTexture.h"
@@ -364,5 +369,62 @@ TEST_F(GLCallbacksTest, FineDiffuseTracesAConeFromEachGeometryPixelThroughTheVox
             {
                 EXPECT_EQ(pixel(x, y), (std::vector<float>{0, 0, 0, 0})) << x << "," << y << ": no geometry";
             }
+}
+
+TEST_F(GLCallbacksTest, InstancedItemsDrawTheirDepthWhereverTheirMatrixRowsLie)
+{
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"Stock_DepthMap"));
+    ASSERT_NE(effect, nullptr);
+    // The depth effect reads each instance's matrix rows at texture sets 1 to 4.
+    const int first = Devices::FindInputElement(*effect, Devices::eInputElementInstanceTransform);
+    ASSERT_GE(first, 0);
+    const Devices::EffectInputElement e = Devices::EffectInputElements(*effect)[size_t(first)];
+    EXPECT_EQ(e.usage, Devices::eUsageTexCoord);
+    EXPECT_EQ(e.usageIndex, 1);
+    EXPECT_EQ(e.location, 7);
+    Objects::AutoPtr<DepthMapEffectInstance> depth = Objects::MakeShared<DepthMapEffectInstance>(effect);
+
+    // A small quad repeated by two instances whose rows lie at texture sets
+    // 5 to 8 (a colour at set 1 after them): one moved right and up, one
+    // left and down.
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition));
+    const float xyz[18] = {-0.2f, -0.2f, 0.6f, 0.2f, -0.2f, 0.6f, 0.2f, 0.2f, 0.6f,
+                           -0.2f, -0.2f, 0.6f, 0.2f, 0.2f,  0.6f, -0.2f, 0.2f, 0.6f};
+    vb.AddPositions(6, xyz);
+    Objects::AutoPtr<Devices::AVertexFormat> layout = Objects::MakeShared<Devices::AVertexFormat>();
+    for (int r = 0; r < 4; ++r)
+        layout->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 4 * r, 5 + r));
+    layout->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 16, 1));
+    const float records[40] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1, 9, 9, 9, 9,
+                               1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f, -0.5f, 0, 1, 9, 9, 9, 9};
+    Objects::AutoPtr<Devices::AVertexBuffer> instances =
+        Objects::MakeShared<Devices::AVertexBuffer>(layout.Get(), 2, records);
+    Objects::AutoPtr<Devices::BaseInstanceBuffer> buffer = Objects::MakeShared<Devices::BaseInstanceBuffer>(instances.Get());
+    Objects::AutoPtr<Devices::InstancedMesh> mesh = Objects::MakeShared<Devices::InstancedMesh>(
+        Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), nullptr, buffer.Get());
+
+    Objects::AutoPtr<Devices::ATarget> target =
+        Objects::MakeShared<Devices::ATarget>(device, 64, 64, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Devices::ATarget* targets[1] = {target.Get()};
+    device->BindTargets(1, targets, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(Devices::eClearAll, black, 1.0f, 0);
+    device->SetDepthStencilState(Devices::ADepthStencilState());
+    DepthMapDrawCallback callback;
+    ASSERT_TRUE(Run(callback, u"OverrideDrawMethod"));
+    Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(depth.Get(), mesh.Get());
+    item->Draw(*context);
+    ASSERT_TRUE(Run(callback, u"RestoreDrawMethod"));
+    // Depth 0.6 (153 of 255) at the two moved quads (rows top first) and
+    // nowhere else.
+    EXPECT_NEAR(Red(target.Get(), 48, 16), 153, 2);
+    EXPECT_NEAR(Red(target.Get(), 16, 48), 153, 2);
+    EXPECT_EQ(Red(target.Get(), 32, 32), 0);
+    EXPECT_EQ(Red(target.Get(), 16, 16), 0);
+    device->BindTargets(0, nullptr, nullptr);
+    // The item's own instance is left as it was; the mesh draws with its own format again.
+    EXPECT_FALSE(depth->InstancedFlag());
+    EXPECT_EQ(mesh->InstanceFormatOverride(), nullptr);
+    EXPECT_EQ(mesh->InstanceFormat(), layout.Get());
 }
 } // namespace RendererTests
