@@ -113,6 +113,38 @@ TEST_F(VoxelConeTracingTest, ModeAndSettingRefusals)
     EXPECT_TRUE(reports.Has("Invalid voxel cone tracing setting object."));
 }
 
+TEST_F(VoxelConeTracingTest, SkyAndQualityTakeTheirVariablesOfTheRightType)
+{
+    SysReports reports;
+    Local(u"colour", AParameter::eFloat3)->AsFloat3(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(Do(u"SetSkyColor", u"colour"));
+    EXPECT_EQ(setting->SkyColor().y, 0.5f);
+    EXPECT_EQ(setting->SkyColor().z, 0.75f);
+    Objects::AutoPtr<Devices::ASimpleTexture> faces = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindCube, 2, 2, 1, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Objects::AutoPtr<Devices::TextureInstance> sky = Objects::MakeShared<Devices::TextureInstance>(faces.Get());
+    Local(u"cube", AParameter::eTextureCube)->AsTexture(sky.Get());
+    ASSERT_TRUE(Do(u"SetSkyMap", u"cube"));
+    EXPECT_EQ(setting->SkyMap(), sky.Get());
+    Local(u"quality", AParameter::eInt)->AsInt(3);
+    ASSERT_TRUE(Do(u"SetQuality", u"quality"));
+    EXPECT_EQ(setting->quality, 3);
+    EXPECT_TRUE(reports.messages.empty());
+    // Literals and variables of other types are refused and change nothing.
+    Local(u"flat", AParameter::eTexture)->AsTexture(sky.Get());
+    EXPECT_FALSE(Do(u"SetSkyColor", u"flat"));
+    EXPECT_FALSE(Do(u"SetSkyColor", u"1,1,1"));
+    EXPECT_FALSE(Do(u"SetQuality", u"2"));
+    EXPECT_TRUE(reports.Has("Bad sky color type of VoxelConeTracingCallback."));
+    EXPECT_TRUE(reports.Has("Bad quality type of VoxelConeTracingCallback."));
+    EXPECT_EQ(setting->SkyColor().x, 0.25f);
+    EXPECT_EQ(setting->quality, 3);
+    // A "ClipRegionManager" that is no manager is refused, every time.
+    Local(u"ClipRegionManager", AParameter::eInt);
+    EXPECT_FALSE(Run(callback, u"DeclareClipRegionManager"));
+    EXPECT_TRUE(reports.Has("Invalid clip region manager object."));
+}
+
 TEST_F(VoxelConeTracingTest, TheBoxMovesWithItsCentreAndResizesAboutIt)
 {
     ASSERT_TRUE(Do(u"SetVoxelBoundingBoxCenter", u"0,0,0"));
