@@ -141,14 +141,24 @@ bool DepthMapDrawCallback::Execute(ScriptInterpreter* interpreter, Objects::UStr
     Devices::ADrawContext* dc = interpreter ? interpreter->DrawContext() : nullptr;
     if (command == kOverride && dc)
     {
-        mSaved = dc->OverrideDrawMethod();
+        // Nested overrides each keep what they replaced, so the real draw
+        // method comes back with the last restore.
+        try
+        {
+            mSaved.push_back(dc->OverrideDrawMethod());
+        }
+        catch (...)
+        {
+            return false;
+        }
         dc->OverrideDrawMethod(&DepthMapDraw);
         return true;
     }
     if (command == kRestore && dc)
     {
-        dc->OverrideDrawMethod(mSaved);
-        mSaved = nullptr;
+        dc->OverrideDrawMethod(SavedDrawMethod());
+        if (!mSaved.empty())
+            mSaved.pop_back();
         return true;
     }
     if (command == kPrepare && interpreter)
