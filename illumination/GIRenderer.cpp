@@ -52,6 +52,17 @@ GIRenderer::GIRenderer(Devices::AVirtualDevice* device) : ASceneRenderer(device)
 {
     mGraphicScheme = new Devices::GraphicScheme();
     mDrawContext = new Devices::ADrawContext(device);
+    // The renderer's passes draw, on several threads, whatever the context
+    // draws outside a traversal (screen quads, the fragments' own geometry)
+    // at the finest levels of detail, untessellated and of the scene as added.
+    Devices::ADrawContext& dc = *mDrawContext;
+    dc.IsDrawing(true);
+    dc.IsMultiThreaded(true);
+    dc.Tessellation(0);
+    dc.SceneFilter(Objects::eSceneFilterOriginal);
+    dc.GeometryLOD(static_cast<float>(kFinestLOD));
+    dc.TextureLOD(static_cast<float>(kFinestLOD));
+    dc.ShaderLOD(static_cast<float>(kFinestLOD));
     mTileState = new TileState();
 }
 
@@ -258,6 +269,13 @@ void GIRenderer::BuildGraphicScheme()
         if (mParameters.enableShadows)
             mSunLight->Shadower(new Devices::ShadowMapShadower());
         scheme.AddLight(mSunLight.Get());
+        Objects::AutoPtr<Devices::AFragmentInstance> ambient = scheme.CreateAmbientShader();
+        if (ambient)
+        {
+            const vec3<float> a = sun.AmbientColor();
+            In::Float3(ambient->ShaderFragment(), u"ambientIn", a.x, a.y, a.z);
+            scheme.AddInstance(ambient.Get());
+        }
     }
     for (int i = 0; i < mScene->LightCount(); ++i)
     {
@@ -271,6 +289,8 @@ void GIRenderer::BuildGraphicScheme()
         else
             scheme.AddInstance(data);
     }
+    if (Devices::AVirtualDevice* device = mDrawContext ? mDrawContext->VirtualDevice() : nullptr)
+        scheme.UpdateCompositeKey(device->FrameNumber());
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -57,6 +57,10 @@ public:
         eModeTile = 3,
     };
 
+    // The finest level of detail (levels run from 0 to 15), at which the
+    // renderer's draw context starts.
+    static constexpr int kFinestLOD = 15;
+
     explicit GIRenderer(Devices::AVirtualDevice* device);
     // Shares the parameters, scheme and draw context; fragments, shadowers
     // and passes start empty (initialize the copy before use).

@@ -198,7 +198,13 @@ bool GIRenderer::RenderFrame()
         host->GlobalGraphicScheme(global.Get());
         host->LocalGraphicScheme(local.Get());
         if (clone)
+        {
+            // The renderer draws whole images: a host's tile placement is
+            // not its own (tiles come through the tiled calls).
+            clone->TileScale({1.0f, 1.0f});
+            clone->TileOffset({0.0f, 0.0f});
             mDrawContext = clone;
+        }
     }
     BuildGraphicScheme();
     mDrawContext->GlobalGraphicScheme(mGraphicScheme.Get());
@@ -293,11 +299,22 @@ bool GIRenderer::RenderImpl()
         device->Scissor(tileScissor);
     }
 
+    // What the host drew is read from a copy when the final target cannot
+    // be sampled; the copy later takes the edge-blending pass's input.
+    FrameTarget copy;
+    Devices::ATarget* working = final;
+    if (final->RasterFlags() & Devices::eRasterCopyToRead)
+    {
+        if (!copy.Acquire(*device, final->Width(), final->Height(),
+                          device->Caps().GetCompatibleFormat(final->Format(), 8), final->SampleCount()) ||
+            !device->CopyTarget(final, copy.Get()))
+            return false;
+        working = copy.Get();
+    }
     const EFormat hdrFormat = device->Caps().GetCompatibleFormat(Objects::EFORMAT_R16G16B16A16_FLOAT, 8);
     FrameTarget hdr;
     if (!hdr.Acquire(*device, final->Width(), final->Height(), hdrFormat, final->SampleCount()))
         return false;
-    Devices::ATarget* working = final;
 
     CreateShadowMapShadower(true, p.quality > 1, p.quality <= 1);
 
@@ -480,15 +497,20 @@ bool GIRenderer::RenderImpl()
             return false;
     }
 
-    FrameTarget intermediate;
-    if (p.enableSMAA && !intermediate.Acquire(*device, final->Width(), final->Height(),
-                                              device->Caps().GetCompatibleFormat(final->Format(), 8),
-                                              final->SampleCount()))
-        return false;
+    FrameTarget acquiredIntermediate;
+    Devices::ATarget* intermediate = working != final ? working : nullptr;
+    if (p.enableSMAA && !intermediate)
+    {
+        if (!acquiredIntermediate.Acquire(*device, final->Width(), final->Height(),
+                                          device->Caps().GetCompatibleFormat(final->Format(), 8),
+                                          final->SampleCount()))
+            return false;
+        intermediate = acquiredIntermediate.Get();
+    }
 
     Devices::AFragment* toneMap = Fragment(p.automaticExposure && !tile ? eGIAutoToneMap : eGIToneMap);
     In::Target(toneMap, u"input", image);
-    In::Target(toneMap, u"final", p.enableSMAA ? intermediate.Get() : final);
+    In::Target(toneMap, u"final", p.enableSMAA ? intermediate : final);
     In::Target(toneMap, u"finalDesc", final);
     if (!Run(interpreter, toneMap))
         return false;
@@ -496,7 +518,7 @@ bool GIRenderer::RenderImpl()
     if (p.enableSMAA)
     {
         Devices::AFragment* smaa = Fragment(eGISMAA);
-        In::Target(smaa, u"input", intermediate.Get());
+        In::Target(smaa, u"input", intermediate);
         In::Target(smaa, u"final", final);
         In::Target(smaa, u"finalDesc", final);
         In::Bool(smaa, u"clearTarget", false);

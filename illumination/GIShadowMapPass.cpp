@@ -293,6 +293,8 @@ void GIShadowMapPass::BindShadowParameters()
     In::Float(set, u"threshold", 0.3f);
     In::Float(set, u"power", 2.0f);
     In::Float(set, u"shadowDensity", mDensity);
+    Devices::BasicLightProperties& light = mLight->LightProperties();
+    light.ShadowMap(shadower->ShadowMap());
     In::World(mFragment, u"world", mWorld);
     In::Target(mFragment, u"shadowMapTarget", shadower->ShadowMap()->Target());
     In::Bool(mFragment, u"multiThreaded", true);
@@ -308,8 +310,11 @@ void GIShadowMapPass::BindShadowParameters()
             p->AsCamera(mLightCamera.Get());
         else if (Devices::AParameter* p = In::Find(mFragment, u"lightCameras"))
             p->AsCameraArray(0, mLightCamera.Get());
-        shadower->ShadowMapTransform() =
-            ADevMatrix::Multiply(ViewOf(*mLightCamera), ProjectionOf(*mLightCamera));
+        const ADevMatrix& view = ViewOf(*mLightCamera);
+        shadower->ShadowMapTransform() = ADevMatrix::Multiply(view, ProjectionOf(*mLightCamera));
+        light.ShadowMapTransform(shadower->ShadowMapTransform());
+        light.ShadowMapViewTransform(view);
+        light.ShadowMapRange({mLightCamera->NearClip(), mLightCamera->FarClip()});
     }
     In::Bool(mFragment, u"useCascades", mKind == eCascaded);
     In::Bool(mFragment, u"Exponential", true);

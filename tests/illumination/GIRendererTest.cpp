@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -464,5 +465,143 @@ TEST_F(GIRendererTest, AnEmptyTileGridIsRefused)
         EXPECT_TRUE(gRuns.empty());
         EXPECT_GE(reports.errors, 2);
     }
+}
+
+TEST_F(GIRendererTest, ItsDrawContextDrawsOnSeveralThreadsAtTheFinestLevels)
+{
+    Devices::ADrawContext* dc = renderer->DrawContext();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->VirtualDevice(), device.Get());
+    EXPECT_TRUE(dc->IsDrawing());
+    EXPECT_TRUE(dc->IsMultiThreaded());
+    EXPECT_EQ(dc->Tessellation(), 0);
+    EXPECT_EQ(dc->SceneFilter(), Objects::eSceneFilterOriginal);
+    EXPECT_EQ(dc->GeometryLOD(), 15.0f);
+    EXPECT_EQ(dc->TextureLOD(), 15.0f);
+    EXPECT_EQ(dc->ShaderLOD(), 15.0f);
+    AutoPtr<GIRenderer> copy = static_cast<GIRenderer*>(renderer->Clone());
+    EXPECT_EQ(copy->DrawContext(), dc) << "a copy shares the context";
+}
+
+TEST_F(GIRendererTest, AHostContextIsClonedWithoutItsTilePlacementAndKeepsItsSchemes)
+{
+    ASSERT_TRUE(renderer->Initialize());
+    AutoPtr<Devices::ADrawContext> host = new Devices::ADrawContext(device.Get());
+    host->TileScale({2.0f, 3.0f});
+    host->TileOffset({-0.5f, 0.25f});
+    host->LineWeight(4.0f);
+    AutoPtr<Devices::GraphicScheme> global = new Devices::GraphicScheme();
+    AutoPtr<Devices::GraphicScheme> local = new Devices::GraphicScheme();
+    host->GlobalGraphicScheme(global.Get());
+    host->LocalGraphicScheme(local.Get());
+    Set([&](GIParameters& p) { p.hostDrawContext = host.Get(); });
+    renderer->RenderScene(scene.get());
+    ASSERT_NE(Last(u"VE_WeightedAverageFragment"), nullptr);
+    Devices::ADrawContext* dc = renderer->DrawContext();
+    ASSERT_NE(dc, host.Get());
+    EXPECT_EQ(dc->LineWeight(), 4.0f) << "a clone of the host's context";
+    EXPECT_EQ(dc->TileScale().x, 1.0f);
+    EXPECT_EQ(dc->TileScale().y, 1.0f);
+    EXPECT_EQ(dc->TileOffset().x, 0.0f);
+    EXPECT_EQ(dc->TileOffset().y, 0.0f);
+    EXPECT_EQ(dc->GlobalGraphicScheme(), renderer->Scheme());
+    EXPECT_EQ(dc->LocalGraphicScheme(), nullptr);
+    EXPECT_EQ(host->TileScale().y, 3.0f) << "the host's context is left as it was";
+    EXPECT_EQ(host->TileOffset().x, -0.5f);
+    EXPECT_EQ(host->GlobalGraphicScheme(), global.Get());
+    EXPECT_EQ(host->LocalGraphicScheme(), local.Get());
+    Set([&](GIParameters& p) { p.hostDrawContext = nullptr; });
+    host->GlobalGraphicScheme(nullptr);
+    host->LocalGraphicScheme(nullptr);
+}
+
+TEST_F(GIRendererTest, AFinalTargetThatCannotBeSampledIsReadFromACopy)
+{
+    ASSERT_TRUE(renderer->Initialize());
+    final->RasterFlags(Devices::eRasterCopyToRead);
+    renderer->RenderScene(scene.get()); // the cache now holds the frame's targets
+    for (bool smaa : {true, false})
+    {
+        SCOPED_TRACE(smaa ? "with edge blending" : "without edge blending");
+        Set([&](GIParameters& p) { p.enableSMAA = smaa; });
+        gRuns.clear();
+        device->ClearLog();
+        const int cached = device->Caches().Targets().Count();
+        renderer->RenderScene(scene.get());
+        const std::vector<std::string> log = device->Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string("CopyTarget target target")), 1);
+        const PassRun* inverse = Last(u"VE_PhotographicInverse");
+        ASSERT_NE(inverse, nullptr);
+        Devices::ATarget* copy = inverse->In(u"input")->AsTarget();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, final.Get());
+        EXPECT_EQ(copy->Width(), final->Width());
+        EXPECT_EQ(copy->Height(), final->Height());
+        EXPECT_EQ(copy->SampleCount(), final->SampleCount());
+        const PassRun* tone = Last(u"VE_AutomaticPhotographicToneMapping");
+        ASSERT_NE(tone, nullptr);
+        if (smaa)
+        {
+            // The copy takes the tone-mapped image: no other intermediate.
+            EXPECT_EQ(tone->In(u"final")->AsTarget(), copy);
+            const PassRun* blend = Last(u"VE_SubpixelMorphologicalAntialiasing");
+            ASSERT_NE(blend, nullptr);
+            EXPECT_EQ(blend->In(u"input")->AsTarget(), copy);
+            EXPECT_EQ(blend->In(u"final")->AsTarget(), final.Get());
+        }
+        else
+        {
+            EXPECT_EQ(tone->In(u"final")->AsTarget(), final.Get());
+        }
+        EXPECT_EQ(device->Caches().Targets().Count(), cached) << "the copy went back to the cache";
+    }
+    // A target that can be sampled is read as it is.
+    final->RasterFlags(0);
+    gRuns.clear();
+    device->ClearLog();
+    renderer->RenderScene(scene.get());
+    EXPECT_EQ(Last(u"VE_PhotographicInverse")->In(u"input")->AsTarget(), final.Get());
+    const std::vector<std::string> log = device->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("CopyTarget target target")), 0);
+}
+
+TEST_F(GIRendererTest, TheSchemeHoldsTheSunsAmbientShaderAndItsKeyStampsTheFrameOfAChange)
+{
+    Set([](GIParameters& p) { p.enableVoxelConeTracing = false; });
+    ASSERT_TRUE(renderer->Initialize());
+    const int firstFrame = device->FrameNumber();
+    renderer->RenderScene(scene.get());
+    Devices::GraphicScheme* scheme = renderer->Scheme();
+    ASSERT_EQ(scheme->LightCount(), 1);
+    std::vector<Devices::AFragment*> ambients;
+    for (int i = 0; i < scheme->InstanceCount(); ++i)
+        if (Devices::AFragment* f = scheme->Instance(i)->ShaderFragment())
+            if (f->Name() == Devices::GraphicScheme::AmbientShaderName())
+                ambients.push_back(f);
+    ASSERT_EQ(ambients.size(), 1u);
+    const vec3<float> colour = ambients[0]->Input(Objects::Intern(u"ambientIn"))->AsFloat3();
+    const vec3<float> sunAmbient = scheme->Light(0)->LightProperties().AmbientColor();
+    EXPECT_EQ(colour.x, sunAmbient.x);
+    EXPECT_EQ(colour.y, sunAmbient.y);
+    EXPECT_EQ(colour.z, sunAmbient.z);
+    EXPECT_GT(colour.x, 0.0f);
+    const uint64_t key = scheme->CompositeKey();
+    EXPECT_EQ(scheme->CompositeKeyStamp(), firstFrame);
+
+    device->BeginFrame();
+    device->EndFrame();
+    renderer->RenderScene(scene.get());
+    EXPECT_EQ(scheme->CompositeKey(), key) << "rebuilt alike";
+    EXPECT_EQ(scheme->CompositeKeyStamp(), firstFrame);
+
+    device->BeginFrame();
+    device->EndFrame();
+    const int changed = device->FrameNumber();
+    ASSERT_NE(changed, firstFrame);
+    scene->SunSky()->Enable(false);
+    renderer->RenderScene(scene.get());
+    EXPECT_EQ(scheme->InstanceCount(), 0) << "no sun, no ambient shader";
+    EXPECT_NE(scheme->CompositeKey(), key);
+    EXPECT_EQ(scheme->CompositeKeyStamp(), changed);
 }
 } // namespace GIRendererTests

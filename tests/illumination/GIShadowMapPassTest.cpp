@@ -1,5 +1,6 @@
-#include <memory>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/ListWorld.h"
@@ -159,5 +160,51 @@ TEST_F(GIShadowMapPassTest, OnlySunLightsWithMapShadowersAreValid)
     EXPECT_FALSE(pass.Prepare(true));
     pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
     EXPECT_TRUE(pass.Prepare(true));
+}
+
+TEST_F(GIShadowMapPassTest, TheLightCarriesHowItsMapWasDrawn)
+{
+    GIShadowMapPass pass(200.0f, 100.0f);
+    pass.Setup(fragment.Get(), world.get(), light.Get(), camera.Get(), 1, GIShadowMapPass::eSoft, 1.0f);
+    ASSERT_TRUE(pass.Prepare(true));
+    const Devices::BasicLightProperties& props = light->LightProperties();
+    auto* shadower = static_cast<Devices::ShadowMapShadower*>(light->Shadower());
+    EXPECT_EQ(props.ShadowMap(), shadower->ShadowMap());
+    Devices::ARenderCamera* lightCamera = pass.LightCamera();
+    ASSERT_NE(lightCamera, nullptr);
+    const ADevMatrix& view = lightCamera->ViewMatrix()->Matrix();
+    const ADevMatrix& projection = lightCamera->ProjectionMatrix()->Matrix();
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(props.ShadowMapViewTransform().Data()[i], view.Data()[i]) << i;
+        EXPECT_FLOAT_EQ(props.ShadowMapTransform().Data()[i],
+                        ADevMatrix::Multiply(view, projection).Data()[i])
+            << i;
+    }
+    EXPECT_EQ(props.ShadowMapRange().x, lightCamera->NearClip());
+    EXPECT_EQ(props.ShadowMapRange().y, lightCamera->FarClip());
+    EXPECT_LT(props.ShadowMapRange().x, props.ShadowMapRange().y);
+    // The focus window's centre, on the ground, lies in the map and within
+    // its depth range.
+    const vec3<double> c = pass.FocusBox().Center();
+    const vec3<float> centre{float(c.x), float(c.y), float(c.z)};
+    const vec3<float> inMap = props.ShadowMapTransform().TransformPoint(centre);
+    EXPECT_LE(std::fabs(inMap.x), 1.0f);
+    EXPECT_LE(std::fabs(inMap.y), 1.0f);
+    EXPECT_GE(inMap.z, 0.0f);
+    EXPECT_LE(inMap.z, 1.0f);
+    const float depth = std::fabs(props.ShadowMapViewTransform().TransformPoint(centre).z);
+    EXPECT_GE(depth, props.ShadowMapRange().x);
+    EXPECT_LE(depth, props.ShadowMapRange().y);
+
+    // Cascaded maps give the light their texture too.
+    AutoPtr<Devices::LightInstance> sun =
+        new Devices::LightInstance(Devices::BasicLightProperties::kSunLight);
+    sun->LightProperties().Direction({0.3f, 0.2f, -0.9f});
+    sun->Shadower(shadower);
+    GIShadowMapPass cascaded;
+    cascaded.Setup(fragment.Get(), world.get(), sun.Get(), camera.Get(), 1, GIShadowMapPass::eCascaded, 1.0f);
+    ASSERT_TRUE(cascaded.Prepare(true));
+    EXPECT_EQ(sun->LightProperties().ShadowMap(), shadower->ShadowMap());
 }
 } // namespace GIShadowMapPassTests

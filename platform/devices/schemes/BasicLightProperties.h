@@ -3,6 +3,7 @@
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/textures/TextureInstance.h"
+#include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/AutoPtr.h"
 
@@ -58,6 +59,17 @@ public:
     // The texture of the light's shadow map (null: none), held by one reference.
     TextureInstance* ShadowMap() const { return mShadowMap.Get(); }
     void ShadowMap(TextureInstance* map) { mShadowMap = map; }
+    // How the shadow map was drawn, for the shaders that read it: the
+    // transform from world space to the map's projection space (row vectors:
+    // view, then projection), the light camera's view transform alone, and
+    // the camera's depth range (near and far clip distances), by which a map
+    // that stores view depth is normalised.
+    const Vyx::Objects::ADevMatrix& ShadowMapTransform() const { return mShadowTransform; }
+    void ShadowMapTransform(const Vyx::Objects::ADevMatrix& m) { mShadowTransform = m; }
+    const Vyx::Objects::ADevMatrix& ShadowMapViewTransform() const { return mShadowViewTransform; }
+    void ShadowMapViewTransform(const Vyx::Objects::ADevMatrix& m) { mShadowViewTransform = m; }
+    const vec2<float>& ShadowMapRange() const { return mShadowRange; }
+    void ShadowMapRange(const vec2<float>& range) { mShadowRange = range; }
 
     // The parameter bound to a property (null: none); a new binding replaces
     // the previous one.
@@ -83,6 +95,9 @@ private:
     vec3<float> mAttenuation{1.0f, 0.0f, 0.0f};
     Vyx::Objects::AutoPtr<AParameter> mBindings[eLightBindingCount];
     Vyx::Objects::AutoPtr<TextureInstance> mShadowMap;
+    Vyx::Objects::ADevMatrix mShadowTransform;
+    Vyx::Objects::ADevMatrix mShadowViewTransform;
+    vec2<float> mShadowRange{0.0f, 1.0f};
 };
 
 } // namespace Vyx::Devices

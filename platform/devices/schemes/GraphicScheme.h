@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
@@ -61,6 +62,25 @@ public:
     bool ManyLightEnable() const { return mManyLight; }
     void ManyLightEnable(bool on) { mManyLight = on; }
 
+    // A new instance of the ambient shader: a shade fragment named
+    // AmbientShaderName() (its own for each instance) whose float3 input
+    // "ambientIn" is the ambient light's colour (black at first) and whose
+    // output "ambientOut" is the ambient term it adds. Whoever builds the
+    // scheme sets the colour and adds the instance. Null when out of memory.
+    Vyx::Objects::ReturnPtr<AFragmentInstance> CreateAmbientShader() const;
+    static Vyx::Objects::UString* AmbientShaderName();
+
+    // A key of how the scheme is composed: the kinds of its instances in
+    // order (class, shader fragment, whether on, light type, whether the
+    // light has a shadower) and its shading modes, so that what is built from
+    // a scheme's composition (shaders combining its fragments) is rebuilt
+    // only when that changes, not when a scheme is refilled alike.
+    // UpdateCompositeKey computes it; when it changed, the frame stamp given
+    // becomes the stamp of the change (-1 before the first update).
+    void UpdateCompositeKey(int frameStamp);
+    uint64_t CompositeKey() const { return mCompositeKey; }
+    int CompositeKeyStamp() const { return mCompositeStamp; }
+
 private:
     bool mReceiveShadow = false;
     int mOITMode = 0;
@@ -70,6 +90,8 @@ private:
     std::vector<Vyx::Objects::AutoPtr<LightInstance>> mLights;
     std::vector<Vyx::Objects::AutoPtr<AFragmentInstance>> mInstances;
     bool mManyLight = false;
+    uint64_t mCompositeKey = 0;
+    int mCompositeStamp = -1;
 };
 
 } // namespace Vyx::Devices

@@ -19,6 +19,16 @@ enum ETargetKind : int
     eTargetPresentable = 2, // a device's render target 0
 };
 
+// Flags of a raster (bits of RasterFlags()).
+enum ERasterFlags : unsigned
+{
+    // Effects cannot sample the raster's pixels while it is a target (a
+    // back buffer a presentation engine owns, or pixels another party reads
+    // as they are drawn): a pass that reads what was drawn there first
+    // copies it into a target of its own.
+    eRasterCopyToRead = 0x800,
+};
+
 // A render target: colour (or integer id) or depth-stencil pixels of one format.
 // A device makes its GL texture when the target is first bound on its thread.
 class VYX_DEVICES_API ATarget : public Vyx::Objects::ARefCounted
@@ -51,6 +61,9 @@ public:
     bool IsValid() const { return mWidth > 0 && mHeight > 0; }
     ETargetKind Kind() const { return mKind; }
     void Kind(ETargetKind kind) { mKind = kind; }
+    // The raster flags (ERasterFlags) its maker gives it; 0 at first.
+    unsigned RasterFlags() const { return mRasterFlags; }
+    void RasterFlags(unsigned flags) { mRasterFlags = flags; }
     AVirtualDevice* VirtualDevice() const { return mDevice; }
     // The texture, level and layer a texture target draws into (null, 0, 0
     // for a target of its own).
@@ -86,6 +99,7 @@ private:
     int mSamples;
     ETargetKind mKind = eTargetOffScreen;
     bool mPaging = false;
+    unsigned mRasterFlags = 0;
     ASimpleTexture* mTexture = nullptr;
     int mLevel = 0;
     int mLayer = 0;
