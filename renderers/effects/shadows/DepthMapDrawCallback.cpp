@@ -13,6 +13,7 @@
 #include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/RenderGeom.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/geometry/Box3.h"
@@ -240,6 +241,11 @@ void DepthMapDrawCallback::DepthMapDraw(Devices::ADrawContext& context)
             return;
         RouteInstanceMatrix(*mesh, *instanced);
     }
+    // The scheme's composition key is brought up to date for what this
+    // pass draws with. It is not cleared first: a cleared key would count
+    // as a new composition at every item.
+    if (Devices::GraphicScheme* scheme = context.ActiveGraphicScheme())
+        scheme->UpdateCompositeKey(device->FrameNumber());
     DrawAll(context, *device, instanced ? *instanced : *depth, *geometry);
     if (mesh)
     {

@@ -17,6 +17,7 @@
 #include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/InstancedMesh.h"
+#include "platform/devices/schemes/LightInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/SimpleTexture.h"
@@ -413,7 +414,16 @@ TEST_F(GLCallbacksTest, InstancedItemsDrawTheirDepthWhereverTheirMatrixRowsLie)
     DepthMapDrawCallback callback;
     ASSERT_TRUE(Run(callback, u"OverrideDrawMethod"));
     Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(depth.Get(), mesh.Get());
+    EXPECT_EQ(scheme->CompositeKeyStamp(), -1);
     item->Draw(*context);
+    // Each draw brings the scheme's composition key up to date.
+    EXPECT_EQ(scheme->CompositeKeyStamp(), device->FrameNumber());
+    const uint64_t key = scheme->CompositeKey();
+    Objects::AutoPtr<Devices::LightInstance> sun = Objects::MakeShared<Devices::LightInstance>(3, false);
+    ASSERT_TRUE(scheme->AddLight(sun.Get()));
+    EXPECT_EQ(scheme->CompositeKey(), key);
+    item->Draw(*context);
+    EXPECT_NE(scheme->CompositeKey(), key);
     ASSERT_TRUE(Run(callback, u"RestoreDrawMethod"));
     // Depth 0.6 (153 of 255) at the two moved quads (rows top first) and
     // nowhere else.
