@@ -157,6 +157,7 @@ Outcome DrawSymbols(Host& host);
 Outcome DrawTiled(Host& host);
 Outcome DrawAntialiased(Host& host);
 Outcome DrawSkyBackground(Host& host);
+Outcome DrawSkyCube(Host& host);
 Outcome DrawEnvironmentLighting(Host& host);
 Outcome DrawLineEffects(Host& host);
 Outcome DrawOmniShadows(Host& host);

@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         {"tiled.png", &DrawTiled},
         {"antialiased.png", &DrawAntialiased},
         {"sky_background.png", &DrawSkyBackground},
+        {"sky_cube.png", &DrawSkyCube},
         {"environment_lighting.png", &DrawEnvironmentLighting},
         {"line_effects.png", &DrawLineEffects},
         {"omni_shadows.png", &DrawOmniShadows},

@@ -27,7 +27,15 @@ bool ReadPngImage(const uint8_t* data, size_t size, std::string&)
 {
     const std::string path = InputFile("image.png", data, size);
     Devices::TextureCache cache;
-    return cache.Acquire(Objects::Intern(OS::Utf8ToUtf16(path).c_str())) != nullptr;
+    Objects::UString* name = Objects::Intern(OS::Utf8ToUtf16(path).c_str());
+    if (!cache.Acquire(name))
+        return false;
+    // The same image cut into a cube map (refused with a warning unless its
+    // shape is a strip or a cross of six faces).
+    Devices::ASimpleTexture* cube = cache.AcquireEnvironmentMap(name, 6);
+    if (cube && !cube->IsCube())
+        Fault("an environment map of type 6 is not a cube");
+    return true;
 }
 
 bool ReadExrImage(const uint8_t* data, size_t size, std::string& reason)

@@ -252,9 +252,9 @@ void SkyBackground::PrepareResource(Devices::AVirtualDevice& device, int type, c
         mMapPaths[kind] = path;
         mMaps[kind] = nullptr;
         Devices::ARenderTexture* texture = nullptr;
-        // Environment maps load as two-dimensional images; the device makes
-        // no cube textures, so a cube map is published as null.
-        if (kind != eCube && Devices::AcquireTexture(texture, &device, path.TextData(), 0, 1, 0, 1) == 0 && texture)
+        // A map that cannot be loaded is published as null, never as an
+        // instance over nothing.
+        if (Devices::AcquireEnvironmentMap(texture, &device, path.TextData(), type) == 0 && texture)
             mMaps[kind] = Objects::MakeShared<Devices::TextureInstance>(texture);
     }
     Objects::AutoPtr<Devices::RenderItem>& item = kind == eCube ? mCubeItem : mSphereItem;

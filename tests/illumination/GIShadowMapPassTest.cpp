@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include <cmath>
-
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/ListWorld.h"
 #include "illumination/GIShadowMapPass.h"

@@ -12,6 +12,7 @@
 #include "platform/devices/drawing/DeviceQuery.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/gl/GLProgram.h"
 #include "platform/devices/gl/GpuReleaseQueue.h"
@@ -34,27 +35,10 @@ namespace Vyx::Devices
 namespace
 {
 // Attribute locations by field usage: effects declare their inputs with these.
+// The location a field is bound at: the table effects declare their inputs by.
 int AttributeLocation(int usage, int index)
 {
-    switch (usage)
-    {
-    case eUsagePosition:
-        return index == 0 ? 0 : -1;
-    case eUsageNormal:
-        return index == 0 ? 1 : -1;
-    case eUsageColor:
-        return index == 0 ? 2 : (index == 1 ? 14 : -1);
-    case eUsageTangent:
-        return index == 0 ? 3 : -1;
-    case eUsageBitangent:
-        return index == 0 ? 4 : -1;
-    case eUsageDrawOrder:
-        return index == 0 ? 5 : -1;
-    case eUsageTexCoord:
-        return index >= 0 && index < 8 ? 6 + index : -1;
-    default:
-        return -1;
-    }
+    return InputLocation(usage, index);
 }
 
 GLenum BlendFactor(int b)

@@ -1,11 +1,20 @@
 #include "platform/devices/meshes/InstancedMesh.h"
 
+#include <vector>
+
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/BaseInstanceBuffer.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/strings/UString.h"
+
+namespace
+{
+// Texture sets from here on are bound by no device.
+constexpr int kUnboundTexCoord = 64;
+}
 
 namespace Vyx::Devices
 {
@@ -47,6 +56,9 @@ void InstancedMesh::InstanceBuffer(BaseInstanceBuffer* instances)
         instances->AddRef();
     BaseInstanceBuffer* old = mInstances;
     mInstances = instances;
+    // What was drawn in the old buffer's place is made again at UpdateFormat.
+    mDrawn = nullptr;
+    mDrawnFrom = nullptr;
     if (old)
         old->ReleaseRef();
     if (!mBoxGiven)
@@ -75,7 +87,102 @@ void InstancedMesh::Draw(ADrawContext& context, int)
     AVirtualDevice* device = context.VirtualDevice();
     if (!device || !mInstances || !mInstances->Buffer() || mInstances->InstanceCount() <= 0)
         return;
-    device->DrawMesh(context, PrimitiveType(), VertexBuffer(), IndexBuffer(), mInstances->Buffer());
+    device->DrawMesh(context, PrimitiveType(), VertexBuffer(), IndexBuffer(),
+                     mDrawn ? mDrawn.Get() : mInstances->Buffer());
+}
+
+AVertexFormat* InstancedMesh::InstanceFormat() const
+{
+    if (mDrawn)
+        return mDrawn->VertexFormat();
+    return mInstances ? mInstances->VertexFormat() : nullptr;
+}
+
+void InstancedMesh::OverrideInstanceFormat(AVertexFormat* format)
+{
+    mOverride = format;
+}
+
+bool InstancedMesh::UpdateFormat()
+{
+    AVertexBuffer* buffer = mInstances ? mInstances->Buffer() : nullptr;
+    AVertexFormat* own = buffer ? buffer->VertexFormat() : nullptr;
+    if (!mOverride || !own)
+    {
+        mDrawn = nullptr;
+        mDrawnFrom = nullptr;
+        return true;
+    }
+    // The drawn format: the buffer's fields in their places, those the
+    // override names under its semantics.
+    Vyx::Objects::AutoPtr<AVertexFormat> format = Vyx::Objects::MakeShared<AVertexFormat>();
+    if (!format)
+        return false;
+    for (const VertexField& field : own->Fields())
+    {
+        const VertexField* renamed = nullptr;
+        bool taken = false;
+        for (const VertexField& o : mOverride->Fields())
+        {
+            // Usage codes may carry flags above their low byte.
+            if (o.stream == field.stream && o.offset == field.offset && o.type == field.type)
+                renamed = &o;
+            else if ((o.usage & 0xFF) == (field.usage & 0xFF) && o.usageIndex == field.usageIndex)
+                taken = true;
+        }
+        if (renamed)
+        {
+            VertexField f = field;
+            f.usage = (field.usage & ~0xFF) | (renamed->usage & 0xFF);
+            f.usageIndex = renamed->usageIndex;
+            f.name = renamed->name;
+            format->AddField(f);
+        }
+        else if (!taken)
+            format->AddField(field);
+        else
+        {
+            // Kept in its place (so its stream keeps its stride) under a
+            // texture set no device binds.
+            VertexField f = field;
+            f.usage = eUsageTexCoord;
+            f.usageIndex = kUnboundTexCoord + format->FieldCount();
+            f.name = nullptr;
+            format->AddField(f);
+        }
+    }
+    // The same buffer under an equal format is drawn as it was made.
+    if (mDrawn && mDrawnFrom == buffer && mDrawnRevision == buffer->Revision() && mDrawn->VertexFormat() &&
+        mDrawn->VertexFormat()->ValueEquals(*format))
+        return true;
+    mDrawn = nullptr;
+    mDrawnFrom = nullptr;
+    // Every field keeps its place, so each stream keeps its stride.
+    for (int s = 0; s < own->StreamCount(); ++s)
+        if (format->Stride(s) != own->Stride(s))
+            return false;
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard<std::mutex> guard(buffer->Lock());
+        try
+        {
+            for (int s = 0; s < buffer->StreamCount(); ++s)
+                bytes.insert(bytes.end(), buffer->StreamData(s), buffer->StreamData(s) + buffer->StreamSize(s));
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+    Vyx::Objects::AutoPtr<AVertexBuffer> drawn = Vyx::Objects::MakeShared<AVertexBuffer>(
+        format.Get(), buffer->VertexCount(), bytes.data(), buffer->Usage(), buffer->Access(), buffer->State(),
+        buffer->VirtualDevice());
+    if (!drawn || !drawn->IsValid())
+        return false;
+    mDrawn = drawn;
+    mDrawnFrom = buffer;
+    mDrawnRevision = buffer->Revision();
+    return true;
 }
 
 } // namespace Vyx::Devices

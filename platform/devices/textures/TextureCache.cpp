@@ -26,9 +26,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/devices/system/FileHandler.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/textures/RasterKind.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/KString.h"
@@ -66,6 +68,40 @@ bool PngChunksFitTheFile(const std::string& path)
     }
     std::fclose(f);
     return fits;
+}
+// Where each face of a cube (in face order) lies in an image of six faces,
+// in faces from the left and from the top, and whether it is upside down.
+struct FacePlace
+{
+    int column, row;
+    bool turned;
+};
+
+// The places of the faces for an image's shape, and the face's edge; false
+// for a shape that holds no six square faces.
+bool CubeLayout(int width, int height, FacePlace (&places)[kCubeFaceCount], int& edge)
+{
+    static const FacePlace kStrip[kCubeFaceCount] = {{0, 0, false}, {1, 0, false}, {2, 0, false},
+                                                     {3, 0, false}, {4, 0, false}, {5, 0, false}};
+    static const FacePlace kCrossAcross[kCubeFaceCount] = {{2, 1, false}, {0, 1, false}, {1, 0, false},
+                                                           {1, 2, false}, {1, 1, false}, {3, 1, false}};
+    static const FacePlace kCrossDown[kCubeFaceCount] = {{2, 1, false}, {0, 1, false}, {1, 0, false},
+                                                         {1, 2, false}, {1, 1, false}, {1, 3, true}};
+    const FacePlace* chosen = nullptr;
+    bool down = false;
+    if (width == 6 * height)
+        chosen = kStrip, edge = height;
+    else if (height == 6 * width)
+        chosen = kStrip, edge = width, down = true;
+    else if (width % 4 == 0 && 3 * width == 4 * height)
+        chosen = kCrossAcross, edge = width / 4;
+    else if (width % 3 == 0 && 4 * width == 3 * height)
+        chosen = kCrossDown, edge = width / 3;
+    if (!chosen || edge <= 0)
+        return false;
+    for (int f = 0; f < kCubeFaceCount; ++f)
+        places[f] = down ? FacePlace{0, chosen[f].column, false} : chosen[f];
+    return true;
 }
 } // namespace
 
@@ -238,6 +274,93 @@ int TextureCache::Acquire(Vyx::Objects::UString* name, const TextureAttribute& a
         return eTextureCacheFailed;
     texture = made.Get();
     return eTextureCacheSuccess;
+}
+
+ASimpleTexture* TextureCache::AcquireEnvironmentMap(Vyx::Objects::UString* path, int type)
+{
+    if (!path)
+        return nullptr;
+    if (type == 1 || type == 3)
+    {
+        ASimpleTexture* image = Acquire(path);
+        if (image && image->RasterKind() != eRasterKind2D)
+        {
+            Sys::Warning("A sphere or latitude-longitude map is a two-dimensional image.",
+                         Vyx::OS::Utf16ToUtf8(path->Text()).c_str());
+            return nullptr;
+        }
+        return image;
+    }
+    if (type < eRasterKindCubeRequest4 || type > eRasterKindCube)
+        return nullptr;
+    Vyx::Objects::UString* name = Vyx::Objects::Intern((std::u16string(path->Text()) + u"#cube").c_str());
+    if (ASimpleTexture* cube = Find(name))
+        return cube;
+    ASimpleTexture* image = Acquire(path);
+    if (!image)
+        return nullptr;
+    if (image->IsCube())
+        return image;
+    FacePlace places[kCubeFaceCount];
+    int edge = 0;
+    if (image->RasterKind() != eRasterKind2D || !CubeLayout(image->Width(), image->Height(), places, edge))
+    {
+        Sys::Warning("A cube map image holds six square faces in a strip or a cross.",
+                     Vyx::OS::Utf16ToUtf8(path->Text()).c_str());
+        return nullptr;
+    }
+    const size_t bpp = static_cast<size_t>(image->BytesPerPixel());
+    const size_t row = static_cast<size_t>(edge) * bpp;
+    const size_t imageRow = static_cast<size_t>(image->Width()) * bpp;
+    std::vector<uint8_t> faces;
+    try
+    {
+        faces.resize(row * static_cast<size_t>(edge) * kCubeFaceCount);
+    }
+    catch (...)
+    {
+        Sys::Warning("Out of memory for a cube map.", Vyx::OS::Utf16ToUtf8(path->Text()).c_str());
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(image->Lock());
+        const uint8_t* texels = image->Texels();
+        for (int f = 0; f < kCubeFaceCount; ++f)
+            for (int y = 0; y < edge; ++y)
+            {
+                const FacePlace& at = places[f];
+                const int sourceY = at.row * edge + (at.turned ? edge - 1 - y : y);
+                const uint8_t* from = texels + static_cast<size_t>(sourceY) * imageRow +
+                                      static_cast<size_t>(at.column) * row;
+                uint8_t* to = faces.data() + (static_cast<size_t>(f) * edge + static_cast<size_t>(y)) * row;
+                if (!at.turned)
+                    std::memcpy(to, from, row);
+                else
+                    for (int x = 0; x < edge; ++x)
+                        std::memcpy(to + static_cast<size_t>(x) * bpp,
+                                    from + static_cast<size_t>(edge - 1 - x) * bpp, bpp);
+            }
+    }
+    Vyx::Objects::AutoPtr<ASimpleTexture> cube =
+        Vyx::Objects::MakeShared<ASimpleTexture>(eRasterKindCube, edge, edge, 1, image->Format(), faces.data());
+    if (!cube || !cube->IsValid())
+    {
+        Sys::Warning("The image file holds no texture this device can make.",
+                     Vyx::OS::Utf16ToUtf8(path->Text()).c_str());
+        return nullptr;
+    }
+    cube->EnvMapType(type);
+    return Add(name, cube) ? cube.Get() : nullptr;
+}
+
+int AcquireEnvironmentMap(ARenderTexture*& texture, AVirtualDevice* device, const wchar* path, int type)
+{
+    texture = nullptr;
+    DevCacheManager* caches = device ? &device->Caches() : Sys::Caches();
+    if (!caches || !path || !*path)
+        return 1;
+    texture = caches->Textures().AcquireEnvironmentMap(Vyx::Objects::Intern(path), type);
+    return texture ? 0 : 1;
 }
 
 int AcquireTexture(ARenderTexture*& texture, AVirtualDevice* device, const wchar* path, int, int, int, int)

@@ -1,12 +1,19 @@
 #include "renderers/effects/shadows/DepthMapDrawCallback.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/BaseInstanceBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/effects/DepthMapEffectInstance.h"
+#include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/RenderGeom.h"
+#include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/objects/geometry/Box3.h"
@@ -49,6 +56,64 @@ void DrawPasses(Devices::ADrawContext& context, Devices::AVirtualDevice& device,
     if (passes > 0)
         device.EndEffect();
 }
+
+// All passes of the instance, once, or with the four-cascade multiview on
+// once per cascade into the cascade's quadrant of the bound target.
+void DrawAll(Devices::ADrawContext& context, Devices::AVirtualDevice& device, DepthMapEffectInstance& drawn,
+             Devices::IRenderGeom& geometry)
+{
+    if (!drawn.IsCSM4MVEnabled())
+    {
+        DrawPasses(context, device, drawn, geometry);
+        return;
+    }
+    float saved[4];
+    device.GetViewport(saved);
+    Devices::ATarget* target = device.BoundTarget(0) ? device.BoundTarget(0) : device.BoundDepthStencil();
+    const int width = target ? target->Width() : 0, height = target ? target->Height() : 0;
+    for (int cascade = 0; cascade < DepthMapEffectInstance::kCascadeCount; ++cascade)
+    {
+        float quadrant[4];
+        DepthMapEffectInstance::CSM4MVViewport(cascade, width, height, quadrant);
+        device.Viewport(quadrant);
+        drawn.CSM4MVCascade(cascade);
+        DrawPasses(context, device, drawn, geometry);
+    }
+    drawn.CSM4MVCascade(0);
+    device.Viewport(saved);
+}
+
+// Routes the four matrix fields of an instanced mesh's instances (from the
+// instance buffer's matrix field on, the first when it names none) to the
+// effect's four per-instance transform inputs; false when the effect has
+// none or the instances hold no four fields there.
+bool RouteInstanceMatrix(Devices::InstancedMesh& mesh, const Devices::EffectInstance& instance)
+{
+    Devices::ARenderEffect* effect = instance.Effect();
+    Devices::BaseInstanceBuffer* instances = mesh.InstanceBuffer();
+    Devices::AVertexFormat* own = instances ? instances->VertexFormat() : nullptr;
+    const int first = effect ? Devices::FindInputElement(*effect, Devices::eInputElementInstanceTransform) : -1;
+    if (first < 0 || !own)
+        return false;
+    const std::vector<Devices::EffectInputElement> inputs = Devices::EffectInputElements(*effect);
+    const int field = std::max(instances->GetMatrixFieldIndex(), 0);
+    if (field + Devices::kInstanceTransformRows > own->FieldCount() ||
+        first + Devices::kInstanceTransformRows > int(inputs.size()))
+        return false;
+    Objects::AutoPtr<Devices::AVertexFormat> format = Objects::MakeShared<Devices::AVertexFormat>();
+    if (!format)
+        return false;
+    for (int r = 0; r < Devices::kInstanceTransformRows; ++r)
+    {
+        Devices::VertexField f = own->Field(field + r);
+        f.usage = inputs[size_t(first + r)].usage;
+        f.usageIndex = inputs[size_t(first + r)].usageIndex;
+        f.name = nullptr;
+        format->AddField(f);
+    }
+    mesh.OverrideInstanceFormat(format.Get());
+    return mesh.UpdateFormat();
+}
 } // namespace
 
 DepthMapDrawCallback::DepthMapDrawCallback()
@@ -77,14 +142,24 @@ bool DepthMapDrawCallback::Execute(ScriptInterpreter* interpreter, Objects::UStr
     Devices::ADrawContext* dc = interpreter ? interpreter->DrawContext() : nullptr;
     if (command == kOverride && dc)
     {
-        mSaved = dc->OverrideDrawMethod();
+        // Nested overrides each keep what they replaced, so the real draw
+        // method comes back with the last restore.
+        try
+        {
+            mSaved.push_back(dc->OverrideDrawMethod());
+        }
+        catch (...)
+        {
+            return false;
+        }
         dc->OverrideDrawMethod(&DepthMapDraw);
         return true;
     }
     if (command == kRestore && dc)
     {
-        dc->OverrideDrawMethod(mSaved);
-        mSaved = nullptr;
+        dc->OverrideDrawMethod(SavedDrawMethod());
+        if (!mSaved.empty())
+            mSaved.pop_back();
         return true;
     }
     if (command == kPrepare && interpreter)
@@ -152,37 +227,31 @@ void DepthMapDrawCallback::DepthMapDraw(Devices::ADrawContext& context)
     Devices::AVirtualDevice* device = context.VirtualDevice();
     if (!geometry || !depth || !device)
         return;
-    // An instanced mesh draws through the instanced variant of the instance:
-    // its four per-instance matrix rows reach the effect's transform inputs.
+    // An instanced mesh draws through the instanced variant of the instance
+    // (a clone, for this draw only), its four per-instance matrix rows routed
+    // to the effect's transform inputs while it draws.
     Objects::AutoPtr<DepthMapEffectInstance> instanced;
-    const bool isInstanced = geometry->GetInterface(Devices::InstancedMesh::InterfaceID()) != nullptr;
-    if (isInstanced && !depth->InstancedFlag())
+    auto* mesh =
+        static_cast<Devices::InstancedMesh*>(geometry->GetInterface(Devices::InstancedMesh::InterfaceID()));
+    if (mesh && !depth->InstancedFlag())
     {
         Objects::IClone* copy = depth->Clone();
         instanced = copy ? dynamic_cast<DepthMapEffectInstance*>(copy) : nullptr;
         if (!instanced || !instanced->InstancedFlag(true))
             return;
+        RouteInstanceMatrix(*mesh, *instanced);
     }
-    DepthMapEffectInstance& drawn = instanced ? *instanced : *depth;
-    if (!drawn.IsCSM4MVEnabled())
+    // The scheme's composition key is brought up to date for what this
+    // pass draws with. It is not cleared first: a cleared key would count
+    // as a new composition at every item.
+    if (Devices::GraphicScheme* scheme = context.ActiveGraphicScheme())
+        scheme->UpdateCompositeKey(device->FrameNumber());
+    DrawAll(context, *device, instanced ? *instanced : *depth, *geometry);
+    if (mesh)
     {
-        DrawPasses(context, *device, drawn, *geometry);
-        return;
+        mesh->OverrideInstanceFormat(nullptr);
+        mesh->UpdateFormat();
     }
-    float saved[4];
-    device->GetViewport(saved);
-    Devices::ATarget* target = device->BoundTarget(0) ? device->BoundTarget(0) : device->BoundDepthStencil();
-    const int width = target ? target->Width() : 0, height = target ? target->Height() : 0;
-    for (int cascade = 0; cascade < DepthMapEffectInstance::kCascadeCount; ++cascade)
-    {
-        float quadrant[4];
-        DepthMapEffectInstance::CSM4MVViewport(cascade, width, height, quadrant);
-        device->Viewport(quadrant);
-        drawn.CSM4MVCascade(cascade);
-        DrawPasses(context, *device, drawn, *geometry);
-    }
-    drawn.CSM4MVCascade(0);
-    device->Viewport(saved);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/Export.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/model/ClassIdentity.h"
@@ -12,8 +14,10 @@ namespace Graphics
 // `Call "DepthMapDrawCallback" "<command>" ...` for shadow-map scripts:
 //   "OverrideDrawMethod"        saves the context's draw method in this
 //                               object and installs DepthMapDraw;
-//   "RestoreDrawMethod"         puts the saved method back (none when none
-//                               was saved) and forgets it;
+//   "RestoreDrawMethod"         puts the last saved method back (none when
+//                               none was saved) and forgets it; overrides
+//                               nest, so a second override before a restore
+//                               keeps the method the first one saved;
 //   "PrepareCSM4Multiview" arg1 arg2
 //                               loads the four cascade cameras of the camera
 //                               array arg1 into the depth-map effect instance
@@ -27,7 +31,7 @@ namespace Graphics
 //   "UpdateCSM4Mask"            "update0" to "update3" become whether the
 //                               matching component of "@cascadeMask" is not 0.
 // Other words warn "Bad ShadowMap call back command." and answer false.
-// A copy starts with no saved method; an assignment copies it.
+// A copy starts with no saved method; an assignment copies them.
 class VYX_GRAPHICS_API DepthMapDrawCallback : public AScriptCallback
 {
 public:
@@ -43,15 +47,18 @@ public:
 
     // The depth-map draw routine: draws the active geometry with the active
     // depth-map effect instance, every pass, through the instance's instanced
-    // variant (a clone) for an instanced mesh; with the four-cascade
+    // variant (a clone) for an instanced mesh, whose instances' matrix rows
+    // reach the effect's per-instance transform inputs; with the four-cascade
     // multiview on, once per cascade into the cascade's quadrant of the bound
     // target. Skips items without geometry or a depth-map instance.
     static void DepthMapDraw(Devices::ADrawContext& context);
 
-    Devices::ADrawContext::DrawMethod SavedDrawMethod() const { return mSaved; }
+    // The method the next "RestoreDrawMethod" puts back (null: none).
+    Devices::ADrawContext::DrawMethod SavedDrawMethod() const { return mSaved.empty() ? nullptr : mSaved.back(); }
 
 private:
-    Devices::ADrawContext::DrawMethod mSaved = nullptr;
+    // The methods saved by overrides not yet restored, the last one last.
+    std::vector<Devices::ADrawContext::DrawMethod> mSaved;
 };
 } // namespace Graphics
 } // namespace Vyx

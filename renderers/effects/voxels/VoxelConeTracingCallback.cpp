@@ -301,6 +301,10 @@ bool VoxelConeTracingCallback::ReleaseMSAAGBuffer(ScriptInterpreter* interpreter
     }
     for (int i = 0; i < 4; ++i)
     {
+        // Once swapped, a name already holds its single-sample target, which
+        // is still in use: it never goes back to the cache.
+        if (multi[i]->AsTarget() == single[i]->AsTarget())
+            continue;
         multi[i]->AsTarget()->Release();
         multi[i]->AsTarget(single[i]->AsTarget());
     }

@@ -147,4 +147,39 @@ TEST_F(SkyBackgroundGLTest, ACubeMapShowsTheFaceOfEachDirection)
         EXPECT_EQ(Centre(u"", 6, c.direction, c.up, map.Get()), (std::vector<int>{e[0], e[1], e[2]}));
     }
 }
+
+TEST_F(SkyBackgroundGLTest, ACubeMapFileOfACrossShowsItsFaces)
+{
+    // A cross four faces wide and three high: -x, +z, +x, -z across the
+    // middle, +y above +z and -y below it; one colour per face.
+    const uint8_t colours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const int places[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {3, 1}};
+    const int edge = 8, w = 4 * edge, h = 3 * edge;
+    std::vector<uint8_t> rgba(size_t(w * h * 4), 0);
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < edge; ++y)
+            for (int x = 0; x < edge; ++x)
+            {
+                uint8_t* t = &rgba[size_t(((places[f][1] * edge + y) * w + places[f][0] * edge + x) * 4)];
+                t[0] = colours[f][0], t[1] = colours[f][1], t[2] = colours[f][2], t[3] = 255;
+            }
+    Objects::AutoPtr<Devices::ATarget> image =
+        Objects::MakeShared<Devices::ATarget>(device, w, h, Objects::EFORMAT_R8G8B8A8_UNORM);
+    ASSERT_TRUE(device->WritePixels(image.Get(), rgba.data(), size_t(w) * 4));
+    std::filesystem::create_directories(VYX_TEST_OUTPUT_DIR);
+    const std::u16string path = OS::Utf8ToUtf16(std::string(VYX_TEST_OUTPUT_DIR) + "/sky_cross.png");
+    ASSERT_TRUE(Devices::Sys::ImageHandler()->SaveTarget(*device, image.Get(), path.c_str()));
+    struct Case
+    {
+        vec3<float> direction, up;
+        int face;
+    };
+    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}, 0}, Case{{-1, 0, 0}, {0, 1, 0}, 1}, Case{{0, 1, 0}, {0, 0, 1}, 2},
+                          Case{{0, -1, 0}, {0, 0, 1}, 3}, Case{{0, 0, 1}, {0, 1, 0}, 4}, Case{{0, 0, -1}, {0, 1, 0}, 5}})
+    {
+        SCOPED_TRACE(c.face);
+        const uint8_t* e = colours[c.face];
+        EXPECT_EQ(Centre(path, 6, c.direction, c.up), (std::vector<int>{e[0], e[1], e[2]}));
+    }
+}
 } // namespace RendererTests

@@ -96,7 +96,7 @@ TEST_F(SkyBackgroundTest, DefaultIsACubeOfEightCornersInARenderListWorld)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->VertexCount(), 8);
     EXPECT_EQ(mesh->DrawIndices().size(), 36u);
-    EXPECT_EQ(sky->Output(1)->AsTexture(), nullptr) << "no cube textures on this device";
+    EXPECT_EQ(sky->Output(1)->AsTexture(), nullptr) << "an empty path loads no map";
     EXPECT_EQ(sky->Output(5)->AsCamera(), sky->SkyCamera());
 }
 

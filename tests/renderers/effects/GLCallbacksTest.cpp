@@ -1,15 +1,23 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/devices/buffers/BaseInstanceBuffer.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/StructuredBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/EffectInputElements.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/meshes/InstancedMesh.h"
+#include "platform/devices/schemes/LightInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/SimpleTexture.h"
@@ -279,5 +287,154 @@ TEST_F(GLCallbacksTest, TheVoxelBufferFillsTheVoxelVolumeTexture)
     EXPECT_EQ(texel(5, 6, 7 + kStored), (std::vector<int>{16, 32, 48, 64 + 80}));
     EXPECT_EQ(texel(10, 10, 10 + kStored), (std::vector<int>{16, 32, 48, 64}));
     EXPECT_EQ(texel(5, 6, 7), (std::vector<int>{0, 0, 0, 0})) << "level 0 holds nothing";
+}
+
+namespace
+{
+// A half float (normal numbers and zero) as a float.
+float Half(uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+    const float magnitude = exponent == 0 ? float(mantissa) / 1024.0f / 16384.0f
+                                          : std::ldexp(1.0f + float(mantissa) / 1024.0f, exponent - 15);
+    return (h & 0x8000) ? -magnitude : magnitude;
+}
+} // namespace
+
+TEST_F(GLCallbacksTest, FineDiffuseTracesAConeFromEachGeometryPixelThroughTheVoxels)
+{
+    VoxelConeTracingCallback callback;
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"FineCoarseDiffuseConeTracingEffect"));
+    ASSERT_NE(effect, nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> instance = effect->NewInstance();
+    Local(u"FineCoarseDiffuseConeTracingEffect", AParameter::eEffectInstance)->AsEffectInstance(instance.Get());
+    const int w = 8, h = 4;
+    Objects::AutoPtr<Devices::ATarget> scene =
+        Objects::MakeShared<Devices::ATarget>(device, w, h, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Local(u"localSceneTarg", AParameter::eTarget)->AsTarget(scene.Get());
+    Input(u"diffusePixelBuffer", AParameter::eBuffer);
+    Input(u"diffuseAtomicBuffer", AParameter::eBuffer);
+    AParameter* fine = Input(u"fineDiffuse", AParameter::eTexture);
+
+    // The G-buffer: pixel (2, 1) shows a point at (1, 1, 1) facing +z, pixel
+    // (5, 2) the same point facing -z; the others show no geometry (alpha 0).
+    std::vector<float> positions(size_t(w * h * 4), 0.0f), normals(size_t(w * h * 4), 0.0f);
+    const auto put = [&](std::vector<float>& v, int x, int y, std::vector<float> value) {
+        std::copy(value.begin(), value.end(), v.begin() + (y * w + x) * 4);
+    };
+    put(positions, 2, 1, {1, 1, 1, 1});
+    put(normals, 2, 1, {0, 0, 1, 0});
+    put(positions, 5, 2, {1, 1, 1, 1});
+    put(normals, 5, 2, {0, 0, -1, 0});
+    const auto gTexture = [&](const std::vector<float>& texels) {
+        Objects::AutoPtr<Devices::ASimpleTexture> t =
+            Objects::MakeShared<Devices::ASimpleTexture>(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT, texels.data());
+        return Objects::MakeShared<Devices::TextureInstance>(t.Get());
+    };
+    Objects::AutoPtr<Devices::TextureInstance> gPosition = gTexture(positions), gNormal = gTexture(normals);
+    instance->Parameter(U(u"gPosition"))->AsTexture(gPosition.Get());
+    instance->Parameter(U(u"gNormal"))->AsTexture(gNormal.Get());
+
+    // Level 0's voxels are a quarter wide and start at the origin: the first
+    // step along +z from (1, 1, 1) lands in voxel (4, 4, 5), which is opaque
+    // orange; nothing lies along -z.
+    Objects::AutoPtr<Objects::ARefCounted> buffer = Devices::Sys::Caches()->Buffers().Acquire(
+        nullptr, VoxelConeTracingCallback::kVoxelBufferCount,
+        size_t(VoxelConeTracingCallback::kVoxelBufferWords) * 4, nullptr, 0x110, 0, 4, true);
+    auto* words = dynamic_cast<Devices::AStructuredBuffer*>(buffer.Get());
+    ASSERT_NE(words, nullptr);
+    reinterpret_cast<uint32_t*>(words->Data())[VoxelWord(0, 4, 4, 5)] = 0xFF0080FFu; // r 1, g 0.5, b 0, a 1
+    words->Touch();
+    Input(u"voxelsBuffer", AParameter::eBuffer)->AsCountedObject(buffer.Get());
+
+    ASSERT_TRUE(Run(callback, u"FineDiffuseConeTracing"));
+    Devices::TextureInstance* image = fine->AsTexture();
+    ASSERT_TRUE(image && image->Target());
+    std::vector<uint16_t> halves(size_t(w * h * 4));
+    ASSERT_TRUE(device->ReadPixels(image->Target(), 0, 0, w, h, halves.data(), size_t(w) * 8));
+    const auto pixel = [&](int x, int y) {
+        std::vector<float> c;
+        for (int i = 0; i < 4; ++i)
+            c.push_back(Half(halves[size_t((y * w + x) * 4 + i)]));
+        return c;
+    };
+    const std::vector<float> lit = pixel(2, 1);
+    EXPECT_NEAR(lit[0], 1.0f, 0.01f);
+    EXPECT_NEAR(lit[1], 128.0f / 255.0f, 0.01f);
+    EXPECT_NEAR(lit[2], 0.0f, 0.01f);
+    EXPECT_EQ(lit[3], 1.0f);
+    EXPECT_EQ(pixel(5, 2), (std::vector<float>{0, 0, 0, 1})) << "a cone that leaves the clip map gathers nothing";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!(x == 2 && y == 1) && !(x == 5 && y == 2))
+            {
+                EXPECT_EQ(pixel(x, y), (std::vector<float>{0, 0, 0, 0})) << x << "," << y << ": no geometry";
+            }
+}
+
+TEST_F(GLCallbacksTest, InstancedItemsDrawTheirDepthWhereverTheirMatrixRowsLie)
+{
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(U(u"Stock_DepthMap"));
+    ASSERT_NE(effect, nullptr);
+    // The depth effect reads each instance's matrix rows at texture sets 1 to 4.
+    const int first = Devices::FindInputElement(*effect, Devices::eInputElementInstanceTransform);
+    ASSERT_GE(first, 0);
+    const Devices::EffectInputElement e = Devices::EffectInputElements(*effect)[size_t(first)];
+    EXPECT_EQ(e.usage, Devices::eUsageTexCoord);
+    EXPECT_EQ(e.usageIndex, 1);
+    EXPECT_EQ(e.location, 7);
+    Objects::AutoPtr<DepthMapEffectInstance> depth = Objects::MakeShared<DepthMapEffectInstance>(effect);
+
+    // A small quad repeated by two instances whose rows lie at texture sets
+    // 5 to 8 (a colour at set 1 after them): one moved right and up, one
+    // left and down.
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition));
+    const float xyz[18] = {-0.2f, -0.2f, 0.6f, 0.2f, -0.2f, 0.6f, 0.2f, 0.2f, 0.6f,
+                           -0.2f, -0.2f, 0.6f, 0.2f, 0.2f,  0.6f, -0.2f, 0.2f, 0.6f};
+    vb.AddPositions(6, xyz);
+    Objects::AutoPtr<Devices::AVertexFormat> layout = Objects::MakeShared<Devices::AVertexFormat>();
+    for (int r = 0; r < 4; ++r)
+        layout->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 4 * r, 5 + r));
+    layout->AddField(Devices::VertexField(Devices::eFieldFloat4, Devices::eUsageTexCoord, 16, 1));
+    const float records[40] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1, 9, 9, 9, 9,
+                               1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f, -0.5f, 0, 1, 9, 9, 9, 9};
+    Objects::AutoPtr<Devices::AVertexBuffer> instances =
+        Objects::MakeShared<Devices::AVertexBuffer>(layout.Get(), 2, records);
+    Objects::AutoPtr<Devices::BaseInstanceBuffer> buffer = Objects::MakeShared<Devices::BaseInstanceBuffer>(instances.Get());
+    Objects::AutoPtr<Devices::InstancedMesh> mesh = Objects::MakeShared<Devices::InstancedMesh>(
+        Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), nullptr, buffer.Get());
+
+    Objects::AutoPtr<Devices::ATarget> target =
+        Objects::MakeShared<Devices::ATarget>(device, 64, 64, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Devices::ATarget* targets[1] = {target.Get()};
+    device->BindTargets(1, targets, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(Devices::eClearAll, black, 1.0f, 0);
+    device->SetDepthStencilState(Devices::ADepthStencilState());
+    DepthMapDrawCallback callback;
+    ASSERT_TRUE(Run(callback, u"OverrideDrawMethod"));
+    Objects::AutoPtr<Devices::RenderItem> item = Objects::MakeShared<Devices::RenderItem>(depth.Get(), mesh.Get());
+    EXPECT_EQ(scheme->CompositeKeyStamp(), -1);
+    item->Draw(*context);
+    // Each draw brings the scheme's composition key up to date.
+    EXPECT_EQ(scheme->CompositeKeyStamp(), device->FrameNumber());
+    const uint64_t key = scheme->CompositeKey();
+    Objects::AutoPtr<Devices::LightInstance> sun = Objects::MakeShared<Devices::LightInstance>(3, false);
+    ASSERT_TRUE(scheme->AddLight(sun.Get()));
+    EXPECT_EQ(scheme->CompositeKey(), key);
+    item->Draw(*context);
+    EXPECT_NE(scheme->CompositeKey(), key);
+    ASSERT_TRUE(Run(callback, u"RestoreDrawMethod"));
+    // Depth 0.6 (153 of 255) at the two moved quads (rows top first) and
+    // nowhere else.
+    EXPECT_NEAR(Red(target.Get(), 48, 16), 153, 2);
+    EXPECT_NEAR(Red(target.Get(), 16, 48), 153, 2);
+    EXPECT_EQ(Red(target.Get(), 32, 32), 0);
+    EXPECT_EQ(Red(target.Get(), 16, 16), 0);
+    device->BindTargets(0, nullptr, nullptr);
+    // The item's own instance is left as it was; the mesh draws with its own format again.
+    EXPECT_FALSE(depth->InstancedFlag());
+    EXPECT_EQ(mesh->InstanceFormatOverride(), nullptr);
+    EXPECT_EQ(mesh->InstanceFormat(), layout.Get());
 }
 } // namespace RendererTests

@@ -4,8 +4,10 @@
 
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/buffers/BaseInstanceBuffer.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/ScaleAndOffsetInstanceBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -158,4 +160,51 @@ TEST(InstancedMeshTest, DrawsOncePerInstanceBufferAndNothingWithoutOne)
     Sys::Shutdown();
 }
 
+
+// An override gives some instance fields other semantics while the fields
+// keep their places; a field whose semantic it takes stays unbound.
+TEST(InstancedMeshTest, AnOverriddenInstanceFormatRenamesFieldsInPlace)
+{
+    using Vyx::Objects::AutoPtr;
+    using Vyx::Objects::MakeShared;
+    AutoPtr<AVertexFormat> layout = MakeShared<AVertexFormat>();
+    layout->AddField(VertexField(eFieldFloat4, 0x100 | eUsageTexCoord, 0, 5));
+    layout->AddField(VertexField(eFieldFloat4, 0x100 | eUsageTexCoord, 4, 6));
+    layout->AddField(VertexField(eFieldFloat4, 0x100 | eUsageTexCoord, 8, 1));
+    std::vector<float> data(24);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = float(i);
+    AutoPtr<AVertexBuffer> records = MakeShared<AVertexBuffer>(layout.Get(), 2, data.data());
+    AutoPtr<BaseInstanceBuffer> instances = MakeShared<BaseInstanceBuffer>(records.Get());
+    VertexBufferBuilder triangle(FormatCache::Acquire(eVFPosition));
+    const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    triangle.AddPositions(3, xyz);
+    AutoPtr<InstancedMesh> mesh = MakeShared<InstancedMesh>(Vyx::Objects::EPRIMITIVE_TRIANGLELIST,
+                                                            triangle.ToVertexBuffer(), nullptr, instances.Get());
+    AutoPtr<AVertexFormat> rename = MakeShared<AVertexFormat>();
+    rename->AddField(VertexField(eFieldFloat4, eUsageTexCoord, 0, 1));
+    rename->AddField(VertexField(eFieldFloat4, eUsageTexCoord, 4, 2));
+    mesh->OverrideInstanceFormat(rename.Get());
+    EXPECT_EQ(mesh->InstanceFormat(), layout.Get()) << "only UpdateFormat applies it";
+    ASSERT_TRUE(mesh->UpdateFormat());
+    AVertexFormat* drawn = mesh->InstanceFormat();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->FieldCount(), 3);
+    EXPECT_EQ(drawn->Stride(0), layout->Stride(0));
+    const auto field = [&](int i) {
+        const VertexField& f = drawn->Field(i);
+        return std::tuple<int, int, int>(f.usage, f.usageIndex, f.offset);
+    };
+    EXPECT_EQ(field(0), std::make_tuple(0x100 | eUsageTexCoord, 1, 0));
+    EXPECT_EQ(field(1), std::make_tuple(0x100 | eUsageTexCoord, 2, 4));
+    EXPECT_EQ(std::get<2>(field(2)), 8);
+    EXPECT_NE(std::get<1>(field(2)), 1) << "set 1 belongs to the renamed field";
+    EXPECT_GE(std::get<1>(field(2)), 8) << "an index no device binds";
+    // Same bytes, and one buffer kept while nothing changes.
+    ASSERT_TRUE(mesh->UpdateFormat());
+    EXPECT_EQ(mesh->InstanceFormat(), drawn);
+    mesh->OverrideInstanceFormat(nullptr);
+    ASSERT_TRUE(mesh->UpdateFormat());
+    EXPECT_EQ(mesh->InstanceFormat(), layout.Get());
+}
 } // namespace DeviceTests

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/states/RenderState.h"
@@ -292,6 +296,106 @@ TEST(CubeVolumeTextures, TextureFilesKeepEveryLevelAndLayer)
         std::fwrite(four, 1, 4, f);
         std::fclose(f);
         EXPECT_EQ(ASimpleTexture::ReadFromFile(path.c_str()), nullptr);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Cube maps read from images of six faces: strips and crosses, each face as
+// it is seen from inside the cube; -z of the tall cross hangs upside down.
+TEST(CubeVolumeTextures, EnvironmentMapsCutStripsAndCrossesIntoCubes)
+{
+    using Vyx::Devices::ASimpleTexture;
+    const auto dir = std::filesystem::temp_directory_path() / ("vyx_env_maps_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Place
+    {
+        int column, row;
+        bool turned;
+    };
+    struct Layout
+    {
+        const char* name;
+        int columns, rows;
+        Place faces[6]; // +x, -x, +y, -y, +z, -z
+    };
+    const Layout layouts[] = {
+        {"strip", 6, 1, {{0, 0, false}, {1, 0, false}, {2, 0, false}, {3, 0, false}, {4, 0, false}, {5, 0, false}}},
+        {"column", 1, 6, {{0, 0, false}, {0, 1, false}, {0, 2, false}, {0, 3, false}, {0, 4, false}, {0, 5, false}}},
+        {"cross", 4, 3, {{2, 1, false}, {0, 1, false}, {1, 0, false}, {1, 2, false}, {1, 1, false}, {3, 1, false}}},
+        {"tallcross", 3, 4, {{2, 1, false}, {0, 1, false}, {1, 0, false}, {1, 2, false}, {1, 1, false}, {1, 3, true}}},
+    };
+    const int edge = 3;
+    TextureCache cache;
+    for (const Layout& l : layouts)
+    {
+        SCOPED_TRACE(l.name);
+        // Texel (face x, y) of the image says which face and texel it is: red
+        // the face, green x and blue y within the face as the image shows it.
+        const int w = l.columns * edge, h = l.rows * edge;
+        std::vector<uint8_t> rgba(size_t(w * h) * 4, 0);
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < edge; ++y)
+                for (int x = 0; x < edge; ++x)
+                {
+                    uint8_t* t = &rgba[(size_t((l.faces[f].row * edge + y) * w + l.faces[f].column * edge + x)) * 4];
+                    t[0] = uint8_t(40 * (f + 1));
+                    t[1] = uint8_t(x);
+                    t[2] = uint8_t(y);
+                    t[3] = 255;
+                }
+        AutoPtr<ASimpleTexture> image(new ASimpleTexture(w, h, F::EFORMAT_R8G8B8A8_UNORM, rgba.data()));
+        const std::string path = (dir / (std::string(l.name) + ".vyxtex")).string();
+        ASSERT_TRUE(image->WriteToFile(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        Vyx::Objects::UString* name = Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str());
+        ASimpleTexture* cube = cache.AcquireEnvironmentMap(name, 6);
+        ASSERT_NE(cube, nullptr);
+        ASSERT_TRUE(cube->IsCube());
+        ASSERT_EQ(cube->Width(), edge);
+        for (int f = 0; f < 6; ++f)
+            for (int y = 0; y < edge; ++y)
+                for (int x = 0; x < edge; ++x)
+                {
+                    const uint8_t* t = cube->Texels() + (size_t((f * edge + y) * edge + x)) * 4;
+                    const int ex = l.faces[f].turned ? edge - 1 - x : x, ey = l.faces[f].turned ? edge - 1 - y : y;
+                    ASSERT_EQ((std::vector<int>{t[0], t[1], t[2]}), (std::vector<int>{40 * (f + 1), ex, ey}))
+                        << "face " << f << " texel " << x << "," << y;
+                }
+        // The cube is kept under a name of its own: the image stays a 2D map.
+        EXPECT_EQ(cache.AcquireEnvironmentMap(name, 4), cube);
+        ASimpleTexture* flat = cache.AcquireEnvironmentMap(name, 3);
+        ASSERT_NE(flat, nullptr);
+        EXPECT_EQ(flat->RasterKind(), Vyx::Devices::eRasterKind2D);
+    }
+    // A texture file that holds a cube is the cube itself; it is no sphere map.
+    {
+        AutoPtr<ASimpleTexture> own(new ASimpleTexture(Vyx::Devices::eRasterKindCube, 2, 2, 1,
+                                                       F::EFORMAT_R8G8B8A8_UNORM));
+        const std::string path = (dir / "own.vyxtex").string();
+        ASSERT_TRUE(own->WriteToFile(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        Vyx::Objects::UString* name = Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str());
+        ASimpleTexture* cube = cache.AcquireEnvironmentMap(name, 5);
+        ASSERT_NE(cube, nullptr);
+        EXPECT_TRUE(cube->IsCube());
+        EXPECT_EQ(cube->Width(), 2);
+        ReportCapture reports;
+        EXPECT_EQ(cache.AcquireEnvironmentMap(name, 1), nullptr);
+        EXPECT_NE(reports.Joined().find("A sphere or latitude-longitude map is a two-dimensional image."),
+                  std::string::npos);
+    }
+    // Shapes that hold no six square faces, and types that are no map.
+    for (const auto& [w, h] : {std::pair{5, 1}, std::pair{8, 4}, std::pair{10, 7}, std::pair{4, 4}})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        AutoPtr<ASimpleTexture> image(new ASimpleTexture(w, h, F::EFORMAT_R8G8B8A8_UNORM));
+        const std::string path = (dir / ("bad" + std::to_string(w) + "x" + std::to_string(h) + ".vyxtex")).string();
+        ASSERT_TRUE(image->WriteToFile(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        Vyx::Objects::UString* name = Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str());
+        ReportCapture reports;
+        EXPECT_EQ(cache.AcquireEnvironmentMap(name, 6), nullptr);
+        EXPECT_NE(reports.Joined().find("A cube map image holds six square faces in a strip or a cross."),
+                  std::string::npos);
+        EXPECT_EQ(cache.AcquireEnvironmentMap(name, 2), nullptr);
+        EXPECT_EQ(cache.AcquireEnvironmentMap(name, 7), nullptr);
     }
     std::filesystem::remove_all(dir);
 }

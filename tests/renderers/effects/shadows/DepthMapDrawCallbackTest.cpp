@@ -37,6 +37,17 @@ TEST_F(CallbackTest, DepthMapOverridesNestAndRestoreWhatWasSaved)
     // A restore without an override hands over no method.
     EXPECT_TRUE(Run(callback, u"RestoreDrawMethod"));
     EXPECT_EQ(context->OverrideDrawMethod(), nullptr);
+    // Nested overrides: the inner restore leaves the depth-map routine, the
+    // outer one brings the host's method back.
+    context->OverrideDrawMethod(&HostDraw);
+    EXPECT_TRUE(Run(callback, u"OverrideDrawMethod"));
+    EXPECT_TRUE(Run(callback, u"OverrideDrawMethod"));
+    EXPECT_TRUE(Run(callback, u"RestoreDrawMethod"));
+    EXPECT_EQ(context->OverrideDrawMethod(), &DepthMapDrawCallback::DepthMapDraw);
+    EXPECT_TRUE(Run(callback, u"RestoreDrawMethod"));
+    EXPECT_EQ(context->OverrideDrawMethod(), &HostDraw);
+    EXPECT_EQ(callback.SavedDrawMethod(), nullptr);
+    context->OverrideDrawMethod(nullptr);
     // A clone starts with nothing saved.
     context->OverrideDrawMethod(&HostDraw);
     EXPECT_TRUE(Run(callback, u"OverrideDrawMethod"));

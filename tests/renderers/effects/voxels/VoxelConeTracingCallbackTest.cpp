@@ -5,7 +5,13 @@
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/devices/fragments/ShadeFragment.h"
+#include "platform/devices/schemes/LightInstance.h"
+#include "platform/devices/schemes/ShadowMapShadower.h"
+#include "platform/devices/schemes/ShadowerFragments.h"
+#include "platform/devices/states/SamplerState.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/voxels/ClipRegionManager.h"
@@ -105,6 +111,38 @@ TEST_F(VoxelConeTracingTest, ModeAndSettingRefusals)
     Local(u"number", AParameter::eInt);
     EXPECT_FALSE(Run(callback, u"Declare", u"number"));
     EXPECT_TRUE(reports.Has("Invalid voxel cone tracing setting object."));
+}
+
+TEST_F(VoxelConeTracingTest, SkyAndQualityTakeTheirVariablesOfTheRightType)
+{
+    SysReports reports;
+    Local(u"colour", AParameter::eFloat3)->AsFloat3(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(Do(u"SetSkyColor", u"colour"));
+    EXPECT_EQ(setting->SkyColor().y, 0.5f);
+    EXPECT_EQ(setting->SkyColor().z, 0.75f);
+    Objects::AutoPtr<Devices::ASimpleTexture> faces = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindCube, 2, 2, 1, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Objects::AutoPtr<Devices::TextureInstance> sky = Objects::MakeShared<Devices::TextureInstance>(faces.Get());
+    Local(u"cube", AParameter::eTextureCube)->AsTexture(sky.Get());
+    ASSERT_TRUE(Do(u"SetSkyMap", u"cube"));
+    EXPECT_EQ(setting->SkyMap(), sky.Get());
+    Local(u"quality", AParameter::eInt)->AsInt(3);
+    ASSERT_TRUE(Do(u"SetQuality", u"quality"));
+    EXPECT_EQ(setting->quality, 3);
+    EXPECT_TRUE(reports.messages.empty());
+    // Literals and variables of other types are refused and change nothing.
+    Local(u"flat", AParameter::eTexture)->AsTexture(sky.Get());
+    EXPECT_FALSE(Do(u"SetSkyColor", u"flat"));
+    EXPECT_FALSE(Do(u"SetSkyColor", u"1,1,1"));
+    EXPECT_FALSE(Do(u"SetQuality", u"2"));
+    EXPECT_TRUE(reports.Has("Bad sky color type of VoxelConeTracingCallback."));
+    EXPECT_TRUE(reports.Has("Bad quality type of VoxelConeTracingCallback."));
+    EXPECT_EQ(setting->SkyColor().x, 0.25f);
+    EXPECT_EQ(setting->quality, 3);
+    // A "ClipRegionManager" that is no manager is refused, every time.
+    Local(u"ClipRegionManager", AParameter::eInt);
+    EXPECT_FALSE(Run(callback, u"DeclareClipRegionManager"));
+    EXPECT_TRUE(reports.Has("Invalid clip region manager object."));
 }
 
 TEST_F(VoxelConeTracingTest, TheBoxMovesWithItsCentreAndResizesAboutIt)
@@ -356,5 +394,206 @@ TEST_F(VoxelConeTracingTest, FineDiffuseMakesItsBuffersOnceAndDispatchesThreePas
     ASSERT_NE(counter->AsCountedObject(), nullptr);
     ASSERT_TRUE(Run(callback, u"FineDiffuseConeTracing"));
     EXPECT_EQ(pixels->AsCountedObject(), buffer) << "the right size is kept";
+}
+
+TEST_F(VoxelConeTracingTest, TheVoxelMultiplierIsTheBrightestSunChannelWithItsAmbient)
+{
+    const auto light = [this](int type, vec3<float> colour, vec3<float> ambient) {
+        Objects::AutoPtr<Devices::LightInstance> l = Objects::MakeShared<Devices::LightInstance>(type, false);
+        l->LightProperties().Color(colour);
+        l->LightProperties().AmbientColor(ambient);
+        ASSERT_TRUE(scheme->AddLight(l.Get()));
+    };
+    setting->voxelMultiplier = 7.0f;
+    ASSERT_TRUE(Do(u"CalculateVoxelMultiplier"));
+    EXPECT_FLOAT_EQ(setting->voxelMultiplier, 1.0f) << "no lights";
+    // A bright point light does not count; a dim sun leaves the floor of 1.
+    light(Devices::BasicLightProperties::kPointLight, {9, 9, 9}, {0, 0, 0});
+    light(Devices::BasicLightProperties::kSunLight, {0.3f, 0.2f, 0.1f}, {0.1f, 0.1f, 0.1f});
+    ASSERT_TRUE(Do(u"CalculateVoxelMultiplier"));
+    EXPECT_FLOAT_EQ(setting->voxelMultiplier, 1.0f);
+    // Channels add colour and ambient one by one; the largest of every sun wins.
+    light(Devices::BasicLightProperties::kSunLight, {1.0f, 2.5f, 0.5f}, {0.25f, 0.5f, 2.75f});
+    light(Devices::BasicLightProperties::kSunLight, {2.0f, 1.0f, 1.0f}, {0.5f, 0.0f, 0.0f});
+    ASSERT_TRUE(Do(u"CalculateVoxelMultiplier"));
+    EXPECT_FLOAT_EQ(setting->voxelMultiplier, 3.25f);
+}
+
+TEST_F(VoxelConeTracingTest, SetVoxelsTakesAVolumeAndMakesTheDitherTableOnce)
+{
+    SysReports reports;
+    Local(u"flat", AParameter::eTexture);
+    EXPECT_FALSE(Do(u"SetVoxels", u"flat"));
+    EXPECT_FALSE(Do(u"SetVoxels", u"missing"));
+    EXPECT_EQ(std::count(reports.messages.begin(), reports.messages.end(),
+                         "Bad voxels type of VoxelConeTracingCallback."),
+              2);
+    EXPECT_EQ(setting->Voxels(), nullptr);
+
+    AParameter* dither = Input(u"DitherTexture", AParameter::eTexture);
+    Objects::AutoPtr<Devices::ASimpleTexture> volume = Objects::MakeShared<Devices::ASimpleTexture>(
+        Devices::eRasterKindVolume, 4, 4, 4, Objects::EFORMAT_R8G8B8A8_UNORM);
+    Objects::AutoPtr<Devices::TextureInstance> voxels = Objects::MakeShared<Devices::TextureInstance>(volume.Get());
+    Local(u"voxels", AParameter::eTextureVolume)->AsTexture(voxels.Get());
+    ASSERT_TRUE(Do(u"SetVoxels", u"voxels"));
+    EXPECT_EQ(setting->Voxels(), voxels.Get());
+    ASSERT_NE(voxels->SamplerState(), nullptr);
+    EXPECT_EQ(voxels->SamplerState()->Name(), U(u"LinearClamp"));
+    Devices::TextureInstance* table = dither->AsTexture();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(setting->DitherTable(), table);
+    ASSERT_NE(table->SamplerState(), nullptr);
+    EXPECT_EQ(table->SamplerState()->Name(), U(u"LinearWrap"));
+    auto* texels = dynamic_cast<Devices::ASimpleTexture*>(table->TheTexture());
+    ASSERT_NE(texels, nullptr);
+    ASSERT_EQ(texels->BytesPerPixel(), 1);
+    ASSERT_EQ(texels->Width() * texels->Height(), 16);
+    const std::vector<int> bayer(texels->Texels(), texels->Texels() + 16);
+    EXPECT_EQ(bayer, (std::vector<int>{0, 128, 32, 160, 192, 64, 224, 96, 48, 176, 16, 144, 240, 112, 208, 80}));
+    EXPECT_EQ(device->Caches().Textures().Find(U(u"VCTDitherTexture")), texels);
+
+    // Later calls keep the table; an empty voxel variable clears the voxels.
+    Local(u"none", AParameter::eTextureVolume);
+    ASSERT_TRUE(Do(u"SetVoxels", u"none"));
+    EXPECT_EQ(setting->Voxels(), nullptr);
+    EXPECT_EQ(dither->AsTexture(), table);
+    EXPECT_EQ(setting->DitherTable(), table);
+}
+
+TEST_F(VoxelConeTracingTest, CheckMSAAReportsTheTargetsSampleCount)
+{
+    AParameter* flag = Local(u"msaa", AParameter::eBool);
+    AParameter* target = Local(u"gbuffer", AParameter::eTarget);
+    // Nothing to look at: success, the flag untouched.
+    flag->AsBool(true);
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"msaa", u"gbuffer"));
+    EXPECT_TRUE(flag->AsBool());
+    Objects::AutoPtr<Devices::ATarget> multi =
+        Objects::MakeShared<Devices::ATarget>(device, 8, 8, Objects::EFORMAT_R8G8B8A8_UNORM, 4);
+    Objects::AutoPtr<Devices::ATarget> single =
+        Objects::MakeShared<Devices::ATarget>(device, 8, 8, Objects::EFORMAT_R8G8B8A8_UNORM, 1);
+    target->AsTarget(single.Get());
+    flag->Flags(0);
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"msaa", u"gbuffer"));
+    EXPECT_FALSE(flag->AsBool());
+    EXPECT_EQ(flag->Flags() & 0x10000040u, 0x10000040u);
+    target->AsTarget(multi.Get());
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"msaa", u"gbuffer"));
+    EXPECT_TRUE(flag->AsBool());
+    // A flag of another type, or a missing one, is left alone.
+    AParameter* number = Local(u"number", AParameter::eInt);
+    number->AsInt(5);
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"number", u"gbuffer"));
+    EXPECT_EQ(number->AsInt(), 5);
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"missing", u"gbuffer"));
+    target->AsTarget(single.Get());
+    EXPECT_TRUE(Run(callback, u"CheckMSAA", u"msaa", u"missing"));
+    EXPECT_TRUE(flag->AsBool());
+}
+
+TEST_F(VoxelConeTracingTest, ReleasingTheMSAAGBufferHandsTheSingleSampleTargetsOverOnce)
+{
+    static const char16_t* const kNames[4] = {u"AmbientTarget", u"NormalTarget", u"DiffuseColorTarget",
+                                              u"DiffuseCoefTarget"};
+    Devices::TargetCache& cache = device->Caches().Targets();
+    AParameter* multi[4];
+    AParameter* single[4];
+    Devices::ATarget* multiTargets[4];
+    Devices::ATarget* singleTargets[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        std::u16string name(kNames[i]);
+        multi[i] = Local(name.c_str(), AParameter::eTarget);
+        single[i] = Local((name + u"NoMSAA").c_str(), AParameter::eTarget);
+        multiTargets[i] = cache.AcquireTarget(16, 16, Objects::EFORMAT_R8G8B8A8_UNORM, 4);
+        singleTargets[i] = cache.AcquireTarget(16, 16, Objects::EFORMAT_R8G8B8A8_UNORM, 1);
+        ASSERT_TRUE(multiTargets[i] && singleTargets[i]);
+        multi[i]->AsTarget(multiTargets[i]);
+    }
+    const auto isOneOf = [](Devices::ATarget* t, Devices::ATarget* const (&set)[4]) {
+        return std::find(std::begin(set), std::end(set), t) != std::end(set);
+    };
+    // One single-sample target missing: nothing changes and nothing is released.
+    for (int i = 0; i < 3; ++i)
+        single[i]->AsTarget(singleTargets[i]);
+    EXPECT_FALSE(Run(callback, u"ReleaseMSAAGBuffer"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(multi[i]->AsTarget(), multiTargets[i]);
+    Devices::ATarget* fresh = cache.AcquireTarget(16, 16, Objects::EFORMAT_R8G8B8A8_UNORM, 4);
+    EXPECT_FALSE(isOneOf(fresh, multiTargets)) << "a multi-sample target was given back";
+    cache.Release(fresh);
+
+    single[3]->AsTarget(singleTargets[3]);
+    ASSERT_TRUE(Run(callback, u"ReleaseMSAAGBuffer"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(multi[i]->AsTarget(), singleTargets[i]) << OS::Utf16ToUtf8(kNames[i]);
+    int reused = 0;
+    for (int i = 0; i < 4; ++i)
+        reused += isOneOf(cache.AcquireTarget(16, 16, Objects::EFORMAT_R8G8B8A8_UNORM, 4), multiTargets) ? 1 : 0;
+    EXPECT_EQ(reused, 4) << "the multi-sample targets go back to the cache";
+
+    // Run again (a script may run it every frame): the names already hold the
+    // single-sample targets, which are still in use and stay out of the cache.
+    ASSERT_TRUE(Run(callback, u"ReleaseMSAAGBuffer"));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(multi[i]->AsTarget(), singleTargets[i]);
+        EXPECT_FALSE(isOneOf(cache.AcquireTarget(16, 16, Objects::EFORMAT_R8G8B8A8_UNORM, 1), singleTargets))
+            << "a single-sample target in use was handed out again";
+    }
+}
+
+TEST_F(VoxelConeTracingTest, CheckGroundShadowNamesTheFirstLightsShadowMapKind)
+{
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow")) << "flags not declared";
+    AParameter* enable = Input(u"EnableGroundShadow", AParameter::eBool);
+    AParameter* evsm = Local(u"enableEVSMGroundShadow", AParameter::eBool);
+    AParameter* csm = Local(u"enableCSMGroundShadow", AParameter::eBool);
+    const auto flags = [&](bool e, bool c) {
+        EXPECT_EQ(evsm->AsBool(), e);
+        EXPECT_EQ(csm->AsBool(), c);
+    };
+    // Off, or no light: false, and both flags cleared first.
+    evsm->AsBool(true);
+    csm->AsBool(true);
+    evsm->Flags(0);
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow"));
+    flags(false, false);
+    EXPECT_EQ(evsm->Flags() & 0x10000040u, 0x10000040u);
+    enable->AsBool(true);
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow"));
+
+    // An activated light: a switched-off one before it does not count.
+    Objects::AutoPtr<Devices::LightInstance> off = Objects::MakeShared<Devices::LightInstance>(3, true);
+    off->Enabled(false);
+    Objects::AutoPtr<Devices::LightInstance> light = Objects::MakeShared<Devices::LightInstance>(3, true);
+    ASSERT_TRUE(scheme->AddLight(off.Get()) && scheme->AddLight(light.Get()));
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow")) << "no shadower";
+    Objects::AutoPtr<Devices::ShadowMapShadower> shadower = Objects::MakeShared<Devices::ShadowMapShadower>();
+    light->Shadower(shadower.Get());
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow")) << "no shader fragment";
+    Objects::AutoPtr<Devices::ShadeFragment> fragment = Devices::MakeShadowerFragment(Devices::eShadowerOmni);
+    ASSERT_NE(fragment, nullptr);
+    shadower->ShaderFragment(fragment.Get());
+    struct Case
+    {
+        const char16_t* name;
+        bool evsm, csm;
+    };
+    for (const Case& c : {Case{u"shadowerExpVar4WrapDepth", true, false}, Case{u"shadowerCSM4", false, true},
+                          Case{u"shadowerPCF4", false, false}})
+    {
+        SCOPED_TRACE(OS::Utf16ToUtf8(c.name));
+        fragment->InternalName(U(c.name));
+        EXPECT_TRUE(Run(callback, u"CheckGroundShadow"));
+        flags(c.evsm, c.csm);
+    }
+    // A shadower that casts no shadow map is not a ground shadow.
+    Objects::AutoPtr<Devices::AShadower> plain = Objects::MakeShared<Devices::AShadower>();
+    plain->ShaderFragment(fragment.Get());
+    light->Shadower(plain.Get());
+    fragment->InternalName(U(u"shadowerCSM4"));
+    EXPECT_FALSE(Run(callback, u"CheckGroundShadow"));
+    flags(false, false);
 }
 } // namespace RendererTests
