@@ -26,6 +26,8 @@
 //   line_effects.png     line segments and dashed polylines merged by a LOD-consolidated world
 //   omni_shadows.png     a point light among pillars: shadows from a cube shadow map
 //   shader_fragments.png four domes lit by shader-fragment graphs compiled to GLSL
+//   sky_cube.png         a sky background from a cube-map cross read from a file
+//   gi_renderer.png      boxes under the physical sky through the global-illumination renderer
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
