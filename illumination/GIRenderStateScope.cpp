@@ -16,7 +16,7 @@ void GIRenderStateScope::Open(int phase)
     mDevice.PushBlendState();
     mDevice.PushDepthStencilState();
     Devices::ARasterizerState raster = mDevice.RasterizerState();
-    raster.cullMode = phase;
+    raster.cullMode = static_cast<Devices::ECull>(phase); // a phase is numbered by its cull mode
     raster.depthBias = 1e-6f;
     raster.scissorEnable = true;
     raster.slopeScaledDepthBias = 1.0f;

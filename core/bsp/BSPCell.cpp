@@ -444,16 +444,16 @@ BSPCell::BSPCell(BSPCell* parent, int level, int capacity, unsigned char strateg
 
 BSPCell::BSPCell(const BSPCell& other) : ISpatialCell(other)
 {
-    CopyFrom(other);
+    mCopyFailed = !CopyFrom(other);
 }
 
 BSPCell& BSPCell::operator=(const BSPCell& other)
 {
     if (&other == this)
         return *this;
-    ISpatialCell::operator=(other);
-    DeleteChildren();
-    CopyFrom(other);
+    mCopyFailed = !CopyFrom(other);
+    if (!mCopyFailed)
+        ISpatialCell::operator=(other);
     return *this;
 }
 
@@ -463,8 +463,40 @@ BSPCell::~BSPCell()
     DropMemberIndex();
 }
 
-void BSPCell::CopyFrom(const BSPCell& other)
+BSPCell* BSPCell::CopySubtree(const BSPCell& source, BSPCell* parent)
 {
+    BSPCell* cell = new (std::nothrow) BSPCell(source);
+    if (cell && cell->mCopyFailed)
+    {
+        delete cell;
+        return nullptr;
+    }
+    if (cell)
+        cell->mParent = parent;
+    return cell;
+}
+
+bool BSPCell::CopyFrom(const BSPCell& other)
+{
+    // Everything that allocates is made aside first, so that a copy that
+    // runs out of memory leaves the cell as it was.
+    UnorderedListOfNodes members;
+    members = other.mMembers;
+    if (members.Count() != other.mMembers.Count())
+        return false;
+    BSPCell* first = nullptr;
+    BSPCell* second = nullptr;
+    if (other.mChild0 && other.mChild1)
+    {
+        first = CopySubtree(*other.mChild0, this);
+        second = first ? CopySubtree(*other.mChild1, this) : nullptr;
+        if (!second)
+        {
+            delete first;
+            return false;
+        }
+    }
+    DeleteChildren();
     DropMemberIndex();
     mLevel = other.mLevel;
     mFlags = other.mFlags;
@@ -472,26 +504,12 @@ void BSPCell::CopyFrom(const BSPCell& other)
     mSplitAttempts = other.mSplitAttempts;
     mStrategy = other.mStrategy;
     mBox = other.mBox;
-    mMembers = other.mMembers;
+    mMembers.Swap(members);
     mParent = other.mParent;
     mSplit = other.mSplit;
-    if (other.mChild0 && other.mChild1)
-    {
-        BSPCell* first = new (std::nothrow) BSPCell(*other.mChild0);
-        BSPCell* second = new (std::nothrow) BSPCell(*other.mChild1);
-        if (first && second)
-        {
-            first->mParent = this;
-            second->mParent = this;
-            mChild0 = first;
-            mChild1 = second;
-        }
-        else
-        {
-            delete first;
-            delete second;
-        }
-    }
+    mChild0 = first;
+    mChild1 = second;
+    return true;
 }
 
 void BSPCell::DeleteChildren()

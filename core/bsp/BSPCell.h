@@ -54,9 +54,15 @@ public:
     BSPCell(int level, int capacity, unsigned char strategy);
     BSPCell(BSPCell* parent, int level, int capacity, unsigned char strategy);
     // A copy of an interior cell copies its subtree: children belong to one
-    // cell only.
+    // cell only. A copy is whole or nothing: when memory runs out part of
+    // the way, a cell made as a copy is an empty leaf and an assigned cell
+    // keeps what it held, and CopyFailed says so.
     BSPCell(const BSPCell& other);
     BSPCell& operator=(const BSPCell& other);
+    bool CopyFailed() const { return mCopyFailed; }
+    // A whole copy of the subtree below `source`, its root under `parent`,
+    // or null when memory ran out (nothing of it is left then).
+    static BSPCell* CopySubtree(const BSPCell& source, BSPCell* parent);
     ~BSPCell() override;
 
     static Objects::UString* InterfaceID();
@@ -174,6 +180,7 @@ protected:
     BSPCell* mChild0 = nullptr;
     BSPCell* mChild1 = nullptr;
     double mSplit = 0.0;
+    bool mCopyFailed = false;
 
     // Sets the split-pending flag. Code that marks a cell for splitting goes
     // through here (or SetFlags), so that the next GetIterator takes the
@@ -199,7 +206,8 @@ private:
     class MemberIndex;
     MemberIndex* mMemberIndex = nullptr;
 
-    void CopyFrom(const BSPCell& other);
+    // False, with the cell unchanged, when memory runs out.
+    bool CopyFrom(const BSPCell& other);
     void DeleteChildren();
     void ReleaseStorage();
     void RaiseSplitAttempts();

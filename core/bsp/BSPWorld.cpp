@@ -29,28 +29,45 @@ inline bool AffectsWorldBox(unsigned int flags)
 
 BSPWorld::BSPWorld() : mRoot(new (std::nothrow) BSPCell(0)) {}
 
-BSPWorld::BSPWorld(const BSPWorld& other)
-    : AWorld(other), NetObjectCountImpl<BSPWorld>(other), mNoCullingItems(other.mNoCullingItems),
-      mLiveNoCullingCount(other.mLiveNoCullingCount), mWasNoCulling(other.mWasNoCulling)
+BSPWorld::BSPWorld(const BSPWorld& other) : AWorld(other), NetObjectCountImpl<BSPWorld>(other)
 {
-    mRoot = other.mRoot ? new (std::nothrow) BSPCell(*other.mRoot) : new (std::nothrow) BSPCell(0);
+    if (!CopyNodes(other))
+    {
+        mCopyFailed = true;
+        mRoot = new (std::nothrow) BSPCell(0);
+    }
 }
 
 BSPWorld& BSPWorld::operator=(const BSPWorld& other)
 {
     if (&other == this)
         return *this;
-    AWorld::operator=(other);
-    BSPCell* root = other.mRoot ? new (std::nothrow) BSPCell(*other.mRoot) : new (std::nothrow) BSPCell(0);
-    if (root)
+    mCopyFailed = !CopyNodes(other);
+    if (!mCopyFailed)
+        AWorld::operator=(other);
+    return *this;
+}
+
+bool BSPWorld::CopyNodes(const BSPWorld& other)
+{
+    // The tree and the list are copied aside and take their places only
+    // once both are whole.
+    BSPCell* root = other.mRoot ? BSPCell::CopySubtree(*other.mRoot, nullptr) : new (std::nothrow) BSPCell(0);
+    if (!root)
+        return false;
+    RenderNodeList noCulling;
+    noCulling = other.mNoCullingItems;
+    if (noCulling.Count() != other.mNoCullingItems.Count())
     {
-        delete mRoot;
-        mRoot = root;
+        delete root;
+        return false;
     }
-    mNoCullingItems = other.mNoCullingItems;
+    delete mRoot;
+    mRoot = root;
+    mNoCullingItems.Swap(noCulling);
     mLiveNoCullingCount = other.mLiveNoCullingCount;
     mWasNoCulling = other.mWasNoCulling;
-    return *this;
+    return true;
 }
 
 BSPWorld::~BSPWorld()

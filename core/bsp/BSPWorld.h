@@ -16,9 +16,13 @@ class VYX_GRAPHICS_API BSPWorld : public AWorld, public Objects::NetObjectCountI
 {
 public:
     BSPWorld();
-    // A copy holds a copy of the source's tree.
+    // A copy holds a copy of the source's tree and never-culled nodes. It is
+    // whole or nothing: when memory runs out part of the way, a world made
+    // as a copy is empty and an assigned one keeps what it held, and
+    // CopyFailed says so.
     BSPWorld(const BSPWorld& other);
     BSPWorld& operator=(const BSPWorld& other);
+    bool CopyFailed() const { return mCopyFailed; }
 
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;
@@ -46,6 +50,9 @@ protected:
 private:
     friend class BSPWorldIterator;
 
+    // False, with the world unchanged, when memory runs out.
+    bool CopyNodes(const BSPWorld& other);
+
     BSPCell* mRoot = nullptr;
     RenderNodeList mNoCullingItems;
     int mLiveNoCullingCount = 0;
@@ -53,6 +60,7 @@ private:
     // that start at once.
     Objects::Threads::SpinMutex mCompressLock;
     bool mWasNoCulling = false;
+    bool mCopyFailed = false;
 
     VYX_NET_OBJECT_COUNT(BSPWorld);
 };

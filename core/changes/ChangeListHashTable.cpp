@@ -10,20 +10,35 @@ namespace Graphics
 // ---------------------------------------------------------------------------
 // PendingPackets
 
-PendingPackets::PendingPackets(const PendingPackets& other) : mFirst(other.mFirst)
+PendingPackets::PendingPackets(const PendingPackets& other)
 {
-    if (other.mMore)
-        mMore = new (std::nothrow) Objects::_ArrayList<PendingPacket>(*other.mMore);
+    if (!CopyFrom(other))
+        mCopyFailed = true;
 }
 
 PendingPackets& PendingPackets::operator=(const PendingPackets& other)
 {
-    if (this == &other)
-        return *this;
-    mFirst = other.mFirst;
-    delete mMore;
-    mMore = other.mMore ? new (std::nothrow) Objects::_ArrayList<PendingPacket>(*other.mMore) : nullptr;
+    if (this != &other)
+        mCopyFailed = !CopyFrom(other);
     return *this;
+}
+
+bool PendingPackets::CopyFrom(const PendingPackets& other)
+{
+    Objects::_ArrayList<PendingPacket>* more = nullptr;
+    if (other.mMore)
+    {
+        more = new (std::nothrow) Objects::_ArrayList<PendingPacket>(*other.mMore);
+        if (!more || more->Count() != other.mMore->Count())
+        {
+            delete more;
+            return false;
+        }
+    }
+    delete mMore;
+    mMore = more;
+    mFirst = other.mFirst;
+    return true;
 }
 
 PendingPackets& PendingPackets::operator=(PendingPackets&& other) noexcept
@@ -164,30 +179,67 @@ void ChangeListHashTable::Shard::Clear()
     occupied.store(false, std::memory_order_relaxed);
 }
 
-void ChangeListHashTable::Shard::CopyFrom(const Shard& other)
+bool ChangeListHashTable::Shard::CopyFrom(const Shard& other)
 {
-    Clear();
-    for (size_t i = 0; i < other.capacity; ++i)
+    // Same capacity, so every entry keeps its slot and its probe run.
+    Slot* copied = nullptr;
+    if (other.capacity)
     {
-        if (!other.slots[i].key)
-            continue;
-        bool inserted = false;
-        if (PendingPackets* entry = FindOrInsert(other.slots[i].key, inserted))
-            *entry = other.slots[i].value;
+        copied = new (std::nothrow) Slot[other.capacity];
+        if (!copied)
+            return false;
+        for (size_t i = 0; i < other.capacity; ++i)
+        {
+            if (!other.slots[i].key)
+                continue;
+            copied[i].value = other.slots[i].value;
+            if (copied[i].value.CopyFailed())
+            {
+                delete[] copied;
+                return false;
+            }
+            copied[i].key = other.slots[i].key;
+        }
     }
+    delete[] slots;
+    slots = copied;
+    capacity = other.capacity;
+    count = other.count;
+    occupied.store(count > 0, std::memory_order_relaxed);
+    return true;
+}
+
+void ChangeListHashTable::Shard::Swap(Shard& other) noexcept
+{
+    std::swap(slots, other.slots);
+    std::swap(capacity, other.capacity);
+    std::swap(count, other.count);
+    occupied.store(count > 0, std::memory_order_relaxed);
+    other.occupied.store(other.count > 0, std::memory_order_relaxed);
+}
+
+bool ChangeListHashTable::CopyFrom(const ChangeListHashTable& other)
+{
+    // Every shard is copied aside first; the copies take the shards' places
+    // only once all of them are whole.
+    ChangeListHashTable copy;
+    for (int i = 0; i < kShards; ++i)
+        if (!copy.mShards[i].CopyFrom(other.mShards[i]))
+            return false;
+    for (int i = 0; i < kShards; ++i)
+        mShards[i].Swap(copy.mShards[i]);
+    return true;
 }
 
 ChangeListHashTable::ChangeListHashTable(const ChangeListHashTable& other)
 {
-    for (int i = 0; i < kShards; ++i)
-        mShards[i].CopyFrom(other.mShards[i]);
+    mCopyFailed = !CopyFrom(other);
 }
 
 ChangeListHashTable& ChangeListHashTable::operator=(const ChangeListHashTable& other)
 {
     if (this != &other)
-        for (int i = 0; i < kShards; ++i)
-            mShards[i].CopyFrom(other.mShards[i]);
+        mCopyFailed = !CopyFrom(other);
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/changes/IChangePacket.h"
 #include "foundation/Export.h"
+#include "platform/objects/Memory.h"
 
 #include <tbb/concurrent_vector.h>
 #include <tbb/spin_mutex.h>
@@ -46,8 +47,12 @@ class VYX_GRAPHICS_API PendingPackets
 {
 public:
     PendingPackets() = default;
+    // Copying is whole or nothing: when memory runs out, an entry made as a
+    // copy is empty and an assigned one keeps what it held, and CopyFailed
+    // says so.
     PendingPackets(const PendingPackets& other);
     PendingPackets& operator=(const PendingPackets& other);
+    bool CopyFailed() const { return mCopyFailed; }
     PendingPackets(PendingPackets&& other) noexcept : mFirst(other.mFirst), mMore(other.mMore)
     {
         other.mFirst = {nullptr, 0};
@@ -71,9 +76,12 @@ public:
 
 private:
     const PendingPacket& Entry(int i) const { return i == 0 ? mFirst : mMore->Data()[i - 1]; }
+    // False, with the entry unchanged, when memory runs out.
+    bool CopyFrom(const PendingPackets& other);
 
     PendingPacket mFirst{nullptr, 0};
     Objects::_ArrayList<PendingPacket>* mMore = nullptr;
+    bool mCopyFailed = false;
 };
 
 // The object manager's per-node index of pending packets: a hash table split
@@ -85,9 +93,13 @@ class VYX_GRAPHICS_API ChangeListHashTable
 {
 public:
     ChangeListHashTable() = default;
+    // Copying is whole or nothing: when memory runs out part of the way, a
+    // table made as a copy is empty and an assigned one keeps what it held,
+    // and CopyFailed says so.
     ChangeListHashTable(const ChangeListHashTable& other);
     ChangeListHashTable& operator=(const ChangeListHashTable& other);
     ~ChangeListHashTable();
+    bool CopyFailed() const { return mCopyFailed; }
 
     // Calls fn(entry, inserted) with the node's entry, made when absent, while
     // holding the entry's shard exclusively. False when no entry can be made.
@@ -129,7 +141,8 @@ public:
 
 private:
     static constexpr int kShards = 64;
-    struct Slot
+    // Slots come from the foundation allocator, as the library's objects do.
+    struct Slot : Objects::HeapOperators
     {
         ARenderNode* key = nullptr;
         PendingPackets value;
@@ -148,13 +161,19 @@ private:
         // find their entries.
         void EraseAt(Slot* slot);
         bool Grow();
-        void CopyFrom(const Shard& other);
+        // False, with the shard unchanged, when memory runs out.
+        bool CopyFrom(const Shard& other);
+        void Swap(Shard& other) noexcept;
         void Clear();
         ~Shard();
     };
     static size_t ShardOf(ARenderNode* node) { return (NodePointerHash::hash(node) >> 58) & (kShards - 1); }
 
+    // False, with the table unchanged, when memory runs out.
+    bool CopyFrom(const ChangeListHashTable& other);
+
     Shard mShards[kShards];
+    bool mCopyFailed = false;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "core/nodes/ListOfNodes.h"
 #include "foundation/Export.h"
 
@@ -16,6 +18,12 @@ public:
     RenderNodeList(const RenderNodeList& other);
     RenderNodeList& operator=(const RenderNodeList& other);
     ~RenderNodeList() override = default;
+    // Exchanges two lists' entries without allocating.
+    void Swap(RenderNodeList& other) noexcept
+    {
+        ListOfNodes::Swap(other);
+        std::swap(mLiveCount, other.mLiveCount);
+    }
 
     bool Add(ARenderNode* node);
     bool Insert(int index, ARenderNode* node);

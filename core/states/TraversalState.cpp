@@ -188,17 +188,23 @@ TraversalState* TraversalState::NewTraversalState(TraversalState* parent)
 Objects::IClone* TraversalState::Clone()
 {
     TraversalState* state = TraversalStatePool::Acquire();
-    if (state)
-        state->CopyFrom(this);
+    if (state && !state->CopyFrom(this))
+    {
+        // Out of memory part of the way: no half copy is handed out.
+        TraversalStatePool::Release(state);
+        return nullptr;
+    }
     return state;
 }
 
-void TraversalState::CopyFrom(TraversalState* source)
+bool TraversalState::CopyFrom(TraversalState* source)
 {
+    if (!mRenderItems.Reserve(source->mRenderItems.Count()))
+        return false;
     ResetState(source);
     for (int i = 0; i < source->mRenderItems.Count(); ++i)
         mRenderItems.Add(source->mRenderItems[i]);
-    source->CopyClientStates(mClients);
+    return MirrorChain(source->mClients.Get(), mClients, eCopy, 0);
 }
 
 void TraversalState::Reset(TraversalState* parent)
@@ -212,16 +218,21 @@ TraversalState* TraversalState::CreateItemState(int item)
     if (item < 0 || item >= mRenderItems.Count())
         return nullptr;
     TraversalState* state = TraversalStatePool::Acquire();
-    if (state)
-        state->CopyItem(this, item);
+    if (state && !state->CopyItem(this, item))
+    {
+        TraversalStatePool::Release(state);
+        return nullptr;
+    }
     return state;
 }
 
-void TraversalState::CopyItem(TraversalState* source, int item)
+bool TraversalState::CopyItem(TraversalState* source, int item)
 {
+    if (!mRenderItems.Reserve(1))
+        return false;
     ResetState(source);
     mRenderItems.Add(source->mRenderItems[item]);
-    source->CopyItemStates(mClients, item);
+    return MirrorChain(source->mClients.Get(), mClients, eCopyItem, item);
 }
 
 TraversalState* TraversalState::ExtractItem(int item)
@@ -254,6 +265,11 @@ TraversalState::TraversalState(const TraversalState& other)
 TraversalState& TraversalState::operator=(const TraversalState& other)
 {
     if (this == &other)
+        return *this;
+    // Room for the items first, so that a copy that runs out of memory
+    // leaves the state as it was.
+    mCopyFailed = !mRenderItems.Reserve(other.mRenderItems.Count());
+    if (mCopyFailed)
         return *this;
     ResetState(const_cast<TraversalState*>(&other));
     for (int i = 0; i < other.mRenderItems.Count(); ++i)
@@ -348,8 +364,9 @@ unsigned short TraversalState::IndexOf(UString* className)
     return static_cast<unsigned short>(mIndices.Count());
 }
 
-void TraversalState::MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item)
+bool TraversalState::MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item)
 {
+    bool whole = true;
     ClientLink* cursor = &destination;
     for (ClientTraversalState* parent = source; parent; parent = parent->Next())
     {
@@ -370,7 +387,10 @@ void TraversalState::MirrorChain(ClientTraversalState* source, ClientLink& desti
         {
             match = parent->Acquire();
             if (!match)
+            {
+                whole = false;
                 continue;
+            }
             match->StateIndex(parent->StateIndex());
             match->Link(*cursor, true);
         }
@@ -397,6 +417,7 @@ void TraversalState::MirrorChain(ClientTraversalState* source, ClientLink& desti
             rest->IsActive(false);
         }
     }
+    return whole;
 }
 
 ClientTraversalState* TraversalState::FindOrAddState(ClientTraversalState* prototype)
@@ -462,14 +483,14 @@ ClientStateIterator* TraversalState::GetClientStates()
     return new ClientStateIterator(mClients.Get());
 }
 
-void TraversalState::CopyClientStates(ClientLink& destination)
+bool TraversalState::CopyClientStates(ClientLink& destination)
 {
-    MirrorChain(mClients.Get(), destination, eCopy, 0);
+    return MirrorChain(mClients.Get(), destination, eCopy, 0);
 }
 
-void TraversalState::CopyItemStates(ClientLink& destination, int item)
+bool TraversalState::CopyItemStates(ClientLink& destination, int item)
 {
-    MirrorChain(mClients.Get(), destination, eCopyItem, item);
+    return MirrorChain(mClients.Get(), destination, eCopyItem, item);
 }
 
 void TraversalState::Merge(Devices::ADrawContext& dc, TraversalState& other, ClientTraversalState& first)

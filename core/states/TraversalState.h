@@ -30,16 +30,21 @@ public:
     static TraversalState* NewTraversalState(Objects::_ListBase<Objects::UString*>* clientStates);
     static TraversalState* NewTraversalState(TraversalState* parent);
     Objects::IClone* Clone() override;
-    void CopyFrom(TraversalState* source);
+    // False when memory ran out part of the way (Clone then answers null).
+    bool CopyFrom(TraversalState* source);
     void Reset(TraversalState* parent);
     TraversalState* CreateItemState(int item);
-    void CopyItem(TraversalState* source, int item);
+    bool CopyItem(TraversalState* source, int item);
     TraversalState* ExtractItem(int item);
     TraversalState* ExtractItem(Devices::IRenderItem* item);
     void AddItem(Devices::IRenderItem* item) { mRenderItems.Add(item); }
 
+    // A copy takes over the source's client states. When memory for the
+    // items runs out, an assigned state keeps what it held and CopyFailed
+    // says so.
     TraversalState(const TraversalState& other);
     TraversalState& operator=(const TraversalState& other);
+    bool CopyFailed() const { return mCopyFailed; }
 
     // Gives the state back to its pool (or destroys it when there is none).
     void Delete() override;
@@ -57,8 +62,8 @@ public:
     Devices::NodeState* SelectionState() const;
     ClientStateIterator* GetClientStates();
     ClientTraversalState* FirstClientState() const { return mClients.Get(); }
-    void CopyClientStates(ClientLink& destination);
-    void CopyItemStates(ClientLink& destination, int item);
+    bool CopyClientStates(ClientLink& destination);
+    bool CopyItemStates(ClientLink& destination, int item);
     void Merge(Devices::ADrawContext& dc, TraversalState& other, ClientTraversalState& first);
     void ClearStateObjects();
 
@@ -214,7 +219,8 @@ private:
     };
     // The merge pass that makes `destination`'s active client states mirror the
     // active ones of the chain beginning at `source`.
-    static void MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item);
+    // False when a client state could not be made for want of memory.
+    static bool MirrorChain(ClientTraversalState* source, ClientLink& destination, EMerge mode, int item);
     ClientTraversalState* FindOrAddState(ClientTraversalState* prototype);
 
     // Made by the first root-state request; threads that make it at the same
@@ -274,6 +280,7 @@ private:
     unsigned char mHolds = 0;
     Objects::AutoPtr<Objects::SharedMatrix> mWorldMatrix;
     Devices::ListOfRenderables mRenderItems;
+    bool mCopyFailed = false;
     Objects::ITraversalSyncObject* mSyncObject = nullptr;
     ClientLink mClients;
     Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;

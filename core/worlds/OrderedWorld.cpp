@@ -156,36 +156,45 @@ OrderedWorld::OrderedWorld(const OrderedWorld& other)
     mRoot = other.mRoot ? CopyTree(other.mRoot, nullptr) : nullptr;
     if (!mRoot)
     {
+        mCopyFailed = other.mRoot != nullptr;
         Initialize();
         return;
     }
-    // The leaf that receives the next node is the last one of the right edge.
-    mCurrentLeaf = mRoot;
-    while (OrderedWorldCell* last = mCurrentLeaf->LastChild())
-        mCurrentLeaf = last;
+    mCurrentLeaf = LastLeaf(mRoot);
 }
 
 OrderedWorld& OrderedWorld::operator=(const OrderedWorld& other)
 {
     if (&other == this)
         return *this;
+    // The tree is copied aside and replaces this one only once it is whole.
+    OrderedWorldCell* root = other.mRoot ? CopyTree(other.mRoot, nullptr) : nullptr;
+    mCopyFailed = other.mRoot && !root;
+    if (mCopyFailed)
+        return *this;
     AWorld::operator=(other);
     if (mRoot)
         DestroyChildren(mRoot);
-    mRoot = nullptr;
+    mRoot = root;
     mCurrentLeaf = nullptr;
     mLeafCapacity = other.mLeafCapacity;
     mMaxChildren = other.mMaxChildren;
-    mRoot = other.mRoot ? CopyTree(other.mRoot, nullptr) : nullptr;
     if (!mRoot)
     {
         Initialize();
         return *this;
     }
-    mCurrentLeaf = mRoot;
-    while (OrderedWorldCell* last = mCurrentLeaf->LastChild())
-        mCurrentLeaf = last;
+    mCurrentLeaf = LastLeaf(mRoot);
     return *this;
+}
+
+OrderedWorldCell* OrderedWorld::LastLeaf(OrderedWorldCell* root)
+{
+    // The leaf that receives the next node is the last one of the right edge.
+    OrderedWorldCell* leaf = root;
+    while (OrderedWorldCell* last = leaf->LastChild())
+        leaf = last;
+    return leaf;
 }
 
 OrderedWorld::~OrderedWorld()
@@ -199,6 +208,20 @@ OrderedWorldCell* OrderedWorld::NewCell()
     return new (std::nothrow) OrderedWorldCell(mLeafCapacity, mMaxChildren);
 }
 
+namespace
+{
+// Frees a cell of a copy that could not be completed, with all below it.
+void DiscardCopy(OrderedWorldCell* cell)
+{
+    while (OrderedWorldCell* child = cell->Child())
+    {
+        cell->RemoveChild();
+        DiscardCopy(child);
+    }
+    delete cell;
+}
+} // namespace
+
 OrderedWorldCell* OrderedWorld::CopyTree(OrderedWorldCell* source, OrderedWorldCell* parent)
 {
     OrderedWorldCell* cell = new (std::nothrow) OrderedWorldCell(source->mCapacity, source->mMaxChildren);
@@ -207,10 +230,18 @@ OrderedWorldCell* OrderedWorld::CopyTree(OrderedWorldCell* source, OrderedWorldC
     cell->mMembers = source->mMembers;
     cell->mBox = source->mBox;
     cell->mParent = parent;
-    for (int i = 0; i < source->mChildren.Count(); ++i)
-        if (OrderedWorldCell* child = CopyTree(source->mChildren[i], cell))
-            cell->SetChild(child);
-    return cell;
+    bool whole = cell->mMembers.Count() == source->mMembers.Count();
+    for (int i = 0; whole && i < source->mChildren.Count(); ++i)
+    {
+        OrderedWorldCell* child = CopyTree(source->mChildren[i], cell);
+        whole = child && cell->mChildren.Add(child);
+        if (child && !whole)
+            DiscardCopy(child);
+    }
+    if (whole)
+        return cell;
+    DiscardCopy(cell);
+    return nullptr;
 }
 
 void* OrderedWorld::GetInterface(Objects::UString*)

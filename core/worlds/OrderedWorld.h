@@ -80,9 +80,12 @@ class VYX_GRAPHICS_API OrderedWorld : public AWorld
 {
 public:
     explicit OrderedWorld(int leafCapacity = 16, int maxChildren = 64);
-    // A copy holds a copy of the source's tree.
+    // A copy holds a copy of the source's tree. It is whole or nothing: when
+    // memory runs out part of the way, a world made as a copy is empty and an
+    // assigned one keeps what it held, and CopyFailed says so.
     OrderedWorld(const OrderedWorld& other);
     OrderedWorld& operator=(const OrderedWorld& other);
+    bool CopyFailed() const { return mCopyFailed; }
 
     void* GetInterface(Objects::UString* id) override;
 
@@ -119,13 +122,16 @@ protected:
 
 private:
     OrderedWorldCell* NewCell();
+    // A whole copy of the subtree, or null (nothing of it left) when memory runs out.
     OrderedWorldCell* CopyTree(OrderedWorldCell* source, OrderedWorldCell* parent);
+    static OrderedWorldCell* LastLeaf(OrderedWorldCell* root);
     OrderedWorldCell* LeafOf(OrderedWorldCell* cell, ARenderNode* node);
 
     OrderedWorldCell* mRoot = nullptr;
     OrderedWorldCell* mCurrentLeaf = nullptr;
     int mLeafCapacity;
     int mMaxChildren;
+    bool mCopyFailed = false;
 };
 
 // Walks the ordered world's cells: down the right edge, then right to left.

@@ -119,11 +119,11 @@ Outcome DrawOmniShadows(Host& host)
 
     // The light and its cube shadow map.
     using Graphics::Utilities::ShadowHelper;
-    LightInstance light(1, true);
+    LightInstance light(eLightPoint, true);
     light.LightProperties().Position({0.0f, 1.6f, 0.0f});
     light.LightProperties().Range(30.0f);
     Objects::AutoPtr<Objects::ARefCounted> map =
-        ShadowHelper::CreateShadowMap(*device, ShadowHelper::eDepth, 1, 512, 0);
+        ShadowHelper::CreateShadowMap(*device, ShadowHelper::eDepth, eLightPoint, 512, 0);
     if (!map)
         return {false, "the cube shadow map could not be made"};
     Objects::AutoPtr<ARenderCamera> camera = LookAt({7.5f, 8.0f, -9.5f}, {0.0f, 0.0f, 0.0f}, 0.75f,

@@ -24,6 +24,7 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/meshes/SymbolSet.h"
 #include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -348,7 +349,7 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
     state->Activate(dc);
 
     NodeState* record = state->SelectionState();
-    const int recordLevel = record ? record->SelectionLevel() : eLevelObject;
+    const Devices::ESelectionLevel recordLevel = record ? record->SelectionLevel() : eLevelObject;
     const bool primitiveLevel = mPrimitiveLevel && recordLevel != eLevelObject;
     const bool secondPass = mSecondPass && *mSecondPass;
 
@@ -405,7 +406,7 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
         state->ActivateItem(dc, i);
         IRenderGeom* geometry = item->RenderGeometry();
         const int t = geometry ? geometry->PrimitiveType() : 0;
-        int level = recordLevel;
+        Devices::ESelectionLevel level = recordLevel;
         if (byType)
         {
             ObjectLevelOnly(itemState);
@@ -499,8 +500,9 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
             if (primitiveLevel)
             {
                 perRecord = geometry ? geometry->PrimitiveCount() : 0;
+                // A symbol set draws one point per symbol: each symbol has an id.
                 if (symbols)
-                    perRecord /= 2;
+                    perRecord = static_cast<ASymbolSet*>(geometry->GetInterface(SymbolSetID()))->Count();
                 if (textBox)
                     perRecord = 2;
             }

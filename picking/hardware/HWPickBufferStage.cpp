@@ -114,25 +114,25 @@ IIntersectionList* HWPickBufferStage::IntersectionList() const
     return p ? static_cast<IIntersectionList*>(p->AsPointer()) : nullptr;
 }
 
-int HWPickBufferStage::ChangeFillMode(int mode)
+EFillMode HWPickBufferStage::ChangeFillMode(EFillMode mode)
 {
     AVirtualDevice* device = Context() ? Context()->VirtualDevice() : nullptr;
     if (!device)
         return mode;
     ARasterizerState state = device->RasterizerState();
-    const int previous = state.fillMode;
+    const EFillMode previous = state.fillMode;
     state.fillMode = mode;
     device->SetRasterizerState(state);
     return previous;
 }
 
-int HWPickBufferStage::ChangeCullMode(int mode)
+ECull HWPickBufferStage::ChangeCullMode(ECull mode)
 {
     AVirtualDevice* device = Context() ? Context()->VirtualDevice() : nullptr;
     if (!device)
         return mode;
     ARasterizerState state = device->RasterizerState();
-    const int previous = state.cullMode;
+    const ECull previous = state.cullMode;
     state.cullMode = mode;
     device->SetRasterizerState(state);
     return previous;
@@ -456,7 +456,7 @@ void HWPickBufferStage::RenderPickBuffer()
     AVirtualDevice* device = dc ? dc->VirtualDevice() : nullptr;
     if (!device)
         return;
-    const int fill = ChangeFillMode(eFillSolid);
+    const EFillMode fill = ChangeFillMode(eFillSolid);
     AParameterSet& args = Arguments();
     if (AParameter* p = args[Names::Target()])
         p->AsTarget(mPickTarget.Get());
@@ -902,8 +902,8 @@ void HWPickBufferStage::DrawSelectionRegion(IRenderItem* item)
     item->EffectInst(instance.Get());
     dc->ActiveGeometry(item->RenderGeometry());
 
-    const int fill = ChangeFillMode(eFillSolid);
-    const int cull = ChangeCullMode(eCullNone);
+    const EFillMode fill = ChangeFillMode(eFillSolid);
+    const ECull cull = ChangeCullMode(eCullNone);
     device->PushDepthStencilState();
     ADepthStencilState noDepth = device->DepthStencilState();
     noDepth.depthEnable = false;
@@ -963,7 +963,7 @@ void HWPickBufferStage::CreateHitRecords(HWColorSet& records)
         if (mLineStyle && record.level == eLevelObject &&
             std::find(mRemoveList.begin(), mRemoveList.end(), node) != mRemoveList.end())
             continue;
-        int level = record.level;
+        Devices::ESelectionLevel level = record.level;
         if (id == kHWMissingID && level != eLevelObject)
             continue;
         if (level != eLevelObject && node->GetInterface(textNode))

@@ -97,8 +97,8 @@ protected:
     void InitializePipeline() override;
     bool InterpretParameters() override;
 
-    int ChangeFillMode(int mode);
-    int ChangeCullMode(int mode);
+    Devices::EFillMode ChangeFillMode(Devices::EFillMode mode);
+    Devices::ECull ChangeCullMode(Devices::ECull mode);
     // Fits the region [min, max] (window pixels, max inclusive) into the
     // window: the box becomes the part of the pick target that holds it, and
     // for a region that reaches outside the window the pick camera is shifted

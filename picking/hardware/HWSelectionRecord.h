@@ -4,6 +4,7 @@
 #include "core/states/Occurrence.h"
 #include "foundation/Export.h"
 #include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/selection/SelectionContext.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -45,7 +46,7 @@ struct VYX_GRAPHICS_API HWSelectionRecord
     int firstId = 0;
     Objects::AutoPtr<NodeInfo> nodeInfo;
     // The level the item's ids count at: 1, 2, 4 or 8.
-    int level = 1;
+    Devices::ESelectionLevel level = Devices::eLevelObject;
     // The instance the record stands for, or -1.
     int instanceIndex = -1;
 };

@@ -143,11 +143,12 @@ enum EClearFlags : unsigned
 // Stencil operations of one face: fail, depth-fail, pass and the comparison.
 struct _SStencilOperation
 {
-    int fail = eStencilKeep;
-    int depthFail = eStencilKeep;
-    int pass = eStencilKeep;
-    int func = eCompareAlways;
+    EStencilOperation fail = eStencilKeep;
+    EStencilOperation depthFail = eStencilKeep;
+    EStencilOperation pass = eStencilKeep;
+    ECompare func = eCompareAlways;
 };
+static_assert(sizeof(_SStencilOperation) == 16, "four 32-bit fields");
 
 // The kinds of data in a vertex field.
 enum EVertexFieldType : int

@@ -171,14 +171,14 @@ public:
     virtual void SetRasterizerState(const ARasterizerState& state);
     // The alpha test effects apply (as AlphaTestFunction and AlphaTestReference);
     // the function is "always" while the test is off.
-    void AlphaTest(bool enabled, int function, float reference)
+    void AlphaTest(bool enabled, ECompare function, float reference)
     {
         mAlphaTest = enabled;
         mAlphaFunction = function;
         mAlphaReference = reference;
     }
     bool AlphaTestEnabled() const { return mAlphaTest; }
-    int AlphaTestFunction() const { return mAlphaFunction; }
+    ECompare AlphaTestFunction() const { return mAlphaFunction; }
     float AlphaTestReference() const { return mAlphaReference; }
     const ABlendState& BlendState() const { return mBlend; }
     const ADepthStencilState& DepthStencilState() const { return mDepth; }
@@ -305,7 +305,7 @@ protected:
     int mUAVCount = 0;
     Vyx::Objects::ARefCounted* mUAVs[8] = {};
     bool mAlphaTest = false;
-    int mAlphaFunction = eCompareAlways;
+    ECompare mAlphaFunction = eCompareAlways;
     float mAlphaReference = 0.0f;
     std::atomic<int> mPreparedThreads{0};
 

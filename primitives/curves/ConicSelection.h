@@ -100,7 +100,7 @@ Devices::ENodeSelectionResult SphereRegionTest(ARenderNode* node, const Conic& l
         result = world.Intersect(sphere);
     }
     const bool hit =
-        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
+        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == Devices::eSelectCrossing);
     if (!hit)
         return Devices::eSelectionMiss;
     return SelectionSupport::AddItemHit(node, dc, sc, ts, hits, false, 0.0f, false);

@@ -133,7 +133,7 @@ PointArrayNode<T>::SelectTest(Devices::ADrawContext& dc, const Devices::Selectio
     Devices::NodeState* ns = ts.SelectionState();
     if (!ns || !hits)
         return Devices::eSelectionNotHandled;
-    const int level = ns->SelectionLevel();
+    const Devices::ESelectionLevel level = ns->SelectionLevel();
     if (level == Devices::eLevelFace || level == Devices::eLevelEdge)
         return Devices::eSelectionMiss;
     Objects::PointArray<T>* points = Points();
@@ -173,12 +173,12 @@ PointArrayNode<T>::ObjectTest(Devices::ADrawContext& dc, const Devices::Selectio
         const Objects::ADevMatrix world = PointSupport::WorldDeviceMatrix(ts);
         switch (sc.mode)
         {
-        case 1:
+        case Devices::eSelectWindow:
             hit = region && region->TestVerticesIn(n, 3, positions.data(), world, ts.WorldLocale(), sc, *ns,
                                                    limit2, index);
             break;
-        case 2:
-        case 3:
+        case Devices::eSelectOutline:
+        case Devices::eSelectCrossing:
             if (auto* flat = PointSupport::ScreenRegion(region))
             {
                 const int r =

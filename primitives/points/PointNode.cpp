@@ -189,7 +189,7 @@ Devices::ENodeSelectionResult PointNode<T>::SelectTest(Devices::ADrawContext& dc
     Objects::Point<T>* model = PointModel();
     if (!ns || !model || !hits)
         return Devices::eSelectionNotHandled;
-    const int level = ns->SelectionLevel();
+    const Devices::ESelectionLevel level = ns->SelectionLevel();
     if (level == Devices::eLevelFace || level == Devices::eLevelEdge)
         return Devices::eSelectionMiss;
     float limit = SelectionSupport::DepthLimit(sc, dc, hits);

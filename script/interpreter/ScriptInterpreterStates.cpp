@@ -317,7 +317,8 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
             if (!face)
             {
                 face = AddNewParam(faceName, AParameter::eNoValue, true);
-                auto* op = new Devices::_SStencilOperation{1, 1, 1, 8};
+                auto* op = new Devices::_SStencilOperation{Devices::eStencilKeep, Devices::eStencilKeep,
+                                                          Devices::eStencilKeep, Devices::eCompareAlways};
                 Objects::AutoPtr<Devices::StructWrapper<Devices::_SStencilOperation>> wrapper =
                     op ? new Devices::StructWrapper<Devices::_SStencilOperation>(op, true, 0) : nullptr;
                 if (!wrapper)
@@ -339,12 +340,13 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
             if (index == fail || index == depthFail || index == pass)
             {
                 if (int v = named(&StateChangeConverter::StringToStencilOperation))
-                    (index == fail ? op->fail : index == depthFail ? op->depthFail : op->pass) = v;
+                    (index == fail ? op->fail : index == depthFail ? op->depthFail : op->pass) =
+                        static_cast<Devices::EStencilOperation>(v);
             }
             else if (index == func)
             {
                 if (int v = named(&StateChangeConverter::StringToCompare))
-                    op->func = v;
+                    op->func = static_cast<Devices::ECompare>(v);
             }
             break;
         }
@@ -354,7 +356,7 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
             break;
         case eAlphaTestFunction:
             if (int v = named(&StateChangeConverter::StringToCompare))
-                setter->AlphaTestFunction(v);
+                setter->AlphaTestFunction(static_cast<Devices::ECompare>(v));
             break;
         case eAlphaTestReference:
             if (GetFloatFromParameter(value, f))
@@ -375,7 +377,7 @@ void ScriptInterpreter::SetStateCommand(UString* commandName, UString* name, USt
         Devices::ABaseRenderState* state = mDevice->Caches().RenderStates().Acquire(stateName);
         if (!state)
             return;
-        const int kinds = state->DeviceStateType();
+        const Devices::EDeviceStateType kinds = state->DeviceStateType();
         if (kinds & Devices::eStateRasterizer)
             setter->SetRasterizeState(state->RasterizerState());
         if (kinds & Devices::eStateDepthStencil)

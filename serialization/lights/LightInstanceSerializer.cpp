@@ -80,6 +80,19 @@ struct LightValues
                 p.Binding(kLightKeys[i].binding, bound[i]);
     }
 };
+
+// The light type is stored as an int written from its signed 8-bit value:
+// one outside that range is no light type and refuses the light.
+bool StoredLightType(int stored, Devices::ELightType& type, SerializationContext& ctx)
+{
+    if (stored < -128 || stored > 127)
+    {
+        GeneralSerializer::BadInput(ctx, "A light's type is out of range.", u"Type");
+        return false;
+    }
+    type = static_cast<Devices::ELightType>(stored);
+    return true;
+}
 } // namespace
 
 Objects::IBaseInterface* LightInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
@@ -90,7 +103,10 @@ Objects::IBaseInterface* LightInstanceSerializer::NewResourceInstance(SharedPtr<
     int type = 0;
     if (!ctx.mReadStream)
         GeneralSerializer::GetProperty(container.get(), u"Type", type, ctx);
-    return new LightInstance(type, false);
+    Devices::ELightType lightType{};
+    if (!StoredLightType(type, lightType, ctx))
+        return nullptr;
+    return new LightInstance(lightType, false);
 }
 
 ESerializerState LightInstanceSerializer::Serialize(Objects::IBaseInterface* object,
@@ -151,9 +167,11 @@ ESerializerState LightInstanceSerializer::DeSerialize(SharedPtr<IContainer>& con
     if (ctx.mReadStream)
     {
         int type = 0;
-        if (GeneralSerializer::GetProperty(c, u"Type", type, ctx) != eSerializerSuccess)
+        Devices::ELightType lightType{};
+        if (GeneralSerializer::GetProperty(c, u"Type", type, ctx) != eSerializerSuccess ||
+            !StoredLightType(type, lightType, ctx))
             return eSerializerFailure;
-        light->LightProperties().Type(type);
+        light->LightProperties().Type(lightType);
     }
     // Everything is read before anything is applied.
     LightValues values;

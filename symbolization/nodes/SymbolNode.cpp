@@ -252,7 +252,7 @@ Devices::ENodeSelectionResult SymbolNode::SelectTest(Devices::ADrawContext& dc, 
     Devices::NodeState* ns = ts.SelectionState();
     if (!ns || !hits)
         return Devices::eSelectionMiss;
-    const int level = ns->SelectionLevel();
+    const Devices::ESelectionLevel level = ns->SelectionLevel();
     if (level == Devices::eLevelFace || level == Devices::eLevelEdge)
         return Devices::eSelectionMiss;
     float limit = SelectionSupport::DepthLimit(sc, dc, hits);

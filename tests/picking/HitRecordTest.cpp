@@ -91,7 +91,7 @@ TEST(SelectionState, StartUpRegistersThePrototypeThatStatesAttach)
     ASSERT_NE(state, nullptr);
     Devices::NodeState* record = state->SelectionState();
     ASSERT_NE(record, nullptr);
-    record->SelectionLevel(4);
+    record->SelectionLevel(Devices::eLevelEdge);
     state->Delete();
     TraversalState* plain =
         TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
@@ -100,7 +100,7 @@ TEST(SelectionState, StartUpRegistersThePrototypeThatStatesAttach)
     GFXToolkit::Shutdown();
 
     SelectionState source;
-    source.SelectionLevel(8);
+    source.SelectionLevel(Devices::eLevelVertex);
     std::unique_ptr<SelectionState> cloned(static_cast<SelectionState*>(source.Clone()));
     EXPECT_EQ(cloned->SelectionLevel(), 8) << "a clone keeps the level";
     std::unique_ptr<ClientTraversalState> fresh(source.Acquire());

@@ -44,7 +44,7 @@ public:
         blend.alphaToCoverage = true;
         device->SetBlendState(blend);
         Devices::ARasterizerState raster;
-        raster.fillMode = 2;
+        raster.fillMode = Devices::eFillWireframe;
         device->SetRasterizerState(raster);
         Devices::ADepthStencilState depth;
         depth.depthEnable = false;

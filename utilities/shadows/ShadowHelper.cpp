@@ -75,10 +75,10 @@ Objects::EFormat FormatOf(int type)
 }
 } // namespace
 
-int ShadowHelper::MapKind(int lightType, int lightingMode)
+int ShadowHelper::MapKind(Devices::ELightType lightType, int lightingMode)
 {
-    if (lightType <= 3)
-        return lightType >= 1 ? lightType : 0;
+    if (lightType <= Devices::eLightSun)
+        return lightType >= Devices::eLightPoint ? lightType : 0;
     switch (lightingMode)
     {
     case 0:
@@ -93,7 +93,8 @@ int ShadowHelper::MapKind(int lightType, int lightingMode)
 }
 
 Objects::ReturnPtr<Objects::ARefCounted> ShadowHelper::CreateShadowMap(Devices::AVirtualDevice& device,
-                                                                       int type, int lightType, unsigned size,
+                                                                       ShadowType type, Devices::ELightType lightType,
+                                                                       unsigned size,
                                                                        int lightingMode)
 {
     const Objects::EFormat wanted = FormatOf(type);
@@ -332,13 +333,13 @@ void QuadPass(Devices::AVirtualDevice& device, Devices::ADrawContext& dc, Device
 
 bool ShadowHelper::UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARefCounted& map,
                                    Objects::IWorld& world, Devices::LightInstance& light, Devices::IRenderCamera&,
-                                   const Objects::SBox3& sceneBox, const Objects::SBox3&, int type, int,
+                                   const Objects::SBox3& sceneBox, const Objects::SBox3&, ShadowType type, int,
                                    int lightingMode, int blurAmount, vec2<float> expFactor)
 {
     if (type != eDepth && type != eVariance && type != eExponentialVariance)
         return false;
-    const int lightType = light.LightProperties().Type();
-    if (lightType <= 3 ? lightType != 1 : MapKind(lightType, lightingMode) != 1)
+    const Devices::ELightType lightType = light.LightProperties().Type();
+    if (lightType <= Devices::eLightSun ? lightType != Devices::eLightPoint : MapKind(lightType, lightingMode) != 1)
         return false;
     auto* cube = static_cast<Devices::ASimpleTexture*>(map.GetInterface(Devices::ASimpleTexture::InterfaceID()));
     if (!cube || cube->RasterKind() != Devices::eRasterKindCube)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Export.h"
+#include "platform/devices/schemes/BasicLightProperties.h"
 #include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/Vector.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -46,7 +47,7 @@ public:
     // The kind of map a light needs: 1 a cube map, 2 and 3 a two-dimensional
     // map, 0 none. Light types up to 3 are their own kind; above 3 the
     // lighting mode decides (0, 1 and 3 a cube map, 2 a two-dimensional one).
-    static int MapKind(int lightType, int lightingMode);
+    static int MapKind(Devices::ELightType lightType, int lightingMode);
 
     // The raster of a light's shadow map, `size` texels square, in the format
     // of the shadow type (the device's compatible one): a two-dimensional
@@ -56,8 +57,8 @@ public:
     // none. Kind 1 is a cube texture (an `ASimpleTexture` of six faces, one
     // level) that belongs to the caller; kinds 2 and 3 a two-dimensional
     // target of the device's cache.
-    static Objects::ReturnPtr<Objects::ARefCounted> CreateShadowMap(Devices::AVirtualDevice& device, int type,
-                                                                    int lightType, unsigned size,
+    static Objects::ReturnPtr<Objects::ARefCounted> CreateShadowMap(Devices::AVirtualDevice& device, ShadowType type,
+                                                                    Devices::ELightType lightType, unsigned size,
                                                                     int lightingMode);
 
     // Renders the cube shadow map of an omnidirectional light (light type 1,
@@ -81,7 +82,7 @@ public:
     static bool UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARefCounted& map,
                                 Objects::IWorld& world, Devices::LightInstance& light,
                                 Devices::IRenderCamera& camera, const Objects::SBox3& sceneBox,
-                                const Objects::SBox3& secondBox, int type, int fit, int lightingMode,
+                                const Objects::SBox3& secondBox, ShadowType type, int fit, int lightingMode,
                                 int blurAmount, vec2<float> expFactor);
 
     // Which of the six cube faces (+X, -X, +Y, -Y, +Z, -Z) the box needs seen

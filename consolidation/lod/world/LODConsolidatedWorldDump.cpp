@@ -2,14 +2,14 @@
 
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
+#include "platform/objects/model/AMemoryMonitor.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/os/OS.h"
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 namespace Vyx
 {
@@ -19,21 +19,6 @@ namespace
 {
 constexpr int kTextSize = 0x10000000; // 256 MiB per text
 constexpr float kToMiB = 9.536743e-7f;
-
-// The process's resident memory in bytes (0 when it cannot be read). The
-// device library reports no device memory use: that figure is 0.
-double UsedSystemMemory()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0.0;
-    long size = 0, resident = 0;
-    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
-    std::fclose(f);
-    if (read != 2)
-        return 0.0;
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
 
 struct TextBuffer
 {
@@ -63,9 +48,10 @@ void LODConsolidatedWorld::DumpGraph(const Objects::KString& name)
     OS::strcat_s(mDumpEdgeText, kTextSize, line);
     if (mRootCell)
         mRootCell->DumpToArray(true, nullptr, mDumpNodeText, mDumpEdgeText, kTextSize, mDumpStatistics);
-    const float usedDevice = 0.0f;
-    const float pressure = 0.0f;
-    const float usedSystem = static_cast<float>(UsedSystemMemory()) * kToMiB;
+    const Objects::AMemoryMonitor& monitor = *Objects::ObjModel::mMemoryMonitor;
+    const float usedDevice = static_cast<float>(monitor.UsedDeviceMemory()) * kToMiB;
+    const float pressure = monitor.DeviceMemoryPressure();
+    const float usedSystem = static_cast<float>(monitor.UsedSystemMemory()) * kToMiB;
     const char* sep = "\\n \t\t\t\t";
     OS::sprintf_s(line, sizeof line, "label=\"Interior Cells:%d%sLeaf Cells:%d%sMembers (RNode):%d%s",
                   int(mDumpStatistics.mInteriorCells), sep, int(mDumpStatistics.mLeafCells), sep,

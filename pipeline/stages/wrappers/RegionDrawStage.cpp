@@ -72,7 +72,7 @@ void SetTarget(IStage& stage, Objects::UString* name, Devices::ATarget* target)
 }
 
 // A stencil test against the reference 1 on both faces.
-Devices::_SStencilOperation StencilOp(int pass, int function)
+Devices::_SStencilOperation StencilOp(Devices::EStencilOperation pass, Devices::ECompare function)
 {
     Devices::_SStencilOperation op;
     op.fail = Devices::eStencilKeep;

@@ -34,6 +34,21 @@ public:
             item->AddRef();
         return true;
     }
+    // Room for n items in all, so that adding up to n cannot fail; false when
+    // out of memory (the list is unchanged).
+    bool Reserve(int n)
+    {
+        try
+        {
+            mItems.reserve(n > 0 ? static_cast<size_t>(n) : 0);
+        }
+        catch (...)
+        {
+            // Out of memory: the caller hears false and the list keeps what it held.
+            return false;
+        }
+        return true;
+    }
     void SetAt(int index, IRenderItem* item);
     bool RemoveAt(int index);
     // Takes each item out before releasing it, so the list stays consistent

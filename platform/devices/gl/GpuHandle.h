@@ -16,8 +16,13 @@ struct VYX_DEVICES_API GpuHandle
     unsigned name = 0;     // GL object name
     uint64_t revision = 0; // revision of the CPU data last uploaded
     int kind = 0;          // what the name is (see GpuReleaseQueue)
+    int64_t bytes = 0;     // device memory the name holds
 
-    // Queues the name for deletion by its owner and clears the handle.
+    // The name now holds `size` bytes of device memory; the process's memory
+    // monitor counts the change.
+    void Holds(int64_t size);
+    // Queues the name for deletion by its owner, gives its memory back to the
+    // monitor's count and clears the handle.
     void Release();
 };
 

@@ -3,7 +3,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/StructuredBuffer.h"
@@ -27,6 +29,8 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/APlaneSetBase.h"
+#include "platform/objects/model/AMemoryMonitor.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
@@ -245,6 +249,31 @@ void ReleaseAndNote(int kind, unsigned name)
     ReleaseGL(kind, name);
 }
 
+// Bytes of device memory one texel of a format takes (4 where the read-back
+// table does not know the format, as for the packed depth formats).
+int64_t TexelBytes(Vyx::Objects::EFormat format)
+{
+    if (format == Vyx::Objects::EFORMAT_D32_FLOAT_S8X24_UINT)
+        return 8;
+    const int bytes = ATarget::BytesPerPixel(format);
+    return bytes > 0 ? bytes : 4;
+}
+
+// Bytes of device memory a texture's levels take.
+int64_t TextureBytes(const ASimpleTexture& texture, int faces, bool volume)
+{
+    const int64_t texel = texture.BytesPerPixel() > 0 ? texture.BytesPerPixel() : TexelBytes(texture.Format());
+    int64_t total = 0;
+    for (int level = 0; level < texture.MipLevels(); ++level)
+    {
+        const int64_t w = std::max(1, texture.Width() >> level);
+        const int64_t h = std::max(1, texture.Height() >> level);
+        const int64_t d = volume ? std::max(1, texture.Depth() >> level) : 1;
+        total += w * h * d * faces * texel;
+    }
+    return total;
+}
+
 bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* data, size_t bytes)
 {
     if (h.name && h.owner != owner)
@@ -260,6 +289,7 @@ bool UploadBuffer(GpuHandle& h, uint64_t owner, uint64_t revision, const void* d
     {
         glNamedBufferData(h.name, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
         h.revision = revision;
+        h.Holds(static_cast<int64_t>(bytes));
     }
     return h.name != 0;
 }
@@ -320,8 +350,36 @@ bool VirtualDeviceGLCore::Start(std::string& error)
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     mCaps.maxTextureSize = maxSize;
+    ReportDeviceMemoryLimit();
     Caches().Effects().Acquire(Vyx::Objects::Intern(u"Stock_Solid"));
     return true;
+}
+
+void VirtualDeviceGLCore::ReportDeviceMemoryLimit()
+{
+    // The driver's own figure where it gives one; otherwise the machine's
+    // memory, which a software rasterizer or shared graphics memory draws on.
+    constexpr GLenum kTotalAvailableMemoryNVX = 0x9048; // kibibytes
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i)
+    {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::strcmp(name, "GL_NVX_gpu_memory_info") == 0)
+        {
+            GLint kib = 0;
+            glGetIntegerv(kTotalAvailableMemoryNVX, &kib);
+            if (kib > 0)
+            {
+                Vyx::Objects::ObjModel::mMemoryMonitor->DeviceMemoryLimit(int64_t(kib) * 1024);
+                return;
+            }
+        }
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0)
+        Vyx::Objects::ObjModel::mMemoryMonitor->DeviceMemoryLimit(int64_t(pages) * int64_t(page));
 }
 
 VirtualDeviceGLCore::~VirtualDeviceGLCore()
@@ -336,9 +394,20 @@ VirtualDeviceGLCore::~VirtualDeviceGLCore()
         if (mIndirectBuffer)
             glDeleteBuffers(1, &mIndirectBuffer);
     }
+    CountIndirectBytes(0);
     // GL objects still named by device objects die with the context.
     mContext.Destroy();
     GpuReleaseQueue::Forget(DeviceID());
+}
+
+void VirtualDeviceGLCore::CountIndirectBytes(int64_t bytes)
+{
+    Vyx::Objects::AMemoryMonitor& monitor = *Vyx::Objects::ObjModel::mMemoryMonitor;
+    if (bytes > mIndirectBytes)
+        monitor.DeviceMemoryAllocated(bytes - mIndirectBytes);
+    else
+        monitor.DeviceMemoryFreed(mIndirectBytes - bytes);
+    mIndirectBytes = bytes;
 }
 
 Vyx::Objects::UString* VirtualDeviceGLCore::InterfaceID()
@@ -454,6 +523,8 @@ bool VirtualDeviceGLCore::EnsureTarget(ATarget* target)
     }
     h.owner = DeviceID();
     h.kind = GpuReleaseQueue::eTexture;
+    h.Holds(int64_t(target->Width()) * target->Height() * TexelBytes(target->Format()) *
+            (target->SampleCount() > 1 ? target->SampleCount() : 1));
     return true;
 }
 
@@ -1398,8 +1469,9 @@ void VirtualDeviceGLCore::DrawMeshIndirect(ADrawContext&, Vyx::Objects::EPrimiti
         return;
     if (!mIndirectBuffer)
         glCreateBuffers(1, &mIndirectBuffer);
-    glNamedBufferData(mIndirectBuffer, static_cast<GLsizeiptr>(sizeof(IndexedDraw)) * draws.Count(),
-                      draws.Draws(), GL_STREAM_DRAW);
+    const int64_t indirectBytes = static_cast<int64_t>(sizeof(IndexedDraw)) * draws.Count();
+    glNamedBufferData(mIndirectBuffer, static_cast<GLsizeiptr>(indirectBytes), draws.Draws(), GL_STREAM_DRAW);
+    CountIndirectBytes(indirectBytes);
     glBindBuffer(GL_DRAW_INDIRECT_BUFFER, mIndirectBuffer);
     glMultiDrawElementsIndirect(mode, indices->ElementSize() == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                 nullptr, draws.Count(), 0);
@@ -1656,6 +1728,7 @@ unsigned VirtualDeviceGLCore::EnsureTexture(ASimpleTexture* texture)
         h.owner = DeviceID();
         h.kind = GpuReleaseQueue::eTexture;
         h.revision = 0;
+        h.Holds(TextureBytes(*texture, kind == GL_TEXTURE_CUBE_MAP ? 6 : 1, kind == GL_TEXTURE_3D));
     }
     std::lock_guard<std::recursive_mutex> guard(texture->Lock());
     if (h.revision != texture->Revision())

@@ -82,6 +82,10 @@ private:
     // True when GL may be called now (owning thread, context current).
     bool Ready();
     void DrainReleases();
+    // The indirect buffer now holds `bytes`; the memory monitor counts the change.
+    void CountIndirectBytes(int64_t bytes);
+    // Tells the memory monitor how much device memory there is.
+    void ReportDeviceMemoryLimit();
     bool EnsureTarget(ATarget* target);
     unsigned FramebufferFor(ATarget* const* colours, int count, ATarget* depth);
     bool BindDrawFramebuffer();
@@ -131,6 +135,7 @@ private:
     unsigned mVao = 0;
     // The commands of indirect multi-draws, refilled for each one.
     unsigned mIndirectBuffer = 0;
+    int64_t mIndirectBytes = 0; // what the indirect buffer holds, as the memory monitor counts it
     std::vector<Framebuffer> mFramebuffers;
     std::map<std::pair<unsigned, const void*>, int> mUniforms;
     std::map<std::pair<unsigned, const void*>, int> mImageUniforms;

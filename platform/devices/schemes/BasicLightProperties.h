@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/textures/TextureInstance.h"
@@ -24,22 +26,30 @@ enum ELightBinding
     eLightBindingCount
 };
 
-// The placement and colours of a light: its type code (1 point, 2 spot,
-// 3 sun; others are the device's), position, direction, range, spot cone
+// What kind of light a light is, a signed 8-bit value (stored as it is);
+// values above the three named ones are the device's own.
+enum ELightType : int8_t
+{
+    eLightPoint = 1,
+    eLightSpot = 2,
+    eLightSun = 3,
+};
+
+// The placement and colours of a light: its type, position, direction, range, spot cone
 // (inner and outer angle, radians), colour, ambient and specular colour and
 // attenuation (constant, linear, quadratic). Each property but the type and
 // the ambient colour may be bound to a parameter, held by one reference.
 class VYX_DEVICES_API BasicLightProperties
 {
 public:
-    static constexpr int kPointLight = 1;
-    static constexpr int kSpotLight = 2;
-    static constexpr int kSunLight = 3;
+    static constexpr ELightType kPointLight = eLightPoint;
+    static constexpr ELightType kSpotLight = eLightSpot;
+    static constexpr ELightType kSunLight = eLightSun;
 
-    explicit BasicLightProperties(int type = kPointLight) : mType(type) {}
+    explicit BasicLightProperties(ELightType type = kPointLight) : mType(type) {}
 
-    int Type() const { return mType; }
-    void Type(int type) { mType = type; }
+    ELightType Type() const { return mType; }
+    void Type(ELightType type) { mType = type; }
     const vec3<float>& Position() const { return mPosition; }
     void Position(const vec3<float>& p) { mPosition = p; }
     const vec3<float>& Direction() const { return mDirection; }
@@ -84,7 +94,7 @@ public:
     }
 
 private:
-    int mType;
+    ELightType mType;
     vec3<float> mPosition{0.0f, 0.0f, 0.0f};
     vec3<float> mDirection{0.0f, 0.0f, -1.0f};
     float mRange = 1.0f;

@@ -15,14 +15,14 @@ class AFragmentInstance;
 class VYX_DEVICES_API LightInstance : public EnvironmentInstance
 {
 public:
-    explicit LightInstance(int type = 1, bool shadows = false) : mProperties(type), mShadows(shadows) {}
+    explicit LightInstance(ELightType type = eLightPoint, bool shadows = false) : mProperties(type), mShadows(shadows) {}
     ~LightInstance() override;
 
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
 
-    int Type() const { return mProperties.Type(); }
+    ELightType Type() const { return mProperties.Type(); }
     BasicLightProperties& LightProperties() { return mProperties; }
     const BasicLightProperties& LightProperties() const { return mProperties; }
     bool CastsShadows() const { return mShadows; }

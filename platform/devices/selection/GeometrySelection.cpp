@@ -138,7 +138,7 @@ namespace
 struct Judge
 {
     bool pointRegion = false;
-    int mode = eSelectCrossing;
+    ESelectionMode mode = eSelectCrossing;
     bool Accepts(int place) const
     {
         if (place == eRegionOutside)
@@ -153,7 +153,7 @@ struct Judge
     }
 };
 
-int LevelFor(int level, EPrimitiveType type)
+ESelectionLevel LevelFor(ESelectionLevel level, EPrimitiveType type)
 {
     if (level != eLevelByPrimitive)
         return level;
@@ -233,7 +233,7 @@ public:
     }
 
     // True when a record was made (or, at object level, the item was hit).
-    bool Run(const std::vector<vec3<float>>& world, const Primitives& prims, int level, int instance)
+    bool Run(const std::vector<vec3<float>>& world, const Primitives& prims, ESelectionLevel level, int instance)
     {
         mInstance = instance;
         if (prims.size == 0 || prims.indices.empty())
@@ -540,7 +540,7 @@ ENodeSelectionResult InstancedMesh::SelectTest(ADrawContext& dc, const Selection
         return eSelectionMiss;
     const Primitives prims = Decompose(PrimitiveType(), DrawIndices());
     const std::vector<vec3<float>> model = Positions();
-    const int level = LevelFor(ns.SelectionLevel(), PrimitiveType());
+    const ESelectionLevel level = LevelFor(ns.SelectionLevel(), PrimitiveType());
     MeshTest test(dc, sc, ns, item, this, hits, *region);
     bool hit = false;
     const int previous = ns.InstanceIndex();

@@ -41,7 +41,7 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
 
-    virtual int SelectionLevel() const = 0;
+    virtual ESelectionLevel SelectionLevel() const = 0;
     // Set by the scene graph's records; the device records keep none.
     virtual void HitNode(Vyx::Objects::IBaseInterface*) {}
     virtual Vyx::Objects::IBaseInterface* HitNode() const { return nullptr; }
@@ -101,7 +101,7 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
-    int SelectionLevel() const override { return eLevelObject; }
+    ESelectionLevel SelectionLevel() const override { return eLevelObject; }
     int InstanceIndex() const { return mInstance; }
     void InstanceIndex(int index) { mInstance = index; }
 
@@ -116,7 +116,7 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
-    int SelectionLevel() const override { return eLevelVertex; }
+    ESelectionLevel SelectionLevel() const override { return eLevelVertex; }
 };
 
 class VYX_DEVICES_API FacetIntersection : public IIntersection
@@ -126,7 +126,7 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
-    int SelectionLevel() const override { return eLevelFace; }
+    ESelectionLevel SelectionLevel() const override { return eLevelFace; }
     virtual void IntersectionNormal(const vec3<float>& n) { mNormal = n; }
     virtual vec3<float> IntersectionNormal() const { return mNormal; }
 
@@ -141,7 +141,7 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
-    int SelectionLevel() const override { return eLevelEdge; }
+    ESelectionLevel SelectionLevel() const override { return eLevelEdge; }
     void EdgeVertices(int a, int b)
     {
         mA = a;

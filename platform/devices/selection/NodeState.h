@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/selection/SelectionContext.h"
 #include "platform/objects/containers/Lists.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -40,8 +41,8 @@ public:
     void Path(Vyx::Objects::ARefCounted* path, Vyx::Objects::SharedMatrix* matrix);
     Vyx::Objects::SharedMatrix* WorldMatrix() const { return mWorldMatrix.Get(); }
     void WorldMatrix(Vyx::Objects::SharedMatrix* matrix) { mWorldMatrix = matrix; }
-    int SelectionLevel() const { return mLevel; }
-    void SelectionLevel(int level) { mLevel = level; }
+    ESelectionLevel SelectionLevel() const { return mLevel; }
+    void SelectionLevel(ESelectionLevel level) { mLevel = level; }
     int InstanceIndex() const { return mInstance; }
     void InstanceIndex(int index) { mInstance = index; }
     Vyx::Objects::ListOfInts& LineIndices(int which) { return which == 0 ? mLines0 : mLines1; }
@@ -74,7 +75,7 @@ private:
     Vyx::Objects::AutoPtr<Vyx::Objects::ARefCounted> mPath;
     Vyx::Objects::AutoPtr<Vyx::Objects::SharedMatrix> mWorldMatrix;
     Vyx::Objects::ListOfInts mLines0, mLines1;
-    int mLevel = 1;
+    ESelectionLevel mLevel = eLevelObject;
     int mInstance = -1;
     void* mHitID = nullptr;
     const float* mVertices = nullptr;

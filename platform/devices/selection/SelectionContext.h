@@ -41,9 +41,8 @@ class VYX_DEVICES_API SelectionContext
 public:
     using HitCallback = bool (*)(SelectionCBData& data);
 
-    // An ESelectionMode.
-    int mode = eSelectCrossing;
-    int level = eLevelObject;
+    ESelectionMode mode = eSelectCrossing;
+    ESelectionLevel level = eLevelObject;
     bool hardwarePicking = false;
     // Bit 0: the nearest hit only.
     unsigned options = 0;

@@ -242,7 +242,7 @@ void NodeState::Clear()
     AssignIfChanged(mWorldMatrix, static_cast<Vyx::Objects::SharedMatrix*>(nullptr));
     mLines0.Clear();
     mLines1.Clear();
-    mLevel = 1;
+    mLevel = eLevelObject;
     mInstance = -1;
     mHitID = nullptr;
     mVertices = nullptr;

@@ -21,8 +21,8 @@ public:
         Begin();
         mAlphaTest = enabled;
     }
-    int AlphaTestFunction() const { return mAlphaFunction; }
-    void AlphaTestFunction(int compare)
+    ECompare AlphaTestFunction() const { return mAlphaFunction; }
+    void AlphaTestFunction(ECompare compare)
     {
         Begin();
         mAlphaFunction = compare;
@@ -43,10 +43,10 @@ public:
 private:
     bool mAlphaCommitted = false;
     bool mSavedAlphaTest = false;
-    int mSavedAlphaFunction = eCompareAlways;
+    ECompare mSavedAlphaFunction = eCompareAlways;
     float mSavedAlphaReference = 0.0f;
     bool mAlphaTest = false;
-    int mAlphaFunction = eCompareAlways;
+    ECompare mAlphaFunction = eCompareAlways;
     float mAlphaReference = 0.0f;
 };
 

@@ -18,13 +18,18 @@ enum EDeviceStateType : int
     eStateAll = 7,
 };
 
+constexpr EDeviceStateType operator|(EDeviceStateType a, EDeviceStateType b)
+{
+    return static_cast<EDeviceStateType>(static_cast<int>(a) | static_cast<int>(b));
+}
+
 // A named set of render states: any of rasterizer, depth-stencil and blend states.
 // Activating it sets the kinds it defines on the context's device and leaves the
 // others alone.
 class VYX_DEVICES_API ABaseRenderState : public Vyx::Objects::ARefCounted
 {
 public:
-    ABaseRenderState(Vyx::Objects::UString* name, int kinds) : mName(name), mKinds(kinds) {}
+    ABaseRenderState(Vyx::Objects::UString* name, EDeviceStateType kinds) : mName(name), mKinds(kinds) {}
     ABaseRenderState(const ABaseRenderState& other) = default;
 
     static Vyx::Objects::UString* InterfaceID();
@@ -32,11 +37,11 @@ public:
     Vyx::Objects::UString* ClassName() override;
 
     Vyx::Objects::UString* Name() const { return mName; }
-    int DeviceStateType() const { return mKinds; }
+    EDeviceStateType DeviceStateType() const { return mKinds; }
     ARasterizerState& RasterizerState() { return mRaster; }
     ADepthStencilState& DepthStencilState() { return mDepth; }
     ABlendState& BlendState() { return mBlend; }
-    void DefineKinds(int kinds) { mKinds |= kinds; }
+    void DefineKinds(EDeviceStateType kinds) { mKinds = mKinds | kinds; }
 
     void Activate(AVirtualDevice& device) const;
     void Activate(ADrawContext& context, bool = false) const;
@@ -45,7 +50,7 @@ public:
 
 private:
     Vyx::Objects::UString* mName;
-    int mKinds;
+    EDeviceStateType mKinds;
     ARasterizerState mRaster;
     ADepthStencilState mDepth;
     ABlendState mBlend;

@@ -28,7 +28,7 @@ ABaseRenderState* MakeNamedState(Vyx::Objects::UString* name)
 {
     const std::u16string n = name->Text();
     ABaseRenderState* s = nullptr;
-    auto make = [&](int kinds)
+    auto make = [&](EDeviceStateType kinds)
     {
         s = new ABaseRenderState(name, kinds);
         return s != nullptr;

@@ -12,12 +12,12 @@ struct VYX_DEVICES_API ABlendState
     struct Target
     {
         bool enable = false;
-        int source = eBlendOne;
-        int destination = eBlendZero;
-        int operation = eBlendOpAdd;
-        int alphaSource = eBlendOne;
-        int alphaDestination = eBlendZero;
-        int alphaOperation = eBlendOpAdd;
+        EBlend source = eBlendOne;
+        EBlend destination = eBlendZero;
+        EBlendOperation operation = eBlendOpAdd;
+        EBlend alphaSource = eBlendOne;
+        EBlend alphaDestination = eBlendZero;
+        EBlendOperation alphaOperation = eBlendOpAdd;
         int writeMask = 15;
         bool operator==(const Target&) const = default;
     };
@@ -33,7 +33,7 @@ struct VYX_DEVICES_API ADepthStencilState
 {
     bool depthEnable = true;
     bool depthWrite = true;
-    int depthFunction = eCompareLess;
+    ECompare depthFunction = eCompareLess;
     bool stencilEnable = false;
     _SStencilOperation front;
     _SStencilOperation back;
@@ -53,8 +53,8 @@ struct VYX_DEVICES_API ADepthStencilState
 
 struct VYX_DEVICES_API ARasterizerState
 {
-    int cullMode = eCullNone;
-    int fillMode = eFillSolid;
+    ECull cullMode = eCullNone;
+    EFillMode fillMode = eFillSolid;
     bool scissorEnable = false;
     float depthBias = 0.0f;
     float slopeScaledDepthBias = 0.0f;

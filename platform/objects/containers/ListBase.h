@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/objects/Memory.h"
 #include "platform/objects/math/Vector.h"
@@ -338,6 +339,15 @@ public:
             return nullptr;
         }
         return copy;
+    }
+
+    // Exchanges the elements of two lists of one type; allocates nothing, so
+    // a copy made aside can take a list's place once it is whole.
+    void Swap(_ListBase& other) noexcept
+    {
+        std::swap(mData, other.mData);
+        std::swap(mCount, other.mCount);
+        std::swap(mCapacity, other.mCapacity);
     }
 
     // Assigning a list to itself changes nothing. When the storage for the

@@ -12,6 +12,7 @@ class IMemoryAllocator;
 class IFixedBlockAllocatorCreator;
 class ClassFactory;
 class AMemoryScheduler;
+class AMemoryMonitor;
 
 // Process-wide state of the foundation: allocators, the class factory, error
 // reporting and switches.
@@ -33,6 +34,9 @@ public:
     // The memory scheduler: owners of memory register with it to be asked
     // to trim (AMemoryScheduler.h). Never null.
     static AMemoryScheduler* mMemoryScheduler;
+    // What the process uses of device and system memory (AMemoryMonitor.h).
+    // Never null.
+    static AMemoryMonitor* mMemoryMonitor;
 
     // Debug switches of the library.
     static bool mAggressivelyFreeTargets;

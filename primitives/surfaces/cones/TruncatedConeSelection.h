@@ -48,7 +48,7 @@ Devices::ENodeSelectionResult SphereRegionTest(ARenderNode* node, Solid solid, D
         solid.Height(T(double(solid.Height()) * s.scale));
     }
     const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
-    const bool hit = (sc.mode == 3 && solid.Intersect(sphere)) || (sc.mode == 1 && solid.Contained(sphere));
+    const bool hit = (sc.mode == Devices::eSelectCrossing && solid.Intersect(sphere)) || (sc.mode == Devices::eSelectWindow && solid.Contained(sphere));
     return hit ? SurfaceSelection::VolumeHit(node, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 

@@ -84,7 +84,7 @@ ENodeSelectionResult SphereNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
     const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
     const Objects::EIntersectionResult result = Carried(none ? nullptr : &m).Intersect(sphere);
     const bool hit =
-        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == 3);
+        result == Objects::eIntersectInside || (result == Objects::eIntersectCrossing && sc.mode == Devices::eSelectCrossing);
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 
@@ -102,7 +102,7 @@ ENodeSelectionResult SphereNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
         return Devices::eSelectionNotHandled;
     const Objects::Sphere<T> shape = Carried(none ? nullptr : &m);
     const Objects::SBox3 cube = SurfaceSelection::CubeBox(region->Min(), region->Max());
-    const bool hit = (sc.mode == 3 && shape.Intersect(cube)) || (sc.mode == 1 && shape.ContainedIn(cube));
+    const bool hit = (sc.mode == Devices::eSelectCrossing && shape.Intersect(cube)) || (sc.mode == Devices::eSelectWindow && shape.ContainedIn(cube));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 
@@ -122,7 +122,7 @@ ENodeSelectionResult SphereNode<T>::CylinderRegionTest(Devices::ADrawContext& dc
     const T half = SurfaceSelection::HalfHeight<T>(region->Height());
     const T radius = T(region->Radius());
     const bool hit =
-        (sc.mode == 3 && shape.Intersect(half, radius)) || (sc.mode == 1 && shape.ContainedIn(half, radius));
+        (sc.mode == Devices::eSelectCrossing && shape.Intersect(half, radius)) || (sc.mode == Devices::eSelectWindow && shape.ContainedIn(half, radius));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 

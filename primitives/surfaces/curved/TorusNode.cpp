@@ -72,7 +72,7 @@ ENodeSelectionResult TorusNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
                                   vec3<T>{T(axis.x * s.s), T(axis.y * s.s), T(axis.z * s.s)});
     }
     const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
-    const bool hit = (sc.mode == 3 && torus.Intersect(sphere)) || (sc.mode == 1 && torus.ContainedIn(sphere));
+    const bool hit = (sc.mode == Devices::eSelectCrossing && torus.Intersect(sphere)) || (sc.mode == Devices::eSelectWindow && torus.ContainedIn(sphere));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 

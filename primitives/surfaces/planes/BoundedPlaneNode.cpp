@@ -101,7 +101,7 @@ BoundedPlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc, const Devices::
     Objects::SharedMatrix* w = ts.WorldMatrix();
     const Objects::BoundedPlane<T> shape = Carried(SurfaceSelection::IsIdentity(w) ? nullptr : &w->Matrix());
     const Objects::Sphere<T> sphere = SurfaceSelection::WorldSphere<T>(*region);
-    const bool hit = (sc.mode == 3 && shape.Intersect(sphere)) || (sc.mode == 1 && shape.ContainedIn(sphere));
+    const bool hit = (sc.mode == Devices::eSelectCrossing && shape.Intersect(sphere)) || (sc.mode == Devices::eSelectWindow && shape.ContainedIn(sphere));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 
@@ -119,7 +119,7 @@ ENodeSelectionResult BoundedPlaneNode<T>::CubeRegionTest(Devices::ADrawContext& 
         return Devices::eSelectionNotHandled;
     const Objects::BoundedPlane<T> shape = Carried(none ? nullptr : &m);
     const Objects::SBox3 cube = SurfaceSelection::CubeBox(region->Min(), region->Max());
-    const bool hit = (sc.mode == 3 && shape.Intersect(cube)) || (sc.mode == 1 && shape.ContainedIn(cube));
+    const bool hit = (sc.mode == Devices::eSelectCrossing && shape.Intersect(cube)) || (sc.mode == Devices::eSelectWindow && shape.ContainedIn(cube));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 
@@ -139,7 +139,7 @@ BoundedPlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc, const Devices
     const T half = SurfaceSelection::HalfHeight<T>(region->Height());
     const T radius = T(region->Radius());
     const bool hit =
-        (sc.mode == 3 && shape.Intersect(half, radius)) || (sc.mode == 1 && shape.ContainedIn(half, radius));
+        (sc.mode == Devices::eSelectCrossing && shape.Intersect(half, radius)) || (sc.mode == Devices::eSelectWindow && shape.ContainedIn(half, radius));
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
 

@@ -181,7 +181,7 @@ ENodeSelectionResult PlaneNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
     auto* region = SurfaceSelection::Region<Devices::SphereRegion>(dc, Devices::eRegionSphere);
     if (!region)
         return Devices::eSelectionMiss;
-    if (sc.mode == 1)
+    if (sc.mode == Devices::eSelectWindow)
         return Devices::eSelectionMiss; // an unbounded plane is never inside a sphere
     bool handled = true;
     const Objects::XPlane<T> world = RegionPlane(ts.WorldMatrix(), nullptr, handled);
@@ -232,7 +232,7 @@ ENodeSelectionResult PlaneNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
     auto* region = SurfaceSelection::Region<Devices::CubeRegion>(dc, Devices::eRegionCube);
     if (!region)
         return Devices::eSelectionMiss;
-    if (sc.mode != 3)
+    if (sc.mode != Devices::eSelectCrossing)
         return Devices::eSelectionMiss;
     bool handled = true;
     const Objects::XPlane<T> plane = RegionPlane(ts.WorldMatrix(), region->WorldMatrix(), handled);
@@ -253,7 +253,7 @@ ENodeSelectionResult PlaneNode<T>::CylinderRegionTest(Devices::ADrawContext& dc,
     auto* region = SurfaceSelection::Region<Devices::CylinderRegion>(dc, Devices::eRegionCylinder);
     if (!region)
         return Devices::eSelectionMiss;
-    if (sc.mode != 3)
+    if (sc.mode != Devices::eSelectCrossing)
         return Devices::eSelectionMiss;
     bool handled = true;
     const Objects::XPlane<T> plane = RegionPlane(ts.WorldMatrix(), region->WorldMatrix(), handled);

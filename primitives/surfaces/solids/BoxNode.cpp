@@ -157,9 +157,9 @@ ENodeSelectionResult BoxNode<T>::SphereRegionTest(Devices::ADrawContext& dc,
     const Objects::Box<T> box = LocalBox();
     // Crossing counts any contact; inside counts a box wholly in the sphere.
     bool hit = false;
-    if (sc.mode == 3)
+    if (sc.mode == Devices::eSelectCrossing)
         hit = box.Intersect(sphere) || box.ContainedIn(sphere);
-    else if (sc.mode == 1)
+    else if (sc.mode == Devices::eSelectWindow)
         hit = box.ContainedIn(sphere);
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }
@@ -194,9 +194,9 @@ ENodeSelectionResult BoxNode<T>::CubeRegionTest(Devices::ADrawContext& dc,
                               model->Length(1) * s, model->Length(2) * s);
     }
     bool hit = false;
-    if (sc.mode == 3)
+    if (sc.mode == Devices::eSelectCrossing)
         hit = box.Intersect(cube) || box.ContainedIn(cube);
-    else if (sc.mode == 1)
+    else if (sc.mode == Devices::eSelectWindow)
         hit = box.ContainedIn(cube);
     return hit ? SurfaceSelection::VolumeHit(this, dc, sc, ts, hits) : Devices::eSelectionMiss;
 }

@@ -194,7 +194,7 @@ void LightCullingFragment::BuildLightWorld(Devices::ADrawContext& dc, Devices::G
             Devices::PhotometricLightInstance::PlainLightOf(scheme.Light(i));
         if (!light)
             continue;
-        const int type = light->LightProperties().Type();
+        const Devices::ELightType type = light->LightProperties().Type();
         if (type != Devices::BasicLightProperties::kPointLight &&
             type != Devices::BasicLightProperties::kSpotLight)
             continue;

@@ -6,6 +6,8 @@
 #include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AMemoryMonitor.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/KString.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -308,6 +310,28 @@ TEST_F(LODWorldTest, DumpOfAnEmptyWorldHoldsTheRootLeafOnly)
                              "Common Bins(NonLOD):0\\n \t\t\t\t", "Vertex Count:0\\n \t\t\t\t\\n \t\t\t\t"})
         EXPECT_NE(dump.find(item), std::string::npos) << item;
     EXPECT_EQ(dump.substr(dump.size() - 6), "\";\n}\n ") << "the label closes the digraph";
+}
+
+TEST_F(LODWorldTest, DumpLabelShowsTheMemoryMonitorsDeviceFigures)
+{
+    Objects::AMemoryMonitor& monitor = *Objects::ObjModel::mMemoryMonitor;
+    const int64_t limit = monitor.DeviceMemoryLimit();
+    // 3 MiB more in use, of a limit four times what is then used.
+    monitor.DeviceMemoryAllocated(3 << 20);
+    const int64_t used = monitor.UsedDeviceMemory();
+    monitor.DeviceMemoryLimit(used * 4);
+    AutoPtr<LODConsolidatedWorld> world = NewWorld();
+    const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + "/lod_memory.dot";
+    world->DumpGraph(Objects::KString(OS::Utf8ToUtf16(path).c_str()));
+    monitor.DeviceMemoryFreed(3 << 20);
+    monitor.DeviceMemoryLimit(limit);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "UsedGPUsize:%.2fMB\\n \t\t\t\tGPUPressure: %f\\n",
+                  double(float(used) * 9.536743e-7f), 0.25);
+    EXPECT_NE(text.str().find(expected), std::string::npos) << expected << "\n" << text.str();
 }
 } // namespace LODWorldTests
 

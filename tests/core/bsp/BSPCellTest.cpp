@@ -1,5 +1,6 @@
 #include "core/bsp/BSPCell.h"
 
+#include "tests/core/RefusedAllocations.h"
 #include "tests/core/SpatialFixtures.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +317,67 @@ TEST(CellIterator, APlainCellIteratorYieldsMembersThenChildrenInIndexOrder)
     EXPECT_EQ(leafIt->MoveNext(), straddler);
     EXPECT_EQ(leafIt->MoveNext(), nullptr);
     leafIt->Delete();
+}
+
+TEST(BSPCell, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
+{
+    Nodes nodes;
+    SplitAtZero source;
+    for (int i = 0; i < 6; ++i)
+    {
+        source.root.AddMember(nodes.Add(Box(1 + i, 0, 0, 2 + i, 1, 1)));
+        source.root.AddMember(nodes.Add(Box(-2 - i, 0, 0, -1 - i, 1, 1)));
+    }
+    source.root.AddMember(nodes.Add(Box(-1, 0, 0, 1, 1, 1)));
+    ASSERT_TRUE(source.root.First()->SplitCellByPlane(0, 4.0, 4.0, 0, 0));
+    const int members = source.root.TotalMemberCount();
+    const int leaves = source.root.TotalLeafCellCount();
+    BoxNode* probe = nodes[0];
+    const int probeRefs = probe->RefCount();
+
+    // Made as a copy: the whole tree, or an empty leaf that says it failed.
+    const int madeFailures = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            refuse();
+            BSPCell made(source.root);
+            serve();
+            if (made.CopyFailed())
+            {
+                EXPECT_TRUE(made.IsLeaf());
+                EXPECT_EQ(made.TotalMemberCount(), 0);
+                EXPECT_EQ(probe->RefCount(), probeRefs);
+                return false;
+            }
+            EXPECT_EQ(made.TotalMemberCount(), members);
+            EXPECT_EQ(made.TotalLeafCellCount(), leaves);
+            EXPECT_EQ(static_cast<BSPCell*>(made.FindCellContainingNode(probe))->Parent()->Parent(), &made);
+            return true;
+        });
+    EXPECT_GT(madeFailures, 3); // the members and each cell of the subtree
+
+    // Assigned: the whole tree, or the cell's own members and children.
+    const int assignedFailures = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            SplitAtZero target;
+            BoxNode* own = nodes.Add(Box(3, 0, 0, 4, 1, 1));
+            target.root.AddMember(own);
+            BSPCell* ownLeaf = target.root.First();
+            refuse();
+            target.root = source.root;
+            serve();
+            if (target.root.CopyFailed())
+            {
+                EXPECT_EQ(target.root.TotalMemberCount(), 1);
+                EXPECT_EQ(target.root.First(), ownLeaf);
+                EXPECT_EQ(target.root.FindCellContainingNode(own), ownLeaf);
+                EXPECT_EQ(probe->RefCount(), probeRefs);
+                return false;
+            }
+            EXPECT_EQ(target.root.TotalMemberCount(), members);
+            EXPECT_EQ(target.root.FindCellContainingNode(own), nullptr);
+            return true;
+        });
+    EXPECT_EQ(assignedFailures, madeFailures);
 }

@@ -1,6 +1,7 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/changes/NotifierList.h"
 
+#include "tests/core/RefusedAllocations.h"
 #include "tests/core/SpatialFixtures.h"
 
 #include <gtest/gtest.h>
@@ -484,4 +485,59 @@ TEST(BSPWorld, ACopyHoldsATreeOfItsOwn)
     EXPECT_EQ(copy->Count(), 39);
     EXPECT_EQ(world->Count(), 40);
     EXPECT_NE(world->Root()->FindCellContainingNode(nodes[0]), nullptr);
+}
+
+TEST(BSPWorld, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
+{
+    World source;
+    Nodes nodes;
+    TwoClusters(source, nodes);
+    BoxNode* unculled = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+    unculled->SetFlags(0x4000, true); // never culled
+    ASSERT_TRUE(source->Add(unculled));
+    const int count = source->Count();
+
+    const int madeFailures = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            refuse();
+            BSPWorld* copy = new BSPWorld(*source.w);
+            serve();
+            if (!copy)
+                return false; // the world itself could not be had
+            World made(copy);
+            if (made->CopyFailed())
+            {
+                EXPECT_EQ(made->Count(), 0);
+                EXPECT_EQ(made->NoCullingItems().Count(), 0);
+                return false;
+            }
+            EXPECT_EQ(made->Count(), count);
+            EXPECT_EQ(made->NoCullingItems().Count(), 1);
+            return true;
+        });
+    EXPECT_GT(madeFailures, 3);
+
+    CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            World target;
+            Nodes own;
+            for (int i = 0; i < 3; ++i)
+                target->Add(own.Add(Box(5, 5, 5, 6, 6, 6)));
+            BSPCell* ownRoot = target->Root();
+            refuse();
+            *target.w = *source.w;
+            serve();
+            if (target->CopyFailed())
+            {
+                EXPECT_EQ(target->Root(), ownRoot);
+                EXPECT_EQ(target->Count(), 3);
+                EXPECT_EQ(target->NoCullingItems().Count(), 0);
+                return false;
+            }
+            EXPECT_EQ(target->Count(), count);
+            EXPECT_EQ(target->NoCullingItems().Count(), 1);
+            return true;
+        });
 }

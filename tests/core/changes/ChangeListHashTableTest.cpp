@@ -1,3 +1,4 @@
+#include "tests/core/RefusedAllocations.h"
 #include "tests/core/SceneFixtures.h"
 
 #include "core/changes/ChangeListHashTable.h"
@@ -92,4 +93,65 @@ TEST(ChangeListHashTable, EntriesKeepEveryPacketWithItsPlaceUntilCleared)
     EXPECT_EQ(table.Size(), 0u);
     EXPECT_FALSE(table.WithExisting(node, [](PendingPackets&) { FAIL(); }));
     EXPECT_EQ(copy.Size(), 1u);
+}
+
+TEST(ChangeListHashTable, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
+{
+    // Entries in many shards, some with more than one packet.
+    constexpr int kNodes = 200;
+    std::vector<Ref<TestNode>> nodes(kNodes);
+    std::vector<Objects::AutoPtr<IChangePacket>> packets;
+    ChangeListHashTable source;
+    for (int i = 0; i < kNodes; ++i)
+        for (int k = 0; k < 1 + i % 3; ++k)
+        {
+            IChangePacket* packet = new CountingPacket(nodes[i]);
+            packets.emplace_back(packet);
+            source.WithEntry(nodes[i], [&](PendingPackets& entry, bool) { entry.Add(packet, size_t(k)); });
+        }
+    auto packetsOf = [](ChangeListHashTable& table, TestNode* node)
+    {
+        int n = -1;
+        table.WithExisting(node, [&](PendingPackets& entry) { n = entry.Count(); });
+        return n;
+    };
+
+    const int madeFailures = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            refuse();
+            ChangeListHashTable made(source);
+            serve();
+            if (made.CopyFailed())
+            {
+                EXPECT_EQ(made.Size(), 0u);
+                return false;
+            }
+            EXPECT_EQ(made.Size(), size_t(kNodes));
+            for (int i = 0; i < kNodes; ++i)
+                EXPECT_EQ(packetsOf(made, nodes[i]), 1 + i % 3) << i;
+            return true;
+        });
+    EXPECT_GT(madeFailures, 3);
+
+    Ref<TestNode> own;
+    CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            ChangeListHashTable target;
+            target.WithEntry(own, [&](PendingPackets& entry, bool) { entry.Add(packets[0].Get(), 0); });
+            refuse();
+            target = source;
+            serve();
+            if (target.CopyFailed())
+            {
+                EXPECT_EQ(target.Size(), 1u);
+                EXPECT_EQ(packetsOf(target, own), 1);
+                EXPECT_EQ(packetsOf(target, nodes[0]), -1);
+                return false;
+            }
+            EXPECT_EQ(target.Size(), size_t(kNodes));
+            EXPECT_EQ(packetsOf(target, own), -1);
+            return true;
+        });
 }

@@ -316,3 +316,49 @@ TEST(TraversalState, ItemStatesAndMergesCarryTheClientStates)
     EXPECT_EQ(static_cast<CountClient*>(other->ClientState(name))->mValue, 10);
     EXPECT_EQ(other->RenderItems().Count(), 0); // items are not merged
 }
+
+namespace
+{
+// A client state whose new objects can be refused, as when memory runs out.
+class RefusingClient : public CountClient
+{
+public:
+    using CountClient::CountClient;
+    ClientTraversalState* Acquire() override { return msRefuse ? nullptr : new RefusingClient(mName); }
+    static inline bool msRefuse = false;
+};
+} // namespace
+
+TEST(TraversalState, ACloneOrItemStateThatCannotCopyAClientStateIsNotHandedOut)
+{
+    Registered reg;
+    CountClient* plain = reg.Add(u"Test.WholeCopy.Plain", 1);
+    UString* refusingName = Objects::Intern(u"Test.WholeCopy.Refusing");
+    Objects::ObjModel::Factory()->RemoveObject(refusingName);
+    auto* refusing = new RefusingClient(refusingName);
+    refusing->mValue = 2;
+    Objects::ObjModel::Factory()->AddObject(refusingName, refusing);
+    reg.names.push_back(refusingName);
+    plain->AssignIndex();
+    refusing->AssignIndex();
+    Names names;
+    names.Add(plain->mName);
+    names.Add(refusingName);
+    StateHolder source(TraversalState::NewTraversalState(&names));
+    ASSERT_NE(source.s, nullptr);
+    Objects::AutoPtr<Devices::RenderItem> item(new Devices::RenderItem());
+    source->AddItem(item.Get());
+
+    RefusingClient::msRefuse = true;
+    EXPECT_EQ(source->Clone(), nullptr);
+    EXPECT_EQ(source->CreateItemState(0), nullptr);
+    RefusingClient::msRefuse = false;
+
+    StateHolder copy(static_cast<TraversalState*>(source->Clone()));
+    ASSERT_NE(copy.s, nullptr);
+    EXPECT_EQ(static_cast<CountClient*>(copy->ClientState(refusingName))->mValue, 102);
+    EXPECT_EQ(copy->RenderItems().Count(), 1);
+    StateHolder itemState(source->CreateItemState(0));
+    ASSERT_NE(itemState.s, nullptr);
+    EXPECT_NE(itemState->ClientState(refusingName), nullptr);
+}

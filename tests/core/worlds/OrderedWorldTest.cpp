@@ -1,5 +1,6 @@
 #include "core/worlds/OrderedWorld.h"
 
+#include "tests/core/RefusedAllocations.h"
 #include "tests/core/SpatialFixtures.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,54 @@ TEST(OrderedWorld, ACopyHoldsCellsOfItsOwn)
     EXPECT_EQ(copy->Root()->TotalMemberCount(), 6);
     EXPECT_EQ(world->Root()->TotalMemberCount(), 5);
     EXPECT_EQ(copy->CurrentLeaf()->Member(1), nodes[5]);
+}
+
+TEST(OrderedWorld, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
+{
+    World source(new OrderedWorld(2, 2));
+    Nodes nodes;
+    AddNodes(source, nodes, 9);
+    const int refs = nodes[0]->RefCount();
+
+    const int madeFailures = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            refuse();
+            OrderedWorld* copy = new OrderedWorld(*source.w);
+            serve();
+            if (!copy)
+                return false; // the world itself could not be had
+            World made(copy);
+            if (made->CopyFailed())
+            {
+                EXPECT_EQ(made->Root() ? made->Root()->TotalMemberCount() : 0, 0);
+                EXPECT_EQ(nodes[0]->RefCount(), refs);
+                return false;
+            }
+            EXPECT_EQ(made->Root()->TotalMemberCount(), 9);
+            EXPECT_EQ(Walk(made.w).size(), Walk(source.w).size());
+            return true;
+        });
+    EXPECT_GT(madeFailures, 3);
+
+    CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            World target(new OrderedWorld(2, 2));
+            Nodes own;
+            AddNodes(target, own, 3);
+            OrderedWorldCell* ownRoot = target->Root();
+            refuse();
+            *target.w = *source.w;
+            serve();
+            if (target->CopyFailed())
+            {
+                EXPECT_EQ(target->Root(), ownRoot);
+                EXPECT_EQ(target->Root()->TotalMemberCount(), 3);
+                EXPECT_EQ(nodes[0]->RefCount(), refs);
+                return false;
+            }
+            EXPECT_EQ(target->Root()->TotalMemberCount(), 9);
+            return true;
+        });
 }

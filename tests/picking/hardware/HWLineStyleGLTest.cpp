@@ -67,7 +67,7 @@ TEST_F(HWLineStyleGLTest, LineStyledNodesCountOnlyInWindowMode)
     // Window mode at face level: the styled node's window box is handed over.
     hits.Clear();
     SelectionContext window;
-    window.mode = 1;
+    window.mode = Devices::eSelectWindow;
     window.level = eLevelFace;
     Pick(scene, *region, window);
     EXPECT_TRUE(stage->HasLineStyleNodes());
@@ -90,7 +90,7 @@ TEST_F(HWLineStyleGLTest, AStyledNodeCrossingTheOutlineIsDroppedWhole)
     GeometryNode* inside = scene.Quad(120, 120, 130, 130);
     AutoPtr<RectangleRegion> region(new RectangleRegion({100, 100}, {200, 200}));
     SelectionContext window;
-    window.mode = 1;
+    window.mode = Devices::eSelectWindow;
     Pick(scene, *region, window);
     EXPECT_TRUE(stage->HasLineStyleNodes());
     ASSERT_EQ(stage->RemoveList().size(), 1u);

@@ -64,7 +64,7 @@ TEST_F(HWPickRecordingTest, AFailedReadBackIsReportedAndGivesNoHits)
     {
         SCOPED_TRACE(mode);
         SelectionContext context;
-        context.mode = mode;
+        context.mode = static_cast<Vyx::Devices::ESelectionMode>(mode);
         context.keepPickBuffer = true;
         Pick(scene, *region, context);
         EXPECT_EQ(hits.Count(), 0);

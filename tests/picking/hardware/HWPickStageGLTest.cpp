@@ -7,6 +7,7 @@
 #include "picking/GFXItemIntersection.h"
 #include "picking/hardware/HWSelectionEffect.h"
 #include "picking/hardware/HWSelectionEffectInstance.h"
+#include "platform/devices/meshes/SymbolSet.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SphereRegion.h"
 #include "tests/picking/hardware/HWPickGLSupport.h"
@@ -125,7 +126,7 @@ TEST_F(HWPickGLTest, WindowModeDropsItemsCrossingTheOutline)
         // Only on the region's last row, reaching out to the right on it.
         GeometryNode* lastRow = scene.Quad(150, 199, 260, 200);
         SelectionContext context;
-        context.mode = 1;
+        context.mode = Devices::eSelectWindow;
         Pick(scene, *region, context);
         auto items = Hits<Vyx::Graphics::GFXItemIntersection>();
         ASSERT_EQ(items.size(), 1u);
@@ -571,7 +572,7 @@ TEST_F(HWPickGLTest, WindowModeAfterASecondPassDropsCrossingItems)
     GeometryNode* crossing = scene.Quad(190, 150, 230, 160);
     AutoPtr<RectangleRegion> region(new RectangleRegion({100, 100}, {200, 200}));
     SelectionContext context;
-    context.mode = 1;
+    context.mode = Devices::eSelectWindow;
     context.level = eLevelFace;
     Pick(scene, *region, context);
     ASSERT_TRUE(stage->OverflowFlag());
@@ -683,5 +684,41 @@ TEST_F(HWPickGLTest, OutlinesOutsideTheWindowReadWhatLiesInsideThem)
         EXPECT_NE(stage->ReadRegion(), c.region) << "read through a copy";
     }
     EXPECT_EQ(triangle->Points()[0].x, -50.0f) << "the caller's outline is as it was";
+}
+
+TEST_F(HWPickGLTest, EverySymbolOfASymbolSetHasAnIdOfItsOwn)
+{
+    // A real symbol set: one point per symbol, drawn as the device draws points.
+    const float xs[] = {100, 130, 160, 190};
+    for (int level : {eLevelVertex, eLevelByPrimitive, eLevelObject})
+    {
+        SCOPED_TRACE(level);
+        hits.Clear();
+        PickScene scene;
+        AutoPtr<ASymbolSet> symbols(new ASymbolSet(sDevice));
+        for (float x : xs)
+            ASSERT_TRUE(symbols->Add(ASymbol(0, {WorldX(x), WorldY(100), 0}, {1, 1, 1, 1})));
+        ASSERT_TRUE(symbols->Update());
+        GeometryNode* node = scene.Add(symbols.Get());
+        SelectionContext context;
+        context.level = static_cast<ESelectionLevel>(level);
+        AutoPtr<RectangleRegion> region(new RectangleRegion({90, 90}, {199, 109}));
+        Pick(scene, *region, context);
+        if (level == eLevelObject)
+        {
+            ASSERT_EQ(hits.Count(), 1);
+            EXPECT_EQ(hits[0]->HitItem(), node->RenderItem());
+            continue;
+        }
+        auto vertices = Hits<VertexIntersection>();
+        ASSERT_EQ(vertices.size(), 4u);
+        std::set<int> indices;
+        for (VertexIntersection* v : vertices)
+        {
+            indices.insert(v->Index());
+            EXPECT_EQ(v->HitItem(), node->RenderItem());
+        }
+        EXPECT_EQ(indices, (std::set<int>{0, 1, 2, 3}));
+    }
 }
 } // namespace HWPickTests

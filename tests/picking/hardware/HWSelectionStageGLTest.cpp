@@ -103,7 +103,7 @@ TEST_F(HWSelectionStageGLTest, BothRoadsAnswerEachModeAlike)
         for (bool hardware : {false, true})
         {
             SelectionContext context;
-            context.mode = k.mode;
+            context.mode = static_cast<Vyx::Devices::ESelectionMode>(k.mode);
             context.hardwarePicking = hardware;
             EXPECT_EQ(Query(scene, region.Get(), context), k.expected) << (hardware ? "ID buffer" : "software");
         }
@@ -137,7 +137,7 @@ TEST_F(HWSelectionStageGLTest, HardwareQueriesShareOneStageAndPublishThePickBuff
     Arg(u"HW pick buffer Stage Agent Names")
         ->AsUStringArray({Objects::Intern(u"HWSelectionFilterAgent"), Objects::Intern(u"RealizeBoxAgent"),
                           Objects::Intern(u"SwapAgent"), Objects::Intern(u"HWPickAgent")});
-    context.mode = 2;
+    context.mode = Devices::eSelectOutline;
     AutoPtr<RectangleRegion> across(new RectangleRegion({90, 90}, {150, 150}));
     across->WindowSize({float(kWidth), float(kHeight)});
     EXPECT_TRUE(Query(scene, across.Get(), context).empty()) << "the outline passes around the quad";

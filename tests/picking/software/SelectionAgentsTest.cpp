@@ -4,6 +4,7 @@
 
 #include "tests/picking/software/SelectionTestSupport.h"
 
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "picking/SelectionState.h"
@@ -117,22 +118,55 @@ TEST_F(SelectionAgentsTest, FilterFlagsRemoveNodesFromSelection)
 
 TEST_F(SelectionAgentsTest, FilterChoosesTheSceneOfTheWorld)
 {
-    class ConsolidatedStandIn : public BSPWorld
-    {
-    public:
-        void* GetInterface(Objects::UString* id) override
-        {
-            return id == Objects::Intern(u"LODConsolidatedWorld") ? this : BSPWorld::GetInterface(id);
-        }
-    };
     auto* filter = new SelectionFilterAgent();
     Devices::ADrawContext dc;
-    Objects::AutoPtr<ConsolidatedStandIn> consolidated = Objects::MakeShared<ConsolidatedStandIn>();
+    Objects::AutoPtr<LODConsolidatedWorld> consolidated(new LODConsolidatedWorld());
     EXPECT_FALSE(filter->BeginPass(dc, consolidated.Get(), false));
-    EXPECT_EQ(int(dc.SceneFilter()), 2);
+    EXPECT_EQ(dc.SceneFilter(), Objects::eSceneFilterNoSpatial);
     EXPECT_FALSE(filter->BeginPass(dc, world.Get(), false));
-    EXPECT_EQ(int(dc.SceneFilter()), 0);
+    EXPECT_EQ(dc.SceneFilter(), Objects::eSceneFilterOriginal);
     filter->Delete();
+}
+
+TEST_F(SelectionAgentsTest, QueriesOverALODConsolidatedWorldFindItsOwnNodes)
+{
+    // The pass walks the world's original nodes (scene filter 2), not the
+    // merged meshes the world draws.
+    Objects::AutoPtr<LODConsolidatedWorld> consolidated(new LODConsolidatedWorld());
+    std::vector<Objects::AutoPtr<GeometryNode>> nodes;
+    for (float x : {0.0f, 10.0f, 20.0f})
+    {
+        nodes.push_back(Geometry(UnitBoxMesh(), {x, 0, 0}));
+        ASSERT_TRUE(consolidated->Add(nodes.back().Get()));
+    }
+    struct Case
+    {
+        const char* what;
+        Objects::AutoPtr<Devices::ISelectionRegion> region;
+        std::vector<int> found;
+    };
+    auto region = [](auto held) { return Objects::AutoPtr<Devices::ISelectionRegion>(held.Get()); };
+    const Case cases[] = {
+        {"a rectangle around the second box", region(Around(10, 0, 11, 1)), {1}},
+        {"a rectangle around all three", region(Around(0, 0, 21, 1)), {0, 1, 2}},
+        {"a pick inside the third box", region(PickAt(20.5f, 0.5f)), {2}},
+        {"a rectangle beside them", region(Around(30, 0, 31, 1)), {}},
+    };
+    for (const Case& c : cases)
+    {
+        hits.Clear();
+        Feed(c.region.Get());
+        Arg(u"World")->AsWorld(consolidated.Get());
+        ASSERT_TRUE(stage->Run(0.0, nullptr)) << c.what;
+        std::vector<int> found;
+        for (int i = 0; i < hits.Count(); ++i)
+            for (size_t n = 0; n < nodes.size(); ++n)
+                if (hits[i]->HitNode() == AsHit(nodes[n].Get()))
+                    found.push_back(int(n));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << c.what;
+        EXPECT_EQ(hits.Count(), int(c.found.size())) << c.what;
+    }
 }
 
 TEST_F(SelectionAgentsTest, PointBoxesAreGrownToTwoPixels)
@@ -202,7 +236,7 @@ TEST_F(SelectionAgentsTest, NearestObjectPicksPruneBoxesWhollyBehindTheNearestHi
     };
     for (const Case& c : cases)
     {
-        context.level = c.level;
+        context.level = static_cast<Vyx::Devices::ESelectionLevel>(c.level);
         context.options = c.options;
         pick->Initialize(dc, context);
         dc.SelectionRegion(pick.Get());
@@ -219,7 +253,7 @@ TEST_F(SelectionAgentsTest, NearestObjectPicksPruneBoxesWhollyBehindTheNearestHi
         Objects::ListOfPUStrings names;
         TraversalState* state = TraversalState::NewTraversalState(&names);
         ASSERT_TRUE(state->Attach(SelectionState::InterfaceID()));
-        state->SelectionState()->SelectionLevel(c.level);
+        state->SelectionState()->SelectionLevel(static_cast<Vyx::Devices::ESelectionLevel>(c.level));
         state->CullingState(0);
         state->CurrentBox(Objects::SBox3(vec3<double>{0.0, 0.0, c.z0}, vec3<double>{1.0, 1.0, c.z1}));
         const EAgentControl result = culling->Visit(dc, state, nullptr);
@@ -412,7 +446,7 @@ TEST_F(SelectionAgentsTest, SegmentsCutFromOneSourceAreReportedOncePerSourceLine
     // Window mode over x up to 2.5: line 8 (2 to 3) and the far part of
     // line 7 (3 to 8) leave it, so no source line lies wholly inside.
     hits.Clear();
-    context.mode = 1;
+    context.mode = Devices::eSelectWindow;
     Objects::AutoPtr<Devices::RectangleRegion> part = Around(-1, -1, 2.5f, 1, 0);
     ASSERT_TRUE(Query(part.Get()));
     EXPECT_EQ(hits.Count(), 0);

@@ -127,8 +127,8 @@ TEST_F(SelectionStageTest, EachLevelGivesItsOwnRecords)
     for (const Case& c : cases)
     {
         hits.Clear();
-        context.level = c.level;
-        context.mode = c.mode;
+        context.level = static_cast<Vyx::Devices::ESelectionLevel>(c.level);
+        context.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         ASSERT_TRUE(Query(region.Get()));
         ASSERT_EQ(hits.Count(), c.count) << "level " << c.level;
         std::set<int> indices;
@@ -155,15 +155,15 @@ TEST_F(SelectionStageTest, WindowAndOutlineModesJudgeCrossingPrimitives)
     // only the triangles wholly inside, outline mode only those crossing.
     Objects::AutoPtr<Devices::RectangleRegion> region = Around(-10.0f, -0.0f, -9.5f, 1.0f, 1.0f);
     context.level = Devices::eLevelFace;
-    context.mode = 3;
+    context.mode = Devices::eSelectCrossing;
     ASSERT_TRUE(Query(region.Get()));
     const int crossing = hits.Count();
     hits.Clear();
-    context.mode = 1;
+    context.mode = Devices::eSelectWindow;
     ASSERT_TRUE(Query(region.Get()));
     const int inside = hits.Count();
     hits.Clear();
-    context.mode = 2;
+    context.mode = Devices::eSelectOutline;
     ASSERT_TRUE(Query(region.Get()));
     const int outline = hits.Count();
     // The left side of the box is seen edge-on, its two triangles on the
@@ -175,7 +175,7 @@ TEST_F(SelectionStageTest, WindowAndOutlineModesJudgeCrossingPrimitives)
     // At object level window mode takes a node only when wholly inside.
     hits.Clear();
     context.level = Devices::eLevelObject;
-    context.mode = 1;
+    context.mode = Devices::eSelectWindow;
     ASSERT_TRUE(Query(region.Get()));
     EXPECT_EQ(hits.Count(), 0);
     Objects::AutoPtr<Devices::RectangleRegion> whole = Around(-10, 0, -9, 1);
@@ -194,7 +194,7 @@ TEST_F(SelectionStageTest, NearestOnlyKeepsTheFrontBoxOfAPick)
     for (int level : {int(Devices::eLevelObject), int(Devices::eLevelFace)})
     {
         hits.Clear();
-        context.level = level;
+        context.level = static_cast<Vyx::Devices::ESelectionLevel>(level);
         context.options = 1;
         ASSERT_TRUE(Query(pick.Get()));
         ASSERT_EQ(hits.Count(), 1) << "level " << level;
@@ -324,7 +324,7 @@ TEST_F(SelectionStageTest, ModeTwoQueriesARectangleAsAClosedPolygonAndRestoresEv
     rectangle->WindowSize({kWidth, kHeight});
     GFXIntersectionCreator hostCreator;
     hits.Creator(&hostCreator);
-    context.mode = 2;
+    context.mode = Devices::eSelectOutline;
     ASSERT_TRUE(Query(rectangle.Get()));
     EXPECT_EQ(seen.kind, Devices::eRegionPolygon);
     EXPECT_EQ(Pairs(seen.points), (PairList{{10, 20}, {30, 20}, {30, 40}, {10, 40}, {10, 20}}));
@@ -336,7 +336,7 @@ TEST_F(SelectionStageTest, ModeTwoQueriesARectangleAsAClosedPolygonAndRestoresEv
 
     // Any other mode tests the rectangle itself.
     seen = Seen{};
-    context.mode = 3;
+    context.mode = Devices::eSelectCrossing;
     ASSERT_TRUE(Query(rectangle.Get()));
     EXPECT_EQ(seen.kind, Devices::eRegionRectangle);
 }
@@ -368,7 +368,7 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
          [&]
          {
              context.hardwarePicking = true;
-             context.mode = 2;
+             context.mode = Devices::eSelectOutline;
          },
          true},
     };
@@ -404,11 +404,11 @@ TEST_F(SelectionStageTest, ConvertsOnlyRectanglesAndPolygonsInModeTwo)
     polygon->WindowSize({320, 200});
     Objects::AutoPtr<Devices::PolygonRegion> empty = Objects::MakeShared<Devices::PolygonRegion>();
     Objects::AutoPtr<Devices::PointRegion> point = PickAt(0, 0);
-    context.mode = 3;
+    context.mode = Devices::eSelectCrossing;
     Feed(polygon.Get());
     EXPECT_FALSE(stage->ConvertRegion(out));
     EXPECT_EQ(out.Points().size(), 1u) << "untouched";
-    context.mode = 2;
+    context.mode = Devices::eSelectOutline;
     Feed(point.Get());
     EXPECT_FALSE(stage->ConvertRegion(out));
     Feed(empty.Get());

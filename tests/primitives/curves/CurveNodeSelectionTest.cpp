@@ -128,7 +128,7 @@ TEST(CurveNodeSelection, SphereRegionsHitByContainmentOrCrossingAsTheModeSays)
     };
     for (const Case& c : cases)
     {
-        rig.sc.mode = c.mode;
+        rig.sc.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         rig.sc.options = 1; // volume hits are added whatever the closest-hit option
         rig.hits.Clear();
         EXPECT_EQ(rig.Test(circle.Get(), new Devices::SphereRegion(c.center, c.radius)), c.expected)
@@ -136,7 +136,7 @@ TEST(CurveNodeSelection, SphereRegionsHitByContainmentOrCrossingAsTheModeSays)
         EXPECT_EQ(rig.hits.Count(), c.expected == Devices::eSelectionHit ? 1 : 0);
     }
     // Type codes count by their low 28 bits.
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     EXPECT_EQ(rig.Test(circle.Get(), new CodedSphere({2, 0, 0}, 0.5f, 0x10000080)), Devices::eSelectionHit);
 
     // Under a similarity the circle grows with the matrix; under another

@@ -105,7 +105,7 @@ struct PointPickRig : CurveRig
         state->SpatialNode(node);
         state->WorldMatrix(node->WorldMatrix());
         state->CullingState(cull);
-        ns().SelectionLevel(level);
+        ns().SelectionLevel(static_cast<Vyx::Devices::ESelectionLevel>(level));
         return node->SelectTest(*dc, sc, *state, &hits);
     }
     std::vector<int> Indices() const
@@ -315,7 +315,7 @@ template <class T> void ObjectLevelFollowsTheSelectionMode()
     for (const Case& c : cases)
     {
         PointPickRig rig;
-        rig.sc.mode = c.mode;
+        rig.sc.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         AutoPtr<PointArrayNode<T>> node(FivePointsOnALine<T>());
         Devices::ISelectionRegion* region = c.pointRegion
                                                 ? static_cast<Devices::ISelectionRegion*>(rig.PointOver(c.a))
@@ -369,7 +369,7 @@ TEST(PointArraySelection, ClosestOnlyStartsTheDepthLimitAtTheFirstRecord)
 TEST(PointArraySelection, ARegionThatHitsWithoutNamingAPointHitsTheFirstPoint)
 {
     PointPickRig rig;
-    rig.sc.mode = 1;
+    rig.sc.mode = Vyx::Devices::eSelectWindow;
     AutoPtr<PointArrayNode<float>> node(FivePointsOnALine<float>());
     ASSERT_EQ(rig.Test(node.Get(), new ScriptedRegion(true, 0.5f, -2), Devices::eLevelObject),
               Devices::eSelectionHit);

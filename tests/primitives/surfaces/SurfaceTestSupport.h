@@ -153,10 +153,10 @@ inline void ExpectRegionCases(PickRig& rig, APrimitiveNode* node, Objects::Share
 {
     for (const RegionCase& c : cases)
     {
-        rig.sc.mode = c.mode;
+        rig.sc.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         EXPECT_EQ(rig.Test(node, c.region, matrix), c.expected) << c.what;
     }
-    rig.sc.mode = 3;
+    rig.sc.mode = Devices::eSelectCrossing;
 }
 
 // The world z on the view axis of the rig's camera at which a point

@@ -267,3 +267,25 @@ TEST_F(LightSerializers, ABoundParameterNameLongerThanAnyIsRefused)
 }
 
 } // namespace SerializationTests
+
+namespace SerializationTests
+{
+TEST_F(LightSerializers, AStoredLightTypeOutsideItsEightBitsIsRefused)
+{
+    AutoPtr<LightInstance> light(new LightInstance(Devices::BasicLightProperties::kSpotLight));
+    AutoPtr<GraphicScheme> one(new GraphicScheme());
+    one->AddLight(light);
+    ASSERT_TRUE(Save({one.Get()}));
+    const std::string part = LightingPart();
+    const size_t key = part.find("n=\"Type\"");
+    ASSERT_NE(key, std::string::npos) << part;
+    const size_t value = part.find("02000000", key);
+    ASSERT_NE(value, std::string::npos) << part.substr(key, 200);
+    EditPart(u"lighting", part.substr(key, value + 8 - key), part.substr(key, value - key) + "2c010000");
+    ErrorCapture errors;
+    auto* loaded = As<GraphicScheme>(Load(GraphicScheme::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->InstanceCount(), 0) << "a light of type 300 does not load";
+    EXPECT_TRUE(errors.Mentions(u"Type")) << errors.Text();
+}
+} // namespace SerializationTests

@@ -66,7 +66,7 @@ TEST(SymbolNodeSelection, LevelsDecideTheRecordAndTheRegionTheHit)
         hits.Clear();
         AutoPtr<AnsweringRegion> region(new AnsweringRegion(c.inside));
         rig.dc->SelectionRegion(region.Get());
-        rig.state->SelectionState()->SelectionLevel(c.level);
+        rig.state->SelectionState()->SelectionLevel(static_cast<Vyx::Devices::ESelectionLevel>(c.level));
         EXPECT_EQ(node->SelectTest(*rig.dc, sc, *rig.state, &hits), c.result) << c.level;
         EXPECT_EQ(hits.Count(), c.result == Devices::eSelectionHit ? 1 : 0) << c.level;
         if (hits.Count() == 1)

@@ -123,7 +123,7 @@ TEST_F(TextSelectionTest, ModesJudgeTheQuadOfTheExtent)
     for (const Case& c : cases)
     {
         hits.Clear();
-        context.mode = c.mode;
+        context.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         AutoPtr<Devices::ISelectionRegion> region = c.region();
         ASSERT_TRUE(Query(region.Get())) << c.what;
         ASSERT_EQ(hits.Count(), c.hit ? 1 : 0) << c.what;
@@ -185,7 +185,7 @@ TEST_F(TextSelectionTest, OnlyObjectLevelHitsLaidOutText)
     state->WorldMatrix(label->WorldMatrix());
     state->SelectionState()->SelectionLevel(Devices::eLevelObject);
     Devices::SelectionContext odd;
-    odd.mode = 7;
+    odd.mode = static_cast<Vyx::Devices::ESelectionMode>(7);
     Devices::Sys::SetReportSink(&Sink::Report, &errors);
     const int odd7 = label->SelectTest(*dc, odd, *state, &hits);
     odd.mode = Devices::eSelectWindow;

@@ -14,6 +14,16 @@ using Vyx::Graphics::Utilities::ShadowHelper;
 
 namespace
 {
+ShadowHelper::ShadowType ST(int type)
+{
+    return static_cast<ShadowHelper::ShadowType>(type);
+}
+
+Devices::ELightType LT(int type)
+{
+    return static_cast<Devices::ELightType>(type);
+}
+
 SBox3 Box(double x0, double y0, double z0, double x1, double y1, double z1)
 {
     return SBox3(vec3<double>{x0, y0, z0}, vec3<double>{x1, y1, z1});
@@ -21,7 +31,7 @@ SBox3 Box(double x0, double y0, double z0, double x1, double y1, double z1)
 
 Devices::LightInstance Light(vec3<float> at, float range)
 {
-    Devices::LightInstance light(1, true);
+    Devices::LightInstance light(Devices::eLightPoint, true);
     light.LightProperties().Position(at);
     light.LightProperties().Range(range);
     return light;
@@ -39,16 +49,16 @@ TEST(ShadowHelper, MapKindsFollowLightTypeThenLightingMode)
     const Case cases[] = {{1, 2, 1}, {2, 0, 2}, {3, 0, 3}, {0, 0, 0}, {-4, 1, 0}, {5, 0, 1},
                           {5, 1, 1}, {5, 2, 2}, {5, 3, 1}, {5, 4, 0}, {9, -1, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(ShadowHelper::MapKind(c.lightType, c.mode), c.kind) << c.lightType << " " << c.mode;
+        EXPECT_EQ(ShadowHelper::MapKind(LT(c.lightType), c.mode), c.kind) << c.lightType << " " << c.mode;
 }
 
 TEST_F(ShadowHelperGLTest, ShadowMapsAreMadeBySizeTypeAndKind)
 {
     DeviceTests::ReportCapture reports;
     // Refused without a message.
-    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), 0, 2, 15, 0).IsNull());
-    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), 4, 2, 64, 0).IsNull());
-    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), 0, 5, 64, 7).IsNull());
+    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), ST(0), LT(2), 15, 0).IsNull());
+    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), ST(4), LT(2), 64, 0).IsNull());
+    EXPECT_TRUE(ShadowHelper::CreateShadowMap(Device(), ST(0), LT(5), 64, 7).IsNull());
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
 
     // Two-dimensional maps: a target of the size in the type's format.
@@ -56,7 +66,7 @@ TEST_F(ShadowHelperGLTest, ShadowMapsAreMadeBySizeTypeAndKind)
                                         Objects::EFORMAT_R32G32B32A32_FLOAT, Objects::EFORMAT_R8_UNORM};
     for (int type = 0; type < 4; ++type)
     {
-        Objects::AutoPtr<Objects::ARefCounted> map = ShadowHelper::CreateShadowMap(Device(), type, 5, 64, 2);
+        Objects::AutoPtr<Objects::ARefCounted> map = ShadowHelper::CreateShadowMap(Device(), ST(type), LT(5), 64, 2);
         ASSERT_TRUE(map) << type;
         auto* target = static_cast<Devices::ATarget*>(map->GetInterface(Devices::ATarget::InterfaceID()));
         ASSERT_NE(target, nullptr);
@@ -77,10 +87,10 @@ TEST(ShadowHelper, ACubeMapTheDeviceCannotMakeIsReported)
         Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
         // The device claims sides its texture cache does not make.
         device->EditCaps().maxTextureSize = 1 << 20;
-        EXPECT_TRUE(ShadowHelper::CreateShadowMap(*device, 0, 1, 20000, 0).IsNull());
+        EXPECT_TRUE(ShadowHelper::CreateShadowMap(*device, ST(0), LT(1), 20000, 0).IsNull());
         ASSERT_EQ(reports.reports.size(), 1u);
         EXPECT_NE(reports.Joined().find("CreateShadowMap(): Unable to create shadow map."), std::string::npos);
-        EXPECT_FALSE(ShadowHelper::CreateShadowMap(*device, 0, 1, 64, 0).IsNull());
+        EXPECT_FALSE(ShadowHelper::CreateShadowMap(*device, ST(0), LT(1), 64, 0).IsNull());
     }
     Devices::Sys::Shutdown();
 }

@@ -32,6 +32,16 @@ using Vyx::Graphics::Utilities::ShadowHelper;
 
 namespace
 {
+ShadowHelper::ShadowType ST(int type)
+{
+    return static_cast<ShadowHelper::ShadowType>(type);
+}
+
+Devices::ELightType LT(int type)
+{
+    return static_cast<Devices::ELightType>(type);
+}
+
 constexpr int kSize = 64;
 
 SBox3 Box(vec3<double> lo, vec3<double> hi)
@@ -46,7 +56,7 @@ Objects::UString* N(const char16_t* text)
 
 Devices::LightInstance Light(vec3<float> at, float range, int type = 1)
 {
-    Devices::LightInstance light(type, true);
+    Devices::LightInstance light(LT(type), true);
     light.LightProperties().Position(at);
     light.LightProperties().Range(range);
     return light;
@@ -130,7 +140,7 @@ protected:
 
     AutoPtr<Objects::ARefCounted> Map(int type)
     {
-        AutoPtr<Objects::ARefCounted> map = ShadowHelper::CreateShadowMap(Device(), type, 1, kSize, 0);
+        AutoPtr<Objects::ARefCounted> map = ShadowHelper::CreateShadowMap(Device(), ST(type), LT(1), kSize, 0);
         EXPECT_TRUE(CubeOf(map.Get()));
         return map;
     }
@@ -162,7 +172,7 @@ protected:
                 int type, int blur = 2, vec2<float> exp = {40.0f, 5.0f})
     {
         AutoPtr<Devices::ARenderCamera> unused = Objects::MakeShared<Devices::ARenderCamera>();
-        return ShadowHelper::UpdateShadowMap(Device(), map, world, light, *unused, box, box, type, 0, 0, blur,
+        return ShadowHelper::UpdateShadowMap(Device(), map, world, light, *unused, box, box, ST(type), 0, 0, blur,
                                              exp);
     }
 };
@@ -177,7 +187,7 @@ TEST_F(ShadowHelperUpdateGLTest, CubeMapsAreMadeInTheFormatOfTheShadowType)
         for (const vec2<int> lightAndMode : {vec2<int>{1, 2}, vec2<int>{5, 3}, vec2<int>{7, 0}})
         {
             AutoPtr<Objects::ARefCounted> map =
-                ShadowHelper::CreateShadowMap(Device(), type, lightAndMode.x, 32, lightAndMode.y);
+                ShadowHelper::CreateShadowMap(Device(), ST(type), LT(lightAndMode.x), 32, lightAndMode.y);
             Devices::ASimpleTexture* cube = CubeOf(map.Get());
             ASSERT_NE(cube, nullptr) << type << " " << lightAndMode.x;
             EXPECT_EQ(cube->RasterKind(), Devices::eRasterKindCube);
@@ -397,8 +407,8 @@ TEST(ShadowHelperUpdate, EveryReturnLeavesTheDeviceAsItWas)
             }
         }
         AutoPtr<Objects::ARefCounted> map =
-            c.cube ? ShadowHelper::CreateShadowMap(*device, c.type == 3 ? 0 : c.type, 1, 32, 0)
-                   : ShadowHelper::CreateShadowMap(*device, 0, 2, 32, 0);
+            c.cube ? ShadowHelper::CreateShadowMap(*device, ST(c.type == 3 ? 0 : c.type), LT(1), 32, 0)
+                   : ShadowHelper::CreateShadowMap(*device, ST(0), LT(2), 32, 0);
         ASSERT_TRUE(map) << c.what;
         Graphics::ListWorld world(nullptr, 0, 0);
         Devices::LightInstance light = Light({0, 0, 0}, 10, c.lightType);
@@ -409,7 +419,7 @@ TEST(ShadowHelperUpdate, EveryReturnLeavesTheDeviceAsItWas)
         device->ClearLog();
 
         const bool done = ShadowHelper::UpdateShadowMap(*device, *map, world, light, *camera,
-                                                        Box({-1, -1, -1}, {1, 1, 1}), SBox3(), c.type, 0, c.mode, 1,
+                                                        Box({-1, -1, -1}, {1, 1, 1}), SBox3(), ST(c.type), 0, c.mode, 1,
                                                         {1.0f, 1.0f});
         EXPECT_EQ(done, c.done) << c.what;
         const std::vector<std::string> log = device->Log();

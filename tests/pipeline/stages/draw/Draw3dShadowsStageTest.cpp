@@ -105,7 +105,7 @@ TEST(Draw3dShadowsStage, SecondDepthFlipsFaceCullingForTheShadowPassAsFirstRecor
         stage->Arguments()[N(u"Light View")]->AsCamera(rig.camera.Get());
         stage->Arguments()[N(u"Shadow Map Second Depth")]->AsBool(c.secondDepth);
         Devices::ARasterizerState raster;
-        raster.cullMode = c.deviceCull;
+        raster.cullMode = static_cast<Devices::ECull>(c.deviceCull);
         rig.device->SetRasterizerState(raster);
         const std::string what = std::to_string(c.secondDepth) + " " + std::to_string(c.deviceCull);
         for (int run = 0; run < 2; ++run)

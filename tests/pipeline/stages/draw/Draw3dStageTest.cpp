@@ -199,7 +199,7 @@ TEST(TransparentStage, SortsBackToFrontAndDrawsByMethod)
     {
         TransparentRig rig({2.0f});
         Devices::ARasterizerState raster = rig.device->RasterizerState();
-        raster.cullMode = c.deviceCull;
+        raster.cullMode = static_cast<Devices::ECull>(c.deviceCull);
         rig.device->SetRasterizerState(raster);
         ASSERT_TRUE(rig.Run(c.method));
         EXPECT_EQ(rig.Sequence(), c.cullSets) << "method " << c.method << " from cull " << c.deviceCull;

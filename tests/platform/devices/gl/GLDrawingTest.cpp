@@ -3,6 +3,7 @@
 #include "platform/devices/states/RenderStateCache.h"
 #include "platform/objects/geometry/XPlane.h"
 #include "platform/objects/geometry/XPlaneSet.h"
+#include "platform/objects/model/AMemoryMonitor.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
@@ -372,7 +373,7 @@ TEST_F(GLDeviceTest, CullingFollowsTheWindingAsThePictureShowsIt)
     struct
     {
         bool frontIsCCW;
-        int cull;
+        ECull cull;
         bool ccwVisible, cwVisible;
     } cases[] = {{true, eCullBack, true, false},
                  {true, eCullFront, false, true},
@@ -466,4 +467,26 @@ TEST_F(GLDeviceTest, JitteredCamerasShiftTheImageByTheirSampleOffset)
     camera = nullptr;
 }
 
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST_F(GLDeviceTest, TheMemoryMonitorCountsTheDeviceMemoryOfTargetsUntilTheyGo)
+{
+    const Vyx::Objects::AMemoryMonitor& monitor = *Vyx::Objects::ObjModel::mMemoryMonitor;
+    EXPECT_GT(monitor.DeviceMemoryLimit(), 0);
+    Device().Caches().Targets().FreeUnused();
+    const int64_t before = monitor.UsedDeviceMemory();
+    // A size no other test uses, so that the cache makes a target of its own.
+    ATarget* ids = Device().Caches().Targets().AcquireTarget(24, 10, Vyx::Objects::EFORMAT_R32_UINT);
+    ASSERT_NE(ids, nullptr);
+    ATarget* targets[1] = {ids};
+    ASSERT_TRUE(Device().BindTargets(1, targets, nullptr));
+    EXPECT_EQ(monitor.UsedDeviceMemory() - before, 24 * 10 * 4);
+    ATarget* screen[1] = {Device().RenderTarget(0)};
+    ASSERT_TRUE(Device().BindTargets(1, screen, Device().DepthStencilTarget()));
+    ids->Release();
+    Device().Caches().Targets().FreeUnused();
+    EXPECT_EQ(monitor.UsedDeviceMemory(), before);
+}
 } // namespace DeviceTests

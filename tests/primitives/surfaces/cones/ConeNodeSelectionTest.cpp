@@ -69,10 +69,10 @@ TEST(ConeNodeSelection, SphereRegionsCarryTheSolidToWorldSpace)
     };
     for (const Case& c : cases)
     {
-        rig.sc.mode = c.mode;
+        rig.sc.mode = static_cast<Vyx::Devices::ESelectionMode>(c.mode);
         EXPECT_EQ(rig.Test(c.node, c.region, c.matrix), c.expected) << c.what;
     }
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     EXPECT_EQ(rig.Test(cone.Get(), SphereAt(0, 0, 0, 50), shear.Get()), Devices::eSelectionNotHandled);
 }

@@ -72,7 +72,7 @@ TEST(CurvedNodeSelection, SphereVolumeTestsFollowTheModeUnderSimilaritiesOnly)
              Devices::eSelectionHit},
             {"cylinder apart", 3, CylinderOf(1, 2, Translated(30, 0, 0)), Devices::eSelectionMiss},
         });
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     Objects::AutoPtr<Objects::SharedMatrix> shearedRegion(Sheared());
     EXPECT_EQ(rig.Test(sphere.Get(), SphereAt(0, 0, 0, 50), shear.Get()), Devices::eSelectionNotHandled);
@@ -105,7 +105,7 @@ TEST(CurvedNodeSelection, ATorusAnswersSphereRegionsOnlyAndADiskNone)
             {"a cube", 3, CubeFrom({-50, -50, -50}, {50, 50, 50}), Devices::eSelectionNotHandled},
             {"a cylinder", 3, CylinderOf(50, 50), Devices::eSelectionNotHandled},
         });
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     EXPECT_EQ(rig.Test(torus.Get(), SphereAt(0, 0, 0, 50), shear.Get()), Devices::eSelectionNotHandled);
 

@@ -82,7 +82,7 @@ TEST(PlaneNodeSelection, BoundedPlaneVolumeTestsFollowTheSelectionMode)
         });
     // Volume hits are added whatever the closest-hit option, without distance.
     rig.hits.Clear();
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     rig.sc.options = 1;
     EXPECT_EQ(rig.Test(square.Get(), SphereAt(10, 0, 0, 1), moved.Get()), Devices::eSelectionHit);
     EXPECT_EQ(rig.Test(square.Get(), SphereAt(10, 0, 0, 1), moved.Get()), Devices::eSelectionHit);

@@ -97,7 +97,7 @@ TEST(BoxNodeSelection, VolumeRegionsHitByModeAndContainment)
              Devices::eSelectionHit},
             {"cylinder: not answered", 3, CylinderOf(100, 100), Devices::eSelectionNotHandled},
         });
-    rig.sc.mode = 3;
+    rig.sc.mode = Vyx::Devices::eSelectCrossing;
     Objects::AutoPtr<Objects::SharedMatrix> shear(Sheared());
     EXPECT_EQ(rig.Test(box.Get(), SphereAt(0, 0, 0, 5), shear.Get()), Devices::eSelectionNotHandled);
     EXPECT_EQ(rig.Test(box.Get(), CubeFrom({-5, -5, -5}, {5, 5, 5}), shear.Get()),
