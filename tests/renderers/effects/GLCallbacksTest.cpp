@@ -419,7 +419,8 @@ TEST_F(GLCallbacksTest, InstancedItemsDrawTheirDepthWhereverTheirMatrixRowsLie)
     // Each draw brings the scheme's composition key up to date.
     EXPECT_EQ(scheme->CompositeKeyStamp(), device->FrameNumber());
     const uint64_t key = scheme->CompositeKey();
-    Objects::AutoPtr<Devices::LightInstance> sun = Objects::MakeShared<Devices::LightInstance>(3, false);
+    Objects::AutoPtr<Devices::LightInstance> sun =
+        Objects::MakeShared<Devices::LightInstance>(Devices::eLightSun, false);
     ASSERT_TRUE(scheme->AddLight(sun.Get()));
     EXPECT_EQ(scheme->CompositeKey(), key);
     item->Draw(*context);

@@ -398,7 +398,7 @@ TEST_F(VoxelConeTracingTest, FineDiffuseMakesItsBuffersOnceAndDispatchesThreePas
 
 TEST_F(VoxelConeTracingTest, TheVoxelMultiplierIsTheBrightestSunChannelWithItsAmbient)
 {
-    const auto light = [this](int type, vec3<float> colour, vec3<float> ambient) {
+    const auto light = [this](Devices::ELightType type, vec3<float> colour, vec3<float> ambient) {
         Objects::AutoPtr<Devices::LightInstance> l = Objects::MakeShared<Devices::LightInstance>(type, false);
         l->LightProperties().Color(colour);
         l->LightProperties().AmbientColor(ambient);
@@ -564,9 +564,11 @@ TEST_F(VoxelConeTracingTest, CheckGroundShadowNamesTheFirstLightsShadowMapKind)
     EXPECT_FALSE(Run(callback, u"CheckGroundShadow"));
 
     // An activated light: a switched-off one before it does not count.
-    Objects::AutoPtr<Devices::LightInstance> off = Objects::MakeShared<Devices::LightInstance>(3, true);
+    Objects::AutoPtr<Devices::LightInstance> off =
+        Objects::MakeShared<Devices::LightInstance>(Devices::eLightSun, true);
     off->Enabled(false);
-    Objects::AutoPtr<Devices::LightInstance> light = Objects::MakeShared<Devices::LightInstance>(3, true);
+    Objects::AutoPtr<Devices::LightInstance> light =
+        Objects::MakeShared<Devices::LightInstance>(Devices::eLightSun, true);
     ASSERT_TRUE(scheme->AddLight(off.Get()) && scheme->AddLight(light.Get()));
     EXPECT_FALSE(Run(callback, u"CheckGroundShadow")) << "no shadower";
     Objects::AutoPtr<Devices::ShadowMapShadower> shadower = Objects::MakeShared<Devices::ShadowMapShadower>();
