@@ -23,6 +23,12 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/model/AutoPtr.h"
 
+namespace Vyx::Graphics
+{
+class GeometryNode;
+class SkyBackground;
+} // namespace Vyx::Graphics
+
 namespace Example
 {
 using namespace Vyx;
@@ -132,6 +138,13 @@ void DrawFrame(Host& host, Objects::IWorld* world, ARenderCamera& camera, Graphi
 
 // Writes a target (the device's own colour target when null) to <outDir>/<file>.
 bool SavePicture(Host& host, const std::string& file, ATarget* target = nullptr);
+
+// The sky node a sky background publishes (its world's one node), or null;
+// and its drawing with `effect` behind what the frame drew, at the far plane
+// without depth writes or culling (SkyDrawing.cpp).
+Graphics::GeometryNode* SkyNode(Graphics::SkyBackground& sky);
+void DrawSkyBehind(Host& host, IRenderCamera& skyCamera, ADrawContext& skyContext, EffectInstance& effect,
+                   Graphics::GeometryNode& node);
 
 // The device's own colour target as bytes (B, G, R, A), row after row.
 std::vector<uint8_t> ReadBack(Host& host);

@@ -64,14 +64,6 @@ std::vector<uint8_t> SkyMap(int width, int height)
     return rgba;
 }
 
-Graphics::GeometryNode* SkyNode(Graphics::SkyBackground& sky)
-{
-    AParameter* out = sky.Output(0);
-    auto* list = out ? dynamic_cast<Graphics::ARenderList*>(out->AsWorld()) : nullptr;
-    if (!list || list->Items().Count() != 1)
-        return nullptr;
-    return dynamic_cast<Graphics::GeometryNode*>(list->Items().GetAt(0).Get());
-}
 } // namespace
 
 Outcome DrawSkyBackground(Host& host)
@@ -140,26 +132,7 @@ Outcome DrawSkyBackground(Host& host)
 
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     DrawFrame(host, scene.World(), *camera, pipeline, clear);
-    // The sky, at the far plane, fills what the scene left.
-    device->BeginFrame(nullptr);
-    device->BeginDraw();
-    device->BindTargets(1, &host.colour, host.depth);
-    device->Viewport(nullptr);
-    ADepthStencilState depth;
-    depth.depthWrite = false;
-    device->SetDepthStencilState(depth);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
-    skyCamera->Activate(*skyContext);
-    skyContext->OverrideEffectInstance(skyEffect.Get());
-    node->RenderItem()->Draw(*skyContext);
-    skyContext->OverrideEffectInstance(nullptr);
-    device->SetDepthStencilState(ADepthStencilState());
-    device->SetRasterizerState(ARasterizerState());
-    device->Submit(eSubmitFlush);
-    device->EndDraw(false);
-    device->EndFrame();
+    DrawSkyBehind(host, *skyCamera, *skyContext, *skyEffect, *node);
     if (!SavePicture(host, "sky_background.png"))
         return {false, "sky_background.png could not be written"};
     return {true, "a box and a pyramid in front of a latitude-longitude sky with a sun and brown ground"};

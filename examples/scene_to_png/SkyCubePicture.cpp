@@ -87,14 +87,6 @@ std::vector<uint8_t> SkyCross(int edge)
     return rgba;
 }
 
-Graphics::GeometryNode* SkyNode(Graphics::SkyBackground& sky)
-{
-    AParameter* out = sky.Output(0);
-    auto* list = out ? dynamic_cast<Graphics::ARenderList*>(out->AsWorld()) : nullptr;
-    if (!list || list->Items().Count() != 1)
-        return nullptr;
-    return dynamic_cast<Graphics::GeometryNode*>(list->Items().GetAt(0).Get());
-}
 } // namespace
 
 Outcome DrawSkyCube(Host& host)
@@ -160,26 +152,7 @@ Outcome DrawSkyCube(Host& host)
 
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     DrawFrame(host, scene.World(), *camera, pipeline, clear);
-    // The sky, at the far plane, fills what the scene left.
-    device->BeginFrame(nullptr);
-    device->BeginDraw();
-    device->BindTargets(1, &host.colour, host.depth);
-    device->Viewport(nullptr);
-    ADepthStencilState depth;
-    depth.depthWrite = false;
-    device->SetDepthStencilState(depth);
-    ARasterizerState raster;
-    raster.cullMode = eCullNone;
-    device->SetRasterizerState(raster);
-    skyCamera->Activate(*skyContext);
-    skyContext->OverrideEffectInstance(skyEffect.Get());
-    node->RenderItem()->Draw(*skyContext);
-    skyContext->OverrideEffectInstance(nullptr);
-    device->SetDepthStencilState(ADepthStencilState());
-    device->SetRasterizerState(ARasterizerState());
-    device->Submit(eSubmitFlush);
-    device->EndDraw(false);
-    device->EndFrame();
+    DrawSkyBehind(host, *skyCamera, *skyContext, *skyEffect, *node);
     if (!SavePicture(host, "sky_cube.png"))
         return {false, "sky_cube.png could not be written"};
     return {true, "a box and a pyramid in front of a cube-map sky read from a cross, with a sun and green ground"};
