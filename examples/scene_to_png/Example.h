@@ -27,6 +27,7 @@ namespace Vyx::Graphics
 {
 class GeometryNode;
 class SkyBackground;
+class VyxScene;
 } // namespace Vyx::Graphics
 
 namespace Example
@@ -139,6 +140,11 @@ void DrawFrame(Host& host, Objects::IWorld* world, ARenderCamera& camera, Graphi
 // Writes a target (the device's own colour target when null) to <outDir>/<file>.
 bool SavePicture(Host& host, const std::string& file, ATarget* target = nullptr);
 
+// The sky pictures' scene (a red box and a green pyramid); false when a part
+// cannot be made. The sky background made by name, as scripts make it, or
+// null when it is not registered.
+bool AddSkyScene(VirtualDeviceGLCore& device, Graphics::VyxScene& scene);
+Objects::ReturnPtr<Graphics::SkyBackground> MakeSkyBackground();
 // The sky node a sky background publishes (its world's one node), or null;
 // and its drawing with `effect` behind what the frame drew, at the far plane
 // without depth writes or culling (SkyDrawing.cpp).

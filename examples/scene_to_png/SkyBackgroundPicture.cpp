@@ -81,18 +81,8 @@ Outcome DrawSkyBackground(Host& host)
     Objects::AutoPtr<ARenderCamera> camera = LookAt({4.0f, 2.0f, -6.0f}, {0.0f, 1.2f, 0.0f}, 0.9f,
                                                     float(host.width) / float(host.height), 0.1f, 100.0f);
     Graphics::VyxScene scene(device);
-    SimpleMesh* meshes[] = {Box(device, {-1.6f, 0.0f, -1.0f}, {-0.1f, 1.5f, 0.5f}, {0.9f, 0.15f, 0.1f}),
-                            Pyramid(device, {1.2f, 0.0f, 1.2f}, 1.0f, 2.2f, {0.2f, 0.75f, 0.25f})};
-    for (SimpleMesh* mesh : meshes)
-    {
-        SolidEffectInstance* effect = Solid(*device, {1, 1, 1}, eColorSourceVertices);
-        if (!mesh || !effect || !scene.ObjectManager())
-            return {false, "the scene could not be built"};
-        Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
-        node->RenderItem(new RenderItem(effect, mesh));
-        scene.ObjectManager()->AddNode(node);
-    }
-    scene.ObjectManager()->SyncChanges();
+    if (!AddSkyScene(*device, scene))
+        return {false, "the scene could not be built"};
     Graphics::ListOfAgents* agents = StandardAgents();
     if (!agents || !scene.World())
         return {false, "a standard agent is missing"};
@@ -100,8 +90,7 @@ Outcome DrawSkyBackground(Host& host)
     pipeline.Agents(agents);
 
     // The sky fragment, as scripts make it: by name from the class factory.
-    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"VE_SkyBackground"));
-    Objects::AutoPtr<Graphics::SkyBackground> sky = made ? dynamic_cast<Graphics::SkyBackground*>(made) : nullptr;
+    Objects::AutoPtr<Graphics::SkyBackground> sky = MakeSkyBackground();
     if (!sky)
         return {false, "VE_SkyBackground is not registered"};
     const std::u16string mapPath = OS::Utf8ToUtf16(host.PathOf("sky_map.png"));
