@@ -123,6 +123,30 @@ struct StreamSeed
 
 std::vector<uint8_t>* HostStream(Qs::MemoryStorage& host);
 
+// A storage keeps every stream it hands out for its own lifetime, so each
+// input reads a copy of the seed storage: nothing of one input stays behind
+// (LeakSanitizer's checks after every input that left allocations made
+// these targets fifty times slower).
+void CopyStorage(const Qs::MemoryStorage& from, Qs::MemoryStorage& to)
+{
+    for (const auto& [name, bytes] : from.Streams())
+        to.SetStream(name, *bytes);
+    for (const auto& [name, child] : from.Children())
+        if (Qs::MemoryStorage* made = to.AddChild(name))
+            CopyStorage(*child, *made);
+}
+
+std::unique_ptr<Qs::MemoryStorage> HostFor(const Qs::MemoryStorage& seed, const uint8_t* data, size_t size)
+{
+    auto host = std::make_unique<Qs::MemoryStorage>();
+    CopyStorage(seed, *host);
+    std::vector<uint8_t>* bytes = HostStream(*host);
+    if (!bytes)
+        Fault("the seed storage has no world stream");
+    bytes->assign(data, data + size);
+    return host;
+}
+
 StreamSeed& SeedStyleStream()
 {
     static StreamSeed seed = []
@@ -270,13 +294,12 @@ bool ReadLineStyleRecord(const uint8_t* data, size_t size, std::string& reason)
 
 bool ReadLineStyleStream(const uint8_t* data, size_t size, std::string& reason)
 {
-    StreamSeed& seed = SeedStyleStream();
-    *HostStream(*seed.host) = std::vector<uint8_t>(data, data + size);
+    const std::unique_ptr<Qs::MemoryStorage> host = HostFor(*SeedStyleStream().host, data, size);
     int loaded = 0;
     {
         Graphics::PersistentObjectManager manager(Device());
         Objects::AutoPtr<QuilletDataDriver> load(new QuilletDataDriver(
-            eSerializerLoad, seed.host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
+            eSerializerLoad, host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
         SerializationContext& ctx = load->GetSerializationContext();
         ctx.mReadStream = load->GetReadStream(Objects::Intern(u"world"));
         Serializer* serializer = load->GetSerializerCache()->GetSerializer(Graphics::LineStyle::InterfaceID());
@@ -296,7 +319,6 @@ bool ReadLineStyleStream(const uint8_t* data, size_t size, std::string& reason)
             ++loaded;
         }
     }
-    *HostStream(*seed.host) = seed.bytes;
     if (loaded == 0)
         reason = "no record loads";
     return loaded > 0;
@@ -348,11 +370,10 @@ bool ReadLineStrokeRecord(const uint8_t* data, size_t size, std::string& reason)
     }
     else
     {
-        std::vector<uint8_t>* bytes = HostStream(*seed.host);
-        bytes->assign(data + 1, data + size);
+        const std::unique_ptr<Qs::MemoryStorage> host = HostFor(*seed.host, data + 1, size - 1);
         {
             Objects::AutoPtr<QuilletDataDriver> load(new QuilletDataDriver(
-                eSerializerLoad, seed.host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
+                eSerializerLoad, host.get(), &manager, manager.DrawContext(), nullptr, u"DefaultScene"));
             SerializationContext& ctx = load->GetSerializationContext();
             ctx.mReadStream = load->GetReadStream(Objects::Intern(u"world"));
             for (int i = 0; ctx.mReadStream && ctx.mReadStream->Remaining() > 0 && i < 64; ++i)
@@ -369,7 +390,6 @@ bool ReadLineStrokeRecord(const uint8_t* data, size_t size, std::string& reason)
                 ++loaded;
             }
         }
-        *HostStream(*seed.host) = seed.streamBytes;
     }
     if (loaded == 0)
         reason = "no record loads";
