@@ -2,7 +2,8 @@
 // the same work: appending, refilling, indexed iteration, inserting, lookups
 // and iteration over all entries. Each workload runs as a pair,
 // "<workload>/std" (the baseline) and "<workload>/vyx"; after the run the
-// ratio vyx time / std time of every pair is printed (below 1 is faster).
+// ratio vyx time / std time of every pair is printed (below 1 is faster),
+// with a line per pair saying both sides held or found the same values.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/SameWork.h"
 #include "platform/objects/containers/HashTable.h"
 #include "platform/objects/containers/ListBase.h"
 
@@ -34,35 +36,82 @@ std::vector<int> MakeKeys(int n)
     return keys;
 }
 
+// What each side of a pair answered after its last iteration (a count or a
+// sum of the values it held or found): both sides of a pair must agree.
+enum ESide
+{
+    eStd = 0,
+    eVyx = 1,
+};
+
+struct PairResult
+{
+    long long value[2] = {0, 0};
+    bool recorded[2] = {false, false};
+};
+
+std::map<std::string, PairResult>& Results()
+{
+    static std::map<std::string, PairResult> results;
+    return results;
+}
+
+void Record(const std::string& workload, ESide side, long long value)
+{
+    PairResult& r = Results()[workload];
+    r.value[side] = value;
+    r.recorded[side] = true;
+}
+
+long long Sum(const std::vector<int>& v)
+{
+    long long sum = 0;
+    for (int x : v)
+        sum += x;
+    return sum * 1000003LL + (long long)v.size();
+}
+
+long long Sum(const _ArrayList<int>& l)
+{
+    long long sum = 0;
+    for (int i = 0; i < l.Count(); ++i)
+        sum += l[i];
+    return sum * 1000003LL + l.Count();
+}
+
 // ---- lists ----
 
-void AppendStd(benchmark::State& state)
+void AppendStd(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
+    std::vector<int> v;
     for (auto _ : state)
     {
-        std::vector<int> v;
+        v = std::vector<int>();
         for (int i = 0; i < n; ++i)
             v.push_back(i);
         benchmark::DoNotOptimize(v.data());
     }
+    Record(workload, eStd, Sum(v));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void AppendVyx(benchmark::State& state)
+void AppendVyx(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
+    _ArrayList<int> l;
     for (auto _ : state)
     {
-        _ArrayList<int> l;
+        l = _ArrayList<int>();
         for (int i = 0; i < n; ++i)
             l.Add(i);
         benchmark::DoNotOptimize(l.Data());
     }
+    Record(workload, eVyx, Sum(l));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void RefillStd(benchmark::State& state)
+void RefillStd(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
     std::vector<int> v;
@@ -73,10 +122,11 @@ void RefillStd(benchmark::State& state)
             v.push_back(i);
         benchmark::DoNotOptimize(v.data());
     }
+    Record(workload, eStd, Sum(v));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void RefillVyx(benchmark::State& state)
+void RefillVyx(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
     _ArrayList<int> l;
@@ -87,38 +137,45 @@ void RefillVyx(benchmark::State& state)
             l.Add(i);
         benchmark::DoNotOptimize(l.Data());
     }
+    Record(workload, eVyx, Sum(l));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void IterateStd(benchmark::State& state)
+void IterateStd(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
     std::vector<int> v;
     for (int i = 0; i < n; ++i)
         v.push_back(i);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
         for (int i = 0; i < int(v.size()); ++i)
             sum += v[size_t(i)];
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eStd, last);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void IterateVyx(benchmark::State& state)
+void IterateVyx(benchmark::State& state, const std::string& workload)
 {
     const int n = int(state.range(0));
     _ArrayList<int> l;
     for (int i = 0; i < n; ++i)
         l.Add(i);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
         for (int i = 0; i < l.Count(); ++i)
             sum += l[i];
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eVyx, last);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -126,87 +183,103 @@ void IterateVyx(benchmark::State& state)
 // range(0) is the entry count; range(1) the bucket count of the map (41 is
 // the default; callers that hold many entries size their tables).
 
-void InsertStd(benchmark::State& state)
+void InsertStd(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
+    long long count = 0;
     for (auto _ : state)
     {
         std::unordered_map<int, int> m;
         for (int k : keys)
             m.emplace(k, k);
         benchmark::DoNotOptimize(m.size());
+        count = (long long)m.size();
     }
+    Record(workload, eStd, count);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
-void InsertVyx(benchmark::State& state)
+void InsertVyx(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
     const int buckets = int(state.range(1));
+    long long count = 0;
     for (auto _ : state)
     {
         _HashMap<int, int> m(buckets);
         for (int k : keys)
             m.Add(k, k);
         benchmark::DoNotOptimize(m.Count());
+        count = m.Count();
     }
+    Record(workload, eVyx, count);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
-void LookupStd(benchmark::State& state)
+void LookupStd(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
     std::unordered_map<int, int> m;
     for (int k : keys)
         m.emplace(k, k);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
         for (int k : keys)
             sum += m.find(k)->second;
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eStd, last);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
-void LookupVyx(benchmark::State& state)
+void LookupVyx(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
     _HashMap<int, int> m(int(state.range(1)));
     for (int k : keys)
         m.Add(k, k);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
         for (int k : keys)
             sum += *m.Find(k);
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eVyx, last);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
-void WalkStd(benchmark::State& state)
+void WalkStd(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
     std::unordered_map<int, int> m;
     for (int k : keys)
         m.emplace(k, k);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
         for (const auto& kv : m)
             sum += kv.second;
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eStd, last);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
-void WalkVyx(benchmark::State& state)
+void WalkVyx(benchmark::State& state, const std::string& workload)
 {
     const auto keys = MakeKeys(int(state.range(0)));
     _HashMap<int, int> m(int(state.range(1)));
     for (int k : keys)
         m.Add(k, k);
+    long long last = 0;
     for (auto _ : state)
     {
         long long sum = 0;
@@ -214,7 +287,9 @@ void WalkVyx(benchmark::State& state)
         while (it.MoveNext())
             sum += it.Current().mValue;
         benchmark::DoNotOptimize(sum);
+        last = sum;
     }
+    Record(workload, eVyx, last);
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
 }
 
@@ -227,12 +302,12 @@ void RegisterPairs()
     for (int n : {64, 4096, 50000, 65536})
     {
         const std::string size = "/" + std::to_string(n);
-        benchmark::RegisterBenchmark(("Append" + size + "/std").c_str(), AppendStd)->Arg(n);
-        benchmark::RegisterBenchmark(("Append" + size + "/vyx").c_str(), AppendVyx)->Arg(n);
-        benchmark::RegisterBenchmark(("Refill" + size + "/std").c_str(), RefillStd)->Arg(n);
-        benchmark::RegisterBenchmark(("Refill" + size + "/vyx").c_str(), RefillVyx)->Arg(n);
-        benchmark::RegisterBenchmark(("Iterate" + size + "/std").c_str(), IterateStd)->Arg(n);
-        benchmark::RegisterBenchmark(("Iterate" + size + "/vyx").c_str(), IterateVyx)->Arg(n);
+        benchmark::RegisterBenchmark(("Append" + size + "/std").c_str(), AppendStd, "Append" + size)->Arg(n);
+        benchmark::RegisterBenchmark(("Append" + size + "/vyx").c_str(), AppendVyx, "Append" + size)->Arg(n);
+        benchmark::RegisterBenchmark(("Refill" + size + "/std").c_str(), RefillStd, "Refill" + size)->Arg(n);
+        benchmark::RegisterBenchmark(("Refill" + size + "/vyx").c_str(), RefillVyx, "Refill" + size)->Arg(n);
+        benchmark::RegisterBenchmark(("Iterate" + size + "/std").c_str(), IterateStd, "Iterate" + size)->Arg(n);
+        benchmark::RegisterBenchmark(("Iterate" + size + "/vyx").c_str(), IterateVyx, "Iterate" + size)->Arg(n);
     }
     // Hash maps: the default 41 buckets with few entries (how most maps of
     // the library are used), and a table sized to its entries.
@@ -244,16 +319,16 @@ void RegisterPairs()
                        HashCase{65536, 65537}})
     {
         const std::string name = "/" + std::to_string(c.entries) + "x" + std::to_string(c.buckets);
-        benchmark::RegisterBenchmark(("Insert" + name + "/std").c_str(), InsertStd)
+        benchmark::RegisterBenchmark(("Insert" + name + "/std").c_str(), InsertStd, "Insert" + name)
             ->Args({c.entries, c.buckets});
-        benchmark::RegisterBenchmark(("Insert" + name + "/vyx").c_str(), InsertVyx)
+        benchmark::RegisterBenchmark(("Insert" + name + "/vyx").c_str(), InsertVyx, "Insert" + name)
             ->Args({c.entries, c.buckets});
-        benchmark::RegisterBenchmark(("Lookup" + name + "/std").c_str(), LookupStd)
+        benchmark::RegisterBenchmark(("Lookup" + name + "/std").c_str(), LookupStd, "Lookup" + name)
             ->Args({c.entries, c.buckets});
-        benchmark::RegisterBenchmark(("Lookup" + name + "/vyx").c_str(), LookupVyx)
+        benchmark::RegisterBenchmark(("Lookup" + name + "/vyx").c_str(), LookupVyx, "Lookup" + name)
             ->Args({c.entries, c.buckets});
-        benchmark::RegisterBenchmark(("Walk" + name + "/std").c_str(), WalkStd)->Args({c.entries, c.buckets});
-        benchmark::RegisterBenchmark(("Walk" + name + "/vyx").c_str(), WalkVyx)->Args({c.entries, c.buckets});
+        benchmark::RegisterBenchmark(("Walk" + name + "/std").c_str(), WalkStd, "Walk" + name)->Args({c.entries, c.buckets});
+        benchmark::RegisterBenchmark(("Walk" + name + "/vyx").c_str(), WalkVyx, "Walk" + name)->Args({c.entries, c.buckets});
     }
 }
 
@@ -306,5 +381,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    for (const auto& [workload, r] : Results())
+    {
+        if (!r.recorded[eStd] || !r.recorded[eVyx])
+            continue; // one side filtered out of this run
+        BenchSupport::SameWork::Check(workload.c_str(), r.value[eStd] == r.value[eVyx], "std %lld, vyx %lld",
+                                      r.value[eStd], r.value[eVyx]);
+    }
+    return BenchSupport::SameWork::Report();
 }
