@@ -8,15 +8,19 @@ bash tools/setup.sh
 BUILD_DIR="${VYX_SANITIZE_BUILD_DIR:-build-sanitize}"
 JOBS="$(nproc)"
 # g++ warns of code that is not at fault more often under the sanitizers (its
-# manual advises against -Werror there), so warnings stay warnings here; the
-# normal build keeps the tree free of them.
+# manual advises against -Werror there), so warnings in the instrumented
+# library stay warnings here; the normal build keeps the tree free of them.
+# Test code is not instrumented (it tests the instrumented library) and is
+# compiled with the normal build's very command line, warnings as errors
+# included when VYX_WARNINGS_AS_ERRORS=ON (as CI sets it): the compiler cache
+# then serves this build's tests from the normal build's (the cache must not
+# hash the build folder's path for that: CCACHE_NOHASHDIR).
 # Benchmarks and examples hold no tests: the normal build compiles them, this
-# one leaves them out.
-# -O1, as the sanitizers advise: their checks stay whole and the build is
-# quicker than at -O2.
+# one leaves them out. Instrumented code compiles at -O1 (CMakeLists.txt).
+export CCACHE_NOHASHDIR=1
 bash tools/configure.sh "$BUILD_DIR" -DVYX_SANITIZE=address,undefined -DVYX_WARNINGS_AS_ERRORS=OFF \
-  -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_EXAMPLES=OFF \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  -DVYX_TEST_WARNINGS_AS_ERRORS="${VYX_WARNINGS_AS_ERRORS:-OFF}" \
+  -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_EXAMPLES=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # TBB keeps its containers in memory of its own scalable allocator, which

@@ -9,6 +9,9 @@ bash tools/setup.sh
 python3 tools/check_layers.py
 BUILD_DIR="${VYX_BUILD_DIR:-build}"
 JOBS="$(nproc)"
+# The compiler cache does not hash the build folder's path, so that a second
+# build folder (tools/sanitize.sh) reuses the test objects compiled here.
+export CCACHE_NOHASHDIR=1
 bash tools/configure.sh "$BUILD_DIR" -DVYX_WARNINGS_AS_ERRORS="${VYX_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"

@@ -1,0 +1,14 @@
+#pragma once
+
+// The folder tests write their files to: test-output beside the bin folder
+// that holds the running test program (<build>/bin/test_x writes to
+// <build>/test-output), found at run time. No build folder's path is compiled
+// into a test, so the normal and the sanitizer build compile the very same
+// test objects (and the compiler cache serves the second build from the
+// first). Every test source sees this header through the build (-include).
+namespace VyxTest
+{
+const char* OutputDir();
+}
+
+#define VYX_TEST_OUTPUT_DIR (::VyxTest::OutputDir())
