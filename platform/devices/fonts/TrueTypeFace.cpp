@@ -20,6 +20,10 @@ namespace Vyx::Devices
 {
 namespace
 {
+// The largest raster a glyph renders to: 16384 pixels a side, 16 M pixels.
+constexpr long long kMaxGlyphSide = 16384;
+constexpr long long kMaxGlyphPixels = 1ll << 24;
+
 // The FreeType library all faces share; creating and freeing faces holds its
 // lock (FreeType's rule for a shared library).
 struct SharedLibrary
@@ -460,6 +464,18 @@ uint32_t TrueTypeFace::Bitmap(uint32_t index, int option, uint32_t size, FaceGly
         FT_GlyphSlot slot = AsFace(mFace)->glyph;
         FaceGlyphMetrics m;
         FillMetrics(m);
+        // The outline's points come from the font file: a damaged glyph can
+        // span millions of pixels at any size (a 495-byte font made FreeType
+        // clear 210 MB for one glyph). Such a glyph has no raster.
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            const long long columns = (static_cast<long long>(box.xMax) - box.xMin) / 64 + 2;
+            const long long rows = (static_cast<long long>(box.yMax) - box.yMin) / 64 + 2;
+            if (columns > kMaxGlyphSide || rows > kMaxGlyphSide || columns * rows > kMaxGlyphPixels)
+                return 0xFFFFFFFF;
+        }
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
             return 0xFFFFFFFF;
         const FT_Bitmap& bitmap = slot->bitmap;

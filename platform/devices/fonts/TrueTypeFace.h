@@ -55,8 +55,9 @@ public:
     // size 0: fills the metrics (black box and origin of the image) and
     // answers the byte size; otherwise writes the image (rows top down, one
     // coverage byte per pixel for options 0 and 1, four bytes per pixel,
-    // coverage in every byte, for option 2). 0xFFFFFFFF on failure or when
-    // size is too small.
+    // coverage in every byte, for option 2). 0xFFFFFFFF on failure, when
+    // size is too small, or for a glyph whose outline spans more than 16384
+    // pixels a side or 16 M pixels (a damaged font).
     uint32_t Bitmap(uint32_t index, int option, uint32_t size, FaceGlyphMetrics* metrics, void* pixels);
     // The characters of the Basic Multilingual Plane the face maps, as
     // ranges, and its glyph count.

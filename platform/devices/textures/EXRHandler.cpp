@@ -1,6 +1,7 @@
 #include "platform/devices/textures/EXRHandler.h"
 
 #include <cstdint>
+#include <string>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +23,82 @@ constexpr long long kMaxPixels = 1ll << 26;
 // refusing it saves making room for pixels the file cannot hold.
 constexpr long long kMaxPixelsPerFileByte = 1024;
 
+// OpenEXR sizes its decompression buffer for a whole chunk of scan lines (or
+// one tile) of the data window's width before it reads a pixel: a one-line
+// data window millions of pixels wide in a file of 256 bytes made it clear
+// 1.7 GB (the buffer holds a whole chunk even when the image has fewer
+// lines). The chunk a header asks for is bounded by this many bytes, at four
+// bytes a sample: room for 16384-pixel-wide images of 16 float channels in
+// the largest chunks.
+constexpr long long kMaxChunkBytes = 1ll << 28;
+
+// Scan lines per chunk of each of OpenEXR's compressions (by the number the
+// file stores); unknown numbers count as the largest.
+long long LinesPerChunk(int compression)
+{
+    switch (compression)
+    {
+    case 0: // none
+    case 1: // RLE
+    case 2: // ZIPS
+        return 1;
+    case 3: // ZIP
+    case 5: // PXR24
+        return 16;
+    case 4: // PIZ
+    case 6: // B44
+    case 7: // B44A
+    case 8: // DWAA
+        return 32;
+    default: // DWAB and anything newer
+        return 256;
+    }
+}
+
+int32_t Int32At(const unsigned char* b)
+{
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+// Checks what one header's data window, channels, compression and tiles ask
+// OpenEXR to make room for, before it is asked to.
+bool ChunkFits(const unsigned char* window, bool hasWindow, long long channels, int compression,
+               const unsigned char* tiles, bool tiled, long long fileBytes, std::string& reason)
+{
+    if (!hasWindow)
+        return true; // OpenEXR refuses a header without one
+    const long long w = static_cast<long long>(Int32At(window + 8)) - Int32At(window) + 1;
+    const long long h = static_cast<long long>(Int32At(window + 12)) - Int32At(window + 4) + 1;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels ||
+        w * h > fileBytes * kMaxPixelsPerFileByte)
+    {
+        reason = "unsupported image size";
+        return false;
+    }
+    // Four bytes per sample is the largest channel type.
+    const long long perPixel = 4 * (channels > 0 ? channels : 1);
+    long long chunkPixels = w * LinesPerChunk(compression);
+    if (tiled)
+    {
+        const long long tx = static_cast<uint32_t>(Int32At(tiles));
+        const long long ty = static_cast<uint32_t>(Int32At(tiles + 4));
+        chunkPixels = tx * ty;
+    }
+    if (chunkPixels * perPixel > kMaxChunkBytes)
+    {
+        reason = "unsupported image size: a chunk of the image is larger than " + std::to_string(kMaxChunkBytes) +
+                 " bytes";
+        return false;
+    }
+    return true;
+}
+
 // Walks the header attributes of an OpenEXR file (one header, or each header
 // of a multi-part file) and answers whether every attribute's declared size
-// fits in what is left of the file. OpenEXR makes room for an attribute of a
-// type it does not know before reading it, so a damaged size would otherwise
-// allocate up to 2 GB for a file of a hundred bytes.
+// fits in what is left of the file, and whether what each header asks OpenEXR
+// to make room for is in bounds (ChunkFits). OpenEXR makes room for an
+// attribute of a type it does not know before reading it, so a damaged size
+// would otherwise allocate up to 2 GB for a file of a hundred bytes.
 bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
 {
     std::ifstream in(path, std::ios::binary);
@@ -62,6 +134,10 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
     for (;;)
     {
         // One header: attributes up to an empty name.
+        unsigned char window[16] = {}, tiles[9] = {};
+        bool hasWindow = false, tiled = false;
+        long long channels = 0;
+        int compression = 0;
         for (;;)
         {
             if (!readName(name))
@@ -70,7 +146,11 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
                 return false;
             }
             if (name.empty())
+            {
+                if (!ChunkFits(window, hasWindow, channels, compression, tiles, tiled, fileBytes, reason))
+                    return false;
                 break;
+            }
             unsigned char sizeBytes[4];
             if (!readName(type) || type.empty() || !in.read(reinterpret_cast<char*>(sizeBytes), 4))
             {
@@ -85,7 +165,27 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
                 reason = "header attribute \"" + name + "\" larger than the file";
                 return false;
             }
-            at += size;
+            const long long end = at + size;
+            // The attributes that size OpenEXR's buffers are read here.
+            if (name == "dataWindow" && type == "box2i" && size == 16)
+                hasWindow = bool(in.read(reinterpret_cast<char*>(window), 16));
+            else if (name == "compression" && type == "compression" && size == 1)
+                compression = in.get();
+            else if (name == "tiles" && type == "tiledesc" && size == 9)
+                tiled = bool(in.read(reinterpret_cast<char*>(tiles), 9));
+            else if (name == "channels" && type == "chlist")
+            {
+                // Entries of a name and 16 bytes, up to an empty name.
+                std::string channel;
+                while (at < end && readName(channel) && !channel.empty())
+                {
+                    at += 16;
+                    in.seekg(at);
+                    ++channels;
+                }
+            }
+            in.clear();
+            at = end;
             in.seekg(at);
         }
         if (!multiPart)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/devices/fonts/TrueTypeFace.h"
 
@@ -173,6 +176,34 @@ TEST(TrueTypeFace, UnreadableFilesAndHeightsAreRefused)
     EXPECT_EQ(TrueTypeFace::OpenFile("/nonexistent/face.ttf", 0, 12.0f), nullptr);
     EXPECT_EQ(TrueTypeFace::OpenFile("/etc/hostname", 0, 12.0f), nullptr);
     EXPECT_EQ(TrueTypeFace::OpenFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 0.0f), nullptr);
+}
+
+// A damaged glyph spanning millions of pixels has no raster; FreeType is
+// not asked to make room for it (it cleared 210 MB for this 495-byte font).
+TEST(TrueTypeFace, GlyphsSpanningMillionsOfPixelsHaveNoRaster)
+{
+    const std::string path = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/font_file/glyph-spanning-millions-of-pixels";
+    std::unique_ptr<TrueTypeFace> face(TrueTypeFace::OpenFile(path, 0, 32.0f));
+    ASSERT_TRUE(face);
+    std::vector<FaceCharRange> ranges;
+    uint32_t glyphs = 0;
+    face->CharRanges(ranges, glyphs);
+    int refused = 0;
+    for (uint32_t index = 0; index < std::max(glyphs, 3u) && index < 64; ++index)
+    {
+        FaceGlyphMetrics metrics;
+        const uint32_t bytes = face->Bitmap(index, 0, 0, &metrics, nullptr);
+        if (bytes == 0xFFFFFFFF)
+            ++refused;
+        else
+            EXPECT_LE(bytes, 1u << 24) << index;
+    }
+    EXPECT_GT(refused, 0);
+    // An ordinary face still renders every glyph asked for.
+    auto sans = Open(u"DejaVu Sans", 400.0f);
+    ASSERT_TRUE(sans);
+    FaceGlyphMetrics metrics;
+    EXPECT_NE(sans->Bitmap(36, 0, 0, &metrics, nullptr), 0xFFFFFFFFu);
 }
 
 TEST(TrueTypeFace, ShapesArabicJoiningAndLigaturesAndLeavesLatinPlain)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/devices/drawing/DrawManager.h"
@@ -226,6 +227,71 @@ TEST(CubeVolumeTextures, ExrImagesRoundTripAndBadFilesAreRefused)
     EXPECT_FALSE(exr.ReadFromFile(oversized.c_str()));
     EXPECT_NE(exr.Reason().find("\"junk\" larger than the file"), std::string::npos) << exr.Reason();
     EXPECT_FALSE(exr.ReadFromFile((dir / "missing.exr").string().c_str()));
+    std::filesystem::remove_all(dir);
+}
+
+namespace
+{
+// Peak resident memory of the process, in KB.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An OpenEXR header of one half channel "R", no compression, a 2 x 2 data
+// window and the tile description given (none when empty).
+std::string SmallHeader(const std::string& tiles)
+{
+    std::string b("\x76\x2f\x31\x01", 4);
+    b += tiles.empty() ? std::string("\x02\x00\x00\x00", 4) : std::string("\x02\x02\x00\x00", 4);
+    auto attribute = [&](const char* name, const char* type, const std::string& value) {
+        b += name;
+        b += '\0';
+        b += type;
+        b += '\0';
+        const uint32_t size = uint32_t(value.size());
+        b.append(reinterpret_cast<const char*>(&size), 4);
+        b += value;
+    };
+    attribute("channels", "chlist", std::string("R\0\x01\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0\0", 19));
+    attribute("compression", "compression", std::string("\0", 1));
+    attribute("dataWindow", "box2i", std::string("\0\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0", 16));
+    if (!tiles.empty())
+        attribute("tiles", "tiledesc", tiles);
+    b += '\0';
+    b.append(64, '\0');
+    return b;
+}
+} // namespace
+
+// Headers that ask OpenEXR for buffers far beyond what the file holds are
+// refused before OpenEXR makes room: a one-line data window millions of
+// pixels wide in 256 bytes (OpenEXR cleared 1.7 GB for its chunk buffer), and
+// tiles of a million pixels a side over a 2 x 2 image.
+TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMade)
+{
+    EXRHandler exr(true);
+    const long before = PeakKilobytes();
+    const std::string wide = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/exr_image/one-line-window-millions-wide";
+    EXPECT_FALSE(exr.ReadFromFile(wide.c_str()));
+    EXPECT_NE(exr.Reason().find("unsupported image size"), std::string::npos) << exr.Reason();
+    EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
+
+    const auto dir = std::filesystem::temp_directory_path() / ("vyx_exr_tiles_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tiled = (dir / "tiled.exr").string();
+    const std::string bytes = SmallHeader(std::string("\0\0\x10\0\0\0\x10\0\0", 9));
+    {
+        std::FILE* f = std::fopen(tiled.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(exr.ReadFromFile(tiled.c_str()));
+    EXPECT_NE(exr.Reason().find("a chunk of the image is larger than"), std::string::npos) << exr.Reason();
+    EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
     std::filesystem::remove_all(dir);
 }
 
