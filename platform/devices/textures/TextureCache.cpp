@@ -69,6 +69,32 @@ bool PngChunksFitTheFile(const std::string& path)
     std::fclose(f);
     return fits;
 }
+// Whether the image's header asks for a size its file can hold. PNG data is
+// deflated (its chunks are checked above); the other formats the decoder
+// knows pack at most a few hundred pixels into a byte (run lengths, LZW,
+// JPEG blocks), so a header asking for more than kMaxPixelsPerFileByte of
+// them is damaged. The decoder would otherwise make room for and fill all of
+// them: a 38-byte run-length image asked for 6168 x 6168 pixels.
+constexpr long long kMaxPixelsPerFileByte = 4096;
+constexpr long long kMaxImagePixels = 1ll << 26;
+
+bool ImageSizeFitsTheFile(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return true; // the decoder says it cannot be read
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[8] = {};
+    const bool png = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
+    const long bytes = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    std::fclose(f);
+    int w = 0, h = 0, channels = 0;
+    if (bytes < 0 || !stbi_info(path.c_str(), &w, &h, &channels))
+        return true; // the decoder says what is wrong
+    const long long pixels = static_cast<long long>(w) * h;
+    return pixels <= kMaxImagePixels && (png || pixels <= bytes * kMaxPixelsPerFileByte);
+}
+
 // Where each face of a cube (in face order) lies in an image of six faces,
 // in faces from the left and from the top, and whether it is upside down.
 struct FacePlace
@@ -204,6 +230,12 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
     if (!PngChunksFitTheFile(file))
     {
         Sys::Warning("The image file is damaged: a PNG chunk reaches beyond the file.", file.c_str());
+        return nullptr;
+    }
+    if (!ImageSizeFitsTheFile(file))
+    {
+        Sys::Warning("The image file is damaged: its header asks for more pixels than the file can hold.",
+                     file.c_str());
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;

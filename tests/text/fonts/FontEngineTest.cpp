@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -60,7 +62,14 @@ TEST(GlyphMetricsCacheKey, SizeRoundsAndRotationTruncates)
     {
         float height, orientation;
         int32_t size, rotation;
-    } cases[] = {{2.5f, 0.0f, 3, 0}, {2.49f, 0.05f, 2, 0}, {12.0f, 0.1f, 12, 1}, {12.0f, -0.15f, 12, -1}};
+    } cases[] = {{2.5f, 0.0f, 3, 0},
+                 {2.49f, 0.05f, 2, 0},
+                 {12.0f, 0.1f, 12, 1},
+                 {12.0f, -0.15f, 12, -1},
+                 // Numbers from markup beyond the integers saturate; no number keys as 0.
+                 {1.2e32f, 3e38f, INT32_MAX, INT32_MAX},
+                 {-1e20f, -1e30f, INT32_MIN, INT32_MIN},
+                 {NAN, NAN, 0, 0}};
     for (const Case& c : cases)
     {
         TextStyle s = Style(u"DejaVu Sans", c.height);
@@ -69,6 +78,8 @@ TEST(GlyphMetricsCacheKey, SizeRoundsAndRotationTruncates)
         EXPECT_EQ(key.Size, c.size) << c.height;
         EXPECT_EQ(key.Orientation, c.rotation) << c.orientation;
     }
+    for (float height : {1.2e32f, -1e20f, float(NAN)})
+        EXPECT_EQ(FontDeviceKey::RoundedHeight(height), RoundedSize(height)) << height;
     // Rotation is compared but not hashed; the face and style bits are hashed.
     TextStyle a = Style(u"DejaVu Sans", 12.0f), b = a, bold = a;
     b.Orientation = 90.0f;

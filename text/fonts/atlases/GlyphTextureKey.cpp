@@ -1,6 +1,6 @@
 #include "text/fonts/atlases/GlyphTextureKey.h"
 
-#include <cmath>
+#include "text/fonts/engine/CacheKeys.h"
 
 namespace Vyx::Text
 {
@@ -12,9 +12,9 @@ void GlyphTextureKey::SetStyle(const TextStyle& style)
     Underline = style.Underline;
     Strikethrough = style.Strikethrough;
     Overline = style.Overline;
-    Size = int32_t(std::floor(style.Height + 0.5f));
-    Orientation = int32_t(style.Orientation * 10.0f);
-    Escapement = int32_t(style.Escapement * 10.0f);
+    Size = RoundedSize(style.Height);
+    Orientation = SaturatedInt(style.Orientation * 10.0f);
+    Escapement = SaturatedInt(style.Escapement * 10.0f);
     Face = style.Typeface;
 }
 

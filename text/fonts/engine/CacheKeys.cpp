@@ -11,7 +11,7 @@ FontMetricsKey::FontMetricsKey(const TextStyle& style)
 
 GlyphMetricsCacheKey::GlyphMetricsCacheKey(const TextStyle& style)
     : Typeface(style.Typeface), Size(RoundedSize(style.Height)), Bold(style.Weight > 500), Italic(style.Italic),
-      Orientation(int32_t(style.Orientation * 10.0f)), Escapement(int32_t(style.Escapement * 10.0f))
+      Orientation(SaturatedInt(style.Orientation * 10.0f)), Escapement(SaturatedInt(style.Escapement * 10.0f))
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/Export.h"
@@ -35,7 +37,21 @@ struct KerningPairHash
     }
 };
 
-inline int32_t RoundedSize(float height) { return int32_t(std::floor(height + 0.5f)); }
+// Style numbers (heights, tenths of degrees) as integers of a key. They come
+// from markup and files: beyond the integers they saturate, and a value that
+// is no number keys as 0.
+inline int32_t SaturatedInt(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+inline int32_t RoundedSize(float height) { return SaturatedInt(std::floor(height + 0.5f)); }
 
 // The key of the font metrics cache. Decorations are stored, not compared.
 struct FontMetricsKey

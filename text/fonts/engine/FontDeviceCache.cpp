@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/objects/strings/UString.h"
+#include "text/fonts/engine/CacheKeys.h"
 #include "text/fonts/devices/FontDeviceFactory.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
@@ -48,7 +49,7 @@ uint32_t FontDeviceKey::Hash() const
     }
 }
 
-int32_t FontDeviceKey::RoundedHeight(float height) { return int32_t(std::floor(height + 0.5f)); }
+int32_t FontDeviceKey::RoundedHeight(float height) { return RoundedSize(height); }
 
 bool FontDeviceKey::operator==(const FontDeviceKey& o) const
 {

@@ -431,4 +431,18 @@ TEST(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
     EXPECT_EQ(read->Width(), 2);
     Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
+
+// A 38-byte run-length image whose header asks for 6168 x 6168 pixels: the
+// decoder would make room for and fill 150 MB. It is refused from its header.
+TEST(TextureFileTest, AnImageAskingForMorePixelsThanItsFileCanHoldIsRefusedBeforeDecoding)
+{
+    const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/run_length_image_asking_6168_pixels_a_side";
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    gImageWarnings.clear();
+    Vyx::Devices::TextureCache cache;
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its header asks for more pixels than the file can hold.");
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
 } // namespace DeviceTests
