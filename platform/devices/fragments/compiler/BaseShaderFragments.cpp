@@ -135,7 +135,8 @@ const std::vector<ShaderTranslation>& Translations()
          "    float nh = max(dot(vyxNormal, h), 0.0);\n"
          "    float hl = max(dot(h, l), 1e-4);\n"
          "    vec3 f = SpecularColor + (vec3(1.0) - SpecularColor) * pow(1.0 - hl, 5.0);\n"
-         "    c = light0.color * f * ((Exponent + 1.0) / 8.0 * pow(nh, Exponent) / (hl * max(nl, nv))) * nl;\n"
+         "    c = light0.color * f * ((Exponent + 1.0) / 8.0 * pow(nh, Exponent) / (hl * max(nl, nv))) * "
+         "nl;\n"
          "}\n"
          "color = vec4(min(c, vec3(1.0)), Opacity);\n"},
         // The vertex role: where a vertex is drawn (object space).

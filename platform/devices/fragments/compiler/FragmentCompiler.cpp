@@ -140,9 +140,17 @@ const std::vector<RoleSpec>& Roles()
         {AFragmentEffect::eGloss, "gloss", eFragmentStage, {kF, kF}, {u"Shininess", u"Exponent"}},
         {AFragmentEffect::eGloss2, "second gloss", eFragmentStage, {kF, kF}, {u"Shininess2", u"Exponent2"}},
         {AFragmentEffect::eRotationAngle, "rotation angle", eFragmentStage, {kF, kF}, {u"RotationAngle"}},
-        {AFragmentEffect::eRotationAngle2, "second rotation angle", eFragmentStage, {kF, kF}, {u"RotationAngle2"}},
+        {AFragmentEffect::eRotationAngle2,
+         "second rotation angle",
+         eFragmentStage,
+         {kF, kF},
+         {u"RotationAngle2"}},
         {AFragmentEffect::eReflectance, "reflectance", eFragmentStage, {kF3, kF}, {u"SpecularColor"}},
-        {AFragmentEffect::eReflectance2, "second reflectance", eFragmentStage, {kF3, kF}, {u"SpecularColor2"}},
+        {AFragmentEffect::eReflectance2,
+         "second reflectance",
+         eFragmentStage,
+         {kF3, kF},
+         {u"SpecularColor2"}},
         {AFragmentEffect::eRoughness, "roughness", eFragmentStage, {kF, kF}, {u"Roughness"}},
         {AFragmentEffect::eRoughness2, "second roughness", eFragmentStage, {kF, kF}, {u"Roughness2"}},
         {AFragmentEffect::eAnisotropy, "anisotropy", eFragmentStage, {kF, kF}, {u"Anisotropy"}},
@@ -183,7 +191,8 @@ public:
         const int type = output->Type();
         if (!owned || (type != spec.types[0] && type != spec.types[1]))
             return Fail("The output \"" + Utf8(output->Name() ? output->Name()->Text() : u"") + "\" of \"" +
-                        NameOf(last) + "\" gives no " + ResultWord(spec) + " for the " + spec.name + " role.");
+                        NameOf(last) + "\" gives no " + ResultWord(spec) + " for the " + spec.name +
+                        " role.");
         return true;
     }
 
@@ -254,7 +263,8 @@ public:
                              "void main()\n{\n    vyxNormal = normalize(vNormal);\n"
                              "    vyxWorldPosition = vWorld;\n" +
                              shadedNormal + valueBody.str() + pixelBody.str() + "    FragColor = " +
-                             (colourType == AParameter::eFloat4 ? colour : "vec4(" + colour + ", 1.0)") + ";\n}\n";
+                             (colourType == AParameter::eFloat4 ? colour : "vec4(" + colour + ", 1.0)") +
+                             ";\n}\n";
         pass.fragment.present = true;
         technique.passes.push_back(std::move(pass));
         file.techniques.push_back(std::move(technique));
@@ -307,9 +317,9 @@ private:
         const ShaderTranslation* t = FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
         if (!t || f->GetInterface(FragmentGraph::InterfaceID()))
             return Fail("The fragment compiler cannot translate the fragment \"" + NameOf(f) + "\".");
-        const std::string ports =
-            "The fragment \"" + NameOf(f) + "\" does not have the ports of the shader fragment \"" +
-            Utf8(t->name) + "\".";
+        const std::string ports = "The fragment \"" + NameOf(f) +
+                                  "\" does not have the ports of the shader fragment \"" + Utf8(t->name) +
+                                  "\".";
         if (f->InputCount() != static_cast<int>(t->inputs.size()) ||
             f->OutputCount() != static_cast<int>(t->outputs.size()))
             return Fail(ports);
@@ -541,8 +551,9 @@ namespace
 // The fragment that owns an output.
 AFragment* OwnerOf(AParameter* output)
 {
-    auto* owned = output ? static_cast<AFragmentParameter*>(output->GetInterface(AFragmentParameter::InterfaceID()))
-                         : nullptr;
+    auto* owned =
+        output ? static_cast<AFragmentParameter*>(output->GetInterface(AFragmentParameter::InterfaceID()))
+               : nullptr;
     return owned ? owned->Parent() : nullptr;
 }
 
@@ -593,7 +604,8 @@ bool TranslateRoles(const std::vector<RoleFragment>& roles, const std::string& n
 }
 } // namespace
 
-bool FragmentCompiler::Translate(AParameter* output, const std::string& name, EffectFile& file, std::string& error)
+bool FragmentCompiler::Translate(AParameter* output, const std::string& name, EffectFile& file,
+                                 std::string& error)
 {
     AFragment* owner = OwnerOf(output);
     if (!owner)
@@ -636,7 +648,8 @@ bool FragmentCompiler::IsShaderFragment(AFragment* fragment)
 {
     AParameter* result = fragment ? ResultOf(fragment) : nullptr;
     auto* owned =
-        result ? static_cast<AFragmentParameter*>(result->GetInterface(AFragmentParameter::InterfaceID())) : nullptr;
+        result ? static_cast<AFragmentParameter*>(result->GetInterface(AFragmentParameter::InterfaceID()))
+               : nullptr;
     AFragment* f = owned ? owned->Parent() : nullptr;
     return f && FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
 }
@@ -645,13 +658,15 @@ bool FragmentCompiler::CompileShader(int shaderType, bool addToCache, Vyx::Objec
                                      AParameter* output)
 {
     if (shaderType != ePixelShader)
-        return Refuse("The fragment compiler compiles pixel shaders only (type " + std::to_string(shaderType) +
+        return Refuse("The fragment compiler compiles pixel shaders only (type " +
+                      std::to_string(shaderType) +
                       "); the other roles are compiled as roles of a fragment effect.");
     if (!name || !name->Text() || !*name->Text())
         return Refuse("A shader needs a name to be compiled.");
     AFragment* role = output ? RoleOf(output) : nullptr;
     if (!role)
-        return Refuse("The shader \"" + std::string(name->Text()) + "\" is compiled from an output of no fragment.");
+        return Refuse("The shader \"" + std::string(name->Text()) +
+                      "\" is compiled from an output of no fragment.");
     Vyx::Objects::AutoPtr<AFragmentEffect> effect = Build(mDevice, Vyx::Objects::Intern(name->Text()), role);
     if (!effect)
         return false;
