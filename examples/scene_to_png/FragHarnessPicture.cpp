@@ -20,24 +20,22 @@ Outcome DrawFragHarness(Host& host)
 {
     VirtualDeviceGLCore* device = host.device;
     Objects::AutoPtr<Graphics::BSPWorld> world = Objects::MakeShared<Graphics::BSPWorld>();
-    // One colour per node, from its effect instance.
+    Objects::AutoPtr<SolidEffectInstance> solid = Solid(*device, {1, 1, 1}, eColorSourceVertices);
+    if (!solid)
+        return {false, "Stock_Solid does not load"};
     std::vector<Objects::AutoPtr<Graphics::GeometryNode>> nodes;
-    std::vector<Objects::AutoPtr<SolidEffectInstance>> colours;
-    auto Add = [&](SimpleMesh* mesh, const vec3<float>& colour)
+    auto Add = [&](SimpleMesh* mesh)
     {
-        colours.push_back(Solid(*device, colour, eColorSourceInstance));
-        if (!colours.back())
-            return false;
         Objects::AutoPtr<Graphics::GeometryNode> node = Objects::MakeShared<Graphics::GeometryNode>();
-        node->RenderItem(new RenderItem(colours.back().Get(), mesh));
+        node->RenderItem(new RenderItem(solid.Get(), mesh));
         nodes.push_back(node);
         return world->Add(node.Get());
     };
     MeshMaker ground;
-    ground.Quad({-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}, {1, 1, 1});
-    if (!Add(ground.Make(device), {0.25f, 0.45f, 0.2f}) ||
-        !Add(Box(device, {-2.2f, 0.02f, -1}, {-0.2f, 2, 1}, {1, 1, 1}), {0.85f, 0.15f, 0.1f}) ||
-        !Add(Pyramid(device, {1.6f, 0.02f, 0}, 1.1f, 2.4f, {1, 1, 1}), {0.1f, 0.3f, 0.9f}))
+    ground.Quad({-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}, {0.25f, 0.45f, 0.2f});
+    if (!Add(ground.Make(device)) ||
+        !Add(Box(device, {-2.2f, 0.02f, -1}, {-0.2f, 2, 1}, {0.85f, 0.15f, 0.1f})) ||
+        !Add(Pyramid(device, {1.6f, 0.02f, 0}, 1.1f, 2.4f, {0.1f, 0.3f, 0.9f})))
         return {false, "the scene could not be made"};
     Objects::AutoPtr<ARenderCamera> camera = LookAt({3.0f, 4.0f, -7.0f}, {0.0f, 0.8f, 0.0f}, 0.8f,
                                                     float(host.width) / float(host.height), 0.5f, 40.0f);
