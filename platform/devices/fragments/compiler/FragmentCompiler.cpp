@@ -531,7 +531,9 @@ Vyx::Objects::AutoPtr<AFragmentEffect> Build(AVirtualDevice* device, UString* na
     }
     if (!effect->IsCompiled())
     {
-        Refuse("The shader \"" + Utf8(name->Text()) + "\" cannot be compiled: " + effect->CompileError());
+        // Initialize reported an effect of shader fragments already.
+        if (!FragmentCompiler::HasShaderFragment(*effect))
+            Refuse("The shader \"" + Utf8(name->Text()) + "\" cannot be compiled: " + effect->CompileError());
         return nullptr;
     }
     std::string error;
@@ -652,6 +654,14 @@ bool FragmentCompiler::IsShaderFragment(AFragment* fragment)
                : nullptr;
     AFragment* f = owned ? owned->Parent() : nullptr;
     return f && FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
+}
+
+bool FragmentCompiler::HasShaderFragment(const AFragmentEffect& effect)
+{
+    for (int role = 0; role < AFragmentEffect::kShaderCount; ++role)
+        if (IsShaderFragment(effect.Shader(static_cast<EShader>(role))))
+            return true;
+    return false;
 }
 
 bool FragmentCompiler::CompileShader(int shaderType, bool addToCache, Vyx::Objects::UStringA* name,

@@ -80,6 +80,8 @@ public:
     // True for a fragment the compiler has a translation of (a base shader
     // fragment, or a graph whose result comes from one).
     static bool IsShaderFragment(AFragment* fragment);
+    // True when one of an effect's roles holds such a fragment.
+    static bool HasShaderFragment(const AFragmentEffect& effect);
 
 private:
     AVirtualDevice* mDevice;

@@ -370,8 +370,8 @@ TEST_F(FragmentCompilerTest, AnEffectOfManyRolesDrawsThePixelsOfTheEffectItMirro
 }
 
 // Each role takes the fragments of its own stage and kind of result; a
-// fragment a role cannot use is named, and the effect keeps no effect text
-// and makes no program: nothing is drawn.
+// fragment a role cannot use is named (and reported), and the effect keeps
+// no effect text and makes no program: nothing is drawn.
 TEST_F(FragmentCompilerTest, AFragmentNoRoleCanUseRefusesTheWholeEffect)
 {
     using S = AFragmentEffect;
@@ -397,6 +397,7 @@ TEST_F(FragmentCompilerTest, AFragmentNoRoleCanUseRefusesTheWholeEffect)
         SCOPED_TRACE(c.message);
         AutoPtr<AFragment> fragment = Copy(c.fragment);
         AutoPtr<AFragment> pixel = c.pixel ? Copy(c.pixel) : AutoPtr<AFragment>();
+        Reports reports;
         AutoPtr<AFragmentEffect> effect =
             c.role == S::ePixel
                 ? EffectOfRoles(Device(), u"FragmentCompilerTest.refusedRole", {{S::ePixel, fragment.Get()}})
@@ -404,6 +405,7 @@ TEST_F(FragmentCompilerTest, AFragmentNoRoleCanUseRefusesTheWholeEffect)
                                 {{S::ePixel, pixel.Get()}, {c.role, fragment.Get()}});
         EXPECT_FALSE(effect->IsCompiled());
         EXPECT_NE(effect->CompileError().find(c.message), std::string::npos) << effect->CompileError();
+        EXPECT_TRUE(reports.Has(c.message)) << "reported: " << reports.Joined();
         EXPECT_TRUE(effect->Source().techniques.empty()) << "no half of the effect text is kept";
         AutoPtr<EffectInstance> instance = effect->NewInstance();
         const std::vector<uint8_t> before = Image();
