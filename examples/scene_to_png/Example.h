@@ -181,5 +181,6 @@ Outcome DrawEnvironmentLighting(Host& host);
 Outcome DrawLineEffects(Host& host);
 Outcome DrawOmniShadows(Host& host);
 Outcome DrawShaderFragments(Host& host);
+Outcome DrawFragHarness(Host& host);
 Outcome DrawGIRenderer(Host& host);
 } // namespace Example

@@ -28,6 +28,7 @@
 //   shader_fragments.png four domes lit by shader-fragment graphs compiled to GLSL
 //   sky_cube.png         a sky background from a cube-map cross read from a file
 //   gi_renderer.png      boxes under the physical sky through the global-illumination renderer
+//   frag_harness.png     the fragment test harness's pastel graph over a box and a pyramid
 //
 // Each picture is drawn in a file of its own (ScenePicture.cpp ...); Example.h
 // holds what they share.
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
         {"omni_shadows.png", &DrawOmniShadows},
         {"shader_fragments.png", &DrawShaderFragments},
         {"gi_renderer.png", &DrawGIRenderer},
+        {"frag_harness.png", &DrawFragHarness},
     };
     int failed = 0;
     for (const Picture& picture : pictures)

@@ -41,7 +41,19 @@ VYX_GRAPHICS_API void RunFragTest(Devices::AVirtualDevice* device, void* unused,
 // "PaperGraph", "Draw3D_1", "Draw3D_2", "compileTest", "SimplestGraph"
 // (irradiance lighting shaderGeom), the procedural fragments "appendPF" and
 // "inOutPF" and the graphs "procTest" and "inOutTest". Does nothing when
-// "PaperPass" is registered.
+// "PaperPass" is registered. With them it registers the post-process
+// objects of BuildFragTestPasses.
 void CreateFragTestFragments();
+
+// Registers the harness's post-process objects: the script fragments
+// "NormalPassFinal" (world, camera, final: the world's unit normals n drawn
+// into final as the colours n * 0.5 + 0.5 over black), "EdgePostPassTest"
+// (final: what final shows replaced by its edges, dark on white: per pixel
+// 1 - the length of the Sobel gradients of its three channels, each
+// divided by 4, at most 1, the border repeated) and the graph "Pastel1"
+// ("PastelScene", the world drawn over a sky blue, into "PastelPostPass",
+// which moves each colour of the picture a quarter of the way to its grey
+// and then half way to white). False when one cannot be built.
+bool BuildFragTestPasses();
 } // namespace Graphics
 } // namespace Vyx

@@ -206,7 +206,7 @@ void CreateFragTestFragments()
         return;
     CreateStdScriptFragments();
     Devices::CreateBaseShaderFragments();
-    const bool built = BuildPaper() && BuildDraw3D() && BuildCompileTest();
+    const bool built = BuildPaper() && BuildDraw3D() && BuildCompileTest() && BuildFragTestPasses();
     if (!built || !BuildSimplestGraph())
     {
         if (!built)

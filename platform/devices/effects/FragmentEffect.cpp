@@ -1,6 +1,7 @@
 #include "platform/devices/effects/FragmentEffect.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/devices/effects/FragmentEffectInstance.h"
@@ -8,8 +9,10 @@
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/fragments/compiler/FragmentCompiler.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/os/OS.h"
 
 namespace Vyx::Devices
 {
@@ -112,6 +115,15 @@ bool AFragmentEffect::Initialize(AFragment* pixel, AFragment* normal, AFragment*
     mCompiled = FragmentCompiler::Translate(*this, file, mCompileError);
     if (mCompiled)
         AdoptSource(file);
+    else if (FragmentCompiler::HasShaderFragment(*this))
+    {
+        // Shader fragments were meant to become a program: the effect is
+        // refused with the fragment at fault. (An effect of other fragments
+        // is a holder of their values and draws nothing, silently.)
+        const std::string name = Name() ? Vyx::OS::Utf16ToUtf8(Name()->Text()) : std::string("(unnamed)");
+        Sys::Error(("The fragment effect \"" + name + "\" cannot be compiled: " + mCompileError).c_str(),
+                   "AFragmentEffect");
+    }
     return true;
 }
 

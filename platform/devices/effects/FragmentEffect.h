@@ -15,7 +15,7 @@ class AVirtualDevice;
 // connections (one per name, the first fragment's value, in the order of
 // the roles), so that its instances carry the fragments' input
 // values. Its instances are AFragmentEffectInstance. Initialize translates
-// the fragments into the effect's GLSL (FragmentCompiler): an effect whose
+// the fragments of all its roles into the effect's GLSL (FragmentCompiler): an effect whose
 // fragments translate draws them as one program; one whose fragments do
 // not holds no program (drawing with it draws nothing) and tells why.
 class VYX_DEVICES_API AFragmentEffect : public ARenderEffect

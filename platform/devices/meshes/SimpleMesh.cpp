@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -232,7 +233,28 @@ bool SimpleMesh::ComputeMissingVertexData(AVertexFormat* format, float)
         missing = missing || have->IndexOf(f.usage, f.usageIndex) < 0;
     if (!missing)
         return true;
-    AVertexFormat* target = FormatCache::Acquire(*format);
+    // The mesh keeps the channels it has: the new format is the one asked for
+    // with the mesh's other fields after it (a mesh drawn once with an effect
+    // that reads fewer channels would otherwise lose its colours).
+    AVertexFormat* target = nullptr;
+    try
+    {
+        AVertexFormat wanted(*format);
+        for (const VertexField& f : have->Fields())
+            if (wanted.IndexOf(f.usage, f.usageIndex) < 0)
+            {
+                VertexField kept = f;
+                kept.offset = -1;
+                kept.stream = 0;
+                wanted.AddField(kept);
+            }
+        target = FormatCache::Acquire(wanted);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory: the mesh is unchanged and the caller hears false.
+        return false;
+    }
     if (!target)
         return false;
     // Every field the new format shares with the old one is copied; the others start

@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "platform/devices/buffers/VertexBufferBuilder.h"
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
@@ -13,6 +18,7 @@
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "script/harness/FragTest.h"
+#include "script/interpreter/ScriptInterpreter.h"
 #include "tests/script/ScriptRenderTestSupport.h"
 
 namespace ScriptTests
@@ -21,8 +27,10 @@ namespace
 {
 using DeviceTests::IsColour;
 
-const wchar* const kTestNames[] = {u"PaperPass",     u"PaperGraph", u"Draw3D_1", u"Draw3D_2", u"compileTest",
-                                   u"SimplestGraph", u"appendPF",   u"inOutPF",  u"procTest", u"inOutTest"};
+const wchar* const kTestNames[] = {u"PaperPass",       u"PaperGraph",       u"Draw3D_1",    u"Draw3D_2",
+                                   u"compileTest",     u"SimplestGraph",    u"appendPF",    u"inOutPF",
+                                   u"procTest",        u"inOutTest",        u"NormalPassFinal", u"EdgePostPassTest",
+                                   u"PastelScene",     u"PastelPostPass",   u"Pastel1"};
 
 Objects::ClassFactory& Factory()
 {
@@ -97,10 +105,9 @@ TEST_F(FragTestTest, RunsToTheEndOnTheOpenGLDevice)
         EXPECT_NE(Prototype(name), nullptr) << Utf8(name);
     EXPECT_FALSE(reports.Has("could not")) << reports.Joined();
     EXPECT_FALSE(reports.Has("cannot be compiled")) << reports.Joined();
-    // PaperGraph, BeautyToMainPass, Draw3D_1, Draw3D_2 and five compile
-    // tests (the device fragments NormalPassFinal, EdgePostPassTest and
-    // Pastel1 are not registered: skipped).
-    EXPECT_EQ(target->PresentCount() - presented, 9);
+    // PaperGraph, NormalPassFinal, EdgePostPassTest, Pastel1,
+    // BeautyToMainPass, Draw3D_1, Draw3D_2 and five compile tests.
+    EXPECT_EQ(target->PresentCount() - presented, 12);
 
     target = Device().RenderTarget(0);
     // Its face normal points away from both lights: the graph's ambient
@@ -175,6 +182,227 @@ TEST_F(FragTestTest, AHostsCookDistantLightIsCompiledAsItIs)
     EXPECT_TRUE(effect->Parameters().Contains(Objects::Intern(u"AmbientColor")));
     EXPECT_FALSE(effect->Parameters().Contains(Objects::Intern(u"Roughness"))) << "not a cook graph";
     Device().Caches().Effects().Remove(own->Name());
+}
+
+namespace
+{
+// Two front-facing triangles whose vertices carry one normal each: the left
+// one faces the viewer, the right one is turned towards +x (identity
+// camera: the viewer looks along +z).
+struct Facets
+{
+    std::vector<Graphics::ARenderNode*> nodes;
+    Objects::AutoPtr<Graphics::ListWorld> world;
+
+    explicit Facets(Devices::AVirtualDevice& device)
+    {
+        Add(device, {-1, -1, 0.5f, -0.1f, 0, 0.5f, -1, 1, 0.5f}, {0, 0, -1});
+        Add(device, {1, -1, 0.5f, 1, 1, 0.5f, 0.1f, 0, 0.5f}, {0.6f, 0, -0.8f});
+        world = new Graphics::ListWorld(nodes.data(), 0, int(nodes.size()));
+    }
+    ~Facets()
+    {
+        Graphics::ListWorld* list = world.Get();
+        world = nullptr;
+        delete list;
+        for (Graphics::ARenderNode* n : nodes)
+            n->ReleaseRef();
+    }
+    void Add(Devices::AVirtualDevice& device, const std::vector<float>& xyz, std::array<float, 3> n)
+    {
+        Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+        for (size_t i = 0; i < xyz.size(); i += 3)
+            vb.SetNormal(vb.AddPosition(xyz[i], xyz[i + 1], xyz[i + 2]), n[0], n[1], n[2]);
+        auto* node = new Graphics::GeometryNode();
+        node->AddRef();
+        node->RenderItem(new Devices::RenderItem(
+            DeviceTests::Solid(device, 1.0f, 0.5f, 0.0f),
+            new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), nullptr)));
+        nodes.push_back(node);
+    }
+};
+
+// Target 0 as colours, channels in r, g, b order, row by row.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> rgb;
+    const std::array<int, 3>& At(int x, int y) const { return rgb[size_t(y) * width + x]; }
+};
+
+Picture Read(Devices::VirtualDeviceGLCore& device)
+{
+    Devices::ATarget* t = device.RenderTarget(0);
+    Picture p;
+    p.width = t->Width();
+    p.height = t->Height();
+    std::vector<uint8_t> bytes(size_t(p.width) * p.height * 4);
+    EXPECT_TRUE(device.ReadPixels(t, 0, 0, p.width, p.height, bytes.data(), size_t(p.width) * 4));
+    const bool bgra = t->Format() != Objects::EFORMAT_R8G8B8A8_UNORM;
+    for (size_t i = 0; i < bytes.size(); i += 4)
+        p.rgb.push_back(bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
+                             : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]});
+    return p;
+}
+
+// The largest difference of two pictures' channels, and where.
+std::string Compare(const Picture& got, const Picture& want, int tolerance, int& failures)
+{
+    failures = 0;
+    std::string first;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(got.At(x, y)[c] - want.At(x, y)[c]) > tolerance && failures++ == 0)
+                    first = "at " + std::to_string(x) + "," + std::to_string(y) + " channel " +
+                            std::to_string(c) + ": " + std::to_string(got.At(x, y)[c]) + " for " +
+                            std::to_string(want.At(x, y)[c]);
+    return first;
+}
+
+int Byte(double v)
+{
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+// The harness's post-process objects run alone, as the harness runs them.
+class FragTestPassesTest : public FragTestTest
+{
+protected:
+    void SetUp() override
+    {
+        FragTestTest::SetUp();
+        facets = std::make_unique<Facets>(Device());
+        CreateFragTestFragments();
+        context = new Devices::ADrawContext(&Device());
+        interpreter = std::make_unique<ScriptInterpreter>(context.Get(), static_cast<Objects::EFormat>(1));
+    }
+    void TearDown() override
+    {
+        interpreter.reset();
+        context = nullptr;
+        facets.reset();
+        FragTestTest::TearDown();
+    }
+    // A script set up on target 0 and rendered as a frame.
+    void Frame(const wchar* name, bool sceneInputs)
+    {
+        Objects::AutoPtr<Devices::AFragment> f =
+            dynamic_cast<Devices::AFragment*>(Factory().Create(Objects::Intern(name)));
+        ASSERT_NE(f.Get(), nullptr) << Utf8(name);
+        interpreter->SetupRender(f.Get(), sceneInputs ? camera.Get() : nullptr,
+                                 sceneInputs ? facets->world.Get() : nullptr, Device().RenderTarget(0));
+        EXPECT_TRUE(interpreter->RenderFrame(f.Get())) << Utf8(interpreter->LastError().Message());
+    }
+
+    std::unique_ptr<Facets> facets;
+    Objects::AutoPtr<Devices::ADrawContext> context;
+    std::unique_ptr<ScriptInterpreter> interpreter;
+};
+} // namespace
+
+// "NormalPassFinal" draws each facet's unit normal n as n * 0.5 + 0.5 over
+// black, whatever colour the items' own effects give.
+TEST_F(FragTestPassesTest, TheNormalPassDrawsTheNormalsAsColours)
+{
+    Reports reports;
+    Frame(u"NormalPassFinal", true);
+    const Picture p = Read(Device());
+    const auto expect = [](double x, double y, double z)
+    { return std::array<int, 3>{Byte(x * 0.5 + 0.5), Byte(y * 0.5 + 0.5), Byte(z * 0.5 + 0.5)}; };
+    struct Case
+    {
+        int x, y;
+        std::array<int, 3> colour;
+    };
+    for (const Case& c : {Case{8, 32, expect(0, 0, -1)}, Case{56, 32, expect(0.6, 0, -0.8)},
+                          Case{32, 4, {0, 0, 0}}})
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p.At(c.x, c.y)[k], c.colour[k], 1) << c.x << "," << c.y << " channel " << k;
+    EXPECT_FALSE(reports.Has("rror")) << reports.Joined();
+}
+
+// "EdgePostPassTest", set up with neither camera nor world, replaces what
+// target 0 shows (here the normal pass's picture) by its edges: 1 - the
+// length of the Sobel gradients of the three channels, each divided by 4,
+// at most 1, the border repeated.
+TEST_F(FragTestPassesTest, TheEdgePassDrawsTheEdgesOfWhatTheTargetShows)
+{
+    Reports reports;
+    Frame(u"NormalPassFinal", true);
+    const Picture before = Read(Device());
+    Frame(u"EdgePostPassTest", false);
+    const Picture after = Read(Device());
+
+    Picture want = before;
+    const auto texel = [&](int x, int y, int c)
+    { return before.At(std::clamp(x, 0, before.width - 1), std::clamp(y, 0, before.height - 1))[c] / 255.0; };
+    int dark = 0, white = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+        {
+            double sum = 0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const double gx = (texel(x + 1, y - 1, c) + 2 * texel(x + 1, y, c) + texel(x + 1, y + 1, c) -
+                                   texel(x - 1, y - 1, c) - 2 * texel(x - 1, y, c) - texel(x - 1, y + 1, c)) /
+                                  4;
+                const double gy = (texel(x - 1, y + 1, c) + 2 * texel(x, y + 1, c) + texel(x + 1, y + 1, c) -
+                                   texel(x - 1, y - 1, c) - 2 * texel(x, y - 1, c) - texel(x + 1, y - 1, c)) /
+                                  4;
+                sum += gx * gx + gy * gy;
+            }
+            const int v = Byte(1.0 - std::min(std::sqrt(sum), 1.0));
+            want.rgb[size_t(y) * want.width + x] = {v, v, v};
+            dark += v < 128;
+            white += v == 255;
+        }
+    ASSERT_GT(dark, 20) << "the triangles' outlines are edges";
+    ASSERT_GT(white, 1000) << "inside and outside them nothing changes";
+    int failures = 0;
+    const std::string first = Compare(after, want, 1, failures);
+    EXPECT_EQ(failures, 0) << first;
+    EXPECT_FALSE(reports.Has("rror")) << reports.Joined();
+}
+
+// "Pastel1" draws the world as "PastelScene" does, then moves each colour a
+// quarter of the way to its grey (0.299 r + 0.587 g + 0.114 b) and half way
+// from there to white.
+TEST_F(FragTestPassesTest, ThePastelGraphSoftensTheColoursOfTheScene)
+{
+    Reports reports;
+    Frame(u"PastelScene", true);
+    const Picture scene = Read(Device());
+    Device().BindTargets(0, nullptr, nullptr);
+
+    Objects::AutoPtr<Devices::FragmentGraph> graph =
+        dynamic_cast<Devices::FragmentGraph*>(Factory().Create(Objects::Intern(u"Pastel1")));
+    ASSERT_NE(graph.Get(), nullptr);
+    for (const wchar* input : {u"final", u"world", u"camera"})
+        ASSERT_NE(graph->Input(Objects::Intern(input)), nullptr) << Utf8(input);
+    graph->Input(Objects::Intern(u"final"))->AsTarget(Device().RenderTarget(0));
+    graph->Input(Objects::Intern(u"world"))->AsWorld(facets->world.Get());
+    graph->Input(Objects::Intern(u"camera"))->AsCamera(camera.Get());
+    Device().BeginFrame();
+    Device().BeginDraw();
+    EXPECT_TRUE(graph->Interpret(interpreter.get()));
+    Device().EndDraw(false);
+    Device().EndFrame();
+    const Picture pastel = Read(Device());
+
+    Picture want = scene;
+    for (std::array<int, 3>& c : want.rgb)
+    {
+        const double r = c[0] / 255.0, g = c[1] / 255.0, b = c[2] / 255.0;
+        const double grey = 0.299 * r + 0.587 * g + 0.114 * b;
+        c = {Byte(0.5 + 0.5 * (r + (grey - r) * 0.25)), Byte(0.5 + 0.5 * (g + (grey - g) * 0.25)),
+             Byte(0.5 + 0.5 * (b + (grey - b) * 0.25))};
+    }
+    EXPECT_NE(scene.At(8, 32), scene.At(32, 4)) << "the scene shows the world over the sky";
+    int failures = 0;
+    const std::string first = Compare(pastel, want, 1, failures);
+    EXPECT_EQ(failures, 0) << first;
+    EXPECT_FALSE(reports.Has("rror")) << reports.Joined();
 }
 
 // Without a device the procedural graphs still run, and the rendering tests

@@ -135,9 +135,47 @@ const std::vector<ShaderTranslation>& Translations()
          "    float nh = max(dot(vyxNormal, h), 0.0);\n"
          "    float hl = max(dot(h, l), 1e-4);\n"
          "    vec3 f = SpecularColor + (vec3(1.0) - SpecularColor) * pow(1.0 - hl, 5.0);\n"
-         "    c = light0.color * f * ((Exponent + 1.0) / 8.0 * pow(nh, Exponent) / (hl * max(nl, nv))) * nl;\n"
+         "    c = light0.color * f * ((Exponent + 1.0) / 8.0 * pow(nh, Exponent) / (hl * max(nl, nv))) * "
+         "nl;\n"
          "}\n"
          "color = vec4(min(c, vec3(1.0)), Opacity);\n"},
+        // The vertex role: where a vertex is drawn (object space).
+        {u"inflate",
+         u"the vertex moved along its normal",
+         {{u"Inflate", kFloat, {0, 0, 0, 0}}},
+         {{u"position", kFloat3, {}}},
+         "position = vyxPosition + vyxObjectNormal * Inflate;\n",
+         eVertexStage},
+        {u"offsetPosition",
+         u"the vertex moved by one offset",
+         {{u"PositionOffset", kFloat3, {0, 0, 0, 0}}},
+         {{u"position", kFloat3, {}}},
+         "position = vyxPosition + PositionOffset;\n",
+         eVertexStage},
+        // The normal role: the normal the shading sees.
+        {u"flatNormal",
+         u"the normal of the drawn facet, facing the way of the surface normal",
+         {},
+         {{u"normal", kFloat3, {}}},
+         "vec3 n = normalize(cross(dFdx(vyxWorldPosition), dFdy(vyxWorldPosition)));\n"
+         "normal = dot(n, vyxNormal) < 0.0 ? -n : n;\n"},
+        {u"bentNormal",
+         u"the surface normal bent towards a direction",
+         {{u"NormalBend", kFloat3, {0, 0, 0, 0}}},
+         {{u"normal", kFloat3, {}}},
+         "normal = normalize(vyxNormal + NormalBend);\n"},
+        // The value roles (gloss, roughness, reflectance, ...).
+        {u"facingRatio",
+         u"a value from how squarely the surface faces the viewer: FacingLow edge-on, FacingHigh face-on",
+         {{u"FacingLow", kFloat, {0, 0, 0, 0}}, {u"FacingHigh", kFloat, {1, 0, 0, 0}}},
+         {{u"value", kFloat, {}}},
+         "float f = max(dot(vyxNormal, normalize(ViewPosition - vyxWorldPosition)), 0.0);\n"
+         "value = mix(FacingLow, FacingHigh, f);\n"},
+        {u"constantColor",
+         u"one colour",
+         {{u"Color", kFloat3, {1, 1, 1, 0}}},
+         {{u"value", kFloat3, {}}},
+         "value = Color;\n"},
     };
     return table;
 }

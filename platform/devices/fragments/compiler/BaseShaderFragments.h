@@ -21,12 +21,20 @@ struct ShaderPort
     float value[4];
 };
 
+// The program stage a shader fragment's GLSL runs in.
+enum EShaderStage : int
+{
+    eFragmentStage = 0,
+    eVertexStage = 1,
+};
+
 // A base shader fragment as the fragment compiler knows it: its ports, in
-// order, and the GLSL body of its function, which reads the inputs and
-// writes the outputs by their port names. The fragment stage gives every
-// body the surface it shades: vyxNormal (unit, world space),
-// vyxWorldPosition and the uniform ViewPosition; lights are VyxLight
-// records (direction towards the light, colour).
+// order, the GLSL body of its function, which reads the inputs and writes
+// the outputs by their port names, and the stage it runs in. The fragment
+// stage gives every body the surface it shades: vyxNormal (unit, world
+// space), vyxWorldPosition and the uniform ViewPosition; lights are
+// VyxLight records (direction towards the light, colour). The vertex stage
+// gives the vertex: vyxPosition and vyxObjectNormal (object space).
 struct ShaderTranslation
 {
     const char16_t* name;
@@ -34,15 +42,19 @@ struct ShaderTranslation
     std::vector<ShaderPort> inputs;
     std::vector<ShaderPort> outputs;
     const char* body;
+    EShaderStage stage = eFragmentStage;
 };
 
 // The translation of a base shader fragment by its internal name; null for
 // any other name.
 VYX_DEVICES_API const ShaderTranslation* FindShaderTranslation(Vyx::Objects::UString* name);
 
-// Registers the base shader fragments with the class factory ("irradiance",
-// "shaderGeom", "distantLight", "blinn", "cook", "ashikhminIso",
-// "ashikhminIsoSpecOnly") and the shader graphs over them
+// Registers the base shader fragments with the class factory: the shading
+// ones ("irradiance", "shaderGeom", "distantLight", "blinn", "cook",
+// "ashikhminIso", "ashikhminIsoSpecOnly"), those of the other roles of a
+// fragment effect ("inflate" and "offsetPosition" for the vertex role,
+// "flatNormal" and "bentNormal" for the normal role, "facingRatio" and
+// "constantColor" for the value roles), and the shader graphs over them
 // ("blinnDistantLight", "ashikhminIsoDistantLight",
 // "ashikhminIsoSpecOnlyDistantLight", "cook2LightTest", keyword
 // "fullShader"). A name already registered is left as it is.

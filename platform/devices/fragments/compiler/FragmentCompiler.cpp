@@ -88,167 +88,183 @@ std::string Identifier(const char16_t* name)
 
 const char* const kCommon = "uniform mat4 WorldViewProjection;\n"
                             "uniform mat4 World;\n"
-                            "uniform vec3 ViewPosition;\n";
-
-const char* const kVertex = "layout(location = 0) in vec3 POSITION;\n"
-                            "layout(location = 1) in vec3 NORMAL;\n"
-                            "out vec3 vNormal;\n"
-                            "out vec3 vWorld;\n"
-                            "void main()\n"
+                            "uniform vec3 ViewPosition;\n"
+                            "// A light as the shading fragments see it: the direction towards\n"
+                            "// the light and its colour.\n"
+                            "struct VyxLight\n"
                             "{\n"
-                            "    vec4 p = vec4(POSITION, 1.0);\n"
-                            "    gl_Position = WorldViewProjection * p;\n"
-                            "    vWorld = (World * p).xyz;\n"
-                            "    vNormal = mat3(World) * NORMAL;\n"
-                            "}\n";
+                            "    vec3 direction;\n"
+                            "    vec3 color;\n"
+                            "};\n";
+
+const char* const kVertexPrelude = "layout(location = 0) in vec3 POSITION;\n"
+                                   "layout(location = 1) in vec3 NORMAL;\n"
+                                   "out vec3 vNormal;\n"
+                                   "out vec3 vWorld;\n"
+                                   "vec3 vyxPosition;\n"
+                                   "vec3 vyxObjectNormal;\n";
 
 const char* const kFragmentPrelude = "in vec3 vNormal;\n"
                                      "in vec3 vWorld;\n"
                                      "layout(location = 0) out vec4 FragColor;\n"
-                                     "// A light as the shading fragments see it: the direction towards\n"
-                                     "// the light and its colour.\n"
-                                     "struct VyxLight\n"
-                                     "{\n"
-                                     "    vec3 direction;\n"
-                                     "    vec3 color;\n"
-                                     "};\n"
                                      "vec3 vyxNormal;\n"
                                      "vec3 vyxWorldPosition;\n";
 
-// The fragments behind one output, put in the order their calls need.
+using EShader = AFragmentEffect::EShader;
+
+// What each role of a fragment effect gives the program: the stage its
+// fragments run in, the types its result may have and, for the value
+// roles, the inputs of the pixel role's fragments it gives its value to
+// (in place of their uniforms).
+struct RoleSpec
+{
+    EShader role;
+    const char* name;
+    EShaderStage stage;
+    int types[2];
+    std::vector<const char16_t*> feeds;
+};
+
+const std::vector<RoleSpec>& Roles()
+{
+    constexpr int kF = AParameter::eFloat, kF3 = AParameter::eFloat3, kF4 = AParameter::eFloat4;
+    // The base shading fragments are isotropic and of one layer: the
+    // second-layer and anisotropic roles feed inputs none of them has, so
+    // an effect giving those roles is refused unless its pixel fragments
+    // read them.
+    static const std::vector<RoleSpec> roles = {
+        {AFragmentEffect::ePixel, "pixel", eFragmentStage, {kF4, kF3}, {}},
+        {AFragmentEffect::eVertex, "vertex", eVertexStage, {kF3, kF3}, {}},
+        {AFragmentEffect::eNormal, "normal", eFragmentStage, {kF3, kF3}, {}},
+        {AFragmentEffect::eNormal2, "second normal", eFragmentStage, {kF3, kF3}, {u"Normal2"}},
+        {AFragmentEffect::eGloss, "gloss", eFragmentStage, {kF, kF}, {u"Shininess", u"Exponent"}},
+        {AFragmentEffect::eGloss2, "second gloss", eFragmentStage, {kF, kF}, {u"Shininess2", u"Exponent2"}},
+        {AFragmentEffect::eRotationAngle, "rotation angle", eFragmentStage, {kF, kF}, {u"RotationAngle"}},
+        {AFragmentEffect::eRotationAngle2,
+         "second rotation angle",
+         eFragmentStage,
+         {kF, kF},
+         {u"RotationAngle2"}},
+        {AFragmentEffect::eReflectance, "reflectance", eFragmentStage, {kF3, kF}, {u"SpecularColor"}},
+        {AFragmentEffect::eReflectance2,
+         "second reflectance",
+         eFragmentStage,
+         {kF3, kF},
+         {u"SpecularColor2"}},
+        {AFragmentEffect::eRoughness, "roughness", eFragmentStage, {kF, kF}, {u"Roughness"}},
+        {AFragmentEffect::eRoughness2, "second roughness", eFragmentStage, {kF, kF}, {u"Roughness2"}},
+        {AFragmentEffect::eAnisotropy, "anisotropy", eFragmentStage, {kF, kF}, {u"Anisotropy"}},
+        {AFragmentEffect::eAnisotropy2, "second anisotropy", eFragmentStage, {kF, kF}, {u"Anisotropy2"}},
+    };
+    return roles;
+}
+
+const RoleSpec* SpecOf(EShader role)
+{
+    for (const RoleSpec& r : Roles())
+        if (r.role == role)
+            return &r;
+    return nullptr;
+}
+
+// The shader fragments of an effect's roles, put in the order their calls
+// need, and the effect text they make.
 class Translation
 {
 public:
-    bool Add(AFragment* f)
+    // The fragments behind a role's result output.
+    bool AddRole(const RoleSpec& spec, AFragment* roleFragment, AFragment* owner, AParameter* output)
     {
-        for (const Node& n : mNodes)
-            if (n.fragment == f)
-                return true;
-        for (AFragment* v : mVisiting)
-            if (v == f)
-                return Fail("The shader fragments behind \"" + NameOf(f) + "\" feed themselves.");
-        const ShaderTranslation* t = FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
-        if (!t || f->GetInterface(FragmentGraph::InterfaceID()))
-            return Fail("The fragment compiler cannot translate the fragment \"" + NameOf(f) + "\".");
-        if (f->InputCount() != static_cast<int>(t->inputs.size()) ||
-            f->OutputCount() != static_cast<int>(t->outputs.size()))
-            return Fail("The fragment \"" + NameOf(f) + "\" does not have the ports of the shader fragment \"" +
-                        Utf8(t->name) + "\".");
-        for (int k = 0; k < f->OutputCount(); ++k)
-            if (!f->Output(k) || f->Output(k)->Type() != t->outputs[k].type)
-                return Fail("The fragment \"" + NameOf(f) + "\" does not have the ports of the shader fragment \"" +
-                            Utf8(t->name) + "\".");
-        mVisiting.push_back(f);
-        for (int k = 0; k < f->InputCount(); ++k)
-        {
-            AParameter* p = f->Input(k);
-            if (!p || p->Type() != t->inputs[k].type)
-                return Fail("The fragment \"" + NameOf(f) + "\" does not have the ports of the shader fragment \"" +
-                            Utf8(t->name) + "\".");
-            auto* in = static_cast<InParameter*>(p->GetInterface(InParameter::InterfaceID()));
-            OutParameter* source = in ? in->Connection() : nullptr;
-            if (!source)
-                continue;
-            if (!source->Parent())
-                return Fail("The input \"" + Utf8(p->Name()->Text()) + "\" of \"" + NameOf(f) +
-                            "\" is connected to an output of no fragment.");
-            if (source->Type() != p->Type())
-                return Fail("The input \"" + Utf8(p->Name()->Text()) + "\" of \"" + NameOf(f) +
-                            "\" is connected to an output of another type.");
-            if (!Add(source->Parent()))
-                return false;
-        }
-        mVisiting.pop_back();
-        mNodes.push_back({f, t});
+        mRoles.push_back({&spec, roleFragment, output, {}, false});
+        if (!Add(owner))
+            return false;
+        const Role& r = mRoles.back();
+        AFragment* last = r.nodes.back().fragment;
+        bool owned = false;
+        for (int k = 0; k < last->OutputCount(); ++k)
+            owned = owned || last->Output(k) == output;
+        for (const Node& n : r.nodes)
+            if (n.translation->stage != spec.stage)
+                return Fail("The fragment \"" + NameOf(n.fragment) + "\" runs in the " +
+                            StageName(n.translation->stage) + " stage and cannot serve the " + spec.name +
+                            " role.");
+        const int type = output->Type();
+        if (!owned || (type != spec.types[0] && type != spec.types[1]))
+            return Fail("The output \"" + Utf8(output->Name() ? output->Name()->Text() : u"") + "\" of \"" +
+                        NameOf(last) + "\" gives no " + ResultWord(spec) + " for the " + spec.name +
+                        " role.");
         return true;
     }
 
-    // The effect text: one function per kind of fragment, one call per
-    // fragment, the result output as the pixel's colour.
-    bool Write(AParameter* output, const std::string& name, EffectFile& file)
+    // The effect text: one function per kind of fragment and stage, one
+    // call per fragment, each role's result where the program uses it.
+    bool Write(const std::string& name, EffectFile& file)
     {
-        AFragment* last = mNodes.back().fragment;
-        int resultIndex = -1;
-        for (int k = 0; k < last->OutputCount(); ++k)
-            if (last->Output(k) == output)
-                resultIndex = k;
-        const int type = output->Type();
-        if (resultIndex < 0 || (type != AParameter::eFloat4 && type != AParameter::eFloat3))
-            return Fail("The output \"" + Utf8(output->Name() ? output->Name()->Text() : u"") + "\" of \"" +
-                        NameOf(last) + "\" gives no colour.");
-
-        std::ostringstream functions, body, uniforms;
-        std::set<const ShaderTranslation*> written;
-        for (const Node& n : mNodes)
-        {
-            if (!written.insert(n.translation).second)
-                continue;
-            functions << "void vyx_" << Identifier(n.translation->name) << "(";
-            bool first = true;
-            for (const ShaderPort& p : n.translation->inputs)
+        std::ostringstream uniforms, vertexFunctions, fragmentFunctions, vertexBody, normalBody, valueBody,
+            pixelBody;
+        std::set<std::pair<const ShaderTranslation*, int>> written;
+        std::string position = "POSITION", normal, colour;
+        int colourType = AParameter::eFloat4;
+        // The value roles first: the pixel role's inputs read their results.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t index = 0; index < mRoles.size(); ++index)
             {
-                functions << (first ? "" : ", ") << "in " << GlslType(p.type) << " " << Identifier(p.name);
-                first = false;
-            }
-            for (const ShaderPort& p : n.translation->outputs)
-            {
-                functions << (first ? "" : ", ") << "out " << GlslType(p.type) << " " << Identifier(p.name);
-                first = false;
-            }
-            functions << ")\n{\n" << n.translation->body << "}\n";
-        }
-        for (size_t i = 0; i < mNodes.size(); ++i)
-        {
-            const Node& n = mNodes[i];
-            std::vector<std::string> args;
-            for (int k = 0; k < n.fragment->InputCount(); ++k)
-            {
-                AParameter* p = n.fragment->Input(k);
-                auto* in = static_cast<InParameter*>(p->GetInterface(InParameter::InterfaceID()));
-                if (OutParameter* source = in ? in->Connection() : nullptr)
-                {
-                    args.push_back(Local(source));
+                Role& r = mRoles[index];
+                const bool pixel = r.spec->role == AFragmentEffect::ePixel;
+                if (pixel != (pass == 1))
                     continue;
-                }
-                if (p->Type() == AParameter::eLighting)
+                std::ostringstream& body = r.spec->role == AFragmentEffect::eVertex   ? vertexBody
+                                           : r.spec->role == AFragmentEffect::eNormal ? normalBody
+                                           : pixel                                    ? pixelBody
+                                                                                      : valueBody;
+                std::ostringstream& functions =
+                    r.spec->stage == eVertexStage ? vertexFunctions : fragmentFunctions;
+                for (const Node& n : r.nodes)
+                    if (written.insert({n.translation, r.spec->stage}).second)
+                        WriteFunction(*n.translation, functions);
+                for (const Node& n : r.nodes)
+                    if (!WriteCall(index, n, pixel, body, file, uniforms))
+                        return false;
+                const std::string result = Local(r.output, index);
+                if (r.spec->role == AFragmentEffect::eVertex)
+                    position = result;
+                else if (r.spec->role == AFragmentEffect::eNormal)
+                    normal = result;
+                else if (pixel)
                 {
-                    // An unconnected light gives no light.
-                    args.push_back("VyxLight(vec3(0.0, 0.0, 1.0), vec3(0.0))");
-                    continue;
+                    colour = result;
+                    colourType = r.output->Type();
                 }
-                std::string uniform;
-                if (!Uniform(p, uniform, file, uniforms))
-                    return false;
-                args.push_back(uniform);
             }
-            for (int k = 0; k < n.fragment->OutputCount(); ++k)
-            {
-                AParameter* o = n.fragment->Output(k);
-                body << "    " << GlslType(o->Type()) << " " << Local(o) << ";\n";
-                args.push_back(Local(o));
-            }
-            body << "    vyx_" << Identifier(n.translation->name) << "(";
-            for (size_t a = 0; a < args.size(); ++a)
-                body << (a ? ", " : "") << args[a];
-            body << ");\n";
-        }
-        const std::string result = Local(output);
-        body << "    FragColor = " << (type == AParameter::eFloat4 ? result : "vec4(" + result + ", 1.0)")
-             << ";\n";
+        for (const Role& r : mRoles)
+            if (!r.spec->feeds.empty() && !r.read)
+                return Fail("The fragment \"" + NameOf(r.fragment) + "\" is given the " + r.spec->name +
+                            " role, which no fragment of the pixel role reads.");
 
         file.name = name;
-        file.common.text = kCommon;
+        file.common.text = std::string(kCommon) + uniforms.str();
         file.common.present = true;
         EffectFileTechnique technique;
         technique.name = "Main";
         EffectFilePass pass;
         pass.name = "P0";
-        pass.vertex.text = kVertex;
+        pass.vertex.text = std::string(kVertexPrelude) + vertexFunctions.str() +
+                           "void main()\n{\n    vyxPosition = POSITION;\n    vyxObjectNormal = NORMAL;\n" +
+                           vertexBody.str() + "    vec4 p = vec4(" + position +
+                           ", 1.0);\n"
+                           "    gl_Position = WorldViewProjection * p;\n"
+                           "    vWorld = (World * p).xyz;\n"
+                           "    vNormal = mat3(World) * NORMAL;\n}\n";
         pass.vertex.present = true;
-        pass.fragment.text = std::string(kFragmentPrelude) + uniforms.str() + functions.str() +
+        std::string shadedNormal = normalBody.str();
+        if (!normal.empty())
+            shadedNormal += "    vyxNormal = normalize(" + normal + ");\n";
+        pass.fragment.text = std::string(kFragmentPrelude) + fragmentFunctions.str() +
                              "void main()\n{\n    vyxNormal = normalize(vNormal);\n"
                              "    vyxWorldPosition = vWorld;\n" +
-                             body.str() + "}\n";
+                             shadedNormal + valueBody.str() + pixelBody.str() + "    FragColor = " +
+                             (colourType == AParameter::eFloat4 ? colour : "vec4(" + colour + ", 1.0)") +
+                             ";\n}\n";
         pass.fragment.present = true;
         technique.passes.push_back(std::move(pass));
         file.techniques.push_back(std::move(technique));
@@ -263,6 +279,158 @@ private:
         AFragment* fragment;
         const ShaderTranslation* translation;
     };
+    struct Role
+    {
+        const RoleSpec* spec;
+        AFragment* fragment;
+        AParameter* output;
+        std::vector<Node> nodes;
+        bool read;
+    };
+
+    static const char* StageName(EShaderStage stage) { return stage == eVertexStage ? "vertex" : "fragment"; }
+    static std::string ResultWord(const RoleSpec& spec)
+    {
+        switch (spec.role)
+        {
+        case AFragmentEffect::ePixel:
+            return "colour";
+        case AFragmentEffect::eVertex:
+            return "position";
+        case AFragmentEffect::eNormal:
+        case AFragmentEffect::eNormal2:
+            return "normal";
+        default:
+            return "value";
+        }
+    }
+
+    bool Add(AFragment* f)
+    {
+        std::vector<Node>& nodes = mRoles.back().nodes;
+        for (const Node& n : nodes)
+            if (n.fragment == f)
+                return true;
+        for (AFragment* v : mVisiting)
+            if (v == f)
+                return Fail("The shader fragments behind \"" + NameOf(f) + "\" feed themselves.");
+        const ShaderTranslation* t = FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
+        if (!t || f->GetInterface(FragmentGraph::InterfaceID()))
+            return Fail("The fragment compiler cannot translate the fragment \"" + NameOf(f) + "\".");
+        const std::string ports = "The fragment \"" + NameOf(f) +
+                                  "\" does not have the ports of the shader fragment \"" + Utf8(t->name) +
+                                  "\".";
+        if (f->InputCount() != static_cast<int>(t->inputs.size()) ||
+            f->OutputCount() != static_cast<int>(t->outputs.size()))
+            return Fail(ports);
+        for (int k = 0; k < f->OutputCount(); ++k)
+            if (!f->Output(k) || f->Output(k)->Type() != t->outputs[k].type)
+                return Fail(ports);
+        mVisiting.push_back(f);
+        for (int k = 0; k < f->InputCount(); ++k)
+        {
+            AParameter* p = f->Input(k);
+            if (!p || p->Type() != t->inputs[k].type)
+                return Fail(ports);
+            auto* in = static_cast<InParameter*>(p->GetInterface(InParameter::InterfaceID()));
+            OutParameter* source = in ? in->Connection() : nullptr;
+            if (!source)
+                continue;
+            if (!source->Parent())
+                return Fail("The input \"" + Utf8(p->Name()->Text()) + "\" of \"" + NameOf(f) +
+                            "\" is connected to an output of no fragment.");
+            if (source->Type() != p->Type())
+                return Fail("The input \"" + Utf8(p->Name()->Text()) + "\" of \"" + NameOf(f) +
+                            "\" is connected to an output of another type.");
+            if (!Add(source->Parent()))
+                return false;
+        }
+        mVisiting.pop_back();
+        nodes.push_back({f, t});
+        return true;
+    }
+
+    static void WriteFunction(const ShaderTranslation& t, std::ostringstream& functions)
+    {
+        functions << "void vyx_" << Identifier(t.name) << "(";
+        bool first = true;
+        for (const ShaderPort& p : t.inputs)
+        {
+            functions << (first ? "" : ", ") << "in " << GlslType(p.type) << " " << Identifier(p.name);
+            first = false;
+        }
+        for (const ShaderPort& p : t.outputs)
+        {
+            functions << (first ? "" : ", ") << "out " << GlslType(p.type) << " " << Identifier(p.name);
+            first = false;
+        }
+        functions << ")\n{\n" << t.body << "}\n";
+    }
+
+    bool WriteCall(size_t role, const Node& n, bool pixel, std::ostringstream& body, EffectFile& file,
+                   std::ostringstream& uniforms)
+    {
+        std::vector<std::string> args;
+        for (int k = 0; k < n.fragment->InputCount(); ++k)
+        {
+            AParameter* p = n.fragment->Input(k);
+            auto* in = static_cast<InParameter*>(p->GetInterface(InParameter::InterfaceID()));
+            if (OutParameter* source = in ? in->Connection() : nullptr)
+            {
+                args.push_back(Local(source, role));
+                continue;
+            }
+            if (p->Type() == AParameter::eLighting)
+            {
+                // An unconnected light gives no light.
+                args.push_back("VyxLight(vec3(0.0, 0.0, 1.0), vec3(0.0))");
+                continue;
+            }
+            std::string value;
+            if (pixel && ValueRoleFor(p, value))
+            {
+                args.push_back(value);
+                continue;
+            }
+            if (!Uniform(p, value, file, uniforms))
+                return false;
+            args.push_back(value);
+        }
+        for (int k = 0; k < n.fragment->OutputCount(); ++k)
+        {
+            AParameter* o = n.fragment->Output(k);
+            body << "    " << GlslType(o->Type()) << " " << Local(o, role) << ";\n";
+            args.push_back(Local(o, role));
+        }
+        body << "    vyx_" << Identifier(n.translation->name) << "(";
+        for (size_t a = 0; a < args.size(); ++a)
+            body << (a ? ", " : "") << args[a];
+        body << ");\n";
+        return true;
+    }
+
+    // The result of the value role that gives an unconnected pixel input its
+    // value, as that input's type (a single value fills a colour).
+    bool ValueRoleFor(AParameter* input, std::string& value)
+    {
+        const Vyx::Objects::UString* name = input->Name();
+        for (size_t index = 0; index < mRoles.size(); ++index)
+            for (const char16_t* feed : mRoles[index].spec->feeds)
+                if (name && Vyx::Objects::Intern(feed) == name)
+                {
+                    Role& r = mRoles[index];
+                    const int from = r.output->Type(), to = input->Type();
+                    if (from == to)
+                        value = Local(r.output, index);
+                    else if (from == AParameter::eFloat && to == AParameter::eFloat3)
+                        value = "vec3(" + Local(r.output, index) + ")";
+                    else
+                        continue;
+                    r.read = true;
+                    return true;
+                }
+        return false;
+    }
 
     bool Fail(const std::string& message)
     {
@@ -270,13 +438,24 @@ private:
         return false;
     }
 
-    std::string Local(const AParameter* output) const
+    // The local of an output, as computed for a role (a fragment given to
+    // two roles is computed in each).
+    std::string Local(const AParameter* output, size_t role) const
     {
-        for (size_t i = 0; i < mNodes.size(); ++i)
-            for (int k = 0; k < mNodes[i].fragment->OutputCount(); ++k)
-                if (mNodes[i].fragment->Output(k) == output)
-                    return "f" + std::to_string(i) + "_" + Identifier(mNodes[i].translation->outputs[k].name);
-        return "vyxMissing"; // not reached: every source was added before its reader
+        std::string found = LocalIn(output, role);
+        for (size_t r = 0; r < mRoles.size() && found.empty(); ++r)
+            found = LocalIn(output, r);
+        return found.empty() ? "vyxMissing" : found; // not reached: every source was added before its reader
+    }
+    std::string LocalIn(const AParameter* output, size_t r) const
+    {
+        const std::vector<Node>& nodes = mRoles[r].nodes;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (int k = 0; k < nodes[i].fragment->OutputCount(); ++k)
+                if (nodes[i].fragment->Output(k) == output)
+                    return "r" + std::to_string(mRoles[r].spec->role) + "f" + std::to_string(i) + "_" +
+                           Identifier(nodes[i].translation->outputs[k].name);
+        return std::string();
     }
 
     // The uniform of an unconnected input: one per input name (the effect
@@ -305,7 +484,7 @@ private:
         return true;
     }
 
-    std::vector<Node> mNodes;
+    std::vector<Role> mRoles;
     std::vector<AFragment*> mVisiting;
     std::string mError;
 };
@@ -352,7 +531,9 @@ Vyx::Objects::AutoPtr<AFragmentEffect> Build(AVirtualDevice* device, UString* na
     }
     if (!effect->IsCompiled())
     {
-        Refuse("The shader \"" + Utf8(name->Text()) + "\" cannot be compiled: " + effect->CompileError());
+        // Initialize reported an effect of shader fragments already.
+        if (!FragmentCompiler::HasShaderFragment(*effect))
+            Refuse("The shader \"" + Utf8(name->Text()) + "\" cannot be compiled: " + effect->CompileError());
         return nullptr;
     }
     std::string error;
@@ -367,20 +548,49 @@ Vyx::Objects::AutoPtr<AFragmentEffect> Build(AVirtualDevice* device, UString* na
 
 FragmentCompiler::FragmentCompiler(AVirtualDevice* device) : mDevice(device) {}
 
-bool FragmentCompiler::Translate(AParameter* output, const std::string& name, EffectFile& file, std::string& error)
+namespace
 {
-    auto* owned = output ? static_cast<AFragmentParameter*>(output->GetInterface(AFragmentParameter::InterfaceID()))
-                         : nullptr;
-    if (!owned || !owned->Parent())
-    {
-        error = "The shader output belongs to no fragment.";
-        return false;
-    }
+// The fragment that owns an output.
+AFragment* OwnerOf(AParameter* output)
+{
+    auto* owned =
+        output ? static_cast<AFragmentParameter*>(output->GetInterface(AFragmentParameter::InterfaceID()))
+               : nullptr;
+    return owned ? owned->Parent() : nullptr;
+}
+
+// The effect text of the roles' fragments; the file is left as it was
+// unless the whole of it translates.
+struct RoleFragment
+{
+    const RoleSpec* spec;
+    AFragment* fragment;
+    AParameter* output;
+};
+
+bool TranslateRoles(const std::vector<RoleFragment>& roles, const std::string& name, EffectFile& file,
+                    std::string& error)
+{
     Translation t;
     EffectFile made;
     try
     {
-        if (!t.Add(owned->Parent()) || !t.Write(output, name, made))
+        for (const auto& [spec, fragment, output] : roles)
+        {
+            AFragment* owner = OwnerOf(output);
+            if (!owner)
+            {
+                error = "The fragment \"" + NameOf(fragment) + "\" of the " + spec->name +
+                        " role has no shader output.";
+                return false;
+            }
+            if (!t.AddRole(*spec, fragment, owner, output))
+            {
+                error = t.Error();
+                return false;
+            }
+        }
+        if (!t.Write(name, made))
         {
             error = t.Error();
             return false;
@@ -394,46 +604,79 @@ bool FragmentCompiler::Translate(AParameter* output, const std::string& name, Ef
     file = std::move(made);
     return true;
 }
+} // namespace
+
+bool FragmentCompiler::Translate(AParameter* output, const std::string& name, EffectFile& file,
+                                 std::string& error)
+{
+    AFragment* owner = OwnerOf(output);
+    if (!owner)
+    {
+        error = "The shader output belongs to no fragment.";
+        return false;
+    }
+    return TranslateRoles({{SpecOf(AFragmentEffect::ePixel), owner, output}}, name, file, error);
+}
 
 bool FragmentCompiler::Translate(const AFragmentEffect& effect, EffectFile& file, std::string& error)
 {
-    for (int role = 0; role < AFragmentEffect::kShaderCount; ++role)
-        if (role != AFragmentEffect::ePixel && effect.Shader(static_cast<AFragmentEffect::EShader>(role)))
-        {
-            error = "The fragment compiler translates the pixel role only: \"" +
-                    NameOf(effect.Shader(static_cast<AFragmentEffect::EShader>(role))) +
-                    "\" is given another role.";
-            return false;
-        }
     AFragment* pixel = effect.PixelShader();
     if (!pixel)
     {
         error = "The effect has no pixel fragment.";
         return false;
     }
-    return Translate(ResultOf(pixel), effect.Name() ? Utf8(effect.Name()->Text()) : std::string(), file, error);
+    std::vector<RoleFragment> roles;
+    for (int role = 0; role < AFragmentEffect::kShaderCount; ++role)
+    {
+        AFragment* f = effect.Shader(static_cast<EShader>(role));
+        if (!f)
+            continue;
+        const RoleSpec* spec = SpecOf(static_cast<EShader>(role));
+        if (!spec)
+        {
+            // A geometry stage would change the primitives every role
+            // draws; none of the base fragments makes one.
+            error = "The fragment compiler makes no geometry stage: \"" + NameOf(f) +
+                    "\" is given the geometry role.";
+            return false;
+        }
+        roles.push_back({spec, f, ResultOf(f)});
+    }
+    return TranslateRoles(roles, effect.Name() ? Utf8(effect.Name()->Text()) : std::string(), file, error);
 }
 
 bool FragmentCompiler::IsShaderFragment(AFragment* fragment)
 {
     AParameter* result = fragment ? ResultOf(fragment) : nullptr;
     auto* owned =
-        result ? static_cast<AFragmentParameter*>(result->GetInterface(AFragmentParameter::InterfaceID())) : nullptr;
+        result ? static_cast<AFragmentParameter*>(result->GetInterface(AFragmentParameter::InterfaceID()))
+               : nullptr;
     AFragment* f = owned ? owned->Parent() : nullptr;
     return f && FindShaderTranslation(f->InternalName() ? f->InternalName() : f->Name());
+}
+
+bool FragmentCompiler::HasShaderFragment(const AFragmentEffect& effect)
+{
+    for (int role = 0; role < AFragmentEffect::kShaderCount; ++role)
+        if (IsShaderFragment(effect.Shader(static_cast<EShader>(role))))
+            return true;
+    return false;
 }
 
 bool FragmentCompiler::CompileShader(int shaderType, bool addToCache, Vyx::Objects::UStringA* name,
                                      AParameter* output)
 {
     if (shaderType != ePixelShader)
-        return Refuse("The fragment compiler compiles pixel shaders only (type " + std::to_string(shaderType) +
-                      ").");
+        return Refuse("The fragment compiler compiles pixel shaders only (type " +
+                      std::to_string(shaderType) +
+                      "); the other roles are compiled as roles of a fragment effect.");
     if (!name || !name->Text() || !*name->Text())
         return Refuse("A shader needs a name to be compiled.");
     AFragment* role = output ? RoleOf(output) : nullptr;
     if (!role)
-        return Refuse("The shader \"" + std::string(name->Text()) + "\" is compiled from an output of no fragment.");
+        return Refuse("The shader \"" + std::string(name->Text()) +
+                      "\" is compiled from an output of no fragment.");
     Vyx::Objects::AutoPtr<AFragmentEffect> effect = Build(mDevice, Vyx::Objects::Intern(name->Text()), role);
     if (!effect)
         return false;

@@ -20,12 +20,21 @@ class ARenderEffect;
 class AVirtualDevice;
 
 // Translates shader fragments into the GLSL of one effect: the fragments
-// behind an output, each a function of its own, called in the order the
-// connections need, with every unconnected input a uniform of the effect's
-// parameter of its name. The fragments it translates are the base shader
-// fragments (by internal name, see BaseShaderFragments.h); any other
-// fragment, a port that differs from the known one, a connection of two
-// types, a cycle or an output that is no colour is refused by name.
+// behind each role's result, each a function of its own, called in the
+// order the connections need, with every unconnected input a uniform of the
+// effect's parameter of its name. The roles: the pixel role gives the
+// colour; the vertex role the position a vertex is drawn at (object space,
+// in the vertex stage); the normal role the normal the other roles shade
+// with; the value roles (gloss, roughness, reflectance, rotation angle,
+// anisotropy and their second-layer forms) give their value to the pixel
+// fragments' inputs of their kind (gloss: "Shininess" and "Exponent",
+// roughness: "Roughness", reflectance: "SpecularColor", ...), and a value
+// no pixel fragment reads refuses the effect. There is no geometry stage.
+// The fragments it translates are the base shader fragments (by internal
+// name, see BaseShaderFragments.h); any other fragment, a fragment of
+// another stage than its role's, a port that differs from the known one, a
+// connection of two types, a cycle or a result of the wrong type is
+// refused by name, and nothing of the effect text is kept.
 class VYX_DEVICES_API FragmentCompiler
 {
 public:
@@ -47,7 +56,8 @@ public:
     // Compiles the pixel shader behind an output into a fragment effect
     // named `name` (the output's fragment as the effect's pixel role); with
     // `addToCache` the effect joins the device's effect cache under that
-    // name. Only pixel shaders compile. False, reported through Sys::Error
+    // name. Only pixel shaders compile this way (the other roles compile as
+    // roles of an AFragmentEffect). False, reported through Sys::Error
     // with the fragment at fault, when it cannot be translated; the cache
     // then keeps what it held before and no effect is left.
     bool CompileShader(int shaderType, bool addToCache, Vyx::Objects::UStringA* name, AParameter* output);
@@ -59,9 +69,9 @@ public:
     // fragment of that name.
     static ARenderEffect* AcquireFragmentEffect(AVirtualDevice* device, Vyx::Objects::UString* name);
 
-    // The effect text of an effect's fragments (its pixel role; the other
-    // roles must be empty). False with a message naming the fragment at
-    // fault.
+    // The effect text of an effect's fragments, all its roles together.
+    // False with a message naming the fragment at fault; the file is then
+    // left as it was.
     static bool Translate(const AFragmentEffect& effect, EffectFile& file, std::string& error);
     // The same for the fragments behind one output, as the effect text of
     // an effect named `name`.
@@ -70,6 +80,8 @@ public:
     // True for a fragment the compiler has a translation of (a base shader
     // fragment, or a graph whose result comes from one).
     static bool IsShaderFragment(AFragment* fragment);
+    // True when one of an effect's roles holds such a fragment.
+    static bool HasShaderFragment(const AFragmentEffect& effect);
 
 private:
     AVirtualDevice* mDevice;

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -6,7 +8,9 @@
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/meshes/MeshSupplement.h"
+#include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/Formats.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -61,6 +65,38 @@ TEST(MeshSupplementTest, PolygonsTriangulateIntoTheirOwnArea)
     v->ReleaseRef();
     delete tris;
     buffer = nullptr;
+}
+
+// A mesh given a channel it lacks keeps the channels it has: a coloured
+// mesh asked for normals (an effect that reads positions and normals) keeps
+// its colours and gains the normals.
+TEST(MeshSupplementTest, AnAddedChannelKeepsTheChannelsTheMeshHas)
+{
+    VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition | eVFColor));
+    const float xyz[9] = {0, 0, 1, 1, 0, 1, 0, 1, 1};
+    const uint32_t colours[3] = {0xFF102030u, 0xFF405060u, 0xFF708090u};
+    for (int i = 0; i < 3; ++i)
+        vb.SetColor(vb.AddPosition(xyz[i * 3], xyz[i * 3 + 1], xyz[i * 3 + 2]), colours[i]);
+    Vyx::Objects::AutoPtr<SimpleMesh> mesh =
+        Vyx::Objects::MakeShared<SimpleMesh>(Vyx::Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), nullptr);
+    ASSERT_TRUE(mesh->ComputeMissingVertexData(FormatCache::Acquire(eVFPosition | eVFNormal)));
+    const AVertexFormat* f = mesh->VertexFormat();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Contains(eUsageNormal));
+    ASSERT_TRUE(f->Contains(eUsageColor)) << "the colours are kept";
+    AVertexBuffer* v = mesh->VertexBuffer();
+    const int colour = f->IndexOf(eUsageColor), normal = f->IndexOf(eUsageNormal);
+    for (int i = 0; i < 3; ++i)
+    {
+        const VertexField& c = f->Field(colour);
+        uint32_t packed = 0;
+        std::memcpy(&packed, v->StreamData(c.stream) + (size_t(i) * f->Stride(c.stream) + c.offset) * 4, 4);
+        EXPECT_EQ(packed, colours[i]) << "vertex " << i;
+        const VertexField& n = f->Field(normal);
+        float z = 0;
+        std::memcpy(&z, v->StreamData(n.stream) + (size_t(i) * f->Stride(n.stream) + n.offset + 2) * 4, 4);
+        EXPECT_NEAR(std::fabs(z), 1.0f, 1e-6f) << "the face normal, along z";
+    }
 }
 
 } // namespace DeviceTests
