@@ -312,6 +312,13 @@ const std::vector<int>& OursHits()
     return gOursHits;
 }
 
+// The measured picks, one function each side so that callgrind can count
+// their instructions alone (--toggle-collect='*MeasuredPick*', README).
+__attribute__((noinline)) int OursMeasuredPick(Scene& scene, const vec3<float>& target)
+{
+    return scene.Pick(target);
+}
+
 void BM_SelectionStagePick(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -321,7 +328,7 @@ void BM_SelectionStagePick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (const vec3<float>& t : scene.targets)
-            benchmark::DoNotOptimize(scene.Pick(t));
+            benchmark::DoNotOptimize(OursMeasuredPick(scene, t));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         perPick.push_back(s * 1e3 / kPicks);
@@ -419,7 +426,15 @@ int OsgPick(const OsgTree& tree, const vec3<float>& target, std::vector<int>* al
     return boxOf(lsi->getFirstIntersection());
 }
 
+__attribute__((noinline)) int OsgMeasuredPick(const OsgTree& tree, const vec3<float>& target)
+{
+    return OsgPick(tree, target);
+}
+
 double gOsgMs[2] = {0.0, 0.0};
+// Making each tree and its bounds, the counterpart of the world and its
+// first pick's split.
+double gOsgBuildSeconds[2] = {0.0, 0.0};
 int gOsgAgree[2] = {0, 0};
 
 // 0: the tree over the boxes in random order; 1: in Morton order.
@@ -433,7 +448,9 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
         order[size_t(i)] = i; // the scene's own order is Morton order
     if (which == 0)
         std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    const auto built = std::chrono::steady_clock::now();
     const OsgTree tree = BuildOsgTree(scene.centres, order);
+    gOsgBuildSeconds[which] = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     // Both sides' nearest box by the one rule, from all of their hits.
     OursHits();
     gOsgAgree[which] = 0;
@@ -441,8 +458,12 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     for (int i = 0; i < kPicks; ++i)
     {
         std::vector<int> all;
-        OsgPick(tree, scene.targets[size_t(i)], &all);
-        if (NearestByRule(scene, scene.targets[size_t(i)], all) == gOursByRule[size_t(i)])
+        const vec3<float>& target = scene.targets[size_t(i)];
+        OsgPick(tree, target, &all);
+        const int rule = NearestByRule(scene, target, all);
+        // Both sides' measured nearest answers are held to the rule too.
+        if (rule == gOursByRule[size_t(i)] && NearestAgrees(scene, target, OsgPick(tree, target), rule) &&
+            NearestAgrees(scene, target, gOursHits[size_t(i)], rule))
             ++gOsgAgree[which];
         else if (firstDiffering < 0)
             firstDiffering = i;
@@ -451,7 +472,8 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     if (!BenchSupport::SameWork::Check(
             (std::string("selection stage against osgUtil::LineSegmentIntersector, ") + names[which]).c_str(),
             gOsgAgree[which] == kPicks,
-            "picks naming the same nearest box (the first entered clear of edges and corners by %g, ties "
+            "picks naming the same nearest box, nearest-only answers of both sides included (the first "
+            "entered clear of edges and corners by %g, ties "
             "within %g to the lower index): %d of %d, first differing pick %d",
             kTouch, kTieDistance, gOsgAgree[which], kPicks, firstDiffering))
     {
@@ -463,7 +485,7 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (const vec3<float>& t : scene.targets)
-            benchmark::DoNotOptimize(OsgPick(tree, t));
+            benchmark::DoNotOptimize(OsgMeasuredPick(tree, t));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         perPick.push_back(s * 1e3 / kPicks);
@@ -502,8 +524,8 @@ int main(int argc, char** argv)
             if (gOsgMs[k] > 0.0)
                 std::printf(
                     "  osgUtil::LineSegmentIntersector, %s: %.4f ms per pick, same nearest box in %d of "
-                    "%d; ratio %.2f\n",
-                    names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs);
+                    "%d; ratio %.2f; tree made in %.2f s\n",
+                    names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs, gOsgBuildSeconds[k]);
         if (gOsgMs[1] > 0.0)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",
                         gOsgMs[1] / gOursMs);

@@ -112,7 +112,7 @@ bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, boo
     return true;
 }
 
-bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, TraversalState* state,
+bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                                           const Objects::SBox3& box) const
 {
     // Only where every hit is ordered by its depth: the nearest object hit
@@ -120,7 +120,6 @@ bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, Tra
     if (!mList || !mContext->ClosestHitOnly() || mContext->wholeNode ||
         (region.RegionType() & Devices::kRegionKindMask) != Devices::eRegionPoint)
         return false;
-    const Devices::NodeState* record = state->SelectionState();
     if (!record || record->SelectionLevel() != Devices::eLevelObject)
         return false;
     float limit = 0.0f;
@@ -154,8 +153,9 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
         if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
                 region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
             GrowPointBox(box, *screen);
-    int place = region->CompareToBoundingBox(*mContext, state->SelectionState(), box);
-    if (place != Devices::eRegionOutside && BeyondNearestHit(*region, state, box))
+    Devices::NodeState* record = state->SelectionState();
+    int place = region->CompareToBoundingBox(*mContext, record, box);
+    if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))
         place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)
     {
