@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -432,6 +433,10 @@ __attribute__((noinline)) int OsgMeasuredPick(const OsgTree& tree, const vec3<fl
 }
 
 double gOsgMs[2] = {0.0, 0.0};
+// The coherent tree, kept for the paired runs, and their median ratio of the
+// stage's time to the intersector's.
+std::unique_ptr<OsgTree> gCoherentTree;
+double gPairedRatio = 0.0;
 // Making each tree and its bounds, the counterpart of the world and its
 // first pick's split.
 double gOsgBuildSeconds[2] = {0.0, 0.0};
@@ -449,7 +454,8 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     if (which == 0)
         std::shuffle(order.begin(), order.end(), std::mt19937(12345));
     const auto built = std::chrono::steady_clock::now();
-    const OsgTree tree = BuildOsgTree(scene.centres, order);
+    auto made = std::make_unique<OsgTree>(BuildOsgTree(scene.centres, order));
+    const OsgTree& tree = *made;
     gOsgBuildSeconds[which] = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     // Both sides' nearest box by the one rule, from all of their hits.
     OursHits();
@@ -493,12 +499,43 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     gOsgMs[which] = BenchSupport::Median(perPick);
     state.counters["ms_per_pick"] = gOsgMs[which];
     state.counters["same_nearest"] = gOsgAgree[which];
+    if (which == 1)
+        gCoherentTree = std::move(made);
+}
+
+// The coherent tree's picks and the stage's in turn, so that both meet the
+// same load from the rest of a shared machine: the median of the pairs'
+// time ratios.
+void BM_PairedCoherentPick(benchmark::State& state)
+{
+    if (!gCoherentTree)
+    {
+        state.SkipWithError("the coherent tree's own benchmark did not run or did different work");
+        return;
+    }
+    Scene& scene = TheScene();
+    const OsgTree& tree = *gCoherentTree;
+    BenchSupport::PairedTimes times;
+    BenchSupport::MeasurePairs(
+        state, 2, false,
+        [&](int mode)
+        {
+            for (const vec3<float>& t : scene.targets)
+                benchmark::DoNotOptimize(mode == 0 ? OursMeasuredPick(scene, t) : OsgMeasuredPick(tree, t));
+            return true;
+        },
+        times);
+    gPairedRatio = times.speedup;
+    state.counters["ratio"] = gPairedRatio;
+    state.counters["ours_best_ms"] = times.best[0] * 1e3 / kPicks;
+    state.counters["osg_best_ms"] = times.best[1] * 1e3 / kPicks;
 }
 BENCHMARK(BM_OsgLineSegmentPick)
     ->DenseRange(0, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_PairedCoherentPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 #endif
 } // namespace
 
@@ -514,9 +551,9 @@ int main(int argc, char** argv)
         std::printf("one pick ray (point region, object level, nearest only) through %d box meshes of a BSP "
                     "world, %d picks, %d hit:\n",
                     kBoxes, kPicks, found);
-        std::printf(
-            "  world of nodes made in %.2f s; the first pick, which splits the tree's cells, %.1f ms\n",
-            TheScene().buildSeconds, gFirstPickMs);
+        std::printf("  world of nodes made in %.2f s; the first pick %.1f ms, of which the BSP build (its "
+                    "split of the tree's cells) about %.1f ms\n",
+                    TheScene().buildSeconds, gFirstPickMs, gFirstPickMs - gOursMs);
         std::printf("  selection stage   %.4f ms per pick (target <= 0.1)\n", gOursMs);
 #if VYX_HAVE_OSG
         const char* names[2] = {"random-order tree", "coherent tree"};
@@ -529,6 +566,10 @@ int main(int argc, char** argv)
         if (gOsgMs[1] > 0.0)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",
                         gOsgMs[1] / gOursMs);
+        if (gPairedRatio > 0.0)
+            std::printf("  selection stage / coherent tree, picked in turn: %.2f by the median pair (target "
+                        "<= 0.25)\n",
+                        gPairedRatio);
 #endif
     }
     return BenchSupport::SameWork::Report();
