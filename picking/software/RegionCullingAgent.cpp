@@ -146,7 +146,9 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     if (!region || !mContext)
         return eContinue;
     Objects::SBox3 box = state->CurrentBox();
-    Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
+    // A box in the view's own locale needs no shift.
+    if (state->WorldLocale() != dc.ViewLocale())
+        Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
     if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
         static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
         static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
