@@ -34,12 +34,16 @@ Objects::UString* SelectionState::InterfaceID()
 
 void* SelectionState::GetInterface(Objects::UString* id)
 {
+    // Asked several times for every node a query visits, mostly for the
+    // record: both names are read once.
+    static Objects::UString* const record = Devices::NodeState::InterfaceID();
+    static Objects::UString* const own = InterfaceID();
+    if (id == record)
+        return static_cast<Devices::NodeState*>(this);
+    if (id == own)
+        return this;
     if (!id)
         return nullptr;
-    if (id == InterfaceID())
-        return this;
-    if (id == Devices::NodeState::InterfaceID())
-        return static_cast<Devices::NodeState*>(this);
     return ClientTraversalState::GetInterface(id);
 }
 

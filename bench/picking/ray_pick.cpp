@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -312,6 +313,13 @@ const std::vector<int>& OursHits()
     return gOursHits;
 }
 
+// The measured picks, one function each side so that callgrind can count
+// their instructions alone (--toggle-collect='*MeasuredPick*', README).
+__attribute__((noinline)) int OursMeasuredPick(Scene& scene, const vec3<float>& target)
+{
+    return scene.Pick(target);
+}
+
 void BM_SelectionStagePick(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -321,7 +329,7 @@ void BM_SelectionStagePick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (const vec3<float>& t : scene.targets)
-            benchmark::DoNotOptimize(scene.Pick(t));
+            benchmark::DoNotOptimize(OursMeasuredPick(scene, t));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         perPick.push_back(s * 1e3 / kPicks);
@@ -419,7 +427,19 @@ int OsgPick(const OsgTree& tree, const vec3<float>& target, std::vector<int>* al
     return boxOf(lsi->getFirstIntersection());
 }
 
+__attribute__((noinline)) int OsgMeasuredPick(const OsgTree& tree, const vec3<float>& target)
+{
+    return OsgPick(tree, target);
+}
+
 double gOsgMs[2] = {0.0, 0.0};
+// The coherent tree, kept for the paired runs, and their median ratio of the
+// stage's time to the intersector's.
+std::unique_ptr<OsgTree> gCoherentTree;
+double gPairedRatio = 0.0;
+// Making each tree and its bounds, the counterpart of the world and its
+// first pick's split.
+double gOsgBuildSeconds[2] = {0.0, 0.0};
 int gOsgAgree[2] = {0, 0};
 
 // 0: the tree over the boxes in random order; 1: in Morton order.
@@ -433,7 +453,10 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
         order[size_t(i)] = i; // the scene's own order is Morton order
     if (which == 0)
         std::shuffle(order.begin(), order.end(), std::mt19937(12345));
-    const OsgTree tree = BuildOsgTree(scene.centres, order);
+    const auto built = std::chrono::steady_clock::now();
+    auto made = std::make_unique<OsgTree>(BuildOsgTree(scene.centres, order));
+    const OsgTree& tree = *made;
+    gOsgBuildSeconds[which] = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     // Both sides' nearest box by the one rule, from all of their hits.
     OursHits();
     gOsgAgree[which] = 0;
@@ -441,8 +464,12 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     for (int i = 0; i < kPicks; ++i)
     {
         std::vector<int> all;
-        OsgPick(tree, scene.targets[size_t(i)], &all);
-        if (NearestByRule(scene, scene.targets[size_t(i)], all) == gOursByRule[size_t(i)])
+        const vec3<float>& target = scene.targets[size_t(i)];
+        OsgPick(tree, target, &all);
+        const int rule = NearestByRule(scene, target, all);
+        // Both sides' measured nearest answers are held to the rule too.
+        if (rule == gOursByRule[size_t(i)] && NearestAgrees(scene, target, OsgPick(tree, target), rule) &&
+            NearestAgrees(scene, target, gOursHits[size_t(i)], rule))
             ++gOsgAgree[which];
         else if (firstDiffering < 0)
             firstDiffering = i;
@@ -451,7 +478,8 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     if (!BenchSupport::SameWork::Check(
             (std::string("selection stage against osgUtil::LineSegmentIntersector, ") + names[which]).c_str(),
             gOsgAgree[which] == kPicks,
-            "picks naming the same nearest box (the first entered clear of edges and corners by %g, ties "
+            "picks naming the same nearest box, nearest-only answers of both sides included (the first "
+            "entered clear of edges and corners by %g, ties "
             "within %g to the lower index): %d of %d, first differing pick %d",
             kTouch, kTieDistance, gOsgAgree[which], kPicks, firstDiffering))
     {
@@ -463,7 +491,7 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (const vec3<float>& t : scene.targets)
-            benchmark::DoNotOptimize(OsgPick(tree, t));
+            benchmark::DoNotOptimize(OsgMeasuredPick(tree, t));
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         perPick.push_back(s * 1e3 / kPicks);
@@ -471,12 +499,43 @@ void BM_OsgLineSegmentPick(benchmark::State& state)
     gOsgMs[which] = BenchSupport::Median(perPick);
     state.counters["ms_per_pick"] = gOsgMs[which];
     state.counters["same_nearest"] = gOsgAgree[which];
+    if (which == 1)
+        gCoherentTree = std::move(made);
+}
+
+// The coherent tree's picks and the stage's in turn, so that both meet the
+// same load from the rest of a shared machine: the median of the pairs'
+// time ratios.
+void BM_PairedCoherentPick(benchmark::State& state)
+{
+    if (!gCoherentTree)
+    {
+        state.SkipWithError("the coherent tree's own benchmark did not run or did different work");
+        return;
+    }
+    Scene& scene = TheScene();
+    const OsgTree& tree = *gCoherentTree;
+    BenchSupport::PairedTimes times;
+    BenchSupport::MeasurePairs(
+        state, 2, false,
+        [&](int mode)
+        {
+            for (const vec3<float>& t : scene.targets)
+                benchmark::DoNotOptimize(mode == 0 ? OursMeasuredPick(scene, t) : OsgMeasuredPick(tree, t));
+            return true;
+        },
+        times);
+    gPairedRatio = times.speedup;
+    state.counters["ratio"] = gPairedRatio;
+    state.counters["ours_best_ms"] = times.best[0] * 1e3 / kPicks;
+    state.counters["osg_best_ms"] = times.best[1] * 1e3 / kPicks;
 }
 BENCHMARK(BM_OsgLineSegmentPick)
     ->DenseRange(0, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_PairedCoherentPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 #endif
 } // namespace
 
@@ -492,9 +551,9 @@ int main(int argc, char** argv)
         std::printf("one pick ray (point region, object level, nearest only) through %d box meshes of a BSP "
                     "world, %d picks, %d hit:\n",
                     kBoxes, kPicks, found);
-        std::printf(
-            "  world of nodes made in %.2f s; the first pick, which splits the tree's cells, %.1f ms\n",
-            TheScene().buildSeconds, gFirstPickMs);
+        std::printf("  world of nodes made in %.2f s; the first pick %.1f ms, of which the BSP build (its "
+                    "split of the tree's cells) about %.1f ms\n",
+                    TheScene().buildSeconds, gFirstPickMs, gFirstPickMs - gOursMs);
         std::printf("  selection stage   %.4f ms per pick (target <= 0.1)\n", gOursMs);
 #if VYX_HAVE_OSG
         const char* names[2] = {"random-order tree", "coherent tree"};
@@ -502,11 +561,15 @@ int main(int argc, char** argv)
             if (gOsgMs[k] > 0.0)
                 std::printf(
                     "  osgUtil::LineSegmentIntersector, %s: %.4f ms per pick, same nearest box in %d of "
-                    "%d; ratio %.2f\n",
-                    names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs);
+                    "%d; ratio %.2f; tree made in %.2f s\n",
+                    names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs, gOsgBuildSeconds[k]);
         if (gOsgMs[1] > 0.0)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",
                         gOsgMs[1] / gOursMs);
+        if (gPairedRatio > 0.0)
+            std::printf("  selection stage / coherent tree, picked in turn: %.2f by the median pair (target "
+                        "<= 0.25)\n",
+                        gPairedRatio);
 #endif
     }
     return BenchSupport::SameWork::Report();

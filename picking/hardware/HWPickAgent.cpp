@@ -22,6 +22,7 @@
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/meshes/InstancedMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/meshes/SymbolSet.h"
@@ -372,8 +373,8 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
                     // The extent lies in the node's frame: the box goes by
                     // the node's world matrix, not by an item's placement.
                     boxMatrix = Objects::ADevMatrix::Multiply(
-                        Objects::ADevMatrix::Scaling(extent.mMax.x - extent.mMin.x, extent.mMax.y - extent.mMin.y,
-                                                     1.0f),
+                        Objects::ADevMatrix::Scaling(extent.mMax.x - extent.mMin.x,
+                                                     extent.mMax.y - extent.mMin.y, 1.0f),
                         Objects::ADevMatrix::Translation({extent.mMin.x, extent.mMin.y, 0.0f}));
                     if (Objects::SharedMatrix* world = state->WorldMatrix())
                         boxMatrix = Objects::ADevMatrix::Multiply(boxMatrix, world->Matrix());
@@ -539,7 +540,9 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
             if (!instanced)
                 DrawDx9Primitives(dc, *state, i, *item, *selection, itemState, box);
         }
-        else
+        else if (!symbols ||
+                 !DrawSymbolSet(dc, *item, *static_cast<ASymbolSet*>(geometry->GetInterface(SymbolSetID())),
+                                itemState))
             DrawItem(dc, *state, i, *item, *selection, itemState, primitiveLevel, box);
         if (replacedInstances)
         {
@@ -549,6 +552,48 @@ EAgentControl HWPickAgent::Visit(ADrawContext& dc, TraversalState* state, Object
     }
     dc.OverrideEffectInstance(nullptr);
     return eContinue;
+}
+
+bool HWPickAgent::DrawSymbolSet(ADrawContext& dc, IRenderItem& item, ASymbolSet& set,
+                                const HWSelectionState& s)
+{
+    EffectInstance* own = item.EffectInst();
+    auto* symbolEffect =
+        own ? static_cast<SymbolSetEffectInstance*>(own->GetInterface(SymbolSetEffectInstance::InterfaceID()))
+            : nullptr;
+    // Another effect need not show vertex colours at all: such a set is drawn
+    // by the selection effect, whose ids count its points as well.
+    if (!symbolEffect || symbolEffect->IdColors() || !symbolEffect->IdColors(true))
+        return false;
+    std::vector<vec4<float>> saved;
+    try
+    {
+        saved.reserve(size_t(set.Count()));
+    }
+    catch (...)
+    {
+        symbolEffect->IdColors(false);
+        return false;
+    }
+    const int base = s.RenderItemPrimitiveBase();
+    // Per-primitive ids (any level below the object's): one per symbol.
+    const bool perSymbol = s.VertexLevelSelection() || s.EdgeLevelSelection() || s.FaceLevelSelection();
+    for (int j = 0; j < set.Count(); ++j)
+    {
+        saved.push_back(set[j].Color());
+        const vec3<float> id = HWPickBuffer::Color(perSymbol ? base + j : base);
+        set[j].Color({id.x, id.y, id.z, 1.0f});
+    }
+    if (set.Update())
+    {
+        dc.OverrideEffectInstance(nullptr);
+        item.Draw(dc, false);
+    }
+    for (int j = 0; j < set.Count(); ++j)
+        set[j].Color(saved[size_t(j)]);
+    set.Update();
+    symbolEffect->IdColors(false);
+    return true;
 }
 
 void HWPickAgent::ApplyTextBox(ADrawContext& dc, IRenderItem& item, const Objects::ADevMatrix& box,
@@ -564,7 +609,8 @@ void HWPickAgent::ApplyTextBox(ADrawContext& dc, IRenderItem& item, const Object
     item.RenderGeometry(mQuad.Get());
 }
 
-void HWPickAgent::RestoreTextBox(ADrawContext& dc, IRenderItem& item, Objects::AutoPtr<IRenderGeom>& savedGeometry,
+void HWPickAgent::RestoreTextBox(ADrawContext& dc, IRenderItem& item,
+                                 Objects::AutoPtr<IRenderGeom>& savedGeometry,
                                  Objects::AutoPtr<Objects::SharedMatrix>& savedWorld)
 {
     item.RenderGeometry(savedGeometry.Get());
@@ -572,7 +618,8 @@ void HWPickAgent::RestoreTextBox(ADrawContext& dc, IRenderItem& item, Objects::A
 }
 
 void HWPickAgent::DrawItem(ADrawContext& dc, TraversalState&, int, IRenderItem& item,
-                           EffectInstance& selection, const HWSelectionState& s, bool, const Objects::ADevMatrix* box)
+                           EffectInstance& selection, const HWSelectionState& s, bool,
+                           const Objects::ADevMatrix* box)
 {
     Objects::AutoPtr<IRenderGeom> savedGeometry;
     Objects::AutoPtr<Objects::SharedMatrix> savedWorld;
@@ -599,7 +646,8 @@ void HWPickAgent::DrawItem(ADrawContext& dc, TraversalState&, int, IRenderItem& 
 }
 
 bool HWPickAgent::DrawDx9Primitives(ADrawContext& dc, TraversalState& state, int index, IRenderItem& item,
-                                    EffectInstance& selection, HWSelectionState s, const Objects::ADevMatrix* box)
+                                    EffectInstance& selection, HWSelectionState s,
+                                    const Objects::ADevMatrix* box)
 {
     IRenderGeom* geometry = box ? mQuad.Get() : item.RenderGeometry();
     auto* mesh =

@@ -12,6 +12,7 @@ namespace Vyx
 {
 namespace Devices
 {
+class ASymbolSet;
 class EffectInstance;
 class IRenderItem;
 class IRenderGeom;
@@ -72,9 +73,16 @@ private:
     void DrawItem(Devices::ADrawContext& dc, TraversalState& state, int index, Devices::IRenderItem& item,
                   Devices::EffectInstance& selection, const HWSelectionState& s, bool primitiveLevel,
                   const Objects::ADevMatrix* box);
+    // A symbol set whose item draws with the symbol effect: its symbols take
+    // their id colours (one each below object level, the item's otherwise)
+    // and are drawn by their own effect switched to id colours; the colours
+    // and the switch are put back after the draw. False, drawing nothing,
+    // when the item's effect is not one that can draw id colours.
+    bool DrawSymbolSet(Devices::ADrawContext& dc, Devices::IRenderItem& item, Devices::ASymbolSet& set,
+                       const HWSelectionState& s);
     bool DrawDx9Primitives(Devices::ADrawContext& dc, TraversalState& state, int index,
-                           Devices::IRenderItem& item, Devices::EffectInstance& selection,
-                           HWSelectionState s, const Objects::ADevMatrix* box);
+                           Devices::IRenderItem& item, Devices::EffectInstance& selection, HWSelectionState s,
+                           const Objects::ADevMatrix* box);
     // Puts the quad in the item's place and the box in the context's world
     // matrix; RestoreTextBox undoes both.
     void ApplyTextBox(Devices::ADrawContext& dc, Devices::IRenderItem& item, const Objects::ADevMatrix& box,

@@ -112,7 +112,7 @@ bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, boo
     return true;
 }
 
-bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, TraversalState* state,
+bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                                           const Objects::SBox3& box) const
 {
     // Only where every hit is ordered by its depth: the nearest object hit
@@ -120,7 +120,6 @@ bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, Tra
     if (!mList || !mContext->ClosestHitOnly() || mContext->wholeNode ||
         (region.RegionType() & Devices::kRegionKindMask) != Devices::eRegionPoint)
         return false;
-    const Devices::NodeState* record = state->SelectionState();
     if (!record || record->SelectionLevel() != Devices::eLevelObject)
         return false;
     float limit = 0.0f;
@@ -147,15 +146,18 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     if (!region || !mContext)
         return eContinue;
     Objects::SBox3 box = state->CurrentBox();
-    Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
+    // A box in the view's own locale needs no shift.
+    if (state->WorldLocale() != dc.ViewLocale())
+        Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
     if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
         static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
         static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
         if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
                 region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
             GrowPointBox(box, *screen);
-    int place = region->CompareToBoundingBox(*mContext, state->SelectionState(), box);
-    if (place != Devices::eRegionOutside && BeyondNearestHit(*region, state, box))
+    Devices::NodeState* record = state->SelectionState();
+    int place = region->CompareToBoundingBox(*mContext, record, box);
+    if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))
         place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)
     {

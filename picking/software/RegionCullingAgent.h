@@ -9,6 +9,7 @@ namespace Devices
 {
 class IIntersectionList;
 class ISelectionRegion;
+class NodeState;
 class SelectionContext;
 } // namespace Devices
 namespace Objects
@@ -45,7 +46,9 @@ protected:
     ~RegionCullingAgent() override = default;
 
 private:
-    bool BeyondNearestHit(Devices::ISelectionRegion& region, TraversalState* state,
+    // Whether every point of the box lies deeper than the nearest hit so far,
+    // for a query whose record asks for the nearest object hit only.
+    bool BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                           const Objects::SBox3& box) const;
 
     Devices::SelectionContext* mContext = nullptr;

@@ -301,7 +301,9 @@ bool SelectionStage::RunInternal(double, void*, bool)
     Devices::ADrawContext& context = *mContext;
     Devices::SelectionContext& selection = *query.selection;
 
-    Objects::AutoPtr<Devices::PolygonRegion> polygon(new (std::nothrow) Devices::PolygonRegion());
+    // Only a converting query makes a polygon of its region.
+    Objects::AutoPtr<Devices::PolygonRegion> polygon(
+        selection.mode == kConvertingMode ? new (std::nothrow) Devices::PolygonRegion() : nullptr);
     Devices::ISelectionRegion* region = query.region;
     if (polygon && ConvertRegion(*polygon))
     {

@@ -28,6 +28,11 @@ Vyx::Objects::UString* SingleChannelName()
     static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"SingleChannel");
     return n;
 }
+Vyx::Objects::UString* IdColorsName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"IdColors");
+    return n;
+}
 constexpr float kDefaultSize = 16.0f;
 } // namespace
 
@@ -117,9 +122,25 @@ void SymbolSetEffectInstance::SingleChannel(bool single)
         p->AsBool(single);
 }
 
+bool SymbolSetEffectInstance::IdColors() const
+{
+    const AParameter* p = mParameters[IdColorsName()];
+    return p && p->AsBool();
+}
+
+bool SymbolSetEffectInstance::IdColors(bool ids)
+{
+    AParameter* p = mParameters[IdColorsName()];
+    if (!p)
+        return false;
+    p->AsBool(ids);
+    return true;
+}
+
 bool SymbolSetEffectInstance::IsTransparent(const ADrawContext&, const vec4<float>*) const
 {
-    return true;
+    // Id colours are written whole or not at all.
+    return !IdColors();
 }
 
 } // namespace Vyx::Devices

@@ -39,7 +39,13 @@ public:
     // colours.
     bool SingleChannel() const;
     void SingleChannel(bool single);
-    // Blended: the atlas's texels outside a symbol's image are clear.
+    // Whether the symbols are drawn in their vertex colours as they are,
+    // where the atlas covers at least half a texel and nowhere else, unblended
+    // (the hardware pick's id colours). Setting answers false when the effect
+    // has no such switch.
+    bool IdColors() const;
+    bool IdColors(bool ids);
+    // Blended (unless drawn in id colours): the atlas's texels outside a symbol's image are clear.
     bool IsTransparent(const ADrawContext& context, const vec4<float>* extra = nullptr) const override;
 };
 

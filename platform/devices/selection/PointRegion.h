@@ -62,15 +62,22 @@ public:
                         vec3<float>& projected, float limit) const;
 
 private:
-    // Whether the pick segment, widened by the aperture's world size at the
-    // far plane, meets the box.
+    // Whether the pick segment through the accepted depths, widened by the
+    // aperture's world size where it runs, meets the box.
     bool SegmentMeetsBox(const Vyx::Objects::SBox3& box) const;
+    // Whether the box lies wholly outside one of the planes that bound the
+    // points projecting within the aperture at an accepted depth.
+    bool BeyondAPlane(const Vyx::Objects::SBox3& box) const;
 
     vec2<float> mPoint{0.0f, 0.0f};
     float mAperture = 3.0f;
     bool mSegmentReady = false;
     vec3<float> mNear{0.0f, 0.0f, 0.0f}, mAlong{0.0f, 0.0f, 0.0f};
-    float mWiden = 0.0f;
+    // The widening at the segment's near end and its growth to the far end.
+    float mWidenNear = 0.0f, mWidenGrowth = 0.0f;
+    // Those planes, inside where a.p + d <= 0: x beyond the aperture's right
+    // and left, y above and below, depth beyond the far and the near clip.
+    double mPlanes[6][4] = {};
 };
 
 } // namespace Vyx::Devices

@@ -135,7 +135,8 @@ namespace
 // triangles that count must not pass `limit`, which it then becomes.
 bool TestTriangles(const ISelectionRegion& region, bool inside, int count, const int* indices, int stride,
                    const float* positions, const ADevMatrix& world, const Vyx::Objects::ALocale* locale,
-                   float& limit, vec3<float> (*toWorld)(const float*, const ADevMatrix&, const Vyx::Objects::ALocale*))
+                   float& limit,
+                   vec3<float> (*toWorld)(const float*, const ADevMatrix&, const Vyx::Objects::ALocale*))
 {
     if (count <= 0 || !indices || !positions || stride < 3)
         return false;
@@ -177,9 +178,10 @@ bool ISelectionRegion::TestTrianglesIn(int count, const int* indices, int stride
     return TestTriangles(*this, true, count, indices, stride, positions, world, locale, limit, &ToWorld);
 }
 
-bool ISelectionRegion::TestTrianglesCrossing(int count, const int* indices, int stride, const float* positions,
-                                             const ADevMatrix& world, const Vyx::Objects::ALocale* locale,
-                                             const SelectionContext&, NodeState&, float& limit)
+bool ISelectionRegion::TestTrianglesCrossing(int count, const int* indices, int stride,
+                                             const float* positions, const ADevMatrix& world,
+                                             const Vyx::Objects::ALocale* locale, const SelectionContext&,
+                                             NodeState&, float& limit)
 {
     return TestTriangles(*this, false, count, indices, stride, positions, world, locale, limit, &ToWorld);
 }
@@ -487,48 +489,105 @@ void PointRegion::Initialize(ADrawContext& dc, const SelectionContext& sc)
     ADevMatrix inverse;
     if (!inverse.SetInverse(ViewProjMatrix()))
         return;
+    // The segment runs through the depths the region accepts, so that a box
+    // it misses holds no point a test could accept.
+    const float zNear = std::max(mNearFar.x, 0.0f), zFar = std::min(mNearFar.y, 1.0f);
+    if (!(zNear <= zFar))
+        return;
     const vec2<float> a = ApertureNDC();
     vec3<float> n, f, fx, fy, nx, ny;
-    if (!Unproject(inverse, mPoint.x, mPoint.y, 0.0f, n) ||
-        !Unproject(inverse, mPoint.x, mPoint.y, 1.0f, f) ||
-        !Unproject(inverse, mPoint.x + a.x, mPoint.y, 1.0f, fx) ||
-        !Unproject(inverse, mPoint.x, mPoint.y + a.y, 1.0f, fy) ||
-        !Unproject(inverse, mPoint.x + a.x, mPoint.y, 0.0f, nx) ||
-        !Unproject(inverse, mPoint.x, mPoint.y + a.y, 0.0f, ny))
+    if (!Unproject(inverse, mPoint.x, mPoint.y, zNear, n) ||
+        !Unproject(inverse, mPoint.x, mPoint.y, zFar, f) ||
+        !Unproject(inverse, mPoint.x + a.x, mPoint.y, zFar, fx) ||
+        !Unproject(inverse, mPoint.x, mPoint.y + a.y, zFar, fy) ||
+        !Unproject(inverse, mPoint.x + a.x, mPoint.y, zNear, nx) ||
+        !Unproject(inverse, mPoint.x, mPoint.y + a.y, zNear, ny))
         return;
     mNear = n;
     mAlong = {f.x - n.x, f.y - n.y, f.z - n.z};
-    // The aperture square's half diagonal at the wider of the two planes,
-    // with a margin for rounding.
-    const float wide =
-        std::max(std::hypot(Distance(fx, f), Distance(fy, f)), std::hypot(Distance(nx, n), Distance(ny, n)));
-    mWiden = wide * 1.01f + 1e-4f * (std::fabs(f.x) + std::fabs(f.y) + std::fabs(f.z) + 1.0f);
-    mSegmentReady = std::isfinite(mWiden) && std::isfinite(mAlong.x + mAlong.y + mAlong.z);
+    // The aperture square's half diagonal at each end, with a margin for
+    // rounding; between the ends the widening grows linearly (a perspective
+    // aperture is a cone, an orthographic one a tube).
+    auto widen = [](const vec3<float>& centre, const vec3<float>& x, const vec3<float>& y)
+    {
+        return std::hypot(Distance(x, centre), Distance(y, centre)) * 1.01f +
+               1e-4f * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(centre.z) + 1.0f);
+    };
+    // The planes bounding the points that project within the aperture at an
+    // accepted depth (inside where a.p + d <= 0): with w > 0,
+    // x / w <= px + ax is x - (px + ax) w <= 0, and so on.
+    const ADevMatrix& m = ViewProjMatrix();
+    auto column = [&m](int j, double(&c)[4])
+    {
+        for (int i = 0; i < 4; ++i)
+            c[i] = m(i, j);
+    };
+    double cx[4], cy[4], cz[4], cw[4];
+    column(0, cx);
+    column(1, cy);
+    column(2, cz);
+    column(3, cw);
+    const double bounds[6] = {double(mPoint.x) + a.x, double(mPoint.x) - a.x, double(mPoint.y) + a.y,
+                              double(mPoint.y) - a.y, double(zFar),           double(zNear)};
+    for (int k = 0; k < 4; ++k)
+    {
+        mPlanes[0][k] = cx[k] - bounds[0] * cw[k];
+        mPlanes[1][k] = bounds[1] * cw[k] - cx[k];
+        mPlanes[2][k] = cy[k] - bounds[2] * cw[k];
+        mPlanes[3][k] = bounds[3] * cw[k] - cy[k];
+        mPlanes[4][k] = cz[k] - bounds[4] * cw[k];
+        mPlanes[5][k] = bounds[5] * cw[k] - cz[k];
+    }
+    mWidenNear = widen(n, nx, ny);
+    mWidenGrowth = widen(f, fx, fy) - mWidenNear;
+    mSegmentReady = std::isfinite(mWidenNear + mWidenGrowth) && std::isfinite(mAlong.x + mAlong.y + mAlong.z);
+}
+
+namespace
+{
+// Narrows [t0, t1] to where a * t >= b.
+inline void KeepWhereAtLeast(float a, float b, float& t0, float& t1)
+{
+    if (a > 0.0f)
+        t0 = std::max(t0, b / a);
+    else if (a < 0.0f)
+        t1 = std::min(t1, b / a);
+    else if (b > 0.0f)
+        t1 = -1.0f;
+}
+} // namespace
+
+bool PointRegion::BeyondAPlane(const Vyx::Objects::SBox3& box) const
+{
+    for (const double(&plane)[4] : mPlanes)
+    {
+        // The box's corner deepest into the plane's inner side.
+        const double nearest = plane[0] * (plane[0] > 0.0 ? box.mMin.x : box.mMax.x) +
+                               plane[1] * (plane[1] > 0.0 ? box.mMin.y : box.mMax.y) +
+                               plane[2] * (plane[2] > 0.0 ? box.mMin.z : box.mMax.z) + plane[3];
+        if (nearest > 0.0)
+            return true;
+    }
+    return false;
 }
 
 bool PointRegion::SegmentMeetsBox(const Vyx::Objects::SBox3& box) const
 {
+    // The point at t (0 to 1) lies within the box grown by w(t) = near
+    // widening + growth * t on every side when, on every axis,
+    // lo - w(t) <= o + d t <= hi + w(t): two conditions linear in t.
     const float o[3] = {mNear.x, mNear.y, mNear.z};
     const float d[3] = {mAlong.x, mAlong.y, mAlong.z};
-    const float lo[3] = {static_cast<float>(box.mMin.x) - mWiden, static_cast<float>(box.mMin.y) - mWiden,
-                         static_cast<float>(box.mMin.z) - mWiden};
-    const float hi[3] = {static_cast<float>(box.mMax.x) + mWiden, static_cast<float>(box.mMax.y) + mWiden,
-                         static_cast<float>(box.mMax.z) + mWiden};
+    const float lo[3] = {static_cast<float>(box.mMin.x), static_cast<float>(box.mMin.y),
+                         static_cast<float>(box.mMin.z)};
+    const float hi[3] = {static_cast<float>(box.mMax.x), static_cast<float>(box.mMax.y),
+                         static_cast<float>(box.mMax.z)};
+    const float w = mWidenNear, g = mWidenGrowth;
     float t0 = 0.0f, t1 = 1.0f;
     for (int k = 0; k < 3; ++k)
     {
-        if (d[k] == 0.0f)
-        {
-            if (o[k] < lo[k] || o[k] > hi[k])
-                return false;
-            continue;
-        }
-        const float inv = 1.0f / d[k];
-        float ta = (lo[k] - o[k]) * inv, tb = (hi[k] - o[k]) * inv;
-        if (ta > tb)
-            std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
+        KeepWhereAtLeast(d[k] + g, lo[k] - w - o[k], t0, t1);
+        KeepWhereAtLeast(g - d[k], o[k] - hi[k] - w, t0, t1);
         if (t0 > t1)
             return false;
     }
@@ -539,9 +598,12 @@ int PointRegion::CompareToBoundingBox(const SelectionContext&, NodeState*, const
 {
     if (box.IsEmpty())
         return eRegionOutside;
-    // A box the widened pick segment misses cannot project under the pick.
-    if (mSegmentReady && !SegmentMeetsBox(box))
-        return eRegionOutside;
+    // A box wholly outside one of the aperture's planes projects beside the
+    // aperture or at a depth the region refuses, like the projected corners
+    // below find, without a division; the widened pick segment then drops
+    // boxes beside the aperture's edges, where no one plane separates them.
+    if (mSegmentReady)
+        return BeyondAPlane(box) || !SegmentMeetsBox(box) ? eRegionOutside : eRegionCrossing;
     vec3<float> corners[8];
     Corners(box, corners);
     vec2<float> lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};

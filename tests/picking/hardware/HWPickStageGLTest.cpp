@@ -7,9 +7,12 @@
 #include "picking/GFXItemIntersection.h"
 #include "picking/hardware/HWSelectionEffect.h"
 #include "picking/hardware/HWSelectionEffectInstance.h"
+#include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/meshes/SymbolSet.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SphereRegion.h"
+#include "platform/devices/textures/SimpleTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "tests/picking/hardware/HWPickGLSupport.h"
 
 namespace HWPickTests
@@ -719,6 +722,61 @@ TEST_F(HWPickGLTest, EverySymbolOfASymbolSetHasAnIdOfItsOwn)
             EXPECT_EQ(v->HitItem(), node->RenderItem());
         }
         EXPECT_EQ(indices, (std::set<int>{0, 1, 2, 3}));
+    }
+}
+TEST_F(HWPickGLTest, ASymbolSetDrawnByTheSymbolEffectKeepsItsIdColours)
+{
+    // The symbols' own effect multiplies their colours by the atlas, here a
+    // quarter grey: ids drawn through it that way would name other symbols.
+    std::vector<uint8_t> texels(8 * 8 * 4, 64);
+    for (size_t i = 3; i < texels.size(); i += 4)
+        texels[i] = 255;
+    AutoPtr<ASimpleTexture> texture(
+        new ASimpleTexture(8, 8, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, texels.data()));
+    AutoPtr<TextureInstance> sampled(new TextureInstance(texture.Get()));
+    AutoPtr<SymbolSetEffectInstance> effect(SymbolSetEffectInstance::Acquire(*sDevice));
+    ASSERT_TRUE(effect);
+    effect->ReleaseRef();
+    effect->Texture(sampled.Get());
+    const float xs[] = {100, 130, 160, 190};
+    const vec4<float> colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0.5f}, {0.2f, 0.4f, 0.6f, 1}};
+    for (int level : {eLevelVertex, eLevelObject})
+    {
+        SCOPED_TRACE(level);
+        hits.Clear();
+        PickScene scene;
+        AutoPtr<ASymbolSet> symbols(new ASymbolSet(sDevice));
+        for (int j = 0; j < 4; ++j)
+            ASSERT_TRUE(symbols->Add(ASymbol(0, {WorldX(xs[j]), WorldY(100), 0}, colours[j])));
+        ASSERT_TRUE(symbols->Update());
+        GeometryNode* node = scene.Add(symbols.Get());
+        node->RenderItem(new RenderItem(effect.Get(), symbols.Get()));
+        SelectionContext context;
+        context.level = static_cast<ESelectionLevel>(level);
+        // The second and third symbols only.
+        AutoPtr<RectangleRegion> region(new RectangleRegion({120, 90}, {170, 109}));
+        Pick(scene, *region, context);
+        for (int j = 0; j < 4; ++j)
+        {
+            const vec4<float>& c = (*symbols)[j].Color();
+            EXPECT_TRUE(c.x == colours[j].x && c.y == colours[j].y && c.z == colours[j].z &&
+                        c.w == colours[j].w)
+                << "symbol " << j << " has its own colour back";
+        }
+        EXPECT_FALSE(effect->IdColors()) << "the effect draws colours again";
+        if (level == eLevelObject)
+        {
+            ASSERT_EQ(hits.Count(), 1);
+            EXPECT_EQ(hits[0]->HitItem(), node->RenderItem());
+            continue;
+        }
+        std::set<int> indices;
+        for (VertexIntersection* v : Hits<VertexIntersection>())
+        {
+            indices.insert(v->Index());
+            EXPECT_EQ(v->HitItem(), node->RenderItem());
+        }
+        EXPECT_EQ(indices, (std::set<int>{1, 2}));
     }
 }
 } // namespace HWPickTests
