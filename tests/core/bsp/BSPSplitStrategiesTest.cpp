@@ -472,45 +472,53 @@ TEST(BSPSplitStrategies, VertexCountSplitsDownTheSubtreeKeepHalvesAndBoxes)
     EXPECT_EQ(all.vertices, vertices);
 }
 
-// A plain cell's vertex-count split hands each member's reference down the
-// subtree it makes: every member ends in one leaf whose box holds it, holds
-// one reference from the tree while the tree lives and none once it goes.
-TEST(BSPSplitStrategies, PlainVertexCountSplitHandsEachReferenceDownOnce)
+// A plain cell's split hands each member's reference down the subtree it
+// makes, whatever the strategy: every member ends in one cell whose box holds
+// it (a leaf, for the vertex-count split), holds one reference from the tree
+// while the tree lives and none once it goes.
+TEST(BSPSplitStrategies, PlainSplitsHandEachReferenceDownOnce)
 {
-    Nodes nodes;
-    auto* cell = new BSPCell(0, 0, 2);
-    for (int i = 0; i < 2000; ++i)
+    for (const unsigned char strategy : {0, 2, 3, 4})
     {
-        const double x = (i * 37) % 900, y = (i * 53) % 500, z = (i * 11) % 200;
-        cell->AddMember(nodes.Add(Box(x, y, z, x + 2, y + 1, z + 1), 50 + (i * 7919) % 300, 3));
-    }
-    if (Objects::IWorldIterator* it = cell->GetIterator(Objects::eSceneFilterAll))
-        it->Delete();
-    ASSERT_FALSE(cell->IsLeaf());
-    EXPECT_GT(cell->TotalLeafCellCount(), 8);
-    std::map<ISpatialNode*, int> seen;
-    std::function<void(ISpatialCell*)> walk = [&](ISpatialCell* c)
-    {
-        const SBox3 box = c->WorldBox();
-        for (int i = 0; i < c->MemberCount(); ++i)
+        SCOPED_TRACE(int(strategy));
+        Nodes nodes;
+        auto* cell = new BSPCell(0, 0, strategy);
+        for (int i = 0; i < 2000; ++i)
         {
-            EXPECT_TRUE(c->IsLeaf());
-            const SBox3 b = c->Member(i)->WorldBox();
-            EXPECT_TRUE(box.mMin.x <= b.mMin.x && box.mMin.y <= b.mMin.y && box.mMin.z <= b.mMin.z &&
-                        box.mMax.x >= b.mMax.x && box.mMax.y >= b.mMax.y && box.mMax.z >= b.mMax.z);
-            ++seen[c->Member(i)];
+            const double x = (i * 37) % 900, y = (i * 53) % 500, z = (i * 11) % 200;
+            cell->AddMember(nodes.Add(Box(x, y, z, x + 2 + i % 7, y + 1, z + 1), 50 + (i * 7919) % 300, 3));
         }
-        for (int k = 0; !c->IsLeaf() && k < c->ChildCount(); ++k)
-            walk(c->Child(k));
-    };
-    walk(cell);
-    EXPECT_EQ(seen.size(), nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-    {
-        EXPECT_EQ(seen[nodes[i]], 1);
-        EXPECT_EQ(nodes[i]->RefCount(), 2); // the test's and the tree's
+        if (Objects::IWorldIterator* it = cell->GetIterator(Objects::eSceneFilterAll))
+            it->Delete();
+        ASSERT_FALSE(cell->IsLeaf());
+        EXPECT_GT(cell->TotalLeafCellCount(), 8);
+        std::map<ISpatialNode*, int> seen;
+        std::function<void(ISpatialCell*)> walk = [&](ISpatialCell* c)
+        {
+            const SBox3 box = c->WorldBox();
+            for (int i = 0; i < c->MemberCount(); ++i)
+            {
+                if (strategy == 2)
+                {
+                    EXPECT_TRUE(c->IsLeaf());
+                }
+                const SBox3 b = c->Member(i)->WorldBox();
+                EXPECT_TRUE(box.mMin.x <= b.mMin.x && box.mMin.y <= b.mMin.y && box.mMin.z <= b.mMin.z &&
+                            box.mMax.x >= b.mMax.x && box.mMax.y >= b.mMax.y && box.mMax.z >= b.mMax.z);
+                ++seen[c->Member(i)];
+            }
+            for (int k = 0; !c->IsLeaf() && k < c->ChildCount(); ++k)
+                walk(c->Child(k));
+        };
+        walk(cell);
+        EXPECT_EQ(seen.size(), nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(seen[nodes[i]], 1);
+            EXPECT_EQ(nodes[i]->RefCount(), 2); // the test's and the tree's
+        }
+        delete cell;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->RefCount(), 1);
     }
-    delete cell;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(nodes[i]->RefCount(), 1);
 }
