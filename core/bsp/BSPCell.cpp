@@ -710,6 +710,20 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     return true;
 }
 
+bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b)
+{
+    const int count = mMembers.Count();
+    if (count + 1 > mMembers.Capacity() &&
+        !mMembers.SetCapacity(std::max(24, static_cast<int>((count + 1) * 1.5))))
+        return false;
+    mMembers.SetCount(count + 1);
+    mMembers.Data()[count] = node;
+    Include(mBox, b);
+    MarkSplitPending();
+    NoteAppended(node);
+    return true;
+}
+
 void BSPCell::AddMembers(const ListOfNodes& nodes)
 {
     const int n = nodes.Count();
@@ -827,6 +841,10 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     const int n = mMembers.Count();
     ARenderNode** d = mMembers.Data();
     int moved = 0;
+    // Plain cells (no member hooks) hand a moving member's reference to the
+    // child as it is; a member the child has no room for stays here.
+    const bool plain =
+        typeid(*this) == typeid(BSPCell) && typeid(*first) == typeid(BSPCell) && typeid(*second) == typeid(BSPCell);
     for (int i = n - 1; i >= 0; --i)
     {
         // PushNode, reading the member's box once.
@@ -837,7 +855,16 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance);
         if (fit < 0)
             continue;
-        (fit == 1 ? mChild1 : mChild0)->AddMemberWithBox(node, b, false);
+        BSPCell* child = fit == 1 ? mChild1 : mChild0;
+        if (plain)
+        {
+            if (!child->AdoptMember(node, b))
+                continue;
+            d[i] = nullptr;
+            ++moved;
+            continue;
+        }
+        child->AddMemberWithBox(node, b, false);
         MemberRemoved(node);
         d[i] = nullptr;
         Counted(node)->ReleaseRef();

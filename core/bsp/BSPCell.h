@@ -238,6 +238,10 @@ private:
     void NoteAppendedToIndex(ARenderNode* node);
     void DropMemberIndex();
     bool AddMemberWithBox(ARenderNode* node, const Objects::SBox3& box, bool splitNow);
+    // Appends `node` to this plain leaf taking over a reference its caller
+    // held (no hook runs, the count is not raised); false when the list
+    // cannot grow, and the caller keeps the reference.
+    bool AdoptMember(ARenderNode* node, const Objects::SBox3& box);
     // SBox3::IncludeBox, inline for the insertion and split paths.
     static void Include(Objects::SBox3& box, const Objects::SBox3& other)
     {

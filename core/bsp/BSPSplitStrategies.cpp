@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -586,8 +587,37 @@ bool BSPCell::SplitCellTriCount()
     }
     mChild1 = second;
     mChild0 = first;
-    for (int i = 0; i < n; ++i)
-        (i < lowerCount ? second : first)->AddMemberWithBox(keyed[size_t(i)].node, keyed[size_t(i)].box, false);
+    // Plain cells (no member hooks) hand their references down as they are:
+    // no node is touched again. Derived cells add each member through their
+    // hooks.
+    const bool plain = typeid(*this) == typeid(BSPCell) && typeid(*first) == typeid(BSPCell) &&
+                       typeid(*second) == typeid(BSPCell) &&
+                       (second->mMembers.Capacity() >= lowerCount || second->mMembers.SetCapacity(lowerCount)) &&
+                       (first->mMembers.Capacity() >= n - lowerCount || first->mMembers.SetCapacity(n - lowerCount));
+    if (plain)
+    {
+        auto adopt = [&keyed](BSPCell* cell, int from, int to)
+        {
+            cell->mMembers.SetCount(to - from);
+            ARenderNode** d = cell->mMembers.Data();
+            for (int i = from; i < to; ++i)
+            {
+                d[i - from] = keyed[size_t(i)].node;
+                Include(cell->mBox, keyed[size_t(i)].box);
+            }
+            cell->MarkSplitPending();
+        };
+        adopt(second, 0, lowerCount);
+        adopt(first, lowerCount, n);
+        // The references now belong to the children.
+        ARenderNode** d = mMembers.Data();
+        for (int i = 0; i < n; ++i)
+            d[i] = nullptr;
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            (i < lowerCount ? second : first)
+                ->AddMemberWithBox(keyed[size_t(i)].node, keyed[size_t(i)].box, false);
     // The children's boxes hold exactly their new members.
     first->mFlags |= eBoxValid;
     second->mFlags |= eBoxValid;

@@ -37,6 +37,11 @@ Vyx::Objects::UString* SolidName(const char16_t* text)
     return Vyx::Objects::Intern(text);
 }
 
+Vyx::Objects::UString* TextureName()
+{
+    static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"gTex");
+    return n;
+}
 Vyx::Objects::UString* UseDrawOrderZName()
 {
     static Vyx::Objects::UString* n = Vyx::Objects::Intern(u"UseDrawOrderZ");
@@ -213,7 +218,7 @@ void SolidEffectInstance::UseDrawOrderZ(bool use)
 
 TextureInstance* SolidEffectInstance::Texture() const
 {
-    const AParameter* p = mParameters[SolidName(u"gTex")];
+    const AParameter* p = mParameters[TextureName()];
     return p ? p->AsTexture() : nullptr;
 }
 

@@ -80,6 +80,38 @@ SBox3& SBox3::TransformAndRebox(const ADevMatrix& m)
     if (IsEmpty())
         return *this;
     bool projective = m.M14() != 0.0f || m.M24() != 0.0f || m.M34() != 0.0f || m.M44() != 1.0f;
+    if (!projective)
+    {
+        // Each output coordinate sums one term per input axis, and rounded
+        // sums grow with their terms: the smallest (largest) corner takes the
+        // smaller (larger) term of each axis, the same values the eight
+        // corners give.
+        const double row[3][3] = {{m.M11(), m.M12(), m.M13()}, {m.M21(), m.M22(), m.M23()},
+                                  {m.M31(), m.M32(), m.M33()}};
+        const double shift[3] = {m.M41(), m.M42(), m.M43()};
+        vec3<double> lo, hi;
+        for (int k = 0; k < 3; ++k)
+        {
+            double sumLo = 0.0, sumHi = 0.0;
+            for (int a = 0; a < 3; ++a)
+            {
+                const double p = mMin[a] * row[a][k], q = mMax[a] * row[a][k];
+                const double termLo = q < p ? q : p, termHi = q > p ? q : p;
+                sumLo = a == 0 ? termLo : sumLo + termLo;
+                sumHi = a == 0 ? termHi : sumHi + termHi;
+            }
+            lo[k] = sumLo + shift[k];
+            hi[k] = sumHi + shift[k];
+        }
+        // Not-a-number anywhere: the corners decide, as below.
+        if (lo.x == lo.x && lo.y == lo.y && lo.z == lo.z && hi.x == hi.x && hi.y == hi.y && hi.z == hi.z)
+        {
+            mMin = lo;
+            mMax = hi;
+            mRadius = -1.0;
+            return *this;
+        }
+    }
     SBox3 out;
     for (int k = 0; k < 8; ++k)
     {

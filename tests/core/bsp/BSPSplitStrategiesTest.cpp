@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 using namespace SpatialFixtures;
 using Objects::ISpatialNode;
@@ -469,4 +470,55 @@ TEST(BSPSplitStrategies, VertexCountSplitsDownTheSubtreeKeepHalvesAndBoxes)
     all = walk(&cell);
     EXPECT_EQ(all.members, 3060);
     EXPECT_EQ(all.vertices, vertices);
+}
+
+// A plain cell's split hands each member's reference down the subtree it
+// makes, whatever the strategy: every member ends in one cell whose box holds
+// it (a leaf, for the vertex-count split), holds one reference from the tree
+// while the tree lives and none once it goes.
+TEST(BSPSplitStrategies, PlainSplitsHandEachReferenceDownOnce)
+{
+    for (const unsigned char strategy : {0, 2, 3, 4})
+    {
+        SCOPED_TRACE(int(strategy));
+        Nodes nodes;
+        auto* cell = new BSPCell(0, 0, strategy);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const double x = (i * 37) % 900, y = (i * 53) % 500, z = (i * 11) % 200;
+            cell->AddMember(nodes.Add(Box(x, y, z, x + 2 + i % 7, y + 1, z + 1), 50 + (i * 7919) % 300, 3));
+        }
+        if (Objects::IWorldIterator* it = cell->GetIterator(Objects::eSceneFilterAll))
+            it->Delete();
+        ASSERT_FALSE(cell->IsLeaf());
+        EXPECT_GT(cell->TotalLeafCellCount(), 8);
+        std::map<ISpatialNode*, int> seen;
+        std::function<void(ISpatialCell*)> walk = [&](ISpatialCell* c)
+        {
+            const SBox3 box = c->WorldBox();
+            for (int i = 0; i < c->MemberCount(); ++i)
+            {
+                if (strategy == 2)
+                {
+                    EXPECT_TRUE(c->IsLeaf());
+                }
+                const SBox3 b = c->Member(i)->WorldBox();
+                EXPECT_TRUE(box.mMin.x <= b.mMin.x && box.mMin.y <= b.mMin.y && box.mMin.z <= b.mMin.z &&
+                            box.mMax.x >= b.mMax.x && box.mMax.y >= b.mMax.y && box.mMax.z >= b.mMax.z);
+                ++seen[c->Member(i)];
+            }
+            for (int k = 0; !c->IsLeaf() && k < c->ChildCount(); ++k)
+                walk(c->Child(k));
+        };
+        walk(cell);
+        EXPECT_EQ(seen.size(), nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(seen[nodes[i]], 1);
+            EXPECT_EQ(nodes[i]->RefCount(), 2); // the test's and the tree's
+        }
+        delete cell;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->RefCount(), 1);
+    }
 }

@@ -87,3 +87,42 @@ TEST(SBox3, AxesCornersComparisonAndTransforms)
     grown.Enlarge(0.5f);
     EXPECT_EQ(grown, SBox3({-0.5, -0.5, -0.5}, {3.5, 1.5, 2.5}));
 }
+
+// The transformed box is the hull of the eight transformed corners, to the
+// last bit, for affine matrices of mixed signs, scales and rounding, and
+// stays so with a projective one.
+TEST(SBox3, TransformedBoxIsTheHullOfItsCorners)
+{
+    const SBox3 box({-1.25, 0.1, 3.0}, {2.5, 0.7, 1e6 + 0.3});
+    const ADevMatrix cases[] = {
+        ADevMatrix::Translation({0.1f, -7.3f, 1e5f}),
+        Rows({0.3f, -0.7f, 0.1f, 0, 0.9f, 0.2f, -0.4f, 0, -0.05f, 0.6f, 0.8f, 0, 1.1f, -2.2f, 3.3f, 1}),
+        Rows({-3, 0, 0, 0, 0, 1e-3f, 0, 0, 0, 0, -1e3f, 0, 0.5f, 0.25f, -0.125f, 1}),
+        Rows({1, 0.5f, 0, 0, 0, 1, 0.5f, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1}),
+        Rows({1, 0, 0, 0.001f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), // projective
+    };
+    for (const ADevMatrix& m : cases)
+    {
+        const bool projective = m.M14() != 0.0f;
+        SBox3 hull;
+        for (int k = 0; k < 8; ++k)
+        {
+            const vec3<double> c = box[k];
+            double x = ((c.x * m.M11() + c.y * m.M21()) + c.z * m.M31()) + m.M41();
+            double y = ((c.x * m.M12() + c.y * m.M22()) + c.z * m.M32()) + m.M42();
+            double z = ((c.x * m.M13() + c.y * m.M23()) + c.z * m.M33()) + m.M43();
+            if (projective)
+            {
+                const double f = 1.0 / (((c.x * m.M14() + c.y * m.M24()) + c.z * m.M34()) + m.M44());
+                x *= f;
+                y *= f;
+                z *= f;
+            }
+            hull.IncludePoint(vec3<double>{x, y, z});
+        }
+        SBox3 t = box;
+        t.TransformAndRebox(m);
+        EXPECT_EQ(t, hull);
+        EXPECT_LT(t.mRadius, 0.0); // the cached radius is dropped
+    }
+}
