@@ -22,6 +22,8 @@ Objects::UString* SceneRootID()
     static Objects::UString* const id = Objects::Intern(u"SceneRoot");
     return id;
 }
+
+const char* const kDamagedPart = "the part's deflated content does not inflate to its size and CRC";
 } // namespace
 
 Objects::UString* DataDriver::InterfaceID()
@@ -138,7 +140,14 @@ void DataDriver::ParseAhead()
     }
     tbb::parallel_for(size_t(0), jobs.size(), [&](size_t i) {
         Job& job = jobs[i];
+        // Each part is inflated here, side by side with the others.
         auto reader = job.part->readStream(-1);
+        if (job.part->damaged())
+        {
+            job.ok = false;
+            job.error = kDamagedPart;
+            return;
+        }
         job.ok = IXMLFrontEnd::parse(job.store.get(), *reader, mLocator.get(), nullptr, nullptr, &job.error);
         if (mReleaseParts)
         {
@@ -171,8 +180,8 @@ void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
     if (!part)
         return;
     auto reader = part->readStream(-1);
-    std::string error;
-    if (!IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
+    std::string error = part->damaged() ? kDamagedPart : std::string();
+    if (!error.empty() || !IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
         InputError("A data store of the package is not well formed.",
                    WideString(id->Text()) + u": " + OS::Utf8ToUtf16(error));
     if (mReleaseParts)
