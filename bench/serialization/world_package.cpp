@@ -10,7 +10,8 @@
 // time per node of each is printed, with the ratio osgb / vyx (above 1: the
 // package is faster), the resident memory after each step (also on stderr
 // as each step ends) and the peak resident memory of each step above what
-// was held before it, per node (the peak is reset before each step). The
+// was held before it, per node (the peak is reset before each step), and
+// what each step still holds as it ends (a load: the loaded world). The
 // loaded world must equal the saved one (node count, world boxes, vertex and
 // index bytes) and OSG's loaded scene must hold every drawable.
 // VYX_BENCH_NODES sets another node count.
@@ -134,9 +135,12 @@ void BeginStep()
 }
 // The peak of each step above what was resident before it, in megabytes.
 std::map<std::string, double> gStepPeak;
+// What each step still holds when it ends, above what was resident before it.
+std::map<std::string, double> gStepHeld;
 void EndStep(const std::string& step)
 {
     gStepPeak[step] = StatusMegabytes("VmHWM:") - gBefore;
+    gStepHeld[step] = StatusMegabytes("VmRSS:") - gBefore;
 }
 
 void NoteMemory(const std::string& when)
@@ -456,6 +460,10 @@ void PrintFigures()
     for (const auto& [step, mb] : gStepPeak)
         std::printf("  %-10s %10.1f MB %10.3f KB per node%s\n", step.c_str(), mb, mb * 1024.0 / n,
                     step.find("vyx") != std::string::npos ? " (target at most 1 KB above the world's own)" : "");
+    std::printf("\nresident memory each step still holds as it ends, above what was held before it\n");
+    for (const auto& [step, mb] : gStepHeld)
+        std::printf("  %-10s %10.1f MB %10.3f KB per node%s\n", step.c_str(), mb, mb * 1024.0 / n,
+                    step == "Save/vyx" ? " (a save gives back what it took)" : "");
 #if VYX_HAVE_OSG
     for (const char* op : {"Save", "Load"})
     {

@@ -20,15 +20,16 @@ bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
     bool ok = true;
     try
     {
-        // Deflated into a buffer of the thread's, then copied at its size.
-        thread_local std::vector<uint8_t> scratch;
-        scratch.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
+        // Deflated into room for the worst case, then cut to its size (no
+        // buffer outlives the call: the threads that deflate keep nothing).
+        out.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = static_cast<uInt>(size);
-        z.next_out = scratch.data();
-        z.avail_out = static_cast<uInt>(scratch.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
         ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
-        out.assign(scratch.begin(), scratch.end() - z.avail_out);
+        out.resize(out.size() - z.avail_out);
+        out.shrink_to_fit();
         crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
     }
     catch (...)

@@ -24,6 +24,12 @@ bool Collect(const IAsset& asset, const std::string& prefix, std::vector<ZipEntr
             return false;
         }
         e.comment = Vyx::OS::Utf16ToUtf8(part->name()) + "\n" + Vyx::OS::Utf16ToUtf8(part->contentType());
+        // Content deflated as a file held it is checked before it is copied.
+        if (part->deflatedUnchecked() && (part->bytes(), part->damaged()))
+        {
+            error = "a damaged part: " + e.name;
+            return false;
+        }
         if (part->deflated())
             e.deflated = part->deflated();
         else
@@ -61,7 +67,8 @@ SharedPtr<IPackage> IPackage::create()
 SharedPtr<IPackage> IPackage::open(const WideString& path, std::string& error)
 {
     std::vector<ZipEntry> entries;
-    if (!ZipFile::Read(path, entries, error))
+    // Parts stay deflated until they are read (side by side, by their readers).
+    if (!ZipFile::Read(path, entries, error, true))
         return nullptr;
     try
     {
@@ -96,7 +103,10 @@ SharedPtr<IPackage> IPackage::open(const WideString& path, std::string& error)
                 error = "a part named twice: " + e.name;
                 return nullptr;
             }
-            part->bytes()->swap(*e.bytes);
+            if (e.deflated)
+                part->deflatedFromFile(e.deflated);
+            else
+                part->bytes()->swap(*e.bytes);
         }
         return package;
     }

@@ -150,7 +150,41 @@ bool ZipFile::SafeEntryName(const std::string& name)
     return true;
 }
 
-bool ZipFile::Read(const std::u16string& path, std::vector<ZipEntry>& entries, std::string& error)
+namespace
+{
+// The bytes of an entry as libzip gives them with `flags` (raw deflated
+// data with ZIP_FL_COMPRESSED), bounded by the compressed-size limit.
+bool ReadEntry(zip_t* z, zip_int64_t index, zip_flags_t flags, std::vector<uint8_t>& out, std::string& error,
+               const std::string& name)
+{
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), flags);
+    if (!f)
+    {
+        error = "an entry that cannot be read: " + name;
+        return false;
+    }
+    bool ok = true;
+    uint8_t block[65536];
+    for (;;)
+    {
+        const zip_int64_t got = zip_fread(f, block, sizeof block);
+        if (got < 0 || out.size() + static_cast<uint64_t>(got) > ZipFile::kMaxTotalBytes)
+        {
+            error = "a damaged or truncated entry: " + name;
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        out.insert(out.end(), block, block + got);
+    }
+    zip_fclose(f);
+    return ok;
+}
+} // namespace
+
+bool ZipFile::Read(const std::u16string& path, std::vector<ZipEntry>& entries, std::string& error,
+                   bool keepDeflated)
 {
     entries.clear();
     int code = 0;
@@ -185,6 +219,43 @@ bool ZipFile::Read(const std::u16string& path, std::vector<ZipEntry>& entries, s
             if (comment)
                 entry.comment.assign(comment, commentLength);
             entry.bytes = std::make_shared<std::vector<uint8_t>>();
+            // Deflated content is kept as it is, to be inflated (and its size
+            // and CRC checked) when its part is read, side by side with the
+            // other parts.
+            zip_stat_t st;
+            zip_stat_init(&st);
+            const zip_uint64_t kDeflatedFields =
+                ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+            const bool deflated = keepDeflated && zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+                                      (st.valid & kDeflatedFields) == kDeflatedFields &&
+                                      st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE &&
+                                      st.size > 0;
+            if (deflated)
+            {
+                // A size deflate cannot reach from the bytes stored is damage
+                // (and would otherwise be room made for nothing).
+                if (st.size > st.comp_size * kMostInflated + 1024 || st.size > kMaxTotalBytes - total)
+                {
+                    error = "a damaged or truncated entry: " + entry.name;
+                    ok = false;
+                    break;
+                }
+                total += st.size;
+                auto content = std::make_shared<core::io::DeflatedContent>();
+                content->size = st.size;
+                content->crc = st.crc;
+                if (!ReadEntry(z, i, ZIP_FL_COMPRESSED, content->bytes, error, entry.name) ||
+                    content->bytes.size() != st.comp_size)
+                {
+                    if (error.empty())
+                        error = "a damaged or truncated entry: " + entry.name;
+                    ok = false;
+                    break;
+                }
+                entry.deflated = std::move(content);
+                entries.push_back(std::move(entry));
+                continue;
+            }
             zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
             if (!f)
             {

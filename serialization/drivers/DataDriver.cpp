@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/os/OS.h"
@@ -22,6 +23,8 @@ Objects::UString* SceneRootID()
     static Objects::UString* const id = Objects::Intern(u"SceneRoot");
     return id;
 }
+
+const char* const kDamagedPart = "the part's deflated content does not inflate to its size and CRC";
 } // namespace
 
 Objects::UString* DataDriver::InterfaceID()
@@ -136,16 +139,44 @@ void DataDriver::ParseAhead()
             return;
         jobs.push_back({id, part, std::move(store), {}, true});
     }
-    tbb::parallel_for(size_t(0), jobs.size(), [&](size_t i) {
-        Job& job = jobs[i];
+    auto parse = [&](Job& job)
+    {
         auto reader = job.part->readStream(-1);
+        if (job.part->damaged())
+        {
+            job.ok = false;
+            job.error = kDamagedPart;
+            return;
+        }
         job.ok = IXMLFrontEnd::parse(job.store.get(), *reader, mLocator.get(), nullptr, nullptr, &job.error);
         if (mReleaseParts)
         {
             reader.reset();
             std::vector<uint8_t>().swap(*job.part->bytes());
         }
-    });
+    };
+    if (!mReleaseParts)
+    {
+        // The texts stay held: every part is inflated and parsed side by side.
+        tbb::parallel_for(size_t(0), jobs.size(), [&](size_t i) { parse(jobs[i]); });
+    }
+    else
+    {
+        // Each text goes once its store is read, so the parts are read in
+        // turn (a long one in pieces side by side), the next one inflated
+        // meanwhile: at most two texts are held at once.
+        tbb::task_group ahead;
+        if (!jobs.empty())
+            ahead.run([part = jobs[0].part.get()] { part->bytes(); });
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            ahead.wait();
+            if (i + 1 < jobs.size())
+                ahead.run([part = jobs[i + 1].part.get()] { part->bytes(); });
+            parse(jobs[i]);
+        }
+        ahead.wait();
+    }
     for (Job& job : jobs)
     {
         mAheadErrors[job.id] = job.ok ? std::string() : (job.error.empty() ? "malformed XML" : job.error);
@@ -171,8 +202,8 @@ void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
     if (!part)
         return;
     auto reader = part->readStream(-1);
-    std::string error;
-    if (!IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
+    std::string error = part->damaged() ? kDamagedPart : std::string();
+    if (!error.empty() || !IXMLFrontEnd::parse(store, *reader, mLocator.get(), nullptr, nullptr, &error))
         InputError("A data store of the package is not well formed.",
                    WideString(id->Text()) + u": " + OS::Utf8ToUtf16(error));
     if (mReleaseParts)

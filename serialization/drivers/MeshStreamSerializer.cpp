@@ -215,6 +215,11 @@ ESerializerState MeshStreamSerializer::Read(SharedPtr<IContainer>& container, bo
         }
         source = mReadPart->bytes().get();
         pageSize = source->size();
+        if (mReadPart->damaged())
+        {
+            mDriver->InputError("A mesh page of the package is damaged.", pageName);
+            return eSerializerFailure;
+        }
     }
     else
     {

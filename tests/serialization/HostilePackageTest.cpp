@@ -153,6 +153,63 @@ TEST_F(HostilePackages, DamagedZipFilesAndNamesThatLeaveTheirFolderAreRefused)
     }
 }
 
+// Parts are kept deflated when a package is opened and inflated when they
+// are read: a part whose content does not inflate to its size and CRC is
+// refused then, naming it, and a package holding one is never saved again
+// with it.
+TEST_F(HostilePackages, PartsThatDoNotInflateToTheirSizeAndCRCAreRefused)
+{
+    std::vector<Pkg::ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(good), entries, error, true)) << error;
+    struct Case
+    {
+        const char* file;
+        const char16_t* named;
+        bool crc;
+    };
+    const Case cases[] = {{"world.xml", u"world", true},
+                          {"world.xml", u"world", false},
+                          {"stream_mesh_000", u"stream_mesh_000", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.crc ? " crc" : " size"));
+        std::vector<Pkg::ZipEntry> hostile = entries;
+        bool found = false;
+        for (Pkg::ZipEntry& e : hostile)
+            if (e.name.size() > std::strlen(c.file) &&
+                e.name.compare(e.name.size() - std::strlen(c.file), std::string::npos, c.file) == 0)
+            {
+                ASSERT_TRUE(e.deflated) << e.name;
+                auto damaged = std::make_shared<quorvan::platform::core::io::DeflatedContent>(*e.deflated);
+                if (c.crc)
+                    damaged->crc ^= 1;
+                else
+                    damaged->size -= 1;
+                e.deflated = damaged;
+                found = true;
+            }
+        ASSERT_TRUE(found);
+        const std::string path = OutputPath("damaged_part.vyx");
+        ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), hostile, error)) << error;
+        ExpectRefused(path, false, c.named);
+        auto opened = Pkg::IPackage::open(Wide(path), error);
+        ASSERT_TRUE(opened) << error;
+        EXPECT_FALSE(opened->save(Wide(OutputPath("damaged_again.vyx")), error));
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    }
+    // An entry that says it inflates to more than deflate can reach from its
+    // bytes is refused when the package is opened.
+    std::vector<Pkg::ZipEntry> hostile = entries;
+    auto huge = std::make_shared<quorvan::platform::core::io::DeflatedContent>(*hostile.front().deflated);
+    huge->size = huge->bytes.size() * (Pkg::ZipFile::kMostInflated + 1) + 4096;
+    hostile.front().deflated = huge;
+    const std::string path = OutputPath("oversized_part.vyx");
+    ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), hostile, error)) << error;
+    EXPECT_FALSE(Pkg::IPackage::open(Wide(path), error));
+    ExpectRefused(path, false, u"");
+}
+
 TEST_F(HostilePackages, HostStreamsWithCountsBeyondTheirBytesAreRefused)
 {
     // Each case is a stream that begins like a render list and then lies.
