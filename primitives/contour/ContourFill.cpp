@@ -1,11 +1,16 @@
 #include "primitives/contour/ContourFill.h"
 
+#include "primitives/contour/ContourEdgeSweep.h"
 #include "primitives/contour/ContourGeometry.h"
 #include "primitives/contour/ContourNormalize.h"
 #include "primitives/contour/RecordPool.h"
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <cstring>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -40,13 +45,24 @@ constexpr double kPointSpan = 1e-6;
 constexpr double kParallel = 1e-5;
 constexpr double kCrossingLevel = 1e-6;
 
+// The set a traced set was made from: a point of the traced set whose
+// position in the source's points is known (positions, -1 for none) is
+// reported as that point.
+struct Source
+{
+    const ZR_Contour_Set_Data* set;
+    const std::vector<int32_t>* positions;
+};
+
 // One sweep fill of a set, over the set's processing record; the processing
 // axes are template arguments, so that coordinates are read at fixed offsets.
 template <int kAxisU, int kAxisV> class Sweep
 {
 public:
-    Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
-        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase),
+    // With source, set is the traced form of source->set.
+    Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase,
+          const Source* source)
+        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mSource(source),
           mEventPool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8),
           mNodePool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8)
     {
@@ -93,6 +109,45 @@ private:
     void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
     {
         mInfo->mOutput(&a.mPoint->x, &b.mPoint->x, &c.mPoint->x, &a.mIndex, &b.mIndex, &c.mIndex, mContext);
+    }
+
+    // The reference to the set's point at position i: the source's point it
+    // copies, the first time, when there is a source.
+    ZR_Vertex_Ref PointRef(int32_t i)
+    {
+        if (!mSource)
+            return ZR_Vertex_Ref{mSet->mPoints + i, i + mIndexBase};
+        int32_t at = (*mSource->positions)[size_t(i)];
+        if (at >= 0 && !mSourceTaken[size_t(at)])
+        {
+            mSourceTaken[size_t(at)] = true;
+            return ZR_Vertex_Ref{mSource->set->mPoints + at, at + mIndexBase};
+        }
+        // Points made at one place (where edges cross) share their number.
+        const ZR_Point& p = mSet->mPoints[i];
+        auto [it, fresh] = mMadeNumbers.try_emplace(PlaceKey(p), 0);
+        if (fresh)
+            it->second = --mInfo->mNextSyntheticIndex;
+        return ZR_Vertex_Ref{mSet->mPoints + i, it->second};
+    }
+    // Whether the vertex is a point of the set (or of its source), not one
+    // the sweep computed where boundaries cross.
+    bool IsSetPoint(const ZR_Vertex_Ref& r) const
+    {
+        if (r.mIndex >= 0)
+            return true;
+        auto within = [&r](const ZR_Contour_Set_Data* s)
+        {
+            std::less<const ZR_Point*> before;
+            return !before(r.mPoint, s->mPoints) && before(r.mPoint, s->mPoints + s->mPointCount);
+        };
+        return mSource && within(mSet);
+    }
+    static std::tuple<uint32_t, uint32_t, uint32_t> PlaceKey(const ZR_Point& p)
+    {
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof(bits));
+        return {bits[0], bits[1], bits[2]};
     }
 
     // Event building and ordering.
@@ -190,6 +245,9 @@ private:
     ZR_Contour_Processing_Info_S* mInfo;
     void* mContext;
     int32_t mIndexBase;
+    const Source* mSource;
+    std::vector<bool> mSourceTaken; // the source's points already standing for a point
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, int32_t> mMadeNumbers; // of made points, by place
     // The sweep's records, all freed together when it ends.
     RecordPool<ZR_Sweep_Event> mEventPool;
     RecordPool<ZR_Boundary> mBoundaryPool{16};
@@ -232,6 +290,8 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
     try
     {
         mJunctionPoints.reserve(mJunctions.size());
+        if (mSource)
+            mSourceTaken.assign(size_t(mSource->set->mPointCount), false);
     }
     catch (const std::bad_alloc&)
     {
@@ -251,7 +311,7 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
                 mRefs.reserve(size_t(count) + mJunctions.size());
                 for (int32_t k = 0; k < count; ++k)
                 {
-                    mRefs.push_back(ZR_Vertex_Ref{mSet->mPoints + base + k, base + k + mIndexBase});
+                    mRefs.push_back(PointRef(base + k));
                     for (; junction < mJunctions.size() && mJunctions[junction].edge == base + k; ++junction)
                     {
                         mJunctionPoints.push_back(mSet->mPoints[mJunctions[junction].point]);
@@ -1044,9 +1104,9 @@ void Sweep<kAxisU, kAxisV>::QueueCrossing(ZR_Boundary* a, ZR_Boundary* b, double
     double t = (wv * dAu - wu * dAv) / det;
     if (s < lowA || t < lowB)
         return;
-    if (au.mIndex >= 0 ? !(s < 0.999999) : !(s <= 1.0))
+    if (IsSetPoint(au) ? !(s < 0.999999) : !(s <= 1.0))
         return;
-    if (bu.mIndex >= 0 ? !(t < 0.999999) : !(t <= 1.0))
+    if (IsSetPoint(bu) ? !(t < 0.999999) : !(t <= 1.0))
         return;
     const ZR_Point& lp = *al.mPoint;
     const ZR_Point& up = *au.mPoint;
@@ -1743,30 +1803,69 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::Run()
 // The sweep for the set's processing axes (0 x, 1 y, any other z).
 template <int kAxisU>
 bool RunSweepOn(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context,
-                int32_t indexBase)
+                int32_t indexBase, const Source* source)
 {
     switch (info->mAxisV)
     {
     case 0:
-        return Sweep<kAxisU, 0>(set, info, context, indexBase).Run();
+        return Sweep<kAxisU, 0>(set, info, context, indexBase, source).Run();
     case 1:
-        return Sweep<kAxisU, 1>(set, info, context, indexBase).Run();
+        return Sweep<kAxisU, 1>(set, info, context, indexBase, source).Run();
     default:
-        return Sweep<kAxisU, 2>(set, info, context, indexBase).Run();
+        return Sweep<kAxisU, 2>(set, info, context, indexBase, source).Run();
     }
 }
 
-bool RunSweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
+bool RunSweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase,
+              const Source* source = nullptr)
 {
     switch (info->mAxisU)
     {
     case 0:
-        return RunSweepOn<0>(set, info, context, indexBase);
+        return RunSweepOn<0>(set, info, context, indexBase, source);
     case 1:
-        return RunSweepOn<1>(set, info, context, indexBase);
+        return RunSweepOn<1>(set, info, context, indexBase, source);
     default:
-        return RunSweepOn<2>(set, info, context, indexBase);
+        return RunSweepOn<2>(set, info, context, indexBase, source);
     }
+}
+
+bool SweepAsIs(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, ZR_Triangle_Output output,
+               void* context, int32_t indexBase, const Source* source = nullptr)
+{
+    info->mFillRule = set->mFillRule;
+    info->mOutput = output;
+    info->mUserContext = context;
+    info->mNextSyntheticIndex = 0;
+    return RunSweep(set, info, context, indexBase, source);
+}
+
+// Fills the even-odd interior of a set whose edges meet through its traced
+// form, reporting the set's own points wherever the traced contours keep
+// them.
+bool FillTraced(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, ZR_Triangle_Output output,
+                void* context, int32_t indexBase)
+{
+    std::vector<int32_t> sources;
+    ZR_Contour_Set_Data* traced = ZR_Trace_Even_Odd(set, sources);
+    if (!traced)
+        return false;
+    if (traced->mFillRule != 0)
+    {
+        // The tracing gave up: the sweep fills what it can of the set as it
+        // is, and the fill is not complete.
+        delete traced;
+        SweepAsIs(set, info, output, context, indexBase);
+        return false;
+    }
+    bool complete = true;
+    if (traced->mContourCount > 0)
+    {
+        Source source{set, &sources};
+        complete = SweepAsIs(traced, traced->mProcessingInfo, output, context, indexBase, &source);
+    }
+    delete traced;
+    return complete;
 }
 
 // Fills one set; indexBase is added to the vertex numbers of its points
@@ -1877,11 +1976,19 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
         return false;
     if (info->mAxisU == -1)
         ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
-    info->mFillRule = set->mFillRule;
-    info->mOutput = output;
-    info->mUserContext = context;
-    info->mNextSyntheticIndex = 0;
-    return RunSweep(set, info, context, indexBase);
+    if (!info->mEdgesApart && !info->mTraced)
+    {
+        // The sweep follows edges exactly only while they do not meet: a set
+        // whose edges cross, overlap, touch or pass near a vertex is traced
+        // into contours that neither cross nor overlap first.
+        ContourEdgeSweep::EResult apart = ContourEdgeSweep(set, info->mAxisU, info->mAxisV, true).Run();
+        if (apart == ContourEdgeSweep::EResult::kNoMemory)
+            return false;
+        if (apart != ContourEdgeSweep::EResult::kSeparating)
+            return FillTraced(set, info, output, context, indexBase);
+        info->mEdgesApart = true;
+    }
+    return SweepAsIs(set, info, output, context, indexBase);
 }
 
 } // namespace
