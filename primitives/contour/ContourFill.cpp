@@ -1852,11 +1852,10 @@ bool FillTraced(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, ZR
         return false;
     if (traced->mFillRule != 0)
     {
-        // The tracing gave up: the sweep fills what it can of the set as it
-        // is, and the fill is not complete.
+        // Past the tracing's work limit: the sweep fills the set as it is,
+        // finding the crossings itself.
         delete traced;
-        SweepAsIs(set, info, output, context, indexBase);
-        return false;
+        return SweepAsIs(set, info, output, context, indexBase);
     }
     bool complete = true;
     if (traced->mContourCount > 0)
