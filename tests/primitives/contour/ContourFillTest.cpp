@@ -673,6 +673,29 @@ TEST(ContourFill, RandomGridSetsMatchTheirRasterizationUnderBothRules)
     }
 }
 
+// The same kind of sets turned by random angles, so that shared lines and
+// meetings are off by rounding: under both rules the fill is complete,
+// covers the rule's area and samples as the rule says (a sample may fall
+// within rounding distance of an edge).
+TEST(ContourFill, TurnedGridSetsCoverTheirAreaUnderBothRules)
+{
+    std::mt19937 rng(4141);
+    for (int round = 0; round < 1500; ++round)
+    {
+        const Contours grid = RandomGridSet(rng, 3 + round % 3);
+        const double degrees = double(rng() % 3600) / 10.0;
+        const Contours shape = Turned(grid, degrees);
+        for (int32_t rule : {0, 1})
+        {
+            FilledShape f(shape, rule);
+            ASSERT_TRUE(f.complete) << "round " << round << ", rule " << rule;
+            EXPECT_NEAR(TotalArea(f.triangles), FilledArea(f.shape, rule == 1), 1e-4)
+                << "round " << round << ", rule " << rule;
+            EXPECT_LE(CoverageErrors(f.shape, f.triangles, rule == 1, 40), 2) << "round " << round << ", rule " << rule;
+        }
+    }
+}
+
 // Contours running three times round the same points, and the same
 // outline as three contours: covered as once (the rule's area, every pixel
 // as the rule says) under both rules, and complete.
