@@ -160,10 +160,9 @@ private:
     int32_t DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t count, int32_t* order) const;
     bool BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
                    ZR_Sweep_Event*& tail);
-    // The same with the position of the i-th vertex given by at(i).
-    template <typename At>
-    bool BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
-                     ZR_Sweep_Event*& tail);
+    // The same with the i-th vertex given by ref(i).
+    template <typename RefAt>
+    bool BuildRunsAt(RefAt ref, int32_t n, ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail);
     void SortEvents();
 
     // Records.
@@ -302,7 +301,20 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
         int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
         if (base + count > mSet->mPointCount)
             break;
-        if (count >= 3)
+        if (count >= 3 && mInfo->mEdgesApart && !mSource)
+        {
+            // Edges found apart have no vertices on other edges and do not
+            // turn back: the runs are made from the set's points directly.
+            ZR_Point* points = mSet->mPoints + base;
+            const int32_t number = base + mIndexBase;
+            if (!BuildRunsAt([points, number](int32_t i) { return ZR_Vertex_Ref{points + i, number + i}; }, count,
+                             head, tail))
+            {
+                FreeEvents(head);
+                return false;
+            }
+        }
+        else if (count >= 3)
         {
             bool listed = true;
             try
@@ -583,19 +595,15 @@ bool Sweep<kAxisU, kAxisV>::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* 
                                       ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
     if (order)
-        return BuildRunsAt(
-            refs, [order](int32_t i) { return order[i]; }, n, head, tail);
-    return BuildRunsAt(
-        refs, [](int32_t i) { return i; }, n, head, tail);
+        return BuildRunsAt([refs, order](int32_t i) { return refs[order[i]]; }, n, head, tail);
+    return BuildRunsAt([refs](int32_t i) { return refs[i]; }, n, head, tail);
 }
 
 template <int kAxisU, int kAxisV>
-template <typename At>
-bool Sweep<kAxisU, kAxisV>::BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
-                                        ZR_Sweep_Event*& tail)
+template <typename RefAt>
+bool Sweep<kAxisU, kAxisV>::BuildRunsAt(RefAt ref, int32_t n, ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
-    auto pt = [&](int32_t i) -> const ZR_Point& { return *refs[at(i)].mPoint; };
-    auto ref = [&](int32_t i) { return refs[at(i)]; };
+    auto pt = [&](int32_t i) -> const ZR_Point& { return *ref(i).mPoint; };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
     if (n < 3)
         return true;
