@@ -186,8 +186,6 @@ ContourEdgeSweep::EResult ContourEdgeSweep::Sweep()
     auto direction = [this](int32_t e) { return mEdges[size_t(e)].direction; };
     auto separates = [&](int32_t e)
     {
-        if (mEvenOdd)
-            return true;
         int32_t left = mWinding[size_t(e)], right = left + direction(e);
         return (left == 0) != (right == 0);
     };

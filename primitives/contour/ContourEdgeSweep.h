@@ -37,10 +37,8 @@ public:
         kNoMemory,
     };
 
-    // With evenOdd only meetings count: every edge lies between an odd and
-    // an even number of crossings.
-    ContourEdgeSweep(const ZR_Contour_Set_Data* set, int32_t axisU, int32_t axisV, bool evenOdd = false)
-        : mSet(set), mU(Member(axisU)), mV(Member(axisV)), mEvenOdd(evenOdd)
+    ContourEdgeSweep(const ZR_Contour_Set_Data* set, int32_t axisU, int32_t axisV)
+        : mSet(set), mU(Member(axisU)), mV(Member(axisV))
     {
     }
 
@@ -89,7 +87,6 @@ private:
     const ZR_Contour_Set_Data* mSet;
     float ZR_Point::*mU; // the coordinates of the processing axes
     float ZR_Point::*mV;
-    bool mEvenOdd;
     std::vector<Vertex> mVertices;
     std::vector<Edge> mEdges;
     std::vector<std::pair<uint64_t, int32_t>> mKeys; // the vertices in sweep order

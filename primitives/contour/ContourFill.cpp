@@ -1,6 +1,5 @@
 #include "primitives/contour/ContourFill.h"
 
-#include "primitives/contour/ContourEdgeSweep.h"
 #include "primitives/contour/ContourGeometry.h"
 #include "primitives/contour/ContourNormalize.h"
 #include "primitives/contour/RecordPool.h"
