@@ -5,7 +5,8 @@
 // with the ratio of the two measured in this run, and the area each covers
 // (from one pass before the timed ones). The contour service fills
 // the glyphs with the even-odd rule, as the glyph fills do, and with the
-// nonzero rule, which normalizes each set first; GLU uses the nonzero rule.
+// nonzero rule, whose sweep also checks the windings and keeps a copy of each
+// set as its normalized form; GLU uses the nonzero rule.
 // A last pair fills two self-crossing contours of 10,000 points with the
 // nonzero rule.
 

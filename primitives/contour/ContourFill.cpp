@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <cstring>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -39,14 +43,40 @@ constexpr double kLevelSlope = 1e-6;
 constexpr double kPointSpan = 1e-6;
 constexpr double kParallel = 1e-5;
 constexpr double kCrossingLevel = 1e-6;
+// On trial, edges meet when an end of one comes within kTrialNear of the
+// longer's length of the other: as wide as the edge sweep's tolerance.
+constexpr double kTrialNear = 1e-5;
+
+// The set a traced set was made from: a point of the traced set whose
+// position in the source's points is known (positions, -1 for none) is
+// reported as that point.
+struct Source
+{
+    const ZR_Contour_Set_Data* set;
+    const std::vector<int32_t>* positions;
+};
 
 // One sweep fill of a set, over the set's processing record; the processing
 // axes are template arguments, so that coordinates are read at fixed offsets.
 template <int kAxisU, int kAxisV> class Sweep
 {
 public:
-    Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
-        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase),
+    // On trial the sweep takes the set's edges to be apart and checks each
+    // pair of boundaries that become neighbours: it reports its triangles
+    // only when no edges meet, and Met() says when they did.
+    // With nonzero the trial also checks that every edge lies between zero
+    // and nonzero winding, so that the even-odd fill is the nonzero one.
+    void Trial(bool nonzero)
+    {
+        mTrial = true;
+        mNonzero = nonzero;
+    }
+    bool Met() const { return mMet; }
+
+    // With source, set is the traced form of source->set.
+    Sweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase,
+          const Source* source)
+        : mSet(set), mInfo(info), mContext(context), mIndexBase(indexBase), mSource(source),
           mEventPool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8),
           mNodePool(size_t(set->mPointCount > 0 ? set->mPointCount : 0) + 8)
     {
@@ -92,7 +122,71 @@ private:
 
     void Report(const ZR_Vertex_Ref& a, const ZR_Vertex_Ref& b, const ZR_Vertex_Ref& c)
     {
-        mInfo->mOutput(&a.mPoint->x, &b.mPoint->x, &c.mPoint->x, &a.mIndex, &b.mIndex, &c.mIndex, mContext);
+        if (!mTrial)
+        {
+            mInfo->mOutput(&a.mPoint->x, &b.mPoint->x, &c.mPoint->x, &a.mIndex, &b.mIndex, &c.mIndex, mContext);
+            return;
+        }
+        try
+        {
+            mHeld.push_back({a, b, c});
+        }
+        catch (const std::bad_alloc&)
+        {
+            Meeting(); // the exact road fills the set instead
+        }
+    }
+    // On trial, edges that meet (or anything the sweep cannot go on with)
+    // end the sweep without a triangle reported.
+    void Meeting()
+    {
+        mMet = true;
+        mFailed = true;
+    }
+    // Whether two edges meet: an end of one comes within the wider of their
+    // tolerances of the other (an end both share does not count), or they
+    // cross. The tolerance is wider than every one of the exact road's
+    // (the edge sweep's, ContourEdgeSweep.h).
+    bool EdgesMeet(const ZR_Vertex_Ref& a0, const ZR_Vertex_Ref& a1, const ZR_Vertex_Ref& b0,
+                   const ZR_Vertex_Ref& b1) const;
+
+    // The reference to the set's point at position i: the source's point it
+    // copies, the first time, when there is a source.
+    ZR_Vertex_Ref PointRef(int32_t i)
+    {
+        if (!mSource)
+            return ZR_Vertex_Ref{mSet->mPoints + i, i + mIndexBase};
+        int32_t at = (*mSource->positions)[size_t(i)];
+        if (at >= 0 && !mSourceTaken[size_t(at)])
+        {
+            mSourceTaken[size_t(at)] = true;
+            return ZR_Vertex_Ref{mSource->set->mPoints + at, at + mIndexBase};
+        }
+        // Points made at one place (where edges cross) share their number.
+        const ZR_Point& p = mSet->mPoints[i];
+        auto [it, fresh] = mMadeNumbers.try_emplace(PlaceKey(p), 0);
+        if (fresh)
+            it->second = --mInfo->mNextSyntheticIndex;
+        return ZR_Vertex_Ref{mSet->mPoints + i, it->second};
+    }
+    // Whether the vertex is a point of the set (or of its source), not one
+    // the sweep computed where boundaries cross.
+    bool IsSetPoint(const ZR_Vertex_Ref& r) const
+    {
+        if (r.mIndex >= 0)
+            return true;
+        auto within = [&r](const ZR_Contour_Set_Data* s)
+        {
+            std::less<const ZR_Point*> before;
+            return !before(r.mPoint, s->mPoints) && before(r.mPoint, s->mPoints + s->mPointCount);
+        };
+        return mSource && within(mSet);
+    }
+    static std::tuple<uint32_t, uint32_t, uint32_t> PlaceKey(const ZR_Point& p)
+    {
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof(bits));
+        return {bits[0], bits[1], bits[2]};
     }
 
     // Event building and ordering.
@@ -101,14 +195,17 @@ private:
     bool BuildEvents();
     bool BuildContourEvents(const ZR_Vertex_Ref* refs, int32_t count, ZR_Sweep_Event*& head,
                             ZR_Sweep_Event*& tail);
-    bool HasTurnBack(const ZR_Vertex_Ref* refs, int32_t count) const;
+    bool HasTurnBack(const ZR_Vertex_Ref* refs, int32_t count) const
+    {
+        return HasTurnBackAt([refs](int32_t i) { return refs[i]; }, count);
+    }
+    template <typename RefAt> bool HasTurnBackAt(RefAt ref, int32_t count) const;
     int32_t DropTurnBacks(const ZR_Vertex_Ref* refs, int32_t count, int32_t* order) const;
     bool BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* order, int32_t n, ZR_Sweep_Event*& head,
                    ZR_Sweep_Event*& tail);
-    // The same with the position of the i-th vertex given by at(i).
-    template <typename At>
-    bool BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
-                     ZR_Sweep_Event*& tail);
+    // The same with the i-th vertex given by ref(i).
+    template <typename RefAt>
+    bool BuildRunsAt(RefAt ref, int32_t n, ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail);
     void SortEvents();
 
     // Records.
@@ -160,6 +257,18 @@ private:
     // Most neighbours are rejected by the first tests, kept inline.
     void CheckCrossing(ZR_Boundary* a, ZR_Boundary* b, double lowA = 1e-6, double lowB = 1e-6)
     {
+        if (mTrial)
+        {
+            // The edges of the nearest live boundaries on either side.
+            while (a && IsClosed(a))
+                a = a->mPrev;
+            while (b && IsClosed(b))
+                b = b->mNext;
+            if (a && b && a->mLower.mPoint && b->mLower.mPoint &&
+                EdgesMeet(a->mLower, a->mUpper, b->mLower, b->mUpper))
+                Meeting();
+            return;
+        }
         // A set whose edges a sweep found apart (no two come within a
         // tolerance wider than this one's of meeting) has no crossings.
         if (mInfo->mEdgesApart || !a || !b || IsClosed(a) || IsClosed(b) || !a->mLower.mPoint ||
@@ -190,6 +299,44 @@ private:
     ZR_Contour_Processing_Info_S* mInfo;
     void* mContext;
     int32_t mIndexBase;
+    const Source* mSource;
+    bool mTrial = false;
+    bool mNonzero = false;
+    bool mMet = false;
+    std::vector<int32_t> mContourStarts; // on a nonzero trial: the first point of each contour
+    // On a nonzero trial: +1 when the contour runs from the point numbered
+    // from to the one numbered to, its neighbour (or its neighbour across a
+    // run), else -1.
+    int32_t Direction(int32_t from, int32_t to) const
+    {
+        from -= mIndexBase;
+        to -= mIndexBase;
+        size_t c = size_t(std::upper_bound(mContourStarts.begin(), mContourStarts.end(), from) - mContourStarts.begin());
+        if (c == 0 || c >= mContourStarts.size())
+            return 0;
+        const int32_t size = mContourStarts[c] - mContourStarts[c - 1];
+        const int32_t ahead = ((to - from) % size + size) % size;
+        return ahead <= size - ahead ? 1 : -1;
+    }
+    // On a nonzero trial: whether the two edges of a bottom at (before b)
+    // each lie between zero and nonzero winding.
+    bool BottomSeparates(const ZR_Boundary* b, const ZR_Sweep_Event* e) const
+    {
+        int32_t w = 0;
+        for (const ZR_Boundary* x = mInfo->mBoundaries; x && x != b; x = x->mNext)
+            if (!IsClosed(x))
+                w += Direction(x->mLower.mIndex, x->mUpper.mIndex);
+        const int32_t middle = w + Direction(e->mVertexA.mIndex, e->mNeighbourA.mIndex);
+        const int32_t right = middle + Direction(e->mVertexB.mIndex, e->mNeighbourB.mIndex);
+        return ((w == 0) != (middle == 0)) && ((middle == 0) != (right == 0));
+    }
+    struct Held
+    {
+        ZR_Vertex_Ref a, b, c;
+    };
+    std::vector<Held> mHeld; // the triangles of a trial, reported once it ends apart
+    std::vector<bool> mSourceTaken; // the source's points already standing for a point
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, int32_t> mMadeNumbers; // of made points, by place
     // The sweep's records, all freed together when it ends.
     RecordPool<ZR_Sweep_Event> mEventPool;
     RecordPool<ZR_Boundary> mBoundaryPool{16};
@@ -232,6 +379,8 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
     try
     {
         mJunctionPoints.reserve(mJunctions.size());
+        if (mSource)
+            mSourceTaken.assign(size_t(mSource->set->mPointCount), false);
     }
     catch (const std::bad_alloc&)
     {
@@ -242,7 +391,22 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
         int32_t count = mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0;
         if (base + count > mSet->mPointCount)
             break;
-        if (count >= 3)
+        if (count >= 3 && (mInfo->mEdgesApart || mTrial) && !mSource)
+        {
+            // Edges found apart have no vertices on other edges and do not
+            // turn back: the runs are made from the set's points directly.
+            ZR_Point* points = mSet->mPoints + base;
+            const int32_t number = base + mIndexBase;
+            auto ref = [points, number](int32_t i) { return ZR_Vertex_Ref{points + i, number + i}; };
+            if (mTrial && HasTurnBackAt(ref, count))
+                Meeting();
+            if (mMet || !BuildRunsAt(ref, count, head, tail))
+            {
+                FreeEvents(head);
+                return false;
+            }
+        }
+        else if (count >= 3)
         {
             bool listed = true;
             try
@@ -251,7 +415,7 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
                 mRefs.reserve(size_t(count) + mJunctions.size());
                 for (int32_t k = 0; k < count; ++k)
                 {
-                    mRefs.push_back(ZR_Vertex_Ref{mSet->mPoints + base + k, base + k + mIndexBase});
+                    mRefs.push_back(PointRef(base + k));
                     for (; junction < mJunctions.size() && mJunctions[junction].edge == base + k; ++junction)
                     {
                         mJunctionPoints.push_back(mSet->mPoints[mJunctions[junction].point]);
@@ -283,7 +447,7 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::BuildEvents()
 // vertex.
 template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::FindJunctions()
 {
-    if (mInfo->mEdgesApart)
+    if (mInfo->mEdgesApart || mTrial)
     {
         mJunctions.clear();
         return true;
@@ -491,9 +655,10 @@ bool Sweep<kAxisU, kAxisV>::BuildContourEvents(const ZR_Vertex_Ref* refs, int32_
 // Whether the contour turns back along itself anywhere (see
 // DropTurnBacks); most contours do not, and need no reordering.
 template <int kAxisU, int kAxisV>
-bool Sweep<kAxisU, kAxisV>::HasTurnBack(const ZR_Vertex_Ref* refs, int32_t n) const
+template <typename RefAt>
+bool Sweep<kAxisU, kAxisV>::HasTurnBackAt(RefAt ref, int32_t n) const
 {
-    auto pts = [refs](int32_t i) -> const ZR_Point& { return *refs[i].mPoint; };
+    auto pts = [&ref](int32_t i) -> const ZR_Point& { return *ref(i).mPoint; };
     // Direction of the last nonzero edge before point 0.
     double pu = 0.0, pv = 0.0;
     for (int32_t k = n - 1; k > 0 && pu == 0.0 && pv == 0.0; --k)
@@ -523,19 +688,15 @@ bool Sweep<kAxisU, kAxisV>::BuildRuns(const ZR_Vertex_Ref* refs, const int32_t* 
                                       ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
     if (order)
-        return BuildRunsAt(
-            refs, [order](int32_t i) { return order[i]; }, n, head, tail);
-    return BuildRunsAt(
-        refs, [](int32_t i) { return i; }, n, head, tail);
+        return BuildRunsAt([refs, order](int32_t i) { return refs[order[i]]; }, n, head, tail);
+    return BuildRunsAt([refs](int32_t i) { return refs[i]; }, n, head, tail);
 }
 
 template <int kAxisU, int kAxisV>
-template <typename At>
-bool Sweep<kAxisU, kAxisV>::BuildRunsAt(const ZR_Vertex_Ref* refs, At at, int32_t n, ZR_Sweep_Event*& head,
-                                        ZR_Sweep_Event*& tail)
+template <typename RefAt>
+bool Sweep<kAxisU, kAxisV>::BuildRunsAt(RefAt ref, int32_t n, ZR_Sweep_Event*& head, ZR_Sweep_Event*& tail)
 {
-    auto pt = [&](int32_t i) -> const ZR_Point& { return *refs[at(i)].mPoint; };
-    auto ref = [&](int32_t i) { return refs[at(i)]; };
+    auto pt = [&](int32_t i) -> const ZR_Point& { return *ref(i).mPoint; };
     auto sameUV = [&](int32_t i, int32_t j) { return U(pt(i)) == U(pt(j)) && V(pt(i)) == V(pt(j)); };
     if (n < 3)
         return true;
@@ -1009,6 +1170,12 @@ ZR_Sweep_Event* Sweep<kAxisU, kAxisV>::NewCrossingEvent(const ZR_Point& point)
 template <int kAxisU, int kAxisV>
 ZR_Sweep_Event* Sweep<kAxisU, kAxisV>::SpentCrossingOn(const ZR_Boundary* b, const ZR_Sweep_Event* event)
 {
+    if (mTrial)
+    {
+        // A run passing a boundary meets its edge.
+        Meeting();
+        return nullptr;
+    }
     if (IsClosed(b))
     {
         mFailed = true;
@@ -1020,6 +1187,70 @@ ZR_Sweep_Event* Sweep<kAxisU, kAxisV>::SpentCrossingOn(const ZR_Boundary* b, con
     x->mNext = mInfo->mSpentCrossings;
     mInfo->mSpentCrossings = x;
     return x;
+}
+
+template <int kAxisU, int kAxisV>
+bool Sweep<kAxisU, kAxisV>::EdgesMeet(const ZR_Vertex_Ref& a0, const ZR_Vertex_Ref& a1, const ZR_Vertex_Ref& b0,
+                                      const ZR_Vertex_Ref& b1) const
+{
+    struct P
+    {
+        double u, v;
+    };
+    const P pa0{U(a0), V(a0)}, pa1{U(a1), V(a1)}, pb0{U(b0), V(b0)}, pb1{U(b1), V(b1)};
+    // Bounds apart by more than a tolerance taken without a square root
+    // (the sum of the edges' spans in place of their lengths) first.
+    {
+        const double au0 = std::min(pa0.u, pa1.u), au1 = std::max(pa0.u, pa1.u);
+        const double av0 = std::min(pa0.v, pa1.v), av1 = std::max(pa0.v, pa1.v);
+        const double bu0 = std::min(pb0.u, pb1.u), bu1 = std::max(pb0.u, pb1.u);
+        const double bv0 = std::min(pb0.v, pb1.v), bv1 = std::max(pb0.v, pb1.v);
+        const double size =
+            std::max(std::max(std::max(std::fabs(au0), std::fabs(au1)), std::max(std::fabs(av0), std::fabs(av1))),
+                     std::max(std::max(std::fabs(bu0), std::fabs(bu1)), std::max(std::fabs(bv0), std::fabs(bv1))));
+        const double wide = kTrialNear * std::max(au1 - au0 + av1 - av0, bu1 - bu0 + bv1 - bv0) + kRounding * size;
+        if (au1 + wide < bu0 || bu1 + wide < au0 || av1 + wide < bv0 || bv1 + wide < av0)
+            return false;
+    }
+    auto pad = [](const P& p, const P& q)
+    {
+        const double du = q.u - p.u, dv = q.v - p.v;
+        const double size = std::max(std::max(std::fabs(p.u), std::fabs(p.v)), std::max(std::fabs(q.u), std::fabs(q.v)));
+        return kTrialNear * std::sqrt(du * du + dv * dv) + kRounding * size;
+    };
+    const double tol = std::max(pad(pa0, pa1), pad(pb0, pb1));
+    if (std::max(pa0.u, pa1.u) + tol < std::min(pb0.u, pb1.u) || std::max(pb0.u, pb1.u) + tol < std::min(pa0.u, pa1.u) ||
+        std::max(pa0.v, pa1.v) + tol < std::min(pb0.v, pb1.v) || std::max(pb0.v, pb1.v) + tol < std::min(pa0.v, pa1.v))
+        return false;
+    auto distance2 = [](const P& p, const P& a, const P& b)
+    {
+        const double du = b.u - a.u, dv = b.v - a.v, wu = p.u - a.u, wv = p.v - a.v;
+        const double length2 = du * du + dv * dv;
+        double t = length2 > 0.0 ? (du * wu + dv * wv) / length2 : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const double eu = wu - t * du, ev = wv - t * dv;
+        return eu * eu + ev * ev;
+    };
+    const ZR_Point* ea[2] = {a0.mPoint, a1.mPoint};
+    const ZR_Point* eb[2] = {b0.mPoint, b1.mPoint};
+    const P* qa[2] = {&pa0, &pa1};
+    const P* qb[2] = {&pb0, &pb1};
+    bool shared = false;
+    for (int k = 0; k < 2; ++k)
+    {
+        const bool bShared = eb[k] == ea[0] || eb[k] == ea[1];
+        const bool aShared = ea[k] == eb[0] || ea[k] == eb[1];
+        shared = shared || aShared || bShared;
+        if (!bShared && distance2(*qb[k], pa0, pa1) <= tol * tol)
+            return true;
+        if (!aShared && distance2(*qa[k], pb0, pb1) <= tol * tol)
+            return true;
+    }
+    if (shared)
+        return false;
+    auto side = [](const P& p, const P& s0, const P& s1)
+    { return (s1.u - s0.u) * (p.v - s0.v) - (s1.v - s0.v) * (p.u - s0.u) > 0.0; };
+    return side(pb0, pa0, pa1) != side(pb1, pa0, pa1) && side(pa0, pb0, pb1) != side(pa1, pb0, pb1);
 }
 
 template <int kAxisU, int kAxisV>
@@ -1044,9 +1275,9 @@ void Sweep<kAxisU, kAxisV>::QueueCrossing(ZR_Boundary* a, ZR_Boundary* b, double
     double t = (wv * dAu - wu * dAv) / det;
     if (s < lowA || t < lowB)
         return;
-    if (au.mIndex >= 0 ? !(s < 0.999999) : !(s <= 1.0))
+    if (IsSetPoint(au) ? !(s < 0.999999) : !(s <= 1.0))
         return;
-    if (bu.mIndex >= 0 ? !(t < 0.999999) : !(t <= 1.0))
+    if (IsSetPoint(bu) ? !(t < 0.999999) : !(t <= 1.0))
         return;
     const ZR_Point& lp = *al.mPoint;
     const ZR_Point& up = *au.mPoint;
@@ -1281,6 +1512,13 @@ template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleBottom(ZR_Sw
     };
     if (!mInfo->mBoundaries)
     {
+        if (mNonzero && !BottomSeparates(nullptr, e))
+        {
+            Discard(L);
+            Discard(R);
+            Meeting();
+            return;
+        }
         Append(L);
         Append(R);
         finishAlone();
@@ -1290,6 +1528,13 @@ template <int kAxisU, int kAxisV> void Sweep<kAxisU, kAxisV>::HandleBottom(ZR_Sw
     for (; b; b = b->mNext)
         if (!IsClosed(b) && IsLeftOfBoundary(b, A, e->mNeighbourA, false))
             break;
+    if (mNonzero && !BottomSeparates(b, e))
+    {
+        Discard(L);
+        Discard(R);
+        Meeting();
+        return;
+    }
     if (!b)
     {
         Append(L);
@@ -1691,8 +1936,29 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::Run()
     mCrossingBudget = edges * (edges - 1) / 2 + edges;
     if (mCrossingBudget > INT32_MAX / 2)
         mCrossingBudget = INT32_MAX / 2;
+    if (mTrial)
+    {
+        try
+        {
+            mHeld.reserve(size_t(mSet->mPointCount > 0 ? mSet->mPointCount : 0) + 8);
+            if (mNonzero)
+            {
+                mContourStarts.assign(1, 0);
+                for (int32_t ci = 0; ci < mSet->mContourCount; ++ci)
+                    mContourStarts.push_back(mContourStarts.back() + (mSet->mCounts[ci] > 0 ? mSet->mCounts[ci] : 0));
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            mMet = true;
+            return false;
+        }
+    }
     if (!FindJunctions() || !BuildEvents())
+    {
+        mMet = mMet || mTrial;
         return false;
+    }
     SortEvents();
     while (mInfo->mEvents && !mFailed)
     {
@@ -1730,6 +1996,16 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::Run()
     }
     // Boundaries still open at the end mean part of the set was not filled.
     bool complete = !mFailed && !mInfo->mEvents && !mInfo->mBoundaries;
+    if (mTrial)
+    {
+        // A trial that could not finish leaves the set to the exact road.
+        if (!complete)
+            mMet = true;
+        else
+            for (const Held& t : mHeld)
+                mInfo->mOutput(&t.a.mPoint->x, &t.b.mPoint->x, &t.c.mPoint->x, &t.a.mIndex, &t.b.mIndex,
+                               &t.c.mIndex, mContext);
+    }
     // The lists' records go with the pools.
     mInfo->mEvents = nullptr;
     mInfo->mSpentCrossings = nullptr;
@@ -1743,30 +2019,80 @@ template <int kAxisU, int kAxisV> bool Sweep<kAxisU, kAxisV>::Run()
 // The sweep for the set's processing axes (0 x, 1 y, any other z).
 template <int kAxisU>
 bool RunSweepOn(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context,
-                int32_t indexBase)
+                int32_t indexBase, const Source* source, bool* met, bool nonzero)
 {
+    auto run = [&](auto&& sweep)
+    {
+        if (met)
+            sweep.Trial(nonzero);
+        bool complete = sweep.Run();
+        if (met)
+            *met = sweep.Met();
+        return complete;
+    };
     switch (info->mAxisV)
     {
     case 0:
-        return Sweep<kAxisU, 0>(set, info, context, indexBase).Run();
+        return run(Sweep<kAxisU, 0>(set, info, context, indexBase, source));
     case 1:
-        return Sweep<kAxisU, 1>(set, info, context, indexBase).Run();
+        return run(Sweep<kAxisU, 1>(set, info, context, indexBase, source));
     default:
-        return Sweep<kAxisU, 2>(set, info, context, indexBase).Run();
+        return run(Sweep<kAxisU, 2>(set, info, context, indexBase, source));
     }
 }
 
-bool RunSweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase)
+// With met, the sweep takes the set on trial (Sweep::Trial) and says
+// whether its edges met.
+bool RunSweep(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, void* context, int32_t indexBase,
+              const Source* source, bool* met, bool nonzero)
 {
     switch (info->mAxisU)
     {
     case 0:
-        return RunSweepOn<0>(set, info, context, indexBase);
+        return RunSweepOn<0>(set, info, context, indexBase, source, met, nonzero);
     case 1:
-        return RunSweepOn<1>(set, info, context, indexBase);
+        return RunSweepOn<1>(set, info, context, indexBase, source, met, nonzero);
     default:
-        return RunSweepOn<2>(set, info, context, indexBase);
+        return RunSweepOn<2>(set, info, context, indexBase, source, met, nonzero);
     }
+}
+
+bool SweepAsIs(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, ZR_Triangle_Output output,
+               void* context, int32_t indexBase, const Source* source = nullptr, bool* met = nullptr,
+               bool nonzero = false)
+{
+    info->mFillRule = set->mFillRule;
+    info->mOutput = output;
+    info->mUserContext = context;
+    info->mNextSyntheticIndex = 0;
+    return RunSweep(set, info, context, indexBase, source, met, nonzero);
+}
+
+// Fills the even-odd interior of a set whose edges meet through its traced
+// form, reporting the set's own points wherever the traced contours keep
+// them.
+bool FillTraced(ZR_Contour_Set_Data* set, ZR_Contour_Processing_Info_S* info, ZR_Triangle_Output output,
+                void* context, int32_t indexBase)
+{
+    std::vector<int32_t> sources;
+    ZR_Contour_Set_Data* traced = ZR_Trace_Even_Odd(set, sources);
+    if (!traced)
+        return false;
+    if (traced->mFillRule != 0)
+    {
+        // Past the tracing's work limit: the sweep fills the set as it is,
+        // finding the crossings itself.
+        delete traced;
+        return SweepAsIs(set, info, output, context, indexBase);
+    }
+    bool complete = true;
+    if (traced->mContourCount > 0)
+    {
+        Source source{set, &sources};
+        complete = SweepAsIs(traced, traced->mProcessingInfo, output, context, indexBase, &source);
+    }
+    delete traced;
+    return complete;
 }
 
 // Fills one set; indexBase is added to the vertex numbers of its points
@@ -1806,6 +2132,38 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
 
     if (set->mFillRule == 1)
     {
+        ZR_Contour_Processing_Info_S* info = set->mNormalized ? nullptr : set->ProcessingInfo();
+        if (info && info->mSelfIntersection != 1)
+        {
+            // The sweep takes the set on trial, as if its edges were apart and
+            // each lay between zero and nonzero winding: then the even-odd
+            // fill is the nonzero one, and the normalized set is a copy.
+            if (info->mAxisU == -1)
+                ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
+            ZR_Contour_Set_Data* copy =
+                new (std::nothrow) ZR_Contour_Set_Data(set->mContourCount, set->mCounts, set->mPoints, true);
+            ZR_Contour_Processing_Info_S* copied = copy ? copy->ProcessingInfo() : nullptr;
+            if (!copied || (set->mPoints && !copy->mPoints))
+            {
+                delete copy;
+                return false;
+            }
+            bool met = false;
+            const bool complete = SweepAsIs(set, info, output, context, indexBase, nullptr, &met, true);
+            if (!met)
+            {
+                if (info->mSelfIntersection == -1)
+                    info->mSelfIntersection = 0;
+                copied->mAxisU = info->mAxisU;
+                copied->mAxisV = info->mAxisV;
+                copied->mSelfIntersection = 0;
+                copied->mEdgesApart = true;
+                copy->AddRef();
+                set->mNormalized = copy;
+                return complete;
+            }
+            delete copy;
+        }
         if (!set->mNormalized)
         {
             ZR_Contour_Set_Data* normalized = ZR_Normalize_Contours(set, 1);
@@ -1877,11 +2235,21 @@ bool FillSet(ZR_Contour_Set_Data* set, ZR_Triangle_Output output, void* context,
         return false;
     if (info->mAxisU == -1)
         ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
-    info->mFillRule = set->mFillRule;
-    info->mOutput = output;
-    info->mUserContext = context;
-    info->mNextSyntheticIndex = 0;
-    return RunSweep(set, info, context, indexBase);
+    if (!info->mEdgesApart && !info->mTraced)
+    {
+        // The sweep follows edges exactly only while they do not meet: a set
+        // whose edges cross, overlap, touch or pass near a vertex is traced
+        // into contours that neither cross nor overlap first.
+        // The sweep itself takes the set on trial, as if its edges were
+        // apart, and reports its triangles only when none met.
+        bool met = false;
+        const bool complete = SweepAsIs(set, info, output, context, indexBase, nullptr, &met, false);
+        if (met)
+            return FillTraced(set, info, output, context, indexBase);
+        info->mEdgesApart = true;
+        return complete;
+    }
+    return SweepAsIs(set, info, output, context, indexBase);
 }
 
 } // namespace

@@ -205,6 +205,15 @@ public:
 
     ZR_Contour_Set_Data* Run();
 
+    // Traces every set whose edges meet, also when each edge already lies
+    // between the inside and the outside, and gives the source of each
+    // traced point (ZR_Trace_Even_Odd).
+    void TraceAll(std::vector<int32_t>* sources)
+    {
+        mTraceAll = true;
+        mSources = sources;
+    }
+
 private:
     double U(const ZR_Graph_Vertex* v) const { return ZR_Coord(v->mPoint, mAxisU); }
     double V(const ZR_Graph_Vertex* v) const { return ZR_Coord(v->mPoint, mAxisV); }
@@ -296,6 +305,8 @@ private:
     std::vector<uint32_t> mStamps;       // per filed segment: the last search that met it
     uint32_t mStamp = 0;
     std::vector<ZR_Graph_Edge*> mSplitMembers, mSplitNearStart, mSplitNearEnd; // scratch of SplitEdge
+    bool mTraceAll = false;
+    std::vector<int32_t>* mSources = nullptr;
 };
 
 Normalizer::~Normalizer()
@@ -355,6 +366,7 @@ bool Normalizer::BuildGraph()
                 break;
             }
             v->mPoint = pts[i];
+            v->mIndex = base - count + i;
             v->mInputFirst = v;
             v->mOut = e;
             e->mStart = v;
@@ -1120,6 +1132,15 @@ ZR_Contour_Set_Data* Normalizer::Trace()
                          markTraced(e);
                          ZR_Graph_Vertex* v = forward ? e->mEnd : e->mStart;
                          points.push_back(v->mPoint);
+                         if (mSources)
+                         {
+                             // The set's own point when the vertex still has
+                             // exactly its coordinates.
+                             const ZR_Point* q = v->mIndex >= 0 ? mSet->mPoints + v->mIndex : nullptr;
+                             const bool same = q && q->x == v->mPoint.x && q->y == v->mPoint.y &&
+                                               q->z == v->mPoint.z;
+                             mSources->push_back(same ? v->mIndex : -1);
+                         }
                          ++n;
                          ZR_Graph_Edge* next = forward ? v->mOut : v->mIn;
                          if (next == start)
@@ -1208,12 +1229,10 @@ ZR_Contour_Set_Data* Normalizer::Run()
                      Classify(e);
                      if (e->mClass0 == 4)
                          interior = true;
-                     // An even number of coincident edges cancels out under
-                     // the even-odd rule, so the set cannot be kept as it is.
-                     int32_t coincident = 1;
-                     for (ZR_Graph_Edge* g = e->mRingNext; g != e; g = g->mRingNext)
-                         ++coincident;
-                     if (coincident % 2 == 0)
+                     // Coincident edges cancel out under the even-odd rule
+                     // or leave the sweep boundaries in no defined order, so
+                     // the set cannot be kept as it is.
+                     if (e->mRingNext != e)
                          interior = true;
                  });
     if (mFailed)
@@ -1227,7 +1246,7 @@ ZR_Contour_Set_Data* Normalizer::Run()
             none->mFillRule = 2;
         return none;
     }
-    if (!interior)
+    if (!interior && !(mTraceAll && mMet))
         return new (std::nothrow)
             ZR_Contour_Set_Data(mSet->mContourCount, mSet->mCounts, mSet->mPoints, true);
     return Trace();
@@ -1279,6 +1298,54 @@ ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t)
     }
     Normalizer normalizer(set, info);
     return normalizer.Run();
+}
+
+ZR_Contour_Set_Data* ZR_Trace_Even_Odd(ZR_Contour_Set_Data* set, std::vector<int32_t>& sources)
+{
+    sources.clear();
+    if (!set || !set->mPoints || set->mPointCount <= 0 || !set->mCounts)
+        return new (std::nothrow) ZR_Contour_Set_Data(0, nullptr, nullptr, true);
+    if (!ZR_All_Finite(set->mPointCount, set->mPoints))
+        return nullptr;
+    ZR_Contour_Processing_Info_S* info = set->ProcessingInfo();
+    if (!info)
+        return nullptr;
+    if (info->mAxisU == -1)
+        ZR_Choose_Axes(info, set->mPointCount, set->mPoints);
+    const int32_t rule = info->mFillRule;
+    info->mFillRule = 0;
+    ZR_Contour_Set_Data* traced = nullptr;
+    try
+    {
+        Normalizer normalizer(set, info);
+        normalizer.TraceAll(&sources);
+        traced = normalizer.Run();
+    }
+    catch (const std::bad_alloc&)
+    {
+        traced = nullptr;
+    }
+    info->mFillRule = rule;
+    if (!traced)
+        return nullptr;
+    if (traced->mFillRule == 0 && sources.size() != size_t(traced->mPointCount))
+    {
+        // A copy of the set, untraced: its points are the set's own.
+        sources.resize(size_t(traced->mPointCount));
+        for (int32_t i = 0; i < traced->mPointCount; ++i)
+            sources[size_t(i)] = i;
+    }
+    ZR_Contour_Processing_Info_S* tracedInfo = traced->ProcessingInfo();
+    if (!tracedInfo)
+    {
+        delete traced;
+        return nullptr;
+    }
+    tracedInfo->mAxisU = info->mAxisU;
+    tracedInfo->mAxisV = info->mAxisV;
+    tracedInfo->mSelfIntersection = 0;
+    tracedInfo->mTraced = true;
+    return traced;
 }
 
 } // namespace Vyx::Tarvik

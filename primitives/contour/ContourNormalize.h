@@ -2,6 +2,8 @@
 
 #include "primitives/contour/ContourSet.h"
 
+#include <vector>
+
 // Normalization of a nonzero-winding contour set into an even-odd set with
 // the same filled area: the contours are cut into a planar graph where edges
 // cross or overlap, each edge is classified by the winding numbers on its two
@@ -24,6 +26,7 @@ struct ZR_Graph_Vertex
     float mT = 0.0f; // position along that input edge
     ZR_Point mPoint = {0.0f, 0.0f, 0.0f};
     int32_t mOperand = 0;
+    int32_t mIndex = -1; // position in the set's points of an input vertex; -1 for an inserted one
 };
 
 struct ZR_Graph_Edge
@@ -58,5 +61,15 @@ bool ZR_Splice_Rings(ZR_Graph_Vertex* a, ZR_Graph_Vertex* b);
 // the set's edges; the search for meeting edges looks only at edges near
 // each other). Null when memory runs out or a coordinate is not finite.
 ZR_Contour_Set_Data* ZR_Normalize_Contours(ZR_Contour_Set_Data* set, int32_t mode);
+
+// The even-odd interior of a set whose edges meet, traced: a new set (count
+// 0, owning its arrays, fill rule 0) whose contours neither cross nor
+// overlap (they may meet at vertices; coincident edges are traced once or,
+// in even numbers, not at all), its processing record marked traced. For each
+// of its points, sources gets the position of the set's point it copies
+// exactly, or -1 for a point made where edges cross or meet. Fill rule 2
+// marks a result that is not that area (the tracing gave up, or the work
+// passed its limit). Null when memory runs out or a coordinate is not finite.
+ZR_Contour_Set_Data* ZR_Trace_Even_Odd(ZR_Contour_Set_Data* set, std::vector<int32_t>& sources);
 
 } // namespace Vyx::Tarvik

@@ -93,6 +93,9 @@ public:
     // edges a sweep found apart (no two meet, no vertex near another edge):
     // the fill then skips its search for vertices lying on other edges.
     bool mEdgesApart = false;
+    // Set on a set the normalization traced: its contours neither cross nor
+    // overlap, so the fill sweeps it as it is.
+    bool mTraced = false;
 };
 
 class ZR_Contour_Set_Data : public ZR_Counted

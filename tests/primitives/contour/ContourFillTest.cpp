@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -556,4 +557,174 @@ TEST(ContourFill, VerticesOnOtherContoursEdgesAtAnyOrientation)
         for (const std::string& w : WrongTurns(holes, rule, 5))
             ADD_FAILURE() << "holes touching the outer ring and each other, rule " << rule << ", " << w;
     }
+}
+
+namespace
+{
+
+// Per-pixel comparison of a fill with the winding rule on the integer grid
+// 0..grid: each pixel centre (kPixels to a grid unit, offset by irrational
+// fractions so that no centre lies on a line through two grid points or
+// near one) must be covered by as many triangles as the rule says (one
+// inside, none outside). Returns the pixels that differ.
+constexpr int kPixels = 8;
+
+int RasterMismatches(const Contours& shape, const std::vector<Triangle>& tris, bool nonzero, int grid)
+{
+    const int size = grid * kPixels;
+    const double offsetU = 0.5 + 0.01 * std::sqrt(2.0), offsetV = 0.5 + 0.01 * std::sqrt(3.0);
+    auto centreU = [&](int i) { return (i + offsetU) / kPixels; };
+    auto centreV = [&](int j) { return (j + offsetV) / kPixels; };
+    std::vector<int> covered(size_t(size) * size, 0);
+    for (const Triangle& t : tris)
+    {
+        double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+        for (const ZR_Point& p : t.p)
+        {
+            lo[0] = std::min(lo[0], double(p.x)), hi[0] = std::max(hi[0], double(p.x));
+            lo[1] = std::min(lo[1], double(p.y)), hi[1] = std::max(hi[1], double(p.y));
+        }
+        int i0 = std::max(0, int(std::floor(lo[0] * kPixels)) - 1);
+        int i1 = std::min(size - 1, int(std::ceil(hi[0] * kPixels)) + 1);
+        int j0 = std::max(0, int(std::floor(lo[1] * kPixels)) - 1);
+        int j1 = std::min(size - 1, int(std::ceil(hi[1] * kPixels)) + 1);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                if (InTriangle(t, centreU(i), centreV(j)))
+                    ++covered[size_t(j) * size + size_t(i)];
+    }
+    int wrong = 0;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i)
+            if (covered[size_t(j) * size + size_t(i)] != (shape.Inside(centreU(i), centreV(j), nonzero) ? 1 : 0))
+                ++wrong;
+    return wrong;
+}
+
+// A random set on a small integer grid: rectangles, polygons through grid
+// points, and copies of earlier contours (reversed, started elsewhere, or
+// run round two or three times), so that edges overlap along shared lines, cross at
+// vertices and meet several at one point.
+Contours RandomGridSet(std::mt19937& rng, int grid)
+{
+    std::vector<std::vector<ZR_Point>> contours(1 + rng() % 4);
+    for (size_t k = 0; k < contours.size(); ++k)
+    {
+        std::vector<ZR_Point>& c = contours[k];
+        const unsigned kind = rng() % 8;
+        if (kind < 3)
+        {
+            int x0 = int(rng() % grid), y0 = int(rng() % grid);
+            int x1 = x0 + 1 + int(rng() % (grid - x0)), y1 = y0 + 1 + int(rng() % (grid - y0));
+            c = Rect(float(x0), float(y0), float(x1), float(y1), rng() % 2 == 0);
+        }
+        else if (kind < 6 || k == 0)
+            for (int i = 0, n = 3 + int(rng() % 5); i < n; ++i)
+                c.push_back({float(rng() % (grid + 1)), float(rng() % (grid + 1)), 0.0f});
+        else
+        {
+            c = contours[rng() % k];
+            if (rng() % 2)
+                std::reverse(c.begin(), c.end());
+            std::rotate(c.begin(), c.begin() + std::ptrdiff_t(rng() % c.size()), c.end());
+            if (kind == 7)
+            {
+                // Round two or three times.
+                const std::vector<ZR_Point> once = c;
+                for (unsigned again = 1 + rng() % 2; again > 0; --again)
+                    c.insert(c.end(), once.begin(), once.end());
+            }
+        }
+    }
+    return Contours(contours);
+}
+
+} // namespace
+
+// Random sets on small integer grids, under both rules: every pixel is
+// covered as the rule says, the triangles' area is the rule's area, and the
+// fill is complete.
+TEST(ContourFill, RandomGridSetsMatchTheirRasterizationUnderBothRules)
+{
+    std::mt19937 rng(4040);
+    const int rounds = 3000;
+    for (int32_t rule : {0, 1})
+    {
+        int incomplete = 0, wrongPixels = 0, wrongArea = 0;
+        std::string first;
+        for (int round = 0; round < rounds; ++round)
+        {
+            const int grid = 3 + round % 3;
+            FilledShape f(RandomGridSet(rng, grid), rule);
+            const int pixels = RasterMismatches(f.shape, f.triangles, rule == 1, grid);
+            const double expected = FilledArea(f.shape, rule == 1);
+            const bool areaOff = std::fabs(TotalArea(f.triangles) - expected) > 1e-4;
+            incomplete += f.complete ? 0 : 1;
+            wrongPixels += pixels != 0 ? 1 : 0;
+            wrongArea += areaOff ? 1 : 0;
+            if (first.empty() && (!f.complete || pixels != 0 || areaOff))
+                first = "round " + std::to_string(round) + ": " + (f.complete ? "complete" : "incomplete") +
+                        ", " + std::to_string(pixels) + " pixels wrong, area " +
+                        std::to_string(TotalArea(f.triangles)) + " of " + std::to_string(expected);
+        }
+        EXPECT_EQ(incomplete, 0) << "rule " << rule << ", of " << rounds << " sets; first: " << first;
+        EXPECT_EQ(wrongPixels, 0) << "rule " << rule << ", of " << rounds << " sets; first: " << first;
+        EXPECT_EQ(wrongArea, 0) << "rule " << rule << ", of " << rounds << " sets; first: " << first;
+    }
+}
+
+// The same kind of sets turned by random angles, so that shared lines and
+// meetings are off by rounding: under both rules the fill is complete,
+// covers the rule's area and samples as the rule says (a sample may fall
+// within rounding distance of an edge).
+TEST(ContourFill, TurnedGridSetsCoverTheirAreaUnderBothRules)
+{
+    std::mt19937 rng(4141);
+    for (int round = 0; round < 1500; ++round)
+    {
+        const Contours grid = RandomGridSet(rng, 3 + round % 3);
+        const double degrees = double(rng() % 3600) / 10.0;
+        const Contours shape = Turned(grid, degrees);
+        for (int32_t rule : {0, 1})
+        {
+            FilledShape f(shape, rule);
+            ASSERT_TRUE(f.complete) << "round " << round << ", rule " << rule;
+            EXPECT_NEAR(TotalArea(f.triangles), FilledArea(f.shape, rule == 1), 1e-4)
+                << "round " << round << ", rule " << rule;
+            EXPECT_LE(CoverageErrors(f.shape, f.triangles, rule == 1, 40), 2) << "round " << round << ", rule " << rule;
+        }
+    }
+}
+
+// Contours running three times round the same points, and the same
+// outline as three contours: covered as once (the rule's area, every pixel
+// as the rule says) under both rules, and complete.
+TEST(ContourFill, PolygonTraversedThreeTimesIsFilledOnce)
+{
+    const std::vector<ZR_Point> ell = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    // A contour crossing itself, with a repeated point.
+    const std::vector<ZR_Point> crossing = {{4, 4, 0}, {4, 1, 0}, {4, 1, 0}, {2, 4, 0},
+                                            {3, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+    auto thrice = [](const std::vector<ZR_Point>& c)
+    {
+        std::vector<ZR_Point> t;
+        for (int k = 0; k < 3; ++k)
+            t.insert(t.end(), c.begin(), c.end());
+        return t;
+    };
+    const std::vector<NamedSet> sets = {
+        {"L shape run three times round", Contours{thrice(ell)}},
+        {"square run three times round", Contours{thrice(Rect(0, 0, 2, 2))}},
+        {"self-crossing contour run three times round", Contours{thrice(crossing)}},
+        {"L shape as three contours", Contours{ell, ell, ell}},
+        {"self-crossing contour as three contours", Contours{crossing, crossing, crossing}},
+    };
+    for (int32_t rule : {0, 1})
+        for (const NamedSet& c : sets)
+        {
+            FilledShape f(c.shape, rule);
+            EXPECT_TRUE(f.complete) << c.name << ", rule " << rule;
+            EXPECT_NEAR(TotalArea(f.triangles), FilledArea(f.shape, rule == 1), 1e-5) << c.name << ", rule " << rule;
+            EXPECT_EQ(RasterMismatches(f.shape, f.triangles, rule == 1, 4), 0) << c.name << ", rule " << rule;
+        }
 }
