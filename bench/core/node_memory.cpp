@@ -12,9 +12,10 @@
 // their own), read before and after each side builds its scene; the
 // difference over the node count is the figure per node. Every malloc is
 // counted too (usable bytes and blocks), so that the library's side can say
-// which of its objects the bytes go to, built step by step in a second world. Both sides must build the same work: the
-// node count and the sums of vertices and indices over the scene.
-// VYX_BENCH_NODES sets the node count (100,000 by default).
+// which of its objects the bytes go to, built step by step in a second
+// world. Both sides must build the same work: the node count and the sums of
+// vertices and indices over the scene. VYX_BENCH_NODES sets the node count
+// (100,000 by default).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -60,11 +61,11 @@
 // are counted as well).
 extern "C"
 {
-void* __libc_malloc(size_t);
-void __libc_free(void*);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
+    void* __libc_malloc(size_t);
+    void __libc_free(void*);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void* __libc_memalign(size_t, size_t);
 }
 
 namespace
@@ -93,48 +94,48 @@ void Uncount(void* p)
 
 extern "C"
 {
-void* malloc(size_t n)
-{
-    return Counted(__libc_malloc(n));
-}
-void free(void* p)
-{
-    Uncount(p);
-    __libc_free(p);
-}
-void* calloc(size_t n, size_t size)
-{
-    return Counted(__libc_calloc(n, size));
-}
-void* realloc(void* p, size_t n)
-{
-    const long long before = p ? static_cast<long long>(malloc_usable_size(p)) : 0;
-    void* q = __libc_realloc(p, n);
-    if (!q && n)
-        return nullptr; // the old block stays, counted
-    if (p)
+    void* malloc(size_t n)
     {
-        gHeapBytes.fetch_sub(before, std::memory_order_relaxed);
-        gHeapBlocks.fetch_sub(1, std::memory_order_relaxed);
+        return Counted(__libc_malloc(n));
     }
-    return Counted(q);
-}
-void* memalign(size_t alignment, size_t n)
-{
-    return Counted(__libc_memalign(alignment, n));
-}
-void* aligned_alloc(size_t alignment, size_t n)
-{
-    return Counted(__libc_memalign(alignment, n));
-}
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
-    void* p = Counted(__libc_memalign(alignment, n));
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
+    void free(void* p)
+    {
+        Uncount(p);
+        __libc_free(p);
+    }
+    void* calloc(size_t n, size_t size)
+    {
+        return Counted(__libc_calloc(n, size));
+    }
+    void* realloc(void* p, size_t n)
+    {
+        const long long before = p ? static_cast<long long>(malloc_usable_size(p)) : 0;
+        void* q = __libc_realloc(p, n);
+        if (!q && n)
+            return nullptr; // the old block stays, counted
+        if (p)
+        {
+            gHeapBytes.fetch_sub(before, std::memory_order_relaxed);
+            gHeapBlocks.fetch_sub(1, std::memory_order_relaxed);
+        }
+        return Counted(q);
+    }
+    void* memalign(size_t alignment, size_t n)
+    {
+        return Counted(__libc_memalign(alignment, n));
+    }
+    void* aligned_alloc(size_t alignment, size_t n)
+    {
+        return Counted(__libc_memalign(alignment, n));
+    }
+    int posix_memalign(void** out, size_t alignment, size_t n)
+    {
+        void* p = Counted(__libc_memalign(alignment, n));
+        if (!p)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
 }
 
 using namespace Vyx;
@@ -257,17 +258,20 @@ template <class Visit> void ForEachLeaf(Objects::IWorld* world, Visit&& visit)
 SceneWork CountWork(Objects::IWorld* world)
 {
     SceneWork work;
-    ForEachLeaf(world, [&](Objects::ISpatialNode* n) {
-        auto* node = static_cast<Graphics::GeometryNode*>(n->GetInterface(Graphics::GeometryNode::InterfaceID()));
-        if (!node)
-            return;
-        ++work.nodes;
-        auto* mesh = dynamic_cast<Devices::SimpleMesh*>(node->RenderGeometry());
-        if (mesh && mesh->VertexBuffer())
-            work.vertices += mesh->VertexBuffer()->VertexCount();
-        if (mesh && mesh->IndexBuffer())
-            work.indices += mesh->IndexBuffer()->ElementCount();
-    });
+    ForEachLeaf(world,
+                [&](Objects::ISpatialNode* n)
+                {
+                    auto* node = static_cast<Graphics::GeometryNode*>(
+                        n->GetInterface(Graphics::GeometryNode::InterfaceID()));
+                    if (!node)
+                        return;
+                    ++work.nodes;
+                    auto* mesh = dynamic_cast<Devices::SimpleMesh*>(node->RenderGeometry());
+                    if (mesh && mesh->VertexBuffer())
+                        work.vertices += mesh->VertexBuffer()->VertexCount();
+                    if (mesh && mesh->IndexBuffer())
+                        work.indices += mesh->IndexBuffer()->ElementCount();
+                });
     return work;
 }
 
@@ -285,7 +289,8 @@ Graphics::GeometryNode* MakeNode(VyxDevice& d, const vec3<float>& p, StepDone&& 
     AutoPtr<Devices::AIndexBuffer> ib(Devices::BufferCache::CreateIndexBuffer(36, 0, kIndices));
     step("index buffer");
     Objects::Box3 box({-.5f, -.5f, -.5f}, {.5f, .5f, .5f});
-    AutoPtr<Devices::SimpleMesh> mesh(new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb, ib, &box));
+    AutoPtr<Devices::SimpleMesh> mesh(
+        new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb, ib, &box));
     step("mesh");
     auto* node = new Graphics::GeometryNode();
     step("node with its render item and cache");
@@ -388,7 +393,8 @@ osg::ref_ptr<osg::Group> OsgScene()
         osg::ref_ptr<osg::Geode> geode = new osg::Geode();
         geode->addDrawable(g.get());
         geode->setStateSet(shared.get());
-        osg::ref_ptr<osg::MatrixTransform> mt = new osg::MatrixTransform(osg::Matrix::translate(p.x, p.y, p.z));
+        osg::ref_ptr<osg::MatrixTransform> mt =
+            new osg::MatrixTransform(osg::Matrix::translate(p.x, p.y, p.z));
         mt->addChild(geode.get());
         level.push_back(mt);
     }
@@ -454,8 +460,8 @@ void PrintFigures()
                     o.heapPerNode / v.heapPerNode);
         BenchSupport::SameWork::Check(
             "node memory against OpenSceneGraph's scene",
-            v.work.nodes == NodeCount() && o.work.nodes == v.work.nodes && o.work.vertices == v.work.vertices &&
-                o.work.indices == v.work.indices,
+            v.work.nodes == NodeCount() && o.work.nodes == v.work.nodes &&
+                o.work.vertices == v.work.vertices && o.work.indices == v.work.indices,
             "nodes %ld / %ld of %d, vertices %lld / %lld, indices %lld / %lld", v.work.nodes, o.work.nodes,
             NodeCount(), v.work.vertices, o.work.vertices, v.work.indices, o.work.indices);
     }
