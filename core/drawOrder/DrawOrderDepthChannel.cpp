@@ -46,7 +46,7 @@ float SourceDepth(const Devices::AVertexBuffer* vb, int firstVertex, int vertexC
     const int stream = format->StreamOfSemantic(Devices::eUsageDrawOrder);
     const int at = format->OffsetOfSemantic(Devices::eUsageDrawOrder);
     const int stride = vb->Stride(stream);
-    std::lock_guard<std::mutex> lock(vb->Lock());
+    std::lock_guard lock(vb->Lock());
     const size_t index =
         static_cast<size_t>(firstVertex) * static_cast<size_t>(stride) + static_cast<size_t>(at);
     const uint8_t* data = vb->StreamData(stream);

@@ -79,7 +79,7 @@ public:
 
 private:
     Buffer* mBuffer;
-    std::lock_guard<std::mutex> mGuard;
+    std::lock_guard<typename Buffer::LockType> mGuard;
     void* mData = nullptr;
 };
 

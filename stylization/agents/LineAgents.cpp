@@ -124,7 +124,7 @@ void LineIDAgent::NumberLines(Devices::SimpleMesh& mesh, LineConnectivity* conne
     Devices::AIndexBuffer* indices = mesh.IndexBuffer();
     // A line-list position names a vertex directly, or through the indices.
     const int positions = indices ? indices->ElementCount() : count;
-    std::lock_guard<std::mutex> guard(vertices->Lock());
+    std::lock_guard guard(vertices->Lock());
     auto* data = static_cast<float*>(vertices->Map(stream, Devices::eMapWrite));
     if (!data)
         return;

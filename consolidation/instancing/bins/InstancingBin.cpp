@@ -462,7 +462,7 @@ InstancingNode* InstancingBin::FindInstancingNode(Devices::VertexBufferBuilder& 
     if (vertices.VertexFormat() != records->VertexFormat())
         return nullptr;
     // The node keeps its records in front of the new ones.
-    std::lock_guard<std::mutex> guard(records->Lock());
+    std::lock_guard guard(records->Lock());
     const auto* data = static_cast<const float*>(records->Map(0, kReadAccess, 0, 0, kReadState));
     const bool copied = data && vertices.AddVertices(records->VertexCount(), data) >= 0;
     records->UnMap(0, 0, 0);

@@ -105,7 +105,7 @@ bool InstancingItem::Consolidate()
     // The old records stay mapped while the runs of valid ones are copied.
     bool ok = true;
     {
-        std::lock_guard<std::mutex> guard(old->Lock());
+        std::lock_guard guard(old->Lock());
         const auto* data = static_cast<const float*>(old->Map(0, kReadAccess, 0, 0, kReadState));
         if (!data)
             return false;

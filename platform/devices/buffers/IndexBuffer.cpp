@@ -1,6 +1,7 @@
 #include "platform/devices/buffers/IndexBuffer.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/devices/DeviceTypes.h"
 #include "platform/objects/strings/UString.h"
@@ -10,27 +11,52 @@ namespace Vyx::Devices
 
 AIndexBuffer::AIndexBuffer(int count, int elementSize, const void* data, int usage, int access, int state,
                            AVirtualDevice* device)
-    : mCount(count < 0 ? 0 : count), mElementSize(elementSize == 2 ? 2 : 4), mUsage(usage), mAccess(access),
-      mState(state), mDevice(device)
+    : mCount(count < 0 ? 0 : count), mDevice(device), mUsage(usage), mAccess(static_cast<int16_t>(access)),
+      mState(static_cast<int16_t>(state)), mElementSize(elementSize == 2 ? 2 : 4)
 {
-    try
-    {
-        mData.assign(static_cast<size_t>(mCount) * static_cast<size_t>(mElementSize), 0);
-        if (data && !mData.empty())
-            std::memcpy(mData.data(), data, mData.size());
-    }
-    catch (...)
+    const size_t bytes = SizeInMemory();
+    if (bytes == 0)
+        return;
+    mData = bytes <= kInlineBytes ? mInline : static_cast<uint8_t*>(::operator new(bytes, std::nothrow));
+    if (!mData)
     {
         // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
-        mData.clear();
         mCount = 0;
         mValid = false;
+        return;
     }
+    if (data)
+        std::memcpy(mData, data, bytes);
+    else
+        std::memset(mData, 0, bytes);
 }
 
 AIndexBuffer::~AIndexBuffer()
 {
-    mGpu.Release();
+    if (GpuHandle* gpu = mGpu.load(std::memory_order_acquire))
+    {
+        gpu->Release();
+        delete gpu;
+    }
+    if (mData && mData != mInline)
+        ::operator delete(mData);
+}
+
+GpuHandle& AIndexBuffer::Gpu()
+{
+    GpuHandle* gpu = mGpu.load(std::memory_order_acquire);
+    if (!gpu)
+    {
+        gpu = new (std::nothrow) GpuHandle();
+        if (!gpu)
+        {
+            thread_local GpuHandle standIn;
+            standIn.Release();
+            return standIn;
+        }
+        mGpu.store(gpu, std::memory_order_release);
+    }
+    return *gpu;
 }
 
 Vyx::Objects::UString* AIndexBuffer::InterfaceID()
@@ -58,11 +84,11 @@ uint32_t AIndexBuffer::Index(int i) const
     if (mElementSize == 2)
     {
         uint16_t v;
-        std::memcpy(&v, mData.data() + static_cast<size_t>(i) * 2, 2);
+        std::memcpy(&v, mData + static_cast<size_t>(i) * 2, 2);
         return v;
     }
     uint32_t v;
-    std::memcpy(&v, mData.data() + static_cast<size_t>(i) * 4, 4);
+    std::memcpy(&v, mData + static_cast<size_t>(i) * 4, 4);
     return v;
 }
 
@@ -87,7 +113,7 @@ void* AIndexBuffer::Map(int access, int, int, int)
 {
     if (access & eMapWrite)
         mMappedForWrite = true;
-    return mData.empty() ? nullptr : mData.data();
+    return mData;
 }
 
 void AIndexBuffer::UnMap(int, int)

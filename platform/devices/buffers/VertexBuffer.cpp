@@ -1,6 +1,8 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 
+#include <cassert>
 #include <cstring>
+#include <new>
 
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/strings/UString.h"
@@ -12,46 +14,45 @@ int AVertexBuffer::MinimumHardwareFloats = 16;
 
 AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void* data, int usage, int access,
                              int state, AVirtualDevice* device)
-    : mFormat(format), mVertexCount(vertexCount < 0 ? 0 : vertexCount), mUsage(usage), mAccess(access),
-      mState(state), mDevice(device)
+    : mVertexCount(vertexCount < 0 ? 0 : vertexCount), mFormat(format), mDevice(device), mUsage(usage),
+      mAccess(static_cast<int16_t>(access)), mState(static_cast<int16_t>(state))
 {
     if (mFormat)
         mFormat->AddRef();
     const int streams = mFormat ? mFormat->StreamCount() : 0;
-    try
-    {
-        mStreams.resize(static_cast<size_t>(streams));
-        mGpu.resize(static_cast<size_t>(streams));
-        const uint8_t* src = static_cast<const uint8_t*>(data);
-        for (int s = 0; s < streams; ++s)
-        {
-            const size_t bytes =
-                static_cast<size_t>(mFormat->Stride(s)) * 4 * static_cast<size_t>(mVertexCount);
-            // Given data is copied in once; a buffer made without data starts cleared.
-            if (src)
-            {
-                mStreams[static_cast<size_t>(s)].assign(src, src + bytes);
-                src += bytes;
-            }
-            else
-                mStreams[static_cast<size_t>(s)].assign(bytes, 0);
-        }
-    }
-    catch (...)
+    assert(streams >= 0 && streams <= 255);
+    mStreamCount = static_cast<uint8_t>(streams);
+    const size_t bytes = StreamOffset(streams);
+    if (bytes == 0)
+        return;
+    // Given data (stream after stream) is copied in once; a buffer made
+    // without data starts cleared.
+    mData = bytes <= kInlineBytes ? mInline : static_cast<uint8_t*>(::operator new(bytes, std::nothrow));
+    if (!mData)
     {
         // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
-        mStreams.clear();
-        mGpu.clear();
+        mStreamCount = 0;
         mVertexCount = 0;
         mValid = false;
+        return;
     }
+    if (data)
+        std::memcpy(mData, data, bytes);
+    else
+        std::memset(mData, 0, bytes);
 }
 
 AVertexBuffer::~AVertexBuffer()
 {
     InstancedBuffer(nullptr);
-    for (GpuHandle& h : mGpu)
-        h.Release();
+    if (GpuHandle* gpu = mGpu.load(std::memory_order_acquire))
+    {
+        for (int s = 0; s < mStreamCount; ++s)
+            gpu[s].Release();
+        delete[] gpu;
+    }
+    if (mData && mData != mInline)
+        ::operator delete(mData);
     if (mFormat)
         mFormat->ReleaseRef();
 }
@@ -96,19 +97,29 @@ int AVertexBuffer::StreamIndex(int usage) const
     return mFormat ? mFormat->StreamOfSemantic(usage) : -1;
 }
 
+int AVertexBuffer::StreamCount() const
+{
+    return mStreamCount;
+}
+
+size_t AVertexBuffer::StreamOffset(int stream) const
+{
+    size_t bytes = 0;
+    for (int s = 0; s < stream; ++s)
+        bytes += static_cast<size_t>(mFormat->Stride(s)) * 4 * static_cast<size_t>(mVertexCount);
+    return bytes;
+}
+
 size_t AVertexBuffer::StreamSize(int stream) const
 {
     if (stream < 0 || stream >= StreamCount())
         return 0;
-    return mStreams[static_cast<size_t>(stream)].size();
+    return static_cast<size_t>(mFormat->Stride(stream)) * 4 * static_cast<size_t>(mVertexCount);
 }
 
 size_t AVertexBuffer::SizeInMemory(int) const
 {
-    size_t n = 0;
-    for (const auto& s : mStreams)
-        n += s.size();
-    return n;
+    return StreamOffset(StreamCount());
 }
 
 void* AVertexBuffer::Map(int stream, int access, int, int, int)
@@ -117,8 +128,7 @@ void* AVertexBuffer::Map(int stream, int access, int, int, int)
         return nullptr;
     if (access & eMapWrite)
         ++mMappedForWrite;
-    std::vector<uint8_t>& s = mStreams[static_cast<size_t>(stream)];
-    return s.empty() ? nullptr : s.data();
+    return StreamSize(stream) ? mData + StreamOffset(stream) : nullptr;
 }
 
 void AVertexBuffer::UnMap(int, int, int)
@@ -132,17 +142,38 @@ void AVertexBuffer::UnMap(int, int, int)
 
 const uint8_t* AVertexBuffer::StreamData(int stream) const
 {
-    if (stream < 0 || stream >= StreamCount())
+    if (stream < 0 || stream >= StreamCount() || !StreamSize(stream))
         return nullptr;
-    return mStreams[static_cast<size_t>(stream)].data();
+    return mData + StreamOffset(stream);
 }
 
 bool AVertexBuffer::IsHwBuffer() const
 {
-    for (const GpuHandle& h : mGpu)
-        if (h.name)
+    const GpuHandle* gpu = mGpu.load(std::memory_order_acquire);
+    if (!gpu)
+        return false;
+    for (int s = 0; s < mStreamCount; ++s)
+        if (gpu[s].name)
             return true;
     return false;
+}
+
+GpuHandle& AVertexBuffer::Gpu(int stream)
+{
+    assert(stream >= 0 && stream < StreamCount());
+    GpuHandle* gpu = mGpu.load(std::memory_order_acquire);
+    if (!gpu)
+    {
+        gpu = new (std::nothrow) GpuHandle[mStreamCount];
+        if (!gpu)
+        {
+            thread_local GpuHandle standIn;
+            standIn.Release();
+            return standIn;
+        }
+        mGpu.store(gpu, std::memory_order_release);
+    }
+    return gpu[stream];
 }
 
 } // namespace Vyx::Devices

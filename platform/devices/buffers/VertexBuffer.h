@@ -1,12 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/model/ARefCounted.h"
+#include "platform/objects/threads/SpinMutex.h"
 
 namespace Vyx::Objects
 {
@@ -22,13 +23,24 @@ class AVirtualDevice;
 // processor (it can be mapped for reading at any time); a device makes its GL
 // buffers from that data when it first draws the buffer on its own thread, and
 // again after a write.
+//
+// The streams lie back to back in one block. A buffer of at most
+// kInlineBytes bytes (a box's eight positions) keeps them inside the object,
+// so that a small mesh costs no heap block for its vertices; the GL names are
+// made with the first device upload, not with the buffer.
 class VYX_DEVICES_API AVertexBuffer : public Vyx::Objects::ARefCounted
 {
 public:
+    static constexpr size_t kInlineBytes = 96;
+    // The lock held around a map or a read shared between threads.
+    using LockType = Vyx::Objects::Threads::SpinMutex;
+
     // The format is referenced; `data` (stream after stream, may be null) is copied.
     AVertexBuffer(AVertexFormat* format, int vertexCount, const void* data = nullptr, int usage = 0,
                   int access = 3, int state = 2, AVirtualDevice* device = nullptr);
     ~AVertexBuffer() override;
+    AVertexBuffer(const AVertexBuffer&) = delete;
+    AVertexBuffer& operator=(const AVertexBuffer&) = delete;
 
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
@@ -38,7 +50,7 @@ public:
     bool IsValid() const { return mValid; }
 
     AVertexFormat* VertexFormat() const { return mFormat; }
-    int StreamCount() const { return static_cast<int>(mStreams.size()); }
+    int StreamCount() const;
     // Stride of a stream in floats.
     int Stride(int stream = 0) const;
     int VertexCount() const { return mVertexCount; }
@@ -52,7 +64,7 @@ public:
     void* Map(int stream, int access, int offset = 0, int size = 0, int state = 0);
     void UnMap(int stream = 0, int = 0, int = 0);
     // The lock that guards map and unmap when several threads share the buffer.
-    std::mutex& Lock() const { return mLock; }
+    LockType& Lock() const { return mLock; }
     // Read-only view of a stream without mapping.
     const uint8_t* StreamData(int stream) const;
 
@@ -61,7 +73,7 @@ public:
     int Usage() const { return mUsage; }
     int Access() const { return mAccess; }
     int State() const { return mState; }
-    void State(int state) { mState = state; }
+    void State(int state) { mState = static_cast<int16_t>(state); }
     AVirtualDevice* VirtualDevice() const { return mDevice; }
     bool IsHwBuffer() const;
     uint64_t Revision() const { return mRevision; }
@@ -77,22 +89,34 @@ public:
     AVertexBuffer* InstancedBuffer() const { return mInstanced; }
     void InstancedBuffer(AVertexBuffer* shared);
 
-    // The device's GL objects for each stream (touched only on the owning thread).
-    GpuHandle& Gpu(int stream) { return mGpu[static_cast<size_t>(stream)]; }
+    // The device's GL objects for each stream (touched only on the owning
+    // thread), made on the first call. Should they not fit in memory, a
+    // handle of the thread's own stands in, whose name goes back to its
+    // device at the next such call: the buffer is then uploaded each time.
+    GpuHandle& Gpu(int stream);
 
 private:
+    // Bytes of the streams before `stream`.
+    size_t StreamOffset(int stream) const;
+
+    int mVertexCount; // in the base's tail padding
     AVertexFormat* mFormat;
-    int mVertexCount;
-    int mUsage, mAccess, mState;
     AVirtualDevice* mDevice;
     AVertexBuffer* mInstanced = nullptr;
     Vyx::Objects::UString* mName = nullptr;
-    std::vector<std::vector<uint8_t>> mStreams;
-    std::vector<GpuHandle> mGpu;
+    // The streams back to back: mInline, a block of their own, or null when
+    // they hold no bytes.
+    uint8_t* mData = nullptr;
+    // One handle per stream once a device asked for them.
+    std::atomic<GpuHandle*> mGpu{nullptr};
     uint64_t mRevision = 1;
-    int mMappedForWrite = 0;
+    int mUsage;
+    int16_t mAccess, mState;
+    int16_t mMappedForWrite = 0;
+    uint8_t mStreamCount = 0;
     bool mValid = true;
-    mutable std::mutex mLock;
+    mutable LockType mLock;
+    alignas(8) uint8_t mInline[kInlineBytes];
 };
 
 } // namespace Vyx::Devices

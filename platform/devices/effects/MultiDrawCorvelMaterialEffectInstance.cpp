@@ -128,7 +128,7 @@ void MultiDrawCorvelMaterialEffectInstance::WriteRecord(int index)
         uber->WriteMaterialRecord(record);
     else
         UberAdvancedMaterialEffectInstance::DefaultMaterialRecord(record);
-    std::lock_guard<std::mutex> guard(buffer->Lock());
+    std::lock_guard guard(buffer->Lock());
     std::memcpy(buffer->Data() +
                     static_cast<size_t>(index) * UberAdvancedMaterialEffectInstance::kMaterialRecordBytes,
                 record, sizeof(record));

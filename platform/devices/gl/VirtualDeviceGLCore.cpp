@@ -1151,7 +1151,7 @@ bool VirtualDeviceGLCore::BindStorageBlock(unsigned program, const AParameter& p
         return false;
     }
     {
-        std::lock_guard<std::mutex> guard(buffer->Lock());
+        std::lock_guard guard(buffer->Lock());
         if (!UploadBuffer(buffer->Gpu(), DeviceID(), buffer->Revision(), buffer->Data(),
                           buffer->SizeInMemory()))
             return false;
@@ -1204,7 +1204,7 @@ bool VirtualDeviceGLCore::BindTargetStorage()
         if (!buffer || buffer->SizeInMemory() == 0)
             continue;
         {
-            std::lock_guard<std::mutex> guard(buffer->Lock());
+            std::lock_guard guard(buffer->Lock());
             if (!UploadBuffer(buffer->Gpu(), DeviceID(), buffer->Revision(), buffer->Data(),
                               buffer->SizeInMemory()))
                 return false;
@@ -1227,7 +1227,7 @@ void VirtualDeviceGLCore::ReadBackStorage(std::vector<Vyx::Objects::AutoPtr<AStr
         GpuHandle& gpu = buffer->Gpu();
         if (!gpu.name || gpu.owner != DeviceID())
             continue;
-        std::lock_guard<std::mutex> guard(buffer->Lock());
+        std::lock_guard guard(buffer->Lock());
         glGetNamedBufferSubData(gpu.name, 0, static_cast<GLsizeiptr>(buffer->SizeInMemory()), buffer->Data());
         // The bytes now match the device copy: no upload is needed for them.
         buffer->Touch();
@@ -1339,7 +1339,7 @@ bool VirtualDeviceGLCore::BindMeshStreams(Vyx::Objects::EPrimitiveType primitive
         const AVertexFormat* format = buffer->VertexFormat();
         const GLuint first = binding;
         {
-            std::lock_guard<std::mutex> guard(buffer->Lock());
+            std::lock_guard guard(buffer->Lock());
             for (int s = 0; s < buffer->StreamCount(); ++s)
             {
                 GpuHandle& h = buffer->Gpu(s);
@@ -1395,7 +1395,7 @@ bool VirtualDeviceGLCore::BindMeshStreams(Vyx::Objects::EPrimitiveType primitive
     glBindVertexArray(mVao);
     if (indices && indices->ElementCount() > 0)
     {
-        std::lock_guard<std::mutex> guard(indices->Lock());
+        std::lock_guard guard(indices->Lock());
         if (!UploadBuffer(indices->Gpu(), DeviceID(), indices->Revision(), indices->Data(),
                           indices->SizeInMemory()))
             return false;
@@ -1415,7 +1415,7 @@ void VirtualDeviceGLCore::DrawMesh(ADrawContext&, Vyx::Objects::EPrimitiveType p
         return;
     if (vertices && indices && indices->ElementCount() > 0)
     {
-        std::lock_guard<std::mutex> guard(indices->Lock());
+        std::lock_guard guard(indices->Lock());
         // An index past the vertices would make the rasterizer read outside the buffer.
         if (indices->MaxIndex() >= static_cast<uint32_t>(vertices->VertexCount()))
         {
@@ -1444,7 +1444,7 @@ void VirtualDeviceGLCore::DrawMeshIndirect(ADrawContext&, Vyx::Objects::EPrimiti
     {
         // Each draw must stay inside the indices, the vertices and the instance
         // records, or the rasterizer would read outside the buffers.
-        std::lock_guard<std::mutex> guard(indices->Lock());
+        std::lock_guard guard(indices->Lock());
         const int64_t indexCount = indices->ElementCount();
         const int64_t vertexCount = vertices->VertexCount();
         const int64_t recordCount = instances->VertexCount();

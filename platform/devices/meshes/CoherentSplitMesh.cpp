@@ -86,7 +86,7 @@ CoherentSplitMesh::CoherentSplitMesh(Vyx::Objects::EPrimitiveType primitiveType,
         ib.Clear();
         remap.clear();
     };
-    std::lock_guard<std::mutex> guard(vertices->Lock());
+    std::lock_guard guard(vertices->Lock());
     try
     {
         for (size_t first = 0; first + static_cast<size_t>(per) <= order.size();

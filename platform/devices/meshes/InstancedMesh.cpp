@@ -163,7 +163,7 @@ bool InstancedMesh::UpdateFormat()
             return false;
     std::vector<uint8_t> bytes;
     {
-        std::lock_guard<std::mutex> guard(buffer->Lock());
+        std::lock_guard guard(buffer->Lock());
         try
         {
             for (int s = 0; s < buffer->StreamCount(); ++s)

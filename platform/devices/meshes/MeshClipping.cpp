@@ -276,10 +276,10 @@ bool MeshClipping::FinishClipping()
     const int vertexCount = mVertices->VertexCount();
     std::vector<uint32_t> order;
     {
-        std::lock_guard<std::mutex> guard(mVertices->Lock());
+        std::lock_guard guard(mVertices->Lock());
         if (mIndices)
         {
-            std::lock_guard<std::mutex> indexGuard(mIndices->Lock());
+            std::lock_guard indexGuard(mIndices->Lock());
             for (int i = 0; i < mIndices->ElementCount(); ++i)
                 order.push_back(mIndices->Index(i));
         }
@@ -311,7 +311,7 @@ bool MeshClipping::FinishClipping()
     const int per = mOutputType == Vyx::Objects::EPRIMITIVE_LINELIST ? 2 : 3;
     // A strip is a change of form even when nothing is cut away.
     bool changed = mType != mOutputType;
-    std::lock_guard<std::mutex> guard(mVertices->Lock());
+    std::lock_guard guard(mVertices->Lock());
     for (size_t first = 0; first + size_t(per) <= list.size(); first += size_t(per))
     {
         bool valid = true;

@@ -73,7 +73,7 @@ bool MeshSupplement::TriangulatePolygon(AVertexBuffer* vertices, int n, const ui
         return false;
     }
     {
-        std::lock_guard<std::mutex> guard(vertices->Lock());
+        std::lock_guard guard(vertices->Lock());
         const uint8_t* data = vertices->StreamData(field.stream);
         for (int i = 0; i < n; ++i)
         {
@@ -191,7 +191,7 @@ AVertexBuffer* MeshSupplement::AddField(AVertexBuffer* buffer, int usage, int ty
         delete result;
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(buffer->Lock());
+    std::lock_guard guard(buffer->Lock());
     for (int s = 0; s < buffer->StreamCount(); ++s)
     {
         const size_t from = size_t(buffer->Stride(s)) * 4, to = size_t(result->Stride(s)) * 4;
@@ -226,7 +226,7 @@ bool MeshSupplement::CreatePlanarUV(AVertexBuffer* buffer, const float uAxis[3],
     const VertexField& pf = format->Field(pi);
     const VertexField& tf = format->Field(ti);
     const int count = buffer->VertexCount();
-    std::lock_guard<std::mutex> guard(buffer->Lock());
+    std::lock_guard guard(buffer->Lock());
     const uint8_t* positions = buffer->StreamData(pf.stream);
     // Positions are copied out first: the two fields may share a stream,
     // and mapping it for writing may move its data.

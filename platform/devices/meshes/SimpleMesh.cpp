@@ -144,7 +144,7 @@ void SimpleMesh::ComputeBox()
     const VertexField& field = f->Field(i);
     if (field.type != eFieldFloat3 && field.type != eFieldFloat4)
         return;
-    std::lock_guard<std::mutex> guard(mVertices->Lock());
+    std::lock_guard guard(mVertices->Lock());
     const uint8_t* data = mVertices->StreamData(field.stream);
     const size_t stride = static_cast<size_t>(f->Stride(field.stream)) * 4;
     for (int v = 0; v < mVertices->VertexCount(); ++v)
@@ -201,7 +201,7 @@ std::vector<uint32_t> SimpleMesh::DrawIndices() const
     {
         if (mIndices)
         {
-            std::lock_guard<std::mutex> guard(mIndices->Lock());
+            std::lock_guard guard(mIndices->Lock());
             out.reserve(static_cast<size_t>(mIndices->ElementCount()));
             for (int i = 0; i < mIndices->ElementCount(); ++i)
                 out.push_back(mIndices->Index(i));
@@ -264,7 +264,7 @@ bool SimpleMesh::ComputeMissingVertexData(AVertexFormat* format, float)
     if (!out.SetVertexCount(n))
         return false;
     {
-        std::lock_guard<std::mutex> guard(mVertices->Lock());
+        std::lock_guard guard(mVertices->Lock());
         for (const VertexField& f : target->Fields())
         {
             const int src = have->IndexOf(f.usage, f.usageIndex);

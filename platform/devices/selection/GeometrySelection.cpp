@@ -501,7 +501,7 @@ std::vector<vec3<float>> SimpleMesh::Positions() const
     const VertexField& field = f->Field(i);
     if (field.type != eFieldFloat3 && field.type != eFieldFloat4)
         return out;
-    std::lock_guard<std::mutex> guard(mVertices->Lock());
+    std::lock_guard guard(mVertices->Lock());
     const uint8_t* data = mVertices->StreamData(field.stream);
     if (!data)
         return out;
