@@ -69,6 +69,76 @@ bool PngChunksFitTheFile(const std::string& path)
     std::fclose(f);
     return fits;
 }
+// False for a JPEG file one of whose Huffman tables lists more than 256
+// codes: the decoder (stb_image 2.27) writes the code sizes of a table into
+// a 257-byte array without counting them, so such a table writes past it.
+// The segments are walked from the start of the image, the entropy-coded
+// data after each scan header byte by byte up to the next marker (a 0xFF
+// there is followed by 0 or a restart marker). Files of other formats pass.
+bool JpegHuffmanTablesFit(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return true; // the decoder says it cannot be read
+    std::vector<unsigned char> b;
+    unsigned char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        b.insert(b.end(), chunk, chunk + n);
+    std::fclose(f);
+    // As the decoder reads markers: any number of 0xFF bytes, then the code.
+    size_t at = 0;
+    auto nextMarker = [&](unsigned char& marker) {
+        if (at >= b.size() || b[at] != 0xFF)
+            return false;
+        while (at < b.size() && b[at] == 0xFF)
+            ++at;
+        if (at >= b.size())
+            return false;
+        marker = b[at++];
+        return true;
+    };
+    auto byteAt = [&](size_t i) -> size_t { return i < b.size() ? b[i] : 0; }; // the decoder reads 0 past the end
+    unsigned char marker = 0;
+    if (!nextMarker(marker) || marker != 0xD8)
+        return true;
+    while (nextMarker(marker))
+    {
+        if (marker == 0xD9)
+            return true; // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        const size_t length = byteAt(at) << 8 | byteAt(at + 1);
+        const size_t end = at + length;
+        if (length < 2)
+            return true; // the decoder refuses a short segment
+        // A segment may claim more than the file holds: the decoder then
+        // reads zeros past its end, and so does this walk.
+        if (marker == 0xC4)
+        {
+            // Tables while the segment's length says more follow, each read
+            // whole (its 16 counts then its codes), as the decoder does.
+            for (size_t t = at + 2; t < end;)
+            {
+                size_t codes = 0;
+                for (size_t i = 0; i < 16; ++i)
+                    codes += byteAt(t + 1 + i);
+                if (codes > 256)
+                    return false;
+                t += 17 + codes;
+            }
+        }
+        at = end;
+        if (marker == 0xDA)
+        {
+            // Entropy-coded data up to the next marker.
+            while (at + 1 < b.size() &&
+                   !(b[at] == 0xFF && b[at + 1] != 0x00 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
+                at += b[at] == 0xFF ? 2 : 1;
+        }
+    }
+    return true;
+}
+
 // Whether the image's header asks for a size its file can hold. PNG data is
 // deflated (its chunks are checked above); the other formats the decoder
 // knows pack at most a few hundred pixels into a byte (run lengths, LZW,
@@ -230,6 +300,11 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
     if (!PngChunksFitTheFile(file))
     {
         Sys::Warning("The image file is damaged: a PNG chunk reaches beyond the file.", file.c_str());
+        return nullptr;
+    }
+    if (!JpegHuffmanTablesFit(file))
+    {
+        Sys::Warning("The image file is damaged: a JPEG Huffman table lists more than 256 codes.", file.c_str());
         return nullptr;
     }
     if (!ImageSizeFitsTheFile(file))

@@ -2,6 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/recording/RecordingDevice.h"
@@ -443,6 +448,33 @@ TEST(TextureFileTest, AnImageAskingForMorePixelsThanItsFileCanHoldIsRefusedBefor
     EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
     ASSERT_EQ(gImageWarnings.size(), 1u);
     EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its header asks for more pixels than the file can hold.");
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
+
+// The decoder writes a JPEG Huffman table's code sizes into a 257-byte array
+// without counting them: a table of more than 256 codes is refused before it
+// is decoded (this 40-byte file wrote past the array).
+TEST(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding)
+{
+    const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/jpeg_huffman_table_of_more_than_256_codes";
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    gImageWarnings.clear();
+    Vyx::Devices::TextureCache cache;
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a JPEG Huffman table lists more than 256 codes.");
+    // A well-formed JPEG still reads.
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    const std::string good = folder + "/good.jpg";
+    std::vector<uint8_t> rgb(24 * 16 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 7);
+    ASSERT_NE(stbi_write_jpg(good.c_str(), 24, 16, 3, rgb.data(), 90), 0);
+    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    ASSERT_NE(read, nullptr) << (gImageWarnings.size() > 1 ? gImageWarnings[1] : "");
+    EXPECT_EQ(read->Width(), 24);
+    EXPECT_EQ(read->Height(), 16);
     Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 } // namespace DeviceTests
