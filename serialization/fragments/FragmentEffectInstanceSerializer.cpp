@@ -5,6 +5,7 @@
 #include "platform/devices/effects/FragmentEffect.h"
 #include "platform/devices/effects/FragmentEffectInstance.h"
 #include "platform/devices/fragments/Fragment.h"
+#include "platform/devices/fragments/compiler/FragmentCompiler.h"
 #include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -141,8 +142,18 @@ FragmentEffectInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& con
                             shaders[S::eVertex], shaders[S::eGeom], shaders[S::eGloss], shaders[S::eGloss2],
                             shaders[S::eRotationAngle], shaders[S::eRotationAngle2], shaders[S::eReflectance],
                             shaders[S::eReflectance2], shaders[S::eRoughness], shaders[S::eRoughness2],
-                            shaders[S::eAnisotropy], shaders[S::eAnisotropy2]) ||
-        !caches->Effects().Add(effect.Get()))
+                            shaders[S::eAnisotropy], shaders[S::eAnisotropy2]))
+        return nullptr;
+    // Shader fragments that do not compile make no effect: nothing of it is
+    // cached, so a later load of the name builds it again.
+    if (!effect->IsCompiled() && Devices::FragmentCompiler::HasShaderFragment(*effect))
+    {
+        GeneralSerializer::BadInput(ctx, ("A fragment effect's shader fragments cannot be compiled: " +
+                                          effect->CompileError()).c_str(),
+                                    name.c_str());
+        return nullptr;
+    }
+    if (!caches->Effects().Add(effect.Get()))
         return nullptr;
     return effect->NewInstance();
 }

@@ -4,6 +4,7 @@
 #include "platform/devices/effects/FragmentEffect.h"
 #include "platform/devices/effects/FragmentEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
+#include "platform/devices/fragments/compiler/BaseShaderFragments.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/devices/system/FileHandler.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -131,6 +132,30 @@ TEST_F(FragmentEffectPackages, ANameTheDeviceHoldsForAnotherEffectIsRefused)
     EXPECT_EQ(result, eSerializerFailure);
     EXPECT_TRUE(errors.Mentions(u"another kind")) << errors.Text();
     EXPECT_EQ(device->Caches().Effects().Find(Objects::Intern(u"TestMaterial")), material);
+}
+
+// A stored effect whose shader fragments do not compile (a vertex-stage
+// fragment in the pixel role) is refused, and nothing of it is cached.
+TEST_F(FragmentEffectPackages, AnEffectWhoseShaderFragmentsDoNotCompileIsRefusedAndNotCached)
+{
+    Objects::UString* name = Objects::Intern(u"LooksFxUncompiled");
+    Devices::CreateBaseShaderFragments();
+    AutoPtr<Devices::AFragment> inflate(
+        dynamic_cast<Devices::AFragment*>(Objects::ObjModel::Factory()->Create(Objects::Intern(u"inflate"))));
+    ASSERT_TRUE(inflate);
+    AutoPtr<AFragmentEffect> uncompiled = new AFragmentEffect(name, device.Get());
+    {
+        ErrorCapture ignored;
+        ASSERT_TRUE(uncompiled->Initialize(inflate.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    ASSERT_FALSE(uncompiled->IsCompiled());
+    AutoPtr<Devices::EffectInstance> stored = uncompiled->NewInstance();
+    ASSERT_TRUE(Save({stored.Get()}));
+    ErrorCapture errors;
+    EXPECT_EQ(LoadInstance(), nullptr);
+    EXPECT_TRUE(errors.Mentions(u"cannot be compiled")) << errors.Text();
+    EXPECT_EQ(device->Caches().Effects().Find(name), nullptr);
 }
 
 } // namespace SerializationTests
