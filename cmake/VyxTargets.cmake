@@ -26,8 +26,11 @@ endfunction()
 # says the normal build has them), so the compiler cache serves a sanitized
 # build's tests from the normal build. Instrumented test code took four times
 # as long to compile and half of the sanitized build's time.
+# VYX_INSTRUMENT_TESTS instruments the test code too: ThreadSanitizer needs
+# it (tools/tsan.sh), since it must see the atomics and locks test code
+# shares with the library's threads.
 function(vyx_test_compile_options target)
-  if(VYX_SANITIZE)
+  if(VYX_SANITIZE AND NOT VYX_INSTRUMENT_TESTS)
     get_target_property(options ${target} COMPILE_OPTIONS)
     if(options)
       list(REMOVE_ITEM options ${VYX_SANITIZE_COMPILE_OPTIONS})

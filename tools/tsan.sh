@@ -59,8 +59,10 @@ fi
 
 # g++ warns of code that is not at fault more often under the sanitizers, so
 # warnings stay warnings here; the normal build keeps the tree free of them.
+# The test code is instrumented too: the sanitizer must see the atomics and
+# locks it shares with the library's threads.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_SANITIZE=thread \
-  -DVYX_WARNINGS_AS_ERRORS=OFF -DTBB_DIR="$TBB_PREFIX/lib/cmake/TBB" >/dev/null
+  -DVYX_INSTRUMENT_TESTS=ON -DVYX_WARNINGS_AS_ERRORS=OFF -DTBB_DIR="$TBB_PREFIX/lib/cmake/TBB" >/dev/null
 # shellcheck disable=SC2086 # a list of target names
 cmake --build "$BUILD_DIR" -j "$JOBS" ${VYX_TSAN_TARGETS:+--target $VYX_TSAN_TARGETS}
 export LD_LIBRARY_PATH="$TBB_PREFIX/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
