@@ -25,10 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BoxScene.h"
 #include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
@@ -143,35 +143,16 @@ using Objects::AutoPtr;
 
 namespace
 {
-int NodeCount()
-{
-    const char* text = std::getenv("VYX_BENCH_NODES");
-    const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 100000;
-}
+int NodeCount() { return BenchSupport::BoxCount(100000); }
 
-// Unit boxes at uniform random positions in [0, 1000)^3.
 const std::vector<vec3<float>>& Positions()
 {
-    static const std::vector<vec3<float>> positions = []
-    {
-        std::vector<vec3<float>> p(static_cast<size_t>(NodeCount()));
-        std::mt19937 random(12345);
-        std::uniform_real_distribution<float> u(0.0f, 1000.0f);
-        for (auto& v : p)
-        {
-            const float x = u(random), y = u(random), z = u(random);
-            v = {x, y, z};
-        }
-        return p;
-    }();
+    static const std::vector<vec3<float>> positions = BenchSupport::BoxPositions(NodeCount());
     return positions;
 }
 
-const float kCorners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
-                              {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
-const uint16_t kIndices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                               1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+const auto& kCorners = BenchSupport::kBoxCorners;
+const auto& kIndices = BenchSupport::kBoxIndices;
 
 // The heap in use: bytes of blocks in use in every arena and of blocks
 // mapped on their own.
@@ -377,42 +358,7 @@ public:
     SceneWork work;
 };
 
-osg::ref_ptr<osg::Group> OsgScene()
-{
-    osg::ref_ptr<osg::StateSet> shared = new osg::StateSet();
-    std::vector<osg::ref_ptr<osg::Node>> level;
-    level.reserve(Positions().size());
-    for (const vec3<float>& p : Positions())
-    {
-        osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(8);
-        for (int k = 0; k < 8; ++k)
-            (*v)[k] = osg::Vec3(kCorners[k][0], kCorners[k][1], kCorners[k][2]);
-        osg::ref_ptr<osg::Geometry> g = new osg::Geometry();
-        g->setVertexArray(v.get());
-        g->addPrimitiveSet(new osg::DrawElementsUShort(GL_TRIANGLES, 36, kIndices));
-        osg::ref_ptr<osg::Geode> geode = new osg::Geode();
-        geode->addDrawable(g.get());
-        geode->setStateSet(shared.get());
-        osg::ref_ptr<osg::MatrixTransform> mt =
-            new osg::MatrixTransform(osg::Matrix::translate(p.x, p.y, p.z));
-        mt->addChild(geode.get());
-        level.push_back(mt);
-    }
-    while (level.size() > 1)
-    {
-        std::vector<osg::ref_ptr<osg::Node>> up;
-        up.reserve(level.size() / 16 + 1);
-        for (size_t i = 0; i < level.size(); i += 16)
-        {
-            osg::ref_ptr<osg::Group> group = new osg::Group();
-            for (size_t j = i; j < std::min(level.size(), i + 16); ++j)
-                group->addChild(level[j].get());
-            up.push_back(group);
-        }
-        level.swap(up);
-    }
-    return level[0]->asGroup();
-}
+osg::ref_ptr<osg::Group> OsgScene() { return BenchSupport::OsgBoxScene(Positions()); }
 
 void BuildOsg(benchmark::State& state)
 {
