@@ -69,7 +69,8 @@ SwapAgent::SwapAgent()
 }
 
 SwapAgent::SwapAgent(SwapAgent& prototype)
-    : AAgent(), mBaseDataID(AttributeLODList::BaseDataID()), mRenderItemID(Devices::IRenderItem::InterfaceID())
+    : AAgent(), mBaseDataID(AttributeLODList::BaseDataID()),
+      mRenderItemID(Devices::IRenderItem::InterfaceID())
 {
     Devices::AParameterSet& in = prototype.Inputs();
     if (in.Count() > 0 && in[0])
