@@ -63,11 +63,14 @@ Objects::UString* SwapAgent::EnableComputeMissingChannelName()
 }
 
 SwapAgent::SwapAgent()
+    : mBaseDataID(AttributeLODList::BaseDataID()), mRenderItemID(Devices::IRenderItem::InterfaceID())
 {
     Initialize();
 }
 
-SwapAgent::SwapAgent(SwapAgent& prototype) : AAgent()
+SwapAgent::SwapAgent(SwapAgent& prototype)
+    : AAgent(), mBaseDataID(AttributeLODList::BaseDataID()),
+      mRenderItemID(Devices::IRenderItem::InterfaceID())
 {
     Devices::AParameterSet& in = prototype.Inputs();
     if (in.Count() > 0 && in[0])
@@ -225,10 +228,8 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     {
         // A node's one ready item (the usual case), taken here as
         // AddCachedItems would.
-        static Objects::UString* const baseData = AttributeLODList::BaseDataID();
-        if (single && state->InputType() == baseData)
-            if (auto* item = static_cast<Devices::IRenderItem*>(
-                    single->GetInterface(Devices::IRenderItem::InterfaceID())))
+        if (single && state->InputType() == mBaseDataID)
+            if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
                 state->RenderItems().Add(item);
     }
     else

@@ -61,6 +61,9 @@ private:
     bool mUseStyleGraph = true;
     bool mEnableComputeMissingChannel = true;
     std::atomic<Objects::ARefCounted*> mStyleGraph{nullptr};
+    // The ids every visit asks for, read once (interned names never move).
+    Objects::UString* const mBaseDataID;
+    Objects::UString* const mRenderItemID;
 };
 } // namespace Graphics
 } // namespace Vyx

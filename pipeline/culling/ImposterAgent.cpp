@@ -181,14 +181,18 @@ bool ImposterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 
 EAgentControl ImposterAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
 {
-    if (state->GeomLOD() == 1)
+    if (state->GeomLOD() == 1) [[unlikely]]
+        return VisitImposterBand(state);
+    return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
+}
+
+EAgentControl ImposterAgent::VisitImposterBand(TraversalState* state)
+{
+    Objects::ISpatialNode* node = state->SpatialNode();
+    if (!(node && node->IsCell() && !mDrawImposterForCell))
     {
-        Objects::ISpatialNode* node = state->SpatialNode();
-        if (!(node && node->IsCell() && !mDrawImposterForCell))
-        {
-            mBoxes.push_back(state->CurrentBox());
-            return ePrune;
-        }
+        mBoxes.push_back(state->CurrentBox());
+        return ePrune;
     }
     return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
 }

@@ -61,6 +61,9 @@ protected:
     ~ImposterAgent() override;
 
 private:
+    // Visit of a node in the imposter band (level 1), kept out of Visit so
+    // that the visits of every other node save no registers.
+    [[gnu::noinline]] EAgentControl VisitImposterBand(TraversalState* state);
     // Draws the instance buffer over the box mesh with the imposter effect.
     bool DrawInstances(Devices::ADrawContext& dc, Devices::AVertexBuffer* instances);
 

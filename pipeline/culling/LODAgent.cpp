@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/CullState.h"
@@ -52,6 +53,7 @@ LODAgent::LODAgent(const LODAgent& other) : AAgent()
 void LODAgent::Initialize(ILODStrategy* strategy)
 {
     mStrategy = nullptr;
+    mPixelStrategy = nullptr;
     auto* input = new (std::nothrow)
         Devices::AParameter(StrategyInputName(), Devices::AParameter::eCountedObject, 0, 0);
     if (!input)
@@ -95,6 +97,9 @@ bool LODAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
     Objects::ARefCounted* object = input ? input->AsCountedObject() : nullptr;
     mStrategy =
         object ? static_cast<ILODStrategy*>(object->GetInterface(ILODStrategy::InterfaceID())) : nullptr;
+    mPixelStrategy = mStrategy && typeid(*object) == typeid(PixelBasedLODStrategy)
+                         ? static_cast<PixelBasedLODStrategy*>(object)
+                         : nullptr;
     return true;
 }
 
@@ -140,7 +145,10 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
             state->PixelSize(size * mExtent);
         }
     }
-    mStrategy->ComputeLOD(state, 128);
+    if (mPixelStrategy)
+        mPixelStrategy->ComputeLevel(*state);
+    else
+        mStrategy->ComputeLOD(state, 128);
     if (state->GeomLOD() == 0)
         state->CullingState(CullState::InvisibleLOD);
     else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())

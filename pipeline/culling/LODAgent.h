@@ -8,6 +8,7 @@ namespace Vyx
 namespace Graphics
 {
 class ILODStrategy;
+class PixelBasedLODStrategy;
 
 // Chooses the level of detail of every visited node: projects its bounding
 // sphere, stores the projected size in the state, lets the strategy of the
@@ -48,6 +49,9 @@ private:
     void Initialize(ILODStrategy* strategy);
 
     ILODStrategy* mStrategy = nullptr;
+    // The strategy when it is the library's pixel-based one itself (no
+    // class derived from it), whose levels are taken without virtual calls.
+    PixelBasedLODStrategy* mPixelStrategy = nullptr;
     // Copies of the pass figures, for the concurrent visits.
     float mScale = 0.0f;
     float mExtent = 0.0f;

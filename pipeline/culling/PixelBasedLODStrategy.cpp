@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 
 namespace Vyx
@@ -59,6 +60,40 @@ void PixelBasedLODStrategy::ComputeLOD(TraversalState* state, int)
     else
         raw = v > 0.0f ? v : 0.0f;
     ApplyRaw(state, raw);
+}
+void PixelBasedLODStrategy::ComputeLevel(TraversalState& state)
+{
+    // The whole level without pressure, as ComputeLOD and ApplyLevel take it,
+    // with this class's own map and pressure named; the rest goes through
+    // ComputeLOD itself.
+    if (ALODStrategy::CombinedPressure() == 1.0f)
+    {
+        const float x = mReciprocal * state.PixelSize();
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        const uint32_t mantissa = bits & kMantissa;
+        const int exponent = int(bits >> 23) - 127;
+        if (bits < 0x7f800000u && (bits >> 23) != 0 && mantissa >= kNearPowerOfTwo &&
+            mantissa <= kMantissa - kNearPowerOfTwo)
+        {
+            const int level = exponent < 0 ? 0 : (exponent > 15 ? 15 : exponent);
+            ARenderNode* node = state.SpatialNode() ? state.RenderNode() : nullptr;
+            int lod;
+            if (ILODMapSchema* schema = node ? node->LODMapSchema() : nullptr)
+                lod = (*schema)(level);
+            else
+            {
+                if (!IsMapBuilt())
+                    ABandLODStrategy::BuildLODToSchemaMap();
+                lod = ALODStrategy::MapLODToSchema(static_cast<float>(level));
+            }
+            state.GeomLOD(lod);
+            state.TextureLOD(lod);
+            state.LOD(level);
+            state.ShaderLOD(level);
+            return;
+        }
+    }
+    PixelBasedLODStrategy::ComputeLOD(&state, 128);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -23,6 +23,10 @@ public:
     float PixelScale() const { return mScale; }
     float PixelScaleReciprocal() const { return mReciprocal; }
     void ComputeLOD(TraversalState* state, int) override;
+    // ComputeLOD for a strategy that is this class itself, not a class
+    // derived from it: the methods it uses are this class's own, called
+    // without the virtual calls. The LOD agent uses it for every node.
+    void ComputeLevel(TraversalState& state);
 
 protected:
     ~PixelBasedLODStrategy() override = default;

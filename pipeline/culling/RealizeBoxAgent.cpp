@@ -53,15 +53,10 @@ bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode* cell)
 EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
                                      Objects::IWorldIterator**)
 {
-    Objects::ISpatialNode* node = state->SpatialNode();
-    if (!node || !node->IsCell())
+    // The state keeps the node's render-node interface, looked up once; a
+    // node that has one is never a spatial cell.
+    if (ARenderNode* render = state->RenderNode(); render && !render->IsCell())
     {
-        if (!node || node->SpatialCell())
-            return eContinue;
-        // The state keeps the node's render-node interface, looked up once.
-        ARenderNode* render = state->RenderNode();
-        if (!render)
-            return eContinue;
         const int status = render->RealizeWorldBox(dc, *state);
         if (status == 0 || status == 2)
             return eContinue;
@@ -70,6 +65,9 @@ EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
         Devices::Sys::Error(u"Error world box status.", nullptr);
         return ePrune;
     }
+    Objects::ISpatialNode* node = state->SpatialNode();
+    if (!node || !node->IsCell())
+        return eContinue;
 
     ISpatialCell* cell = node->SpatialCell();
     if (cell && WantsLargestPixelSize(node) && cell->MemberCount() >= 1)

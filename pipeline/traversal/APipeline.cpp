@@ -190,22 +190,26 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
                                       const IteratorItem& item, IteratorBuffer* buffer, bool& children,
                                       bool* handOver)
 {
+    // The list is read once: a visit may write through any pointer, so the
+    // member would otherwise be read again after every call.
+    AAgent* const* const list = agents;
     int result = eContinue;
     children = true;
     for (int i = 0; i < count; ++i)
     {
         Objects::IWorldIterator* sub = nullptr;
-        result = agents[i]->Visit(tdc, S, &sub);
-        if (sub)
+        result = list[i]->Visit(tdc, S, &sub);
+        if (sub) [[unlikely]]
             Push(sub, S, item, buffer);
-        if (result == eContinue)
-            continue;
-        if (result == eSkipAgents)
+        if (result != eContinue) [[unlikely]]
+        {
+            if (result == eSkipAgents)
+                break;
+            if (result == eAbort)
+                stream->Abort();
+            children = false;
             break;
-        if (result == eAbort)
-            stream->Abort();
-        children = false;
-        break;
+        }
     }
     if (children && !stream->Aborted())
     {

@@ -80,9 +80,11 @@ private:
     // Runs `count` agents on S; answers the last result and whether the
     // node's children are to be walked.
     // When `handOver` is given, S itself may become the parent state of the
-    // node's children; *handOver then tells that it did.
-    int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count, const IteratorItem& item,
-                    IteratorBuffer* buffer, bool& children, bool* handOver = nullptr);
+    // node's children; *handOver then tells that it did. Inlined into the
+    // walk's loop, which runs it once per node.
+    [[gnu::always_inline]] inline int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
+                                                  const IteratorItem& item, IteratorBuffer* buffer,
+                                                  bool& children, bool* handOver = nullptr);
     // Pushes an iterator with a copy of S as its parent state.
     void Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
               IteratorBuffer* buffer);

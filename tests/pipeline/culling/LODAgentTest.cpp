@@ -114,6 +114,30 @@ TEST(LODAgent, ImposterBandOfCellsAndReadySizes)
     delete cell;
 }
 
+// A host's strategy derived from the pixel-based one keeps its own levels:
+// the agent's direct path is only for the library's class itself.
+TEST(LODAgent, AStrategyDerivedFromThePixelBasedOneIsAskedItself)
+{
+    struct FixedLevels : PixelBasedLODStrategy
+    {
+        void ComputeLOD(TraversalState* state, int) override
+        {
+            state->GeomLOD(3);
+            state->LOD(7);
+        }
+    };
+    LODRig rig;
+    rig.Visit(0.0, 1.0);
+    EXPECT_EQ(rig.state->LOD(), 6) << "the library's strategy: log2 of 2 * 200 * sqrt(3) / 10";
+    Devices::AParameter* input = rig.agent->Inputs()[LODAgent::StrategyInputName()];
+    ASSERT_NE(input, nullptr);
+    input->AsCountedObject(Objects::MakeShared<FixedLevels>().Get());
+    rig.agent->BeginPass(*rig.dc, nullptr, false);
+    rig.Visit(0.0, 1.0);
+    EXPECT_EQ(rig.state->GeomLOD(), 3);
+    EXPECT_EQ(rig.state->LOD(), 7);
+}
+
 TEST(LODAgent, ClonesOwnACopyOfTheStrategyAndAnEmptyInputPassesNodes)
 {
     LODRig rig;

@@ -1,6 +1,7 @@
 #include "tests/pipeline/culling/LODStrategyTestSupport.h"
 
 #include "pipeline/culling/PixelBasedLODStrategy.h"
+#include "tests/pipeline/PipelineTestSupport.h"
 
 #include <cmath>
 #include <vector>
@@ -71,6 +72,50 @@ TEST(PixelBasedLODStrategy, LevelsWithoutPressureAreTheLogarithmsLevels)
         }
         strategy->ReleaseRef();
     }
+}
+
+// The LOD agent's path for the class itself gives ComputeLOD's four levels,
+// with and without pressure, for sizes near and far from powers of two, on
+// states with and without a node.
+TEST(PixelBasedLODStrategy, ComputeLevelGivesComputeLODsLevels)
+{
+    std::vector<float> sizes = {0.0f, -2.0f, NAN, INFINITY, 1e-40f, 3e38f};
+    for (float size = 1e-4f; size < 1e8f; size *= 1.07f)
+        sizes.push_back(size);
+    for (int k = -3; k < 20; ++k)
+    {
+        float x = std::ldexp(1.0f, k);
+        for (int i = 0; i < 20; ++i)
+            x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 40; ++i, x = std::nextafter(x, INFINITY))
+            sizes.push_back(x * 0.5f);
+    }
+    Vyx::Objects::AutoPtr<TestNode> node = Vyx::Objects::MakeShared<TestNode>(0);
+    for (const float pressure : {0.0f, 0.3f})
+        for (const bool withNode : {false, true})
+        {
+            auto* strategy = Make<PixelBasedLODStrategy>();
+            strategy->UseCachePressure(pressure > 0.0f);
+            strategy->CachePressure(pressure);
+            StateHolder a, b;
+            if (withNode)
+            {
+                a->SpatialNode(node);
+                b->SpatialNode(node);
+            }
+            for (float size : sizes)
+            {
+                a->PixelSize(size);
+                b->PixelSize(size);
+                strategy->ComputeLOD(a.state, 128);
+                strategy->ComputeLevel(*b.state);
+                ASSERT_EQ(b->LOD(), a->LOD()) << "size " << size << " pressure " << pressure;
+                ASSERT_EQ(b->ShaderLOD(), a->ShaderLOD());
+                ASSERT_EQ(b->GeomLOD(), a->GeomLOD()) << "size " << size << " pressure " << pressure;
+                ASSERT_EQ(b->TextureLOD(), a->TextureLOD());
+            }
+            strategy->ReleaseRef();
+        }
 }
 
 TEST(PixelBasedLODStrategy, PixelScaleSetterAndItsReciprocal)
