@@ -85,9 +85,13 @@ bool JpegHuffmanTablesFit(const std::string& path)
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         b.insert(b.end(), chunk, chunk + n);
     std::fclose(f);
-    // As the decoder reads markers: any number of 0xFF bytes, then the code.
+    // As the decoder reads markers: any number of 0xFF bytes, then the code;
+    // between segments it skips whatever is not a 0xFF.
     size_t at = 0;
     auto nextMarker = [&](unsigned char& marker) {
+        if (at > 0)
+            while (at < b.size() && b[at] != 0xFF)
+                ++at;
         if (at >= b.size() || b[at] != 0xFF)
             return false;
         while (at < b.size() && b[at] == 0xFF)

@@ -453,16 +453,21 @@ TEST(TextureFileTest, AnImageAskingForMorePixelsThanItsFileCanHoldIsRefusedBefor
 
 // The decoder writes a JPEG Huffman table's code sizes into a 257-byte array
 // without counting them: a table of more than 256 codes is refused before it
-// is decoded (this 40-byte file wrote past the array).
+// is decoded. Both files wrote past the array: one in a segment claiming more
+// than the file holds, one in a table found after bytes the decoder skips.
 TEST(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding)
 {
-    const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/jpeg_huffman_table_of_more_than_256_codes";
     auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    gImageWarnings.clear();
     Vyx::Devices::TextureCache cache;
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
-    ASSERT_EQ(gImageWarnings.size(), 1u);
-    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a JPEG Huffman table lists more than 256 codes.");
+    for (const char* name : {"jpeg_huffman_table_of_more_than_256_codes", "jpeg_huffman_table_after_skipped_bytes"})
+    {
+        SCOPED_TRACE(name);
+        const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/" + name;
+        gImageWarnings.clear();
+        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
+        ASSERT_EQ(gImageWarnings.size(), 1u);
+        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a JPEG Huffman table lists more than 256 codes.");
+    }
     // A well-formed JPEG still reads.
     const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
     std::filesystem::create_directories(folder);
