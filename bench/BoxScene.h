@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/objects/math/Vector.h"
+#include "platform/objects/spatial/ISpatialNode.h"
+#include "platform/objects/spatial/IWorld.h"
+#include "platform/objects/spatial/IWorldIterator.h"
 
 #if VYX_HAVE_OSG
 #include <osg/Geode>
@@ -48,6 +51,31 @@ inline constexpr float kBoxCorners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f
                                             {.5f, .5f, .5f},    {-.5f, .5f, .5f}};
 inline constexpr uint16_t kBoxIndices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                              1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+
+// Calls `visit` with every node of the world that is not a cell.
+template <class Visit> void ForEachLeaf(Vyx::Objects::IWorld* world, Visit&& visit)
+{
+    using namespace Vyx::Objects;
+    std::vector<IWorldIterator*> stack{world->GetIterator(eSceneFilterOriginal)};
+    stack.back()->MoveFirst({0, 0, 0});
+    while (!stack.empty())
+    {
+        ISpatialNode* n = stack.back()->MoveNext();
+        if (!n)
+        {
+            stack.back()->Delete();
+            stack.pop_back();
+            continue;
+        }
+        if (n->IsCell())
+        {
+            stack.push_back(n->GetIterator(eSceneFilterOriginal));
+            stack.back()->MoveFirst({0, 0, 0});
+        }
+        else
+            visit(n);
+    }
+}
 
 #if VYX_HAVE_OSG
 inline osg::ref_ptr<osg::Group> OsgBoxScene(const std::vector<Vyx::vec3<float>>& positions)

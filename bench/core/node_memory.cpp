@@ -212,29 +212,7 @@ VyxDevice& Device()
     return *device;
 }
 
-// Calls `visit` with every node of the world that is not a cell.
-template <class Visit> void ForEachLeaf(Objects::IWorld* world, Visit&& visit)
-{
-    std::vector<Objects::IWorldIterator*> stack{world->GetIterator(Objects::eSceneFilterOriginal)};
-    stack.back()->MoveFirst({0, 0, 0});
-    while (!stack.empty())
-    {
-        Objects::ISpatialNode* n = stack.back()->MoveNext();
-        if (!n)
-        {
-            stack.back()->Delete();
-            stack.pop_back();
-            continue;
-        }
-        if (n->IsCell())
-        {
-            stack.push_back(n->GetIterator(Objects::eSceneFilterOriginal));
-            stack.back()->MoveFirst({0, 0, 0});
-        }
-        else
-            visit(n);
-    }
-}
+using BenchSupport::ForEachLeaf;
 
 SceneWork CountWork(Objects::IWorld* world)
 {
