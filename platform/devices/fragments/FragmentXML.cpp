@@ -484,7 +484,9 @@ void AFragment::ToXML(Vyx::Objects::StringBuilderA& out) const
     Attribute(out, "feature_level", std::to_string(mFeatureLevel).c_str());
     out.Append(">\r\n");
 
-    if (mDescription)
+    // An empty description or keyword is written as none: an element without
+    // text reads back as none, so writing it would not read back the same.
+    if (mDescription && mDescription->Length() > 0)
     {
         Line(out, 4, "<description>");
         AppendXMLText(out, Utf8(mDescription));
@@ -492,6 +494,8 @@ void AFragment::ToXML(Vyx::Objects::StringBuilderA& out) const
     }
     for (Vyx::Objects::UString* keyword : mKeywords)
     {
+        if (!keyword || keyword->Length() == 0)
+            continue;
         Line(out, 4, "<keyword>");
         AppendXMLText(out, Utf8(keyword));
         out.Append("</keyword>\r\n");

@@ -176,6 +176,23 @@ TEST_F(ScriptFragmentXMLTest, ValuesAreEscapedAndNamesKeepTheirCharacters)
     EXPECT_EQ(back->Command(1).Arg0().Text, U(u"\u00fcber")) << "UTF-8 is decoded whatever the locale";
 }
 
+// An empty description or keyword (an empty CDATA section) is written as
+// none, so what is written for it reads back and writes the same text.
+TEST_F(ScriptFragmentXMLTest, EmptyDescriptionsAndKeywordsReadBackAsWritten)
+{
+    const std::string text =
+        "<fragment uiName=\"n\" name=\"Empty\" type=\"ScriptFragment\" feature_level=\"3\">"
+        "<description><![CDATA[]]></description><keyword><![CDATA[]]></keyword><keyword>k</keyword></fragment>";
+    ScriptFragment* read = Script(u"Read");
+    ASSERT_TRUE(Read(*read, text));
+    const std::string written = Xml(*read);
+    EXPECT_EQ(written.find("<description>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<keyword>k</keyword>"), std::string::npos) << written;
+    ScriptFragment* back = Script(u"Back");
+    ASSERT_TRUE(Read(*back, written));
+    EXPECT_EQ(Xml(*back), written);
+}
+
 // `levels` elements nested inside one another in a fragment's command list.
 std::string DeepNops(int levels)
 {
