@@ -1,6 +1,7 @@
 #include "platform/devices/textures/EXRHandler.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,8 @@ constexpr long long kMaxPixels = 1ll << 26;
 // one byte of file: a data window larger than that is a damaged header, and
 // refusing it saves making room for pixels the file cannot hold.
 constexpr long long kMaxPixelsPerFileByte = 1024;
+// The data window's corner lies at most this far from the origin.
+constexpr long long kMaxOrigin = 1ll << 24;
 
 // OpenEXR sizes its decompression buffer for a whole chunk of scan lines (or
 // one tile) of the data window's width before it reads a pixel: a one-line
@@ -137,7 +140,7 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
         unsigned char window[16] = {}, tiles[9] = {};
         bool hasWindow = false, tiled = false;
         long long channels = 0;
-        int compression = 0;
+        int compression = 3; // OpenEXR's default header: ZIP
         for (;;)
         {
             if (!readName(name))
@@ -166,12 +169,21 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
                 return false;
             }
             const long long end = at + size;
-            // The attributes that size OpenEXR's buffers are read here.
-            if (name == "dataWindow" && type == "box2i" && size == 16)
+            // The attributes that size OpenEXR's buffers are read here; OpenEXR
+            // reads them by their names whatever their stated type and size.
+            const bool sizing = name == "dataWindow" || name == "compression" || name == "tiles";
+            if (sizing && !((name == "dataWindow" && type == "box2i" && size == 16) ||
+                            (name == "compression" && type == "compression" && size == 1) ||
+                            (name == "tiles" && type == "tiledesc" && size == 9)))
+            {
+                reason = "damaged header: attribute \"" + name + "\" of another type or size";
+                return false;
+            }
+            if (name == "dataWindow")
                 hasWindow = bool(in.read(reinterpret_cast<char*>(window), 16));
-            else if (name == "compression" && type == "compression" && size == 1)
+            else if (name == "compression")
                 compression = in.get();
-            else if (name == "tiles" && type == "tiledesc" && size == 9)
+            else if (name == "tiles")
                 tiled = bool(in.read(reinterpret_cast<char*>(tiles), 9));
             else if (name == "channels" && type == "chlist")
             {
@@ -243,16 +255,21 @@ bool EXRHandler::ReadFromFile(const char* path)
         const long long w = static_cast<long long>(window.max.x) - window.min.x + 1;
         const long long h = static_cast<long long>(window.max.y) - window.min.y + 1;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels ||
-            w * h > bytes * kMaxPixelsPerFileByte)
+            w * h > bytes * kMaxPixelsPerFileByte || std::llabs(window.min.x) > kMaxOrigin ||
+            std::llabs(window.min.y) > kMaxOrigin)
         {
             mReason = "unsupported image size";
             return false;
         }
         Imf::Array2D<Imf::Rgba> pixels(h, w);
-        // The frame buffer is addressed from the data window's corner.
-        file.setFrameBuffer(&pixels[0][0] - static_cast<long long>(window.min.x) -
-                                static_cast<long long>(window.min.y) * w,
-                            1, static_cast<size_t>(w));
+        // The frame buffer is addressed from the data window's corner, which
+        // lies outside the pixels: its address is computed as a number (a
+        // pointer that far outside its block would be undefined).
+        const uintptr_t corner = reinterpret_cast<uintptr_t>(&pixels[0][0]) -
+                                 static_cast<uintptr_t>(static_cast<long long>(window.min.x) +
+                                                        static_cast<long long>(window.min.y) * w) *
+                                     sizeof(Imf::Rgba);
+        file.setFrameBuffer(reinterpret_cast<Imf::Rgba*>(corner), 1, static_cast<size_t>(w));
         file.readPixels(window.min.y, window.max.y);
         std::vector<float> out(static_cast<size_t>(w * h * 4));
         for (long long y = 0; y < h; ++y)

@@ -278,6 +278,20 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
     EXPECT_FALSE(exr.ReadFromFile(wide.c_str()));
     EXPECT_NE(exr.Reason().find("unsupported image size"), std::string::npos) << exr.Reason();
     EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
+    // A compression attribute under another name (OpenEXR then takes its
+    // default), and a data window whose corner lies far from the origin (the
+    // frame buffer's address was computed outside any block).
+    const std::pair<const char*, const char*> kept[] = {
+        {"compression_under_another_name", "damaged header: attribute \"dataWindow\" of another type or size"},
+        {"data_window_far_from_the_origin", "unsupported image size"}};
+    for (const auto& [name, reason] : kept)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/exr_image/" + name;
+        EXPECT_FALSE(exr.ReadFromFile(path.c_str()));
+        EXPECT_EQ(exr.Reason(), reason);
+        EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
+    }
 
     const auto dir = std::filesystem::temp_directory_path() / ("vyx_exr_tiles_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
