@@ -67,7 +67,7 @@ SharedPtr<IPackage> IPackage::create()
 SharedPtr<IPackage> IPackage::open(const WideString& path, std::string& error)
 {
     std::vector<ZipEntry> entries;
-    // Parts stay deflated until they are read (side by side, by their readers).
+    // A package's parts stay deflated until they are read (side by side, by their readers).
     if (!ZipFile::Read(path, entries, error, true))
         return nullptr;
     try

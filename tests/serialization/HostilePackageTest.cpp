@@ -153,7 +153,7 @@ TEST_F(HostilePackages, DamagedZipFilesAndNamesThatLeaveTheirFolderAreRefused)
     }
 }
 
-// Parts are kept deflated when a package is opened and inflated when they
+// A package's parts are kept deflated when a package is opened and inflated when they
 // are read: a part whose content does not inflate to its size and CRC is
 // refused then, naming it, and a package holding one is never saved again
 // with it.

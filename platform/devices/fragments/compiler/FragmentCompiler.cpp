@@ -116,7 +116,7 @@ using EShader = AFragmentEffect::EShader;
 // fragments run in, the types its result may have and, for the value
 // roles, the inputs of the pixel role's fragments it gives its value to
 // (in place of their uniforms).
-struct RoleSpec
+struct RoleRule
 {
     EShader role;
     const char* name;
@@ -125,14 +125,14 @@ struct RoleSpec
     std::vector<const char16_t*> feeds;
 };
 
-const std::vector<RoleSpec>& Roles()
+const std::vector<RoleRule>& Roles()
 {
     constexpr int kF = AParameter::eFloat, kF3 = AParameter::eFloat3, kF4 = AParameter::eFloat4;
     // The base shading fragments are isotropic and of one layer: the
     // second-layer and anisotropic roles feed inputs none of them has, so
     // an effect giving those roles is refused unless its pixel fragments
     // read them.
-    static const std::vector<RoleSpec> roles = {
+    static const std::vector<RoleRule> roles = {
         {AFragmentEffect::ePixel, "pixel", eFragmentStage, {kF4, kF3}, {}},
         {AFragmentEffect::eVertex, "vertex", eVertexStage, {kF3, kF3}, {}},
         {AFragmentEffect::eNormal, "normal", eFragmentStage, {kF3, kF3}, {}},
@@ -159,9 +159,9 @@ const std::vector<RoleSpec>& Roles()
     return roles;
 }
 
-const RoleSpec* SpecOf(EShader role)
+const RoleRule* RuleOf(EShader role)
 {
-    for (const RoleSpec& r : Roles())
+    for (const RoleRule& r : Roles())
         if (r.role == role)
             return &r;
     return nullptr;
@@ -173,9 +173,9 @@ class Translation
 {
 public:
     // The fragments behind a role's result output.
-    bool AddRole(const RoleSpec& spec, AFragment* roleFragment, AFragment* owner, AParameter* output)
+    bool AddRole(const RoleRule& rule, AFragment* roleFragment, AFragment* owner, AParameter* output)
     {
-        mRoles.push_back({&spec, roleFragment, output, {}, false});
+        mRoles.push_back({&rule, roleFragment, output, {}, false});
         if (!Add(owner))
             return false;
         const Role& r = mRoles.back();
@@ -184,14 +184,14 @@ public:
         for (int k = 0; k < last->OutputCount(); ++k)
             owned = owned || last->Output(k) == output;
         for (const Node& n : r.nodes)
-            if (n.translation->stage != spec.stage)
+            if (n.translation->stage != rule.stage)
                 return Fail("The fragment \"" + NameOf(n.fragment) + "\" runs in the " +
-                            StageName(n.translation->stage) + " stage and cannot serve the " + spec.name +
+                            StageName(n.translation->stage) + " stage and cannot serve the " + rule.name +
                             " role.");
         const int type = output->Type();
-        if (!owned || (type != spec.types[0] && type != spec.types[1]))
+        if (!owned || (type != rule.types[0] && type != rule.types[1]))
             return Fail("The output \"" + Utf8(output->Name() ? output->Name()->Text() : u"") + "\" of \"" +
-                        NameOf(last) + "\" gives no " + ResultWord(spec) + " for the " + spec.name +
+                        NameOf(last) + "\" gives no " + ResultWord(rule) + " for the " + rule.name +
                         " role.");
         return true;
     }
@@ -210,25 +210,25 @@ public:
             for (size_t index = 0; index < mRoles.size(); ++index)
             {
                 Role& r = mRoles[index];
-                const bool pixel = r.spec->role == AFragmentEffect::ePixel;
+                const bool pixel = r.rule->role == AFragmentEffect::ePixel;
                 if (pixel != (pass == 1))
                     continue;
-                std::ostringstream& body = r.spec->role == AFragmentEffect::eVertex   ? vertexBody
-                                           : r.spec->role == AFragmentEffect::eNormal ? normalBody
+                std::ostringstream& body = r.rule->role == AFragmentEffect::eVertex   ? vertexBody
+                                           : r.rule->role == AFragmentEffect::eNormal ? normalBody
                                            : pixel                                    ? pixelBody
                                                                                       : valueBody;
                 std::ostringstream& functions =
-                    r.spec->stage == eVertexStage ? vertexFunctions : fragmentFunctions;
+                    r.rule->stage == eVertexStage ? vertexFunctions : fragmentFunctions;
                 for (const Node& n : r.nodes)
-                    if (written.insert({n.translation, r.spec->stage}).second)
+                    if (written.insert({n.translation, r.rule->stage}).second)
                         WriteFunction(*n.translation, functions);
                 for (const Node& n : r.nodes)
                     if (!WriteCall(index, n, pixel, body, file, uniforms))
                         return false;
                 const std::string result = Local(r.output, index);
-                if (r.spec->role == AFragmentEffect::eVertex)
+                if (r.rule->role == AFragmentEffect::eVertex)
                     position = result;
-                else if (r.spec->role == AFragmentEffect::eNormal)
+                else if (r.rule->role == AFragmentEffect::eNormal)
                     normal = result;
                 else if (pixel)
                 {
@@ -237,8 +237,8 @@ public:
                 }
             }
         for (const Role& r : mRoles)
-            if (!r.spec->feeds.empty() && !r.read)
-                return Fail("The fragment \"" + NameOf(r.fragment) + "\" is given the " + r.spec->name +
+            if (!r.rule->feeds.empty() && !r.read)
+                return Fail("The fragment \"" + NameOf(r.fragment) + "\" is given the " + r.rule->name +
                             " role, which no fragment of the pixel role reads.");
 
         file.name = name;
@@ -281,7 +281,7 @@ private:
     };
     struct Role
     {
-        const RoleSpec* spec;
+        const RoleRule* rule;
         AFragment* fragment;
         AParameter* output;
         std::vector<Node> nodes;
@@ -289,9 +289,9 @@ private:
     };
 
     static const char* StageName(EShaderStage stage) { return stage == eVertexStage ? "vertex" : "fragment"; }
-    static std::string ResultWord(const RoleSpec& spec)
+    static std::string ResultWord(const RoleRule& rule)
     {
-        switch (spec.role)
+        switch (rule.role)
         {
         case AFragmentEffect::ePixel:
             return "colour";
@@ -415,7 +415,7 @@ private:
     {
         const Vyx::Objects::UString* name = input->Name();
         for (size_t index = 0; index < mRoles.size(); ++index)
-            for (const char16_t* feed : mRoles[index].spec->feeds)
+            for (const char16_t* feed : mRoles[index].rule->feeds)
                 if (name && Vyx::Objects::Intern(feed) == name)
                 {
                     Role& r = mRoles[index];
@@ -453,7 +453,7 @@ private:
         for (size_t i = 0; i < nodes.size(); ++i)
             for (int k = 0; k < nodes[i].fragment->OutputCount(); ++k)
                 if (nodes[i].fragment->Output(k) == output)
-                    return "r" + std::to_string(mRoles[r].spec->role) + "f" + std::to_string(i) + "_" +
+                    return "r" + std::to_string(mRoles[r].rule->role) + "f" + std::to_string(i) + "_" +
                            Identifier(nodes[i].translation->outputs[k].name);
         return std::string();
     }
@@ -563,7 +563,7 @@ AFragment* OwnerOf(AParameter* output)
 // unless the whole of it translates.
 struct RoleFragment
 {
-    const RoleSpec* spec;
+    const RoleRule* rule;
     AFragment* fragment;
     AParameter* output;
 };
@@ -575,16 +575,16 @@ bool TranslateRoles(const std::vector<RoleFragment>& roles, const std::string& n
     EffectFile made;
     try
     {
-        for (const auto& [spec, fragment, output] : roles)
+        for (const auto& [rule, fragment, output] : roles)
         {
             AFragment* owner = OwnerOf(output);
             if (!owner)
             {
-                error = "The fragment \"" + NameOf(fragment) + "\" of the " + spec->name +
+                error = "The fragment \"" + NameOf(fragment) + "\" of the " + rule->name +
                         " role has no shader output.";
                 return false;
             }
-            if (!t.AddRole(*spec, fragment, owner, output))
+            if (!t.AddRole(*rule, fragment, owner, output))
             {
                 error = t.Error();
                 return false;
@@ -615,7 +615,7 @@ bool FragmentCompiler::Translate(AParameter* output, const std::string& name, Ef
         error = "The shader output belongs to no fragment.";
         return false;
     }
-    return TranslateRoles({{SpecOf(AFragmentEffect::ePixel), owner, output}}, name, file, error);
+    return TranslateRoles({{RuleOf(AFragmentEffect::ePixel), owner, output}}, name, file, error);
 }
 
 bool FragmentCompiler::Translate(const AFragmentEffect& effect, EffectFile& file, std::string& error)
@@ -632,8 +632,8 @@ bool FragmentCompiler::Translate(const AFragmentEffect& effect, EffectFile& file
         AFragment* f = effect.Shader(static_cast<EShader>(role));
         if (!f)
             continue;
-        const RoleSpec* spec = SpecOf(static_cast<EShader>(role));
-        if (!spec)
+        const RoleRule* rule = RuleOf(static_cast<EShader>(role));
+        if (!rule)
         {
             // A geometry stage would change the primitives every role
             // draws; none of the base fragments makes one.
@@ -641,7 +641,7 @@ bool FragmentCompiler::Translate(const AFragmentEffect& effect, EffectFile& file
                     "\" is given the geometry role.";
             return false;
         }
-        roles.push_back({spec, f, ResultOf(f)});
+        roles.push_back({rule, f, ResultOf(f)});
     }
     return TranslateRoles(roles, effect.Name() ? Utf8(effect.Name()->Text()) : std::string(), file, error);
 }
