@@ -6,7 +6,8 @@
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO_WARNINGS
+// Images are decoded from memory only (see ReadImageFile).
+#define STBI_NO_STDIO
 // No side beyond what a texture may have: the decoder refuses the header
 // before it makes room for the pixels.
 #define STBI_MAX_DIMENSIONS 16384
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,51 +42,63 @@ namespace Vyx::Devices
 {
 namespace
 {
-// False for a PNG file one of whose chunks claims more bytes than the file
-// holds: the decoder makes room for a chunk's claimed length before it reads
-// it, so 100 bytes could otherwise ask for 2 GB. Files of other formats pass.
-bool PngChunksFitTheFile(const std::string& path)
+// The whole file, for the checks below and the decoder, which reads it from
+// memory: read from a file, the decoder refills one 128-byte buffer and its
+// format tests rewind only within that buffer, so what it decodes after a
+// test that read further is not what the file holds. False when the file
+// cannot be read or is too large for the decoder.
+bool ReadImageFile(const std::string& path, std::vector<unsigned char>& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return true; // the decoder says it cannot be read
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[8];
+        return false;
+    unsigned char chunk[1 << 16];
     bool fits = true;
-    if (std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0 && std::fseek(f, 0, SEEK_END) == 0)
+    for (size_t n; fits && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
     {
-        const long size = std::ftell(f);
-        long at = 8;
-        unsigned char chunk[8];
-        while (fits && at + 12 <= size && std::fseek(f, at, SEEK_SET) == 0 && std::fread(chunk, 1, 8, f) == 8)
-        {
-            const uint64_t length = (uint64_t(chunk[0]) << 24) | (uint64_t(chunk[1]) << 16) |
-                                    (uint64_t(chunk[2]) << 8) | uint64_t(chunk[3]);
-            fits = length + 12 <= uint64_t(size - at);
-            if (std::memcmp(chunk + 4, "IEND", 4) == 0)
-                break;
-            at += long(length) + 12;
-        }
+        fits = bytes.size() + n <= size_t(std::numeric_limits<int>::max());
+        if (fits)
+            bytes.insert(bytes.end(), chunk, chunk + n);
     }
+    const bool read = !std::ferror(f);
     std::fclose(f);
-    return fits;
+    return read && fits;
 }
+
+bool IsPng(const std::vector<unsigned char>& b)
+{
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return b.size() >= 8 && std::memcmp(b.data(), kSignature, 8) == 0;
+}
+
+// False for a PNG file one of whose chunks claims more bytes than the file
+// holds: the decoder makes room for a chunk's claimed length before it reads
+// it, so 100 bytes could otherwise ask for 2 GB. Files of other formats pass.
+bool PngChunksFitTheFile(const std::vector<unsigned char>& b)
+{
+    if (!IsPng(b))
+        return true;
+    for (size_t at = 8; at + 12 <= b.size();)
+    {
+        const uint64_t length =
+            (uint64_t(b[at]) << 24) | (uint64_t(b[at + 1]) << 16) | (uint64_t(b[at + 2]) << 8) | uint64_t(b[at + 3]);
+        if (length + 12 > uint64_t(b.size() - at))
+            return false;
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0)
+            break;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
 // False for a JPEG file one of whose Huffman tables lists more than 256
 // codes: the decoder (stb_image 2.27) writes the code sizes of a table into
 // a 257-byte array without counting them, so such a table writes past it.
 // The segments are walked from the start of the image, the entropy-coded
 // data after each scan header byte by byte up to the next marker (a 0xFF
 // there is followed by 0 or a restart marker). Files of other formats pass.
-bool JpegHuffmanTablesFit(const std::string& path)
+bool JpegHuffmanTablesFit(const std::vector<unsigned char>& b)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return true; // the decoder says it cannot be read
-    std::vector<unsigned char> b;
-    unsigned char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        b.insert(b.end(), chunk, chunk + n);
-    std::fclose(f);
     // As the decoder reads markers: any number of 0xFF bytes, then the code;
     // between segments it skips whatever is not a 0xFF.
     size_t at = 0;
@@ -143,6 +157,41 @@ bool JpegHuffmanTablesFit(const std::string& path)
     return true;
 }
 
+// False for a binary PNM image (P5, P6) whose header holds a number (width,
+// height, largest value) beyond any image's: the decoder (stb_image 2.27)
+// reads the digits into an int without bounds, so ten of them overflow it.
+// The header is read as the decoder reads it: white space and comments from
+// "#" to the end of the line before each number. Files of other formats pass.
+constexpr long long kMaxPnmHeaderNumber = 1ll << 26;
+
+bool PnmHeaderNumbersFit(const std::vector<unsigned char>& b)
+{
+    if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6'))
+        return true;
+    size_t at = 2;
+    auto isSpace = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (int number = 0; number < 3; ++number)
+    {
+        for (;;)
+        {
+            while (at < b.size() && isSpace(b[at]))
+                ++at;
+            if (at >= b.size() || b[at] != '#')
+                break;
+            while (at < b.size() && b[at] != '\n' && b[at] != '\r')
+                ++at;
+        }
+        long long value = 0;
+        for (; at < b.size() && b[at] >= '0' && b[at] <= '9'; ++at)
+        {
+            value = value * 10 + (b[at] - '0');
+            if (value > kMaxPnmHeaderNumber)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether the image's header asks for a size its file can hold. PNG data is
 // deflated (its chunks are checked above); the other formats the decoder
 // knows pack at most a few hundred pixels into a byte (run lengths, LZW,
@@ -152,21 +201,14 @@ bool JpegHuffmanTablesFit(const std::string& path)
 constexpr long long kMaxPixelsPerFileByte = 4096;
 constexpr long long kMaxImagePixels = 1ll << 26;
 
-bool ImageSizeFitsTheFile(const std::string& path)
+bool ImageSizeFitsTheFile(const std::vector<unsigned char>& b)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return true; // the decoder says it cannot be read
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[8] = {};
-    const bool png = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
-    const long bytes = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::fclose(f);
     int w = 0, h = 0, channels = 0;
-    if (bytes < 0 || !stbi_info(path.c_str(), &w, &h, &channels))
+    if (!stbi_info_from_memory(b.data(), int(b.size()), &w, &h, &channels))
         return true; // the decoder says what is wrong
     const long long pixels = static_cast<long long>(w) * h;
-    return pixels <= kMaxImagePixels && (png || pixels <= bytes * kMaxPixelsPerFileByte);
+    const long long bytes = static_cast<long long>(b.size());
+    return pixels <= kMaxImagePixels && (IsPng(b) || pixels <= bytes * kMaxPixelsPerFileByte);
 }
 
 // Where each face of a cube (in face order) lies in an image of six faces,
@@ -301,24 +343,35 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         own->ImageFile(resolved);
         return Add(path, own) ? own.Get() : nullptr;
     }
-    if (!PngChunksFitTheFile(file))
+    std::vector<unsigned char> bytes;
+    if (!ReadImageFile(file, bytes))
+    {
+        Sys::Warning("The image file cannot be read.", file.c_str());
+        return nullptr;
+    }
+    if (!PngChunksFitTheFile(bytes))
     {
         Sys::Warning("The image file is damaged: a PNG chunk reaches beyond the file.", file.c_str());
         return nullptr;
     }
-    if (!JpegHuffmanTablesFit(file))
+    if (!JpegHuffmanTablesFit(bytes))
     {
         Sys::Warning("The image file is damaged: a JPEG Huffman table lists more than 256 codes.", file.c_str());
         return nullptr;
     }
-    if (!ImageSizeFitsTheFile(file))
+    if (!PnmHeaderNumbersFit(bytes))
+    {
+        Sys::Warning("The image file is damaged: a number of its PNM header is out of range.", file.c_str());
+        return nullptr;
+    }
+    if (!ImageSizeFitsTheFile(bytes))
     {
         Sys::Warning("The image file is damaged: its header asks for more pixels than the file can hold.",
                      file.c_str());
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (!pixels)
     {
         const char* reason = stbi_failure_reason();

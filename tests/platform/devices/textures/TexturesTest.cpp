@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -480,6 +481,78 @@ TEST(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding
     ASSERT_NE(read, nullptr) << (gImageWarnings.size() > 1 ? gImageWarnings[1] : "");
     EXPECT_EQ(read->Width(), 24);
     EXPECT_EQ(read->Height(), 16);
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
+
+// The decoder reads a file through one 128-byte buffer, and its format tests
+// rewind only within it: the kept input, a JPEG marker after 176 fill bytes
+// at the end of the file, was decoded from stale bytes of the buffer and
+// wrote past the Huffman code-size array (the sanitizers stop this test
+// there on the old code). Images are decoded from the file's bytes in
+// memory: the kept input is refused by the decoder, and a JPEG after fill
+// bytes still reads.
+TEST(TextureFileTest, AJpegAfterFillBytesDecodesFromTheFilesOwnBytes)
+{
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    Vyx::Devices::TextureCache cache;
+    const std::string kept =
+        std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/jpeg_after_fill_bytes_beyond_the_first_buffer";
+    gImageWarnings.clear();
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(kept).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0].rfind("The image file cannot be read: ", 0), 0u) << gImageWarnings[0];
+
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    const std::string plain = folder + "/plain.jpg";
+    std::vector<uint8_t> rgb(16 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 5);
+    ASSERT_NE(stbi_write_jpg(plain.c_str(), 16, 8, 3, rgb.data(), 90), 0);
+    std::ifstream in(plain, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string filled = folder + "/after_fill_bytes.jpg";
+    std::ofstream(filled, std::ios::binary) << std::string(300, '\xff') << jpeg;
+    gImageWarnings.clear();
+    Vyx::Devices::ASimpleTexture* a = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(plain).c_str()));
+    Vyx::Devices::ASimpleTexture* b = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(filled).c_str()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
+    ASSERT_EQ(b->Width(), 16);
+    ASSERT_EQ(b->Height(), 8);
+    EXPECT_EQ(std::memcmp(a->Texels(), b->Texels(), 16 * 8 * 4), 0);
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
+
+// The decoder reads a binary PNM header's numbers into an int without
+// bounds: a width of 84 digits overflowed it. Such a header is refused; an
+// ordinary one, comments and all, still reads.
+TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
+{
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    Vyx::Devices::TextureCache cache;
+    const std::string kept = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/pnm_width_of_84_digits";
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    const std::string deep = folder + "/deep.pgm";
+    std::ofstream(deep, std::ios::binary) << "P5\n# a comment\n2 1\n99999999999\n\x01\x02";
+    for (const std::string& bad : {kept, deep})
+    {
+        SCOPED_TRACE(bad);
+        gImageWarnings.clear();
+        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
+        ASSERT_EQ(gImageWarnings.size(), 1u);
+        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a number of its PNM header is out of range.");
+    }
+    const std::string good = folder + "/good.ppm";
+    std::ofstream(good, std::ios::binary) << "P6 # two by one\n2\t1\n255\n" << std::string("\x0a\x14\x1e\xc8\xb4\xa0", 6);
+    gImageWarnings.clear();
+    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
+    ASSERT_EQ(read->Width(), 2);
+    ASSERT_EQ(read->Height(), 1);
+    const uint8_t expected[8] = {10, 20, 30, 255, 200, 180, 160, 255};
+    EXPECT_EQ(std::memcmp(read->Texels(), expected, 8), 0);
     Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 } // namespace DeviceTests
