@@ -71,6 +71,7 @@ bool ReadSymbolDefinition(const uint8_t* data, size_t size, std::string& reason)
 bool ReadLineStyleRecord(const uint8_t* data, size_t size, std::string& reason);
 bool ReadLineStrokeRecord(const uint8_t* data, size_t size, std::string& reason);
 bool ReadLineStyleStream(const uint8_t* data, size_t size, std::string& reason);
+bool ReadFragmentLibrary(const uint8_t* data, size_t size, std::string& reason);
 
 // Writes the seeds the library makes itself (its registered fragments' XML,
 // a texture file, a PNG image, saved worlds, style graphs, a tiny font, tiny shape fonts) into the target folders under
@@ -87,4 +88,5 @@ bool WriteSeedLineStyleStream(const std::string& corpus);
 bool WriteSeedStyleGraphs(const std::string& corpus);
 bool WriteSeedFont(const std::string& corpus);
 bool WriteSeedShapeFonts(const std::string& corpus);
+bool WriteSeedFragmentLibrary(const std::string& corpus);
 } // namespace Vyx::Fuzz

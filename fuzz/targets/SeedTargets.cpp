@@ -90,6 +90,7 @@ bool WriteSeeds(const std::string& corpus)
            texture->WriteToFile(texturePath.c_str()) && cube->GenerateMipChain(faces.data()) &&
            cube->WriteToFile(cubePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&
-           WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus);
+           WriteSeedStyleGraphs(corpus) && WriteSeedFont(corpus) && WriteSeedShapeFonts(corpus) &&
+           WriteSeedFragmentLibrary(corpus);
 }
 } // namespace Vyx::Fuzz
