@@ -23,6 +23,7 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -157,20 +158,33 @@ bool JpegHuffmanTablesFit(const std::vector<unsigned char>& b)
     return true;
 }
 
-// False for a binary PNM image (P5, P6) whose header holds a number (width,
-// height, largest value) beyond any image's: the decoder (stb_image 2.27)
-// reads the digits into an int without bounds, so ten of them overflow it.
-// The header is read as the decoder reads it: white space and comments from
-// "#" to the end of the line before each number. Files of other formats pass.
+// Binary PNM images (P5 grey, P6 RGB, 8 or 16 bits a sample) are read here:
+// the decoder (stb_image 2.27) reads header numbers into an int without
+// bounds, takes 16-bit samples as little-endian (they are big-endian),
+// converts them to four channels as if they were bytes (and then reads
+// twice the buffer it made), and keeps a buffer it could not fill.
+enum class PnmRead
+{
+    NotPnm,
+    Read,
+    BadNumber, // a header number out of range
+    Short,     // the samples end before the image does
+};
+
 constexpr long long kMaxPnmHeaderNumber = 1ll << 26;
 
-bool PnmHeaderNumbersFit(const std::vector<unsigned char>& b)
+// The header is read as the decoder reads it: white space and comments from
+// "#" to the end of the line before each number, one white-space byte after
+// the last. Samples are scaled from 0..largest to 0..255.
+PnmRead ReadPnm(const std::vector<unsigned char>& b, int& w, int& h, std::vector<unsigned char>& rgba)
 {
     if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6'))
-        return true;
+        return PnmRead::NotPnm;
+    const size_t channels = b[1] == '6' ? 3 : 1;
     size_t at = 2;
     auto isSpace = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    for (int number = 0; number < 3; ++number)
+    long long numbers[3] = {};
+    for (long long& value : numbers)
     {
         for (;;)
         {
@@ -181,15 +195,42 @@ bool PnmHeaderNumbersFit(const std::vector<unsigned char>& b)
             while (at < b.size() && b[at] != '\n' && b[at] != '\r')
                 ++at;
         }
-        long long value = 0;
+        const size_t first = at;
         for (; at < b.size() && b[at] >= '0' && b[at] <= '9'; ++at)
         {
             value = value * 10 + (b[at] - '0');
             if (value > kMaxPnmHeaderNumber)
-                return false;
+                return PnmRead::BadNumber;
         }
+        if (at == first || value == 0)
+            return PnmRead::BadNumber;
     }
-    return true;
+    if (numbers[0] > kMaxPnmHeaderNumber / numbers[1] || numbers[2] > 65535)
+        return PnmRead::BadNumber;
+    if (at >= b.size() || !isSpace(b[at]))
+        return PnmRead::Short;
+    ++at;
+    const long long largest = numbers[2];
+    const size_t sampleBytes = largest > 255 ? 2 : 1;
+    const size_t count = size_t(numbers[0]) * size_t(numbers[1]);
+    if ((b.size() - at) / (channels * sampleBytes) < count)
+        return PnmRead::Short;
+    w = int(numbers[0]);
+    h = int(numbers[1]);
+    rgba.resize(count * 4);
+    auto sample = [&](size_t i) -> unsigned char {
+        const size_t p = at + i * sampleBytes;
+        const long long v = sampleBytes == 2 ? (static_cast<long long>(b[p]) << 8 | b[p + 1]) : b[p];
+        return static_cast<unsigned char>((std::min(v, largest) * 255 + largest / 2) / largest);
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        unsigned char* out = &rgba[i * 4];
+        for (size_t c = 0; c < 3; ++c)
+            out[c] = sample(i * channels + (channels == 3 ? c : 0));
+        out[3] = 255;
+    }
+    return PnmRead::Read;
 }
 
 // Whether the image's header asks for a size its file can hold. PNG data is
@@ -209,6 +250,56 @@ bool ImageSizeFitsTheFile(const std::vector<unsigned char>& b)
     const long long pixels = static_cast<long long>(w) * h;
     const long long bytes = static_cast<long long>(b.size());
     return pixels <= kMaxImagePixels && (IsPng(b) || pixels <= bytes * kMaxPixelsPerFileByte);
+}
+
+// Decoded pixels of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) as
+// RGBA, opaque where the image has no alpha; false for other channel counts.
+bool ToRgba(const stbi_uc* pixels, int w, int h, int channels, std::vector<stbi_uc>& rgba)
+{
+    if (channels < 1 || channels > 4 || w <= 0 || h <= 0)
+        return false;
+    const size_t count = size_t(w) * size_t(h);
+    rgba.resize(count * 4);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const stbi_uc* in = pixels + i * size_t(channels);
+        stbi_uc* out = &rgba[i * 4];
+        const bool grey = channels < 3;
+        out[0] = in[0];
+        out[1] = grey ? in[0] : in[1];
+        out[2] = grey ? in[0] : in[2];
+        out[3] = channels == 2 ? in[1] : channels == 4 ? in[3] : 255;
+    }
+    return true;
+}
+
+// An image of the formats the decoder knows, as RGBA; false (reported) when
+// it is refused.
+bool DecodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<unsigned char>& rgba,
+                 const std::string& file)
+{
+    if (!ImageSizeFitsTheFile(bytes))
+    {
+        Sys::Warning("The image file is damaged: its header asks for more pixels than the file can hold.",
+                     file.c_str());
+        return false;
+    }
+    // The image's own channels, made four here.
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 0);
+    if (!pixels)
+    {
+        const char* reason = stbi_failure_reason();
+        Sys::Warning(
+            ("The image file cannot be read: " + std::string(reason ? reason : "unknown format")).c_str(),
+            file.c_str());
+        return false;
+    }
+    const bool converted = ToRgba(pixels, w, h, channels, rgba);
+    stbi_image_free(pixels);
+    if (!converted)
+        Sys::Warning("The image file holds no texture this device can make.", file.c_str());
+    return converted;
 }
 
 // Where each face of a cube (in face order) lies in an image of six faces,
@@ -359,30 +450,25 @@ ASimpleTexture* TextureCache::Acquire(Vyx::Objects::UString* path)
         Sys::Warning("The image file is damaged: a JPEG Huffman table lists more than 256 codes.", file.c_str());
         return nullptr;
     }
-    if (!PnmHeaderNumbersFit(bytes))
+    int w = 0, h = 0;
+    std::vector<stbi_uc> rgba;
+    switch (ReadPnm(bytes, w, h, rgba))
     {
+    case PnmRead::BadNumber:
         Sys::Warning("The image file is damaged: a number of its PNM header is out of range.", file.c_str());
         return nullptr;
-    }
-    if (!ImageSizeFitsTheFile(bytes))
-    {
-        Sys::Warning("The image file is damaged: its header asks for more pixels than the file can hold.",
-                     file.c_str());
+    case PnmRead::Short:
+        Sys::Warning("The image file is damaged: its pixels end before the image does.", file.c_str());
         return nullptr;
-    }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-    if (!pixels)
-    {
-        const char* reason = stbi_failure_reason();
-        Sys::Warning(
-            ("The image file cannot be read: " + std::string(reason ? reason : "unknown format")).c_str(),
-            file.c_str());
-        return nullptr;
+    case PnmRead::Read:
+        break;
+    case PnmRead::NotPnm:
+        if (!DecodeImage(bytes, w, h, rgba, file))
+            return nullptr;
+        break;
     }
     Vyx::Objects::AutoPtr<ASimpleTexture> texture =
-        Vyx::Objects::MakeShared<ASimpleTexture>(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, pixels);
-    stbi_image_free(pixels);
+        Vyx::Objects::MakeShared<ASimpleTexture>(w, h, Vyx::Objects::EFORMAT_R8G8B8A8_UNORM, rgba.data());
     if (!texture || !texture->IsValid())
     {
         Sys::Warning("The image file holds no texture this device can make.", file.c_str());

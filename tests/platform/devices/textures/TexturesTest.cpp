@@ -525,8 +525,9 @@ TEST(TextureFileTest, AJpegAfterFillBytesDecodesFromTheFilesOwnBytes)
 }
 
 // The decoder reads a binary PNM header's numbers into an int without
-// bounds: a width of 84 digits overflowed it. Such a header is refused; an
-// ordinary one, comments and all, still reads.
+// bounds: a width of 84 digits overflowed it. Such a header is refused, and
+// so are images whose samples end early (the decoder kept the part of its
+// buffer it could not fill); an ordinary one, comments and all, still reads.
 TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
 {
     auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
@@ -544,6 +545,12 @@ TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
         ASSERT_EQ(gImageWarnings.size(), 1u);
         EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a number of its PNM header is out of range.");
     }
+    const std::string shortened = folder + "/short.ppm";
+    std::ofstream(shortened, std::ios::binary) << "P6 2 2 255\n" << std::string(11, '\x40');
+    gImageWarnings.clear();
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(shortened).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its pixels end before the image does.");
     const std::string good = folder + "/good.ppm";
     std::ofstream(good, std::ios::binary) << "P6 # two by one\n2\t1\n255\n" << std::string("\x0a\x14\x1e\xc8\xb4\xa0", 6);
     gImageWarnings.clear();
@@ -553,6 +560,58 @@ TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
     ASSERT_EQ(read->Height(), 1);
     const uint8_t expected[8] = {10, 20, 30, 255, 200, 180, 160, 255};
     EXPECT_EQ(std::memcmp(read->Texels(), expected, 8), 0);
+    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+}
+
+// Images of every channel count read as RGBA, opaque where they have no
+// alpha; PNM samples are scaled from their largest value, 16-bit ones read
+// big-endian (the decoder took them as little-endian and, asked for four
+// channels, converted them as bytes and read past its buffer, as the kept
+// input did).
+TEST(TextureFileTest, ImagesOfEveryChannelCountReadAsRgba)
+{
+    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+    Vyx::Devices::TextureCache cache;
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    std::filesystem::create_directories(folder);
+    const uint8_t in[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    struct Case
+    {
+        const char* name;
+        int channels; // 0: the file is written as it stands in `bytes`
+        std::string bytes;
+        uint8_t expected[8];
+    };
+    const Case cases[] = {
+        {"grey.png", 1, "", {10, 10, 10, 255, 20, 20, 20, 255}},
+        {"grey_alpha.png", 2, "", {10, 10, 10, 20, 30, 30, 30, 40}},
+        {"rgb.png", 3, "", {10, 20, 30, 255, 40, 50, 60, 255}},
+        {"rgba.png", 4, "", {10, 20, 30, 40, 50, 60, 70, 80}},
+        {"rgb16.ppm", 0, std::string("P6 2 1 65535\n\x0a\x01\x14\x02\x1e\x03\xc8\xc8\xb4\xb4\xa0\xa0", 25),
+         {10, 20, 30, 255, 200, 180, 160, 255}},
+        {"grey16.pgm", 0, std::string("P5 2 1 65535\n\x0a\x01\xc8\xc8", 17), {10, 10, 10, 255, 200, 200, 200, 255}},
+        {"grey15.pgm", 0, std::string("P5 2 1 15\n\x0f\x05", 12), {255, 255, 255, 255, 85, 85, 85, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        if (c.channels > 0)
+            ASSERT_NE(stbi_write_png(path.c_str(), 2, 1, c.channels, in, 2 * c.channels), 0);
+        else
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        gImageWarnings.clear();
+        Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
+        ASSERT_EQ(read->Width(), 2);
+        ASSERT_EQ(read->Height(), 1);
+        EXPECT_EQ(std::memcmp(read->Texels(), c.expected, 8), 0);
+    }
+    const std::string kept = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/pnm_of_16_bits_made_four_channels";
+    gImageWarnings.clear();
+    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(kept).c_str())), nullptr);
+    ASSERT_EQ(gImageWarnings.size(), 1u);
+    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its pixels end before the image does.");
     Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 } // namespace DeviceTests
