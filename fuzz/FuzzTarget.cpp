@@ -45,6 +45,7 @@ const std::vector<Target>& Targets()
         {"symbol_definition", &ReadSymbolDefinition}, {"line_style_record", &ReadLineStyleRecord},
         {"line_stroke_record", &ReadLineStrokeRecord}, {"line_style_stream", &ReadLineStyleStream},
         {"exr_image", &ReadExrImage},
+        {"view_record", &ReadViewRecord},
     };
     return targets;
 }
