@@ -46,6 +46,7 @@ const std::vector<Target>& Targets()
         {"line_stroke_record", &ReadLineStrokeRecord}, {"line_style_stream", &ReadLineStyleStream},
         {"exr_image", &ReadExrImage},
         {"fragment_library", &ReadFragmentLibrary},
+        {"view_record", &ReadViewRecord},
     };
     return targets;
 }

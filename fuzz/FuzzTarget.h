@@ -72,6 +72,7 @@ bool ReadLineStyleRecord(const uint8_t* data, size_t size, std::string& reason);
 bool ReadLineStrokeRecord(const uint8_t* data, size_t size, std::string& reason);
 bool ReadLineStyleStream(const uint8_t* data, size_t size, std::string& reason);
 bool ReadFragmentLibrary(const uint8_t* data, size_t size, std::string& reason);
+bool ReadViewRecord(const uint8_t* data, size_t size, std::string& reason);
 
 // Writes the seeds the library makes itself (its registered fragments' XML,
 // a texture file, a PNG image, saved worlds, style graphs, a tiny font, tiny shape fonts) into the target folders under
@@ -85,6 +86,7 @@ bool WriteSeedWorlds(const std::string& corpus);
 bool WriteSeedLineStyles(const std::string& corpus);
 bool WriteSeedLineStrokes(const std::string& corpus);
 bool WriteSeedLineStyleStream(const std::string& corpus);
+bool WriteSeedViews(const std::string& corpus);
 bool WriteSeedStyleGraphs(const std::string& corpus);
 bool WriteSeedFont(const std::string& corpus);
 bool WriteSeedShapeFonts(const std::string& corpus);

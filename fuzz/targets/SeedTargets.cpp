@@ -86,7 +86,7 @@ bool WriteSeeds(const std::string& corpus)
         hdr[i] = float(i) * 0.5f;
     const std::string exrPath = (root / "exr_image" / "seed_4x2.exr").string();
     return Devices::EXRHandler::WriteToFile(exrPath.c_str(), 4, 2, hdr) && WriteSeedLineStyles(corpus) && WriteSeedLineStrokes(corpus) &&
-           WriteSeedLineStyleStream(corpus) &&
+           WriteSeedLineStyleStream(corpus) && WriteSeedViews(corpus) &&
            texture->WriteToFile(texturePath.c_str()) && cube->GenerateMipChain(faces.data()) &&
            cube->WriteToFile(cubePath.c_str()) &&
            Devices::Sys::ImageHandler()->SavePNG(pngPath.c_str(), 4, 4, texels) && WriteSeedWorlds(corpus) &&

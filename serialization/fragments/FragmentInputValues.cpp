@@ -70,6 +70,27 @@ ESerializerState FragmentInputValues::Read(Serializer& owner, Devices::AParamete
                                            SharedPtr<IContainer>& container, SerializationContext& ctx,
                                            bool readWorlds)
 {
+    Stored values;
+    const ESerializerState s = Collect(owner, values, container, ctx, readWorlds);
+    if (s == eSerializerSuccess)
+        Apply(values, inputs, readWorlds);
+    return s;
+}
+
+void FragmentInputValues::Apply(const Stored& values, Devices::AParameterSet& inputs, bool readWorlds)
+{
+    for (const Objects::AutoPtr<AParameter>& stored : values)
+    {
+        AParameter* input = inputs[stored->Name()];
+        if (input && input->Type() == stored->Type() && input->ArraySize() == stored->ArraySize() &&
+            (readWorlds || stored->Type() != AParameter::eWorld) && input->CopyValue(*stored))
+            input->MarkSet();
+    }
+}
+
+ESerializerState FragmentInputValues::Collect(Serializer& owner, Stored& values, SharedPtr<IContainer>& container,
+                                              SerializationContext& ctx, bool readWorlds)
+{
     SharedPtr<IContainer> list = container ? container->find(u"Inputs") : nullptr;
     if (!ctx.mReadStream && !list)
         return eSerializerSuccess; // nothing stored: the inputs keep their values
@@ -103,10 +124,7 @@ ESerializerState FragmentInputValues::Read(Serializer& owner, Devices::AParamete
         if (ParameterValueCodec::Read(owner, *stored, type, entry, ctx, readWorlds, true) ==
             eSerializerFailure)
             return eSerializerFailure;
-        AParameter* input = inputs[interned];
-        if (input && input->Type() == type && static_cast<unsigned>(input->ArraySize()) == size &&
-            (readWorlds || type != AParameter::eWorld) && input->CopyValue(*stored))
-            input->MarkSet();
+        values.push_back(stored);
     }
     return eSerializerSuccess;
 }

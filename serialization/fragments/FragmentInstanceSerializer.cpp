@@ -92,6 +92,19 @@ ESerializerState FragmentInstanceSerializer::Serialize(Objects::IBaseInterface* 
 Objects::IBaseInterface* FragmentInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
                                                                          SerializationContext& ctx)
 {
+    mStreamValues.clear();
+    FragmentInputValues::Stored values;
+    if (ctx.mReadStream)
+    {
+        // On a stream the name and the values come first.
+        WideString name;
+        if (GeneralSerializer::GetProperty(nullptr, u"Name", name, ctx) != eSerializerSuccess)
+            return nullptr;
+        WorldFlag worlds(*this, ParameterTrait::kReadWorlds);
+        SharedPtr<IContainer> none;
+        if (FragmentInputValues::Collect(*this, values, none, ctx, worlds.On()) != eSerializerSuccess)
+            return nullptr;
+    }
     Objects::IBaseInterface* loaded = nullptr;
     if (DeserializeLinkContainer(loaded, container, u"Fragment", ctx) == eSerializerFailure || !loaded)
         return nullptr;
@@ -99,6 +112,8 @@ Objects::IBaseInterface* FragmentInstanceSerializer::NewResourceInstance(SharedP
     if (!fragment)
         return nullptr;
     Hold(fragment);
+    // Kept after the link: a link followed inside may have used this serializer.
+    mStreamValues = std::move(values);
     return fragment;
 }
 
@@ -118,7 +133,14 @@ ESerializerState FragmentInstanceSerializer::DeSerialize(SharedPtr<IContainer>& 
         SerializationContextStack guard(ctx);
         WorldFlag worlds(*this, ParameterTrait::kReadWorlds);
         SharedPtr<IContainer> c = container;
-        s = FragmentInputValues::Read(*this, fragment->Inputs(), c, ctx, worlds.On());
+        if (ctx.mReadStream)
+        {
+            FragmentInputValues::Apply(mStreamValues, fragment->Inputs(), worlds.On());
+            mStreamValues.clear();
+            s = eSerializerSuccess;
+        }
+        else
+            s = FragmentInputValues::Read(*this, fragment->Inputs(), c, ctx, worlds.On());
     }
     ctx.mObject = fragment;
     return s;

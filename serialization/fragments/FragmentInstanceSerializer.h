@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serialization/core/Serializer.h"
+#include "serialization/fragments/FragmentInputValues.h"
 #include "serialization/fragments/FragmentInstanceTrait.h"
 #include "serialization/resources/ParameterSerializers.h"
 
@@ -12,7 +13,9 @@ namespace Serialization
 // A fragment together with the values of its inputs, as a view keeps its
 // rendering fragment: the fragment's name, its input values and a link to
 // the fragment. Loading gives the loaded fragment (a clone of the prototype
-// of its name) the stored input values.
+// of its name) the stored input values. A host stream holds them in writing
+// order, the values before the link: they are read first and given to the
+// fragment once it is loaded.
 class VYX_GRAPHICS_API FragmentInstanceSerializer : public Serializer
 {
 public:
@@ -53,6 +56,8 @@ private:
 
     Objects::AutoPtr<FragmentInstanceTrait> mTrait;
     Objects::AutoPtr<ParameterTrait> mParameterTrait;
+    // The values read from a host stream before the fragment.
+    FragmentInputValues::Stored mStreamValues;
 };
 
 } // namespace Serialization

@@ -129,9 +129,37 @@ ESerializerState ViewSerializer::LoadLighting(SerializationContext& ctx)
 ESerializerState ViewSerializer::LoadFragment(SerializationContext& ctx)
 {
     mFragment = nullptr;
+    if (ctx.mReadStream)
+        return LoadStreamFragment(ctx);
     void* loaded = nullptr;
     const ESerializerState s = LoadLink(u"Fragment", Devices::AFragment::InterfaceID(), loaded, ctx);
     mFragment = static_cast<Devices::AFragment*>(loaded);
+    return s;
+}
+
+ESerializerState ViewSerializer::LoadStreamFragment(SerializationContext& ctx)
+{
+    // A host stream names the fragment's own class where a package's link
+    // names the fragment-instance serializer, which wrote the record: that
+    // serializer reads it.
+    bool saved = false;
+    if (GeneralSerializer::GetProperty(nullptr, u"ObjectSaved", saved, ctx) != eSerializerSuccess)
+        return eSerializerFailure;
+    if (!saved)
+        return eSerializerSuccess;
+    Serializer* instances =
+        ctx.mDriver->GetSerializerCache()->GetSerializer(Objects::Intern(u"FragmentInstanceSerializer"));
+    WideString className;
+    if (!instances || GeneralSerializer::ReadInterfaceID(nullptr, className, ctx) != eSerializerSuccess)
+        return eSerializerFailure;
+    ESerializerState s;
+    {
+        SerializationContextStack guard(ctx);
+        SharedPtr<IContainer> none;
+        s = instances->DeSerialize(none, ctx);
+        if (s != eSerializerFailure && ctx.mObject)
+            mFragment = static_cast<Devices::AFragment*>(ctx.mObject->GetInterface(Devices::AFragment::InterfaceID()));
+    }
     return s;
 }
 

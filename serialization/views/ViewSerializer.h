@@ -42,6 +42,7 @@ public:
     virtual ESerializerState LoadLighting(SerializationContext& ctx);
 
 private:
+    ESerializerState LoadStreamFragment(SerializationContext& ctx);
     ESerializerState LoadLink(const wchar* name, Objects::UString* id, void*& out, SerializationContext& ctx);
 
     Graphics::ViewManager* mView = nullptr; // the view being written, not owned

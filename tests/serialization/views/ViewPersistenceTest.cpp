@@ -96,6 +96,51 @@ TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputs)
     Objects::ObjModel::Factory()->RemoveObject(name);
 }
 
+TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputsFromAHostStream)
+{
+    // The stream holds the fragment's input values before the fragment, and
+    // names the fragment's class where a package names the instance serializer.
+    Objects::UString* name = Objects::Intern(u"LooksStreamViewFragment");
+    auto make = [name](float value)
+    {
+        AutoPtr<ScriptFragment> f(new ScriptFragment());
+        f->Name(name);
+        AutoPtr<Devices::InParameter> exposure(
+            new Devices::InParameter(f, Objects::Intern(u"Exposure"), Devices::AParameter::eFloat));
+        f->Inputs().Add(exposure);
+        f->AddCommand(u"Clear", u"Final");
+        exposure->AsFloat(value);
+        exposure->MarkSet();
+        return f;
+    };
+    AutoPtr<ScriptFragment> registered = make(0.5f);
+    ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(name, registered.Get()));
+    Qs::MemoryStorage host;
+    {
+        ViewManager saved(device.Get());
+        Fill(saved);
+        saved.Fragment(make(2.5f));
+        AutoPtr<QuilletDataDriver> driver(
+            new QuilletDataDriver(eSerializerSave, &host, nullptr, nullptr, nullptr, u"DefaultScene"));
+        ASSERT_TRUE(saved.SaveView(driver.Get()));
+    }
+    ViewManager loaded(device.Get());
+    {
+        AutoPtr<QuilletDataDriver> driver(
+            new QuilletDataDriver(eSerializerLoad, &host, nullptr, nullptr, nullptr, u"DefaultScene"));
+        EXPECT_TRUE(loaded.LoadView(driver.Get()));
+    }
+    Objects::ObjModel::Factory()->RemoveObject(name);
+    ExpectLikeFilled(loaded);
+    ASSERT_NE(loaded.Fragment(), nullptr);
+    EXPECT_NE(loaded.Fragment(), registered.Get());
+    EXPECT_EQ(loaded.Fragment()->InternalName(), name);
+    Devices::AParameter* input = loaded.Fragment()->Input(Objects::Intern(u"Exposure"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->AsFloat(), 2.5f);
+    EXPECT_EQ(registered->Input(Objects::Intern(u"Exposure"))->AsFloat(), 0.5f);
+}
+
 TEST_F(ViewPersistence, AnEmptyViewLoadsBackEmptyAndReplacesEveryComponent)
 {
     AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
