@@ -87,7 +87,10 @@ ESerializerState EffectInstanceSerializer::DeSerialize(SharedPtr<IContainer>& co
         object ? static_cast<EffectInstance*>(object->GetInterface(EffectInstance::InterfaceID())) : nullptr;
     if (!instance)
         return eSerializerFailure;
-    ESerializerState s;
+    ESerializerState s = eSerializerSuccess;
+    if (object == mValuesRead)
+        mValuesRead = nullptr;
+    else
     {
         SerializationContextStack guard(ctx);
         SharedPtr<IContainer> c = container;
