@@ -80,6 +80,8 @@ ESerializerState EffectInstanceSerializer::DeSerialize(SharedPtr<IContainer>& co
                                                        SerializationContext& ctx)
 {
     const ESerializerState base = Serializer::DeSerialize(container, ctx);
+    Objects::IBaseInterface* const valuesRead = mValuesRead;
+    mValuesRead = nullptr;
     if (base != eSerializerSuccess)
         return base;
     Objects::IBaseInterface* object = ctx.mObject;
@@ -88,9 +90,7 @@ ESerializerState EffectInstanceSerializer::DeSerialize(SharedPtr<IContainer>& co
     if (!instance)
         return eSerializerFailure;
     ESerializerState s = eSerializerSuccess;
-    if (object == mValuesRead)
-        mValuesRead = nullptr;
-    else
+    if (object != valuesRead)
     {
         SerializationContextStack guard(ctx);
         SharedPtr<IContainer> c = container;
