@@ -12,38 +12,75 @@
 #include <vector>
 
 #include "core/bsp/BSPWorld.h"
+#include "core/nodes/Billboard.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
 #include "core/style/StyleGraph.h"
+#include "pipeline/lists/ARenderList.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Package.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/effects/Effect.h"
+#include "platform/devices/effects/FragmentEffect.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/meshes/LODMesh.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/meshes/SymbolSet.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/devices/states/SamplerState.h"
+#include "platform/devices/textures/LODTexture.h"
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/textures/UniformAtlas.h"
+#include "platform/objects/geometry/ClipPolyline.h"
 #include "platform/objects/geometry/Polyline.h"
 #include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/geometry/curves/Circle.h"
+#include "platform/objects/geometry/curves/CircleArc.h"
+#include "platform/objects/geometry/curves/Ellipse.h"
+#include "platform/objects/geometry/curves/EllipseArc.h"
+#include "platform/objects/geometry/curves/LineSegment.h"
+#include "platform/objects/geometry/curves/ListOfCurves.h"
+#include "platform/objects/geometry/curves/Ray.h"
+#include "platform/objects/geometry/curves/XLine.h"
+#include "platform/objects/geometry/surfaces/BoundedPlane.h"
+#include "platform/objects/geometry/surfaces/Box.h"
+#include "platform/objects/geometry/surfaces/Cone.h"
+#include "platform/objects/geometry/surfaces/Cylinder.h"
+#include "platform/objects/geometry/surfaces/Disk.h"
+#include "platform/objects/geometry/surfaces/Torus.h"
 #include "platform/objects/geometry/surfaces/Sphere.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/factory/ClassFactory.h"
+#include "primitives/curves/CircleArcNode.h"
 #include "primitives/curves/CircleNode.h"
+#include "primitives/curves/CurveNode.h"
+#include "primitives/curves/EllipseArcNode.h"
+#include "primitives/curves/EllipseNode.h"
+#include "primitives/curves/LineSegmentNode.h"
 #include "primitives/curves/PolylineNode.h"
+#include "primitives/curves/RayNode.h"
+#include "primitives/curves/XLineNode.h"
+#include "primitives/surfaces/base/SurfaceStyle.h"
+#include "primitives/surfaces/cones/ConeNode.h"
+#include "primitives/surfaces/cones/CylinderNode.h"
+#include "primitives/surfaces/curved/DiskNode.h"
 #include "primitives/surfaces/curved/SphereNode.h"
+#include "primitives/surfaces/curved/TorusNode.h"
+#include "primitives/surfaces/planes/BoundedPlaneNode.h"
+#include "primitives/surfaces/planes/PlaneNode.h"
+#include "primitives/surfaces/solids/BoxNode.h"
 #include "serialization/drivers/DataPackage.h"
 #include "serialization/persistence/PersistentObjectManager.h"
+#include "script/fragments/ScriptFragment.h"
 #include "stylization/fragments/ModelToScreenLineFragment.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 
@@ -221,6 +258,314 @@ bool SaveTexturedWorld(const std::string& path, bool archive)
     return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
 }
 
+// The stock effect of the name, a new instance of it, or null.
+Devices::EffectInstance* StockInstance(const char16_t* name)
+{
+    Devices::ARenderEffect* effect = Device()->Caches().Effects().Acquire(Objects::Intern(name));
+    return effect ? effect->NewInstance() : nullptr;
+}
+
+// One node of each curve and surface kind of one precision, with small
+// sampling counts: the curve node holds a list of every curve kind (a clip
+// polyline among them), some surfaces share a surface style, and a few
+// nodes have clipping planes.
+template <class T> bool AddGeometryNodes(Objects::IWorld* world, float offset, Devices::EffectInstance* material)
+{
+    using namespace Objects;
+    using V = vec3<T>;
+    auto sampled = [](auto* curve, int n)
+    {
+        curve->SamplingCount(n);
+        curve->Interval().LowerUpper({T(0.125), T(0.8125)});
+        return curve;
+    };
+    auto gridded = [](auto* surface, int u, int v)
+    {
+        surface->SamplingCountU(u);
+        surface->SamplingCountV(v);
+        surface->IntervalU({T(0.1), T(0.7)});
+        surface->IntervalV({T(0.2), T(0.9)});
+        return surface;
+    };
+    ListOfPoints3D<T> points;
+    for (int i = 0; i < 3; ++i)
+        points.Add(V{T(i * 1.5 + 0.1), T(i * i - 0.3), T(1.0 / (i + 3))});
+    auto* clip = sampled(new ClipPolyline<T>(points, false), 3);
+    clip->Bound(SBox3({-1.25, -2.5, -3.75}, {4.125, 5.25, 6.375}));
+    clip->Invert(true);
+    auto* list = sampled(new ListOfCurves<T>(), 4);
+    Curve<T>* curves[] = {new Circle<T>(V{1, 2, 3}, T(2.5), V{0, 0, 1}),
+                          new CircleArc<T>(V{1, 2, 3}, V{3.5, 2, 3}, V{0, 0, 1}, T(1.25)),
+                          new Ellipse<T>(V{0.5, -1.5, 2.25}, V{1, 0, 0}, V{0, 0, 1}, T(3.75), T(1.25)),
+                          new EllipseArc<T>(V{-0.5, 1.5, 2}, V{0, 1, 0}, V{1, 0, 0}, T(2.75), T(1.5), T(0.25), T(2.75)),
+                          new LineSegment<T>(V{0.5, 1.25, -2}, V{4.5, 3.25, 6}),
+                          new Ray<T>(V{1.5, -0.25, 1}, V{0.6, 0.8, 0}),
+                          new XLine<T>(V{-1.5, 0.25, 1}, V{0, 0.6, 0.8}),
+                          new Polyline<T>(points, true),
+                          clip};
+    for (Curve<T>* c : curves)
+    {
+        AutoPtr<Curve<T>> hold(c);
+        list->Add(c);
+    }
+    std::vector<Graphics::ARenderNode*> lines = {
+        new Graphics::CircleNode<T>(sampled(new Circle<T>(V{1.5, 2, 3}, T(2.25), V{0, 0, 1}), 5)),
+        new Graphics::CircleArcNode<T>(sampled(new CircleArc<T>(V{1, 2, 3}, V{3, 2, 3}, V{0, 0, 1}, T(1.5)), 4)),
+        new Graphics::CurveNode<T>(list),
+        new Graphics::EllipseNode<T>(
+            sampled(new Ellipse<T>(V{0.5, -1.5, 2}, V{1, 0, 0}, V{0, 0, 1}, T(3.5), T(1.25)), 5)),
+        new Graphics::EllipseArcNode<T>(sampled(
+            new EllipseArc<T>(V{-0.5, 1.5, 2}, V{0, 1, 0}, V{1, 0, 0}, T(2.5), T(1.5), T(0.5), T(2.5)), 4)),
+        new Graphics::LineSegmentNode<T>(sampled(new LineSegment<T>(V{0, 1, -2}, V{4, 3, 6}), 2)),
+        new Graphics::PolylineNode<T>(sampled(new Polyline<T>(points, false), 3)),
+        new Graphics::RayNode<T>(sampled(new Ray<T>(V{1, 0, 1}, V{0.6, 0.8, 0}), 2)),
+        new Graphics::XLineNode<T>(sampled(new XLine<T>(V{-1, 0, 1}, V{0, 0.6, 0.8}), 2)),
+    };
+    Objects::AutoPtr<Graphics::SurfaceStyle> style(new Graphics::SurfaceStyle(material));
+    style->ViewType(6, true);
+    std::vector<Graphics::ARenderNode*> surfaces = {
+        new Graphics::BoundedPlaneNode<T>(gridded(new BoundedPlane<T>(V{0.5, 0.25, -1}, V{2, 0, 0}, V{0, 3.5, 0}), 2, 2)),
+        new Graphics::ConeNode<T>(gridded(new Cone<T>(V{1, 2, 3}, V{0, 0.6, 0.8}, T(4.5), T(1.75)), 4, 2)),
+        new Graphics::CylinderNode<T>(gridded(new Cylinder<T>(V{-1, 2, -3}, V{0.8, 0, 0.6}, T(2.5), T(0.75)), 4, 2)),
+        new Graphics::DiskNode<T>(gridded(new Disk<T>(V{3, 1, 2}, T(1.375), V{0, 1, 0}), 4, 2)),
+        new Graphics::PlaneNode<T>(gridded(new XPlane<T>(vec4<T>{T(0.6), T(0), T(0.8), T(-2.5)}), 2, 2)),
+        new Graphics::SphereNode<T>(gridded(new Sphere<T>(V{1, 2, 3}, T(2.5)), 4, 3)),
+        new Graphics::TorusNode<T>(gridded(new Torus<T>(V{0.5, 1, 1.5}, T(3.25), T(0.625), V{0, 0, 1}), 4, 3)),
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        auto* line = static_cast<Graphics::ALineNode<T>*>(lines[i]->GetInterface(Graphics::ALineNode<T>::InterfaceID()));
+        if (!line)
+            return false;
+        if (i % 2 == 0)
+            line->EffectInst(material);
+    }
+    for (size_t i = 0; i < surfaces.size(); ++i)
+    {
+        auto* surface =
+            static_cast<Graphics::ASurfaceNode<T>*>(surfaces[i]->GetInterface(Graphics::ASurfaceNode<T>::InterfaceID()));
+        if (!surface)
+            return false;
+        if (i % 2 == 1)
+            surface->EffectInst(material);
+        if (i % 3 == 0)
+            surface->SurfaceStyles(style.Get());
+    }
+    auto* box = new Graphics::BoxNode<T>(
+        new Objects::Box<T>(V{1, -2, 3}, V{0.6, 0.8, 0}, V{-0.8, 0.6, 0}, V{0, 0, 1}, T(1.5), T(2.5), T(3.5)));
+    XPlane<T> planes[3];
+    for (int i = 0; i < 3; ++i)
+        planes[i] = XPlane<T>(vec4<T>{T(0.6), T(0.8), T(0), T(0.5 + i)});
+    Objects::AutoPtr<XPlaneSet<T>> set(new XPlaneSet<T>(3, planes));
+    set->EnableMask(5);
+    lines[0]->ClippingPlanes(set.Get());
+    box->ClippingPlanes(set.Get());
+    lines.insert(lines.end(), surfaces.begin(), surfaces.end());
+    lines.push_back(box);
+    float x = offset;
+    for (Graphics::ARenderNode* node : lines)
+    {
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0.5f * x, 0})), false);
+        world->Add(node);
+        x += 1.0f;
+    }
+    return true;
+}
+
+// Every curve and surface node kind of both precisions.
+bool SaveGeometryWorld(const std::string& path, bool archive)
+{
+    Objects::AutoPtr<Devices::EffectInstance> material(StockInstance(u"Stock_Solid"));
+    if (!material)
+        return false;
+    if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
+            material->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
+        solid->Color({0.75f, 0.25f, 0.5f});
+    Graphics::PersistentObjectManager manager(Device());
+    if (!AddGeometryNodes<float>(manager.World(), 0.0f, material.Get()) ||
+        !AddGeometryNodes<double>(manager.World(), 30.0f, material.Get()))
+        return false;
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+}
+
+// The names of the fragment effect of the resource seed and of its two
+// fragments; a load registers the fragments and caches the effect under
+// them, which the next load would use instead of reading them.
+const char16_t* const kSeedFragmentNames[] = {u"SeedFxPixel", u"SeedFxNormal"};
+const char16_t* const kSeedFragmentEffect = u"SeedFxEffect";
+
+void ForgetSeedFragments()
+{
+    for (const char16_t* name : kSeedFragmentNames)
+        Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(name));
+    Device()->Caches().Effects().Remove(Objects::Intern(kSeedFragmentEffect));
+}
+
+Objects::AutoPtr<Graphics::ScriptFragment> SeedScript(const char16_t* name, const char16_t* input, float value)
+{
+    Objects::AutoPtr<Graphics::ScriptFragment> f(new Graphics::ScriptFragment());
+    f->Name(Objects::Intern(name));
+    Objects::AutoPtr<Devices::InParameter> in(
+        new Devices::InParameter(f.Get(), Objects::Intern(input), Devices::AParameter::eFloat));
+    in->AsFloat(value);
+    f->Inputs().Add(in.Get());
+    return f;
+}
+
+// An effect of the seeds' own whose parameters hold a sampler state and a
+// texture besides values, made in the device's cache for saving and loading
+// (stored instances name it), or null.
+Devices::ARenderEffect* SeedEffect()
+{
+    static const char text[] = "@effect SeedSampledMaterial\n"
+                               "@parameter float4 Diffuse 1 1 1 1\n"
+                               "@parameter int Mode 2\n"
+                               "@parameter matrix Transform\n"
+                               "@parameter sampler Samp\n"
+                               "@parameter texture Tex\n"
+                               "@technique Main\n@pass P0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n";
+    return Device()->Caches().Effects().Acquire(text, sizeof text - 1, Objects::Intern(u"SeedSampledMaterial"),
+                                                nullptr, 0);
+}
+
+// Sets every sampler parameter of the instance to the sampler and every
+// texture parameter to the texture.
+void BindLinks(Devices::EffectInstance& instance, Devices::ASamplerState* sampler, Devices::TextureInstance* texture)
+{
+    Devices::AParameterSet& set = instance.Parameters();
+    for (int i = 0; i < set.Count(); ++i)
+    {
+        Devices::AParameter* p = set[i];
+        if (p->Type() == Devices::AParameter::eSampler)
+            p->AsSampler(sampler);
+        else if (p->Type() == Devices::AParameter::eTexture && texture)
+            p->AsTexture(texture);
+    }
+}
+
+// The resources a world's nodes hold: a LOD mesh with a basic material
+// whose sampler and texture parameters are bound, a billboard, a group of
+// a render list, a symbol set whose catalog has an atlas, a LOD texture and
+// an instance of a fragment effect with a value of its own.
+bool SaveResourceWorld(const std::string& path, bool archive)
+{
+    ForgetSeedFragments();
+    Graphics::PersistentObjectManager manager(Device());
+    Objects::IWorld* world = manager.World();
+    auto place = [](Graphics::ARenderNode* node, float x)
+    {
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0, 0})), false);
+        return node;
+    };
+    auto geometry = [&](Devices::IRenderGeom* geom, Devices::EffectInstance* fx, float x)
+    {
+        auto* node = new Graphics::GeometryNode();
+        node->RenderGeometry(geom);
+        node->EffectInst(fx);
+        place(node, x);
+        return node;
+    };
+
+    // The LOD texture of two levels, drawn through a solid effect.
+    const uint8_t small[4] = {1, 2, 3, 4};
+    uint8_t large[2 * 2 * 4];
+    for (size_t i = 0; i < sizeof large; ++i)
+        large[i] = uint8_t(i * 13);
+    Objects::AutoPtr<Devices::LODTexture> lodTexture(new Devices::LODTexture());
+    Objects::AutoPtr<Devices::ASimpleTexture> level0(
+        new Devices::ASimpleTexture(1, 1, Objects::EFORMAT_R8G8B8A8_UNORM, small));
+    Objects::AutoPtr<Devices::ASimpleTexture> level2(
+        new Devices::ASimpleTexture(2, 2, Objects::EFORMAT_R8G8B8A8_UNORM, large));
+    level2->LODNumber(2);
+    if (!lodTexture->AddLOD(level0.Get()) || !lodTexture->AddLOD(level2.Get()))
+        return false;
+    Objects::AutoPtr<Devices::TextureInstance> lodInstance(new Devices::TextureInstance(lodTexture.Get()));
+    Objects::AutoPtr<Devices::EffectInstance> solid(StockInstance(u"Stock_Solid"));
+    auto* solidFx = static_cast<Devices::SolidEffectInstance*>(
+        solid ? solid->GetInterface(Devices::SolidEffectInstance::InterfaceID()) : nullptr);
+    if (!solidFx)
+        return false;
+    solidFx->Texture(lodInstance.Get());
+
+    // The basic material, its links bound to a sampler state and a texture.
+    Objects::AutoPtr<Devices::EffectInstance> basic(StockInstance(u"Stock_BasicMaterial"));
+    if (!basic)
+        return false;
+    Devices::ASamplerState* sampler =
+        Device()->Caches().SamplerStates().Acquire(Devices::eFilterPoint, Devices::eAddressWrap);
+    Objects::AutoPtr<Devices::TextureInstance> plain(new Devices::TextureInstance(level2.Get()));
+    BindLinks(*basic, sampler, plain.Get());
+    Devices::ARenderEffect* sampled = SeedEffect();
+    Objects::AutoPtr<Devices::EffectInstance> bound(sampled ? sampled->NewInstance() : nullptr);
+    if (!bound || !bound->SetFloat4(Objects::Intern(u"Diffuse"), 0.75f, 0.25f, 0.5f, 1.0f) ||
+        !bound->SetInt(Objects::Intern(u"Mode"), 7))
+        return false;
+    BindLinks(*bound, sampler, plain.Get());
+
+    Objects::AutoPtr<Devices::SimpleMesh> shared(Box(1.0f));
+    Objects::AutoPtr<Devices::LODMesh> lod(new Devices::LODMesh());
+    lod->AddMesh(0.25f, shared.Get());
+    lod->AddMesh(1.0f, Objects::AutoPtr<Devices::SimpleMesh>(Box(2.0f)).Get());
+    world->Add(geometry(lod.Get(), basic.Get(), 0.0f));
+    world->Add(geometry(shared.Get(), solid.Get(), 3.0f));
+    world->Add(geometry(shared.Get(), bound.Get(), 4.5f));
+
+    Graphics::GeometryNode* faced = geometry(shared.Get(), nullptr, 6.0f);
+    Objects::AutoPtr<Graphics::Billboard> billboard(new Graphics::Billboard());
+    billboard->Alignment(Graphics::Billboard::AxisAligned);
+    billboard->RotationAxis({0, 0, 2});
+    billboard->AnchorPosition({1, 2, 3});
+    billboard->FixedScaleFactors(0.5f, 0.75f);
+    billboard->ReserveWorldScale(true);
+    billboard->FixedPositionFlag(true);
+    billboard->ScreenPosition({4, 5, 6});
+    faced->SetFlags(Graphics::ItemFlag::Billboard, true);
+    faced->AddRefCountedAttachment(Graphics::Billboard::InterfaceID(), billboard.Get());
+    world->Add(faced);
+
+    // The symbol set, its catalog cut by an atlas.
+    Objects::AutoPtr<Devices::ASymbolSet> symbols(new Devices::ASymbolSet());
+    for (int i = 0; i < 3; ++i)
+        symbols->Add(Devices::ASymbol(10 + i, {float(i), 2.0f * i, -1.0f}, {0.25f * i, 0.5f, 1.0f, 0.75f}));
+    uint8_t cells[4 * 4];
+    for (size_t i = 0; i < sizeof cells; ++i)
+        cells[i] = uint8_t(i * 17);
+    Objects::AutoPtr<Devices::ASimpleTexture> catalog(
+        new Devices::ASimpleTexture(4, 4, Objects::EFORMAT_R8_UNORM, cells));
+    Objects::AutoPtr<Devices::UniformAtlas> atlas(new Devices::UniformAtlas(catalog.Get(), {2, 2}, 0));
+    atlas->Add(Objects::Intern(u"dot"), nullptr, 1);
+    catalog->Atlas(atlas.Get());
+    symbols->Catalog(catalog.Get());
+    world->Add(geometry(symbols.Get(), nullptr, 9.0f));
+
+    // The fragment effect: a pixel fragment that is also the second
+    // roughness fragment, and a normal fragment.
+    Objects::AutoPtr<Graphics::ScriptFragment> pixel = SeedScript(kSeedFragmentNames[0], u"gloss", 0.5f);
+    Objects::AutoPtr<Graphics::ScriptFragment> normal = SeedScript(kSeedFragmentNames[1], u"bump", 2.0f);
+    Objects::AutoPtr<Devices::AFragmentEffect> fragmentEffect(
+        new Devices::AFragmentEffect(Objects::Intern(kSeedFragmentEffect), Device()));
+    if (!fragmentEffect->Initialize(pixel.Get(), normal.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, pixel.Get(), nullptr, nullptr))
+        return false;
+    Objects::AutoPtr<Devices::EffectInstance> fragmentFx(fragmentEffect->NewInstance());
+    if (!fragmentFx || !fragmentFx->SetFloat(Objects::Intern(u"gloss"), 0.75f))
+        return false;
+
+    // A group of a render list holding a node of its own and one drawn with
+    // the fragment effect.
+    auto* group = new Graphics::GroupNode();
+    place(group, 12.0f);
+    group->World(Objects::AutoPtr<Graphics::ARenderList>(new Graphics::ARenderList(Device(), false)).Get());
+    group->AddChild(geometry(shared.Get(), fragmentFx.Get(), 1.0f), true);
+    group->AddChild(geometry(shared.Get(), basic.Get(), 2.0f), true);
+    world->Add(group);
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    const bool saved = manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+    ForgetSeedFragments();
+    return saved;
+}
+
 bool LoadWorld(const uint8_t* data, size_t size, bool archive)
 {
     // Stored style graphs name the style fragments.
@@ -228,6 +573,8 @@ bool LoadWorld(const uint8_t* data, size_t size, bool archive)
     // A graph loaded before is registered under its name and would be
     // cloned instead of read.
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"SeedStyledWorldGraph"));
+    ForgetSeedFragments();
+    SeedEffect();
     const std::string path = InputFile(archive ? "archive.zip" : "package.vyx", data, size);
     const std::u16string wide = OS::Utf8ToUtf16(path);
     Graphics::PersistentObjectManager manager(Device());
@@ -343,6 +690,12 @@ bool WriteSeedWorlds(const std::string& corpus)
         return false;
     if (!SaveTexturedWorld((root / "world_package" / "seed_textured.vyx").string(), false) ||
         !SaveTexturedWorld((root / "host_stream" / "seed_textured.zip").string(), true))
+        return false;
+    if (!SaveGeometryWorld((root / "world_package" / "seed_geometry.vyx").string(), false) ||
+        !SaveGeometryWorld((root / "host_stream" / "seed_geometry.zip").string(), true))
+        return false;
+    if (!SaveResourceWorld((root / "world_package" / "seed_resources.vyx").string(), false) ||
+        !SaveResourceWorld((root / "host_stream" / "seed_resources.zip").string(), true))
         return false;
     fs::copy_file(package, root / "package_zip" / "seed_world.vyx", fs::copy_options::overwrite_existing, ignored);
     bool written = true;

@@ -1,5 +1,6 @@
 #include "serialization/fragments/FragmentEffectInstanceSerializer.h"
 
+#include "platform/devices/ParameterSet.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/FragmentEffect.h"
@@ -12,6 +13,7 @@
 #include "serialization/drivers/IDataDriver.h"
 #include "serialization/fragments/AFragmentInstanceBaseSerializer.h"
 #include "serialization/helpers/GeneralSerializer.h"
+#include "serialization/resources/ParameterSerializers.h"
 
 namespace Vyx
 {
@@ -90,6 +92,7 @@ Objects::IBaseInterface*
 FragmentEffectInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
                                                       SerializationContext& ctx)
 {
+    mValuesRead = nullptr;
     Devices::AVirtualDevice* device = DeviceOf(ctx);
     WideString name;
     if (GeneralSerializer::GetProperty(container.get(), u"Name", name, ctx) != eSerializerSuccess ||
@@ -106,10 +109,24 @@ FragmentEffectInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& con
     Devices::DevCacheManager* caches = device ? &device->Caches() : Devices::Sys::Caches();
     if (!caches)
         return nullptr;
+    // A host stream holds the values before the fragments that make the
+    // effect and its parameters: they are read aside first, and every
+    // fragment link is read even when the effect is cached, so that the
+    // stream is read as it was written.
+    const bool stream = ctx.mReadStream != nullptr;
+    Devices::AParameterSet stored;
+    if (stream)
+    {
+        SerializationContextStack guard(ctx);
+        SharedPtr<IContainer> c = container;
+        if (ParameterValuesSerializer::Instance().DeSerializeDetached(*this, stored, c, ctx) != eSerializerSuccess)
+            return nullptr;
+    }
     Objects::UString* interned = Objects::Intern(name);
+    AFragmentEffect* effect = nullptr;
     if (Devices::ARenderEffect* cached = caches->Effects().Find(interned))
     {
-        auto* effect = static_cast<AFragmentEffect*>(cached->GetInterface(AFragmentEffect::InterfaceID()));
+        effect = static_cast<AFragmentEffect*>(cached->GetInterface(AFragmentEffect::InterfaceID()));
         if (!effect)
         {
             GeneralSerializer::BadInput(
@@ -117,45 +134,68 @@ FragmentEffectInstanceSerializer::NewResourceInstance(SharedPtr<IContainer>& con
                 name.c_str());
             return nullptr;
         }
-        return effect->NewInstance();
     }
 
     AFragment* shaders[AFragmentEffect::kShaderCount] = {};
-    for (const Role& role : kRoles)
-    {
-        Objects::IBaseInterface* loaded = nullptr;
-        if (DeserializeLinkContainer(loaded, container, role.key, ctx) == eSerializerFailure)
-            return nullptr;
-        AFragment* fragment =
-            loaded ? static_cast<AFragment*>(loaded->GetInterface(AFragment::InterfaceID())) : nullptr;
-        if (loaded && !fragment)
+    if (!effect || stream)
+        for (const Role& role : kRoles)
         {
-            GeneralSerializer::BadInput(ctx, "A fragment effect links an object that is not a fragment.",
-                                        role.key);
+            Objects::IBaseInterface* loaded = nullptr;
+            if (DeserializeLinkContainer(loaded, container, role.key, ctx) == eSerializerFailure)
+                return nullptr;
+            AFragment* fragment =
+                loaded ? static_cast<AFragment*>(loaded->GetInterface(AFragment::InterfaceID())) : nullptr;
+            if (loaded && !fragment)
+            {
+                GeneralSerializer::BadInput(ctx, "A fragment effect links an object that is not a fragment.",
+                                            role.key);
+                return nullptr;
+            }
+            shaders[role.shader] = fragment;
+        }
+    if (!effect)
+    {
+        using S = AFragmentEffect;
+        Objects::AutoPtr<AFragmentEffect> made(new AFragmentEffect(interned, device));
+        if (!made->Initialize(shaders[S::ePixel], shaders[S::eNormal], shaders[S::eNormal2], shaders[S::eVertex],
+                              shaders[S::eGeom], shaders[S::eGloss], shaders[S::eGloss2],
+                              shaders[S::eRotationAngle], shaders[S::eRotationAngle2], shaders[S::eReflectance],
+                              shaders[S::eReflectance2], shaders[S::eRoughness], shaders[S::eRoughness2],
+                              shaders[S::eAnisotropy], shaders[S::eAnisotropy2]))
+            return nullptr;
+        // Shader fragments that do not compile make no effect: nothing of it
+        // is cached, so a later load of the name builds it again.
+        if (!made->IsCompiled() && Devices::FragmentCompiler::HasShaderFragment(*made))
+        {
+            GeneralSerializer::BadInput(ctx, ("A fragment effect's shader fragments cannot be compiled: " +
+                                              made->CompileError()).c_str(),
+                                        name.c_str());
             return nullptr;
         }
-        shaders[role.shader] = fragment;
+        if (!caches->Effects().Add(made.Get()))
+            return nullptr;
+        effect = made.Get();
     }
-    using S = AFragmentEffect;
-    Objects::AutoPtr<AFragmentEffect> effect(new AFragmentEffect(interned, device));
-    if (!effect->Initialize(shaders[S::ePixel], shaders[S::eNormal], shaders[S::eNormal2],
-                            shaders[S::eVertex], shaders[S::eGeom], shaders[S::eGloss], shaders[S::eGloss2],
-                            shaders[S::eRotationAngle], shaders[S::eRotationAngle2], shaders[S::eReflectance],
-                            shaders[S::eReflectance2], shaders[S::eRoughness], shaders[S::eRoughness2],
-                            shaders[S::eAnisotropy], shaders[S::eAnisotropy2]))
-        return nullptr;
-    // Shader fragments that do not compile make no effect: nothing of it is
-    // cached, so a later load of the name builds it again.
-    if (!effect->IsCompiled() && Devices::FragmentCompiler::HasShaderFragment(*effect))
+    Devices::EffectInstance* instance = effect->NewInstance();
+    if (!stream || !instance)
+        return instance;
+    // The values read aside go to the instance's parameters of the same
+    // name, type and size.
+    for (Devices::AParameter* value : stored.Items())
     {
-        GeneralSerializer::BadInput(ctx, ("A fragment effect's shader fragments cannot be compiled: " +
-                                          effect->CompileError()).c_str(),
-                                    name.c_str());
-        return nullptr;
+        Devices::AParameter* p = instance->Parameter(value->Name());
+        if (!p || p->ArraySize() != value->ArraySize() || !p->CopyValue(*value))
+        {
+            Objects::AutoPtr<Devices::EffectInstance> drop(instance);
+            GeneralSerializer::BadInput(ctx,
+                                        "A stored parameter value names no parameter of its effect, or "
+                                        "another array size.",
+                                        value->Name() ? value->Name()->Text() : u"");
+            return nullptr;
+        }
     }
-    if (!caches->Effects().Add(effect.Get()))
-        return nullptr;
-    return effect->NewInstance();
+    mValuesRead = instance;
+    return instance;
 }
 
 } // namespace Serialization

@@ -80,6 +80,8 @@ ESerializerState EffectInstanceSerializer::DeSerialize(SharedPtr<IContainer>& co
                                                        SerializationContext& ctx)
 {
     const ESerializerState base = Serializer::DeSerialize(container, ctx);
+    Objects::IBaseInterface* const valuesRead = mValuesRead;
+    mValuesRead = nullptr;
     if (base != eSerializerSuccess)
         return base;
     Objects::IBaseInterface* object = ctx.mObject;
@@ -87,7 +89,8 @@ ESerializerState EffectInstanceSerializer::DeSerialize(SharedPtr<IContainer>& co
         object ? static_cast<EffectInstance*>(object->GetInterface(EffectInstance::InterfaceID())) : nullptr;
     if (!instance)
         return eSerializerFailure;
-    ESerializerState s;
+    ESerializerState s = eSerializerSuccess;
+    if (object != valuesRead)
     {
         SerializationContextStack guard(ctx);
         SharedPtr<IContainer> c = container;

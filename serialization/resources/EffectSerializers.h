@@ -25,6 +25,11 @@ public:
     Objects::IBaseInterface* NewResourceInstance(SharedPtr<IContainer>& container,
                                                  SerializationContext& ctx) override;
     Serializer* Clone() override { return new EffectInstanceSerializer(); }
+
+protected:
+    // The instance whose values NewResourceInstance has read already (a host
+    // stream that holds them before what makes the instance), or null.
+    Objects::IBaseInterface* mValuesRead = nullptr;
 };
 
 // Sampler states: name, address modes, sRGB and multisample flags and the

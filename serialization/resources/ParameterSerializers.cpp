@@ -434,6 +434,20 @@ ESerializerState ParameterValuesSerializer::DeSerialize(Serializer& owner, Devic
                                                         SharedPtr<IContainer>& container,
                                                         SerializationContext& ctx)
 {
+    return Read(owner, values, container, ctx, false);
+}
+
+ESerializerState ParameterValuesSerializer::DeSerializeDetached(Serializer& owner, Devices::AParameterSet& values,
+                                                                SharedPtr<IContainer>& container,
+                                                                SerializationContext& ctx)
+{
+    return Read(owner, values, container, ctx, true);
+}
+
+ESerializerState ParameterValuesSerializer::Read(Serializer& owner, Devices::AParameterSet& values,
+                                                 SharedPtr<IContainer>& container, SerializationContext& ctx,
+                                                 bool detached)
+{
     SharedPtr<IContainer> list = container ? container->find(u"Parameters") : nullptr;
     if (!ctx.mReadStream && !list)
         return eSerializerFailure;
@@ -485,6 +499,20 @@ ESerializerState ParameterValuesSerializer::DeSerialize(Serializer& owner, Devic
             return GeneralSerializer::BadInput(ctx, "A parameter value has no type or count.", name.c_str());
         const int index = values.IndexOfName(Objects::Intern(name));
         AParameter* p = index >= 0 ? values[index] : nullptr;
+        if (detached && !p)
+        {
+            // As for a stored parameter: the type and size size its storage.
+            const uint64_t bytes = static_cast<uint64_t>(AParameter::ElementSize(type)) * (size ? size : 1u);
+            if (type < 0 || type > AParameter::eBuffer4 ||
+                size > static_cast<unsigned>(ParameterSerializer::kMaxArraySize) ||
+                (ctx.mReadStream && ScalarCode(type) && bytes > ctx.mReadStream->Remaining()))
+                return GeneralSerializer::BadInput(ctx, "A stored parameter declares a type or size it cannot have.",
+                                                   name.c_str());
+            Objects::AutoPtr<AParameter> made(new AParameter(Objects::Intern(name), type, int(size)));
+            if (!values.Add(made.Get()))
+                return eSerializerFailure;
+            p = made.Get();
+        }
         if (!p || static_cast<unsigned>(p->ArraySize()) != size)
             return GeneralSerializer::BadInput(
                 ctx,

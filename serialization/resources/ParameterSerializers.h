@@ -90,7 +90,16 @@ public:
                                        SharedPtr<IContainer>& container, SerializationContext& ctx);
     virtual ESerializerState DeSerialize(Serializer& owner, Devices::AParameterSet& values,
                                          SharedPtr<IContainer>& container, SerializationContext& ctx);
+    // Reads the values of a host stream before the parameters they belong to
+    // exist: each stored value is read into a new parameter of its stored
+    // name, type and size, appended to `values`.
+    ESerializerState DeSerializeDetached(Serializer& owner, Devices::AParameterSet& values,
+                                         SharedPtr<IContainer>& container, SerializationContext& ctx);
     virtual ~ParameterValuesSerializer() = default;
+
+private:
+    ESerializerState Read(Serializer& owner, Devices::AParameterSet& values, SharedPtr<IContainer>& container,
+                          SerializationContext& ctx, bool detached);
 };
 
 // Writes and reads the value of one parameter under "Value" (and numbered

@@ -158,4 +158,55 @@ TEST_F(FragmentEffectPackages, AnEffectWhoseShaderFragmentsDoNotCompileIsRefused
     EXPECT_EQ(device->Caches().Effects().Find(name), nullptr);
 }
 
+// A host stream holds an instance's values before the fragments of its
+// effect: both are read in that order, for an effect built from the
+// fragments and for one the first instance put into the cache, and the
+// records after them still read.
+TEST_F(FragmentEffectPackages, HostStreamsReadTheValuesAndFragmentsInTheOrderWritten)
+{
+    AutoPtr<Devices::EffectInstance> second = effect->NewInstance();
+    ASSERT_TRUE(second->SetFloat(Objects::Intern(u"gloss"), 0.25f));
+    ASSERT_TRUE(second->SetFloat(Objects::Intern(u"bump"), 3.5f));
+    AutoPtr<Devices::EffectInstance> material(NewMaterial(0.5f, 3));
+    AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+    const std::u16string path = Wide(OutputPath("fragment-effect.zip"));
+    {
+        PersistentObjectManager saving(device.Get());
+        saving.World()->Add(Geometry(mesh, instance, 1.0f));
+        saving.World()->Add(Geometry(mesh, second, 2.0f));
+        saving.World()->Add(Geometry(mesh, material, 3.0f));
+        ErrorCapture errors;
+        ASSERT_TRUE(saving.SaveWorld(path.c_str(), true, u"DefaultScene")) << errors.Text();
+    }
+    ASSERT_EQ(device->Caches().Effects().Find(names[2]), nullptr);
+    PersistentObjectManager loaded(device.Get());
+    ErrorCapture errors;
+    ASSERT_TRUE(loaded.LoadWorld(path.c_str(), true, u"DefaultScene")) << errors.Text();
+    EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+    std::vector<ARenderNode*> nodes = NodesOf(loaded.World());
+    ASSERT_EQ(nodes.size(), 3u);
+    std::vector<std::pair<float, float>> values;
+    int materials = 0;
+    for (ARenderNode* n : nodes)
+    {
+        auto* node = static_cast<GeometryNode*>(n->GetInterface(GeometryNode::InterfaceID()));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->EffectInst(), nullptr);
+        if (auto* fx = As<AFragmentEffectInstance>(node->EffectInst()))
+        {
+            EXPECT_EQ(fx->FragmentEffect(), device->Caches().Effects().Find(names[2]));
+            values.emplace_back(fx->Parameter(Objects::Intern(u"gloss"))->AsFloat(),
+                                fx->Parameter(Objects::Intern(u"bump"))->AsFloat());
+        }
+        else if (Devices::AParameter* mode = node->EffectInst()->Parameter(Objects::Intern(u"Mode")))
+        {
+            EXPECT_EQ(mode->AsInt(), 3);
+            ++materials;
+        }
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::pair<float, float>>{{0.25f, 3.5f}, {0.75f, 2.0f}}));
+    EXPECT_EQ(materials, 1);
+}
+
 } // namespace SerializationTests
