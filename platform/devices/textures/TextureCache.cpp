@@ -79,7 +79,9 @@ bool PngChunksFitTheFile(const std::vector<unsigned char>& b)
 {
     if (!IsPng(b))
         return true;
-    for (size_t at = 8; at + 12 <= b.size();)
+    // Every chunk whose length can be read, the last one too: the file may
+    // end inside a chunk's header.
+    for (size_t at = 8; at + 4 <= b.size();)
     {
         const uint64_t length =
             (uint64_t(b[at]) << 24) | (uint64_t(b[at + 1]) << 16) | (uint64_t(b[at + 2]) << 8) | uint64_t(b[at + 3]);

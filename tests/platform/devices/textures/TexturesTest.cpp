@@ -432,8 +432,24 @@ TEST(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
     EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
     ASSERT_EQ(gImageWarnings.size(), 1u);
     EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a PNG chunk reaches beyond the file.");
+    // The file may also end inside the header of a chunk that claims 2 GB:
+    // the kept input, and the good image cut after such a header.
+    const std::string cut = folder + "/ends_inside_a_chunk_header.png";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.find("IEND") - 4)
+                                         << std::string("\x7f\xff\xff\x00IDAT", 8);
+    const std::string kept =
+        std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/ends_inside_a_chunk_claiming_1_gib.png";
+    for (const std::string& file : {cut, kept})
+    {
+        SCOPED_TRACE(file);
+        gImageWarnings.clear();
+        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(file).c_str())), nullptr);
+        ASSERT_EQ(gImageWarnings.size(), 1u);
+        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a PNG chunk reaches beyond the file.");
+    }
+    gImageWarnings.clear();
     Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
-    ASSERT_NE(read, nullptr) << (gImageWarnings.size() > 1 ? gImageWarnings[1] : "");
+    ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
     EXPECT_EQ(read->Width(), 2);
     Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
