@@ -336,9 +336,12 @@ bool WriteSeedFragmentLibrary(const std::string& corpus)
         return false;
     // A part-edit seed per part of the library: the part's name on the
     // first line, then its bytes.
+    std::vector<fs::path> old;
     for (const auto& entry : fs::directory_iterator(folder, ec))
         if (entry.path().filename().string().rfind("seed_part_", 0) == 0)
-            fs::remove(entry.path(), ec);
+            old.push_back(entry.path());
+    for (const fs::path& file : old)
+        fs::remove(file, ec);
     const LibraryPackage library = OpenLibrary((folder / "seed_library.vyx").string());
     if (library.parts.empty())
         return false;
