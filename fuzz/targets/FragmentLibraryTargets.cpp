@@ -1,13 +1,15 @@
-// Fragment libraries: a package file read through a load-mode fragment
-// manager, every read operation called (tables, info rows, all fragments,
-// fragments by name, effect blobs, images), and its seed written by a
-// save-mode manager.
+// Fragment libraries: a package file, or the seed library with one of its
+// parts edited, read through a load-mode fragment manager, every read
+// operation called (tables, info rows, all fragments, fragments by name,
+// effect blobs, images), and its seeds written by a save-mode manager.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/objects/strings/UString.h"
 #include "platform/os/OS.h"
 #include "script/fragments/ScriptFragment.h"
+#include "serialization/drivers/DataPackage.h"
 #include "serialization/libraries/FragmentManager.h"
 #include "serialization/resources/FileDesc.h"
 
@@ -153,6 +156,84 @@ bool ReadLibrary(FragmentManager& load, const fs::path& blobs, const Registratio
     return read;
 }
 
+// A part of a library package, named by the path of its assets under the
+// scene asset and its own name, joined with '/'.
+struct LibraryPart
+{
+    std::string name;
+    std::shared_ptr<quorvan::platform::data::type::asset::v1::IPart> part;
+    std::vector<uint8_t> bytes;
+};
+
+// A library package opened from its file, with the bytes of each of its
+// parts as stored (empty when it holds no scene asset).
+struct LibraryPackage
+{
+    Objects::AutoPtr<Serialization::DataPackage> package;
+    std::vector<LibraryPart> parts;
+};
+
+void CollectParts(const quorvan::platform::data::type::asset::v1::IAsset& asset, const std::string& prefix,
+                  std::vector<LibraryPart>& out)
+{
+    for (const auto& part : asset.parts())
+        out.push_back({prefix + OS::Utf16ToUtf8(part->name()), part, *part->bytes()});
+    for (const auto& child : asset.assets())
+        CollectParts(*child, prefix + OS::Utf16ToUtf8(child->name()) + "/", out);
+}
+
+LibraryPackage OpenLibrary(const std::string& path)
+{
+    LibraryPackage library;
+    library.package = new Serialization::DataPackage(OS::Utf8ToUtf16(path).c_str(), Serialization::ePackageOpen);
+    auto scene = library.package->Package() ? library.package->Package()->findAsset(u"Vyx") : nullptr;
+    scene = scene ? scene->findAsset(u"DefaultScene") : nullptr;
+    if (scene)
+        CollectParts(*scene, "", library.parts);
+    return library;
+}
+
+// The library the part edits change: the seed of the corpus (the part
+// seeds were written from it).
+LibraryPackage& BaseLibrary()
+{
+    static LibraryPackage base = []
+    {
+        const std::string path = std::string(VYX_FUZZ_DIR) + "/corpus/fragment_library/seed_library.vyx";
+        LibraryPackage library = OpenLibrary(path);
+        if (library.parts.empty())
+            Fault("fragment_library: the seed library " + path + " holds no parts");
+        return library;
+    }();
+    return base;
+}
+
+// An input that is not a zip file is a part edit: its first line names a
+// part of the seed library and the rest replaces that part's bytes. The
+// edited library is written to `path` by the package writer and the part's
+// bytes put back; false when the input names no part.
+bool WriteEditedLibrary(const uint8_t* data, size_t size, const std::string& path, std::string& reason)
+{
+    LibraryPackage& base = BaseLibrary();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t line = input.find('\n');
+    auto found = line == std::string::npos
+                     ? base.parts.end()
+                     : std::find_if(base.parts.begin(), base.parts.end(),
+                                    [&](const LibraryPart& p) { return p.name == input.substr(0, line); });
+    if (found == base.parts.end())
+    {
+        reason = "names no part of the seed library";
+        return false;
+    }
+    found->part->bytes()->assign(input.begin() + std::ptrdiff_t(line + 1), input.end());
+    const bool saved = base.package->Save(OS::Utf8ToUtf16(path).c_str());
+    *found->part->bytes() = found->bytes;
+    if (!saved)
+        Fault("fragment_library: the edited seed library cannot be written to " + path);
+    return true;
+}
+
 // What the input wrote stays in the two folders meant for it.
 void CheckWrittenInside(const fs::path& root)
 {
@@ -170,12 +251,17 @@ void CheckWrittenInside(const fs::path& root)
 
 bool ReadFragmentLibrary(const uint8_t* data, size_t size, std::string& reason)
 {
-    const std::string path = InputFile("library.vyx", data, size);
+    // A zip file is read as it is; anything else edits a part of the seed.
+    static const uint8_t kZipSignature[4] = {'P', 'K', 3, 4};
+    const bool whole = size >= sizeof kZipSignature && std::memcmp(data, kZipSignature, sizeof kZipSignature) == 0;
+    const std::string path = InputFile("library.vyx", whole ? data : nullptr, whole ? size : 0);
     if (path.empty())
     {
         reason = "the input file cannot be written";
         return false;
     }
+    if (!whole && !WriteEditedLibrary(data, size, path, reason))
+        return false;
     const fs::path root = WorkFolder();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -246,6 +332,28 @@ bool WriteSeedFragmentLibrary(const std::string& corpus)
         written = save.SaveFragments(fragments) && save.SaveEffectBlobs(blobs) && save.FinishSaving();
     }
     fs::remove_all(source, ec);
+    if (!written)
+        return false;
+    // A part-edit seed per part of the library: the part's name on the
+    // first line, then its bytes.
+    std::vector<fs::path> old;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind("seed_part_", 0) == 0)
+            old.push_back(entry.path());
+    for (const fs::path& file : old)
+        fs::remove(file, ec);
+    const LibraryPackage library = OpenLibrary((folder / "seed_library.vyx").string());
+    if (library.parts.empty())
+        return false;
+    for (const LibraryPart& part : library.parts)
+    {
+        std::string file = part.name;
+        std::replace(file.begin(), file.end(), '/', '_');
+        std::ofstream out(folder / ("seed_part_" + file), std::ios::binary);
+        out << part.name << '\n';
+        out.write(reinterpret_cast<const char*>(part.bytes.data()), std::streamsize(part.bytes.size()));
+        written = written && bool(out);
+    }
     return written;
 }
 } // namespace Vyx::Fuzz
