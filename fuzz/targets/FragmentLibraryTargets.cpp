@@ -134,7 +134,10 @@ bool ReadLibrary(FragmentManager& load, const fs::path& blobs, const Registratio
         for (int i = 0; i < some.Count(); ++i)
         {
             CheckFragment(some[i], "LoadFragments");
-            if (!wanted.Contains(some[i]->Name()))
+            // A library names its fragments by their internal names (the
+            // name shown, uiName, may differ).
+            Objects::UString* internal = some[i]->InternalName();
+            if (!internal || !wanted.Contains(Objects::Intern(internal->Text())))
                 Fault("fragment_library: LoadFragments gave a fragment not asked for");
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,25 @@ long long LinesPerChunk(int compression)
     }
 }
 
+// The size of an attribute of a fixed-size type OpenEXR knows, or -1 for the
+// types it reads by their stated size (strings, vectors, ID manifests, types
+// it does not know) and those whose size their contents give (channel
+// lists, previews).
+int FixedAttributeSize(const std::string& type)
+{
+    static const std::pair<const char*, int> kSizes[] = {
+        {"box2i", 16},         {"box2f", 16},   {"v2i", 8},          {"v2f", 8},          {"v2d", 16},
+        {"v3i", 12},           {"v3f", 12},     {"v3d", 24},         {"m33f", 36},        {"m33d", 72},
+        {"m44f", 64},          {"m44d", 128},   {"compression", 1},  {"envmap", 1},       {"lineOrder", 1},
+        {"deepImageState", 1}, {"tiledesc", 9}, {"chromaticities", 32}, {"keycode", 28}, {"rational", 8},
+        {"timecode", 8},       {"double", 8},   {"float", 4},        {"int", 4},
+    };
+    for (const auto& [name, bytes] : kSizes)
+        if (type == name)
+            return bytes;
+    return -1;
+}
+
 int32_t Int32At(const unsigned char* b)
 {
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
@@ -69,7 +89,7 @@ bool ChunkFits(const unsigned char* window, bool hasWindow, long long channels, 
                const unsigned char* tiles, bool tiled, long long fileBytes, std::string& reason)
 {
     if (!hasWindow)
-        return true; // OpenEXR refuses a header without one
+        return true; // OpenEXR's default window, 64 x 64, is small
     const long long w = static_cast<long long>(Int32At(window + 8)) - Int32At(window) + 1;
     const long long h = static_cast<long long>(Int32At(window + 12)) - Int32At(window + 4) + 1;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels ||
@@ -179,22 +199,54 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
                 reason = "damaged header: attribute \"" + name + "\" of another type or size";
                 return false;
             }
+            // OpenEXR reads an attribute of a type it knows by what the type
+            // holds, not by the stated size, and goes on from where that
+            // ends: a stated size that differs would make this walk and
+            // OpenEXR read different attributes (a channel list stating 73
+            // bytes for 19 hid a data window 67 million pixels wide).
+            const int fixed = FixedAttributeSize(type);
+            if (fixed >= 0 && size != fixed)
+            {
+                reason = "damaged header: attribute \"" + name + "\" of type " + type + " states " +
+                         std::to_string(size) + " bytes";
+                return false;
+            }
+            if (type == "preview")
+            {
+                unsigned char dims[8];
+                if (size < 8 || !in.read(reinterpret_cast<char*>(dims), 8) ||
+                    8 + 4ll * uint32_t(Int32At(dims)) * uint32_t(Int32At(dims + 4)) != size)
+                {
+                    reason = "damaged header: preview \"" + name + "\" of another size";
+                    return false;
+                }
+            }
             if (name == "dataWindow")
                 hasWindow = bool(in.read(reinterpret_cast<char*>(window), 16));
             else if (name == "compression")
                 compression = in.get();
             else if (name == "tiles")
                 tiled = bool(in.read(reinterpret_cast<char*>(tiles), 9));
-            else if (name == "channels" && type == "chlist")
+            else if (type == "chlist")
             {
-                // Entries of a name and 16 bytes, up to an empty name.
+                // Entries of a name and 16 bytes, up to an empty name, which
+                // must be the attribute's last byte.
                 std::string channel;
-                while (at < end && readName(channel) && !channel.empty())
+                long long count = 0;
+                bool named = false;
+                while (at < end && (named = readName(channel)) && !channel.empty())
                 {
                     at += 16;
                     in.seekg(at);
-                    ++channels;
+                    ++count;
                 }
+                if (!named || !channel.empty() || at != end)
+                {
+                    reason = "damaged header: channel list \"" + name + "\" of another size";
+                    return false;
+                }
+                if (name == "channels")
+                    channels = count;
             }
             in.clear();
             at = end;

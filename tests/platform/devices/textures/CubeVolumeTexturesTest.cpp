@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,8 +242,9 @@ long PeakKilobytes()
 }
 
 // An OpenEXR header of one half channel "R", no compression, a 2 x 2 data
-// window and the tile description given (none when empty).
-std::string SmallHeader(const std::string& tiles)
+// window, the tile description given (none when empty) and the attribute
+// bytes `extra` last.
+std::string SmallHeader(const std::string& tiles, const std::string& extra = "")
 {
     std::string b("\x76\x2f\x31\x01", 4);
     b += tiles.empty() ? std::string("\x02\x00\x00\x00", 4) : std::string("\x02\x02\x00\x00", 4);
@@ -260,6 +262,7 @@ std::string SmallHeader(const std::string& tiles)
     attribute("dataWindow", "box2i", std::string("\0\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0", 16));
     if (!tiles.empty())
         attribute("tiles", "tiledesc", tiles);
+    b += extra;
     b += '\0';
     b.append(64, '\0');
     return b;
@@ -279,11 +282,15 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
     EXPECT_NE(exr.Reason().find("unsupported image size"), std::string::npos) << exr.Reason();
     EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
     // A compression attribute under another name (OpenEXR then takes its
-    // default), and a data window whose corner lies far from the origin (the
-    // frame buffer's address was computed outside any block).
+    // default); a data window whose corner lies far from the origin (the
+    // frame buffer's address was computed outside any block) and one 67
+    // million pixels wide (2 GB asked), each behind a channel list stating
+    // more bytes than its entries take: OpenEXR goes on after the entries,
+    // and a walk by the stated size skipped the window.
     const std::pair<const char*, const char*> kept[] = {
         {"compression_under_another_name", "damaged header: attribute \"dataWindow\" of another type or size"},
-        {"data_window_far_from_the_origin", "unsupported image size"}};
+        {"data_window_far_from_the_origin", "damaged header: channel list \"channels\" of another size"},
+        {"channel_list_stating_more_than_it_holds", "damaged header: channel list \"channels\" of another size"}};
     for (const auto& [name, reason] : kept)
     {
         SCOPED_TRACE(name);
@@ -306,6 +313,22 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
     EXPECT_FALSE(exr.ReadFromFile(tiled.c_str()));
     EXPECT_NE(exr.Reason().find("a chunk of the image is larger than"), std::string::npos) << exr.Reason();
     EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
+    // A well-formed 2 x 2 data window whose corner lies 2^25 pixels from the origin.
+    const std::string far = (dir / "far.exr").string();
+    std::string farBytes = SmallHeader("");
+    const size_t box = farBytes.find(std::string("box2i\0", 6));
+    ASSERT_NE(box, std::string::npos);
+    const int32_t corners[4] = {1 << 25, 1 << 25, (1 << 25) + 1, (1 << 25) + 1};
+    farBytes.replace(box + 10, 16, std::string(reinterpret_cast<const char*>(corners), 16));
+    std::ofstream(far, std::ios::binary) << farBytes;
+    EXPECT_FALSE(exr.ReadFromFile(far.c_str()));
+    EXPECT_EQ(exr.Reason(), "unsupported image size");
+    // An attribute of a fixed-size type stating another size.
+    const std::string stated = (dir / "stated.exr").string();
+    const std::string aspect = SmallHeader("", std::string("pixelAspectRatio\0float\0\x08\0\0\0\0\0\x80\x3f\0\0\0\0", 31));
+    std::ofstream(stated, std::ios::binary) << aspect;
+    EXPECT_FALSE(exr.ReadFromFile(stated.c_str()));
+    EXPECT_EQ(exr.Reason(), "damaged header: attribute \"pixelAspectRatio\" of type float states 8 bytes");
     std::filesystem::remove_all(dir);
 }
 
