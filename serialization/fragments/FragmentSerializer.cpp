@@ -112,6 +112,16 @@ WideString Locate(const WideString& path, unsigned mode)
     return found ? WideString(found->TextData(), static_cast<size_t>(found->Length())) : WideString();
 }
 
+// Whether a fragment read from a record's XML has the record's name as its
+// internal name: the record is written under it, and the fragment is
+// registered and looked for by it, so an XML naming another fragment would
+// hand out a fragment of another name than asked for.
+bool NamesItsRecord(const Devices::AFragment& fragment, Objects::UString* record)
+{
+    const Objects::UString* internal = fragment.InternalName();
+    return internal && Objects::Intern(internal->Text()) == record;
+}
+
 ESerializerState WriteTextPart(SharedPtr<GeneralSerializer::IAsset>& asset, const WideString& name,
                                const Objects::StringBuilderA& text)
 {
@@ -565,6 +575,9 @@ ESerializerState FragmentSerializer::DeSerializeFromStream(SerializationContext&
         !xml.Append(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(length)) ||
         !fragment->FromXML(xml))
         return GeneralSerializer::BadInput(ctx, "The XML of a stored fragment cannot be read.", name.c_str());
+    if (!NamesItsRecord(*fragment, interned))
+        return GeneralSerializer::BadInput(ctx, "The XML of a stored fragment names another fragment.",
+                                           name.c_str());
     Objects::ObjModel::Factory()->AddObject(interned, fragment);
     return CloneRegistered(interned, ctx);
 }
@@ -707,6 +720,9 @@ ESerializerState FragmentSerializer::DeSerialize(SharedPtr<IContainer>& containe
     if (!xml.Append(reinterpret_cast<const char*>(xmlPart->bytes()->data()), xmlSize) ||
         !fragment->FromXML(xml))
         return GeneralSerializer::BadInput(ctx, "The XML of a stored fragment cannot be read.", name.c_str());
+    if (!NamesItsRecord(*fragment, interned))
+        return GeneralSerializer::BadInput(ctx, "The XML of a stored fragment names another fragment.",
+                                           name.c_str());
 
     SharedPtr<IAsset> effects = asset->findAsset(u"Effect");
     SharedPtr<IContainer> resources = container->find(u"Resources");

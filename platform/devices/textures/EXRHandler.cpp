@@ -213,9 +213,12 @@ bool HeaderFitsFile(const char* path, long long fileBytes, std::string& reason)
             }
             if (type == "preview")
             {
-                unsigned char dims[8];
-                if (size < 8 || !in.read(reinterpret_cast<char*>(dims), 8) ||
-                    8 + 4ll * uint32_t(Int32At(dims)) * uint32_t(Int32At(dims + 4)) != size)
+                // Its width and height, then four bytes a pixel.
+                unsigned char dims[8] = {};
+                const bool read = size >= 8 && in.read(reinterpret_cast<char*>(dims), 8);
+                const unsigned long long pw = uint32_t(Int32At(dims)), ph = uint32_t(Int32At(dims + 4));
+                const unsigned long long pixels = static_cast<unsigned long long>(size - 8) / 4;
+                if (!read || (size - 8) % 4 != 0 || (pw == 0 ? pixels != 0 : pixels % pw != 0 || pixels / pw != ph))
                 {
                     reason = "damaged header: preview \"" + name + "\" of another size";
                     return false;

@@ -11,6 +11,7 @@
 #include "platform/objects/strings/StringBuilder.h"
 #include "script/fragments/CombineStringsPF.h"
 #include "script/fragments/ScriptFragment.h"
+#include "serialization/helpers/GeneralSerializer.h"
 #include "serialization/libraries/SystemFragmentManager.h"
 #include "tests/serialization/LooksTestSupport.h"
 
@@ -485,6 +486,42 @@ TEST_F(FragmentLibraryTest, ABrokenLibraryGivesFalseOrNothingWithAMessage)
         EXPECT_FALSE(errors.messages.empty());
         EXPECT_FALSE(fs::exists(target / "Blur.vyxo"));
     }
+}
+
+// A stored fragment whose XML names another fragment than its record was
+// registered and handed out under the record's name with the other name.
+TEST_F(FragmentLibraryTest, AStoredFragmentWhoseXMLNamesAnotherFragmentIsRefused)
+{
+    const std::u16string path = Library("Renamed.vyxf");
+    WriteLibrary(path);
+    {
+        AutoPtr<DataPackage> package(new DataPackage(path.c_str(), ePackageOpen));
+        ASSERT_TRUE(package->Package());
+        const std::u16string b = nameB->Text();
+        const std::u16string stored = Serialization::GeneralSerializer::UniqueName(b);
+        auto asset = package->Package()->findAsset(u"Vyx")->findAsset(u"DefaultScene")->findAsset(u"Fragments");
+        auto part = asset ? asset->findAsset(stored) : nullptr;
+        auto xml = part ? part->findPart(stored) : nullptr;
+        ASSERT_TRUE(xml);
+        std::string text(xml->bytes()->begin(), xml->bytes()->end());
+        const std::string from = "name=\"" + OS::Utf16ToUtf8(b) + "\"";
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text[at + 6] = 'X'; // another name of the same length: the record states the XML's size
+        xml->bytes()->assign(text.begin(), text.end());
+        ASSERT_TRUE(package->Save());
+    }
+    ForgetFragments();
+    ErrorCapture errors;
+    FragmentManager load(eOperationLoad, path.c_str());
+    EXPECT_EQ(load.LoadFragment(nameB), nullptr);
+    ASSERT_FALSE(errors.messages.empty());
+    EXPECT_EQ(errors.messages[0], u"The XML of a stored fragment names another fragment.");
+    EXPECT_FALSE(Objects::ObjModel::Factory()->Contains(nameB));
+    // The other fragment still loads.
+    AutoPtr<Devices::AFragment> a(load.LoadFragment(nameA));
+    ASSERT_NE(a.Get(), nullptr);
+    EXPECT_EQ(a->InternalName(), nameA);
 }
 
 TEST_F(FragmentLibraryTest, BlobIdsThatAreNotPlainFileNamesAreRefused)

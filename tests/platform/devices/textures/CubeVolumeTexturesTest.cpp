@@ -323,6 +323,13 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
     std::ofstream(far, std::ios::binary) << farBytes;
     EXPECT_FALSE(exr.ReadFromFile(far.c_str()));
     EXPECT_EQ(exr.Reason(), "unsupported image size");
+    // A preview of 2^31 x 2^31 pixels stated in 8 bytes (the size check
+    // overflowed computing its bytes).
+    const std::string preview = (dir / "preview.exr").string();
+    std::ofstream(preview, std::ios::binary)
+        << SmallHeader("", std::string("preview\0preview\0\x08\0\0\0\0\0\0\x80\0\0\0\x80", 28));
+    EXPECT_FALSE(exr.ReadFromFile(preview.c_str()));
+    EXPECT_EQ(exr.Reason(), "damaged header: preview \"preview\" of another size");
     // An attribute of a fixed-size type stating another size.
     const std::string stated = (dir / "stated.exr").string();
     const std::string aspect = SmallHeader("", std::string("pixelAspectRatio\0float\0\x08\0\0\0\0\0\x80\x3f\0\0\0\0", 31));
