@@ -25,6 +25,7 @@
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/FragmentEffect.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
 #include "platform/devices/meshes/LODMesh.h"
@@ -446,7 +447,8 @@ void BindLinks(Devices::EffectInstance& instance, Devices::ASamplerState* sample
 
 // The resources a world's nodes hold: a LOD mesh with a basic material
 // whose sampler and texture parameters are bound, a billboard, a group of
-// a render list, a symbol set whose catalog has an atlas, a LOD texture and
+// a render list, a symbol set whose catalog has an atlas (drawn through its
+// own effect, and saved before its points are made), a LOD texture and
 // an instance of a fragment effect with a value of its own.
 bool SaveResourceWorld(const std::string& path, bool archive)
 {
@@ -537,7 +539,16 @@ bool SaveResourceWorld(const std::string& path, bool archive)
     atlas->Add(Objects::Intern(u"dot"), nullptr, 1);
     catalog->Atlas(atlas.Get());
     symbols->Catalog(catalog.Get());
-    world->Add(geometry(symbols.Get(), nullptr, 9.0f));
+    // Drawn through the symbol set's own effect, its atlas bound.
+    Objects::AutoPtr<Devices::SymbolSetEffectInstance> symbolFx(
+        Devices::SymbolSetEffectInstance::Acquire(*Device()));
+    if (!symbolFx)
+        return false;
+    symbolFx->SymbolSize(12.0f);
+    symbolFx->SingleChannel(true);
+    symbolFx->Texture(
+        Objects::AutoPtr<Devices::TextureInstance>(new Devices::TextureInstance(catalog.Get())).Get());
+    world->Add(geometry(symbols.Get(), symbolFx.Get(), 9.0f));
 
     // The fragment effect: a pixel fragment that is also the second
     // roughness fragment, and a normal fragment.

@@ -7,6 +7,7 @@
 #include "core/states/TraversalState.h"
 #include "core/worlds/SingleNodeWorld.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -80,7 +81,14 @@ ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, Sha
     bool realizes = false;
     if (driver->KSLDriver())
     {
-        agents->AddAgent(Objects::Intern(u"RealizeBoxAgent"));
+        // A node without a box of its own (an empty mesh, a symbol set whose
+        // points are not made yet) is held by the world all the same: it goes
+        // on to the publish agent instead of skipping the agents after this.
+        Graphics::AAgent* box = nullptr;
+        if (agents->AddAgent(Graphics::RealizeBoxAgent::InterfaceID(), &box) && box)
+            if (auto* realize = static_cast<Graphics::RealizeBoxAgent*>(
+                    box->GetInterface(Graphics::RealizeBoxAgent::InterfaceID())))
+                realize->ContinueUnbounded(true);
         Graphics::AAgent* swap = nullptr;
         if (agents->AddAgent(Objects::Intern(u"SwapAgent"), &swap) && swap)
         {
