@@ -147,7 +147,6 @@ Outcome DrawSymbols(Host& host)
     Objects::AutoPtr<SymbolSetEffectInstance> symbols(SymbolSetEffectInstance::Acquire(*device));
     if (!symbols)
         return {false, "the symbol-set effect is missing"};
-    symbols->ReleaseRef();
     symbols->Texture(sampled.Get());
     symbols->SingleChannel(true);
     symbols->SymbolSize(40.0f);

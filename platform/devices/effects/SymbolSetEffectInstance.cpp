@@ -75,15 +75,13 @@ EffectInstance* SymbolSetEffectInstance::Create(ARenderEffect* effect)
     return new SymbolSetEffectInstance(effect);
 }
 
-SymbolSetEffectInstance* SymbolSetEffectInstance::Acquire(AVirtualDevice& device)
+Vyx::Objects::ReturnPtr<SymbolSetEffectInstance> SymbolSetEffectInstance::Acquire(AVirtualDevice& device)
 {
     static Vyx::Objects::UString* const name = Vyx::Objects::Intern(u"Stock_SymbolSet");
     ARenderEffect* effect = device.Caches().Effects().Acquire(name);
     if (!effect)
-        return nullptr;
-    auto* instance = new SymbolSetEffectInstance(effect);
-    instance->AddRef();
-    return instance;
+        return {};
+    return Vyx::Objects::ReturnPtr<SymbolSetEffectInstance>(new SymbolSetEffectInstance(effect));
 }
 
 TextureInstance* SymbolSetEffectInstance::Texture() const

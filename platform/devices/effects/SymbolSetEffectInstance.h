@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devices/effects/EffectInstance.h"
+#include "platform/objects/model/AutoPtr.h"
 
 namespace Vyx::Devices
 {
@@ -24,9 +25,10 @@ public:
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
     static EffectInstance* Create(ARenderEffect* effect);
-    // A new instance of the device's "Stock_SymbolSet" (one reference, the
-    // caller's), or null when the device has no such effect.
-    static SymbolSetEffectInstance* Acquire(AVirtualDevice& device);
+    // A new instance of the device's "Stock_SymbolSet" (its one reference
+    // carried to the caller's holder), or empty when the device has no such
+    // effect.
+    static Vyx::Objects::ReturnPtr<SymbolSetEffectInstance> Acquire(AVirtualDevice& device);
 
     // The atlas texture (null for none); its render texture's Atlas() gives
     // the charts of the symbols.

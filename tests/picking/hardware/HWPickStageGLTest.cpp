@@ -736,7 +736,6 @@ TEST_F(HWPickGLTest, ASymbolSetDrawnByTheSymbolEffectKeepsItsIdColours)
     AutoPtr<TextureInstance> sampled(new TextureInstance(texture.Get()));
     AutoPtr<SymbolSetEffectInstance> effect(SymbolSetEffectInstance::Acquire(*sDevice));
     ASSERT_TRUE(effect);
-    effect->ReleaseRef();
     effect->Texture(sampled.Get());
     const float xs[] = {100, 130, 160, 190};
     const vec4<float> colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0.5f}, {0.2f, 0.4f, 0.6f, 1}};

@@ -106,7 +106,6 @@ TEST_F(SymbolNodeTest, ASymbolFromAnAtlasShowsItsChart)
     Objects::AutoPtr<Devices::TextureInstance> sampled(new Devices::TextureInstance(texture.Get()));
     Objects::AutoPtr<Devices::SymbolSetEffectInstance> effect(Devices::SymbolSetEffectInstance::Acquire(Device()));
     ASSERT_TRUE(effect);
-    effect->ReleaseRef();
     effect->Texture(sampled.Get());
     effect->SymbolSize(16.0f);
 
@@ -173,7 +172,6 @@ TEST_F(SymbolNodeTest, TheOcclusionAgentDrawsSeenSymbolsLateAndHidesCoveredOnes)
     Objects::AutoPtr<Devices::TextureInstance> sampled(new Devices::TextureInstance(texture.Get()));
     Objects::AutoPtr<Devices::SymbolSetEffectInstance> effect(Devices::SymbolSetEffectInstance::Acquire(Device()));
     ASSERT_TRUE(effect);
-    effect->ReleaseRef();
     effect->Texture(sampled.Get());
     effect->SymbolSize(12.0f);
     Objects::AutoPtr<SymbolNode> open(new SymbolNode(Devices::ASymbol(0, {-0.5f, 0, 0.6f}, {1, 1, 1, 1})));
