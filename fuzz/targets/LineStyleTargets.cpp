@@ -23,6 +23,7 @@
 #include "serialization/drivers/DataPackage.h"
 #include "serialization/drivers/QuilletDataDriver.h"
 #include "serialization/persistence/PersistentObjectManager.h"
+#include "fuzz/targets/HostStorages.h"
 #include "platform/storage/MemoryStorage.h"
 #include "serialization/styles/LineStrokeSerializer.h"
 #include "serialization/styles/LineStyleSerializer.h"
@@ -121,26 +122,11 @@ struct StreamSeed
     std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t>* HostStream(Qs::MemoryStorage& host);
-
-// A storage keeps every stream it hands out for its own lifetime, so each
-// input reads a copy of the seed storage: nothing of one input stays behind
-// (LeakSanitizer's checks after every input that left allocations made
-// these targets fifty times slower).
-void CopyStorage(const Qs::MemoryStorage& from, Qs::MemoryStorage& to)
-{
-    for (const auto& [name, bytes] : from.Streams())
-        to.SetStream(name, *bytes);
-    for (const auto& [name, child] : from.Children())
-        if (Qs::MemoryStorage* made = to.AddChild(name))
-            CopyStorage(*child, *made);
-}
-
 std::unique_ptr<Qs::MemoryStorage> HostFor(const Qs::MemoryStorage& seed, const uint8_t* data, size_t size)
 {
     auto host = std::make_unique<Qs::MemoryStorage>();
     CopyStorage(seed, *host);
-    std::vector<uint8_t>* bytes = HostStream(*host);
+    std::vector<uint8_t>* bytes = WorldStream(*host);
     if (!bytes)
         Fault("the seed storage has no world stream");
     bytes->assign(data, data + size);
@@ -172,7 +158,7 @@ StreamSeed& SeedStyleStream()
             if (!save->Commit())
                 Fault("line_style_stream: the seed storage does not commit");
         }
-        std::vector<uint8_t>* bytes = HostStream(*s.host);
+        std::vector<uint8_t>* bytes = WorldStream(*s.host);
         if (!bytes)
             Fault("line_style_stream: the seed storage has no world stream");
         s.bytes = *bytes;
@@ -206,12 +192,6 @@ std::vector<Objects::AutoPtr<Graphics::LineStroke>> SeedStrokes()
     return strokes;
 }
 
-std::vector<uint8_t>* HostStream(Qs::MemoryStorage& host)
-{
-    auto* scene = host.Child(u"Vyx") ? host.Child(u"Vyx")->Child(u"DefaultScene") : nullptr;
-    return scene ? scene->StreamBytes(u"world").get() : nullptr;
-}
-
 StrokeSeed& SeedStrokePackage()
 {
     static StrokeSeed seed = []
@@ -239,7 +219,7 @@ StrokeSeed& SeedStrokePackage()
         }
         auto scene = s.package->Package()->findAsset(u"Vyx")->findAsset(u"DefaultScene");
         s.records = scene ? scene->findPart(u"line_stroke") : nullptr;
-        std::vector<uint8_t>* bytes = HostStream(*s.host);
+        std::vector<uint8_t>* bytes = WorldStream(*s.host);
         if (!s.records || !bytes)
             Fault("line_stroke_record: the seed package has no line_stroke part or stream");
         s.packageBytes = *s.records->bytes();

@@ -29,6 +29,7 @@
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/os/OS.h"
+#include "fuzz/targets/HostStorages.h"
 #include "platform/storage/MemoryStorage.h"
 #include "script/fragments/ScriptFragment.h"
 #include "serialization/drivers/DataPackage.h"
@@ -170,21 +171,6 @@ struct ViewSeed
     std::vector<uint8_t> streamBytes;
 };
 
-std::vector<uint8_t>* ViewStream(Qs::MemoryStorage& host)
-{
-    auto* scene = host.Child(u"Vyx") ? host.Child(u"Vyx")->Child(kScene) : nullptr;
-    return scene ? scene->StreamBytes(u"world").get() : nullptr;
-}
-
-void CopyStorage(const Qs::MemoryStorage& from, Qs::MemoryStorage& to)
-{
-    for (const auto& [name, bytes] : from.Streams())
-        to.SetStream(name, *bytes);
-    for (const auto& [name, child] : from.Children())
-        if (Qs::MemoryStorage* made = to.AddChild(name))
-            CopyStorage(*child, *made);
-}
-
 ViewSeed& Seed()
 {
     static ViewSeed seed = []
@@ -214,7 +200,7 @@ ViewSeed& Seed()
             new QuilletDataDriver(eSerializerSave, s.host.get(), nullptr, nullptr, nullptr, kScene));
         if (!streamed.SaveView(driver.Get()))
             Fault("view_record: the seed view does not save to a host storage");
-        std::vector<uint8_t>* bytes = ViewStream(*s.host);
+        std::vector<uint8_t>* bytes = WorldStream(*s.host);
         if (!bytes)
             Fault("view_record: the seed host storage has no view stream");
         s.streamBytes = *bytes;
@@ -338,7 +324,7 @@ bool ReadViewRecord(const uint8_t* data, size_t size, std::string& reason)
     {
         auto host = std::make_unique<Qs::MemoryStorage>();
         CopyStorage(*seed.host, *host);
-        std::vector<uint8_t>* bytes = ViewStream(*host);
+        std::vector<uint8_t>* bytes = WorldStream(*host);
         if (!bytes)
             Fault("view_record: the seed host storage has no view stream");
         bytes->assign(data + 1, data + size);

@@ -55,22 +55,27 @@ TEST_F(ViewPersistence, AViewLoadsFromAPackageAsSaved)
     EXPECT_EQ(loaded.Fragment(), nullptr);
 }
 
+namespace
+{
+// A script fragment of that name with one set input, "Exposure".
+AutoPtr<ScriptFragment> ViewFragment(Objects::UString* name, float exposure)
+{
+    AutoPtr<ScriptFragment> f(new ScriptFragment());
+    f->Name(name);
+    AutoPtr<Devices::InParameter> input(
+        new Devices::InParameter(f, Objects::Intern(u"Exposure"), Devices::AParameter::eFloat));
+    f->Inputs().Add(input);
+    f->AddCommand(u"Clear", u"Final");
+    input->AsFloat(exposure);
+    input->MarkSet();
+    return f;
+}
+} // namespace
+
 TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputs)
 {
     Objects::UString* name = Objects::Intern(u"LooksViewFragment");
-    auto make = [name](float value)
-    {
-        AutoPtr<ScriptFragment> f(new ScriptFragment());
-        f->Name(name);
-        AutoPtr<Devices::InParameter> exposure(
-            new Devices::InParameter(f, Objects::Intern(u"Exposure"), Devices::AParameter::eFloat));
-        f->Inputs().Add(exposure);
-        f->AddCommand(u"Clear", u"Final");
-        exposure->AsFloat(value);
-        exposure->MarkSet();
-        return f;
-    };
-    AutoPtr<ScriptFragment> fragment = make(2.5f);
+    AutoPtr<ScriptFragment> fragment = ViewFragment(name, 2.5f);
 
     AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
     ViewManager saved(device.Get());
@@ -80,7 +85,7 @@ TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputs)
 
     // The process holds a fragment of that name with another value: the view
     // gets a clone of it, with the view's value, and the prototype keeps its own.
-    AutoPtr<ScriptFragment> registered = make(0.5f);
+    AutoPtr<ScriptFragment> registered = ViewFragment(name, 0.5f);
     ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(name, registered.Get()));
     ViewManager loaded(device.Get());
     ASSERT_TRUE(loaded.LoadView(package.Get(), u"DefaultScene"));
@@ -101,25 +106,13 @@ TEST_F(ViewPersistence, TheRenderingFragmentComesBackWithItsInputsFromAHostStrea
     // The stream holds the fragment's input values before the fragment, and
     // names the fragment's class where a package names the instance serializer.
     Objects::UString* name = Objects::Intern(u"LooksStreamViewFragment");
-    auto make = [name](float value)
-    {
-        AutoPtr<ScriptFragment> f(new ScriptFragment());
-        f->Name(name);
-        AutoPtr<Devices::InParameter> exposure(
-            new Devices::InParameter(f, Objects::Intern(u"Exposure"), Devices::AParameter::eFloat));
-        f->Inputs().Add(exposure);
-        f->AddCommand(u"Clear", u"Final");
-        exposure->AsFloat(value);
-        exposure->MarkSet();
-        return f;
-    };
-    AutoPtr<ScriptFragment> registered = make(0.5f);
+    AutoPtr<ScriptFragment> registered = ViewFragment(name, 0.5f);
     ASSERT_TRUE(Objects::ObjModel::Factory()->AddObject(name, registered.Get()));
     Qs::MemoryStorage host;
     {
         ViewManager saved(device.Get());
         Fill(saved);
-        saved.Fragment(make(2.5f));
+        saved.Fragment(ViewFragment(name, 2.5f));
         AutoPtr<QuilletDataDriver> driver(
             new QuilletDataDriver(eSerializerSave, &host, nullptr, nullptr, nullptr, u"DefaultScene"));
         ASSERT_TRUE(saved.SaveView(driver.Get()));
