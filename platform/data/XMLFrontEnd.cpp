@@ -840,6 +840,12 @@ bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* e
     if (!store)
         return false;
     store->clear();
+    // An empty part may come as no bytes at all: the reader walks a pointer.
+    if (!text)
+    {
+        text = "";
+        size = 0;
+    }
     std::string why;
     bool ok = false;
     try

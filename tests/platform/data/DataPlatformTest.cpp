@@ -59,6 +59,31 @@ TEST(DataStore, ContainersHavePathsAndRoundTripThroughXML)
     EXPECT_EQ(IXMLFrontEnd::serializeText(back.get()), xml);
 }
 
+// A part held in memory with no bytes at all (a null view) is text without
+// a root, not a walk from a null pointer.
+TEST(DataStore, AnEmptyPartHeldAsNoBytesIsRefusedAsMalformed)
+{
+    struct NoBytes : core::io::IDataReadStream
+    {
+        bool open() override { return true; }
+        void close() override {}
+        bool available() const override { return true; }
+        size_t read(void*, size_t) override { return 0; }
+        uint64_t seek(int64_t, int) override { return 0; }
+        uint64_t remaining() const override { return 0; }
+        bool view(const uint8_t*& bytes, size_t& size) const override
+        {
+            bytes = nullptr;
+            size = 0;
+            return true;
+        }
+    } part;
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    EXPECT_FALSE(IXMLFrontEnd::parse(store.get(), part, nullptr, nullptr, nullptr, &error));
+    EXPECT_EQ(error, "malformed XML: no root element");
+}
+
 TEST(DataStore, MalformedTextIsRefusedAndLeavesTheStoreEmpty)
 {
     const std::string deep = std::string(5000, '<') + "";
