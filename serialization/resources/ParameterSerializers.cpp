@@ -109,6 +109,16 @@ bool IsLink(int type)
            type == AParameter::eLighting || type == AParameter::eWorld ||
            type == AParameter::eEffectInstance || type == AParameter::eTarget;
 }
+
+// Whether a stored parameter's type and array size can size its storage:
+// within the limit and, on a stream, within what the stream still holds.
+bool StoredShapeFits(int type, unsigned size, const SerializationContext& ctx)
+{
+    const uint64_t bytes = static_cast<uint64_t>(AParameter::ElementSize(type)) * (size ? size : 1u);
+    return type >= 0 && type <= AParameter::eBuffer4 &&
+           size <= static_cast<unsigned>(ParameterSerializer::kMaxArraySize) &&
+           !(ctx.mReadStream && ScalarCode(type) && bytes > ctx.mReadStream->Remaining());
+}
 } // namespace
 
 bool ParameterValueCodec::Stored(int type)
@@ -346,11 +356,7 @@ Objects::IBaseInterface* ParameterSerializer::NewResourceInstance(SharedPtr<ICon
     GeneralSerializer::GetProperty(container.get(), u"Type", type, ctx);
     GeneralSerializer::GetProperty(container.get(), u"Size", size, ctx);
     GeneralSerializer::GetProperty(container.get(), u"Flags", flags, ctx);
-    // The array size sizes the parameter's storage: refused beyond the limit
-    // or beyond what the stream still holds.
-    const uint64_t bytes = static_cast<uint64_t>(AParameter::ElementSize(type)) * (size ? size : 1u);
-    if (type < 0 || type > AParameter::eBuffer4 || size > static_cast<unsigned>(kMaxArraySize) ||
-        (ctx.mReadStream && ScalarCode(type) && bytes > ctx.mReadStream->Remaining()))
+    if (!StoredShapeFits(type, size, ctx))
     {
         GeneralSerializer::BadInput(ctx, "A stored parameter declares a type or size it cannot have.",
                                     u"Size");
@@ -501,11 +507,7 @@ ESerializerState ParameterValuesSerializer::Read(Serializer& owner, Devices::APa
         AParameter* p = index >= 0 ? values[index] : nullptr;
         if (detached && !p)
         {
-            // As for a stored parameter: the type and size size its storage.
-            const uint64_t bytes = static_cast<uint64_t>(AParameter::ElementSize(type)) * (size ? size : 1u);
-            if (type < 0 || type > AParameter::eBuffer4 ||
-                size > static_cast<unsigned>(ParameterSerializer::kMaxArraySize) ||
-                (ctx.mReadStream && ScalarCode(type) && bytes > ctx.mReadStream->Remaining()))
+            if (!StoredShapeFits(type, size, ctx))
                 return GeneralSerializer::BadInput(ctx, "A stored parameter declares a type or size it cannot have.",
                                                    name.c_str());
             Objects::AutoPtr<AParameter> made(new AParameter(Objects::Intern(name), type, int(size)));
