@@ -10,6 +10,7 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/effects/FragmentEffectInstance.h"
 #include "platform/devices/effects/SolidEffectInstance.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/effects/SymbolSetEffectInstance.h"
 #include "platform/devices/fragments/AFragmentParameter.h"
 #include "platform/devices/fragments/AliasParameter.h"
@@ -98,7 +99,8 @@ void SerializerFactory::Initialize()
     add({Devices::SimpleMesh::InterfaceID()}, new SimpleMeshSerializer());
     add({Devices::VertexFormat::InterfaceID()}, new VertexFormatSerializer());
     add({Devices::EffectInstance::InterfaceID(), Devices::SolidEffectInstance::InterfaceID(),
-         Devices::BasicMaterialEffectInstance::InterfaceID(), Devices::SymbolSetEffectInstance::InterfaceID()},
+         Devices::BasicMaterialEffectInstance::InterfaceID(), Devices::DepthMapEffectInstance::InterfaceID(),
+         Devices::SymbolSetEffectInstance::InterfaceID()},
         new EffectInstanceSerializer());
     add({Devices::ASamplerState::InterfaceID()}, new SamplerStateSerializer());
     add({Devices::UniformAtlas::InterfaceID()}, new UniformAtlasSerializer());

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/effects/DepthMapEffectInstance.h"
 #include "platform/devices/textures/UniformAtlas.h"
 #include "serialization/drivers/DataDriver.h"
 #include "tests/serialization/SerializationTestSupport.h"
@@ -144,6 +145,54 @@ TEST_F(ObjectRoundTrip, ParametersKeepTypeSizeFlagsAndValue)
         EXPECT_EQ(loaded->Flags() & 0x100u, 0x100u);
         ASSERT_EQ(loaded->ValueSize(), p->ValueSize());
         EXPECT_EQ(Hex(loaded->Value(), loaded->ValueSize()), Hex(p->Value(), p->ValueSize()));
+    }
+}
+
+// A depth-map instance is saved as an effect instance and comes back as a
+// depth-map instance answering the values it was given.
+TEST_F(ObjectRoundTrip, DepthMapInstancesKeepTheirTypeBiasAndCascades)
+{
+    Devices::ARenderEffect* depth = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_DepthMap"));
+    ASSERT_NE(depth, nullptr);
+    AutoPtr<Devices::EffectInstance> made(depth->NewInstance());
+    auto* fx = static_cast<Devices::DepthMapEffectInstance*>(
+        made->GetInterface(Devices::DepthMapEffectInstance::InterfaceID()));
+    ASSERT_NE(fx, nullptr);
+    fx->Type(1);
+    fx->SlopeBiasFlag(true);
+    fx->ConstantBias(0.125f);
+    fx->Range({2.0f, 9.0f});
+    fx->EnableCSM4MV(true);
+    Objects::ADevMatrix views[4], viewProjs[4];
+    vec2<float> ranges[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        views[i] = Objects::ADevMatrix::Scaling(float(i + 1), 1, 1);
+        viewProjs[i] = Objects::ADevMatrix::Scaling(1, float(i + 2), 1);
+        ranges[i] = {float(i), float(10 * (i + 1))};
+    }
+    fx->CSM4MVViewMatrices(views);
+    fx->CSM4MVViewProjMatrices(viewProjs);
+    fx->Ranges(ranges);
+
+    Objects::IBaseInterface* object = RoundTrip(fx);
+    ASSERT_NE(object, nullptr);
+    auto* loaded = static_cast<Devices::DepthMapEffectInstance*>(
+        object->GetInterface(Devices::DepthMapEffectInstance::InterfaceID()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, fx);
+    EXPECT_EQ(loaded->Type(), 1);
+    EXPECT_TRUE(loaded->SlopeBiasFlag());
+    EXPECT_EQ(loaded->ConstantBias(), 0.125f);
+    EXPECT_EQ(loaded->Range().y, 9.0f);
+    EXPECT_TRUE(loaded->IsCSM4MVEnabled());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded->CSM4MVViewMatrix(i).M11(), float(i + 1));
+        EXPECT_EQ(loaded->CSM4MVViewProjMatrix(i).M22(), float(i + 2));
+        EXPECT_EQ(loaded->Range(i).x, float(i));
+        EXPECT_EQ(loaded->Range(i).y, float(10 * (i + 1)));
     }
 }
 

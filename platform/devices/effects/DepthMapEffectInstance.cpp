@@ -1,5 +1,6 @@
 #include "platform/devices/effects/DepthMapEffectInstance.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/devices/Parameter.h"
@@ -18,8 +19,6 @@ Vyx::Objects::UString* Named(const wchar* name)
 
 DepthMapEffectInstance::DepthMapEffectInstance(ARenderEffect* effect, int type) : EffectInstance(effect)
 {
-    for (vec2<float>& r : mRanges)
-        r = {0.0f, 1.0f};
     Type(type);
 }
 
@@ -51,9 +50,14 @@ EffectInstance* DepthMapEffectInstance::Create(ARenderEffect* effect)
     return new DepthMapEffectInstance(effect);
 }
 
+int DepthMapEffectInstance::Type() const
+{
+    const AParameter* p = Parameter(Named(u"DepthType"));
+    return p ? p->AsInt() : 0;
+}
+
 void DepthMapEffectInstance::Type(int type)
 {
-    mType = type;
     SetInt(Named(u"DepthType"), type);
 }
 
@@ -109,50 +113,63 @@ void DepthMapEffectInstance::SetCascadeMatrix(const wchar* prefix, int cascade, 
     SetMatrix(Named(name.c_str()), m.Data());
 }
 
+Vyx::Objects::ADevMatrix DepthMapEffectInstance::CascadeMatrix(const wchar* prefix, int cascade) const
+{
+    std::u16string name(prefix);
+    name += char16_t(u'0' + std::clamp(cascade, 0, kCascadeCount - 1));
+    const AParameter* p = Parameter(Named(name.c_str()));
+    const float* m = p ? p->AsMatrix() : nullptr;
+    return m ? Vyx::Objects::ADevMatrix(m) : Vyx::Objects::ADevMatrix();
+}
+
 void DepthMapEffectInstance::CSM4MVViewMatrices(const Vyx::Objects::ADevMatrix matrices[kCascadeCount])
 {
     for (int i = 0; i < kCascadeCount; ++i)
-    {
-        mView[i] = matrices[i];
         SetCascadeMatrix(u"CSM4MVView", i, matrices[i]);
-    }
 }
 
 void DepthMapEffectInstance::CSM4MVViewProjMatrices(const Vyx::Objects::ADevMatrix matrices[kCascadeCount])
 {
     for (int i = 0; i < kCascadeCount; ++i)
-    {
-        mViewProj[i] = matrices[i];
         SetCascadeMatrix(u"CSM4MVViewProj", i, matrices[i]);
-    }
 }
 
 void DepthMapEffectInstance::Ranges(const vec2<float> ranges[kCascadeCount])
 {
-    for (int i = 0; i < kCascadeCount; ++i)
-        mRanges[i] = ranges[i];
-    SetFloat4(Named(u"CSM4MVRanges01"), mRanges[0].x, mRanges[0].y, mRanges[1].x, mRanges[1].y);
-    SetFloat4(Named(u"CSM4MVRanges23"), mRanges[2].x, mRanges[2].y, mRanges[3].x, mRanges[3].y);
+    SetFloat4(Named(u"CSM4MVRanges01"), ranges[0].x, ranges[0].y, ranges[1].x, ranges[1].y);
+    SetFloat4(Named(u"CSM4MVRanges23"), ranges[2].x, ranges[2].y, ranges[3].x, ranges[3].y);
 }
 
-const Vyx::Objects::ADevMatrix& DepthMapEffectInstance::CSM4MVViewMatrix(int cascade) const
+Vyx::Objects::ADevMatrix DepthMapEffectInstance::CSM4MVViewMatrix(int cascade) const
 {
-    return mView[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+    return CascadeMatrix(u"CSM4MVView", cascade);
 }
 
-const Vyx::Objects::ADevMatrix& DepthMapEffectInstance::CSM4MVViewProjMatrix(int cascade) const
+Vyx::Objects::ADevMatrix DepthMapEffectInstance::CSM4MVViewProjMatrix(int cascade) const
 {
-    return mViewProj[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+    return CascadeMatrix(u"CSM4MVViewProj", cascade);
 }
 
 vec2<float> DepthMapEffectInstance::Range(int cascade) const
 {
-    return mRanges[cascade < 0 ? 0 : (cascade >= kCascadeCount ? kCascadeCount - 1 : cascade)];
+    // Cascades 0 and 1 are the two halves of CSM4MVRanges01, 2 and 3 of
+    // CSM4MVRanges23.
+    const int c = std::clamp(cascade, 0, kCascadeCount - 1);
+    const AParameter* p = Parameter(Named(c < 2 ? u"CSM4MVRanges01" : u"CSM4MVRanges23"));
+    if (!p)
+        return {0.0f, 1.0f};
+    const vec4<float> v = p->AsFloat4();
+    return (c & 1) ? vec2<float>{v.z, v.w} : vec2<float>{v.x, v.y};
+}
+
+bool DepthMapEffectInstance::IsCSM4MVEnabled() const
+{
+    const AParameter* p = Parameter(Named(u"CSM4MV"));
+    return p && p->AsInt() != 0;
 }
 
 void DepthMapEffectInstance::EnableCSM4MV(bool on)
 {
-    mCSM4MV = on;
     SetInt(Named(u"CSM4MV"), on ? 1 : 0);
 }
 

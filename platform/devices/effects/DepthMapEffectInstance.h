@@ -12,7 +12,9 @@ namespace Vyx::Devices
 // view-projection (the drawer sets CSM4MVCascade and the quadrant's
 // viewport per cascade, see CSM4MVViewport). Type 1 writes each cascade's
 // view depth scaled to its (near, far) range (Ranges); type 0 the projected
-// depth; type 2 the distance from the eye over Range().
+// depth; type 2 the distance from the eye over Range(). Every value lives
+// in the instance's parameters and is read back from them, so an instance
+// whose parameters were restored (a loaded package) answers what was set.
 class VYX_DEVICES_API DepthMapEffectInstance : public EffectInstance
 {
 public:
@@ -33,7 +35,7 @@ public:
     // 0 the projected depth; 1 each cascade's view depth over its range; 2
     // the distance from the eye over Range() (the same on every face of an
     // omnidirectional light's cube map).
-    int Type() const { return mType; }
+    int Type() const;
     void Type(int type);
 
     // Depth bias: ConstantBias is added to the depth written, and with the
@@ -54,11 +56,11 @@ public:
     void CSM4MVViewProjMatrices(const Vyx::Objects::ADevMatrix matrices[kCascadeCount]);
     // (near, far) per cascade.
     void Ranges(const vec2<float> ranges[kCascadeCount]);
-    const Vyx::Objects::ADevMatrix& CSM4MVViewMatrix(int cascade) const;
-    const Vyx::Objects::ADevMatrix& CSM4MVViewProjMatrix(int cascade) const;
+    Vyx::Objects::ADevMatrix CSM4MVViewMatrix(int cascade) const;
+    Vyx::Objects::ADevMatrix CSM4MVViewProjMatrix(int cascade) const;
     vec2<float> Range(int cascade) const;
     void EnableCSM4MV(bool on);
-    bool IsCSM4MVEnabled() const { return mCSM4MV; }
+    bool IsCSM4MVEnabled() const;
     // The cascade the next draws go to (0 to 3).
     void CSM4MVCascade(int cascade);
 
@@ -69,12 +71,7 @@ public:
 
 private:
     void SetCascadeMatrix(const wchar* prefix, int cascade, const Vyx::Objects::ADevMatrix& m);
-
-    int mType = 0;
-    bool mCSM4MV = false;
-    Vyx::Objects::ADevMatrix mView[kCascadeCount];
-    Vyx::Objects::ADevMatrix mViewProj[kCascadeCount];
-    vec2<float> mRanges[kCascadeCount];
+    Vyx::Objects::ADevMatrix CascadeMatrix(const wchar* prefix, int cascade) const;
 };
 
 } // namespace Vyx::Devices
