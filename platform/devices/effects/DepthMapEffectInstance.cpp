@@ -15,6 +15,14 @@ Vyx::Objects::UString* Named(const wchar* name)
 {
     return Vyx::Objects::Intern(name);
 }
+
+// The parameter of one cascade: the prefix and the cascade's digit.
+Vyx::Objects::UString* CascadeNamed(const wchar* prefix, int cascade)
+{
+    std::u16string name(prefix);
+    name += char16_t(u'0' + cascade);
+    return Named(name.c_str());
+}
 } // namespace
 
 DepthMapEffectInstance::DepthMapEffectInstance(ARenderEffect* effect, int type) : EffectInstance(effect)
@@ -108,16 +116,12 @@ bool DepthMapEffectInstance::InstancedFlag(bool instanced)
 
 void DepthMapEffectInstance::SetCascadeMatrix(const wchar* prefix, int cascade, const Vyx::Objects::ADevMatrix& m)
 {
-    std::u16string name(prefix);
-    name += char16_t(u'0' + cascade);
-    SetMatrix(Named(name.c_str()), m.Data());
+    SetMatrix(CascadeNamed(prefix, cascade), m.Data());
 }
 
 Vyx::Objects::ADevMatrix DepthMapEffectInstance::CascadeMatrix(const wchar* prefix, int cascade) const
 {
-    std::u16string name(prefix);
-    name += char16_t(u'0' + std::clamp(cascade, 0, kCascadeCount - 1));
-    const AParameter* p = Parameter(Named(name.c_str()));
+    const AParameter* p = Parameter(CascadeNamed(prefix, std::clamp(cascade, 0, kCascadeCount - 1)));
     const float* m = p ? p->AsMatrix() : nullptr;
     return m ? Vyx::Objects::ADevMatrix(m) : Vyx::Objects::ADevMatrix();
 }

@@ -105,10 +105,6 @@ TEST_F(GLDeviceTest, TargetsAreSampledAndCopied)
     other->Release();
 }
 
-} // namespace DeviceTests
-
-namespace DeviceTests
-{
 
 TEST_F(GLDeviceTest, ImageFilesBecomeTexturesAndMissingOnesAreReported)
 {
@@ -362,15 +358,57 @@ long PeakKilobytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+std::vector<std::string> gImageWarnings;
+void CollectImageWarning(const Vyx::Objects::ErrorReport& report, void*)
+{
+    gImageWarnings.push_back(Vyx::OS::Utf16ToUtf8(report.message));
+}
 } // namespace
+
+// Image files read through a texture cache, with the device's reports
+// collected (and the previous sink put back even when a test stops early).
+class TextureFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
+        gImageWarnings.clear();
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { Vyx::Devices::Sys::SetReportSink(previous, nullptr); }
+
+    Vyx::Devices::ASimpleTexture* Acquire(const std::string& path)
+    {
+        return cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str()));
+    }
+    // The file is refused with exactly this one report.
+    void ExpectRefused(const std::string& path, const std::string& message)
+    {
+        SCOPED_TRACE(path);
+        gImageWarnings.clear();
+        EXPECT_EQ(Acquire(path), nullptr);
+        ASSERT_EQ(gImageWarnings.size(), 1u);
+        EXPECT_EQ(gImageWarnings[0], message);
+    }
+    static std::string Kept(const std::string& name)
+    {
+        return std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/" + name;
+    }
+
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
+    Vyx::Devices::TextureCache cache;
+
+private:
+    Vyx::Devices::Sys::ReportSink previous = nullptr;
+};
 
 // A header alone may not make room for texels: 40 bytes that ask for
 // 16384 x 16384 texels of 16 bytes (4 GiB) are refused before anything is
 // allocated, as is a file a byte shorter than its texels.
-TEST(TextureFileTest, TexelsAreLookedForInTheFileBeforeRoomIsMadeForThem)
+TEST_F(TextureFileTest, TexelsAreLookedForInTheFileBeforeRoomIsMadeForThem)
 {
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     auto header = [](uint32_t side, uint32_t format, uint64_t bytes)
     {
         const uint32_t words[8] = {1, 1, 1, side, side, format, uint32_t(bytes), uint32_t(bytes >> 32)};
@@ -399,21 +437,10 @@ TEST(TextureFileTest, TexelsAreLookedForInTheFileBeforeRoomIsMadeForThem)
 
 namespace DeviceTests
 {
-namespace
-{
-std::vector<std::string> gImageWarnings;
-void CollectImageWarning(const Vyx::Objects::ErrorReport& report, void*)
-{
-    gImageWarnings.push_back(Vyx::OS::Utf16ToUtf8(report.message));
-}
-} // namespace
-
 // The decoder makes room for a PNG chunk's claimed length before reading it:
 // a chunk that claims more than the file holds is refused first.
-TEST(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
+TEST_F(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
 {
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     const std::string good = folder + "/good.png";
     const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ASSERT_TRUE(Vyx::Devices::Sys::ImageHandler()->SavePNG(Vyx::OS::Utf8ToUtf16(good).c_str(), 2, 2, rgba));
@@ -426,78 +453,46 @@ TEST(TextureFileTest, APngChunkLongerThanItsFileIsRefusedBeforeDecoding)
     claimed.replace(idat - 4, 4, std::string("\x7f\xff\xff\x00", 4));
     std::ofstream(bad, std::ios::binary) << claimed;
 
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    gImageWarnings.clear();
-    Vyx::Devices::TextureCache cache;
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
-    ASSERT_EQ(gImageWarnings.size(), 1u);
-    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a PNG chunk reaches beyond the file.");
+    ExpectRefused(bad, "The image file is damaged: a PNG chunk reaches beyond the file.");
     // The file may also end inside the header of a chunk that claims 2 GB:
     // the kept input, and the good image cut after such a header.
     const std::string cut = folder + "/ends_inside_a_chunk_header.png";
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.find("IEND") - 4)
                                          << std::string("\x7f\xff\xff\x00IDAT", 8);
-    const std::string kept =
-        std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/ends_inside_a_chunk_claiming_1_gib.png";
-    for (const std::string& file : {cut, kept})
-    {
-        SCOPED_TRACE(file);
-        gImageWarnings.clear();
-        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(file).c_str())), nullptr);
-        ASSERT_EQ(gImageWarnings.size(), 1u);
-        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a PNG chunk reaches beyond the file.");
-    }
+    for (const std::string& file : {cut, Kept("ends_inside_a_chunk_claiming_1_gib.png")})
+        ExpectRefused(file, "The image file is damaged: a PNG chunk reaches beyond the file.");
     gImageWarnings.clear();
-    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    Vyx::Devices::ASimpleTexture* read = Acquire(good);
     ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
     EXPECT_EQ(read->Width(), 2);
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 
 // A 38-byte run-length image whose header asks for 6168 x 6168 pixels: the
 // decoder would make room for and fill 150 MB. It is refused from its header.
-TEST(TextureFileTest, AnImageAskingForMorePixelsThanItsFileCanHoldIsRefusedBeforeDecoding)
+TEST_F(TextureFileTest, AnImageAskingForMorePixelsThanItsFileCanHoldIsRefusedBeforeDecoding)
 {
-    const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/run_length_image_asking_6168_pixels_a_side";
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    gImageWarnings.clear();
-    Vyx::Devices::TextureCache cache;
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
-    ASSERT_EQ(gImageWarnings.size(), 1u);
-    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its header asks for more pixels than the file can hold.");
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+    ExpectRefused(Kept("run_length_image_asking_6168_pixels_a_side"),
+                  "The image file is damaged: its header asks for more pixels than the file can hold.");
 }
 
 // The decoder writes a JPEG Huffman table's code sizes into a 257-byte array
 // without counting them: a table of more than 256 codes is refused before it
 // is decoded. Both files wrote past the array: one in a segment claiming more
 // than the file holds, one in a table found after bytes the decoder skips.
-TEST(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding)
+TEST_F(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding)
 {
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    Vyx::Devices::TextureCache cache;
     for (const char* name : {"jpeg_huffman_table_of_more_than_256_codes", "jpeg_huffman_table_after_skipped_bytes"})
-    {
-        SCOPED_TRACE(name);
-        const std::string bad = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/" + name;
-        gImageWarnings.clear();
-        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
-        ASSERT_EQ(gImageWarnings.size(), 1u);
-        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a JPEG Huffman table lists more than 256 codes.");
-    }
+        ExpectRefused(Kept(name), "The image file is damaged: a JPEG Huffman table lists more than 256 codes.");
     // A well-formed JPEG still reads.
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     const std::string good = folder + "/good.jpg";
     std::vector<uint8_t> rgb(24 * 16 * 3);
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = uint8_t(i * 7);
     ASSERT_NE(stbi_write_jpg(good.c_str(), 24, 16, 3, rgb.data(), 90), 0);
-    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    Vyx::Devices::ASimpleTexture* read = Acquire(good);
     ASSERT_NE(read, nullptr) << (gImageWarnings.size() > 1 ? gImageWarnings[1] : "");
     EXPECT_EQ(read->Width(), 24);
     EXPECT_EQ(read->Height(), 16);
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 
 // The decoder reads a file through one 128-byte buffer, and its format tests
@@ -507,19 +502,13 @@ TEST(TextureFileTest, AJpegHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding
 // there on the old code). Images are decoded from the file's bytes in
 // memory: the kept input is refused by the decoder, and a JPEG after fill
 // bytes still reads.
-TEST(TextureFileTest, AJpegAfterFillBytesDecodesFromTheFilesOwnBytes)
+TEST_F(TextureFileTest, AJpegAfterFillBytesDecodesFromTheFilesOwnBytes)
 {
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    Vyx::Devices::TextureCache cache;
-    const std::string kept =
-        std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/jpeg_after_fill_bytes_beyond_the_first_buffer";
     gImageWarnings.clear();
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(kept).c_str())), nullptr);
+    EXPECT_EQ(Acquire(Kept("jpeg_after_fill_bytes_beyond_the_first_buffer")), nullptr);
     ASSERT_EQ(gImageWarnings.size(), 1u);
     EXPECT_EQ(gImageWarnings[0].rfind("The image file cannot be read: ", 0), 0u) << gImageWarnings[0];
 
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     const std::string plain = folder + "/plain.jpg";
     std::vector<uint8_t> rgb(16 * 8 * 3);
     for (size_t i = 0; i < rgb.size(); ++i)
@@ -530,53 +519,37 @@ TEST(TextureFileTest, AJpegAfterFillBytesDecodesFromTheFilesOwnBytes)
     const std::string filled = folder + "/after_fill_bytes.jpg";
     std::ofstream(filled, std::ios::binary) << std::string(300, '\xff') << jpeg;
     gImageWarnings.clear();
-    Vyx::Devices::ASimpleTexture* a = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(plain).c_str()));
-    Vyx::Devices::ASimpleTexture* b = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(filled).c_str()));
+    Vyx::Devices::ASimpleTexture* a = Acquire(plain);
+    Vyx::Devices::ASimpleTexture* b = Acquire(filled);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
     ASSERT_EQ(b->Width(), 16);
     ASSERT_EQ(b->Height(), 8);
     EXPECT_EQ(std::memcmp(a->Texels(), b->Texels(), 16 * 8 * 4), 0);
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 
 // The decoder reads a binary PNM header's numbers into an int without
 // bounds: a width of 84 digits overflowed it. Such a header is refused, and
 // so are images whose samples end early (the decoder kept the part of its
 // buffer it could not fill); an ordinary one, comments and all, still reads.
-TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
+TEST_F(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
 {
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    Vyx::Devices::TextureCache cache;
-    const std::string kept = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/pnm_width_of_84_digits";
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     const std::string deep = folder + "/deep.pgm";
     std::ofstream(deep, std::ios::binary) << "P5\n# a comment\n2 1\n99999999999\n\x01\x02";
-    for (const std::string& bad : {kept, deep})
-    {
-        SCOPED_TRACE(bad);
-        gImageWarnings.clear();
-        EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(bad).c_str())), nullptr);
-        ASSERT_EQ(gImageWarnings.size(), 1u);
-        EXPECT_EQ(gImageWarnings[0], "The image file is damaged: a number of its PNM header is out of range.");
-    }
+    for (const std::string& bad : {Kept("pnm_width_of_84_digits"), deep})
+        ExpectRefused(bad, "The image file is damaged: a number of its PNM header is out of range.");
     const std::string shortened = folder + "/short.ppm";
     std::ofstream(shortened, std::ios::binary) << "P6 2 2 255\n" << std::string(11, '\x40');
-    gImageWarnings.clear();
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(shortened).c_str())), nullptr);
-    ASSERT_EQ(gImageWarnings.size(), 1u);
-    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its pixels end before the image does.");
+    ExpectRefused(shortened, "The image file is damaged: its pixels end before the image does.");
     const std::string good = folder + "/good.ppm";
     std::ofstream(good, std::ios::binary) << "P6 # two by one\n2\t1\n255\n" << std::string("\x0a\x14\x1e\xc8\xb4\xa0", 6);
     gImageWarnings.clear();
-    Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(good).c_str()));
+    Vyx::Devices::ASimpleTexture* read = Acquire(good);
     ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
     ASSERT_EQ(read->Width(), 2);
     ASSERT_EQ(read->Height(), 1);
     const uint8_t expected[8] = {10, 20, 30, 255, 200, 180, 160, 255};
     EXPECT_EQ(std::memcmp(read->Texels(), expected, 8), 0);
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
 }
 
 // Images of every channel count read as RGBA, opaque where they have no
@@ -584,12 +557,8 @@ TEST(TextureFileTest, APnmHeaderNumberBeyondAnyImageIsRefused)
 // big-endian (the decoder took them as little-endian and, asked for four
 // channels, converted them as bytes and read past its buffer, as the kept
 // input did).
-TEST(TextureFileTest, ImagesOfEveryChannelCountReadAsRgba)
+TEST_F(TextureFileTest, ImagesOfEveryChannelCountReadAsRgba)
 {
-    auto* previous = Vyx::Devices::Sys::SetReportSink(&CollectImageWarning, nullptr);
-    Vyx::Devices::TextureCache cache;
-    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/TextureFileTest";
-    std::filesystem::create_directories(folder);
     const uint8_t in[8] = {10, 20, 30, 40, 50, 60, 70, 80};
     struct Case
     {
@@ -617,17 +586,13 @@ TEST(TextureFileTest, ImagesOfEveryChannelCountReadAsRgba)
         else
             std::ofstream(path, std::ios::binary) << c.bytes;
         gImageWarnings.clear();
-        Vyx::Devices::ASimpleTexture* read = cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(path).c_str()));
+        Vyx::Devices::ASimpleTexture* read = Acquire(path);
         ASSERT_NE(read, nullptr) << (gImageWarnings.empty() ? "" : gImageWarnings[0]);
         ASSERT_EQ(read->Width(), 2);
         ASSERT_EQ(read->Height(), 1);
         EXPECT_EQ(std::memcmp(read->Texels(), c.expected, 8), 0);
     }
-    const std::string kept = std::string(VYX_DATA_DIR) + "/../fuzz/crashers/png_image/pnm_of_16_bits_made_four_channels";
-    gImageWarnings.clear();
-    EXPECT_EQ(cache.Acquire(Vyx::Objects::Intern(Vyx::OS::Utf8ToUtf16(kept).c_str())), nullptr);
-    ASSERT_EQ(gImageWarnings.size(), 1u);
-    EXPECT_EQ(gImageWarnings[0], "The image file is damaged: its pixels end before the image does.");
-    Vyx::Devices::Sys::SetReportSink(previous, nullptr);
+    ExpectRefused(Kept("pnm_of_16_bits_made_four_channels"),
+                  "The image file is damaged: its pixels end before the image does.");
 }
 } // namespace DeviceTests
