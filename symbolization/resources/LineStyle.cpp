@@ -1,6 +1,5 @@
 #include "symbolization/resources/LineStyle.h"
 
-#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 #include "symbolization/renderers/SymbolRenderer.h"
 
@@ -8,7 +7,7 @@ namespace Vyx::Graphics
 {
 LineStyle::LineStyle(SymbolResource* resource, double scaleX, double scaleY, bool screenSpace)
     : mId(static_cast<unsigned>(NetObjectCount())), mResource(resource), mScaleX(scaleX), mScaleY(scaleY),
-      mScreenSpace(screenSpace), mStamp(Devices::Sys::FrameStamp())
+      mScreenSpace(screenSpace)
 {
 }
 
@@ -34,7 +33,7 @@ Objects::UString* LineStyle::ClassName()
 
 SymbolResource* LineStyle::SymbolRes()
 {
-    mStamp = Devices::Sys::FrameStamp();
+    mStamp.Touch();
     return mResource.get();
 }
 
@@ -63,11 +62,11 @@ void LineStyle::Evaluate(SymbolRenderer* renderer)
             if (style)
                 style->Evaluate(context);
     }
-    mStamp = Devices::Sys::FrameStamp();
+    mStamp.Touch();
 }
 
 bool LineStyle::DisposeOld(int stamp, int maxAge)
 {
-    return RefCount() < 2 && stamp - mStamp > maxAge;
+    return RefCount() < 2 && stamp - mStamp.Frame() > maxAge;
 }
 } // namespace Vyx::Graphics
