@@ -61,6 +61,7 @@ void LineStyle::Evaluate(SymbolRenderer* renderer)
         for (Symbols::SE_Style* style : s->styles)
             if (style)
                 style->Evaluate(context);
+        AnalyseRepeat(*s);
     }
     mStamp.Touch();
 }
@@ -68,5 +69,28 @@ void LineStyle::Evaluate(SymbolRenderer* renderer)
 bool LineStyle::DisposeOld(int stamp, int maxAge)
 {
     return RefCount() < 2 && stamp - mStamp.Frame() > maxAge;
+}
+
+void LineStyle::AnalyseRepeat(Symbols::SE_Symbolization& symbolization)
+{
+    symbolization.repeatAnalysed = true;
+    symbolization.repeating = false;
+    symbolization.repeatGap = 0.0;
+    if (symbolization.styles.size() != 1 || !symbolization.styles[0])
+        return;
+    const Symbols::SE_Style& style = *symbolization.styles[0];
+    if (style.RenderStyleType() != Symbols::SE_RenderStyle_Line)
+        return;
+    const Symbols::SE_RenderLineStyle& render = *style.GetRenderStyle();
+    if (render.PrimitiveCount() != 1 || render.polylines.size() != 1)
+        return;
+    const Symbols::SE_RenderPolyline& dash = render.polylines[0];
+    if (dash.flags != 0 || dash.xy.size() < 2)
+        return;
+    for (size_t i = 1; i < dash.xy.size(); i += 2)
+        if (dash.xy[i] != 0.0)
+            return;
+    symbolization.repeatGap = render.repeat - dash.xy[dash.xy.size() - 2];
+    symbolization.repeating = true;
 }
 } // namespace Vyx::Graphics

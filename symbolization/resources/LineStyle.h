@@ -49,6 +49,12 @@ public:
     // than `maxAge` frames before `stamp`.
     bool DisposeOld(int stamp, int maxAge);
 
+    // Records in the symbolization whether it repeats one plain dash along
+    // the line (one line style of one polyline without flags, lying on the
+    // line), and the gap its repetitions leave (the repeat length less the
+    // dash's end). Run by Evaluate, before the style is shared by threads.
+    static void AnalyseRepeat(Symbols::SE_Symbolization& symbolization);
+
 private:
     unsigned mId;
     std::unique_ptr<SymbolResource> mResource;
