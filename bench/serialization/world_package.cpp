@@ -7,27 +7,32 @@
 // under Groups of 16, on the same positions.
 //
 // Workloads: "Save/vyx", "Load/vyx", "Save/osgb", "Load/osgb", in that order
-// (a load reads what its save wrote). Each step runs alone in a process of
-// its own (the program runs itself again with "--step=<name>" and reads the
-// step's figures back), so that no step finds heap that an earlier one
-// freed: a save's process builds its scene first, a load's holds nothing
-// but the program (osgDB's plugin for .osgb is loaded before either osgb
-// step). At the end the time per node of each is printed, with the ratio
-// osgb / vyx (above 1: the package is faster), and each step's resident
-// memory: before it, its peak above that, what it still holds as it ends
-// above that, and its peak above the world's own (for a save the scene held
-// before it; for a load the loaded scene it ends with), per node (target at
-// most 1 KB). Same work: every save's scene and every load's result hold
-// the scene as made (each node's matrix, its vertex positions and its
-// indices, compared through an order-free hash over all nodes), and the
-// package's loaded world has the saved world's boxes and buffer bytes.
+// (a load reads what its save wrote), on all processors (what a host gets:
+// the package parses large stores on several threads, osgDB on one), then
+// the same four each pinned to one processor ("/one-core": both sides on
+// one thread). Each step runs alone in a process of its own (the program
+// runs itself again with "--step=<name>" and reads the step's figures
+// back), so that no step finds heap that an earlier one freed: a save's
+// process builds its scene first, a load's holds nothing but the program
+// (osgDB's plugin for .osgb is loaded before either osgb step). At the end
+// the time per node of each is printed, with the ratios osgb / vyx (above 1:
+// the package is faster) on all processors and on one, and each step's
+// resident memory: before it, its peak above that, what it still holds as
+// it ends above that, and its peak above the world's own (for a save the
+// scene held before it; for a load the loaded scene it ends with), per node
+// (target at most 1 KB). Same work: every save's scene and every load's
+// result hold the scene as made (each node's matrix, its vertex positions
+// and its indices, compared through an order-free hash over all nodes), and
+// the package's loaded world has the saved world's boxes and buffer bytes.
 // VYX_BENCH_NODES sets another node count.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -228,14 +233,17 @@ void BeginStep(StepResult& r)
     r.before = StatusMegabytes("VmRSS:");
 }
 
-void EndStep(StepResult& r, const char* step, Clock::time_point start)
+// The step this process runs.
+std::string gStep;
+
+void EndStep(StepResult& r, Clock::time_point start)
 {
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.peak = StatusMegabytes("VmHWM:");
     r.end = StatusMegabytes("VmRSS:");
     // Told at once too, so that a run stopped for its memory still tells.
-    std::fprintf(stderr, "[%s] %.3f s, resident %.1f MB before, peak %.1f MB, %.1f MB at the end\n", step,
-                 r.seconds, r.before, r.peak, r.end);
+    std::fprintf(stderr, "[%s] %.3f s, resident %.1f MB before, peak %.1f MB, %.1f MB at the end\n",
+                 gStep.c_str(), r.seconds, r.before, r.peak, r.end);
 }
 
 using BenchSupport::ForEachLeaf;
@@ -325,7 +333,7 @@ bool SaveVyx(StepResult& r)
     BeginStep(r);
     const auto start = Clock::now();
     const bool ok = manager.SaveWorld(path.c_str(), false, u"DefaultScene");
-    EndStep(r, "Save/vyx", start);
+    EndStep(r, start);
     if (!ok)
         std::fprintf(stderr, "Save/vyx: the world could not be saved\n");
     return ok;
@@ -340,7 +348,7 @@ bool LoadVyx(StepResult& r)
     BeginStep(r);
     const auto start = Clock::now();
     const bool ok = manager.LoadWorld(path.c_str(), false, u"DefaultScene");
-    EndStep(r, "Load/vyx", start);
+    EndStep(r, start);
     if (!ok)
     {
         std::fprintf(stderr, "Load/vyx: the package could not be loaded (Save/vyx writes it)\n");
@@ -405,7 +413,7 @@ bool SaveOsgb(StepResult& r)
     BeginStep(r);
     const auto start = Clock::now();
     const bool ok = osgDB::writeNodeFile(*root, OsgPath());
-    EndStep(r, "Save/osgb", start);
+    EndStep(r, start);
     if (!ok)
         std::fprintf(stderr, "Save/osgb: osgDB could not write the scene\n");
     return ok;
@@ -418,7 +426,7 @@ bool LoadOsgb(StepResult& r)
     BeginStep(r);
     const auto start = Clock::now();
     osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(OsgPath());
-    EndStep(r, "Load/osgb", start);
+    EndStep(r, start);
     if (!root)
     {
         std::fprintf(stderr, "Load/osgb: osgDB could not read the scene (Save/osgb writes it)\n");
@@ -430,7 +438,9 @@ bool LoadOsgb(StepResult& r)
 }
 #endif
 
-// The steps, in the order they run.
+// The steps, in the order they run: first on all processors, then again
+// each pinned to one (this suffix on its name).
+constexpr const char* kOneCore = "/one-core";
 struct Step
 {
     const char* name;
@@ -511,78 +521,109 @@ void MeasureStep(benchmark::State& state, const std::string& step)
     std::error_code ec;
     if (step.rfind("Save/", 0) == 0)
         state.counters["bytes"] = double(
-            std::filesystem::file_size(step == "Save/vyx" ? VyxPath() : OsgPath(), ec));
+            std::filesystem::file_size(step.find("/vyx") != std::string::npos ? VyxPath() : OsgPath(), ec));
 }
 
 void PrintFigures()
 {
     const double n = NodeCount();
-    std::printf("\n%-10s %14s %14s\n", "workload", "total (s)", "per node (us)");
-    for (const auto& [name, r] : gResults)
-        std::printf("%-10s %14.3f %14.3f\n", name.c_str(), r.seconds, r.seconds / n * 1e6);
+    // The steps measured, in the order they ran.
+    std::vector<std::string> ran;
+    for (const char* cores : {"", kOneCore})
+        for (const Step& step : Steps())
+            if (gResults.count(step.name + std::string(cores)))
+                ran.push_back(step.name + std::string(cores));
+    std::printf("\n%-20s %14s %14s\n", "workload", "total (s)", "per node (us)");
+    for (const std::string& step : ran)
+        std::printf("%-20s %14.3f %14.3f\n", step.c_str(), gResults[step].seconds, gResults[step].seconds / n * 1e6);
     std::printf("\nresident memory of each step, each in a process of its own\n");
-    std::printf("  %-10s %8s %20s %20s %28s\n", "step", "before", "peak above before", "end above before",
+    std::printf("  %-20s %8s %20s %20s %28s\n", "step", "before", "peak above before", "end above before",
                 "peak above the world's own");
-    std::printf("  %-10s %8s %10s %9s %10s %9s %28s\n", "", "MB", "MB", "KB/node", "MB", "KB/node", "KB/node");
-    for (const auto& [step, r] : gResults)
+    std::printf("  %-20s %8s %10s %9s %10s %9s %28s\n", "", "MB", "MB", "KB/node", "MB", "KB/node", "KB/node");
+    for (const std::string& step : ran)
     {
+        const StepResult& r = gResults[step];
         const bool load = step.rfind("Load/", 0) == 0;
         // The world's own: a save's scene, held before it; a load's, held at its end.
         const double own = (load ? r.peak - r.end : r.peak - r.before) * 1024.0 / n;
-        std::printf("  %-10s %8.1f %10.1f %9.3f %10.1f %9.3f %28.3f%s\n", step.c_str(), r.before, r.peak - r.before,
+        std::printf("  %-20s %8.1f %10.1f %9.3f %10.1f %9.3f %28.3f%s\n", step.c_str(), r.before, r.peak - r.before,
                     (r.peak - r.before) * 1024.0 / n, r.end - r.before, (r.end - r.before) * 1024.0 / n, own,
                     step.find("vyx") != std::string::npos ? " (target at most 1)" : "");
     }
     const Contents made = MadeContents();
-    auto account = [&](const char* step)
+    auto account = [&](const std::string& step)
     {
         const Contents& c = gResults[step].contents;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s %ld nodes, %ld vertices, %ld indices, hash %016" PRIx64 "%s", step,
-                      c.nodes, c.vertices, c.indices, c.hash, c == made ? "" : " (not the scene made)");
+        char text[200];
+        std::snprintf(text, sizeof text, "%s %ld nodes, %ld vertices, %ld indices, hash %016" PRIx64 "%s",
+                      step.c_str(), c.nodes, c.vertices, c.indices, c.hash, c == made ? "" : " (not the scene made)");
         return std::string(text);
     };
-    if (gResults.count("Save/vyx") && gResults.count("Load/vyx"))
+    for (const char* cores : {"", kOneCore})
     {
-        const WorldSummary& saved = gResults["Save/vyx"].world;
-        const WorldSummary& loaded = gResults["Load/vyx"].world;
-        BenchSupport::SameWork::Check(
-            "the loaded world against the saved one",
-            loaded == saved && gResults["Save/vyx"].contents == made && gResults["Load/vyx"].contents == made,
-            "nodes %ld / %ld, box sums %.6f / %.6f, vertex bytes %" PRIu64 " / %" PRIu64 ", index bytes %" PRIu64
-            " / %" PRIu64 "; %s; %s",
-            loaded.nodes, saved.nodes, loaded.boxSum, saved.boxSum, loaded.vertexBytes, saved.vertexBytes,
-            loaded.indexBytes, saved.indexBytes, account("Load/vyx").c_str(), account("Save/vyx").c_str());
-    }
+        const std::string saveVyx = std::string("Save/vyx") + cores, loadVyx = std::string("Load/vyx") + cores;
+        const std::string saveOsgb = std::string("Save/osgb") + cores, loadOsgb = std::string("Load/osgb") + cores;
+        const char* where = *cores ? " (one core)" : "";
+        if (gResults.count(saveVyx) && gResults.count(loadVyx))
+        {
+            const WorldSummary& saved = gResults[saveVyx].world;
+            const WorldSummary& loaded = gResults[loadVyx].world;
+            BenchSupport::SameWork::Check(
+                (std::string("the loaded world against the saved one") + where).c_str(),
+                loaded == saved && gResults[saveVyx].contents == made && gResults[loadVyx].contents == made,
+                "nodes %ld / %ld, box sums %.6f / %.6f, vertex bytes %" PRIu64 " / %" PRIu64 ", index bytes %" PRIu64
+                " / %" PRIu64 "; %s; %s",
+                loaded.nodes, saved.nodes, loaded.boxSum, saved.boxSum, loaded.vertexBytes, saved.vertexBytes,
+                loaded.indexBytes, saved.indexBytes, account(loadVyx).c_str(), account(saveVyx).c_str());
+        }
 #if VYX_HAVE_OSG
-    for (const char* op : {"Save", "Load"})
-    {
-        const std::string vyx = std::string(op) + "/vyx", osgb = std::string(op) + "/osgb";
-        if (gResults.count(vyx) && gResults.count(osgb))
-            std::printf("%s: osgb / vyx per node = %.3f (target at least 1.5)\n", op,
-                        gResults[osgb].seconds / gResults[vyx].seconds);
+        for (const char* op : {"Save", "Load"})
+        {
+            const std::string vyx = std::string(op) + "/vyx" + cores, osgb = std::string(op) + "/osgb" + cores;
+            if (gResults.count(vyx) && gResults.count(osgb))
+                std::printf("%s%s: osgb / vyx per node = %.3f (target at least 1.5)\n", op,
+                            *cores ? ", both on one core" : ", on all processors",
+                            gResults[osgb].seconds / gResults[vyx].seconds);
+        }
+        if (gResults.count(saveOsgb) && gResults.count(loadOsgb))
+            BenchSupport::SameWork::Check(
+                (std::string("osgb's loaded scene against its saved one") + where).c_str(),
+                gResults[saveOsgb].contents == made && gResults[loadOsgb].contents == made, "%s; %s",
+                account(loadOsgb).c_str(), account(saveOsgb).c_str());
+        if (gResults.count(loadVyx) && gResults.count(loadOsgb))
+            BenchSupport::SameWork::Check(
+                (std::string("scene package against osgb") + where).c_str(),
+                gResults[loadVyx].contents == gResults[loadOsgb].contents && gResults[loadVyx].contents == made,
+                "the boxes' matrices, vertices and indices loaded back: %s; %s", account(loadVyx).c_str(),
+                account(loadOsgb).c_str());
+#endif
     }
-    if (gResults.count("Save/osgb") && gResults.count("Load/osgb"))
-        BenchSupport::SameWork::Check(
-            "osgb's loaded scene against its saved one",
-            gResults["Save/osgb"].contents == made && gResults["Load/osgb"].contents == made, "%s; %s",
-            account("Load/osgb").c_str(), account("Save/osgb").c_str());
-    if (gResults.count("Load/vyx") && gResults.count("Load/osgb"))
-        BenchSupport::SameWork::Check(
-            "scene package against osgb",
-            gResults["Load/vyx"].contents == gResults["Load/osgb"].contents && gResults["Load/vyx"].contents == made,
-            "the boxes' matrices, vertices and indices loaded back: %s; %s", account("Load/vyx").c_str(),
-            account("Load/osgb").c_str());
-#else
+#if !VYX_HAVE_OSG
     std::printf("OpenSceneGraph is not installed: no ratio.\n");
 #endif
 }
 
-// In a step's own process: runs the step and prints its figures.
+// In a step's own process: runs the step and prints its figures. A name
+// ending in kOneCore runs its step pinned to the processor it starts on.
 int RunStep(const char* name)
 {
+    gStep = name;
+    std::string base = name;
+    const size_t suffix = base.size() > std::strlen(kOneCore) ? base.size() - std::strlen(kOneCore) : 0;
+    if (suffix && base.compare(suffix, std::string::npos, kOneCore) == 0)
+    {
+        base.resize(suffix);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+        {
+            std::fprintf(stderr, "%s: could not pin the step to one processor\n", name);
+            return 1;
+        }
+    }
     for (const Step& step : Steps())
-        if (std::strcmp(step.name, name) == 0)
+        if (base == step.name)
         {
             StepResult r;
             if (!step.run(r))
@@ -600,14 +641,15 @@ int main(int argc, char** argv)
     constexpr const char* kStepArgument = "--step=";
     if (argc == 2 && std::strncmp(argv[1], kStepArgument, std::strlen(kStepArgument)) == 0)
         return RunStep(argv[1] + std::strlen(kStepArgument));
-    for (const Step& step : Steps())
-    {
-        const std::string name = step.name;
-        benchmark::RegisterBenchmark(step.name, [name](benchmark::State& state) { MeasureStep(state, name); })
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1)
-            ->UseManualTime();
-    }
+    for (const char* cores : {"", kOneCore})
+        for (const Step& step : Steps())
+        {
+            const std::string name = step.name + std::string(cores);
+            benchmark::RegisterBenchmark(name.c_str(), [name](benchmark::State& state) { MeasureStep(state, name); })
+                ->Unit(benchmark::kSecond)
+                ->Iterations(1)
+                ->UseManualTime();
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();
