@@ -9,6 +9,7 @@
 #include "platform/devices/fragments/OutParameter.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/hiddenline/HLRTestSupport.h"
+#include "tests/hiddenline/hlr/BoxScene.h"
 
 namespace HLRTests
 {
@@ -365,5 +366,82 @@ TEST(HLRStage, ABoxKeepsItsOwnVisibleEdgesAndHidesTheBoxBehind)
     for (float c : {d.x, d.y, d.z})
         expected += 3.0f * 2.0f * std::sqrt(1.0f - c * c);
     EXPECT_NEAR(length, expected, 0.02f * expected);
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// The view of the box scenes: orthographic along (-1, -1.3, -0.9), up +z.
+const vec3<double> kBoxView{-1.0, -1.3, -0.9};
+
+// The projected length of the received pieces that lie on the segment a b.
+double LengthOn(const CollectingOutput& output, double window, vec3<float> a, vec3<float> b)
+{
+    double total = 0.0;
+    const vec3<float> d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    auto on = [&](const vec3<float>& p)
+    {
+        const float t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / dd;
+        const vec3<float> q{a.x + t * d.x - p.x, a.y + t * d.y - p.y, a.z + t * d.z - p.z};
+        return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z) < 0.02f && t > -0.02f && t < 1.02f;
+    };
+    for (const Received& r : output.items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            if (on(HLRRig::ToWorld(r, r.points[i])) && on(HLRRig::ToWorld(r, r.points[i + 1])))
+                total += 0.5 * window *
+                         std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+    return total;
+}
+} // namespace
+
+// Box A = [0, 1]^3 and box B, A moved by (0, -1.6, 0), in a window 24 units
+// wide: A's edge x = 1, y = 0 stands in front of B's faces, with nothing
+// covering it, and comes back whole; the whole drawing is the exact one.
+TEST(HLRStage, ASilhouetteEdgeSeenAgainstAnotherBoxComesBackWhole)
+{
+    for (double window : {24.0, 12.88, 12.62})
+    {
+        SCOPED_TRACE(window);
+        BoxScene scene(kBoxView, window);
+        scene.Add({0, 0, 0}, 1.0f, 1);
+        scene.Add({0, -1.6f, 0}, 1.0f, 2);
+        HLRRig rig(true, 2048);
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, true);
+        ASSERT_TRUE(rig.Run());
+        const double edge = std::sqrt(1.0 - kBoxView.z * kBoxView.z / 3.5);
+        EXPECT_NEAR(LengthOn(*rig.output, window, {1, 0, 0}, {1, 0, 1}), edge, 0.01 * edge);
+        const double exact = scene.VisibleLength();
+        EXPECT_NEAR(scene.ReceivedLength(*rig.output), exact, 0.02 * exact);
+    }
+}
+
+// A grid of boxes: the drawing is the exact one whether every box is a node
+// of its own or all are one node, and with object ids left at 0.
+TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
+{
+    BoxScene scene(kBoxView, 12.0);
+    int object = 0;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
+    const double exact = scene.VisibleLength();
+    double lengths[3] = {0, 0, 0};
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        SCOPED_TRACE(variant);
+        HLRRig rig(true, 2048);
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, variant != 1, variant == 2);
+        ASSERT_TRUE(rig.Run());
+        lengths[variant] = scene.ReceivedLength(*rig.output);
+        EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+    }
+    EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
+    EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
 }
 } // namespace HLRTests
