@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "hiddenline/depthmap/DepthFit.h"
 #include "hiddenline/hlr/HiddenLineAgent.h"
 #include "hiddenline/raster/MeshPositions.h"
 #include "platform/devices/cameras/RenderCamera.h"
@@ -115,6 +116,11 @@ void DepthMapHiddenLine::SetHiddenLineAgent(HiddenLineAgent* agent)
 void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& mesh,
                                             const Objects::SharedMatrix& itemMatrix)
 {
+    if (mFit)
+    {
+        mFit->AddMesh(object, mesh, itemMatrix.Matrix());
+        return;
+    }
     if (!mDepthMap)
         return;
     mTriObj = object;
@@ -225,6 +231,11 @@ void DepthMapHiddenLine::ClipXYZ(const vec4<float>& p0, const vec4<float>& p1, c
 
 bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix)
 {
+    if (mFit)
+    {
+        mFit->AddMesh(mLineObject, mesh, itemMatrix.Matrix());
+        return true;
+    }
     if (!mDepthMap)
         return false;
     Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix());

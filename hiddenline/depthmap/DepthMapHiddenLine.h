@@ -28,6 +28,7 @@ class SimpleMesh;
 
 namespace Graphics
 {
+class DepthFit;
 class HiddenLineAgent;
 
 // The engine of hidden-line removal: a software depth map of the view keeping
@@ -63,6 +64,9 @@ public:
     bool Initialize();
     bool IsInitialized() const { return mDepthMap != nullptr; }
 
+    // While a fit is set, triangle and line meshes only give it their
+    // vertices (the stage's fitting of the near and far planes).
+    void Fit(DepthFit* fit) { mFit = fit; }
     void rasterizeTriangles(void* object, Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix);
     bool rasterizeLines(Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix);
     // One segment in normalized device coordinates.
@@ -160,6 +164,7 @@ private:
     Objects::_Stack<FragInfo> mFragments;
     double mLastChange = -1.0;
     HLR::ParamLine mNormalizedLine;
+    DepthFit* mFit = nullptr;
     int mFragCoherence = 2;
     float mDepthBiasRatio = 0.25f;
     Objects::_ArrayList<vec4<float>> mClipPoints;

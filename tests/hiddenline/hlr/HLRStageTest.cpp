@@ -170,7 +170,7 @@ struct GraphPrototypes
             graph->Name(Objects::Intern(name));
             for (const char16_t* input : {u"SilhouetteFilterFragment_silhouetteOnly", u"GetEdgeFragment_getContours"})
                 graph->Inputs().Add(new Devices::AParameter(Objects::Intern(input), Devices::AParameter::eBool));
-            Objects::ObjModel::Factory()->AddObject(Objects::Intern(name), graph);
+            Objects::ObjModel::Factory()->ReplaceObject(Objects::Intern(name), graph);
         }
     }
     ~GraphPrototypes()
@@ -184,12 +184,7 @@ TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
 {
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
-    {
-        WarningLog log;
-        rig.settings->SilhouetteControl(eSilhouetteExact);
-        EXPECT_FALSE(rig.Run());
-        EXPECT_TRUE(log.Mentions(u"ExactSilhouetteGraph"));
-    }
+    rig.settings->SilhouetteControl(eSilhouetteExact);
     GraphPrototypes prototypes;
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 3);
@@ -242,7 +237,7 @@ TEST(HLRStage, TheSilhouettePassTestsAndOutputsTheGraphsLines)
                         Devices::OutParameter::InterfaceID())),
                     false);
     ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph));
-    Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
+    Objects::ObjModel::Factory()->ReplaceObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
     rig.settings->SilhouetteControl(eSilhouetteExact);
     const bool ran = rig.Run();
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
@@ -443,5 +438,85 @@ TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
     }
     EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
     EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// A sphere of radius r about the origin as a triangle mesh of rows x columns
+// quads (latitude and longitude), outward winding.
+void AddSphere(HLRRig& rig, float r, int rows, int columns, int object)
+{
+    std::vector<float> v;
+    std::vector<uint32_t> f;
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j <= columns; ++j)
+        {
+            const double a = M_PI * i / rows, b = 2.0 * M_PI * j / columns;
+            v.insert(v.end(), {float(r * std::sin(a) * std::cos(b)), float(r * std::sin(a) * std::sin(b)),
+                               float(r * std::cos(a))});
+        }
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+        {
+            const uint32_t p = uint32_t(i * (columns + 1) + j), q = p + uint32_t(columns + 1);
+            f.insert(f.end(), {p, q, p + 1, p + 1, q, q + 1});
+        }
+    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
+}
+} // namespace
+
+// At the default settings the stage draws the exact silhouettes through the
+// real "ExactSilhouetteGraph", registered by the stage on first need: the
+// outline of a sphere comes back as its circle, whole.
+TEST(HLRStage, TheDefaultSettingsDrawRealSilhouettes)
+{
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"GetEdgeGraph"));
+    HLRRig rig(true, 2048);
+    rig.settings = Objects::MakeShared<HLRControlParameter>();
+    AddSphere(rig, 5.0f, 48, 96, 1);
+    ASSERT_TRUE(rig.Run());
+    Devices::AFragment* held = rig.stage->StyleGraphHeld();
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->GetInterface(StyleGraph::InterfaceID()), nullptr);
+    double length = 0.0;
+    for (const Received& r : rig.output->items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            length += 10.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+    const double circle = 2.0 * M_PI * 5.0;
+    EXPECT_NEAR(length, circle, 0.02 * circle);
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+// A vertex far behind the scene, or an infinite one, is left out of the near
+// and far planes with one warning naming its item; the drawing stands.
+TEST(HLRStage, OutlierAndInfiniteVerticesAreLeftOutOfTheNearAndFarPlanes)
+{
+    BoxScene scene(kBoxView, 24.0);
+    scene.Add({0, 0, 0}, 1.0f, 1);
+    scene.Add({0, -1.6f, 0}, 1.0f, 2);
+    const double exact = scene.VisibleLength();
+    const float far = 1e9f;
+    const vec3<double>& d = scene.dir;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        HLRRig rig(true, 2048);
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, true);
+        const float outlier[3] = {kind == 0 ? float(5 + far * d.x) : INFINITY, float(5 + far * d.y),
+                                  float(5 + far * d.z)};
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {5, 5, 5, 5.1f, 5, 5, outlier[0], outlier[1], outlier[2]}, 7);
+        WarningLog log;
+        ASSERT_TRUE(rig.Run());
+        EXPECT_TRUE(log.Mentions(u"object id 7"));
+        EXPECT_EQ(log.texts.size(), 1u);
+        EXPECT_NEAR(scene.ReceivedLength(*rig.output), exact, 0.02 * exact);
+    }
 }
 } // namespace HLRTests
