@@ -119,6 +119,13 @@ public:
 
 protected:
     void addChange(double t);
+    // 1 when the segment at parameter t lies behind the plane of the nearest
+    // surface of sample (x, y) beyond the tolerance, -1 when in front of it
+    // beyond the tolerance, 0 within it.
+    int behindSurface(int x, int y, double t) const;
+    // Whether a sample near (x, y) along the segment shows the outline of
+    // what covers it (no surface, or another object's surface behind).
+    bool nearOutline(int x, int y) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,
                   LineClipInfo& info);

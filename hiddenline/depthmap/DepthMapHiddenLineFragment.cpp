@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
+#include "hiddenline/raster/Mathematics.h"
 
 namespace Vyx
 {
@@ -40,11 +41,10 @@ void DepthMapHiddenLine::addChange(double t)
     mCoherenceCounter = 0;
 }
 
-void DepthMapHiddenLine::processFrag(int x, int y, double t)
+int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
 {
     const int i = y * mWidth + x;
     const double z = (1.0 - t) * mLineStart.z + t * mLineEnd.z;
-    ++mTotalCount;
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
     // plane's extrapolation against a far clamped end.
@@ -54,7 +54,44 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     const double gx = mGradient[2 * i], gy = mGradient[2 * i + 1];
     const double surface = static_cast<double>(mDepthMap->buffer()[i]) + gx * px + gy * py;
     const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
-    const bool visible = z <= surface + tolerance;
+    if (z > surface + tolerance)
+        return 1;
+    return z < surface - tolerance ? -1 : 0;
+}
+
+bool DepthMapHiddenLine::nearOutline(int x, int y) const
+{
+    // Within kOutlineReach samples along the segment, a sample with no
+    // surface, or whose nearest surface belongs to another object and lies
+    // behind the line, marks the outline of what covers the line here.
+    constexpr int kOutlineReach = 1;
+    void* const* objects = mObj1.get();
+    for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
+        for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
+        {
+            const int nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
+                continue;
+            const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
+            const double t = Mathematics::projectParam(centre, mNormalizedLine);
+            if (t < 0.0 || t > 1.0)
+                continue;
+            const int k = ny * mWidth + nx;
+            if (mDepthMap->buffer()[k] >= 1.0f)
+                return true;
+            if (mLineObject && objects[k] != mLineObject && behindSurface(nx, ny, t) < 0)
+                return true;
+        }
+    return false;
+}
+
+void DepthMapHiddenLine::processFrag(int x, int y, double t)
+{
+    ++mTotalCount;
+    // Silhouettes extracted from a mesh run between its vertices' normals,
+    // up to a sample or two inside the mesh's own fold: near the outline of
+    // what covers them they count as on it.
+    const bool visible = behindSurface(x, y, t) <= 0 || (mDrawingSilhouettes && nearOutline(x, y));
     if (visible)
     {
         ++mVisibleCount;

@@ -520,3 +520,130 @@ TEST(HLRStage, OutlierAndInfiniteVerticesAreLeftOutOfTheNearAndFarPlanes)
     }
 }
 } // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// A torus about the z axis (radii R and r) seen along a unit direction d,
+// and the exact projected length of its visible outline, outer (distance
+// from the axis above R) and inner apart: the outline points of each
+// meridian angle u solve n . d = 0, and a point is visible when the ray
+// from it towards the viewer stays outside the solid.
+struct Torus
+{
+    double R, r;
+    vec3<double> d;
+    bool Inside(double x, double y, double z) const
+    {
+        const double q = x * x + y * y + z * z + R * R - r * r;
+        return q * q - 4.0 * R * R * (x * x + y * y) < 0.0;
+    }
+    vec3<double> Point(double u, double v) const
+    {
+        return {(R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)};
+    }
+    bool Visible(const vec3<double>& p) const
+    {
+        for (double t = 1e-4; t < 4.0 * (R + r); t += (t < 0.5 ? 1e-4 : 1e-2))
+            if (Inside(p.x - t * d.x, p.y - t * d.y, p.z - t * d.z))
+                return false;
+        return true;
+    }
+    // The projected visible length of the outer (0) and inner (1) outline.
+    void Outline(double out[2]) const
+    {
+        const int steps = 4000;
+        // The view plane's axes.
+        const vec3<double> a = std::fabs(d.z) < 0.9 ? vec3<double>{0, 0, 1} : vec3<double>{1, 0, 0};
+        auto cross = [](vec3<double> p, vec3<double> q)
+        { return vec3<double>{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x}; };
+        vec3<double> e1 = cross(a, d);
+        const double n1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+        e1 = {e1.x / n1, e1.y / n1, e1.z / n1};
+        const vec3<double> e2 = cross(d, e1);
+        out[0] = out[1] = 0.0;
+        for (int branch = 0; branch < 2; ++branch)
+        {
+            vec3<double> previous{0, 0, 0};
+            bool previousVisible = false;
+            for (int k = 0; k <= steps; ++k)
+            {
+                const double u = 2.0 * M_PI * k / steps;
+                const double c = std::cos(u) * d.x + std::sin(u) * d.y;
+                double v = std::atan2(-c, d.z); // cos v c + sin v d.z = 0
+                if ((std::cos(v) < 0.0) != (branch == 1))
+                    v += M_PI;
+                const vec3<double> p = Point(u, v);
+                const bool visible = Visible(p);
+                if (k > 0 && visible && previousVisible)
+                {
+                    const vec3<double> s{p.x - previous.x, p.y - previous.y, p.z - previous.z};
+                    const double x = s.x * e1.x + s.y * e1.y + s.z * e1.z, y = s.x * e2.x + s.y * e2.y + s.z * e2.z;
+                    out[branch] += std::hypot(x, y);
+                }
+                previous = p;
+                previousVisible = visible;
+            }
+        }
+    }
+    void AddTo(HLRRig& rig, int meridians, int sections, int object) const
+    {
+        std::vector<float> v;
+        std::vector<uint32_t> f;
+        for (int i = 0; i < meridians; ++i)
+            for (int j = 0; j < sections; ++j)
+            {
+                const vec3<double> p = Point(2.0 * M_PI * i / meridians, 2.0 * M_PI * j / sections);
+                v.insert(v.end(), {float(p.x), float(p.y), float(p.z)});
+            }
+        for (int i = 0; i < meridians; ++i)
+            for (int j = 0; j < sections; ++j)
+            {
+                const uint32_t p = uint32_t(i * sections + j), q = uint32_t(((i + 1) % meridians) * sections + j);
+                const uint32_t p1 = uint32_t(i * sections + (j + 1) % sections);
+                const uint32_t q1 = uint32_t(((i + 1) % meridians) * sections + (j + 1) % sections);
+                f.insert(f.end(), {p, q, q1, p, q1, p1});
+            }
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
+    }
+};
+} // namespace
+
+// The outlines of a torus at the default settings: the outer one comes back
+// whole, and the two stretches of the inner, saddle-shaped one that the tube
+// hides (between the cusps of meridian angles 126 to 177 and 288 to 339
+// degrees, found by the exact reference) stay hidden, while what the
+// extracted silhouette holds there is several units long.
+TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
+{
+    const vec3<double> view{-1.0 / std::sqrt(3.5), -1.3 / std::sqrt(3.5), -0.9 / std::sqrt(3.5)};
+    const Torus torus{3.0, 1.0, view};
+    double exact[2];
+    torus.Outline(exact);
+    BoxScene frame(vec3<double>{view.x, view.y, view.z}, 10.0);
+    frame.Add({-0.5f, -0.5f, -0.5f}, 1.0f, 1); // only for the camera's centre
+    HLRRig rig(true, 2048);
+    rig.settings = Objects::MakeShared<HLRControlParameter>();
+    rig.camera = frame.Camera();
+    torus.AddTo(rig, 160, 64, 1);
+    ASSERT_TRUE(rig.Run());
+    double outer = 0.0, hiddenStretches = 0.0;
+    for (const Received& r : rig.output->items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+        {
+            const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+            const double length =
+                5.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+            const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
+            double u = std::atan2(my, mx) * 180.0 / M_PI;
+            u += u < 0.0 ? 360.0 : 0.0;
+            if (std::hypot(mx, my) > torus.R)
+                outer += length;
+            else if ((u > 134.0 && u < 169.0) || (u > 296.0 && u < 331.0))
+                hiddenStretches += length;
+        }
+    EXPECT_NEAR(outer, exact[0], 0.02 * exact[0]);
+    EXPECT_LT(hiddenStretches, 0.01 * exact[1]);
+}
+} // namespace HLRTests
