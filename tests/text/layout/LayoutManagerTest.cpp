@@ -136,6 +136,66 @@ TEST_F(LayoutTest, LinesWrapAtWordBoundariesAndRejoinWhenWidened)
     EXPECT_EQ(AllLines(*text), prose);
 }
 
+TEST_F(LayoutTest, OneParagraphWithoutABreakTakesTheParagraphStyle)
+{
+    ParagraphStyle style;
+    style.Alignment = 3;
+    style.FirstLineIndent = 30.0f;
+    style.LineSpacingStyle = 2;
+    style.LineSpacingFactor = 1.0f;
+    style.Tabstops.Add(Tabstop{0, 150.0f});
+    auto text = Parse(Prose(30), 200.0f, &style);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextParagraphCount(), 1);
+    ASSERT_GT(text->TextLineCount(), 2);
+    auto* column = static_cast<TextColumn*>(text->GetBlock(0));
+    const LayoutElement* e0 = column->GetLayoutElement(0);
+    const LayoutElement* e1 = column->GetLayoutElement(1);
+    EXPECT_FLOAT_EQ(e0->LeftPadding, 30.0f);
+    EXPECT_FLOAT_EQ(e1->LeftPadding, 0.0f);
+    const TextLine& first = *text->GetLine(0);
+    const float h = first.Ascent() - first.Descent();
+    EXPECT_NEAR(e0->Position.y - e1->Position.y, h * 5.0f / 3.0f, 1e-3f);
+    // Centred between its indent and the column's end.
+    const TextLine& second = *text->GetLine(1);
+    const float left = second.Span().StartRun->TextRunMetrics()->InlineOffset();
+    EXPECT_NEAR(left, (200.0f - second.NoEndSpaceLength()) * 0.5f, 1e-3f);
+    EXPECT_EQ(text->GetParagraph(0)->LineCount, text->TextLineCount());
+
+    // Its tab stops hold too.
+    ParagraphStyle stops;
+    stops.Tabstops.Add(Tabstop{0, 150.0f});
+    auto tabbed = Parse(u"ab\tcd", 1000.0f, &stops);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(tabbed.get(), false), kTextSuccess);
+    const ATextRun* after = tabbed->BeginTextRun()->NextTextRun();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->TextRunMetrics()->InlineOffset(), 150.0f, 1e-3f);
+}
+
+TEST_F(LayoutTest, LinesBreakOnlyBetweenWordsAtEveryWidth)
+{
+    // Long runs are measured in pieces; a piece's end is no place to break.
+    std::u16string prose;
+    while (prose.size() < 1900)
+        prose += u"The boundary of the lower meadow lay under grey water, and nobody (not even the oldest) "
+                 u"could remember a spring like it; she counted 12 posts of the fence. ";
+    auto text = Parse(prose, 100.0f);
+    for (int width = 100; width <= 400; ++width)
+    {
+        text->GetBlockElement(0)->Envelop.x = float(width);
+        text->InvalidLayout();
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << width;
+        ASSERT_EQ(AllLines(*text), prose) << width;
+        for (int i = 0; i + 1 < text->TextLineCount(); ++i)
+        {
+            const std::u16string s = LineText(*text->GetLine(i));
+            ASSERT_FALSE(s.empty()) << width;
+            ASSERT_EQ(s.back(), u' ') << "width " << width << ", line " << i << " ends inside a word: "
+                                      << ::testing::PrintToString(s.substr(s.size() > 16 ? s.size() - 16 : 0));
+        }
+    }
+}
+
 TEST_F(LayoutTest, HardBreaksStayAndAWordLongerThanTheLineOverflows)
 {
     const std::u16string markup = u"short\\Pabcdefghijklmnopqrstuvwxyzabcdefghijklmnop end";
@@ -167,9 +227,9 @@ TEST_F(LayoutTest, ColumnsWithoutFixedWidthNeverWrapAndFixedHeightDropsWhatDoesN
     EXPECT_EQ(free->TextLineCount(), 1);
     EXPECT_NEAR(free->GetBlockElement(0)->Width, free->GetLine(0)->EffectiveLength(), 1e-3f);
 
-    // Room for two lines of about 14 units each.
+    // Room for two lines of about 23 units each (14 high, spaced by 5/3).
     auto text = Parse(Prose(60), 200.0f);
-    float widths[] = {200.0f}, heights[] = {30.0f}, gutters[] = {0.0f};
+    float widths[] = {200.0f}, heights[] = {50.0f}, gutters[] = {0.0f};
     bool fixed[] = {true};
     ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, nullptr), kTextSuccess);
     ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
