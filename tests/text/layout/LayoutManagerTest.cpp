@@ -6,10 +6,13 @@
 
 #include "tests/text/TextTestSupport.h"
 #include "tests/text/layout/LayoutTestSupport.h"
+#include "platform/objects/geometry/curves/BezierCurve.h"
+#include "platform/objects/geometry/curves/LineSegment.h"
 #include "platform/objects/geometry/curves/ListOfCurves.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/model/TextRunList.h"
 
 using namespace VyxLayoutTest;
@@ -29,6 +32,30 @@ std::vector<std::u16string> Pieces(ATextRun* run, const TextRunList& out)
     for (ATextRun* r = out.Begin(); r && r != out.End(); r = r->NextTextRun())
         v.emplace_back(r->TextStringStart(), r->StringLength());
     return v;
+}
+
+// The leftmost x of a placed outline (its curves' points).
+float LeftOf(Objects::Curve<float>* curve)
+{
+    float left = 1e30f;
+    if (auto* list = dynamic_cast<Objects::ListOfCurves<float>*>(curve))
+        for (int i = 0; i < list->Count(); ++i)
+            left = std::fmin(left, LeftOf((*list)[i]));
+    else if (auto* segment = dynamic_cast<Objects::LineSegment<float>*>(curve))
+        left = std::fmin(segment->Start().x, segment->End().x);
+    else if (auto* bezier = dynamic_cast<Objects::BezierCurve<float>*>(curve))
+        for (const vec3<float>& p : bezier->ControlPoints())
+            left = std::fmin(left, p.x);
+    return left;
+}
+
+using Curves = std::unique_ptr<Objects::ListOfCurves<float>, void (*)(Objects::ListOfCurves<float>*)>;
+Curves OutlinesOf(CommonFullText& text)
+{
+    return Curves(text.OutlineCurves(), [](Objects::ListOfCurves<float>* c) {
+        if (c)
+            c->Delete();
+    });
 }
 
 float LineTop(CommonFullText& text, int line)
@@ -375,6 +402,37 @@ TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
     const ATextRunMetrics* tabbed = stops->BeginTextRun()->NextTextRun()->TextRunMetrics();
     EXPECT_EQ(tabbed->TabType(), 2);
     EXPECT_NEAR(tabbed->InlineOffset() + tabbed->Advance(), 300.0f, 1e-3f);
+}
+
+TEST_F(LayoutTest, ATabHasNoGlyphAndMovesThePenToTheNextStop)
+{
+    auto tabbed = Parse(u"ab\tcd", 1000.0f);
+    auto plain = Parse(u"cd", 1000.0f);
+    for (auto* t : {tabbed.get(), plain.get()})
+    {
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(t, false), kTextSuccess);
+        ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(t), kTextSuccess);
+    }
+    Curves drawn = OutlinesOf(*tabbed), reference = OutlinesOf(*plain);
+    ASSERT_TRUE(drawn && reference);
+    // Four letters, four outlines: the tab draws nothing.
+    ASSERT_EQ(drawn->Count(), 4);
+    ASSERT_EQ(reference->Count(), 2);
+    // "cd" stands at the default stop, 100, as it stands at 0 without the tab.
+    const float origin = tabbed->GetLine(0)->Span().StartRun->TextRunMetrics()->OutlineOffset().x;
+    EXPECT_NEAR(LeftOf((*drawn)[2]) - origin, 100.0f + LeftOf((*reference)[0]), 1e-3f);
+    EXPECT_NEAR(LeftOf((*drawn)[3]) - origin, 100.0f + LeftOf((*reference)[1]), 1e-3f);
+    // The character positions say where the letters are drawn.
+    TextMetrics metrics(*tabbed), alone(*plain);
+    float c = 0.0f, d = 0.0f, d0 = 0.0f;
+    ASSERT_TRUE(metrics.CharacterPositionInLine(0, 3, c));
+    ASSERT_TRUE(metrics.CharacterPositionInLine(0, 4, d));
+    ASSERT_TRUE(alone.CharacterPositionInLine(0, 1, d0));
+    EXPECT_NEAR(c, 100.0f, 1e-3f);
+    EXPECT_NEAR(d, 100.0f + d0, 1e-3f);
+    // The run after the tab measures its letters only.
+    const ATextRunMetrics* after = tabbed->BeginTextRun()->NextTextRun()->TextRunMetrics();
+    EXPECT_NEAR(after->Advance(), plain->BeginTextRun()->TextRunMetrics()->Advance(), 1e-4f);
 }
 
 TEST_F(LayoutTest, AbsolutePositionsTurnWithTheColumn)

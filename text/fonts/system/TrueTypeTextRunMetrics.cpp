@@ -1,5 +1,6 @@
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -143,6 +144,17 @@ uint32_t TrueTypeTextRunMetrics::AcquireIndices()
         {
             Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
             return 0;
+        }
+        // A leading tab has no glyph of its own: it stands as the face's
+        // space (nothing drawn), and the layout gives it its gap.
+        const int tab = std::min(int(mRun->TabCount()), count);
+        if (tab > 0)
+        {
+            uint16_t space = 0xFFFF;
+            if (engine->GetGlyphIndicesW(mStyleKey, TextString(u" ", 1), &space) != 1 || space == 0xFFFF)
+                space = 0;
+            for (int i = 0; i < tab; ++i)
+                mGlyphIndices.Data()[i] = space;
         }
     }
     SetFlags(IndicesAcquired, true);
@@ -304,6 +316,13 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     }
     if (vertical && !RotateForVertical(*engine, metricKey, indices, font, mGlyphMetrics))
         return Fail();
+    // The tab's glyph neither advances nor inks: its gap is the layout's.
+    for (int i = 0, tab = PlainTabGlyphs(); i < tab; ++i)
+    {
+        const int j = reversed ? count - 1 - i : i;
+        mGlyphMetrics.Data()[j] = GlyphMetrics(0);
+        mKerning.Data()[reversed ? i : j] = 0;
+    }
 
     const float w = mScale * style.Width;
     const float maxWidth = float(font.MaxCharWidth);
@@ -360,6 +379,13 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     mPlainPositions = !fixed && !reversed && !vertical;
     SetFlags(MetricsComputed | MetricsValid, true);
     return 1;
+}
+
+int TrueTypeTextRunMetrics::PlainTabGlyphs() const
+{
+    if (!mRun || ComplexScript())
+        return 0;
+    return std::min(int(mRun->TabCount()), mGlyphIndices.Count());
 }
 
 bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
@@ -560,8 +586,12 @@ bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift
         (engine->Acquire(metricKey, font) != 1 || !RotateForVertical(*engine, metricKey, indices, font, metrics)))
         return false;
     const float t = std::fabs(style.ObliqueAngle) <= 1e-6f ? 0.0f : float(std::tan(style.ObliqueAngle * kPi / 180.0));
+    const int tab = PlainTabGlyphs();
     for (int i = 0; i < count && i < outlines.Count(); ++i)
     {
+        // A tab has no outline.
+        if (reversed ? i >= count - tab : i < tab)
+            continue;
         TTGlyphOutline<float>* outline = outlines.Data()[i];
         const GlyphMetrics& g = metrics.Data()[i];
         const Objects::_Box2& box = outline->Box();

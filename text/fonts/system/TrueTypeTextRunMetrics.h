@@ -47,6 +47,9 @@ private:
     bool RotateForVertical(FontEngine& engine, uint32_t metricKey, const Objects::_ArrayList<uint16_t>& indices,
                            const FontMetrics& font, GlyphMetricsList& metrics) const;
     uint32_t Fail();
+    // The glyphs of the run's leading tab (plain runs hold one glyph per
+    // character, the tab's included; shaped runs none for the tab).
+    int PlainTabGlyphs() const;
     // Whether the computed metrics can be cut before glyph `at`.
     bool CanCut(uint32_t at) const;
 
