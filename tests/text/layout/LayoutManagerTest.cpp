@@ -381,6 +381,23 @@ TEST_F(LayoutTest, AlignmentsShiftJustifyAndDistribute)
     EXPECT_NEAR(left, (200.0f - line.NoEndSpaceLength()) * 0.5f, 1e-3f);
 }
 
+TEST_F(LayoutTest, TheTextsAlignmentHoldsWhereTheParagraphSetsNone)
+{
+    // Centred by the text; a paragraph that sets its own (end) keeps it.
+    for (int own : {0, 2})
+    {
+        ParagraphStyle style;
+        style.Alignment = own;
+        auto text = Parse(u"short", 200.0f, &style);
+        text->Alignment(3);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        const TextLine& line = *text->GetLine(0);
+        const float left = line.Span().StartRun->TextRunMetrics()->InlineOffset();
+        const float free = 200.0f - line.NoEndSpaceLength();
+        EXPECT_NEAR(left, own == 0 ? free * 0.5f : free, 1e-3f) << own;
+    }
+}
+
 TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
 {
     auto text = Parse(u"abc\tdef\tg", 1000.0f);
