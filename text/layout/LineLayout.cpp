@@ -232,8 +232,12 @@ Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
     }
     const Vyx_Text_Status s =
         metrics->CalculateMetrics(mText.IsFixedSize(), mKerning, mText.IsFusionEqualDistribution());
-    if (s == kTextNoMetrics)
+    if (s == kTextNoMetrics && !mMetricsMissing)
+    {
+        // Once a layout: the text is laid out without the run's extent.
         mMetricsMissing = true;
+        ReportMissingMetrics(*metrics, u"LayoutManager::CalculateLayoutForLines");
+    }
     return s;
 }
 
