@@ -533,10 +533,10 @@ TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
             arabic = r;
     EXPECT_GE(runs, 3);
     ASSERT_TRUE(arabic);
-    // The space after the word goes with its script item: three glyphs for
-    // the four letters (joining forms, lam-alef) and one for the space.
-    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645 ");
-    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 4);
+    // Three glyphs for the four letters (joining forms, lam-alef); the
+    // space after the word goes with the Latin text that follows.
+    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 3);
     // The shaped run measures as a whole and in parts.
     EXPECT_GT(arabic->TextRunMetrics()->Advance(), 0.0f);
     EXPECT_LE(arabic->TextRunMetrics()->AdvanceOf(2), arabic->TextRunMetrics()->Advance());
@@ -567,6 +567,27 @@ TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
     EXPECT_TRUE(pieces[1]->TextRunMetrics()->TestFlags(ATextRunMetrics::AllGlyphsPresent));
     EXPECT_EQ(serif->GetLine(0)->Span().StartRun, pieces[0]);
     EXPECT_EQ(serif->GetLine(0)->Span().EndRun, pieces[2]);
+}
+
+TEST_F(LayoutTest, TheSpaceAfterARightToLeftWordStandsBeforeTheNextLeftToRightWord)
+{
+    auto text = Parse(u"hello \u0633\u0644\u0627\u0645 world", 1000.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    const ATextRun* arabic = nullptr;
+    for (ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun())
+        if (r->TextRunMetrics()->ComplexScript())
+            arabic = r;
+    ASSERT_TRUE(arabic);
+    const ATextRun* after = arabic->NextTextRun();
+    ASSERT_TRUE(after);
+    ASSERT_EQ(std::u16string(after->TextStringStart(), after->StringLength()), u" world");
+    // "world" keeps a space's width from the Arabic ink.
+    const ATextRunMetrics* a = arabic->TextRunMetrics();
+    const ATextRunMetrics* w = after->TextRunMetrics();
+    const float space = w->AdvanceOf(1);
+    EXPECT_GT(space, 2.0f);
+    EXPECT_NEAR(w->InlineOffset(), a->InlineOffset() + a->Advance(), 1e-3f);
+    EXPECT_GE(w->InlineOffset() + space - (a->InlineOffset() + a->ExtentBox().mMax.x), 0.8f * space);
 }
 
 TEST_F(LayoutTest, EightThreadsLayingOutAtOnceGetWhatOneThreadGets)
