@@ -253,6 +253,7 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
         return 0;
 
     mRotationStamp = stamp;
+    mGlyphOffsets.Clear();
     mAscent = mDescent = mAdvance = mScale = 0.0f;
     const int count = mGlyphIndices.Count();
     Resize(mGlyphMetrics, count);
@@ -308,7 +309,13 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
         return Fail();
     if (!Resize<int32_t>(mKerning, count, 0))
         return Fail();
-    if (kerningOn && !vertical)
+    // A shaped run stands where the shaper placed its glyphs: its advances
+    // (with the font's own kerning) and the offsets of marks.
+    const ComplexScriptClusters* shaped = ComplexScript();
+    ShapedGlyphPlacement probe;
+    const bool placed = shaped && !fixed && !reversed && !vertical && shaped->GlyphCount == uint32_t(count) &&
+                        shaped->Placement(0, probe);
+    if (kerningOn && !vertical && !placed)
     {
         if (engine->Acquire(metricKey, indices, mKerning.Data()) != 1)
             return Fail();
@@ -329,7 +336,24 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     const float extra = tightSpacing ? style.CharacterSpace / mScale : maxWidth * style.CharacterSpace - maxWidth;
     const GlyphMetrics* g = mGlyphMetrics.Data();
     const int32_t* k = mKerning.Data();
-    if (!fixed)
+    if (placed)
+    {
+        if (!Resize<vec2<float>>(mGlyphOffsets, count, vec2<float>{0.0f, 0.0f}))
+            return Fail();
+        float pen = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            ShapedGlyphPlacement at;
+            shaped->Placement(uint32_t(i), at);
+            mPositions.Add(pen);
+            mGlyphOffsets.Data()[i] = vec2<float>{at.OffsetX * style.Width, at.OffsetY};
+            pen += at.AdvanceX * style.Width + extra * w;
+        }
+        mAdvance = pen;
+        mPositions.Add(mAdvance);
+        SetFlags(PositionsPresent | PositionsFromMetrics, true);
+    }
+    else if (!fixed)
     {
         float pen = 0.0f;
         for (int i = 0; i < count; ++i)
@@ -526,13 +550,18 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         const float s = float(std::sin(angle)), c = float(std::cos(angle));
         float extra = 0.0f;
         Objects::_Box2 box;
+        const bool offsets = mGlyphOffsets.Count() == count;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
             const float p = extra + (i < mPositions.Count() ? mPositions.Data()[i] : 0.0f);
-            mGlyphOrigins.Add(vec2<float>{p * c, p * s});
-            const float x0 = g.GlyphOriginX * mScale * style.Width + p * c;
-            const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + p * s;
+            // The pen, and the shaper's offset of the glyph from it, turned
+            // with the baseline.
+            const vec2<float> d = offsets ? mGlyphOffsets.Data()[i] : vec2<float>{0.0f, 0.0f};
+            const vec2<float> origin{(p + d.x) * c - d.y * s, (p + d.x) * s + d.y * c};
+            mGlyphOrigins.Add(origin);
+            const float x0 = g.GlyphOriginX * mScale * style.Width + origin.x;
+            const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + origin.y;
             const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
             box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
             box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));

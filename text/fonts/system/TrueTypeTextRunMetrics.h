@@ -59,6 +59,9 @@ private:
     Objects::_ArrayList<uint16_t> mGlyphIndices;
     GlyphMetricsList mGlyphMetrics;
     Objects::_ArrayList<int32_t> mKerning;
+    // The shaper's offset of each glyph from its pen position (shaped runs
+    // only; empty otherwise).
+    Objects::_ArrayList<vec2<float>> mGlyphOffsets;
     // How the last computation placed the glyphs, for Truncate: pen units to
     // text units, spacing without kerning, positions of a plain horizontal
     // run, and the slant added to the advance.
