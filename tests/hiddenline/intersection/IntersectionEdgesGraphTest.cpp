@@ -259,3 +259,26 @@ TEST_F(IntersectionEdgesGraph, BadMeshesGiveNoEdgesAndLeaveTheOthersStored)
     ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
     EXPECT_EQ(Count(), 0) << "the bad occurrences are stored as computed too";
 }
+
+TEST_F(IntersectionEdgesGraph, SmallPairsKeepTheirCutsWhateverTheirSizeOnScreen)
+{
+    // The two cubes shrunk about their places to a few pixels and less,
+    // through the default agents: their loop scales with them.
+    for (const float s : {1.0f, 1e-2f, 1e-3f})
+    {
+        Objects::AutoPtr<ARenderList> world = Objects::MakeShared<ARenderList>();
+        Objects::AutoPtr<ARenderList> results = Objects::MakeShared<ARenderList>();
+        const float a[3] = {-0.1f * s, 0, 0.5f}, b[3] = {0.1f * s, 0.1f * s, 0.5f + 0.05f * s};
+        TwoCubes::AddCube(*device, world.Get(), a, 1, 1, 1, MakeCube(a[0], a[1], a[2], TwoCubes::kHalf * s));
+        TwoCubes::AddCube(*device, world.Get(), b, 0, 1, 0, MakeCube(b[0], b[1], b[2], TwoCubes::kHalf * s));
+        Bind(world.Get(), results.Get(), false);
+        ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
+        EXPECT_EQ(Count(), 3) << s;
+        const std::vector<IERenderNode*> nodes = ResultNodes(*results);
+        ASSERT_EQ(nodes.size(), 1u) << s;
+        const std::vector<float> loop = SegmentsOf(nodes[0]);
+        EXPECT_NEAR(Length(loop) / s, 2 * (0.3 + 0.4 + 0.45), 1e-3) << s;
+        results->Clear();
+        world->Clear();
+    }
+}
