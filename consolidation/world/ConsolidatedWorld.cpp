@@ -539,9 +539,28 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
     BaseBucketKey* key = mPrototypeKey->GenerateKey(node, item);
     if (!key)
         return nullptr;
+    // Within a batch no host edits an effect instance, so a key of the same
+    // fields as one the batch looked up finds the same bucket.
+    BatchFiling* batch = lod ? nullptr : mBatch;
+    if (batch)
+        for (int i = 0; i < BatchFiling::kRecent; ++i)
+            if (batch->recentKeys[i] && batch->recentKeys[i]->SameFields(*key))
+            {
+                key->Delete();
+                return batch->recentBuckets[i];
+            }
+    auto remember = [batch](ConsolidationBuckets::Entry& entry)
+    {
+        if (!batch)
+            return;
+        batch->recentKeys[batch->recentNext] = entry.key;
+        batch->recentBuckets[batch->recentNext] = entry.bucket;
+        batch->recentNext = (batch->recentNext + 1) % BatchFiling::kRecent;
+    };
     if (ConsolidationBuckets::Entry* found = map.Find(key))
     {
         key->Delete();
+        remember(*found);
         return found->bucket;
     }
     BSPCell* cell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
@@ -555,6 +574,8 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
         key->Delete();
         return nullptr;
     }
+    if (ConsolidationBuckets::Entry* added = map.Find(key))
+        remember(*added);
     return bucket;
 }
 

@@ -224,10 +224,17 @@ private:
     // While a batch runs through the pipeline: its nodes sorted by address,
     // and which of them the agents sent to the non-consolidated cell (filed
     // afterwards, in the batch's order).
+    // The keys of the buckets the batch found last, and those buckets: a
+    // key of the same fields finds its bucket without hashing (the effect
+    // instance's hash walks its parameter values).
     struct BatchFiling
     {
         std::vector<ARenderNode*> nodes;
         std::vector<char> sent;
+        static constexpr int kRecent = 8;
+        BaseBucketKey* recentKeys[kRecent] = {};
+        ConsolidationBucket* recentBuckets[kRecent] = {};
+        int recentNext = 0;
     };
     BatchFiling* mBatch = nullptr;
     int mMaxPrimitiveCount = 0x7FFFFFFF;
