@@ -86,6 +86,16 @@ bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
         driver->SaveError("No world serializer is registered; nothing is saved.", u"world");
         return false;
     }
+    // A draw-order world other than DrawOrderWorld has no stored form: its
+    // segments would be written as group nodes and load back as another
+    // world, so it is refused before anything is written.
+    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) && !world->GetInterface(DrawOrderWorld::InterfaceID()))
+    {
+        driver->SaveError("This kind of draw-order world cannot be saved: its segments and depths have no "
+                          "stored form.",
+                          u"world");
+        return false;
+    }
     ctx.mDriver = driver;
     ctx.mWriteStream = driver->GetWriteStream(serializer->GetDataStoreID(driver));
     const ESerializerState result = serializer->Serialize(world, ctx);

@@ -233,5 +233,28 @@ TEST_F(DrawOrderRoundTrip, ALayoutThatDoesNotFitItsRecordsIsRefused)
     }
 }
 
+// A depth world has no stored form: its save is refused with an error, in a
+// package and in an archive, and a file already at the path stays as it was.
+TEST_F(DrawOrderRoundTrip, SavingADepthWorldFailsAndKeepsTheFileAtThePath)
+{
+    AutoPtr<DrawZDepthWorld> world(new DrawZDepthWorld(device.Get(), 0, false, true, kStep, kStep));
+    PersistentObjectManager manager(device.Get(), world.Get());
+    AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+    ASSERT_TRUE(world->Add(AutoPtr<GeometryNode>(Geometry(mesh, nullptr, 1.0f)).Get(), 1, 0.5f, 0.0f));
+    for (bool archive : {false, true})
+    {
+        SCOPED_TRACE(archive ? "archive" : "package");
+        const std::string path = SerializationTests::OutputPath(archive ? "depth.zip" : "depth.vyx");
+        {
+            std::ofstream(path, std::ios::binary) << "kept";
+        }
+        SerializationTests::ErrorCapture errors;
+        EXPECT_FALSE(manager.SaveWorld(SerializationTests::Wide(path).c_str(), archive, u"DefaultScene"));
+        EXPECT_TRUE(errors.Mentions(u"cannot be saved")) << errors.Text();
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PackageAndArchive, DrawOrderRoundTrip, ::testing::Values(false, true));
 } // namespace DrawOrderTests
