@@ -331,6 +331,8 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
         if (markRuns)
             metrics->SetFlags(ATextRunMetrics::PositionsFixed, true);
         status = metrics->CalculateMetrics(text->IsFixedSize(), kerning, text->IsFusionEqualDistribution());
+        if (status == kTextNoMetrics)
+            ReportMissingMetrics(*metrics, u"LayoutManager::GeneratePlainLayout");
         if (status != kTextSuccess)
             return status;
         metrics->SetJustification(0.0f, 0.0f, false, false);
