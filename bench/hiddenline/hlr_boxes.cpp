@@ -263,7 +263,7 @@ struct VyxScene
         // change across half a map sample of the box faces this view sees at
         // 46 to 61 degrees (0.02 to 0.03 units): the silhouette edges of a box
         // in front of other boxes would be judged behind their own faces.
-        settings->DepthBiasRatio(kBiasRatio);
+
         Devices::AParameterSet& args = stage->Arguments();
         args[Objects::Intern(u"World")]->AsWorld(&world);
         args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());

@@ -43,7 +43,6 @@ void DepthMapHiddenLine::addChange(double t)
 
 int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
 {
-    const int i = y * mWidth + x;
     const double z = (1.0 - t) * mLineStart.z + t * mLineEnd.z;
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
@@ -51,8 +50,9 @@ int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
     auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
     const double px = offset((1.0 - t) * mLineStart.x + t * mLineEnd.x - (x + 0.5));
     const double py = offset((1.0 - t) * mLineStart.y + t * mLineEnd.y - (y + 0.5));
-    const double gx = mGradient[2 * i], gy = mGradient[2 * i + 1];
-    const double surface = static_cast<double>(mDepthMap->buffer()[i]) + gx * px + gy * py;
+    const Surface* nearest = surfaceAt(x, y);
+    const double gx = nearest ? nearest->gx : 0.0, gy = nearest ? nearest->gy : 0.0;
+    const double surface = static_cast<double>(mSamples->Depth(x, y)) + gx * px + gy * py;
     const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;
@@ -65,7 +65,6 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
     // surface, or whose nearest surface belongs to another object and lies
     // behind the line, marks the outline of what covers the line here.
     constexpr int kOutlineReach = 1;
-    void* const* objects = mObj1.get();
     for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
         for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
         {
@@ -76,10 +75,10 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
             const double t = Mathematics::projectParam(centre, mNormalizedLine);
             if (t < 0.0 || t > 1.0)
                 continue;
-            const int k = ny * mWidth + nx;
-            if (mDepthMap->buffer()[k] >= 1.0f)
+            const Surface* other = surfaceAt(nx, ny);
+            if (!other)
                 return true;
-            if (mLineObject && objects[k] != mLineObject && behindSurface(nx, ny, t) < 0)
+            if (mLineObject && other->object != mLineObject && behindSurface(nx, ny, t) < 0)
                 return true;
         }
     return false;

@@ -153,10 +153,10 @@ TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 1);
     // Nothing was written into the map by lines.
-    const float* d1 = rig.stage->Engine()->depthMap1();
-    const int n = rig.stage->Engine()->getXSize() * rig.stage->Engine()->getYSize();
-    for (int i = 0; i < n; ++i)
-        ASSERT_EQ(d1[i], 1.0f);
+    const DepthMapHiddenLine& engine = *rig.stage->Engine();
+    for (int y = 0; y < engine.getYSize(); ++y)
+        for (int x = 0; x < engine.getXSize(); ++x)
+            ASSERT_EQ(engine.depthAt(x, y), 1.0f);
 }
 
 // A stand-in for the predefined style graphs, registered under their names.
