@@ -258,6 +258,7 @@ struct VyxScene
                 Objects::ADevMatrix::ComputeOrthoProjection(float(view.width), float(view.width), 1.0f, 400.0f, true)));
         settings->DepthMapsize(kMapSize);
         settings->SilhouetteControl(eSilhouetteNone);
+        if (std::getenv("NOLINES")) settings->RasterSilToDepthMap(false);
         // The depth bias of a line item is this fraction of its radius. The
         // default 0.003 (0.0026 units for a unit box) lies below the depth
         // change across half a map sample of the box faces this view sees at

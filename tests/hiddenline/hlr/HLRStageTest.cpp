@@ -147,6 +147,7 @@ TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
 {
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    rig.settings->RasterSilToDepthMap(true);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 2);
     rig.settings->RasterSilToDepthMap(false);
@@ -157,6 +158,21 @@ TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
     for (int y = 0; y < engine.getYSize(); ++y)
         for (int x = 0; x < engine.getXSize(); ++x)
             ASSERT_EQ(engine.depthAt(x, y), 1.0f);
+}
+
+// Lines have no area: at the default settings a line is not hidden by
+// another line that runs within a sample of it in front (which writing the
+// lines into the map would do).
+TEST(HLRStage, ALineIsNotHiddenByALineInFrontOfIt)
+{
+    HLRRig rig(true);
+    EXPECT_FALSE(Objects::MakeShared<HLRControlParameter>()->RasterSilToDepthMap());
+    rig.AddSegment({-4, 0, -2}, {4, 0, -2}, 1);
+    rig.AddSegment({-4, 0.02f, 2}, {4, 0.02f, 2}, 2);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    for (const Received& r : rig.output->items)
+        EXPECT_NEAR(10.0f * std::hypot(r.points[1].x - r.points[0].x, r.points[1].y - r.points[0].y), 8.0f, 0.01f);
 }
 
 // A stand-in for the predefined style graphs, registered under their names.
@@ -185,6 +201,7 @@ TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
     rig.settings->SilhouetteControl(eSilhouetteExact);
+    rig.settings->RasterSilToDepthMap(true);
     GraphPrototypes prototypes;
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 3);
