@@ -379,6 +379,7 @@ void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)
     mTotalCount = 0;
     mLastChange = -1.0;
     mStreakStart = 0.0;
+    mPreviousT = -1.0;
     if (!mSamples)
         return;
     flushFaces();

@@ -181,6 +181,7 @@ private:
     int mCoherenceState = 0;
     int mCoherenceCounter = 0;
     double mStreakStart = 0.0;
+    double mPreviousT = -1.0; // the parameter of the segment's previous fragment
     LineCollector mCollector;
     Objects::_Stack<FragInfo> mFragments;
     double mLastChange = -1.0;

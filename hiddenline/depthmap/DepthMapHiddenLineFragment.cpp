@@ -87,6 +87,11 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
 void DepthMapHiddenLine::processFrag(int x, int y, double t)
 {
     ++mTotalCount;
+    // A change lies halfway between the streak's first fragment and the one
+    // before it, where the visibility turned (at the first fragment, pieces
+    // would come out half a sample short at each cut).
+    const double turn = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
+    mPreviousT = t;
     // Silhouettes extracted from a mesh run between its vertices' normals,
     // up to a sample or two inside the mesh's own fold: near the outline of
     // what covers them they count as on it.
@@ -128,7 +133,7 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
         if (visible == (mCoherenceState == eHidden))
         {
             if (mCoherenceCounter == 0)
-                mStreakStart = t;
+                mStreakStart = turn;
             if (++mCoherenceCounter >= C)
                 addChange(mStreakStart);
         }

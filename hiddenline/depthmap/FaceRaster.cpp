@@ -4,10 +4,10 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "hiddenline/depthmap/DepthSamples.h"
-#include "hiddenline/raster/Mathematics.h"
 
 namespace Vyx
 {
@@ -15,8 +15,15 @@ namespace Graphics
 {
 namespace
 {
-// The direction of the one-step move of back-facing samples.
-constexpr float kFarther = 3.40282e38f;
+// The next float towards the largest one (Mathematics::nextafterf towards
+// 3.40282e38 for a finite depth), without branches.
+inline float StepFarther(float z)
+{
+    const int32_t bits = std::bit_cast<int32_t>(z);
+    const int32_t positive = -static_cast<int32_t>(z > 0.0f), negative = -static_cast<int32_t>(z < 0.0f);
+    const int32_t zero = -static_cast<int32_t>(z == 0.0f);
+    return std::bit_cast<float>(((bits + 1) & positive) | ((bits - 1) & negative) | (1 & zero));
+}
 } // namespace
 
 bool FaceRaster::Add(const double x[3], const double y[3], const double z[3], int32_t record, bool backFacing,
@@ -83,29 +90,38 @@ void FaceRaster::RasterizeBand(DepthSamples& samples, const Face& f, int r0, int
         samples.Touch(r, c0, c1);
         float* depth = samples.DepthRow(r);
         int32_t* record = samples.RecordRow(r);
-        const double zRow = f.z0 + f.gy * (Y - f.y[0]) + f.gx * (c0 + 0.5 - f.x[0]);
+        // The plane along the row in single precision from the row's first
+        // sample (within a few float steps of the double plane), written
+        // without branches so that the loop vectorizes.
+        const float zRow = static_cast<float>(f.z0 + f.gy * (Y - f.y[0]) + f.gx * (c0 + 0.5 - f.x[0]));
+        const float gx = static_cast<float>(f.gx);
+        const int32_t id = f.record;
+        const int n = c1 - c0 + 1;
+        float* __restrict d = depth + c0;
+        int32_t* __restrict rec = record + c0;
+        // Masks in place of branches (the compiler vectorizes these loops).
         if (f.back)
         {
-            for (int c = c0; c <= c1; ++c)
+            // One float step farther: it wins only where the stored depth is
+            // farther than the triangle's own.
+            for (int k = 0; k < n; ++k)
             {
-                const float z = static_cast<float>(zRow + f.gx * (c - c0));
-                if (depth[c] > z)
-                {
-                    depth[c] = Mathematics::nextafterf(z, kFarther);
-                    record[c] = f.record;
-                }
+                const float z = zRow + gx * static_cast<float>(k);
+                const float old = d[k];
+                const int32_t wins = -static_cast<int32_t>(old > z);
+                d[k] = old > z ? StepFarther(z) : old;
+                rec[k] = (id & wins) | (rec[k] & ~wins);
             }
         }
         else
         {
-            for (int c = c0; c <= c1; ++c)
+            for (int k = 0; k < n; ++k)
             {
-                const float z = static_cast<float>(zRow + f.gx * (c - c0));
-                if (depth[c] >= z)
-                {
-                    depth[c] = z;
-                    record[c] = f.record;
-                }
+                const float z = zRow + gx * static_cast<float>(k);
+                const float old = d[k];
+                const int32_t wins = -static_cast<int32_t>(old >= z);
+                d[k] = old >= z ? z : old;
+                rec[k] = (id & wins) | (rec[k] & ~wins);
             }
         }
     }
