@@ -1,5 +1,6 @@
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -22,6 +23,47 @@ namespace
 {
 // The largest sample count the map takes: every index fits an int.
 constexpr long long kMaxSamples = INT_MAX;
+
+// The signed volume (times 6) of a triangle-list mesh that is closed and
+// consistently wound (every directed edge once, and its reverse once);
+// 0 for any other mesh.
+double ClosedVolume(Devices::SimpleMesh& mesh)
+{
+    const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
+    if (type != Objects::EPRIMITIVE_TRIANGLELIST || !mesh.VertexBuffer())
+        return 0.0;
+    MeshPositions positions;
+    if (positions.Open(mesh) != MeshPositions::EStatus::eOk || positions.ElementCount() < 12)
+        return 0.0;
+    const int triangles = positions.ElementCount() / 3;
+    std::vector<uint64_t> edges;
+    edges.reserve(size_t(triangles) * 3);
+    double volume = 0.0;
+    for (int t = 0; t < triangles; ++t)
+    {
+        const uint32_t v[3] = {positions.Index(3 * t), positions.Index(3 * t + 1), positions.Index(3 * t + 2)};
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+            return 0.0;
+        for (int k = 0; k < 3; ++k)
+            edges.push_back(uint64_t(v[k]) << 32 | v[(k + 1) % 3]);
+        const float* a = positions.Position(v[0]);
+        const float* b = positions.Position(v[1]);
+        const float* c = positions.Position(v[2]);
+        volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
+                  double(a[1]) * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        if (i > 0 && edges[i] == edges[i - 1])
+            return 0.0;
+        const uint64_t reverse = edges[i] << 32 | edges[i] >> 32;
+        if (!std::binary_search(edges.begin(), edges.end(), reverse))
+            return 0.0;
+    }
+    return std::isfinite(volume) ? volume : 0.0;
+}
 } // namespace
 
 DepthMapHiddenLine::DepthMapHiddenLine(Devices::ADrawContext* context, int size) : mContext(context)
@@ -137,6 +179,14 @@ void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& m
         return;
     mTriObj = object;
     Objects::SharedMatrix clip(Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix()));
+    // A closed mesh seen from outside hides its faces turned away behind the
+    // ones turned to the viewer: they are left out. Which ones face away
+    // follows from the mesh's winding (its volume's sign) and the
+    // orientation of the transform to the map.
+    const double volume = ClosedVolume(mesh);
+    const float det = clip.Matrix().Determinant();
+    mAwaySign = volume == 0.0 || det == 0.0f || !std::isfinite(det) ? 0 : ((volume > 0.0) == (det > 0.0f) ? 1 : -1);
+    mAwayChecked = false;
     mWalker.evaluateMesh(mesh, clip);
     mTriObj = nullptr;
 }
@@ -144,6 +194,16 @@ void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& m
 bool DepthMapHiddenLine::facesCB(void* engine, const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);
+    if (e->mAwaySign != 0 && !e->mAwayChecked)
+    {
+        // Seen from outside only when the whole mesh lies beyond the near
+        // plane (the walker has transformed every vertex by now).
+        e->mAwayChecked = true;
+        const Objects::_ArrayList<HLR::Vertex>& vertices = e->mWalker.vertices();
+        for (int i = 0; i < vertices.Count() && e->mAwaySign != 0; ++i)
+            if (!(vertices[i].w > 0.0f) || (vertices[i].clipCode & HLR::ClipCode::kNear))
+                e->mAwaySign = 0;
+    }
     const HLR::HPoint* p[3] = {&a, &b, &c};
     double x[3], y[3], z[3], nx[3], ny[3];
     for (int i = 0; i < 3; ++i)
@@ -154,6 +214,13 @@ bool DepthMapHiddenLine::facesCB(void* engine, const HLR::HPoint& a, const HLR::
         z[i] = static_cast<double>(static_cast<float>(p[i]->z / w));
         x[i] = (nx[i] + 1.0) * 0.5 * e->mWidth;
         y[i] = (ny[i] + 1.0) * 0.5 * e->mHeight;
+    }
+    if (e->mAwaySign != 0)
+    {
+        // The outward normal's depth component: turned away when positive.
+        const double cross = (nx[1] - nx[0]) * (ny[2] - ny[0]) - (ny[1] - ny[0]) * (nx[2] - nx[0]);
+        if (e->mAwaySign * cross > 0.0)
+            return true;
     }
     // Facing as the walker tells it (a counter-clockwise triangle, y up, is
     // front-facing unless clockwise triangles are).

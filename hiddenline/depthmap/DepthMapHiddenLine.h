@@ -187,6 +187,10 @@ private:
     double mLastChange = -1.0;
     HLR::ParamLine mNormalizedLine;
     DepthFit* mFit = nullptr;
+    // The mesh being written: 0, or the sign that marks its faces turned away
+    // (a closed mesh wholly beyond the near plane), checked once per mesh.
+    int mAwaySign = 0;
+    bool mAwayChecked = false;
     int mFragCoherence = 2;
     float mDepthBiasRatio = 0.25f;
     Objects::_ArrayList<vec4<float>> mClipPoints;

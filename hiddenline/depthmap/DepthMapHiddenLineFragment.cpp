@@ -43,16 +43,20 @@ void DepthMapHiddenLine::addChange(double t)
 
 int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
 {
-    const double z = (1.0 - t) * mLineStart.z + t * mLineEnd.z;
+    float depth = 1.0f;
+    int32_t record = DepthSamples::kNoRecord;
+    if (!mSamples->Read(x, y, depth, record) || record < 0)
+        return -1; // no surface: nothing to be behind
+    const double z = mLineStart.z + t * (mLineEnd.z - mLineStart.z);
+    const Surface& nearest = mSurfaces[size_t(record)];
+    const double gx = nearest.gx, gy = nearest.gy;
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
     // plane's extrapolation against a far clamped end.
     auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
-    const double px = offset((1.0 - t) * mLineStart.x + t * mLineEnd.x - (x + 0.5));
-    const double py = offset((1.0 - t) * mLineStart.y + t * mLineEnd.y - (y + 0.5));
-    const Surface* nearest = surfaceAt(x, y);
-    const double gx = nearest ? nearest->gx : 0.0, gy = nearest ? nearest->gy : 0.0;
-    const double surface = static_cast<double>(mSamples->Depth(x, y)) + gx * px + gy * py;
+    const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
+    const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
+    const double surface = static_cast<double>(depth) + gx * px + gy * py;
     const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;

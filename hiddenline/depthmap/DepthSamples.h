@@ -38,6 +38,17 @@ public:
     {
         return Live(x, y) ? mRecord[size_t(y) * size_t(mWidth) + size_t(x)] : kNoRecord;
     }
+    // Both at once: false (depth 1.0, no record) for a sample not written in
+    // this run.
+    bool Read(int x, int y, float& depth, int32_t& record) const
+    {
+        if (!Live(x, y))
+            return false;
+        const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
+        depth = mDepth[i];
+        record = mRecord[i];
+        return true;
+    }
     // Clears the tiles of row y from column x0 to x1 that were not yet
     // cleared in this run; then the row's samples there may be written.
     void Touch(int y, int x0, int x1);
