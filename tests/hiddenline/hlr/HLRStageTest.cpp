@@ -432,29 +432,35 @@ TEST(HLRStage, ASilhouetteEdgeSeenAgainstAnotherBoxComesBackWhole)
 }
 
 // A grid of boxes: the drawing is the exact one whether every box is a node
-// of its own or all are one node, and with object ids left at 0.
+// of its own or all are one node, and with object ids left at 0, in both
+// projections (lengths in space, measured back through the items' matrices).
 TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
 {
-    BoxScene scene(kBoxView, 12.0);
-    int object = 0;
-    for (int k = 0; k < 2; ++k)
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
-    const double exact = scene.VisibleLength();
-    double lengths[3] = {0, 0, 0};
-    for (int variant = 0; variant < 3; ++variant)
+    for (double distance : {0.0, 30.0})
     {
-        SCOPED_TRACE(variant);
-        HLRRig rig(true, 2048);
-        rig.camera = scene.Camera();
-        scene.AddTo(rig, variant != 1, variant == 2);
-        ASSERT_TRUE(rig.Run());
-        lengths[variant] = scene.ReceivedLength(*rig.output);
-        EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+        SCOPED_TRACE(distance);
+        BoxScene scene(kBoxView, 12.0);
+        scene.distance = distance;
+        int object = 0;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
+        const double exact = scene.VisibleLength(-1, true);
+        double lengths[3] = {0, 0, 0};
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            SCOPED_TRACE(variant);
+            HLRRig rig(true, 2048);
+            rig.camera = scene.Camera();
+            scene.AddTo(rig, variant != 1, variant == 2);
+            ASSERT_TRUE(rig.Run());
+            lengths[variant] = scene.ReceivedLengthInSpace(*rig.output);
+            EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+        }
+        EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
+        EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
     }
-    EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
-    EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
 }
 } // namespace HLRTests
 
