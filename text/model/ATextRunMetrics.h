@@ -148,6 +148,19 @@ public:
 protected:
     ATextRunMetrics(const ATextRunMetrics& other) = default;
     ATextRunMetrics& operator=(const ATextRunMetrics&) = default;
+    // A copy of the other's values but none of its positions, glyph origins
+    // or cluster record (for a copy that takes a part of them).
+    struct ValuesOnly
+    {
+    };
+    ATextRunMetrics(const ATextRunMetrics& other, ValuesOnly)
+        : mStyleKey(other.mStyleKey), mInlineOffset(other.mInlineOffset), mCrossOffset(other.mCrossOffset),
+          mOutlineOffset(other.mOutlineOffset), mExtentBox(other.mExtentBox), mAscent(other.mAscent),
+          mDescent(other.mDescent), mAdvance(other.mAdvance), mFlags(other.mFlags), mRun(other.mRun),
+          mGapStep(other.mGapStep), mCharacterStep(other.mCharacterStep), mSpread(other.mSpread),
+          mTrimTrailingSpaces(other.mTrimTrailingSpaces), mTabType(other.mTabType), mTabWidth(other.mTabWidth)
+    {
+    }
 
     uint32_t mStyleKey = 0;
     float mInlineOffset = 0.0f;

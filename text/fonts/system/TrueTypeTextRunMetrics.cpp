@@ -420,37 +420,51 @@ bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
            mPositions.Count() == n + 1 && mKerning.Count() == n && mGlyphMetrics.Count() == n;
 }
 
+TrueTypeTextRunMetrics::TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, uint32_t from)
+    : ATextRunMetrics(other, ValuesOnly{}), mKerningOn(other.mKerningOn), mRotationStamp(other.mRotationStamp),
+      mScale(other.mScale), mPenScale(other.mPenScale), mTightSpacing(other.mTightSpacing),
+      mPlainPositions(other.mPlainPositions), mSlantAdvance(other.mSlantAdvance)
+{
+    const int n = other.mGlyphIndices.Count();
+    const int k = int(from), m = n - k;
+    // The glyphs from `from` on, their pens measured from the first of them.
+    if (!mGlyphIndices.SetCapacity(m) || !mGlyphMetrics.SetCapacity(m) || !mKerning.SetCapacity(m) ||
+        !mPositions.SetCapacity(m + 1))
+    {
+        mRun = nullptr;
+        mFlags = 0;
+        return;
+    }
+    mGlyphIndices.SetCount(m);
+    mGlyphMetrics.SetCount(m);
+    mKerning.SetCount(m);
+    mPositions.SetCount(m + 1);
+    std::copy_n(other.mGlyphIndices.Data() + k, m, mGlyphIndices.Data());
+    std::copy_n(other.mGlyphMetrics.Data() + k, m, mGlyphMetrics.Data());
+    std::copy_n(other.mKerning.Data() + k, m, mKerning.Data());
+    const float origin = other.mPositions.Data()[k];
+    for (int i = 0; i <= m; ++i)
+        mPositions.Data()[i] = other.mPositions.Data()[k + i] - origin;
+    mAdvance = mPositions.Data()[m] + mSlantAdvance;
+    bool all = true;
+    for (int i = 0; i < m; ++i)
+        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
+    SetFlags(AllGlyphsPresent, all);
+    SetFlags(ExtentsComputed | ExtentsValid, false);
+    mRun = nullptr;
+}
+
 ATextRunMetrics* TrueTypeTextRunMetrics::CloneTail(uint32_t from) const
 {
     if (!CanCut(from))
         return nullptr;
-    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this);
-    if (!tail)
-        return nullptr;
-    const int n = mGlyphIndices.Count();
-    const int k = int(from), m = n - k;
-    // The glyphs from `from` on, their pens measured from the first of them.
-    const float origin = mPositions.Data()[k];
-    for (int i = 0; i < m; ++i)
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this, from);
+    // A copy whose lists could not be made is none.
+    if (tail && tail->mFlags == 0)
     {
-        tail->mGlyphIndices.Data()[i] = mGlyphIndices.Data()[k + i];
-        tail->mGlyphMetrics.Data()[i] = mGlyphMetrics.Data()[k + i];
-        tail->mKerning.Data()[i] = mKerning.Data()[k + i];
+        delete tail;
+        return nullptr;
     }
-    for (int i = 0; i <= m; ++i)
-        tail->mPositions.Data()[i] = mPositions.Data()[k + i] - origin;
-    tail->mGlyphIndices.SetCount(m);
-    tail->mGlyphMetrics.SetCount(m);
-    tail->mKerning.SetCount(m);
-    tail->mPositions.SetCount(m + 1);
-    tail->mAdvance = tail->mPositions.Data()[m] + mSlantAdvance;
-    bool all = true;
-    for (int i = 0; i < m; ++i)
-        all = all && tail->mGlyphIndices.Data()[i] < 0xFFFF;
-    tail->SetFlags(AllGlyphsPresent, all);
-    tail->SetFlags(ExtentsComputed | ExtentsValid, false);
-    tail->mGlyphOrigins.Clear();
-    tail->mRun = nullptr;
     return tail;
 }
 

@@ -37,6 +37,9 @@ public:
 
 private:
     TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other) = default;
+    // The metrics of the other's glyphs from `from` on, as if measured alone
+    // (CanCut(from) holds): only those glyphs are copied.
+    TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, uint32_t from);
     // Orientation check: 0 unsupported, 1 horizontal glyphs, 2 vertical.
     int GlyphDirection(const TextStyle& style) const;
     bool IsNormal(const TextStyle& style) const;
