@@ -706,10 +706,15 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
         if (rest->StringLength() > 0 && rest->TextStringStart()[0] == kTab)
             rest->TabCount(1);
         mText.GetTextRunList()->Insert(run, rest);
-        // The rest takes the measures of its glyphs when they allow it.
-        ATextRunMetrics* whole = run->TextRunMetrics();
-        if (ATextRunMetrics* tail = whole ? whole->CloneTail(fit.BreakIndex) : nullptr)
+        // Both parts keep the measures of their glyphs when they allow it,
+        // else they are measured again.
+        ATextRunMetrics* own = run->TextRunMetrics();
+        ATextRunMetrics* tail = own ? own->SplitTail(fit.BreakIndex) : nullptr;
+        const uint32_t kept = own ? own->Flags() : 0;
+        run->StringLength(fit.BreakIndex);
+        if (tail)
         {
+            own->SetFlags(kept, true);
             tail->Run(rest);
             rest->TextRunMetrics(tail);
         }
@@ -721,17 +726,6 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
             const Vyx_Text_Status ri = m->AcquireIndices();
             if (ri != kTextSuccess && ri != kTextGlyphsMissing)
                 return kTextFailure;
-        }
-        // The front keeps its measures when they allow it, else it is
-        // measured again.
-        ATextRunMetrics* own = run->TextRunMetrics();
-        const bool truncated = own && own->Truncate(fit.BreakIndex);
-        const uint32_t kept = own ? own->Flags() : 0;
-        run->StringLength(fit.BreakIndex);
-        if (truncated)
-            own->SetFlags(kept, true);
-        else
-        {
             const Vyx_Text_Status oi = own ? own->AcquireIndices() : kTextFailure;
             if (oi != kTextSuccess && oi != kTextGlyphsMissing)
                 return kTextFailure;

@@ -79,21 +79,14 @@ public:
     // characters begin.
     virtual float AdvanceOf(uint32_t count) const;
 
-    // Keeps the metrics of the run's first `count` glyphs as if they had been
-    // measured alone, when the computed metrics allow it without asking the
-    // fonts again (the run is then shortened to them); false leaves the
-    // metrics as they were, to be computed anew.
-    virtual bool Truncate(uint32_t count)
-    {
-        (void)count;
-        return false;
-    }
-
-    // New metrics of the glyphs from `from` on, as if measured alone (for
-    // the rest of a run cut there, which holds the same characters in the
-    // same style); null when the computed metrics do not allow it. The copy
-    // belongs to no run yet.
-    virtual ATextRunMetrics* CloneTail(uint32_t from) const
+    // Cuts the metrics before glyph `from`, when the computed metrics allow
+    // it without asking the fonts again: these keep the first glyphs as if
+    // measured alone (the run is then shortened to them), and the answer is
+    // new metrics of the glyphs from `from` on, as if measured alone (for the
+    // rest of the run cut there, which holds the same characters in the same
+    // style; it belongs to no run yet). Null leaves the metrics as they were,
+    // to be computed anew for both parts.
+    virtual ATextRunMetrics* SplitTail(uint32_t from)
     {
         (void)from;
         return nullptr;

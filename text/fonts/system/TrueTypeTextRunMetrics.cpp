@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -420,76 +421,83 @@ bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
            mPositions.Count() == n + 1 && mKerning.Count() == n && mGlyphMetrics.Count() == n;
 }
 
-TrueTypeTextRunMetrics::TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, uint32_t from)
+TrueTypeTextRunMetrics::TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly)
     : ATextRunMetrics(other, ValuesOnly{}), mKerningOn(other.mKerningOn), mRotationStamp(other.mRotationStamp),
       mScale(other.mScale), mPenScale(other.mPenScale), mTightSpacing(other.mTightSpacing),
       mPlainPositions(other.mPlainPositions), mSlantAdvance(other.mSlantAdvance)
 {
-    const int n = other.mGlyphIndices.Count();
-    const int k = int(from), m = n - k;
-    // The glyphs from `from` on, their pens measured from the first of them.
-    if (!mGlyphIndices.SetCapacity(m) || !mGlyphMetrics.SetCapacity(m) || !mKerning.SetCapacity(m) ||
-        !mPositions.SetCapacity(m + 1))
-    {
-        mRun = nullptr;
-        mFlags = 0;
-        return;
-    }
-    mGlyphIndices.SetCount(m);
-    mGlyphMetrics.SetCount(m);
-    mKerning.SetCount(m);
-    mPositions.SetCount(m + 1);
-    std::copy_n(other.mGlyphIndices.Data() + k, m, mGlyphIndices.Data());
-    std::copy_n(other.mGlyphMetrics.Data() + k, m, mGlyphMetrics.Data());
-    std::copy_n(other.mKerning.Data() + k, m, mKerning.Data());
-    const float origin = other.mPositions.Data()[k];
-    for (int i = 0; i <= m; ++i)
-        mPositions.Data()[i] = other.mPositions.Data()[k + i] - origin;
-    mAdvance = mPositions.Data()[m] + mSlantAdvance;
-    bool all = true;
-    for (int i = 0; i < m; ++i)
-        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
-    SetFlags(AllGlyphsPresent, all);
-    SetFlags(ExtentsComputed | ExtentsValid, false);
-    mRun = nullptr;
 }
 
-ATextRunMetrics* TrueTypeTextRunMetrics::CloneTail(uint32_t from) const
+ATextRunMetrics* TrueTypeTextRunMetrics::SplitTail(uint32_t from)
 {
     if (!CanCut(from))
         return nullptr;
-    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this, from);
-    // A copy whose lists could not be made is none.
-    if (tail && tail->mFlags == 0)
+    const int n = mGlyphIndices.Count();
+    const int k = int(from), m = n - k;
+    // The tail takes these lists, its glyphs moved to their front; these
+    // keep copies of their first glyphs (a line's worth, where the tail may
+    // hold most of a run).
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this, ValuesOnly{});
+    Objects::_ArrayList<uint16_t> indices;
+    GlyphMetricsList metrics;
+    Objects::_ArrayList<int32_t> kerning;
+    Objects::_ArrayList<float> positions;
+    if (!tail || !indices.SetCapacity(k) || !metrics.SetCapacity(k) || !kerning.SetCapacity(k) ||
+        !positions.SetCapacity(k + 1))
     {
         delete tail;
         return nullptr;
     }
-    return tail;
-}
+    indices.SetCount(k);
+    metrics.SetCount(k);
+    kerning.SetCount(k);
+    positions.SetCount(k + 1);
+    std::copy_n(mGlyphIndices.Data(), k, indices.Data());
+    std::copy_n(mGlyphMetrics.Data(), k, metrics.Data());
+    std::copy_n(mKerning.Data(), k, kerning.Data());
+    std::copy_n(mPositions.Data(), k + 1, positions.Data());
+    tail->mGlyphIndices.Swap(mGlyphIndices);
+    tail->mGlyphMetrics.Swap(mGlyphMetrics);
+    tail->mKerning.Swap(mKerning);
+    tail->mPositions.Swap(mPositions);
+    mGlyphIndices.Swap(indices);
+    mGlyphMetrics.Swap(metrics);
+    mKerning.Swap(kerning);
+    mPositions.Swap(positions);
 
-bool TrueTypeTextRunMetrics::Truncate(uint32_t count)
-{
-    if (!CanCut(count))
-        return false;
-    const int k = int(count);
-    // The pens before the kept glyphs stay; the last kept glyph loses its
-    // kerning with the first dropped one.
+    // The tail: its pens measured from its first glyph.
+    std::memmove(tail->mGlyphIndices.Data(), tail->mGlyphIndices.Data() + k, size_t(m) * sizeof(uint16_t));
+    std::memmove(static_cast<void*>(tail->mGlyphMetrics.Data()), tail->mGlyphMetrics.Data() + k,
+                 size_t(m) * sizeof(GlyphMetrics));
+    std::memmove(tail->mKerning.Data(), tail->mKerning.Data() + k, size_t(m) * sizeof(int32_t));
+    float* p = tail->mPositions.Data();
+    const float origin = p[k];
+    for (int i = 0; i <= m; ++i)
+        p[i] = p[k + i] - origin;
+    tail->mGlyphIndices.SetCount(m);
+    tail->mGlyphMetrics.SetCount(m);
+    tail->mKerning.SetCount(m);
+    tail->mPositions.SetCount(m + 1);
+    tail->mAdvance = p[m] + mSlantAdvance;
+    tail->mRun = nullptr;
+
+    // The front: the last kept glyph loses its kerning with the first
+    // dropped one.
     const float end = mPositions.Data()[k] - (mTightSpacing ? 0.0f : float(mKerning.Data()[k - 1]) * mPenScale);
-    mGlyphIndices.SetCount(k);
-    mGlyphMetrics.SetCount(k);
-    mKerning.SetCount(k);
     mKerning.Data()[k - 1] = 0;
-    mPositions.SetCount(k + 1);
     mPositions.Data()[k] = end;
     mAdvance = end + mSlantAdvance;
-    bool all = true;
-    for (int i = 0; i < k; ++i)
-        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
-    SetFlags(AllGlyphsPresent, all);
-    SetFlags(ExtentsComputed | ExtentsValid, false);
-    mGlyphOrigins.Clear();
-    return true;
+
+    for (TrueTypeTextRunMetrics* part : {this, tail})
+    {
+        bool all = true;
+        for (int i = 0; i < part->mGlyphIndices.Count(); ++i)
+            all = all && part->mGlyphIndices.Data()[i] < 0xFFFF;
+        part->SetFlags(AllGlyphsPresent, all);
+        part->SetFlags(ExtentsComputed | ExtentsValid, false);
+        part->mGlyphOrigins.Clear();
+    }
+    return tail;
 }
 
 bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)

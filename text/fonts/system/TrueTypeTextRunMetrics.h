@@ -25,8 +25,7 @@ public:
     bool CalculateExtents(float justifiableSpace, float letterSpace, bool justify, bool trimTrailingSpaces) override;
     bool HasGlyph(int index) override;
     bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) override;
-    bool Truncate(uint32_t count) override;
-    ATextRunMetrics* CloneTail(uint32_t from) const override;
+    ATextRunMetrics* SplitTail(uint32_t from) override;
 
     bool KerningOn() const { return mKerningOn; }
     int32_t RotationStamp() const { return mRotationStamp; }
@@ -37,9 +36,8 @@ public:
 
 private:
     TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other) = default;
-    // The metrics of the other's glyphs from `from` on, as if measured alone
-    // (CanCut(from) holds): only those glyphs are copied.
-    TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, uint32_t from);
+    // The other's values without its lists.
+    TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly);
     // Orientation check: 0 unsupported, 1 horizontal glyphs, 2 vertical.
     int GlyphDirection(const TextStyle& style) const;
     bool IsNormal(const TextStyle& style) const;
@@ -65,7 +63,7 @@ private:
     // The shaper's offset of each glyph from its pen position (shaped runs
     // only; empty otherwise).
     Objects::_ArrayList<vec2<float>> mGlyphOffsets;
-    // How the last computation placed the glyphs, for Truncate: pen units to
+    // How the last computation placed the glyphs, for SplitTail: pen units to
     // text units, spacing without kerning, positions of a plain horizontal
     // run, and the slant added to the advance.
     float mPenScale = 0.0f;
