@@ -77,6 +77,18 @@ float Slant(float obliqueAngle, float ascent, float width)
 
 ATextRunMetrics* TrueTypeTextRunMetrics::Clone() const { return new (std::nothrow) TrueTypeTextRunMetrics(*this); }
 
+const TextStyle* TrueTypeTextRunMetrics::Style()
+{
+    // A key's style never changes: it is read once for the key.
+    if (mStyleRead != mStyleKey)
+    {
+        if (!StyleOf(mStyleKey, mStyle))
+            return nullptr;
+        mStyleRead = mStyleKey;
+    }
+    return &mStyle;
+}
+
 bool TrueTypeTextRunMetrics::HasGlyph(int index)
 {
     return index >= 0 && index < mGlyphIndices.Count() && mGlyphIndices.Data()[index] < 0xFFFF;
@@ -233,9 +245,10 @@ uint32_t TrueTypeTextRunMetrics::Fail()
 
 uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerning, bool tightSpacing)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style))
+    const TextStyle* styled = Style();
+    if (!styled)
         return 0;
+    const TextStyle& style = *styled;
     const int direction = GlyphDirection(style);
     if (direction == 0)
         return 0;
@@ -502,8 +515,11 @@ ATextRunMetrics* TrueTypeTextRunMetrics::SplitTail(uint32_t from)
 
 bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+    const TextStyle* styled = Style();
+    if (!styled)
+        return false;
+    const TextStyle& style = *styled;
+    if (!TestFlags(MetricsComputed) ||
         !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
         return false;
     position = 0.0f;
@@ -546,8 +562,11 @@ bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, f
 bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float letterSpace, bool justify,
                                               bool trimTrailingSpaces)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+    const TextStyle* styled = Style();
+    if (!styled)
+        return false;
+    const TextStyle& style = *styled;
+    if (!TestFlags(MetricsComputed) ||
         !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
         return false;
     if (TestFlags(ExtentsComputed) && TestFlags(ExtentsValid))
@@ -585,10 +604,12 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             const float x0 = g.GlyphOriginX * mScale * style.Width + origin.x;
             const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + origin.y;
             const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
-            box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
-            box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));
-            box.mMax.x = std::fmax(box.mMax.x, std::fmax(x0, x1));
-            box.mMax.y = std::fmax(box.mMax.y, std::fmax(y0, y1));
+            // Plain comparisons: the library calls of fmin and fmax cost
+            // more than the rest of the loop.
+            box.mMin.x = std::min({box.mMin.x, x0, x1});
+            box.mMin.y = std::min({box.mMin.y, y0, y1});
+            box.mMax.x = std::max({box.mMax.x, x0, x1});
+            box.mMax.y = std::max({box.mMax.y, y0, y1});
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
@@ -613,12 +634,13 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
 
 bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out)
 {
-    TextStyle style;
     FontEngine* engine = Engine();
     const int count = mGlyphIndices.Count();
+    const TextStyle* styled = Style();
     // Outlines are placed at the glyph origins the extents computed.
-    if (!engine || !StyleOf(mStyleKey, style) || mGlyphOrigins.Count() < count)
+    if (!engine || !styled || mGlyphOrigins.Count() < count)
         return false;
+    const TextStyle& style = *styled;
     const uint32_t metricKey = MetricStyleKey(*engine, style, unitScale);
     if (metricKey == kInvalidStyleKey)
         return false;

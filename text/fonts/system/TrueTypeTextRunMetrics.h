@@ -2,11 +2,11 @@
 
 #include "text/fonts/devices/FontRecords.h"
 #include "text/model/ATextRunMetrics.h"
+#include "text/styles/TextStyle.h"
 
 namespace Vyx::Text
 {
 class FontEngine;
-struct TextStyle;
 
 // Run metrics of TrueType styles, through the text system's font engine:
 // glyph indices, metrics with kerning and character spacing, pen positions,
@@ -38,6 +38,9 @@ private:
     TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other) = default;
     // The other's values without its lists.
     TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly);
+    // The style of the metrics' key, read once for the key; null when the
+    // key has none.
+    const TextStyle* Style();
     // Orientation check: 0 unsupported, 1 horizontal glyphs, 2 vertical.
     int GlyphDirection(const TextStyle& style) const;
     bool IsNormal(const TextStyle& style) const;
@@ -60,6 +63,8 @@ private:
     Objects::_ArrayList<uint16_t> mGlyphIndices;
     GlyphMetricsList mGlyphMetrics;
     Objects::_ArrayList<int32_t> mKerning;
+    TextStyle mStyle;
+    uint32_t mStyleRead = 0xFFFFFFFFu;
     // The shaper's offset of each glyph from its pen position (shaped runs
     // only; empty otherwise).
     Objects::_ArrayList<vec2<float>> mGlyphOffsets;
