@@ -14,7 +14,11 @@
 //   building its glyph quads, as it does in setText): the library is at
 //   least 5 times faster at every width.
 // The figures are the best page of each side and the median of the pages'
-// ratios. Every side must give every paragraph the same number of lines.
+// ratios. HarfBuzz and ICU must give every paragraph the same number of
+// lines; osgText must lay out the same glyphs, its lines within one a
+// paragraph (it wraps by a glyph's ink where the others wrap by its
+// advance, so a word that ends within a pixel of the column's end may stay
+// on its line).
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -24,6 +28,8 @@
 #include <unicode/ubrk.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +65,7 @@ struct Measured
     std::vector<int> lines[3]; // lines per paragraph: library, HarfBuzz + ICU, osgText
     BenchSupport::PairedTimes direct, osg;
     bool directDone = false, osgDone = false;
+    int osgGlyphs = 0;
 };
 std::map<int, Measured> gMeasured;
 
@@ -259,6 +266,17 @@ public:
         return true;
     }
     const std::vector<int>& Lines() const { return mLines; }
+    // The glyphs it laid out (it keeps a quad for a space too; the library
+    // draws none).
+    int Glyphs() const
+    {
+        int glyphs = 0;
+        for (const auto& text : mTexts)
+            for (const auto& entry : text->getTextureGlyphQuadMap())
+                for (const auto& glyph : entry.second.getGlyphs())
+                    glyphs += glyph && glyph->getGlyphCode() != ' ';
+        return glyphs;
+    }
 
 private:
     osg::ref_ptr<osgText::Font> mFont;
@@ -291,6 +309,10 @@ void MeasureAgainst(benchmark::State& state, int side, BenchSupport::PairedTimes
     Measured& m = gMeasured[width];
     m.lines[0] = library.Lines();
     m.lines[side] = baseline.Lines();
+#if VYX_HAVE_OSG
+    if constexpr (std::is_same_v<Baseline, OsgPage>)
+        m.osgGlyphs = baseline.Glyphs();
+#endif
     done = true;
     int lines = 0;
     for (int n : m.lines[0])
@@ -310,6 +332,16 @@ void BM_PageLayoutAgainstOsgText(benchmark::State& state)
 {
     Measured& m = gMeasured[int(state.range(0))];
     MeasureAgainst<OsgPage>(state, 2, m.osg, m.osgDone);
+}
+
+// The glyphs the library lays out: every character but spaces.
+int LibraryGlyphs()
+{
+    int glyphs = 0;
+    for (const std::u16string& p : Paragraphs())
+        for (char16_t c : p)
+            glyphs += c != u' ';
+    return glyphs;
 }
 #endif
 
@@ -362,9 +394,18 @@ void Summarize()
             int ta = 0, tb = 0;
             const std::string each = Each(m.lines[0], m.lines[2], ta, tb);
             const std::string name = "page layout at " + std::to_string(width) + " px against osgText";
-            BenchSupport::SameWork::Check(name.c_str(), !m.lines[0].empty() && m.lines[0] == m.lines[2],
-                                          "lines per paragraph (library/osgText): %s; %d and %d in all", each.c_str(),
-                                          ta, tb);
+            // osgText ends a line where a glyph's ink, not its advance, passes
+            // the width: a word ending within a pixel of the column's end may
+            // stay on its line there. A paragraph's lines may differ by one.
+            bool near = !m.lines[0].empty() && m.lines[0].size() == m.lines[2].size();
+            for (size_t i = 0; near && i < m.lines[0].size(); ++i)
+                near = std::abs(m.lines[0][i] - m.lines[2][i]) <= 1;
+            const int glyphs = LibraryGlyphs();
+            BenchSupport::SameWork::Check(name.c_str(), near && m.osgGlyphs == glyphs,
+                                          "glyphs laid out (library/osgText) %d/%d; lines per paragraph "
+                                          "(library/osgText, within one where a word ends at the column's end): "
+                                          "%s; %d and %d in all",
+                                          glyphs, m.osgGlyphs, each.c_str(), ta, tb);
         }
     }
 #if !VYX_HAVE_OSG
