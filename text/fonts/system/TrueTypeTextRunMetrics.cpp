@@ -592,6 +592,8 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         float extra = 0.0f;
         Objects::_Box2 box;
         const bool offsets = mGlyphOffsets.Count() == count;
+        if (mGlyphOrigins.Capacity() < count && !mGlyphOrigins.SetCapacity(count))
+            return false;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
