@@ -144,8 +144,8 @@ struct Reference
         }
     }
 
-    // The contour rule of GetContour: seen along the eye's ray to the edge's
-    // first vertex, the two faces lie on different sides; coplanar faces never.
+    // The contour rule: seen along the eye's ray to the edge's first vertex,
+    // the two faces lie on different sides, however nearly flat the edge.
     size_t Contours(const Torus& t, const float* e, std::vector<float>& out) const
     {
         out.clear();
@@ -155,8 +155,6 @@ struct Reference
                 continue;
             const float* nf = &normals[3 * size_t(edge.f)];
             const float* ng = &normals[3 * size_t(edge.g)];
-            if (std::fabs(nf[0] * ng[0] + nf[1] * ng[1] + nf[2] * ng[2] - 1.0f) < 1e-6f)
-                continue;
             const float* p = &t.xyz[3 * size_t(edge.a)];
             const float v[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
             if ((v[0] * nf[0] + v[1] * nf[1] + v[2] * nf[2] >= 0) != (v[0] * ng[0] + v[1] * ng[1] + v[2] * ng[2] >= 0))
