@@ -22,6 +22,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/EdgeContainer.h"
 #include "stylization/edges/TempEdge.h"
 #include "stylization/lines/LineConnectivity.h"
@@ -106,12 +107,8 @@ Objects::AutoPtr<Devices::RenderItem> EdgeItem(StyleGraphContext& context, Devic
         solid->OpacityOverrideable(false);
         solid->VertexColorAlphaFlag(true);
     }
-    // W x P x T x P^-1 moves every point by -bias in clip-space depth.
-    const Objects::ADevMatrix& p = dc.ViewLocaleProjMatrix();
-    Objects::ADevMatrix m = Objects::ADevMatrix::Multiply(world, p);
-    m = Objects::ADevMatrix::Multiply(m, Objects::ADevMatrix::Translation(vec3<float>{0, 0, -bias}));
-    m = Objects::ADevMatrix::Multiply(m, dc.ViewLocaleProjInverse());
-    Objects::AutoPtr<Objects::SharedMatrix> matrix(new (std::nothrow) Objects::SharedMatrix(m));
+    Objects::AutoPtr<Objects::SharedMatrix> matrix(
+        new (std::nothrow) Objects::SharedMatrix(PulledTowardsViewer(dc, world, bias)));
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem(source));
     if (!matrix || !item)
         return nullptr;
@@ -143,7 +140,7 @@ GetEdgeFragment::GetEdgeFragment()
     AddInput(*this, u"onlyCareOpaque", P::eBool, 0);
     AddInput(*this, u"shadingNormalAngle", P::eFloat, 44.0f);
     AddInput(*this, u"creaseAngle", P::eFloat, 44.0f);
-    AddInput(*this, u"contourDepthBias", P::eFloat, 0.01f);
+    AddInput(*this, u"contourDepthBias", P::eFloat, kEdgeDepthBias);
     AddInput(*this, u"doClipping", P::eBool, 1);
     AddInput(*this, u"joinStrokeAngle", P::eFloat, 45.0f);
     AddInput(*this, u"joinEdges", P::eBool, 0);
