@@ -1181,6 +1181,27 @@ Objects::ISpatialNode* BSPCellIterator::MoveNext()
     return BSPCellIterator::GetNextChild(index - n);
 }
 
+int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
+{
+    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+    const int n = members.Count();
+    const int first = mIndex + 1;
+    if (first >= n)
+        return 0;
+    const int count = std::min(most, n - first);
+    ARenderNode* const* d = members.Data();
+    // The memory MoveNext would request for these members, requested at once.
+    const int end = first + count;
+    for (int i = first + kItemLookahead; i < end + kItemLookahead && i < n; ++i)
+        PrefetchItemOf(d[i]);
+    for (int i = first + kMemberLookahead; i < end + kMemberLookahead && i < n; ++i)
+        PrefetchNode(d[i]);
+    for (int i = 0; i < count; ++i)
+        nodes[i] = d[first + i];
+    mIndex = end - 1;
+    return count;
+}
+
 ISpatialCell* BSPCellIterator::GetNextChild(int index)
 {
     BSPCell* cell = static_cast<BSPCell*>(mCell);

@@ -298,6 +298,9 @@ public:
     // before.
     void MoveFirst(vec3<float> eye) override;
     Objects::ISpatialNode* MoveNext() override;
+    // The cell's members not handed out yet, up to `most`; none once the
+    // children's turn has come.
+    int MoveNextRun(Objects::ISpatialNode** nodes, int most) override;
     ISpatialCell* GetNextChild(int index) override;
     // Requests the memory of the first members.
     void Prefetch() override;

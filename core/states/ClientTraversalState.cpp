@@ -6,7 +6,12 @@ namespace Vyx
 {
 namespace Graphics
 {
-ClientTraversalState::~ClientTraversalState() = default;
+std::atomic<uint64_t> ClientTraversalState::msChainChanges{0};
+
+ClientTraversalState::~ClientTraversalState()
+{
+    msChainChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 void ClientTraversalState::Merge(Devices::ADrawContext&, TraversalState&, ClientTraversalState&) {}
 
@@ -22,6 +27,7 @@ bool ClientTraversalState::Link(Objects::AutoPtr<ClientTraversalState>& link, bo
     ClientTraversalState* held = link.Get();
     if (held && held->mIndex <= mIndex)
         return false;
+    msChainChanges.fetch_add(1, std::memory_order_relaxed);
     if (insert)
     {
         // This object takes the link's contents over as its successor.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 
@@ -54,7 +57,14 @@ public:
     // none has been assigned.
     void AssignIndex();
 
+    // Counts every client state linked into a chain or destroyed, process
+    // wide: a record found in a chain stays where it was while the count
+    // does not change.
+    static uint64_t ChainChanges() { return msChainChanges.load(std::memory_order_relaxed); }
+
 private:
+    static std::atomic<uint64_t> msChainChanges;
+
     unsigned short mIndex = 0;
     bool mActive = false;
     Objects::AutoPtr<ClientTraversalState> mNext;

@@ -470,12 +470,23 @@ ClientTraversalState* TraversalState::ClientState(UString* className) const
     return nullptr;
 }
 
-Devices::NodeState* TraversalState::SelectionState() const
+void TraversalState::FindSelectionState() const
 {
     static UString* const name = Objects::Intern(u"Vyx::Graphics::SelectionState");
-    ClientTraversalState* client = ClientState(name);
-    return client ? static_cast<Devices::NodeState*>(client->GetInterface(Devices::NodeState::InterfaceID()))
-                  : nullptr;
+    SelectionCache& c = mSelection;
+    c.head = mClients.Get();
+    c.changes = ClientTraversalState::ChainChanges();
+    c.client = nullptr;
+    c.record = nullptr;
+    // The first client state of that name, active or not: whether it is
+    // active is asked at each use.
+    for (ClientTraversalState* client = mClients.Get(); client; client = client->Next())
+        if (client->ClassName() == name)
+        {
+            c.client = client;
+            c.record = static_cast<Devices::NodeState*>(client->GetInterface(Devices::NodeState::InterfaceID()));
+            return;
+        }
 }
 
 ClientStateIterator* TraversalState::GetClientStates()

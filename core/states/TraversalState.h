@@ -59,7 +59,13 @@ public:
     // The selection record of the selection state attached under
     // "Vyx::Graphics::SelectionState" (the picking pipelines attach one to
     // their root state); null when none is attached.
-    Devices::NodeState* SelectionState() const;
+    Devices::NodeState* SelectionState() const
+    {
+        const SelectionCache& c = mSelection;
+        if (c.head != mClients.Get() || c.changes != ClientTraversalState::ChainChanges()) [[unlikely]]
+            FindSelectionState();
+        return c.client && c.client->IsActive() ? c.record : nullptr;
+    }
     ClientStateIterator* GetClientStates();
     ClientTraversalState* FirstClientState() const { return mClients.Get(); }
     bool CopyClientStates(ClientLink& destination);
@@ -241,6 +247,7 @@ private:
     void DropHeldObjects();
 
     ARenderNode* LookUpRenderNode() const;
+    void FindSelectionState() const;
     void ExchangeSyncObject(Objects::ITraversalSyncObject* sync);
     void SetExtraColor(const vec4<float>* color);
 
@@ -283,6 +290,17 @@ private:
     bool mCopyFailed = false;
     Objects::ITraversalSyncObject* mSyncObject = nullptr;
     ClientLink mClients;
+    // The selection state found in the chain by SelectionState, kept while
+    // the chain keeps its head and no client state anywhere was linked or
+    // destroyed since (ClientTraversalState::ChainChanges).
+    struct SelectionCache
+    {
+        ClientTraversalState* head = nullptr;
+        uint64_t changes = ~uint64_t(0);
+        ClientTraversalState* client = nullptr;
+        Devices::NodeState* record = nullptr;
+    };
+    mutable SelectionCache mSelection;
     Objects::AutoPtr<Devices::GraphicScheme> mLocalGraphicScheme;
     Objects::AutoPtr<Devices::ShaderStageSet> mLocalShaderStageSet;
     Objects::AutoPtr<Occurrence> mPath;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <new>
 
+#include "hiddenline/depthmap/DepthFit.h"
 #include "hiddenline/hlr/HiddenLineAgent.h"
 #include "hiddenline/raster/MeshPositions.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/Sys.h"
-#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "primitives/nodes/TransformHelpers.h"
 
@@ -74,8 +74,10 @@ bool DepthMapHiddenLine::Initialize()
     mObj1.reset(new (std::nothrow) void*[n]);
     mObj2.reset(new (std::nothrow) void*[n]);
     mObj3.reset(new (std::nothrow) void*[n]);
-    if (!map || !map->IsValid() || !mDepth2 || !mDepth3 || !mObj1 || !mObj2 || !mObj3)
+    mGradient.reset(new (std::nothrow) float[2 * n]);
+    if (!map || !map->IsValid() || !mDepth2 || !mDepth3 || !mObj1 || !mObj2 || !mObj3 || !mGradient)
     {
+        mGradient.reset();
         mDepth2.reset();
         mDepth3.reset();
         mObj1.reset();
@@ -94,6 +96,8 @@ bool DepthMapHiddenLine::Initialize()
         mObj1[i] = nullptr;
         mObj2[i] = nullptr;
         mObj3[i] = nullptr;
+        mGradient[2 * i] = 0.0f;
+        mGradient[2 * i + 1] = 0.0f;
     }
     mDepthMap = std::move(map);
     return true;
@@ -102,16 +106,6 @@ bool DepthMapHiddenLine::Initialize()
 void DepthMapHiddenLine::Camera(Devices::IRenderCamera* camera)
 {
     mCamera = camera;
-    auto* render = camera ? static_cast<Devices::ARenderCamera*>(
-                                camera->GetInterface(Devices::ARenderCamera::InterfaceID()))
-                          : nullptr;
-    mHasCamera = render != nullptr;
-    if (render)
-    {
-        mNear = static_cast<double>(render->NearClip());
-        mFar = static_cast<double>(render->FarClip());
-        mPerspective = render->IsPerspective();
-    }
 }
 
 void DepthMapHiddenLine::SetHiddenLineAgent(HiddenLineAgent* agent)
@@ -122,6 +116,11 @@ void DepthMapHiddenLine::SetHiddenLineAgent(HiddenLineAgent* agent)
 void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& mesh,
                                             const Objects::SharedMatrix& itemMatrix)
 {
+    if (mFit)
+    {
+        mFit->AddMesh(object, mesh, itemMatrix.Matrix());
+        return;
+    }
     if (!mDepthMap)
         return;
     mTriObj = object;
@@ -130,17 +129,20 @@ void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& m
     mTriObj = nullptr;
 }
 
-void DepthMapHiddenLine::depthCB(void* engine, int x, int y, float z, const MeshDepthMap::SampleTriInfo*)
+void DepthMapHiddenLine::depthCB(void* engine, int x, int y, float z, const MeshDepthMap::SampleTriInfo* info)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);
-    e->insert(y * e->mWidth + x, z, e->mTriObj, false);
+    e->insert(y * e->mWidth + x, z, e->mTriObj, false, info ? info->gradientX : 0.0f,
+              info ? info->gradientY : 0.0f);
 }
 
-void DepthMapHiddenLine::insert(int i, float z, void* object, bool writeFirst)
+void DepthMapHiddenLine::insert(int i, float z, void* object, bool writeFirst, float gx, float gy)
 {
     float* d1 = mDepthMap->buffer();
     if (d1[i] >= z)
     {
+        mGradient[2 * i] = gx;
+        mGradient[2 * i + 1] = gy;
         mDepth3[i] = mDepth2[i];
         mObj3[i] = mObj2[i];
         mDepth2[i] = d1[i];
@@ -229,11 +231,13 @@ void DepthMapHiddenLine::ClipXYZ(const vec4<float>& p0, const vec4<float>& p1, c
 
 bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix)
 {
+    if (mFit)
+    {
+        mFit->AddMesh(mLineObject, mesh, itemMatrix.Matrix());
+        return true;
+    }
     if (!mDepthMap)
         return false;
-    Objects::SBox3 box(mesh.ModelBox());
-    box.TransformAndRebox(itemMatrix.Matrix());
-    mBias = box.IsEmpty() ? 0.0f : static_cast<float>(box.Radius() * static_cast<double>(mDepthBiasRatio));
     Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix());
 
     const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
@@ -346,7 +350,7 @@ void DepthMapHiddenLine::writingLine(void* engine, int x, int y, double t, bool)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);
     const float z = static_cast<float>((1.0 - t) * e->mLineStart.z + t * e->mLineEnd.z);
-    e->insert(y * e->mWidth + x, z, e->mLineObject, true);
+    e->insert(y * e->mWidth + x, z, e->mLineObject, true, 0.0f, 0.0f);
 }
 
 void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)

@@ -28,14 +28,22 @@ class SimpleMesh;
 
 namespace Graphics
 {
+class DepthFit;
 class HiddenLineAgent;
 
 // The engine of hidden-line removal: a software depth map of the view keeping
-// the three nearest surfaces of every sample and the object of each. Triangle
-// items are written into it; line items are written into it as well (drawing
-// active) or scan-converted over it, each fragment judged visible or hidden,
-// and cut where the visibility changes for FragCoherence fragments. Visible
-// pieces go through the line collector to the hidden-line agent.
+// the three nearest surfaces of every sample and the object of each, and the
+// depth plane of the nearest one. Triangle items are written into it; line
+// items are written into it as well (drawing active) or scan-converted over
+// it, each fragment judged visible or hidden, and cut where the visibility
+// changes for FragCoherence fragments. Visible pieces go through the line
+// collector to the hidden-line agent.
+//
+// A fragment is visible when the line, at its point nearest the sample's
+// centre, is not behind the nearest surface's plane carried to that point;
+// the tolerance is DepthBiasRatio times that surface's depth change across
+// one sample, so it follows each face's slope and the map's sample size and
+// not the size, grouping or object ids of the items.
 //
 // Map coordinates: sample (x, y) has index y * width + x; normalized device
 // coordinates land at ((x + 1) width / 2, (y + 1) height / 2). Depths are
@@ -56,6 +64,9 @@ public:
     bool Initialize();
     bool IsInitialized() const { return mDepthMap != nullptr; }
 
+    // While a fit is set, triangle and line meshes only give it their
+    // vertices (the stage's fitting of the near and far planes).
+    void Fit(DepthFit* fit) { mFit = fit; }
     void rasterizeTriangles(void* object, Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix);
     bool rasterizeLines(Devices::SimpleMesh& mesh, const Objects::SharedMatrix& itemMatrix);
     // One segment in normalized device coordinates.
@@ -77,6 +88,9 @@ public:
     float* depthMap1() const { return mDepthMap ? mDepthMap->buffer() : nullptr; }
     float* depthMap2() const { return mDepth2.get(); }
     float* depthMap3() const { return mDepth3.get(); }
+    // Two floats per sample: the depth change per sample of the nearest
+    // surface along x and along y.
+    float* gradientMap() const { return mGradient.get(); }
     void** objMap1() const { return mObj1.get(); }
     void** objMap2() const { return mObj2.get(); }
     void** objMap3() const { return mObj3.get(); }
@@ -100,18 +114,18 @@ public:
     void DepthBiasRatio(float ratio) { mDepthBiasRatio = ratio; }
     int FragCoherence() const { return mFragCoherence; }
     void FragCoherence(int n) { mFragCoherence = n; }
-    float bias() const { return mBias; }
     // The changes recorded for the last tested segment.
     const Objects::_ArrayList<double>& changes() const { return mChanges; }
 
 protected:
     void addChange(double t);
-    float toWorld(float depth) const;
-    bool onItself(int x, int y, int index, float depth);
-    bool onEdge(int x, int y, void** objects, int radius);
-    bool onObjOutline(int x, int y, void** objects, int radius);
-    bool findSurfaceInBuffer(void* object, void** objects, const float* depths, int index, float depth,
-                             int& foundIndex, float& bestDistance);
+    // 1 when the segment at parameter t lies behind the plane of the nearest
+    // surface of sample (x, y) beyond the tolerance, -1 when in front of it
+    // beyond the tolerance, 0 within it.
+    int behindSurface(int x, int y, double t) const;
+    // Whether a sample near (x, y) along the segment shows the outline of
+    // what covers it (no surface, or another object's surface behind).
+    bool nearOutline(int x, int y) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,
                   LineClipInfo& info);
@@ -120,24 +134,22 @@ protected:
 private:
     // Inserts a depth and its object in front of the first layer at or behind
     // it; `writeFirst` also writes layer 1's depth (lines written into the map).
-    void insert(int index, float z, void* object, bool writeFirst);
+    // A new nearest surface brings its depth change per sample (gx, gy).
+    void insert(int index, float z, void* object, bool writeFirst, float gx, float gy);
     void clipParameter(float f0, float f1, bool strict, LineClipInfo& info);
-    // Whether the neighbour (x + dx, y + dy) lies inside the map and along the
-    // segment under test.
-    bool neighbourAlongLine(int x, int y, int dx, int dy) const;
     void toMap(const HLR::Point& p, HLR::Point& out) const;
 
     Objects::AutoPtr<Devices::ADrawContext> mContext;
     Objects::AutoPtr<Devices::IRenderCamera> mCamera;
-    double mNear = 0.0, mFar = 1.0;
-    bool mPerspective = false;
-    bool mHasCamera = false;
     int mVisibleCount = 0;
     int mTotalCount = 0;
     int mWidth = 0, mHeight = 0;
     float mInvWidth = 0.0f, mInvHeight = 0.0f;
     std::unique_ptr<MeshDepthMap> mDepthMap;
     std::unique_ptr<float[]> mDepth2, mDepth3;
+    // The depth change per sample, along x then y, of each sample's nearest
+    // surface (two floats a sample; 0 for lines written into the map).
+    std::unique_ptr<float[]> mGradient;
     std::unique_ptr<void*[]> mObj1, mObj2, mObj3;
     void* mTriObj = nullptr;
     bool mVisible = false;
@@ -159,9 +171,9 @@ private:
     Objects::_Stack<FragInfo> mFragments;
     double mLastChange = -1.0;
     HLR::ParamLine mNormalizedLine;
-    float mBias = 0.0f;
-    int mFragCoherence = 3;
-    float mDepthBiasRatio = 0.003f;
+    DepthFit* mFit = nullptr;
+    int mFragCoherence = 2;
+    float mDepthBiasRatio = 0.25f;
     Objects::_ArrayList<vec4<float>> mClipPoints;
 };
 } // namespace Graphics

@@ -25,7 +25,12 @@ enum EOptimizeType : int
     eOptimizeJoin = 1,
 };
 
-// The settings of one hidden-line run.
+// The settings of one hidden-line run. DepthBiasRatio is the tolerance of
+// the fragment test as a fraction of the nearest surface's depth change
+// across one map sample (it follows each face's slope and the map's sample
+// size); FragmentCoherence is the number of consecutive fragments that must
+// agree before a visibility change is recorded, so visible pieces of that
+// many samples are kept.
 class VYX_GRAPHICS_API HLRControlParameter : public Objects::ARefCounted,
                                              public Objects::NetObjectCountImpl<HLRControlParameter>
 {
@@ -83,8 +88,8 @@ protected:
 private:
     int mDepthMapsize = 2048;
     ESilhouetteControl mSilhouetteControl = eSilhouetteExact;
-    float mDepthBiasRatio = 0.003f;
-    int mFragmentCoherence = 3;
+    float mDepthBiasRatio = 0.25f;
+    int mFragmentCoherence = 2;
     EOptimizeType mOptimizeType = eOptimizeNone;
     float mBreakAngle = 25.0f;
     bool mRasterSilToDepthMap = true;

@@ -37,6 +37,18 @@ bool AAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
     return true;
 }
 
+int AAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                     EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        results[i] = Visit(dc, states[i], &subIterators[i]);
+        if (results[i] == eAbort)
+            return i + 1;
+    }
+    return count;
+}
+
 void AAgent::EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool&)
 {
     EndPass(dc, world);

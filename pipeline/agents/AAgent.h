@@ -1,5 +1,7 @@
 #pragma once
 
+#include <typeinfo>
+
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
 #include "platform/devices/ParameterSet.h"
@@ -52,6 +54,21 @@ public:
     virtual bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel);
     virtual EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                                 Objects::IWorldIterator** subIterator) = 0;
+    // Visits a run: the states of consecutive nodes of one iterator, in
+    // their order, each as Visit would. results[i] takes the answer for
+    // states[i] and subIterators[i] (preset to null) its sub-iterator. Stops
+    // after the first state answered eAbort and answers how many states it
+    // visited. The default calls Visit for each state; agents override it
+    // where a run saves work.
+    virtual int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                         EAgentControl* results, Objects::IWorldIterator** subIterators);
+    // Whether the traversal may hand this agent a whole run before the next
+    // agent sees any of its nodes: true of agents whose visits never abort
+    // the pass nor raise the context's abort flag, and whose work on one node
+    // takes no notice of other agents' work on another. The traversal walks
+    // runs only when every agent of the pass says so; otherwise each node
+    // goes through all agents before the next one, as Visit calls.
+    virtual bool TakesRuns() const { return false; }
     // Whether, after its BeginPass, the agent leaves every node of the pass
     // alone (its Visit would answer eContinue and change nothing): the
     // pipeline's traversal then passes it by. Agents that always visit keep
@@ -74,5 +91,18 @@ private:
     Objects::AutoPtr<SharedParameterSet> mInputs;
     Objects::AutoPtr<SharedParameterSet> mOutputs;
 };
+
+// A run visited through Agent's own Visit, called without dispatch for each
+// state; an agent of a class derived from Agent keeps its own Visit.
+template <class Agent>
+int VisitRunAs(Agent& agent, Devices::ADrawContext& dc, TraversalState* const* states, int count,
+               EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    if (typeid(agent) != typeid(Agent)) [[unlikely]]
+        return agent.AAgent::VisitRun(dc, states, count, results, subIterators);
+    for (int i = 0; i < count; ++i)
+        results[i] = agent.Agent::Visit(dc, states[i], &subIterators[i]);
+    return count;
+}
 } // namespace Graphics
 } // namespace Vyx

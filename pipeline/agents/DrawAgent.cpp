@@ -341,5 +341,10 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
     largest->Clear();
     return true;
 }
+int DrawAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -31,6 +31,9 @@ public:
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool& pool) override;
     void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
     using AAgent::GetDeferred;

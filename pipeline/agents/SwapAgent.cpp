@@ -384,5 +384,10 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
         }
     }
 }
+int SwapAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -83,5 +83,10 @@ EAgentControl TextAgent::Visit(Devices::ADrawContext&, TraversalState* state, Ob
         AgentLists::DeferInto(*mList, collecting);
     return removed == n ? eSkipAgents : eContinue;
 }
+int TextAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -21,6 +21,9 @@ public:
     bool IsIdle() const override { return !mEnable || !mList; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
     using AAgent::EndPass;
 

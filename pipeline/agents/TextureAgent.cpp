@@ -143,5 +143,10 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     }
     lt->StampLOD(lod, Devices::Sys::FrameStamp());
 }
+int TextureAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -20,6 +20,9 @@ public:
     bool BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool) override { return false; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
     using AAgent::EndPass;
 

@@ -25,5 +25,10 @@ EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
     return node->Test(ItemFlag::NotDrawn | ItemFlag::DrawnByMergedBuffer | ItemFlag::Hidden) ? ePrune
                                                                                              : eContinue;
 }
+int DrawFilterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

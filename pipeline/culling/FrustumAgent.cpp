@@ -180,5 +180,10 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     }
     return result ? result : CullState::Inside;
 }
+int FrustumAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -21,6 +21,9 @@ public:
 
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
 
     // The cull code of the state's box (0x80 inside, 0x100 outside, else the

@@ -253,5 +253,10 @@ void ImposterAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)
 {
     mBuilder = nullptr;
 }
+int ImposterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

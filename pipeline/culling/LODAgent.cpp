@@ -154,5 +154,10 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
     else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())
         state->GeomLOD(2);
 }
+int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

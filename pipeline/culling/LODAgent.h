@@ -27,6 +27,9 @@ public:
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
 
     // The projected size of the node and its levels.

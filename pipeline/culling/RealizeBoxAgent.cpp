@@ -187,5 +187,10 @@ bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, cons
         return false;
     return a * limit > radius / d;
 }
+int RealizeBoxAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

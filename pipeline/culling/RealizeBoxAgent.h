@@ -23,6 +23,9 @@ public:
 
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
+                 Objects::IWorldIterator** subIterators) override;
+    bool TakesRuns() const override { return true; }
     // With it set, a node whose world box is unbounded (status 1) goes on to
     // the remaining agents instead of skipping them (false at first).
     bool ContinueUnbounded() const { return mContinueUnbounded; }

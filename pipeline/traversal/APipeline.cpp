@@ -1,5 +1,6 @@
 #include "pipeline/traversal/APipeline.h"
 
+#include <algorithm>
 #include <cassert>
 #include <tbb/task_group.h>
 
@@ -63,6 +64,8 @@ StateSpares::~StateSpares()
 {
     while (count > 0)
         states[--count]->Delete();
+    for (TraversalState* state : run)
+        GiveBack(state);
 }
 
 ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
@@ -112,6 +115,10 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
         agentCount = int(activeAgents.size());
         if (cells >= 1)
             cellAgentCount = activeCellAgents;
+        runs = true;
+        for (AAgent* agent : activeAgents)
+            if (!agent || !agent->TakesRuns())
+                runs = false;
     }
     catch (const std::bad_alloc&)
     {
@@ -264,6 +271,10 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     TraversalState* const parent = item.parent;
     const int cellCount =
         cellAgentCount < 1 ? 0 : (cellAgentCount < agentCount ? cellAgentCount : agentCount);
+    const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
+    // Runs are asked for until the iterator offers none.
+    bool askRuns = runs && spares;
+    int runStates = 0;
 
     for (;;)
     {
@@ -271,6 +282,20 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         // passes the threads draw on copies of it, so both are read.
         if (tdc.GetIsAborted() || dc->GetIsAborted()) [[unlikely]]
             stream->Abort();
+        if (askRuns)
+        {
+            Objects::ISpatialNode* run[kRunLength];
+            const int n = it->MoveNextRun(run, kRunLength);
+            if (n > 0)
+            {
+                if (stream->Aborted())
+                    break;
+                WalkRun(tdc, run, n, item, children, *spares, busy, cellCount, exempt);
+                runStates = n > runStates ? n : runStates;
+                continue;
+            }
+            askRuns = false;
+        }
         Objects::ISpatialNode* node = it->MoveNext();
         if (!node || stream->Aborted())
             break;
@@ -289,7 +314,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         // written, so that the interlocked exchange finds few stores to wait
         // for. The node's render-node interface is looked up once and kept
         // in the state for the agents.
-        ARenderNode* claimed = tdc.ClaimExemption() && !tdc.IsMultiThreaded() ? nullptr : renderNode;
+        ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
 
         if (!S)
@@ -334,6 +359,11 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 
     if (!busy.empty()) [[unlikely]]
         RetryBusy(tdc, item, children, busy);
+    // The run states stay with the thread for its next runs; only the
+    // acquisition of the item's sync object is not kept past the item.
+    for (int i = 0; i < runStates; ++i)
+        if (TraversalState* R = spares->run[i]; R && R->SyncObject()) [[unlikely]]
+            R->SyncObject(nullptr);
 
     if (!parked)
     {
@@ -349,6 +379,191 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
             GiveBack(parent);
         }
         EndOfItem(tdc);
+    }
+}
+
+void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
+                                   const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+                                   std::vector<TraversalState*>& busy, int cellCount, bool exempt)
+{
+    TraversalState* const parent = item.parent;
+    // Per node of the run: its state, its claim, how many agents visit it
+    // (0 for a node that is not visited: an empty leaf cell or a busy node)
+    // and the answer that ended its visits.
+    TraversalState* states[kRunLength];
+    ARenderNode* claims[kRunLength];
+    int counts[kRunLength];
+    int results[kRunLength];
+    bool visited[kRunLength];
+    // Nodes from this index on are left out: the pass was aborted before.
+    int limit = n;
+    // Whether this run aborted the pass (the nodes before its cut then
+    // still push their children, as they were visited first).
+    bool cut = false;
+    int prepared = 0;
+    for (int i = 0; i < n; ++i, ++prepared)
+    {
+        Objects::ISpatialNode* node = nodes[i];
+        claims[i] = nullptr;
+        counts[i] = 0;
+        results[i] = eContinue;
+        visited[i] = false;
+        states[i] = nullptr;
+        ARenderNode* renderNode = nullptr;
+        int count = agentCount;
+        if (Graphics::ISpatialCell* cell = node->SpatialCell())
+        {
+            if (IsEmptyLeafCell(cell))
+                continue;
+            count = cellCount;
+        }
+        else
+            renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        ARenderNode* claimed = exempt ? nullptr : renderNode;
+        const bool busyNode = claimed && !claimed->BeginTraversal();
+        TraversalState*& S = spares.run[i];
+        if (!S)
+            S = TraversalStatePool::Acquire();
+        if (!S) [[unlikely]]
+        {
+            if (claimed && !busyNode)
+                claimed->EndTraversal();
+            stream->Abort();
+            limit = i;
+            cut = true;
+            break;
+        }
+        S->ResetState(parent);
+        S->ResetClient(parent);
+        S->SpatialNode(node, renderNode);
+        if (busyNode) [[unlikely]]
+        {
+            KeepBusy(S, busy);
+            continue;
+        }
+        states[i] = S;
+        claims[i] = claimed;
+        counts[i] = count;
+        visited[i] = true;
+    }
+
+    // Sub-iterators, each with a copy of its node's state as the agent left
+    // it, pushed after the run in node order.
+    struct Sub
+    {
+        int node;
+        Objects::IWorldIterator* iterator;
+        TraversalState* parent;
+    };
+    std::vector<Sub> subs;
+    // The states still visited, with their nodes' places in the run.
+    TraversalState* live[kRunLength];
+    int index[kRunLength];
+    int m = 0;
+    int fewest = agentCount;
+    for (int i = 0; i < limit; ++i)
+        if (visited[i])
+        {
+            live[m] = states[i];
+            index[m++] = i;
+            fewest = counts[i] < fewest ? counts[i] : fewest;
+        }
+    EAgentControl answers[kRunLength];
+    Objects::IWorldIterator* found[kRunLength] = {};
+    AAgent* const* const list = agents;
+    for (int a = 0; a < agentCount && m > 0; ++a)
+    {
+        // Nodes whose agents are done (cells, which fewer agents visit)
+        // leave the run.
+        bool drop = a >= fewest;
+        if (drop) [[unlikely]]
+        {
+            int k = 0;
+            fewest = agentCount;
+            for (int j = 0; j < m; ++j)
+                if (a < counts[index[j]])
+                {
+                    live[k] = live[j];
+                    index[k++] = index[j];
+                    fewest = counts[index[j]] < fewest ? counts[index[j]] : fewest;
+                }
+            m = k;
+            if (m == 0)
+                break;
+        }
+        const int v = list[a]->VisitRun(tdc, live, m, answers, found);
+        drop = v < m;
+        for (int j = 0; j < v; ++j)
+        {
+            const int i = index[j];
+            if (found[j]) [[unlikely]]
+            {
+                if (TraversalState* copy = CloneState(live[j]))
+                    subs.push_back(Sub{i, found[j], copy});
+                else
+                    found[j]->Delete();
+                found[j] = nullptr;
+            }
+            if (answers[j] == eContinue) [[likely]]
+                continue;
+            drop = true;
+            results[i] = answers[j];
+            if (answers[j] == eAbort) [[unlikely]]
+            {
+                stream->Abort();
+                limit = i + 1 < limit ? i + 1 : limit;
+                cut = true;
+            }
+        }
+        // An agent that stopped early saw the pass aborted.
+        if (v < m && v > 0 && index[v - 1] + 1 < limit)
+        {
+            limit = index[v - 1] + 1;
+            cut = true;
+        }
+        if (drop)
+        {
+            int k = 0;
+            for (int j = 0; j < m; ++j)
+                if (index[j] < limit && results[index[j]] == eContinue)
+                {
+                    live[k] = live[j];
+                    index[k++] = index[j];
+                }
+            m = k;
+        }
+    }
+
+    // Node by node: its sub-iterators, then its children; then its claim is
+    // released.
+    std::stable_sort(subs.begin(), subs.end(), [](const Sub& x, const Sub& y) { return x.node < y.node; });
+    size_t s = 0;
+    for (int i = 0; i < prepared; ++i)
+    {
+        for (; s < subs.size() && subs[s].node == i; ++s)
+        {
+            if (i < limit)
+                PushOwned(subs[s].iterator, subs[s].parent, item, buffer);
+            else
+            {
+                subs[s].iterator->Delete();
+                subs[s].parent->Delete();
+            }
+        }
+        if (!visited[i])
+            continue;
+        const int result = results[i];
+        if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
+            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(SceneFilterOf(tdc)))
+            {
+                // The node's state becomes its children's parent state.
+                PushOwned(ch, states[i], item, buffer);
+                spares.run[i] = nullptr;
+            }
+        if (result == eRetainState)
+            spares.run[i] = nullptr;
+        if (claims[i])
+            claims[i]->EndTraversal();
     }
 }
 

@@ -24,6 +24,9 @@ using IteratorFeeder = tbb::feeder<IteratorBatch>;
 // The new iterators one walk found, in the order they were pushed.
 using IteratorBuffer = std::vector<IteratorItem>;
 
+// The most nodes the traversal takes from an iterator as one run.
+constexpr int kRunLength = 32;
+
 // States a thread keeps between the items it walks, so that the next item
 // starts from one instead of asking the pool.
 struct StateSpares
@@ -31,6 +34,9 @@ struct StateSpares
     static constexpr int kCapacity = 2;
     TraversalState* states[kCapacity] = {};
     int count = 0;
+    // The states of a run's nodes, kept from run to run; null where an agent
+    // or the children of a node took the state.
+    TraversalState* run[kRunLength] = {};
     TraversalState* Take();
     // Keeps `state` (scrubbed) when there is room, else gives it back.
     void Keep(TraversalState* state);
@@ -56,6 +62,8 @@ struct APipeline::Traversal
     AAgent* const* agents = nullptr;
     int agentCount = 0;
     std::vector<AAgent*> activeAgents;
+    // Whether every agent of the pass takes whole runs.
+    bool runs = false;
 
     void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                const vec3<float>& eyePosition, int cells, bool prepare);
@@ -85,6 +93,13 @@ private:
     [[gnu::always_inline]] inline int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
                                                   const IteratorItem& item, IteratorBuffer* buffer,
                                                   bool& children, bool* handOver = nullptr);
+    // Walks a run of nodes the item's iterator handed out together: each
+    // agent visits the run's remaining states before the next agent does;
+    // sub-iterators and children are pushed afterwards, node by node, in
+    // the order a walk node by node pushes them.
+    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
+                 const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+                 std::vector<TraversalState*>& busy, int cellCount, bool exempt);
     // Pushes an iterator with a copy of S as its parent state.
     void Push(Objects::IWorldIterator* it, TraversalState* S, const IteratorItem& item,
               IteratorBuffer* buffer);

@@ -10,8 +10,9 @@ namespace Vyx::Graphics
 constexpr float kEdgeDepthBias = 0.01f;
 
 // The world matrix of lines drawn over their own faces: W x P x T x P^-1
-// moves every point by -bias in clip-space depth, so that the lines win the
-// depth test against the faces they lie on.
+// moves every point by -bias in clip-space depth (towards the viewer) and
+// leaves x, y and w as they were, so that the lines win the depth test
+// against the faces they lie on.
 inline Objects::ADevMatrix PulledTowardsViewer(const Devices::ADrawContext& dc, const Objects::ADevMatrix& world,
                                                float bias)
 {

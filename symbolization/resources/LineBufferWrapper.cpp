@@ -15,7 +15,7 @@ LineBufferWrapper::LineBufferWrapper(const LineBufferWrapper& other)
     : Objects::ARefCounted(), Objects::NetObjectCountImpl<LineBufferWrapper>(other),
       mId(static_cast<unsigned>(NetObjectCount())),
       mBuffer(other.mBuffer ? new Symbols::LineBuffer(*other.mBuffer) : nullptr), mStroke(other.mStroke),
-      mEffect(other.mEffect), mMatrix(other.mMatrix), mItem(other.mItem)
+      mEffect(other.mEffect), mMatrix(other.mMatrix), mItem(other.mItem), mExtraDots(other.mExtraDots)
 {
 }
 
@@ -28,6 +28,7 @@ LineBufferWrapper& LineBufferWrapper::operator=(const LineBufferWrapper& other)
     mEffect = other.mEffect;
     mMatrix = other.mMatrix;
     mItem = other.mItem;
+    mExtraDots = other.mExtraDots;
     return *this;
 }
 

@@ -42,6 +42,10 @@ public:
     Objects::SharedMatrix* Matrix() const { return mMatrix.Get(); }
     void Matrix(Objects::SharedMatrix* matrix) { mMatrix = matrix; }
     Devices::RenderItem* GetRenderItem() const { return mItem.Get(); }
+    // Whether its hairlines get a dot at every vertex (the "GenerateExtraDots"
+    // input of the step that made the wrapper; true by default).
+    bool ExtraDots() const { return mExtraDots; }
+    void ExtraDots(bool dots) { mExtraDots = dots; }
 
 private:
     unsigned mId;
@@ -50,5 +54,6 @@ private:
     Objects::AutoPtr<Devices::EffectInstance> mEffect;
     Objects::AutoPtr<Objects::SharedMatrix> mMatrix;
     Objects::AutoPtr<Devices::RenderItem> mItem;
+    bool mExtraDots = true;
 };
 } // namespace Vyx::Graphics

@@ -107,6 +107,41 @@ TEST(SelectionState, StartUpRegistersThePrototypeThatStatesAttach)
     EXPECT_EQ(static_cast<SelectionState*>(fresh.get())->SelectionLevel(), 1) << "a new record is default";
 }
 
+TEST(SelectionState, AStatesSelectionRecordFollowsItsChain)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    Objects::UString* name = Objects::Intern(u"Vyx::Graphics::SelectionState");
+    auto* none = static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr);
+    TraversalState* state = TraversalState::NewTraversalState(none);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->SelectionState(), nullptr);
+    ASSERT_NE(state->Attach(name), nullptr);
+    Devices::NodeState* record = state->SelectionState();
+    ASSERT_NE(record, nullptr) << "attached after a look-up that found none";
+    state->ClearStateObjects();
+    EXPECT_EQ(state->SelectionState(), nullptr) << "an inactive selection state has no record";
+    state->Attach(name);
+    EXPECT_EQ(state->SelectionState(), record) << "the same client state, active again";
+
+    TraversalState* child = TraversalState::NewTraversalState(state);
+    ASSERT_NE(child, nullptr);
+    Devices::NodeState* childRecord = child->SelectionState();
+    EXPECT_NE(childRecord, nullptr);
+    EXPECT_NE(childRecord, record);
+    TraversalState* plain = TraversalState::NewTraversalState(none);
+    child->Reset(plain);
+    EXPECT_EQ(child->SelectionState(), nullptr) << "reset from a parent without one";
+    child->Reset(state);
+    EXPECT_EQ(child->SelectionState(), childRecord);
+    *plain = *child;
+    EXPECT_EQ(plain->SelectionState(), childRecord) << "a copy takes the chain over";
+    EXPECT_EQ(child->SelectionState(), nullptr) << "and leaves its source without";
+    plain->Delete();
+    child->Delete();
+    state->Delete();
+    GFXToolkit::Shutdown();
+}
+
 namespace
 {
 // Stands in for the foundation's pool creator, noting each pool asked for.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <latch>
@@ -47,6 +48,9 @@ public:
         ++moveFirsts;
     }
     Objects::ISpatialNode* MoveNext() override;
+    // With offerRuns, the nodes come in runs of up to runLength (never from
+    // an iterator that parks or waits).
+    int MoveNextRun(Objects::ISpatialNode** nodes, int most) override;
     bool IsNextDeferred() override
     {
         if (deferStart && !mStarted)
@@ -68,6 +72,8 @@ public:
 
     bool deferStart = false;
     int parkAfter = -1;
+    bool offerRuns = false;
+    int runLength = 3;
     int moveFirsts = 0;
     int synchronized = 0;
     std::atomic<int>* deletions = nullptr;
@@ -100,6 +106,7 @@ public:
             return nullptr;
         auto* it = new TestIterator(children);
         it->deferStart = deferChildren;
+        it->offerRuns = offerRuns;
         return it;
     }
     using ARenderNode::GetIterator;
@@ -107,6 +114,7 @@ public:
     bool IsOriginal() override { return original; }
     Objects::SBox3 mBox;
     bool original = true;
+    bool offerRuns = false;
 
 protected:
     ~TestNode() override = default;
@@ -120,6 +128,16 @@ inline Objects::ISpatialNode* TestIterator::MoveNext()
     if (mIndex >= mNodes.size())
         return nullptr;
     return mNodes[mIndex++];
+}
+
+inline int TestIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
+{
+    if (!offerRuns || parkAfter >= 0 || deferStart)
+        return 0;
+    int n = 0;
+    while (n < most && n < runLength && mIndex < mNodes.size())
+        nodes[n++] = mNodes[mIndex++];
+    return n;
 }
 
 // Owns a set of test nodes (one reference each) and hands out an iterator
@@ -165,6 +183,7 @@ public:
             return nullptr;
         auto* it = new TestIterator(top);
         it->parkAfter = parkAfter;
+        it->offerRuns = offerRuns;
         lastIterator = it;
         it->deletions = &iteratorDeletions;
         return it;
@@ -172,8 +191,17 @@ public:
     using AWorld::GetIterator;
     void Clear() override {}
 
+    // Iterators of the world and of its nodes offer runs.
+    void OfferRuns(bool on)
+    {
+        offerRuns = on;
+        for (TestNode* n : mAll)
+            n->offerRuns = on;
+    }
+
     std::vector<TestNode*> top;
     bool noIterator = false;
+    bool offerRuns = false;
     int parkAfter = -1;
     TestIterator* lastIterator = nullptr;
     std::atomic<int> iteratorDeletions{0};
@@ -201,6 +229,16 @@ public:
         return beginResult;
     }
     bool IsIdle() const override { return idle; }
+    bool TakesRuns() const override { return takesRuns; }
+    // Counts the runs of more than one state, then visits as the default.
+    int VisitRun(ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* answers,
+                 Objects::IWorldIterator** subs) override
+    {
+        if (count > 1)
+            longRuns.fetch_add(1);
+        return AAgent::VisitRun(dc, states, count, answers, subs);
+    }
+    std::atomic<int> longRuns{0};
     EAgentControl Visit(ADrawContext&, TraversalState* state, Objects::IWorldIterator** sub) override
     {
         auto* node = static_cast<TestNode*>(state->RenderNode());
@@ -208,6 +246,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mLock);
             order.push_back(id);
+            seen.push_back({id, state->GeomLOD(), int(state->CullingState())});
             ++visits[id];
             std::vector<int>& path = paths[id];
             path.clear();
@@ -223,6 +262,8 @@ public:
             std::lock_guard<std::mutex> lock(mLock);
             --inVisit[id];
         }
+        if (write)
+            write(*state);
         if (abortContext && id == abortAt)
             abortContext->SetIsAborted(true);
         if (subFor.count(id))
@@ -263,6 +304,8 @@ public:
     bool beginResult = true;
     // What IsIdle answers: an idle agent is never visited.
     bool idle = false;
+    // What TakesRuns answers (Visit is the agent's only visiting entry).
+    bool takesRuns = false;
     ADrawContext* abortContext = nullptr;
     int abortAt = -1;
     bool deferRetained = false;
@@ -270,6 +313,12 @@ public:
     int begins = 0, ends = 0;
     bool lastParallel = false;
     std::vector<int> order;
+    // Per visit: the node's id and the geometry LOD and culling word of the
+    // state as the agent found it.
+    std::vector<std::array<int, 3>> seen;
+    // Called on each visited state after it was recorded: an agent that
+    // writes states for the agents after it.
+    std::function<void(TraversalState&)> write;
     std::map<int, int> visits;
     // The ids of the nodes on each node's occurrence path, nearest first.
     std::map<int, std::vector<int>> paths;

@@ -45,6 +45,21 @@ uint32_t CharactersInSpan(const ATextRun* run, const TextSpan& span)
     return run == span.EndRun && span.EndIndex < length ? span.EndIndex : length;
 }
 
+// The script item a run's last character belongs to; false when the run
+// records none.
+bool ScriptAtEnd(const ATextRun& run, uint32_t& script)
+{
+    const auto& scripts = run.GetScriptInfo();
+    bool found = false;
+    for (int s = 0; s < scripts.Count(); ++s)
+        if (scripts[s].Position >= 0 && uint32_t(scripts[s].Position) < run.StringLength())
+        {
+            script = scripts[s].Analysis;
+            found = true;
+        }
+    return found;
+}
+
 // The line-break table: the first range holding the character.
 const LineBreakRange* RangeOf(const LineBreakRange* ranges, int count, uint32_t c)
 {
@@ -217,8 +232,12 @@ Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
     }
     const Vyx_Text_Status s =
         metrics->CalculateMetrics(mText.IsFixedSize(), mKerning, mText.IsFusionEqualDistribution());
-    if (s == kTextNoMetrics)
+    if (s == kTextNoMetrics && !mMetricsMissing)
+    {
+        // Once a layout: the text is laid out without the run's extent.
         mMetricsMissing = true;
+        ReportMissingMetrics(*metrics, u"LayoutManager::CalculateLayoutForLines");
+    }
     return s;
 }
 
@@ -357,18 +376,21 @@ void LineLayout::GroupRecord(int k)
         b[rec.Start + rec.Count] = 1;
     if (!mBreakBetweenScripts)
         return;
-    const ATextRun* previous = k > 0 ? mRecords[k - 1].Run : nullptr;
+    // Script items start groups; their positions count from the run's
+    // first character, its tab included.
     const auto& scripts = run.GetScriptInfo();
     for (int s = 0; s < scripts.Count(); ++s)
     {
         const int32_t position = scripts[s].Position;
-        if (position < 0 || uint32_t(position) + run.TabCount() >= rec.Count)
+        if (position < int32_t(run.TabCount()) || uint32_t(position) >= rec.Count)
             continue;
-        // A run continuing the script the previous one ended in joins it.
-        if (s == 0 && position == 0 && run.TabCount() == 0 && previous && previous->GetScriptInfo().Count() > 0 &&
-            previous->GetScriptInfo()[previous->GetScriptInfo().Count() - 1].Analysis == scripts[s].Analysis)
+        // At a run's first character only a change from the script the run
+        // before ended in counts: runs are cut into pieces (for length, at
+        // line breaks, for substitute faces) inside words.
+        uint32_t before = 0;
+        if (position == 0 && !(k > 0 && ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis))
             continue;
-        b[rec.Start + run.TabCount() + uint32_t(position)] = 1;
+        b[rec.Start + uint32_t(position)] = 1;
     }
 }
 
@@ -800,7 +822,11 @@ void LineLayout::Space(const TextLine& line, float height, Paddings& pads) const
 
 void LineLayout::Align(TextLine& line, const Paddings& pads)
 {
-    const int32_t alignment = mParagraphStyle ? mParagraphStyle->Alignment : mBlockStyle->Alignment;
+    // The paragraph's alignment, else the text's, else (for lines without
+    // a paragraph) the column's.
+    int32_t alignment = mParagraphStyle ? mParagraphStyle->Alignment : 0;
+    if (alignment == 0)
+        alignment = mText.Alignment() != 0 ? mText.Alignment() : (mParagraphStyle ? 0 : mBlockStyle->Alignment);
     const bool h = Horizontal();
     // A column without a fixed width has no end to align to.
     const float free =

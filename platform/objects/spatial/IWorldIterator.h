@@ -55,6 +55,17 @@ public:
     // A hint that the iterator is walked soon: it may request the memory of
     // its first nodes. Default: nothing.
     virtual void Prefetch() {}
+    // The next nodes as one run: up to `most` of them are written to `nodes`
+    // and their count answered, the same nodes in the same order as that
+    // many MoveNext calls would hand out. An iterator offers a run only where
+    // IsNextDeferred stays false after each of its nodes. Default 0: no run
+    // here, the next node comes from MoveNext.
+    virtual int MoveNextRun(ISpatialNode** nodes, int most)
+    {
+        (void)nodes;
+        (void)most;
+        return 0;
+    }
 };
 
 } // namespace Vyx::Objects

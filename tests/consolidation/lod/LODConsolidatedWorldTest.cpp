@@ -333,6 +333,22 @@ TEST_F(LODWorldTest, DumpLabelShowsTheMemoryMonitorsDeviceFigures)
                   double(float(used) * 9.536743e-7f), 0.25);
     EXPECT_NE(text.str().find(expected), std::string::npos) << expected << "\n" << text.str();
 }
+
+TEST_F(LODWorldTest, DumpWithoutAMemoryMonitorReadsZeroMemory)
+{
+    AutoPtr<LODConsolidatedWorld> world = NewWorld();
+    const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + "/lod_no_monitor.dot";
+    Objects::AMemoryMonitor* monitor = Objects::ObjModel::mMemoryMonitor;
+    Objects::ObjModel::mMemoryMonitor = nullptr;
+    world->DumpGraph(Objects::KString(OS::Utf8ToUtf16(path).c_str()));
+    Objects::ObjModel::mMemoryMonitor = monitor;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("UsedGPUsize:0.00MB\\n \t\t\t\tGPUPressure: 0.000000\\n \t\t\t\tUsedSysMemorysize: 0.00MB\";"),
+              std::string::npos)
+        << text.str();
+}
 } // namespace LODWorldTests
 
 namespace LODWorldTests

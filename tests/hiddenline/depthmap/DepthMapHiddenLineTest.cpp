@@ -9,19 +9,6 @@ namespace
 using namespace Vyx;
 using namespace Vyx::Graphics;
 
-// The engine with its protected tests reachable.
-class Engine : public DepthMapHiddenLine
-{
-public:
-    using DepthMapHiddenLine::DepthMapHiddenLine;
-    using DepthMapHiddenLine::onEdge;
-    void Prepare(double x0, double y0, double x1, double y1)
-    {
-        // A test scan of an empty segment sets the line state.
-        rasterize({x0, y0, 0.0}, {x1, y1, 0.0});
-    }
-};
-
 Objects::AutoPtr<Devices::ADrawContext> Context(int w, int h)
 {
     Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>();
@@ -75,9 +62,7 @@ TEST(DepthMapHiddenLine, LayersKeepTheThreeNearestAndEqualDepthsInsertInFront)
     EXPECT_EQ(engine.objMap3()[i], reinterpret_cast<void*>(1));
 }
 
-// Emitted pieces of a test scan. (A hidden run is dropped only when fewer
-// than half its fragments are visible, and it counts the FragCoherence
-// visible fragments that end it: covers shorter than twice that stay drawn.)
+// Emitted pieces of a test scan.
 struct Pieces
 {
     std::vector<std::pair<HLR::Point, HLR::Point>> list;
@@ -89,11 +74,12 @@ struct Pieces
 
 TEST(DepthMapHiddenLine, HiddenStreaksShorterThanTheCoherenceDoNotCut)
 {
-    for (int hidden : {2, 12})
+    for (int hidden : {2, 3, 12})
     {
         auto dc = Context(32, 1);
         DepthMapHiddenLine engine(dc.Get(), 32);
         ASSERT_TRUE(engine.Initialize());
+        engine.FragCoherence(3);
         ASSERT_EQ(engine.getYSize(), 1);
         // A cover nearer than the line over `hidden` samples in the middle.
         for (int x = 14; x < 14 + hidden; ++x)
@@ -150,22 +136,58 @@ TEST(DepthMapHiddenLine, AReversedScanCutsAtTheSamePlaces)
         EXPECT_NEAR(cuts[0][k], cuts[1][k], 2.0 / 32.0 + 1e-9);
 }
 
-TEST(DepthMapHiddenLine, NeighbourTestsStayInsideTheMap)
+// Visible pieces as short as two samples between hidden runs are kept at the
+// default coherence, cut where they start and end.
+TEST(DepthMapHiddenLine, ShortVisiblePiecesAreKeptAtTheDefaults)
 {
-    auto dc = Context(8, 8);
-    Engine engine(dc.Get(), 8);
-    ASSERT_TRUE(engine.Initialize());
-    void** objects = engine.objMap1();
-    for (int i = 0; i < 64; ++i)
-        objects[i] = reinterpret_cast<void*>(1);
-    // The only empty sample is the first of the next row, which a wrapping
-    // neighbour test of the right border sample (7, 3) would read.
-    objects[4 * 8 + 0] = nullptr;
-    // A vertical segment along the right border.
-    engine.Prepare(0.99, -1.0, 0.99, 1.0);
-    EXPECT_FALSE(engine.onEdge(7, 3, objects, 1));
-    // A real empty neighbour is found.
-    objects[4 * 8 + 7] = nullptr;
-    EXPECT_TRUE(engine.onEdge(7, 3, objects, 1));
+    for (int gap : {2, 3, 4, 6})
+    {
+        SCOPED_TRACE(gap);
+        auto dc = Context(32, 1);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        for (int x = 0; x < 32; ++x)
+            engine.depthMap1()[x] = x >= 14 && x < 14 + gap ? 1.0f : 0.1f;
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
+        engine.flush();
+        ASSERT_EQ(pieces.list.size(), 1u);
+        const double sample = 2.0 / 32.0;
+        EXPECT_NEAR(pieces.list[0].first.x, -1.0 + 14 * sample, 0.5 * sample);
+        EXPECT_NEAR(pieces.list[0].second.x, -1.0 + (14 + gap) * sample, 0.5 * sample);
+    }
+}
+
+// A line lying on a tilted face is judged against the face's plane carried
+// to the line, not against the depth at the sample's centre: a face's own
+// edge is visible however steep the face, and a line a little behind the
+// plane is hidden.
+TEST(DepthMapHiddenLine, ALineIsJudgedAgainstTheNearestSurfacesPlane)
+{
+    for (float behind : {0.0f, 0.02f})
+    {
+        SCOPED_TRACE(behind);
+        auto dc = Context(32, 32);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        // A plane z = 0.3 + 0.01 (X - 16) in samples over the left half.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                engine.depthMap1()[y * 32 + x] = 0.3f + 0.01f * (float(x) + 0.5f - 16.0f);
+                engine.gradientMap()[2 * (y * 32 + x)] = 0.01f;
+            }
+        // The segment runs over column 15 (at X = 32 x 15 / 31, where the
+        // scan takes that column alone), on the plane or behind it.
+        const double X = 32.0 * 15.0 / 31.0;
+        const double x = X / 16.0 - 1.0;
+        const double z = 0.3 + 0.01 * (X - 16.0) + behind;
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        engine.add({x, -0.9, z}, {x, 0.9, z});
+        engine.flush();
+        EXPECT_EQ(pieces.list.size(), behind == 0.0f ? 1u : 0u);
+    }
 }
 } // namespace

@@ -628,3 +628,186 @@ TEST_F(TraversalThread, PassesOfSeveralHostThreadsTakeTurns)
     EXPECT_EQ(b, 26);
 }
 } // namespace PipelineTests
+
+namespace PipelineTests
+{
+namespace
+{
+// What each agent of a rig found in its pass, visit by visit; sorted when
+// the pass ran on several threads, whose order between items is free.
+std::vector<std::vector<std::array<int, 3>>> SeenBy(const PipelineRig& p, bool sorted)
+{
+    std::vector<std::vector<std::array<int, 3>>> all;
+    for (RecordingAgent* a : p.agents)
+    {
+        all.push_back(a->seen);
+        if (sorted)
+            std::sort(all.back().begin(), all.back().end());
+    }
+    return all;
+}
+
+int IdOf(TraversalState& s)
+{
+    auto* node = static_cast<TestNode*>(s.RenderNode());
+    return node ? node->Id() : -1;
+}
+
+struct RunCase
+{
+    const char* name;
+    // Sets the agents up (and may add nodes to the world).
+    std::function<void(TestWorld&, PipelineRig&, ADrawContext&)> set;
+    // Answers that depend on timing between threads are left to serial passes.
+    bool serialOnly = false;
+};
+
+// Two top nodes, five children each, five grandchildren each: ids 0 to 61 in
+// depth-first order (0, 1, 2..6, 7, 8..12, ...; 31 is the second top node).
+struct RunPass
+{
+    std::vector<std::vector<std::array<int, 3>>> seen;
+    std::vector<int> longRuns;
+};
+
+RunPass RunTree(Mode mode, const RunCase& c, bool offerRuns, const std::vector<bool>& takesRuns)
+{
+    ModeRig rig(mode);
+    TestWorld world;
+    world.MakeTree(2, 5, 2);
+    PipelineRig p(int(takesRuns.size()));
+    for (size_t i = 0; i < takesRuns.size(); ++i)
+        p.agents[i]->takesRuns = takesRuns[i];
+    p.pipeline.MultiThreaded(mode != Mode::Serial);
+    c.set(world, p, *rig.dc);
+    world.OfferRuns(offerRuns);
+    p.Run(*rig.dc, &world);
+    RunPass pass{SeenBy(p, mode != Mode::Serial), {}};
+    for (RecordingAgent* a : p.agents)
+    {
+        pass.longRuns.push_back(a->longRuns.load());
+        a->GiveBackRetained();
+    }
+    return pass;
+}
+
+const std::vector<RunCase>& RunCases()
+{
+    static const std::vector<RunCase> cases = {
+        {"nothing but visits", [](TestWorld&, PipelineRig&, ADrawContext&) {}},
+        {"states written for the agents after",
+         [](TestWorld&, PipelineRig& p, ADrawContext&)
+         {
+             p.agents[0]->write = [](TraversalState& s) { s.GeomLOD(IdOf(s) % 5); };
+             p.agents[1]->write = [](TraversalState& s) { s.CullingState(ECullState(IdOf(s) * 3)); };
+         }},
+        {"pruned, skipped and zero answers",
+         [](TestWorld&, PipelineRig& p, ADrawContext&)
+         {
+             p.agents[0]->results = {{7, ePrune}, {4, 0}, {33, ePrune}};
+             p.agents[1]->results = {{13, eSkipAgents}, {5, eSkipAgents}, {40, 0}};
+         }},
+        {"states kept by an agent",
+         [](TestWorld&, PipelineRig& p, ADrawContext&)
+         { p.agents[1]->results = {{3, eRetainState}, {19, eRetainState}, {50, eRetainState}}; }},
+        {"sub-iterators from several agents",
+         [](TestWorld& w, PipelineRig& p, ADrawContext&)
+         {
+             std::vector<TestNode*> extra = {w.Make(100), w.Make(101), w.Make(102)};
+             extra[0]->children = {w.Make(103)};
+             auto sub = [&w, extra]()
+             {
+                 auto* it = new TestIterator(extra);
+                 it->offerRuns = w.offerRuns;
+                 return static_cast<Objects::IWorldIterator*>(it);
+             };
+             // Nodes 2 to 4 come as one run: the later agent's sub-iterator
+             // of its first node goes before the earlier agent's of the
+             // others.
+             p.agents[0]->subFor[3] = sub;
+             p.agents[0]->subFor[4] = sub;
+             p.agents[1]->subFor[2] = sub;
+             p.agents[1]->subFor[3] = sub;
+             p.agents[0]->results = {{4, ePrune}};
+         }},
+        {"the pass aborted by an answer",
+         [](TestWorld&, PipelineRig& p, ADrawContext&) { p.agents[1]->results = {{10, eAbort}}; }, true},
+        {"the pass aborted through the context",
+         [](TestWorld&, PipelineRig& p, ADrawContext& dc)
+         {
+             p.agents[1]->abortContext = &dc;
+             p.agents[1]->abortAt = 9;
+         },
+         true},
+    };
+    return cases;
+}
+} // namespace
+
+// Agents that take runs see the same nodes, in the same order, with the same
+// states and answers, as a walk node by node gives them.
+TEST_P(PipelineModes, RunsGiveAgentsTheVisitsOfAWalkNodeByNode)
+{
+    for (const RunCase& c : RunCases())
+    {
+        // Aborts are the agents' own promise not to make when they take runs.
+        if (c.serialOnly)
+            continue;
+        const std::vector<bool> all(3, true);
+        const RunPass walked = RunTree(GetParam(), c, false, all);
+        const RunPass runs = RunTree(GetParam(), c, true, all);
+        EXPECT_EQ(runs.seen, walked.seen) << c.name;
+        EXPECT_EQ(walked.longRuns, std::vector<int>(3, 0)) << c.name;
+        for (int n : runs.longRuns)
+            EXPECT_GT(n, 0) << c.name << ": the agents were handed runs";
+    }
+}
+
+// A host's agent that has only Visit gets the calls it got before, runs
+// offered or not, aborts included; the pass then hands no agent a run.
+TEST_P(PipelineModes, AHostAgentWithOnlyVisitGetsTheCallsOfAWalkNodeByNode)
+{
+    for (const RunCase& c : RunCases())
+    {
+        if (c.serialOnly && GetParam() != Mode::Serial)
+            continue;
+        const std::vector<bool> mixed = {true, false, true};
+        const RunPass walked = RunTree(GetParam(), c, false, mixed);
+        const RunPass offered = RunTree(GetParam(), c, true, mixed);
+        EXPECT_EQ(offered.seen, walked.seen) << c.name;
+        EXPECT_EQ(offered.longRuns, std::vector<int>(3, 0)) << c.name;
+        EXPECT_FALSE(walked.seen[0].empty()) << c.name;
+    }
+}
+
+TEST(AgentRuns, TheDefaultVisitsEachStateInTurnAndStopsAfterAnAbort)
+{
+    TestWorld world;
+    world.MakeTree(4, 0, 0);
+    auto* agent = new RecordingAgent();
+    agent->results = {{1, ePrune}, {2, eAbort}};
+    agent->subFor[1] = [&world]() { return static_cast<Objects::IWorldIterator*>(new TestIterator({world.Node(3)})); };
+    ADrawContext* dc = NewContext(nullptr);
+    auto* none = static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr);
+    TraversalState* states[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        states[i] = TraversalState::NewTraversalState(none);
+        states[i]->SpatialNode(world.Node(i));
+    }
+    EAgentControl answers[4] = {};
+    Objects::IWorldIterator* subs[4] = {};
+    EXPECT_EQ(agent->AAgent::VisitRun(*dc, states, 4, answers, subs), 3);
+    EXPECT_EQ(agent->order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(answers[0], eContinue);
+    EXPECT_EQ(answers[1], ePrune);
+    EXPECT_EQ(answers[2], eAbort);
+    EXPECT_EQ(subs[0], nullptr);
+    ASSERT_NE(subs[1], nullptr);
+    subs[1]->Delete();
+    for (TraversalState* s : states)
+        s->Delete();
+    agent->Delete();
+    dc->ReleaseRef();
+}
+} // namespace PipelineTests

@@ -276,4 +276,45 @@ TEST(ItemBufferSwapAgent, NodesGetTheirVisiblePartsAsOneLineItem)
     dc->ReleaseRef();
 }
 
+TEST(ItemBufferSwapAgent, ALineNodeKeepsItsOwnBaseData)
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 8, 8));
+    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
+    auto agent = Make<ItemBufferSwapAgent>();
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    Objects::AutoPtr<GeometryNode> node = Objects::MakeShared<GeometryNode>();
+    Objects::AutoPtr<Devices::RenderItem> line(new Devices::RenderItem());
+    line->RenderGeometry(Lines(2).Get());
+    ASSERT_TRUE(node->RenderItem(line.Get()));
+    Objects::AutoPtr<ItemBufferAgentContainer> container(new ItemBufferAgentContainer());
+    node->AddRefCountedAttachment(ItemBufferAgentContainer::AttachmentName(), container.Get());
+    Objects::AutoPtr<LineConnectivityContainer> lines(new LineConnectivityContainer());
+    node->AddRefCountedAttachment(LineConnectivityContainer::LineConnectivityContainerID(), lines.Get());
+    // The first visit finds the list compact (base data alone) and nothing
+    // built yet; the second adds an item-buffer item; the third replaces it.
+    for (int visit = 0; visit < 3; ++visit)
+    {
+        if (visit > 0)
+        {
+            container->Builder()->AddPosition(0.0f, 0.0f, 0.1f);
+            container->Builder()->AddPosition(1.0f, 0.0f, 0.1f);
+        }
+        agent->RealizeNode(node.Get(), *dc, *state, nullptr);
+        CacheContainer base;
+        AttributeCache* list = node->Attributes();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->GetCacheContainer(base, AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(), 15, 1))
+            << "visit " << visit;
+        ASSERT_EQ(base.Count(), 1) << "visit " << visit;
+        EXPECT_EQ(base[0]->GetInterface(Devices::RenderItem::InterfaceID()), line.Get()) << "visit " << visit;
+        CacheContainer buffer;
+        const bool found = list->GetCacheContainer(buffer, ItemBufferSwapAgent::ItemBufferID(),
+                                                   AttributeLODList::UnstylizedID(), 15, 1);
+        EXPECT_EQ(found && buffer.Count() == 1, visit > 0) << "visit " << visit;
+    }
+    state->Delete();
+    dc->ReleaseRef();
+}
+
 } // namespace Vyx::Graphics

@@ -7,6 +7,7 @@
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/layout/LayoutManager.h"
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
@@ -64,17 +65,26 @@ TEST(TextSystem, StartsCountsStopsAndStartsAgain)
     ASSERT_TRUE(TextSystem::LineBreakRanges(ranges));
     EXPECT_EQ(ranges, 5);
 
+    // The layout manager made while the system runs lives until the last
+    // shut-down.
+    ASSERT_NE(LayoutManager::Instance(), nullptr);
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 1);
+
     EXPECT_TRUE(system->ShutDown());
     EXPECT_TRUE(system->IsInitialized());
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 1);
     EXPECT_TRUE(system->ShutDown());
     EXPECT_FALSE(system->IsInitialized());
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 0);
     EXPECT_EQ(TextSystem::LODMapSchema(), nullptr);
     EXPECT_EQ(ATextRun::MetricsServices().CreateMetrics, nullptr);
 
     // Started twice, one Release ends it all.
     ASSERT_TRUE(system->Initialize(nullptr));
     ASSERT_TRUE(system->Initialize(nullptr));
+    ASSERT_NE(LayoutManager::Instance(), nullptr);
     TextSystem::Release();
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 0);
     EXPECT_EQ(TextSystem::InitializationCount(), 0);
     EXPECT_FALSE(TextSystem::Instance()->IsInitialized());
     ASSERT_TRUE(TextSystem::Instance()->Initialize(nullptr));

@@ -1,5 +1,6 @@
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -144,6 +145,17 @@ uint32_t TrueTypeTextRunMetrics::AcquireIndices()
             Objects::ObjModel::Error("Error in VyxTrueTypeTextRun::AcquireIndices: acquire indices failure.");
             return 0;
         }
+        // A leading tab has no glyph of its own: it stands as the face's
+        // space (nothing drawn), and the layout gives it its gap.
+        const int tab = std::min(int(mRun->TabCount()), count);
+        if (tab > 0)
+        {
+            uint16_t space = 0xFFFF;
+            if (engine->GetGlyphIndicesW(mStyleKey, TextString(u" ", 1), &space) != 1 || space == 0xFFFF)
+                space = 0;
+            for (int i = 0; i < tab; ++i)
+                mGlyphIndices.Data()[i] = space;
+        }
     }
     SetFlags(IndicesAcquired, true);
     for (int i = 0; i < mGlyphIndices.Count(); ++i)
@@ -241,6 +253,7 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
         return 0;
 
     mRotationStamp = stamp;
+    mGlyphOffsets.Clear();
     mAscent = mDescent = mAdvance = mScale = 0.0f;
     const int count = mGlyphIndices.Count();
     Resize(mGlyphMetrics, count);
@@ -296,7 +309,13 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
         return Fail();
     if (!Resize<int32_t>(mKerning, count, 0))
         return Fail();
-    if (kerningOn && !vertical)
+    // A shaped run stands where the shaper placed its glyphs: its advances
+    // (with the font's own kerning) and the offsets of marks.
+    const ComplexScriptClusters* shaped = ComplexScript();
+    ShapedGlyphPlacement probe;
+    const bool placed = shaped && !fixed && !reversed && !vertical && shaped->GlyphCount == uint32_t(count) &&
+                        shaped->Placement(0, probe);
+    if (kerningOn && !vertical && !placed)
     {
         if (engine->Acquire(metricKey, indices, mKerning.Data()) != 1)
             return Fail();
@@ -304,13 +323,37 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     }
     if (vertical && !RotateForVertical(*engine, metricKey, indices, font, mGlyphMetrics))
         return Fail();
+    // The tab's glyph neither advances nor inks: its gap is the layout's.
+    for (int i = 0, tab = PlainTabGlyphs(); i < tab; ++i)
+    {
+        const int j = reversed ? count - 1 - i : i;
+        mGlyphMetrics.Data()[j] = GlyphMetrics(0);
+        mKerning.Data()[reversed ? i : j] = 0;
+    }
 
     const float w = mScale * style.Width;
     const float maxWidth = float(font.MaxCharWidth);
     const float extra = tightSpacing ? style.CharacterSpace / mScale : maxWidth * style.CharacterSpace - maxWidth;
     const GlyphMetrics* g = mGlyphMetrics.Data();
     const int32_t* k = mKerning.Data();
-    if (!fixed)
+    if (placed)
+    {
+        if (!Resize<vec2<float>>(mGlyphOffsets, count, vec2<float>{0.0f, 0.0f}))
+            return Fail();
+        float pen = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            ShapedGlyphPlacement at;
+            shaped->Placement(uint32_t(i), at);
+            mPositions.Add(pen);
+            mGlyphOffsets.Data()[i] = vec2<float>{at.OffsetX * style.Width, at.OffsetY};
+            pen += at.AdvanceX * style.Width + extra * w;
+        }
+        mAdvance = pen;
+        mPositions.Add(mAdvance);
+        SetFlags(PositionsPresent | PositionsFromMetrics, true);
+    }
+    else if (!fixed)
     {
         float pen = 0.0f;
         for (int i = 0; i < count; ++i)
@@ -360,6 +403,13 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     mPlainPositions = !fixed && !reversed && !vertical;
     SetFlags(MetricsComputed | MetricsValid, true);
     return 1;
+}
+
+int TrueTypeTextRunMetrics::PlainTabGlyphs() const
+{
+    if (!mRun || ComplexScript())
+        return 0;
+    return std::min(int(mRun->TabCount()), mGlyphIndices.Count());
 }
 
 bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
@@ -500,13 +550,18 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         const float s = float(std::sin(angle)), c = float(std::cos(angle));
         float extra = 0.0f;
         Objects::_Box2 box;
+        const bool offsets = mGlyphOffsets.Count() == count;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
             const float p = extra + (i < mPositions.Count() ? mPositions.Data()[i] : 0.0f);
-            mGlyphOrigins.Add(vec2<float>{p * c, p * s});
-            const float x0 = g.GlyphOriginX * mScale * style.Width + p * c;
-            const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + p * s;
+            // The pen, and the shaper's offset of the glyph from it, turned
+            // with the baseline.
+            const vec2<float> d = offsets ? mGlyphOffsets.Data()[i] : vec2<float>{0.0f, 0.0f};
+            const vec2<float> origin{(p + d.x) * c - d.y * s, (p + d.x) * s + d.y * c};
+            mGlyphOrigins.Add(origin);
+            const float x0 = g.GlyphOriginX * mScale * style.Width + origin.x;
+            const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + origin.y;
             const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
             box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
             box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));
@@ -560,8 +615,12 @@ bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift
         (engine->Acquire(metricKey, font) != 1 || !RotateForVertical(*engine, metricKey, indices, font, metrics)))
         return false;
     const float t = std::fabs(style.ObliqueAngle) <= 1e-6f ? 0.0f : float(std::tan(style.ObliqueAngle * kPi / 180.0));
+    const int tab = PlainTabGlyphs();
     for (int i = 0; i < count && i < outlines.Count(); ++i)
     {
+        // A tab has no outline.
+        if (reversed ? i >= count - tab : i < tab)
+            continue;
         TTGlyphOutline<float>* outline = outlines.Data()[i];
         const GlyphMetrics& g = metrics.Data()[i];
         const Objects::_Box2& box = outline->Box();

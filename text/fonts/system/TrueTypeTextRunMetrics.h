@@ -47,6 +47,9 @@ private:
     bool RotateForVertical(FontEngine& engine, uint32_t metricKey, const Objects::_ArrayList<uint16_t>& indices,
                            const FontMetrics& font, GlyphMetricsList& metrics) const;
     uint32_t Fail();
+    // The glyphs of the run's leading tab (plain runs hold one glyph per
+    // character, the tab's included; shaped runs none for the tab).
+    int PlainTabGlyphs() const;
     // Whether the computed metrics can be cut before glyph `at`.
     bool CanCut(uint32_t at) const;
 
@@ -56,6 +59,9 @@ private:
     Objects::_ArrayList<uint16_t> mGlyphIndices;
     GlyphMetricsList mGlyphMetrics;
     Objects::_ArrayList<int32_t> mKerning;
+    // The shaper's offset of each glyph from its pen position (shaped runs
+    // only; empty otherwise).
+    Objects::_ArrayList<vec2<float>> mGlyphOffsets;
     // How the last computation placed the glyphs, for Truncate: pen units to
     // text units, spacing without kerning, positions of a plain horizontal
     // run, and the slant added to the advance.
