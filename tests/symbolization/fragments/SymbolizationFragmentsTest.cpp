@@ -360,7 +360,9 @@ TEST_F(SymbolizationFragmentsTest, HairlineDotsCoincidentContoursAndLineLengths)
         EXPECT_EQ(made.lines.Get() == nullptr, c.dot) << c.screen << " " << c.apart;
         ASSERT_EQ(made.points.Get() != nullptr, c.dot) << c.screen << " " << c.apart;
         if (c.dot)
+        {
             EXPECT_EQ(made.points->RenderGeometry()->VertexCount(), 1);
+        }
     }
 
     // Two contours, 130 and 30 long, drawn with line lengths.
