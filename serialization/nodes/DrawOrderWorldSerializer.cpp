@@ -1,5 +1,6 @@
 #include "serialization/nodes/DrawOrderWorldSerializer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
