@@ -47,6 +47,7 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         mEdges.clear();
         mClusters.clear();
         mRoots = mRootCount = 0;
+        std::vector<int> open; // corners of boundary edges
         double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
         mOffsetScale = 0;
         for (int f = 0; f < faces; ++f)
@@ -74,8 +75,11 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                 const int c = 3 * f + k, t = match->Twin(c);
                 if (t >= 0 && t < c)
                     mEdges.push_back(DualEdge{int(mesh.Corner(c)), int(mesh.Corner(3 * f + (k + 1) % 3)), f, t / 3});
+                else if (t == MeshEdgeMatchChannel::kBoundary)
+                    open.push_back(c);
             }
         }
+        StitchSeams(mesh, open, lo, hi);
         if (mEdges.empty())
             return true;
         // Order the edges along a Morton curve of their midpoints.
@@ -174,6 +178,57 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         return false;
     }
     return true;
+}
+
+void MeshDualVerticesChannel::StitchSeams(const MeshData& mesh, const std::vector<int>& open, const double* lo,
+                                          const double* hi)
+{
+    if (open.size() < 2)
+        return;
+    // Positions that differ by rounding only, as on the seam of a surface
+    // closed by computing its first row again (sin(2 pi) is not 0 in floats).
+    double size = 0;
+    for (int k = 0; k < 3; ++k)
+        size = std::max({size, hi[k] - lo[k], std::fabs(lo[k]), std::fabs(hi[k])});
+    const double tolerance = 1e-6 * size;
+    struct Open
+    {
+        double mid;
+        int corner;
+    };
+    std::vector<Open> order;
+    order.reserve(open.size());
+    auto start = [&](int c) { return mesh.Position(mesh.Corner(c)); };
+    auto end = [&](int c) { return mesh.Position(mesh.Corner(3 * (c / 3) + (c % 3 + 1) % 3)); };
+    for (int c : open)
+        order.push_back(Open{(double(start(c)[0]) + end(c)[0]) * 0.5, c});
+    std::sort(order.begin(), order.end(), [](const Open& a, const Open& b) { return a.mid < b.mid; });
+    auto near = [&](const float* a, const float* b)
+    {
+        return std::fabs(double(a[0]) - b[0]) <= tolerance && std::fabs(double(a[1]) - b[1]) <= tolerance &&
+               std::fabs(double(a[2]) - b[2]) <= tolerance;
+    };
+    std::vector<uint8_t> used(order.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (used[i])
+            continue;
+        const int c = order[i].corner;
+        // An edge shorter than the rounding (as around a pole whose points
+        // were not welded) draws nothing and could be paired with any other.
+        if (near(start(c), end(c)))
+            continue;
+        for (size_t j = i + 1; j < order.size() && order[j].mid - order[i].mid <= tolerance; ++j)
+        {
+            const int d = order[j].corner;
+            // The same edge run the other way by a face of the other side.
+            if (used[j] || c / 3 == d / 3 || !near(start(c), end(d)) || !near(end(c), start(d)))
+                continue;
+            used[i] = used[j] = 1;
+            mEdges.push_back(DualEdge{int(mesh.Corner(c)), int(mesh.Corner(3 * (c / 3) + (c % 3 + 1) % 3)), c / 3, d / 3});
+            break;
+        }
+    }
 }
 
 void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const

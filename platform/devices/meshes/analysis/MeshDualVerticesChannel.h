@@ -14,7 +14,10 @@ class MeshData;
 // eye point e the triangle faces the viewer when n_f . e - d_f > 0; under a
 // parallel view of direction D when n_f . D < 0. The silhouette is exactly
 // the set of interior edges between a triangle that faces the viewer and one
-// that does not.
+// that does not. Two boundary edges that run along each other the other way,
+// their ends apart by rounding only (1e-6 of the model's size), count as one
+// interior edge: a seam whose positions were computed twice (sin(2 pi) is not
+// 0 in floats) does not break the silhouette.
 //
 // The interior edges are sorted along a space-filling curve of their
 // midpoints and grouped in a tree: leaves of a few neighbouring edges, each
@@ -52,6 +55,10 @@ private:
         double offsetMin, offsetMax; // of n . (p - centre) over the faces
     };
     template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
+
+    // Pairs boundary edges (their corners in `open`) that run along each
+    // other within rounding of the model's size, lo and hi its box.
+    void StitchSeams(const MeshData& mesh, const std::vector<int>& open, const double* lo, const double* hi);
 
     std::vector<DualEdge> mEdges;
     void Bound(Cluster& cluster, const MeshData& mesh) const;

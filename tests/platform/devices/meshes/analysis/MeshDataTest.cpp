@@ -197,6 +197,63 @@ TEST(MeshDualVerticesChannelTest, SilhouetteEqualsTheBruteForceFrontBackTest)
     }
 }
 
+TEST(MeshDualVerticesChannelTest, ASeamSplitByRoundingDoesNotBreakTheSilhouette)
+{
+    // The same sphere twice: once with shared vertices, once with the last
+    // column computed again at 2 pi, so that the seam's positions differ by
+    // rounding and the weld leaves it open. Seen along y the outline runs
+    // along the seam.
+    const int rings = 24, segments = 32;
+    const Shape shared = Testing::Sphere(rings, segments);
+    Shape seamed;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= segments; ++j)
+        {
+            const double t = pi * i / rings, p = 2 * pi * j / segments;
+            seamed.xyz.insert(seamed.xyz.end(), {float(std::sin(t) * std::cos(p)), float(std::sin(t) * std::sin(p)),
+                                                 float(std::cos(t))});
+        }
+    auto v = [&](int i, int j) { return uint32_t(i * (segments + 1) + j); };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j)
+            seamed.triangles.insert(seamed.triangles.end(),
+                                    {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i, j + 1)});
+    auto a = Analyse(shared), b = Analyse(seamed);
+    ASSERT_NE(b->EdgeMatchChannel()->Twin(0), MeshEdgeMatchChannel::kNoEdge);
+    EXPECT_EQ(a->DualVerticesChannel()->EdgeCount(), b->DualVerticesChannel()->EdgeCount());
+    auto length = [](const std::vector<vec3<float>>& list)
+    {
+        double sum = 0;
+        for (size_t i = 0; i + 1 < list.size(); i += 2)
+            sum += std::hypot(double(list[i].x) - list[i + 1].x, double(list[i].y) - list[i + 1].y,
+                              double(list[i].z) - list[i + 1].z);
+        return sum;
+    };
+    const vec3<float> views[] = {{0, 1, 0}, {0, -1, 0.2f}, {1, 0.3f, 0}, {0.2f, 0.7f, -0.4f}};
+    for (const vec3<float>& d : views)
+    {
+        std::vector<vec3<float>> one, two;
+        ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(d, one, *a));
+        ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(d, two, *b));
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(one.size(), two.size()) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(length(one), length(two), 1e-5);
+        one.clear(), two.clear();
+        const vec3<float> eye{4 * d.x, 4 * d.y, 4 * d.z};
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eye, one, *a));
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eye, two, *b));
+        EXPECT_EQ(one.size(), two.size()) << "eye " << eye.x << " " << eye.y << " " << eye.z;
+    }
+    // An edge of an open mesh with no partner stays out.
+    Shape half = shared;
+    half.triangles.resize(half.triangles.size() / 2);
+    auto c = Analyse(half);
+    std::vector<vec3<float>> list;
+    ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(vec3<float>(0, 0, -1), list, *c));
+    EXPECT_TRUE(list.empty()) << "a cap seen from above has no silhouette";
+}
+
 TEST(MeshDualVerticesChannelTest, NeedsItsChannelAndAFiniteView)
 {
     MeshData bare;
