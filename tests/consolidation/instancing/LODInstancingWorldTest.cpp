@@ -120,7 +120,6 @@ TEST_F(LODInstancingWorldTest, OnlyLeavesThatShareTheirBuffersBecomeOccurrences)
     GeometryNode* shared = InstancedLeaf(0);
     GeometryNode* plain = Leaf(2);
     GeometryNode* styled = InstancedLeaf(4);
-    // A real graph: the box realization reads its result space.
     AutoPtr<StyleGraph> style = new StyleGraph();
     styled->Style(style.Get());
     GeometryNode* dynamic = InstancedLeaf(6);
