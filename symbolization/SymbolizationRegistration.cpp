@@ -2,6 +2,7 @@
 
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/AMemoryScheduler.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "symbolization/engine/StylizationEngine.h"
@@ -23,9 +24,14 @@ void ReleaseEngine(Objects::IBaseInterface* engine)
 
 void Start()
 {
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    // The process's line-style cache ages through the memory scheduler's
+    // crawls; it withdraws itself when shut-down destroys it.
+    const Objects::ClassFactoryEntry* styles = factory->Find(Objects::Intern(u"LineStyleCache"));
+    if (auto* cache = styles ? dynamic_cast<LineStyleCache*>(styles->prototype) : nullptr)
+        Objects::ObjModel::mMemoryScheduler->Add(cache, cache);
     // The registered prototype is the engine; it cannot be made by name.
-    const Objects::ClassFactoryEntry* entry =
-        Objects::ObjModel::Factory()->Find(Objects::Intern(u"StylizationEngine"));
+    const Objects::ClassFactoryEntry* entry = factory->Find(Objects::Intern(u"StylizationEngine"));
     auto* engine = entry ? dynamic_cast<StylizationEngine*>(entry->prototype) : nullptr;
     if (!engine)
         return;

@@ -10,6 +10,10 @@ PACKAGES=(
   libtbb-dev libtinyxml-dev libsparsehash-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
+  # text tests: an Arabic face with marks and a CJK face (fallback from Latin)
+  fonts-hosny-amiri fonts-wqy-microhei
+  # benchmark only: the text-layout baseline's line breaking (ICU)
+  libicu-dev
   libzip-dev zlib1g-dev libpng-dev libstb-dev libssl-dev
   # high-dynamic-range images (sky images, environment maps)
   libopenexr-dev

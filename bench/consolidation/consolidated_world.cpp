@@ -42,9 +42,10 @@ Scene Build(Devices::AVirtualDevice* device)
     Scene scene;
     scene.world = new ConsolidatedWorld(device);
     std::vector<GeometryNode*> nodes = BoxNodes(device);
+    std::vector<Objects::ISpatialNode*> batch(nodes.begin(), nodes.end());
     const auto t0 = std::chrono::steady_clock::now();
-    for (GeometryNode* node : nodes)
-        scene.world->Add(node);
+    // One batch, as a host that has its nodes at hand adds them.
+    scene.world->Add(batch.data(), static_cast<int>(batch.size()));
     const auto t1 = std::chrono::steady_clock::now();
     Objects::IWorldIterator* it = scene.world->GetIterator(Objects::eSceneFilterDrawing);
     const auto t2 = std::chrono::steady_clock::now();

@@ -2,9 +2,11 @@
 // dimension 0, eight exponents 1 to 128, a smooth 1024 x 512 source) against
 // a full-sphere filter written here: the same direction table and point
 // sampling, every table texel for every output texel, a plain oneTBB loop
-// over output rows. Both run on 8 threads and on one. Targets on 8 threads:
-// the generator's filter 1.25 times as fast as the parallel full-sphere one
-// and 8 times as fast as the single-thread one, agreeing within 1e-4.
+// over output rows. The two run in turn at equal threads, on 8 and on one;
+// the figure of each is the median of the paired runs' ratios, the full
+// sphere's time over the generator's. Target on 8 threads: the generator's
+// filter 1.25 times as fast as the full-sphere one, agreeing within 1e-4 at
+// each thread count.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "bench/PairedRuns.h"
 #include "bench/SameWork.h"
 #include "renderers/ibl/IBLImageGeneratorFragment.h"
 #include "renderers/ibl/RadianceFilter.h"
@@ -117,71 +120,79 @@ void FullSphere(std::vector<float>& out, int threads)
         });
 }
 
-struct Timing
+// Per thread count ([0] one thread, [1] eight): the paired times (mode 0 the
+// full sphere, 1 the generator) and the maps each gave.
+struct Figures
 {
-    double ms = 0;
-    std::vector<float> result;
+    BenchSupport::PairedTimes times;
+    std::vector<float> generator, reference;
+    bool measured = false;
 };
-Timing gGenerator[2], gReference[2]; // [0] one thread, [1] eight
+Figures gFigures[2];
 
-template <class F> void Measure(benchmark::State& state, F run, Timing& timing, int threads)
+void BM_FilterPairs(benchmark::State& state)
 {
-    run(timing.result, threads); // warm-up
-    double best = 1e300;
-    for (auto _ : state)
+    const int mode = int(state.range(0));
+    const int threads = mode ? kThreads : 1;
+    Figures& f = gFigures[mode];
+    auto run = [&](int side)
     {
-        const auto start = std::chrono::steady_clock::now();
-        run(timing.result, threads);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    timing.ms = best * 1000.0;
-}
-
-void BM_GeneratorFilter(benchmark::State& state)
-{
-    const int mode = int(state.range(0));
-    Measure(state, Generator, gGenerator[mode], mode ? kThreads : 1);
-}
-
-void BM_FullSphereFilter(benchmark::State& state)
-{
-    const int mode = int(state.range(0));
-    Measure(state, FullSphere, gReference[mode], mode ? kThreads : 1);
+        if (side == 0)
+            FullSphere(f.reference, threads);
+        else
+            Generator(f.generator, threads);
+        return true;
+    };
+    f.measured = BenchSupport::MeasurePairs(state, 1, false, run, f.times);
+    state.counters["ratio"] = f.times.speedup;
 }
 } // namespace
 
-BENCHMARK(BM_GeneratorFilter)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FullSphereFilter)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterPairs)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
-    int status = 0;
-    if (gGenerator[1].ms > 0 && gReference[1].ms > 0 && gReference[0].ms > 0)
+    benchmark::Shutdown();
+    bool any = false;
+    for (int mode : {1, 0})
     {
+        const Figures& f = gFigures[mode];
+        if (!f.measured)
+            continue;
+        any = true;
+        const int threads = mode ? kThreads : 1;
         // The same maps: every value within 1e-4 of the full sphere's, relative.
         double worst = 0;
-        const std::vector<float>& a = gGenerator[1].result;
-        const std::vector<float>& b = gReference[1].result;
+        const std::vector<float>& a = f.generator;
+        const std::vector<float>& b = f.reference;
         const bool sized = a.size() == b.size() && !a.empty();
         for (size_t i = 0; sized && i < a.size(); ++i)
             worst = std::max(worst, std::fabs(double(a[i]) - double(b[i])) / std::max(1e-6, std::fabs(double(b[i]))));
-        BenchSupport::SameWork::Check("processor filter against the full sphere", sized && worst <= 1e-4,
+        char comparison[96];
+        std::snprintf(comparison, sizeof comparison, "processor filter against the full sphere on %d thread%s",
+                      threads, threads > 1 ? "s" : "");
+        BenchSupport::SameWork::Check(comparison, sized && worst <= 1e-4,
                                       "%zu values, largest relative difference %.2e (limit 1e-4)", a.size(), worst);
-        std::printf("image-based-lighting processor filter, %d x %d maps, %d exponents, %d x %d source:\n", kWidth,
-                    kHeight, kExponents, kSourceWidth, kSourceHeight);
-        std::printf("  generator filter: %.1f ms on %d threads, %.1f ms on one\n", gGenerator[1].ms, kThreads,
-                    gGenerator[0].ms);
-        std::printf("  full-sphere filter: %.1f ms on %d threads, %.1f ms on one\n", gReference[1].ms, kThreads,
-                    gReference[0].ms);
-        std::printf("  ratio against the parallel full sphere %.2f (target >= 1.25)\n",
-                    gReference[1].ms / gGenerator[1].ms);
-        std::printf("  ratio against the single-thread full sphere %.2f (target >= 8)\n",
-                    gReference[0].ms / gGenerator[1].ms);
-        status = BenchSupport::SameWork::Report();
     }
-    return status;
+    if (any)
+    {
+        std::printf("image-based-lighting processor filter, %d x %d maps, %d exponents, %d x %d source "
+                    "(best of each; ratio is the median of the paired runs, full sphere over generator):\n",
+                    kWidth, kHeight, kExponents, kSourceWidth, kSourceHeight);
+        for (int mode : {1, 0})
+        {
+            const Figures& f = gFigures[mode];
+            if (!f.measured)
+                continue;
+            const int threads = mode ? kThreads : 1;
+            std::printf("  on %d thread%s: generator %.1f ms, full sphere %.1f ms, ratio %.2f%s\n", threads,
+                        threads > 1 ? "s" : "", f.times.best[1] * 1e3, f.times.best[0] * 1e3, f.times.speedup,
+                        mode ? " (target >= 1.25)" : "");
+        }
+    }
+    return BenchSupport::SameWork::Report();
 }

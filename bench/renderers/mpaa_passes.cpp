@@ -7,9 +7,18 @@
 // a one-texel read, so that the rasterizer has finished it. Target: the
 // multi-pass rendering takes at most 1.3 times the plain passes.
 //
+// The plain passes draw through a jittered camera of their own with the
+// renderer's eight offsets, so that each is the same picture as the
+// renderer's pass of that number. Before the measured runs each side's
+// picture is read back whole: the renderer's frame must be the mean of the
+// plain passes (each read back, summed on the processor), every channel of
+// every texel within 1e-3 (a quarter of an 8-bit step), with boxes on at
+// least a tenth of the frame.
+//
 // A second figure sets the multi-pass rendering beside the same GPU work
 // done by hand: the eight plain passes, each blended into the accumulator
-// with weight 1/(n + 1), and the mean copied out. Blending a pass has to wait
+// with weight 1/(n + 1), and the mean copied out (its picture checked
+// against the renderer's in the same way). Blending a pass has to wait
 // for it, and on a software rasterizer (Mesa's llvmpipe) each change of
 // target flushes what was drawn, so one pass's rasterization no longer
 // overlaps the next pass's draw calls; the second ratio is the renderer's own
@@ -17,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +38,7 @@
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBufferBuilder.h"
 #include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/cameras/JitteredCamera.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -55,6 +67,9 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kBoxes = 3000;
 constexpr int kPasses = 8;
+constexpr float kSky[4] = {0.2f, 0.3f, 0.4f, 1.0f};
+constexpr double kPictureTolerance = 1e-3; // per channel of each texel
+constexpr double kLeastBoxes = 0.1;        // of the frame's texels
 
 // One pass: clears its "final" target and a depth target and draws every box
 // with its "camera"; counts the passes and boxes it drew.
@@ -78,8 +93,7 @@ public:
             return false;
         ATarget* only[1] = {target};
         device->BindTargets(1, only, mDepth);
-        const float sky[4] = {0.2f, 0.3f, 0.4f, 1.0f};
-        device->Clear(eClearAll, sky, 1.0f, 0);
+        device->Clear(eClearAll, kSky, 1.0f, 0);
         ADrawContext dc(device);
         camera->Activate(dc);
         for (RenderItem* item : mItems)
@@ -130,6 +144,8 @@ struct Rig
     AutoPtr<MPAAIterator> iterator;
     AutoPtr<MPAARenderer> mpaa;
     AutoPtr<ARenderCamera> camera;
+    // The plain passes' camera: the renderer's view, projection and offsets.
+    AutoPtr<JitteredCamera> jittered;
     long plainFrames = 0;
 
     bool Make()
@@ -177,7 +193,10 @@ struct Rig
                 Objects::ADevMatrix::LookAtMatrix({4.0f, 6.0f, -16.0f}, {0.0f, 0.0f, 7.0f}, {0.0f, 1.0f, 0.0f})),
             new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(
                 0.9f, float(kWidth) / float(kHeight), 1.0f, 100.0f, true)));
-        return true;
+        jittered = new JitteredCamera();
+        jittered->CopyView(*camera);
+        jittered->ProjectionMatrix(camera->ProjectionMatrix());
+        return jittered->SetJitterMode(eJitterCustom, kPasses, offsets);
     }
     ~Rig()
     {
@@ -195,22 +214,40 @@ struct Rig
         float texel[4];
         device->ReadPixels(target, 0, 0, 1, 1, texel, sizeof texel);
     }
+    // The whole of a target's picture, four floats a texel.
+    bool Read(ATarget* target, std::vector<float>& picture)
+    {
+        picture.assign(size_t(kWidth) * kHeight * 4, 0.0f);
+        return device->ReadPixels(target, 0, 0, kWidth, kHeight, picture.data(), size_t(kWidth) * 4 * sizeof(float));
+    }
     bool RunMPAA()
     {
         const bool ok = mpaa->RenderPasses(camera.Get(), nullptr, finalTarget.Get());
         Finish(finalTarget.Get());
         return ok;
     }
-    bool RunPlain(bool blendEach)
+    // The plain passes, blended into the accumulator by hand with
+    // `blendEach`; with `sum`, each pass's picture is read back and added to
+    // it (the check's run, not a measured one).
+    bool RunPlain(bool blendEach, std::vector<float>* sum = nullptr)
     {
         if (blendEach)
             accumulator->ResetAccumBuffer();
         inner->GetParameter(Objects::Intern(u"Target"))->AsTarget(plainTarget.Get());
-        inner->GetParameter(Objects::Intern(u"Camera"))->AsCamera(camera.Get());
+        inner->GetParameter(Objects::Intern(u"Camera"))->AsCamera(jittered.Get());
         bool ok = true;
+        std::vector<float> pass;
         for (int i = 0; i < kPasses; ++i)
         {
+            jittered->CurrentSample(i);
             ok = inner->RenderFrame() && ok;
+            if (sum)
+            {
+                ok = Read(plainTarget.Get(), pass) && ok;
+                sum->resize(pass.size(), 0.0f);
+                for (size_t k = 0; k < pass.size(); ++k)
+                    (*sum)[k] += pass[k];
+            }
             if (blendEach)
             {
                 accumulator->AccumOperation(0, eBlendOpAdd);
@@ -227,6 +264,48 @@ struct Rig
     }
 };
 
+// How far the renderer's picture lies from the baseline's: the largest
+// difference of a channel, and the share of texels where boxes were drawn
+// (a texel away from the sky's colour).
+struct Pictures
+{
+    bool read = false;
+    double largest = 0.0, boxes = 0.0;
+};
+
+Pictures ComparePictures(Rig& rig, int baseline)
+{
+    Pictures result;
+    std::vector<float> mine, theirs;
+    if (!rig.RunMPAA() || !rig.Read(rig.finalTarget.Get(), mine))
+        return result;
+    if (baseline == 0)
+    {
+        if (!rig.RunPlain(false, &theirs))
+            return result;
+        for (float& v : theirs)
+            v /= float(kPasses);
+    }
+    else if (!rig.RunPlain(true) || !rig.Read(rig.plainFinal.Get(), theirs))
+        return result;
+    if (mine.size() != theirs.size())
+        return result;
+    result.read = true;
+    long boxes = 0;
+    for (size_t t = 0; t < mine.size(); t += 4)
+    {
+        bool sky = true;
+        for (int c = 0; c < 4; ++c)
+        {
+            result.largest = std::max(result.largest, std::fabs(double(mine[t + c]) - double(theirs[t + c])));
+            sky = sky && std::fabs(mine[t + c] - kSky[c]) < 1e-3f;
+        }
+        boxes += !sky;
+    }
+    result.boxes = double(boxes) / double(mine.size() / 4);
+    return result;
+}
+
 struct Work
 {
     long passes = 0, boxes = 0;
@@ -234,6 +313,7 @@ struct Work
 // Per baseline (0 plain passes, 1 plain passes blended by hand): the work of
 // both sides and their times.
 Work gWork[2][2];
+Pictures gPictures[2];
 BenchSupport::PairedTimes gTimes[2];
 bool gMeasured[2] = {false, false};
 
@@ -249,6 +329,7 @@ void BM_MPAAPasses(benchmark::State& state)
             GFXToolkit::Shutdown();
             return;
         }
+        gPictures[baseline] = ComparePictures(rig, baseline);
         Work done[2];
         auto run = [&](int mode)
         {
@@ -298,6 +379,14 @@ void Summarize()
                                           w[0].boxes == w[0].passes * kBoxes && w[0].passes > 0,
                                       "passes %ld and %ld, boxes drawn %ld and %ld", w[0].passes, w[1].passes,
                                       w[0].boxes, w[1].boxes);
+        const Pictures& p = gPictures[b];
+        std::snprintf(comparison, sizeof comparison, "MPAARenderer's picture against %s", names[b]);
+        BenchSupport::SameWork::Check(comparison,
+                                      p.read && p.largest <= kPictureTolerance && p.boxes >= kLeastBoxes,
+                                      "%s, largest channel difference %.2e (limit %.0e), boxes on %.1f %% of "
+                                      "the frame (at least %.0f %%)",
+                                      p.read ? "both read back" : "NOT READ BACK", p.largest, kPictureTolerance,
+                                      100.0 * p.boxes, 100.0 * kLeastBoxes);
     }
 }
 } // namespace

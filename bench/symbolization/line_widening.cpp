@@ -8,10 +8,14 @@
 // one, then with the other; the figures are the best iteration of each per
 // polyline and the median of the iterations' ratios, printed last.
 //
-// Same work: for the first few polylines both outputs are sampled on a
-// half-pixel grid; the areas they cover must agree within 3 % (the renderer
-// draws round pieces with fewer arc segments than Clipper at this
-// tolerance, so it covers a little less at caps and joins).
+// Same work: every polyline's two outputs are cut along rows half a pixel
+// apart (our triangles, Clipper's polygons under nonzero winding), which
+// gives the area each covers and the area only one of them covers. For each
+// polyline the covered areas must agree within 1 % and the area covered by
+// one side only must stay within 1 % of Clipper's (the renderer draws round
+// pieces with fewer arc segments than Clipper at this tolerance, so it
+// covers a little less at caps and joins: about 0.4 %, at most 0.6 %; one
+// polyline drawn without its end cap is about 1.2 % apart).
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +51,9 @@ constexpr double kSegment = 20.0;
 constexpr double kMaxTurn = 69.0 * std::numbers::pi / 180.0;
 constexpr double kWeight = 8.0;
 constexpr double kScale = 100.0; // Clipper's integer units per pixel
-constexpr double kStep = 0.5;    // the coverage grid, in pixels
-constexpr int kSampled = 6;       // polylines whose coverage is compared
+constexpr double kStep = 0.5;    // the rows of the coverage check, in pixels
+constexpr double kAreaTolerance = 0.01;  // of each polyline's covered area
+constexpr double kApartTolerance = 0.01; // of the area one side only covers
 
 std::vector<std::vector<double>> Polylines()
 {
@@ -143,56 +148,133 @@ struct Theirs
     }
 };
 
-// Coverage of one polyline's outputs on a half-pixel grid: samples inside
-// our triangles, inside Clipper's polygons (nonzero winding), and both.
+// The coverage of one polyline's outputs, cut along the rows y = (r + 1/2)
+// kStep: the spans of each row inside our triangles and inside Clipper's
+// polygons (nonzero winding), measured exactly along the row.
+using Spans = std::vector<std::pair<double, double>>;
+
+// Sorts spans and merges those that overlap or touch.
+void Merge(Spans& spans)
+{
+    std::sort(spans.begin(), spans.end());
+    size_t kept = 0;
+    for (const auto& s : spans)
+        if (kept && s.first <= spans[kept - 1].second)
+            spans[kept - 1].second = std::max(spans[kept - 1].second, s.second);
+        else
+            spans[kept++] = s;
+    spans.resize(kept);
+}
+
+double Length(const Spans& spans)
+{
+    double sum = 0;
+    for (const auto& s : spans)
+        sum += s.second - s.first;
+    return sum;
+}
+
+// The length two merged span lists share.
+double Shared(const Spans& a, const Spans& b)
+{
+    double sum = 0;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();)
+    {
+        sum += std::max(0.0, std::min(a[i].second, b[j].second) - std::max(a[i].first, b[j].first));
+        if (a[i].second < b[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    return sum;
+}
+
+// Calls `cut(row, x, upward)` for each row the edge from p to q crosses
+// (rows on the half-open range of its y, so that a polygon's edges cut each
+// row an even number of times).
+template <class Cut> void CutRows(double px, double py, double qx, double qy, int firstRow, Cut&& cut)
+{
+    if (py == qy)
+        return;
+    const bool upward = py < qy;
+    if (!upward)
+        std::swap(px, qx), std::swap(py, qy);
+    for (int r = int(std::ceil(py / kStep - 0.5)); (r + 0.5) * kStep < qy; ++r)
+    {
+        const double y = (r + 0.5) * kStep;
+        cut(r - firstRow, px + (y - py) * (qx - px) / (qy - py), upward);
+    }
+}
+
 struct Coverage
 {
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, apart = 0; // square pixels; apart: covered by one side only
 };
 
-Coverage Sample(Ours& ours, Theirs& theirs, int index)
+Coverage Cover(Ours& ours, Theirs& theirs, int index)
 {
     ours.Widen(ours.lines[static_cast<size_t>(index)]);
     theirs.Widen(theirs.paths[static_cast<size_t>(index)]);
     const float* v = ours.vertices.Stream(0);
     const int stride = ours.vertices.Stride(0);
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    double lo = 1e300, hi = -1e300;
     for (int i = 0; i < ours.vertices.VertexCount(); ++i)
-        for (int k = 0; k < 2; ++k)
-            lo[k] = std::min(lo[k], double(v[i * stride + k])), hi[k] = std::max(hi[k], double(v[i * stride + k]));
+        lo = std::min(lo, double(v[i * stride + 1])), hi = std::max(hi, double(v[i * stride + 1]));
+    for (const auto& poly : theirs.solution)
+        for (const auto& p : poly)
+            lo = std::min(lo, double(p.Y) / kScale), hi = std::max(hi, double(p.Y) / kScale);
     Coverage c;
-    const double step = kStep;
-    for (double y = lo[1] - 2; y <= hi[1] + 2; y += step)
-        for (double x = lo[0] - 2; x <= hi[0] + 2; x += step)
+    if (lo > hi)
+        return c;
+    const int firstRow = int(std::floor(lo / kStep)) - 1;
+    const size_t rows = size_t(int(std::ceil(hi / kStep)) - firstRow + 2);
+    std::vector<Spans> mine(rows);
+    std::vector<std::vector<std::pair<double, int>>> crossings(rows);
+    const uint32_t* index3 = ours.indices.Indices();
+    std::vector<std::pair<int, double>> cuts; // (row, x)
+    for (int t = 0; t + 2 < ours.indices.Count(); t += 3)
+    {
+        // A row crosses two of a triangle's edges: the span between them.
+        cuts.clear();
+        for (int e = 0; e < 3; ++e)
         {
-            bool inOurs = false;
-            for (int t = 0; t + 2 < ours.indices.Count() && !inOurs; t += 3)
-            {
-                const float* a = v + ours.indices.Indices()[t] * stride;
-                const float* b = v + ours.indices.Indices()[t + 1] * stride;
-                const float* d = v + ours.indices.Indices()[t + 2] * stride;
-                auto side = [&](const float* p, const float* q)
-                { return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]); };
-                const double s1 = side(a, b), s2 = side(b, d), s3 = side(d, a);
-                inOurs = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-            }
-            int winding = 0;
-            const double X = x * kScale, Y = y * kScale;
-            for (const auto& poly : theirs.solution)
-                for (size_t i = 0; i < poly.size(); ++i)
-                {
-                    const auto& p = poly[i];
-                    const auto& q = poly[(i + 1) % poly.size()];
-                    const double px = double(p.X), py = double(p.Y), qx = double(q.X), qy = double(q.Y);
-                    const double cross = (qx - px) * (Y - py) - (qy - py) * (X - px);
-                    if (py <= Y && qy > Y && cross > 0)
-                        ++winding;
-                    else if (py > Y && qy <= Y && cross < 0)
-                        --winding;
-                }
-            c.ours += inOurs ? 1 : 0;
-            c.theirs += winding != 0 ? 1 : 0;
+            const float* a = v + index3[t + e] * stride;
+            const float* b = v + index3[t + (e + 1) % 3] * stride;
+            CutRows(a[0], a[1], b[0], b[1], firstRow, [&](int row, double x, bool) { cuts.emplace_back(row, x); });
         }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t i = 0; i + 1 < cuts.size(); i += 2)
+            mine[size_t(cuts[i].first)].emplace_back(cuts[i].second, cuts[i + 1].second);
+    }
+    for (const auto& poly : theirs.solution)
+        for (size_t i = 0; i < poly.size(); ++i)
+        {
+            const auto& p = poly[i];
+            const auto& q = poly[(i + 1) % poly.size()];
+            CutRows(double(p.X) / kScale, double(p.Y) / kScale, double(q.X) / kScale, double(q.Y) / kScale, firstRow,
+                    [&](int row, double x, bool upward) { crossings[size_t(row)].emplace_back(x, upward ? 1 : -1); });
+        }
+    Spans other;
+    for (size_t r = 0; r < rows; ++r)
+    {
+        Merge(mine[r]);
+        std::sort(crossings[r].begin(), crossings[r].end());
+        other.clear();
+        int winding = 0;
+        for (const auto& [x, turn] : crossings[r])
+        {
+            if (winding == 0)
+                other.emplace_back(x, x);
+            winding += turn;
+            if (winding == 0)
+                other.back().second = x;
+        }
+        Merge(other);
+        const double a = Length(mine[r]), b = Length(other);
+        c.ours += a * kStep;
+        c.theirs += b * kStep;
+        c.apart += (a + b - 2.0 * Shared(mine[r], other)) * kStep;
+    }
     return c;
 }
 #endif
@@ -216,18 +298,27 @@ void BM_LineWidening(benchmark::State& state)
 #ifdef VYX_HAVE_CLIPPER
     Theirs theirs(polylines);
     Coverage total;
-    for (int i = 0; i < kSampled; ++i)
+    int unequal = 0, worst = 0;
+    double worstApart = -1.0;
+    for (int i = 0; i < kPolylines; ++i)
     {
-        const Coverage c = Sample(ours, theirs, i);
+        const Coverage c = Cover(ours, theirs, i);
         total.ours += c.ours;
         total.theirs += c.theirs;
+        total.apart += c.apart;
+        const double theirsArea = std::max(1e-9, c.theirs);
+        const double apart = c.apart / theirsArea;
+        unequal += std::fabs(c.ours - c.theirs) > kAreaTolerance * theirsArea || apart > kApartTolerance;
+        if (apart > worstApart)
+            worstApart = apart, worst = i;
     }
-    const double difference = std::fabs(total.ours - total.theirs) / std::max(1.0, total.theirs);
-    if (!BenchSupport::SameWork::Check("geometry renderer against ClipperOffset", difference <= 0.03,
-                                       "covered area of the first %d polylines: %.1f and %.1f square pixels "
-                                       "(%.2f %% apart)",
-                                       kSampled, total.ours * kStep * kStep, total.theirs * kStep * kStep,
-                                       100.0 * difference))
+    if (!BenchSupport::SameWork::Check("geometry renderer against ClipperOffset", unequal == 0,
+                                       "%d of %d polylines outside the limits (area within %.0f %%, area "
+                                       "covered by one side only within %.0f %%); covered %.0f and %.0f square "
+                                       "pixels, %.0f covered by one side only; the most apart: polyline %d, "
+                                       "%.2f %%",
+                                       unequal, kPolylines, 100.0 * kAreaTolerance, 100.0 * kApartTolerance,
+                                       total.ours, total.theirs, total.apart, worst, 100.0 * worstApart))
     {
         state.SkipWithError("the widened lines cover different areas");
         return;

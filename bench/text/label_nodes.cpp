@@ -1,15 +1,18 @@
 // Ten thousand labels ("Label 00001 Ø12" and so on, DejaVu Sans, height 3)
-// as single-line text nodes in a BSP world: the time of their first pipeline
-// pass on the recording device (layout and realization of every node, the
-// font caches warm from an earlier set of the same labels) and of a later
-// pass that finds every node's items cached. The baseline, in the same run,
-// is the same labels made as osgText `Text` drawables with a warm font
-// (`setText` lays each label out and builds its glyph quads). The library's
-// first pass and the baseline run in turn, each on new labels; the figures
-// are the best run of each and the median of the runs' ratios (target at
-// most 1/3). Both must give every label and the same number of drawn
-// glyphs. The OpenGL frame time of the realized world is reported as a
-// figure.
+// as single-line text nodes in a BSP world: the time of making them (each
+// node's style, text and placing matrix, and its add to the world) and of
+// their first pipeline pass on the recording device (layout and realization
+// of every node, the font caches warm from an earlier set of the same
+// labels), and of a later pass that finds every node's items cached. The
+// baseline, in the same run, is the same labels made as osgText `Text`
+// drawables with a warm font (each made, given its font, size and place,
+// and `setText`, which lays the label out and builds its glyph quads). Both
+// sides run on one thread, in turn, each on new labels (the last set's
+// release is not timed on either side); the figures are the best run of
+// each and the median of the runs' ratios of the library's making and first
+// pass over osgText's making (target at most 1/3). Both must give every
+// label and the same number of drawn glyphs. The OpenGL frame time of the
+// realized world is reported as a figure.
 
 #include <benchmark/benchmark.h>
 
@@ -132,7 +135,7 @@ public:
         mWorld = nullptr;
         mNodes.clear();
     }
-    // New labels in a new world (not timed).
+    // New labels in a new world.
     void Make()
     {
         Clear();
@@ -208,6 +211,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 Work gWork[2]; // library, osgText
 BenchSupport::PairedTimes gTimes;
 double gCachedBest = 1e300;
+double gMakeBest = 1e300; // the library's making of its nodes alone
+double gPassBest = 1e300; // and its first pass alone
 double gFrameBest = -1.0;
 bool gMeasured = false;
 
@@ -284,15 +289,22 @@ void BM_LabelNodes(benchmark::State& state)
         library.Make();
         library.Pass();
         baseline.Make();
+        // One run of a side (0 the library, 1 osgText) on new labels: the
+        // last set is let go first, untimed.
         auto run = [&](int mode)
         {
             if (mode == 0)
             {
-                library.Make();
+                library.Clear();
                 const auto start = std::chrono::steady_clock::now();
+                library.Make();
+                const auto made = std::chrono::steady_clock::now();
                 library.Pass();
+                gMakeBest = std::min(gMakeBest, std::chrono::duration<double>(made - start).count());
+                gPassBest = std::min(gPassBest, Seconds(made));
                 return Seconds(start);
             }
+            baseline.Clear();
             const auto start = std::chrono::steady_clock::now();
             baseline.Make();
             return Seconds(start);
@@ -372,10 +384,11 @@ void Summarize()
 #endif
         return;
     }
-    std::printf("label nodes: first pass %.2f us/label, cached pass %.2f us/label, osgText setText %.2f us/label "
-                "(best of each), median ratio %.3f (target at most 0.333)\n",
-                gTimes.best[0] * 1e6 / kLabels, gCachedBest * 1e6 / kLabels, gTimes.best[1] * 1e6 / kLabels,
-                gTimes.speedup);
+    std::printf("label nodes: making and first pass %.2f us/label (making %.2f, first pass %.2f), cached pass "
+                "%.2f us/label, osgText making and setText %.2f us/label (best of each), median ratio %.3f "
+                "(target at most 0.333)\n",
+                gTimes.best[0] * 1e6 / kLabels, gMakeBest * 1e6 / kLabels, gPassBest * 1e6 / kLabels,
+                gCachedBest * 1e6 / kLabels, gTimes.best[1] * 1e6 / kLabels, gTimes.speedup);
     if (gFrameBest >= 0.0)
         std::printf("label nodes: OpenGL frame of the %d labels %.2f ms\n", kLabels, gFrameBest * 1e3);
     BenchSupport::SameWork::Check("labels against osgText",

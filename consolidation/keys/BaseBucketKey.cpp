@@ -1,5 +1,7 @@
 #include "consolidation/keys/BaseBucketKey.h"
 
+#include <typeinfo>
+
 #include "consolidation/keys/InstancingBucketKey.h"
 #include "core/nodes/ARenderNode.h"
 #include "platform/devices/buffers/VertexBuffer.h"
@@ -225,6 +227,22 @@ bool BaseBucketKey::MatchKey(const BaseBucketKey* other) const
     if (mLocale != other->mLocale)
         return false;
     return MatchInstancing(*other);
+}
+
+bool BaseBucketKey::SameFields(const BaseBucketKey& o) const
+{
+    if (typeid(*this) != typeid(BaseBucketKey) || typeid(o) != typeid(BaseBucketKey))
+        return false;
+    if (mInstancingKey || o.mInstancingKey)
+        return false;
+    return mEffectInst.Get() == o.mEffectInst.Get() && mVertexFormat.Get() == o.mVertexFormat.Get() &&
+           mTextureMatrix.Get() == o.mTextureMatrix.Get() && mLocale == o.mLocale &&
+           mPrimitiveType == o.mPrimitiveType && mIsMultiDrawIndirect == o.mIsMultiDrawIndirect &&
+           mFlags == o.mFlags && mDrawMethodCB == o.mDrawMethodCB && mDrawPassCB == o.mDrawPassCB &&
+           mPriority == o.mPriority && mStyleID == o.mStyleID &&
+           mClippingPlanes.Get() == o.mClippingPlanes.Get() &&
+           mLocalGraphicScheme.Get() == o.mLocalGraphicScheme.Get() &&
+           mLocalShaderStageSet.Get() == o.mLocalShaderStageSet.Get() && mStyleGraph.Get() == o.mStyleGraph.Get();
 }
 
 bool BaseBucketKey::MultiDrawMatch(const BaseBucketKey* other) const

@@ -65,6 +65,10 @@ public:
     virtual BaseBucketKey* GenerateKey(ARenderNode* node, Devices::IRenderItem* item);
     virtual BaseBucketKey* NewKey();
     virtual uint64_t HashCode() const;
+    // Whether other is a plain key (no subclass, no instancing key) whose
+    // every field is this plain key's own, object for object: such keys hash
+    // alike and match alike, so a lookup of one may stand for the other.
+    bool SameFields(const BaseBucketKey& other) const;
 
     Devices::EffectInstance* EffectInst() const { return mEffectInst.Get(); }
     Devices::GraphicScheme* LocalGraphicScheme() const { return mLocalGraphicScheme.Get(); }

@@ -11,10 +11,12 @@
 #include "consolidation/world/RawLODNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
+#include "core/worlds/ListWorld.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -187,6 +189,12 @@ bool ConsolidatedWorld::Qualifies(ARenderNode* node)
     return true;
 }
 
+bool ConsolidatedWorld::RunsPipeline(ARenderNode* node)
+{
+    return !IsNoCulling(node) && Qualifies(node) && !node->HasLODs() && mSingleNodeWorld.Get() &&
+           mDrawContext.Get() && mPipeline.Agents();
+}
+
 bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
 {
     if (!node)
@@ -235,6 +243,64 @@ bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
     return true;
 }
 
+void ConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* added)
+{
+    BatchFiling batch;
+    std::vector<ARenderNode*> run;
+    std::vector<char> runs;
+    try
+    {
+        runs.assign(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i)
+            if (RunsPipeline(nodes[i]))
+            {
+                runs[static_cast<size_t>(i)] = 1;
+                run.push_back(nodes[i]);
+            }
+        batch.nodes = run;
+        std::sort(batch.nodes.begin(), batch.nodes.end());
+        batch.sent.assign(batch.nodes.size(), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room for the batch's records: the nodes go one by one.
+        AWorld::AddNodes(nodes, count, added);
+        return;
+    }
+    if (!run.empty())
+    {
+        TraversalState* root =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        if (root)
+        {
+            ListWorld list(run.data(), 0, static_cast<int>(run.size()));
+            mBatch = &batch;
+            mPipeline.Run(*mDrawContext.Get(), root, &list);
+            mBatch = nullptr;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        ARenderNode* node = nodes[i];
+        if (!runs[static_cast<size_t>(i)])
+        {
+            added[i] = AddNode(node, true);
+            continue;
+        }
+        // What the agents sent to the non-consolidated cell, and what they
+        // left unfiled, goes there now, as each node's own pass would have
+        // filed it.
+        const auto at = std::lower_bound(batch.nodes.begin(), batch.nodes.end(), node);
+        if (batch.sent[static_cast<size_t>(at - batch.nodes.begin())] ||
+            !node->Test(ItemFlag::DrawnByMergedBuffer))
+            AddNonConsolidated(node);
+        mUpToDate = false;
+        if (mMainCell)
+            mMainCell->AddMember(node);
+        added[i] = true;
+    }
+}
+
 bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
 {
     if (!node)
@@ -254,6 +320,18 @@ bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
 
 void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 {
+    if (mBatch && node)
+    {
+        // A node of the batch running through the pipeline is filed after
+        // the pass, in the batch's order.
+        const auto at = std::lower_bound(mBatch->nodes.begin(), mBatch->nodes.end(), node);
+        if (at != mBatch->nodes.end() && *at == node)
+        {
+            mBatch->sent[static_cast<size_t>(at - mBatch->nodes.begin())] = 1;
+            mLastNonConsolidated = node;
+            return;
+        }
+    }
     if (node && mNonConsolidatedCell)
         mNonConsolidatedCell->AddMember(node);
     mLastNonConsolidated = node;
@@ -461,9 +539,28 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
     BaseBucketKey* key = mPrototypeKey->GenerateKey(node, item);
     if (!key)
         return nullptr;
+    // Within a batch no host edits an effect instance, so a key of the same
+    // fields as one the batch looked up finds the same bucket.
+    BatchFiling* batch = lod ? nullptr : mBatch;
+    if (batch)
+        for (int i = 0; i < BatchFiling::kRecent; ++i)
+            if (batch->recentKeys[i] && batch->recentKeys[i]->SameFields(*key))
+            {
+                key->Delete();
+                return batch->recentBuckets[i];
+            }
+    auto remember = [batch](ConsolidationBuckets::Entry& entry)
+    {
+        if (!batch)
+            return;
+        batch->recentKeys[batch->recentNext] = entry.key;
+        batch->recentBuckets[batch->recentNext] = entry.bucket;
+        batch->recentNext = (batch->recentNext + 1) % BatchFiling::kRecent;
+    };
     if (ConsolidationBuckets::Entry* found = map.Find(key))
     {
         key->Delete();
+        remember(*found);
         return found->bucket;
     }
     BSPCell* cell = new (std::nothrow) BSPCell(nullptr, 0, 0, 3);
@@ -477,6 +574,8 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
         key->Delete();
         return nullptr;
     }
+    if (ConsolidationBuckets::Entry* added = map.Find(key))
+        remember(*added);
     return bucket;
 }
 

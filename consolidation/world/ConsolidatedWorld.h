@@ -136,6 +136,10 @@ public:
 protected:
     ~ConsolidatedWorld() override;
     bool AddNode(ARenderNode* node) override { return AddNode(node, true); }
+    // Runs the world's pipeline once over every node of the batch that it
+    // would run over one by one, then files the batch in order as one-node
+    // adds would.
+    void AddNodes(ARenderNode* const* nodes, int count, bool* added) override;
     bool RemoveNode(ARenderNode* node) override { return RemoveNode(node, true); }
 
     void Initialize(Devices::AVirtualDevice* device);
@@ -164,6 +168,8 @@ private:
     friend class RawLODNode;
 
     bool AddNode(ARenderNode* node, bool addToMainScene);
+    // Whether adding the node runs the world's pipeline over it.
+    bool RunsPipeline(ARenderNode* node);
     bool RemoveNode(ARenderNode* node, bool removeFromMainScene);
     // What a traversal files in the non-consolidated cell or the LOD buckets
     // (a realized RawLODNode). Other threads of the pass may be walking those
@@ -215,6 +221,22 @@ private:
     bool mNoCullingChange = false;
     // The node last sent to the non-consolidated cell (not held).
     ARenderNode* mLastNonConsolidated = nullptr;
+    // While a batch runs through the pipeline: its nodes sorted by address,
+    // and which of them the agents sent to the non-consolidated cell (filed
+    // afterwards, in the batch's order).
+    // The keys of the buckets the batch found last, and those buckets: a
+    // key of the same fields finds its bucket without hashing (the effect
+    // instance's hash walks its parameter values).
+    struct BatchFiling
+    {
+        std::vector<ARenderNode*> nodes;
+        std::vector<char> sent;
+        static constexpr int kRecent = 8;
+        BaseBucketKey* recentKeys[kRecent] = {};
+        ConsolidationBucket* recentBuckets[kRecent] = {};
+        int recentNext = 0;
+    };
+    BatchFiling* mBatch = nullptr;
     int mMaxPrimitiveCount = 0x7FFFFFFF;
     // What traversals filed (see DeferNonConsolidated), guarded by
     // mDeferredLock; LOD candidates hold their nodes.

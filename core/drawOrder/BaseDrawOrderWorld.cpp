@@ -8,6 +8,7 @@
 #include "core/changes/DependencyNotifier.h"
 #include "core/changes/NotifierList.h"
 #include "core/drawOrder/DrawOrderConsolidationAccess.h"
+#include "core/drawOrder/DrawOrderConsolidationData.h"
 #include "core/drawOrder/DrawOrderPipelineAccess.h"
 #include "core/drawOrder/DrawZDepthSegment.h"
 #include "core/drawOrder/NodeAttachment.h"
@@ -69,7 +70,8 @@ void DrawOrderPipeline(const DrawOrderPipelineAccess* access)
 }
 
 BaseDrawOrderWorld::BaseDrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
-                                       bool relativeToParent, float nodeMinDelta, float itemMinDelta)
+                                       bool relativeToParent, BaseBucketKey* key, float nodeMinDelta,
+                                       float itemMinDelta)
     : mVirtualDevice(device), mAcceleration(acceleration), mRelativeToParent(relativeToParent),
       mSerial(gNextSerial.fetch_add(1))
 {
@@ -90,6 +92,13 @@ BaseDrawOrderWorld::BaseDrawOrderWorld(Devices::AVirtualDevice* device, int acce
     mAttachName = Objects::Intern(name.c_str());
     // A plain world hangs no notifiers on its nodes.
     AWorld::SupportsNotification(mConsolidated);
+    // The key and the agent lists are the consolidation layer's types.
+    if (consolidation && consolidation->newWorldData)
+        mConsolidation = consolidation->newWorldData(*this, key, mConsolidated);
+    else if (key)
+        Devices::Sys::Warning("A draw-order world cannot hold a consolidation key without the "
+                              "consolidation layer; the key is not used.",
+                              "BaseDrawOrderWorld");
 }
 
 BaseDrawOrderWorld::~BaseDrawOrderWorld()
@@ -97,6 +106,48 @@ BaseDrawOrderWorld::~BaseDrawOrderWorld()
     if (mWorldId >= 0 && mWorldId < FreeIDs().Count())
         FreeIDs().SetAt(mWorldId, false);
     clearWorld();
+    delete mConsolidation;
+}
+
+BaseBucketKey* BaseDrawOrderWorld::ConsolidationKey() const
+{
+    return mConsolidation ? mConsolidation->Key() : nullptr;
+}
+
+ListOfAgents* BaseDrawOrderWorld::Agents() const
+{
+    return mConsolidation ? &mConsolidation->Agents() : nullptr;
+}
+
+ListOfAgents* BaseDrawOrderWorld::RealizeAgents() const
+{
+    return mConsolidation ? &mConsolidation->RealizeAgents() : nullptr;
+}
+
+void BaseDrawOrderWorld::Agents(const ListOfAgents& list)
+{
+    if (mConsolidation)
+        mConsolidation->Agents(*this, list);
+}
+
+void BaseDrawOrderWorld::RealizeAgents(const ListOfAgents& list)
+{
+    if (mConsolidation)
+        mConsolidation->RealizeAgents(*this, list);
+}
+
+void BaseDrawOrderWorld::HandleImpostorsSpecially(bool on)
+{
+    if (on == mHandleImpostorsSpecially)
+        return;
+    mHandleImpostorsSpecially = on;
+    if (mConsolidated && mConsolidation)
+        mConsolidation->HandleImpostorsSpecially(*this, on);
+}
+
+uint64_t BaseDrawOrderWorld::SizeofConsolidatedItems(Devices::EMemoryScope scope)
+{
+    return mConsolidation ? mConsolidation->SizeofConsolidatedItems(*this, scope) : 0;
 }
 
 Objects::UString* BaseDrawOrderWorld::InterfaceID()

@@ -11,7 +11,10 @@ namespace Vyx
 {
 namespace Graphics
 {
+class BaseBucketKey;
+class DrawOrderConsolidationData;
 class DrawZDepthSegment;
+class ListOfAgents;
 class NodeAttachment;
 
 // Base of the worlds in which the host's order, not the geometry's depth,
@@ -53,8 +56,11 @@ public:
     static constexpr float kMinStep = 5.9604644775390625e-8f;
     static constexpr float kMaxStep = 6.103515625e-5f;
 
+    // The world owns `key` (deleted when replaced or when the world dies); a
+    // consolidated world without one makes the default key, and composes
+    // the agent lists of its segments once, here.
     BaseDrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
-                       bool relativeToParent, float nodeMinDelta, float itemMinDelta);
+                       bool relativeToParent, BaseBucketKey* key, float nodeMinDelta, float itemMinDelta);
     // A world owns its segments and its id: it is not copied.
     BaseDrawOrderWorld(const BaseDrawOrderWorld&) = delete;
     BaseDrawOrderWorld& operator=(const BaseDrawOrderWorld&) = delete;
@@ -99,7 +105,27 @@ public:
     int UseAcceleration() const { return mAcceleration; }
     bool RelativeToParent() const { return mRelativeToParent; }
     bool HandleImpostorsSpecially() const { return mHandleImpostorsSpecially; }
-    void HandleImpostorsSpecially(bool on) { mHandleImpostorsSpecially = on; }
+    // Stored; in a consolidated world every segment's own world that is
+    // still empty takes it too. New segments' own worlds start with it.
+    void HandleImpostorsSpecially(bool on);
+
+    // The key the segments' own worlds copy (null: none, or no
+    // consolidation layer).
+    BaseBucketKey* ConsolidationKey() const;
+    // The agents the consolidated segments run when they consolidate and
+    // when they realize their merged nodes (null without the consolidation
+    // layer).
+    ListOfAgents* Agents() const;
+    ListOfAgents* RealizeAgents() const;
+    // Take the list's agents over (the current ones are deleted) and hand
+    // clones to the segments, the draw-order agents among them serving this
+    // world. Nothing without the consolidation layer.
+    void Agents(const ListOfAgents& list);
+    void RealizeAgents(const ListOfAgents& list);
+    // The bytes of the merged items of all segments (0 for a plain world).
+    uint64_t SizeofConsolidatedItems(Devices::EMemoryScope scope);
+    // What the consolidation layer keeps for the world (null without it).
+    DrawOrderConsolidationData* ConsolidationData() const { return mConsolidation; }
     int WorldId() const { return mWorldId; }
     uint64_t Serial() const { return mSerial; }
 
@@ -135,6 +161,7 @@ private:
     bool mRelativeToParent;
     bool mHandleImpostorsSpecially = true;
     uint64_t mSerial;
+    DrawOrderConsolidationData* mConsolidation = nullptr;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -70,7 +70,13 @@ void DrawOrderWorld::Shutdown()
 
 DrawOrderWorld::DrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
                                int maxCount, float minDelta)
-    : BaseDrawOrderWorld(device, acceleration, consolidated, true, minDelta, std::max(kMinStep, minDelta))
+    : DrawOrderWorld(device, acceleration, consolidated, maxCount, nullptr, minDelta)
+{
+}
+
+DrawOrderWorld::DrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
+                               int maxCount, BaseBucketKey* key, float minDelta)
+    : BaseDrawOrderWorld(device, acceleration, consolidated, true, key, minDelta, std::max(kMinStep, minDelta))
 {
     SetMaxCount(maxCount);
     AddSegment(0);

@@ -21,6 +21,9 @@ public:
     // minDelta (at least 2^-24).
     DrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated, int maxCount,
                    float minDelta);
+    // With the consolidation key the segments' own worlds copy (owned).
+    DrawOrderWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated, int maxCount,
+                   BaseBucketKey* key, float minDelta);
 
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;

@@ -10,7 +10,14 @@ namespace Graphics
 {
 DrawZDepthWorld::DrawZDepthWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
                                  bool relativeToParent, float nodeMinDelta, float itemMinDelta)
-    : BaseDrawOrderWorld(device, acceleration, consolidated, relativeToParent, nodeMinDelta, itemMinDelta)
+    : DrawZDepthWorld(device, acceleration, consolidated, relativeToParent, nullptr, nodeMinDelta, itemMinDelta)
+{
+}
+
+DrawZDepthWorld::DrawZDepthWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
+                                 bool relativeToParent, BaseBucketKey* key, float nodeMinDelta,
+                                 float itemMinDelta)
+    : BaseDrawOrderWorld(device, acceleration, consolidated, relativeToParent, key, nodeMinDelta, itemMinDelta)
 {
 }
 

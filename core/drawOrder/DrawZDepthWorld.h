@@ -15,6 +15,9 @@ class VYX_GRAPHICS_API DrawZDepthWorld : public BaseDrawOrderWorld
 public:
     DrawZDepthWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
                     bool relativeToParent, float nodeMinDelta, float itemMinDelta);
+    // With the consolidation key the segments' own worlds copy (owned).
+    DrawZDepthWorld(Devices::AVirtualDevice* device, int acceleration, bool consolidated,
+                    bool relativeToParent, BaseBucketKey* key, float nodeMinDelta, float itemMinDelta);
 
     static Objects::UString* InterfaceID();
     void* GetInterface(Objects::UString* id) override;

@@ -625,8 +625,8 @@ void AttributeLODList::RemoveDataType(UString* dataType, unsigned styleLOD)
         RemoveStyleLists([&](AttributeStyleList* list)
                          { return list->DataType() == dataType && list->StyleLOD() == styleLOD; },
                          false);
-    else
-        ClearAll();
+    else if (dataType == BaseDataID() && styleLOD == 1)
+        ClearAll(); // the compact form holds nothing but ("BaseData", "Unstylized", 1)
 }
 
 void AttributeLODList::ClearTemporary()

@@ -61,7 +61,9 @@ public:
     // Destroys every style list whose style id is `styleID` (every one for null);
     // an unstylized list is cleared for null or "Unstylized".
     void RemoveStyleID(Objects::UString* styleID);
-    // Destroys every style list whose data type is `dataType` and style LOD `styleLOD`.
+    // Destroys every style list whose data type is `dataType` and style LOD
+    // `styleLOD`; a compact list is cleared only for ("BaseData", 1), the one
+    // entry it stands for.
     void RemoveDataType(Objects::UString* dataType, unsigned styleLOD);
     void ClearTemporary();
     void ClearAll();

@@ -11,6 +11,7 @@
 #include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/fragments/OutParameter.h"
+#include "platform/devices/selection/NodeState.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/strings/UString.h"
@@ -146,6 +147,13 @@ void StyleFragment::OutputPersistent(bool persistent)
 {
     if (Devices::OutParameter* out = CacheOutput())
         out->IsPersistent(persistent);
+}
+
+void StyleFragment::MarkLineIndices(StyleGraphContext& context)
+{
+    if (context.traversalState)
+        if (Devices::NodeState* selection = context.traversalState->SelectionState())
+            selection->Flags(uint8_t(selection->Flags() | Devices::NodeState::kLineIndices));
 }
 
 bool StyleFragment::Run(void* context)

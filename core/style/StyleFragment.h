@@ -80,6 +80,10 @@ protected:
     virtual bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item,
                                   CacheContainer& output) = 0;
     void AccumulateDependentOutput(const std::vector<Objects::UString*>* downstream);
+    // Marks on the traversal's selection state, when there is one, that the
+    // node's lines were stylized and carry line-index mappings (its flag
+    // 0x10), for line picking.
+    static void MarkLineIndices(StyleGraphContext& context);
     // A solid effect instance of the stroke's colour; null for no stroke.
     Devices::EffectInstance* AcquireEffectInst(Devices::ADrawContext& context, Symbols::SE_LineStroke* stroke);
     // (red, green, blue, alpha) of a packed ARGB colour, each / 255.

@@ -50,33 +50,34 @@ bool StyleGraph::Initialize()
     std::lock_guard<std::mutex> lock(mInitializing);
     if (FragmentGraph::IsInitialized())
         return true;
-    if (!FragmentGraph::Initialize())
-        return false;
-    for (int i = 0; i < FragmentCount(); ++i)
+    // The view dependence is settled before the base marks the graph
+    // initialized: a reader on another thread that sees the mark must also
+    // see the answer.
+    bool whole = true;
+    bool viewDependent = false;
+    for (int i = 0; i < FragmentCount() && whole && !viewDependent; ++i)
     {
         Devices::AFragment* f = Fragment(i);
         if (!f)
-            return false;
+        {
+            whole = false;
+            break;
+        }
         if (StyleFragment* style = StyleFragment::Of(f))
         {
-            if (style->IsViewDependent())
-            {
-                mViewDependent = true;
-                return true;
-            }
+            viewDependent = style->IsViewDependent();
             continue;
         }
         auto* nested = static_cast<StyleGraph*>(f->GetInterface(InterfaceID()));
         if (!nested || nested == this)
-            return false;
-        nested->Initialize();
-        if (nested->mViewDependent.load())
         {
-            mViewDependent = true;
-            return true;
+            whole = false;
+            break;
         }
+        viewDependent = nested->IsViewDependent();
     }
-    return true;
+    mViewDependent = viewDependent;
+    return FragmentGraph::Initialize() && whole;
 }
 
 bool StyleGraph::FromXML(Objects::StringBuilderA& text)

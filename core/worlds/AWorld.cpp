@@ -5,6 +5,10 @@
 #include "core/nodes/ARenderNode.h"
 #include "core/worlds/WorldBoxes.h"
 
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace Vyx
 {
 namespace Graphics
@@ -51,15 +55,90 @@ bool AWorld::Add(Objects::ISpatialNode* spatial)
     // The notifier is hung only on a node the world took: a refused node keeps
     // its notifiers as they were.
     if (added)
+        HangNotifier(node);
+    return added;
+}
+
+void AWorld::HangNotifier(ARenderNode* node)
+{
+    if (NotifierList* list = NotifierList::GetFromNode(node, true))
     {
-        if (NotifierList* list = NotifierList::GetFromNode(node, true))
+        DependencyNotifier* notifier = DependencyNotifier::New(static_cast<Objects::IWorld*>(this));
+        if (notifier && !list->Add(notifier))
+            delete notifier;
+    }
+}
+
+void AWorld::AddNodes(ARenderNode* const* nodes, int count, bool* added)
+{
+    for (int i = 0; i < count; ++i)
+        added[i] = AddNode(nodes[i]);
+}
+
+int AWorld::Add(Objects::ISpatialNode* const* spatials, int count, bool* added)
+{
+    if (!spatials || count < 1)
+        return 0;
+    std::vector<ARenderNode*> nodes;
+    std::vector<int> positions;
+    std::unique_ptr<bool[]> taken(new (std::nothrow) bool[static_cast<size_t>(count)]);
+    try
+    {
+        nodes.reserve(static_cast<size_t>(count));
+        positions.reserve(static_cast<size_t>(count));
+    }
+    catch (const std::bad_alloc&)
+    {
+        taken.reset();
+    }
+    if (!taken)
+    {
+        // No room for the batch: the nodes go one by one.
+        int n = 0;
+        for (int i = 0; i < count; ++i)
         {
-            DependencyNotifier* notifier = DependencyNotifier::New(static_cast<Objects::IWorld*>(this));
-            if (notifier && !list->Add(notifier))
-                delete notifier;
+            const bool one = Add(spatials[i]);
+            n += one ? 1 : 0;
+            if (added)
+                added[i] = one;
+        }
+        return n;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (added)
+            added[i] = false;
+        if (ARenderNode* node = AsRenderNode(spatials[i]))
+        {
+            nodes.push_back(node);
+            positions.push_back(i);
+            // The revision counts every node, as one-node adds do.
+            Invalidate();
         }
     }
-    return added;
+    const int n = static_cast<int>(nodes.size());
+    if (n < 1)
+        return 0;
+    const bool notify = SupportsNotification();
+    if (notify)
+        for (ARenderNode* node : nodes)
+            node->SetFlags(ItemFlag::InTransition, true);
+    AddNodes(nodes.data(), n, taken.get());
+    int total = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        if (notify)
+        {
+            nodes[k]->SetFlags(ItemFlag::InTransition, false);
+            if (taken[k])
+                HangNotifier(nodes[k]);
+        }
+        if (taken[k])
+            ++total;
+        if (added)
+            added[positions[k]] = taken[k];
+    }
+    return total;
 }
 
 bool AWorld::Remove(Objects::ISpatialNode* spatial)

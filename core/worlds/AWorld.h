@@ -28,6 +28,11 @@ public:
     AWorld& operator=(const AWorld& other);
 
     bool Add(Objects::ISpatialNode* node) override;
+    // Adds `count` nodes in order, as that many calls of the one-node Add
+    // would, and answers how many the world took; `added`, when given, holds
+    // `count` answers. A world that files its nodes through a pipeline of its
+    // own runs it once for the whole batch.
+    int Add(Objects::ISpatialNode* const* nodes, int count, bool* added = nullptr);
     bool Remove(Objects::ISpatialNode* node) override;
     unsigned int WorldBoxInvalidateCount() override { return mWorldBoxInvalidateCount; }
     Objects::SBox3 WorldBox(double parameter, unsigned int mode) override;
@@ -43,6 +48,9 @@ public:
 protected:
     ~AWorld() override = default;
     virtual bool AddNode(ARenderNode* node) = 0;
+    // The batch form of AddNode, over render nodes only (none null): the
+    // default adds them one by one.
+    virtual void AddNodes(ARenderNode* const* nodes, int count, bool* added);
     virtual bool RemoveNode(ARenderNode* node) = 0;
     void Invalidate()
     {
@@ -51,6 +59,9 @@ protected:
     }
 
 private:
+    // Hangs a dependency notifier of this world on a node it took.
+    void HangNotifier(ARenderNode* node);
+
     bool mSupportsNotification = false;
     unsigned int mWorldBoxInvalidateCount = 0;
     double mCachedBoxParameter = 0.0;

@@ -1,8 +1,7 @@
 // The fragment visibility test of the depth-map hidden-line engine: every
-// fragment of a tested segment is judged against the three layers, in world
-// units, and the segment's visibility changes are recorded once they hold
-// for FragCoherence consecutive fragments.
-#include <cfloat>
+// fragment of a tested segment is judged against the plane of the nearest
+// surface of its sample, and the segment's visibility changes are recorded
+// once they hold for FragCoherence consecutive fragments.
 #include <cmath>
 
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
@@ -20,37 +19,87 @@ enum ECoherence : int
     eHidden = 1,
     eVisibleRun = 2,
 };
-} // namespace
 
-float DepthMapHiddenLine::toWorld(float d) const
-{
-    if (!mHasCamera)
-        return d; // without a camera depths compare as they are stored
-    const double n = mNear, f = mFar;
-    if (mPerspective)
-        return static_cast<float>(n * f / (f - (f - n) * static_cast<double>(d)));
-    return static_cast<float>(n + (f - n) * static_cast<double>(d));
-}
+// What float rounding of the stored and interpolated depths may leave
+// between a line and the surface it lies on, in normalized device depth.
+constexpr double kDepthRounding = 2e-6;
+} // namespace
 
 void DepthMapHiddenLine::addChange(double t)
 {
+    // The streak that makes the change opens the new run: its fragments are
+    // counted there, and the run starts decided.
+    const int streak = mCoherenceCounter;
+    const bool streakVisible = mCoherenceState == eHidden;
     mChanges.Add(t);
-    mVisibleCounts.Add(mVisibleCount);
-    mTotalCounts.Add(mTotalCount);
+    mVisibleCounts.Add(mVisibleCount - (streakVisible ? streak : 0));
+    mTotalCounts.Add(mTotalCount - streak);
     mLastChange = t;
-    mVisibleCount = 0;
-    mTotalCount = 0;
-    mCoherenceState = eUndecided;
+    mTotalCount = streak;
+    mVisibleCount = streakVisible ? streak : 0;
+    mCoherenceState = streakVisible ? eVisibleRun : eHidden;
     mCoherenceCounter = 0;
+}
+
+int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
+{
+    float depth = 1.0f;
+    int32_t record = DepthSamples::kNoRecord;
+    if (!mSamples->Read(x, y, depth, record) || record < 0)
+        return -1; // no surface: nothing to be behind
+    const double z = mLineStart.z + t * (mLineEnd.z - mLineStart.z);
+    const Surface& nearest = mSurfaces[size_t(record)];
+    const double gx = nearest.gx, gy = nearest.gy;
+    // The segment's point nearest the sample centre, in samples from it: the
+    // walk keeps within about a sample of the segment; the bound guards the
+    // plane's extrapolation against a far clamped end.
+    auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
+    const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
+    const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
+    const double surface = static_cast<double>(depth) + gx * px + gy * py;
+    const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
+    if (z > surface + tolerance)
+        return 1;
+    return z < surface - tolerance ? -1 : 0;
+}
+
+bool DepthMapHiddenLine::nearOutline(int x, int y) const
+{
+    // Within kOutlineReach samples along the segment, a sample with no
+    // surface, or whose nearest surface belongs to another object and lies
+    // behind the line, marks the outline of what covers the line here.
+    constexpr int kOutlineReach = 1;
+    for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
+        for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
+        {
+            const int nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
+                continue;
+            const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
+            const double t = Mathematics::projectParam(centre, mNormalizedLine);
+            if (t < 0.0 || t > 1.0)
+                continue;
+            const Surface* other = surfaceAt(nx, ny);
+            if (!other)
+                return true;
+            if (mLineObject && other->object != mLineObject && behindSurface(nx, ny, t) < 0)
+                return true;
+        }
+    return false;
 }
 
 void DepthMapHiddenLine::processFrag(int x, int y, double t)
 {
-    const int i = y * mWidth + x;
-    const double z = (1.0 - t) * mLineStart.z + t * mLineEnd.z;
     ++mTotalCount;
-    const float L = toWorld(static_cast<float>(z)) - mBias;
-    const bool visible = toWorld(mDepthMap->buffer()[i]) >= L || onItself(x, y, i, L);
+    // A change lies halfway between the streak's first fragment and the one
+    // before it, where the visibility turned (at the first fragment, pieces
+    // would come out half a sample short at each cut).
+    const double turn = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
+    mPreviousT = t;
+    // Silhouettes extracted from a mesh run between its vertices' normals,
+    // up to a sample or two inside the mesh's own fold: near the outline of
+    // what covers them they count as on it.
+    const bool visible = behindSurface(x, y, t) <= 0 || (mDrawingSilhouettes && nearOutline(x, y));
     if (visible)
     {
         ++mVisibleCount;
@@ -62,16 +111,23 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     case eUndecided:
         if (visible)
         {
+            if (mCoherenceCounter < 0)
+                mCoherenceCounter = 0;
             if (++mCoherenceCounter >= C)
             {
                 mCoherenceState = eVisibleRun;
                 mCoherenceCounter = 0;
             }
         }
-        else if (--mCoherenceCounter <= -C)
+        else
         {
-            mCoherenceState = eHidden;
-            mCoherenceCounter = 0;
+            if (mCoherenceCounter > 0)
+                mCoherenceCounter = 0;
+            if (--mCoherenceCounter <= -C)
+            {
+                mCoherenceState = eHidden;
+                mCoherenceCounter = 0;
+            }
         }
         break;
     case eHidden:
@@ -81,7 +137,7 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
         if (visible == (mCoherenceState == eHidden))
         {
             if (mCoherenceCounter == 0)
-                mStreakStart = t;
+                mStreakStart = turn;
             if (++mCoherenceCounter >= C)
                 addChange(mStreakStart);
         }
@@ -93,147 +149,6 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     default:
         break;
     }
-}
-
-bool DepthMapHiddenLine::neighbourAlongLine(int x, int y, int dx, int dy) const
-{
-    const int nx = x + dx, ny = y + dy;
-    if (nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
-        return false;
-    const HLR::Point centre{(nx + 0.5) / mWidth, (ny + 0.5) / mHeight, 0.0};
-    const double t = Mathematics::projectParam(centre, mNormalizedLine);
-    return t >= 0.0 && t <= 1.0;
-}
-
-bool DepthMapHiddenLine::onEdge(int x, int y, void** objects, int r)
-{
-    if (x >= 0 && x < mWidth && y >= 0 && y < mHeight && !objects[y * mWidth + x])
-        return true;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-        {
-            const int nx = x + dx, ny = y + dy;
-            // The cheap test first: inside the map and empty, then along the line.
-            if (nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight && !objects[ny * mWidth + nx] &&
-                neighbourAlongLine(x, y, dx, dy))
-                return true;
-        }
-    return false;
-}
-
-bool DepthMapHiddenLine::onObjOutline(int x, int y, void** objects, int r)
-{
-    void* own = objects[y * mWidth + x];
-    bool holdsLine = false, holdsOther = false;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-        {
-            if (!neighbourAlongLine(x, y, dx, dy))
-                continue;
-            void* o = objects[(y + dy) * mWidth + (x + dx)];
-            holdsLine = holdsLine || o == mLineObject;
-            holdsOther = holdsOther || o != own;
-        }
-    return holdsLine && holdsOther;
-}
-
-bool DepthMapHiddenLine::findSurfaceInBuffer(void* object, void** objects, const float* depths, int i, float L,
-                                             int& k, float& best)
-{
-    bool found = false;
-    const int x = i % mWidth, y = i / mWidth;
-    auto test = [&](int nx, int ny)
-    {
-        if (nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
-            return;
-        const int index = ny * mWidth + nx;
-        if (objects[index] != object)
-            return;
-        const float distance = std::fabs(L - toWorld(depths[index]));
-        if (distance < best)
-        {
-            best = distance;
-            k = index;
-            found = true;
-        }
-    };
-    // The sample first, then its eight neighbours (the sample again could not
-    // improve on itself: the distance must be strictly smaller).
-    test(x, y);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (dx != 0 || dy != 0)
-                test(x + dx, y + dy);
-    return found;
-}
-
-bool DepthMapHiddenLine::onItself(int x, int y, int i, float L)
-{
-    void* const O = mLineObject;
-    void** const obj1 = mObj1.get();
-    if (!O || !obj1[i])
-        return false;
-    if (onEdge(x, y, obj1, mDrawingSilhouettes ? 2 : 1))
-        return true;
-    const float* depth1 = mDepthMap->buffer();
-    float best = FLT_MAX;
-    int f1 = i, f2 = i, f3 = i;
-    const bool found3 = findSurfaceInBuffer(O, mObj3.get(), mDepth3.get(), i, L, f3, best);
-    const bool found2 = findSurfaceInBuffer(O, mObj2.get(), mDepth2.get(), i, L, f2, best);
-    const bool found1 = findSurfaceInBuffer(O, obj1, depth1, i, L, f1, best);
-    int k1 = i, k2 = i, k3 = i;
-    if (found1)
-        k1 = f1;
-    else if (found2)
-        k2 = f2;
-    else if (found3)
-        k3 = f3;
-    const float D1 = toWorld(depth1[k1]), D2 = toWorld(mDepth2[k2]), D3 = toWorld(mDepth3[k3]);
-    const float e1 = L - D1, a1 = std::fabs(e1);
-    const float e2 = D2 - L, a2 = std::fabs(L - D2);
-    const float a3 = std::fabs(L - D3);
-    void* const O1 = obj1[k1];
-    void* const O2 = mObj2[k2];
-    void* const O3 = mObj3[k3];
-
-    if (!O2)
-    {
-        if (O1 != O)
-            return false;
-        if (mDrawingSilhouettes)
-            return true;
-        const float Dc = toWorld(depth1[i]);
-        if (obj1[i] != O1 && D1 > Dc && std::fabs(L - Dc) > a1)
-            return false;
-        return D1 + 1.0f >= L;
-    }
-    if (a2 >= a1 && a3 >= a1)
-        return O1 == O;
-    if (O3)
-    {
-        if (O1 != O)
-            return false;
-        if (O2 != O)
-            return a3 >= a1;
-        if (!mDrawingSilhouettes)
-            return false;
-        if (e1 > 0.0f && e2 > 0.0f && e2 > (e2 + e1) * 0.5f)
-            return true;
-        return onObjOutline(x, y, obj1, 1);
-    }
-    if (O1 != O)
-        return false;
-    if (O2 != O)
-    {
-        if (e1 > 0.0f && e2 > 0.0f && a1 < 0.1f)
-            return true;
-        if (e2 <= 0.0f)
-            return false;
-        return a1 < 0.01f;
-    }
-    if (!(mDrawingSilhouettes && e1 > 0.0f && e2 > 0.0f))
-        return false;
-    return e2 > (e2 + e1) * 0.5f;
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -25,7 +25,14 @@ enum EOptimizeType : int
     eOptimizeJoin = 1,
 };
 
-// The settings of one hidden-line run.
+// The settings of one hidden-line run. DepthBiasRatio is the tolerance of
+// the fragment test as a fraction of the nearest surface's depth change
+// across one map sample (it follows each face's slope and the map's sample
+// size); FragmentCoherence is the number of consecutive fragments that must
+// agree before a visibility change is recorded, so visible pieces of that
+// many samples are kept. RasterSilToDepthMap (off by default) writes the
+// lines into the map before they are tested, where a line then hides the
+// lines that run within a sample behind it.
 class VYX_GRAPHICS_API HLRControlParameter : public Objects::ARefCounted,
                                              public Objects::NetObjectCountImpl<HLRControlParameter>
 {
@@ -83,11 +90,11 @@ protected:
 private:
     int mDepthMapsize = 2048;
     ESilhouetteControl mSilhouetteControl = eSilhouetteExact;
-    float mDepthBiasRatio = 0.003f;
-    int mFragmentCoherence = 3;
+    float mDepthBiasRatio = 0.25f;
+    int mFragmentCoherence = 2;
     EOptimizeType mOptimizeType = eOptimizeNone;
     float mBreakAngle = 25.0f;
-    bool mRasterSilToDepthMap = true;
+    bool mRasterSilToDepthMap = false;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -1,8 +1,12 @@
 #include "hiddenline/hlr/HLRStage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+#include <string>
 
 #include "core/states/TraversalState.h"
+#include "hiddenline/depthmap/DepthFit.h"
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
 #include "hiddenline/hlr/DepthMapAgent.h"
 #include "hiddenline/hlr/HiddenLineAgent.h"
@@ -16,7 +20,10 @@
 #include "platform/devices/fragments/Fragment.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/spatial/IWorld.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/ObjModel.h"
 #include "script/library/ScriptFragmentHelper.h"
+#include "stylization/graphs/StyleRegistration.h"
 #include "utilities/ViewHelper.h"
 
 namespace Vyx
@@ -83,6 +90,7 @@ HLRStage::HLRStage(Devices::AVirtualDevice* device) : BaseStage(device)
 HLRStage::~HLRStage()
 {
     mEngine.reset();
+    mSamples.reset();
     mCamera = nullptr;
     mStyleGraph = nullptr;
     mLinePipeline.Agents(nullptr);
@@ -183,6 +191,11 @@ void HLRStage::TightenCamera(Devices::ARenderCamera* camera, Objects::IWorld* wo
     if (!camera || !world)
         return;
     const Objects::SBox3 box = world->WorldBox(0.0, 0);
+    // A box stretched to infinity keeps the host's planes; the vertex fit
+    // that follows sets them.
+    for (double v : {box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z})
+        if (!std::isfinite(v))
+            return;
     const vec3<float> lo{float(box.mMin.x), float(box.mMin.y), float(box.mMin.z)};
     const vec3<float> hi{float(box.mMax.x), float(box.mMax.y), float(box.mMax.z)};
     Utilities::ViewHelper::AdjustBoxNearAndFarClippingPlanes(*camera, lo, hi, 1.01f, 1000.0f);
@@ -255,7 +268,11 @@ bool HLRStage::InitializeDepthMap()
         Warn(u"the viewport is empty");
         return false;
     }
-    auto* engine = new (std::nothrow) DepthMapHiddenLine(Context(), size);
+    if (!mSamples)
+        mSamples.reset(new (std::nothrow) DepthSamples());
+    auto* engine = mSamples ? new (std::nothrow) DepthMapHiddenLine(Context(), size) : nullptr;
+    if (engine)
+        engine->Samples(mSamples.get());
     if (!engine || !engine->Initialize())
     {
         delete engine;
@@ -274,23 +291,60 @@ bool HLRStage::RunInternal(double, void*, bool)
     mLinePasses = 0;
     if (!InterpretParameters())
         return false;
+    FitDepthRange();
     if (!InitializeDepthMap())
         return false;
     return GenerateDepthMap() && GenerateLineDepthMap() && GenerateHiddenLine();
 }
 
-void HLRStage::SetEngineInput(AAgent* agent)
+void HLRStage::SetEngineInput(AAgent* agent, DepthMapHiddenLine* engine)
 {
     if (!agent)
         return;
     if (AParameter* p = agent->Inputs()[DepthMapHiddenLineInput()])
     {
-        p->AsPointer(mEngine.get());
+        p->AsPointer(engine);
         p->MarkSet();
     }
 }
 
-void HLRStage::RunPipeline(APipeline& pipeline)
+void HLRStage::FitDepthRange()
+{
+    Devices::ADrawContext* context = Context();
+    DepthMapHiddenLine walker(context, 1);
+    DepthFit fit(context->ViewLocaleProjMatrix(), mCamera->IsPerspective(), double(mCamera->NearClip()),
+                 double(mCamera->FarClip()));
+    walker.Fit(&fit);
+    SetEngineInput(mDepthMapAgent, &walker);
+    RunPipeline(mDepthPipeline, false);
+    SetEngineInput(mHiddenLineAgent, &walker);
+    walker.setDrawingActive(true);
+    SetSwapGraph(nullptr);
+    RunPipeline(mLinePipeline, false);
+    SetEngineInput(mDepthMapAgent, nullptr);
+    SetEngineInput(mHiddenLineAgent, nullptr);
+    double nearest = 0.0, farthest = 0.0;
+    if (!fit.Solve() || !fit.Range(nearest, farthest))
+        return;
+    for (void* object : fit.OutlierObjects())
+    {
+        const std::string id = "object id " + std::to_string(reinterpret_cast<intptr_t>(object));
+        Devices::Sys::Warning("A vertex that is not finite or lies far from the rest of the world is left out of the "
+                              "hidden-line near and far planes",
+                              id.c_str());
+    }
+    // The planes around the kept vertices, widened as the world box is.
+    const double margin = 0.005 * (farthest - nearest);
+    double n = nearest - margin, f = farthest + margin;
+    if (f <= n)
+        f = n + 1e-3 * std::max(1.0, std::fabs(n));
+    if (mCamera->IsPerspective() && n < f / 1000.0)
+        n = f / 1000.0;
+    Utilities::ViewHelper::SetRange(*mCamera.Get(), {float(n), float(f)});
+    mCamera->Activate(*context);
+}
+
+void HLRStage::RunPipeline(APipeline& pipeline, bool counted)
 {
     Objects::ListOfPUStrings clientStates;
     TraversalState* root = TraversalState::NewTraversalState(&clientStates);
@@ -299,14 +353,14 @@ void HLRStage::RunPipeline(APipeline& pipeline)
         Devices::Sys::Error(u"No root traversal state for a hidden-line pass.");
         return;
     }
-    if (&pipeline == &mLinePipeline)
+    if (counted && &pipeline == &mLinePipeline)
         ++mLinePasses;
     pipeline.Run(*Context(), root, mWorld);
 }
 
 bool HLRStage::GenerateDepthMap()
 {
-    SetEngineInput(mDepthMapAgent);
+    SetEngineInput(mDepthMapAgent, mEngine.get());
     RunPipeline(mDepthPipeline);
     return true;
 }
@@ -329,11 +383,17 @@ bool HLRStage::ChooseStyleGraph(int control)
     Devices::AFragment* held = mStyleGraph.Get();
     if (!held || (held->ClassName() != wanted && held->Name() != wanted))
     {
+        // The predefined graphs are registered on first need, so that the
+        // default settings work after library start-up alone.
+        if (!Objects::ObjModel::Factory()->Contains(wanted))
+            InitStyleGraphs();
         Devices::AFragment* graph = Utilities::ScriptFragmentHelper::AcquireFragment(wanted);
         if (!graph)
         {
-            Warn(control == eSilhouetteEdges ? u"the style graph \"GetEdgeGraph\" cannot be acquired"
-                                             : u"the style graph \"ExactSilhouetteGraph\" cannot be acquired");
+            Warn(control == eSilhouetteEdges
+                     ? u"the style graph \"GetEdgeGraph\" cannot be acquired (InitStyleGraphs() registers it)"
+                     : u"the style graph \"ExactSilhouetteGraph\" cannot be acquired (InitStyleGraphs() registers "
+                       u"it)");
             return false;
         }
         mStyleGraph = graph;
@@ -358,7 +418,7 @@ bool HLRStage::ChooseStyleGraph(int control)
 
 bool HLRStage::GenerateLineDepthMap()
 {
-    SetEngineInput(mHiddenLineAgent);
+    SetEngineInput(mHiddenLineAgent, mEngine.get());
     mEngine->setDrawingActive(true);
     if (!mSettings->RasterSilToDepthMap())
         return true;
@@ -379,7 +439,7 @@ bool HLRStage::GenerateLineDepthMap()
 bool HLRStage::GenerateHiddenLine()
 {
     mEngine->setDrawingActive(false);
-    SetEngineInput(mHiddenLineAgent);
+    SetEngineInput(mHiddenLineAgent, mEngine.get());
     mEngine->SetHiddenLineAgent(mHiddenLineAgent);
     Devices::AParameterSet& args = Arguments();
     for (Objects::UString* name : {OutputName(), SettingsName()})

@@ -19,6 +19,7 @@ namespace Graphics
 class AAgent;
 class DepthMapAgent;
 class DepthMapHiddenLine;
+class DepthSamples;
 class HiddenLineAgent;
 class VectorSerializationAgent;
 
@@ -31,6 +32,12 @@ class VectorSerializationAgent;
 // visible pieces (test pass; a second one for the edges of a style graph when
 // SilhouetteControl is 1 or 2). Nothing is drawn on the device. The host's
 // camera is copied, and only the copy's near and far planes are tightened.
+//
+// A vertex that is not finite or lies far from the rest of the world is left
+// out of the near and far planes (one warning per item, naming its object
+// id); the rest of the drawing stands. The style graph of SilhouetteControl
+// 1 or 2 ("GetEdgeGraph", "ExactSilhouetteGraph") is registered on first
+// need (InitStyleGraphs()), so the default settings need no further call.
 //
 // A run refuses (Run false, with a warning naming the cause) without a world,
 // a render camera, settings, or a depth map it can allocate, and when the
@@ -76,12 +83,16 @@ private:
     // swap agent; false when it cannot be acquired.
     bool ChooseStyleGraph(int control);
     void SetSwapGraph(Objects::ARefCounted* graph);
-    void RunPipeline(APipeline& pipeline);
-    void SetEngineInput(AAgent* agent);
+    void RunPipeline(APipeline& pipeline, bool counted = true);
+    // Fits the camera copy's near and far planes to the vertices without
+    // outliers, when the world's box holds any (one warning per item).
+    void FitDepthRange();
+    void SetEngineInput(AAgent* agent, DepthMapHiddenLine* engine);
 
     APipeline mDepthPipeline;
     APipeline mLinePipeline;
     std::unique_ptr<DepthMapHiddenLine> mEngine;
+    std::unique_ptr<DepthSamples> mSamples; // lent to every run's engine
     DepthMapAgent* mDepthMapAgent = nullptr;
     HiddenLineAgent* mHiddenLineAgent = nullptr;
     VectorSerializationAgent* mVectorAgent = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <thread>
@@ -53,6 +54,82 @@ bool VerticesNear(const float* positions, const uint32_t* a, const uint32_t* b, 
     return false;
 }
 
+// Whether two points are one within the tolerance, widened by the float
+// rounding of their coordinates' size.
+bool SamePoint(const float* p, const float* q, float tol)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const float slack = tol + 4.0f * FLT_EPSILON * std::max(std::fabs(p[k]), std::fabs(q[k]));
+        if (!(std::fabs(p[k] - q[k]) <= slack))
+            return false;
+    }
+    return true;
+}
+
+// Leaves each segment once and drops the points among them. The same piece
+// of curve comes out of several triangle pairs where it runs along a mesh
+// edge lying in the other mesh's plane (both triangles of that edge meet the
+// same triangle), and a vertex touching the other mesh gives a point. The
+// segments are ordered along a slanted direction, so that repeats, which
+// lie within the tolerance of each other, are neighbours in that order even
+// when a whole curve lies in one axis plane.
+void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
+{
+    const size_t count = sink.size() / 6;
+    const float dir[3] = {0.5773503f, 0.6311849f, 0.5180744f};
+    struct Key
+    {
+        float key;
+        float slack;
+        uint32_t segment;
+    };
+    std::vector<Key> keys;
+    keys.reserve(count);
+    for (size_t s = 0; s < count; ++s)
+    {
+        const float* p = &sink[6 * s];
+        if (SamePoint(p, p + 3, tol))
+            continue;
+        float key = 0, size = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            key += dir[k] * 0.5f * (p[k] + p[k + 3]);
+            size = std::max({size, std::fabs(p[k]), std::fabs(p[k + 3])});
+        }
+        keys.push_back({key, 2.0f * (tol + 8.0f * FLT_EPSILON * size), static_cast<uint32_t>(s)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.key != b.key ? a.key < b.key : a.segment < b.segment;
+    });
+    std::vector<uint8_t> kept(count, 0);
+    for (const Key& k : keys)
+        kept[k.segment] = 1;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        if (!kept[keys[i].segment])
+            continue;
+        const float* a = &sink[6 * static_cast<size_t>(keys[i].segment)];
+        for (size_t j = i + 1; j < keys.size() && keys[j].key - keys[i].key <= keys[i].slack; ++j)
+        {
+            const float* b = &sink[6 * static_cast<size_t>(keys[j].segment)];
+            if (kept[keys[j].segment] && ((SamePoint(a, b, tol) && SamePoint(a + 3, b + 3, tol)) ||
+                                          (SamePoint(a, b + 3, tol) && SamePoint(a + 3, b, tol))))
+                kept[keys[j].segment] = 0;
+        }
+    }
+    size_t out = 0;
+    for (size_t s = 0; s < count; ++s)
+        if (kept[s])
+        {
+            if (out != s)
+                std::copy(sink.begin() + static_cast<long>(6 * s), sink.begin() + static_cast<long>(6 * s + 6),
+                          sink.begin() + static_cast<long>(6 * out));
+            ++out;
+        }
+    sink.resize(6 * out);
+}
+
 // The origin of `from` seen from `to`.
 void OriginOffset(const Objects::ALocale* from, const Objects::ALocale* to, float* offset)
 {
@@ -65,11 +142,15 @@ void OriginOffset(const Objects::ALocale* from, const Objects::ALocale* to, floa
 
 float IntersectPair::Tolerance(const OccurrenceNode& a, const OccurrenceNode& b)
 {
+    // Components that are not finite (a box grown by a broken vertex) are
+    // passed over, so that the rest of the occurrence keeps its tolerance.
     double m = 0.0;
     for (const Objects::SBox3* box : {&a.mBox, &b.mBox})
     {
         const vec3<double> r = box->RadiusVector();
-        m = std::max({m, std::fabs(r.x), std::fabs(r.y), std::fabs(r.z)});
+        for (const double c : {r.x, r.y, r.z})
+            if (std::isfinite(c))
+                m = std::max(m, std::fabs(c));
     }
     return static_cast<float>(1e-6 * m);
 }
@@ -212,6 +293,7 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
     ctx.mPositionsA = wa->mPositions.get();
     ctx.mPositionsB = positionsB;
     ctx.mSameOccurrence = same;
+    ctx.mTolerance = tol;
     ctx.mSink = &sink;
     float offset[3] = {0, 0, 0};
 
@@ -268,16 +350,23 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
             }
         }
     }
+    RemoveRepeatedSegments(sink, tol);
     if (sink.empty())
         return nullptr;
+    float bounds[6] = {2e30f, 2e30f, 2e30f, -2e30f, -2e30f, -2e30f};
+    for (size_t i = 0; i < sink.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+        {
+            bounds[k] = std::min(bounds[k], sink[i + static_cast<size_t>(k)]);
+            bounds[k + 3] = std::max(bounds[k + 3], sink[i + static_cast<size_t>(k)]);
+        }
 
     Devices::VertexBufferBuilder builder(20, Devices::FormatCache::Acquire(1));
     builder.AddPositions(static_cast<int>(sink.size() / 3), sink.data());
     Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.ToVertexBuffer(nullptr, 0, 3, 2, true));
     if (!vb)
         return nullptr;
-    const Objects::Box3 box(vec3<float>{ctx.mBox[0], ctx.mBox[1], ctx.mBox[2]},
-                            vec3<float>{ctx.mBox[3], ctx.mBox[4], ctx.mBox[5]});
+    const Objects::Box3 box(vec3<float>{bounds[0], bounds[1], bounds[2]}, vec3<float>{bounds[3], bounds[4], bounds[5]});
     Objects::AutoPtr<Devices::SimpleMesh> mesh =
         Objects::MakeShared<Devices::SimpleMesh>(Objects::EPRIMITIVE_LINELIST, vb.Get(), nullptr, &box);
     Objects::ReturnPtr<IERenderNode> node = Objects::MakeShared<IERenderNode>();

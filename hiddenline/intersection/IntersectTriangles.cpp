@@ -6,74 +6,80 @@ namespace Vyx::Graphics::IntersectionEdges
 {
 namespace
 {
-inline void Sub(float* r, const float* a, const float* b)
+struct V
 {
-    r[0] = a[0] - b[0];
-    r[1] = a[1] - b[1];
-    r[2] = a[2] - b[2];
+    double x, y, z;
+    double operator[](int k) const { return k == 0 ? x : k == 1 ? y : z; }
+};
+
+inline V Load(const float* p) { return V{p[0], p[1], p[2]}; }
+inline V operator-(const V& a, const V& b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V operator+(const V& a, const V& b) { return V{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V operator*(const V& a, double s) { return V{a.x * s, a.y * s, a.z * s}; }
+inline V Cross(const V& a, const V& b) { return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline void Store(const V& v, float* out)
+{
+    out[0] = static_cast<float>(v.x);
+    out[1] = static_cast<float>(v.y);
+    out[2] = static_cast<float>(v.z);
 }
 
-inline void Cross(float* r, const float* a, const float* b)
+// The unit normal of a triangle; false when it has no area.
+inline bool UnitNormal(const V& a, const V& b, const V& c, V& n)
 {
-    r[0] = a[1] * b[2] - a[2] * b[1];
-    r[1] = a[2] * b[0] - a[0] * b[2];
-    r[2] = a[0] * b[1] - a[1] * b[0];
+    n = Cross(b - a, c - a);
+    const double length = std::sqrt(Dot(n, n));
+    if (!(length > 0.0))
+        return false;
+    n = n * (1.0 / length);
+    return true;
 }
 
-inline float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-inline void Copy(float* r, const float* a)
+// Real distances of three points from the plane through `origin` with unit
+// normal n; those closer than the tolerance are snapped onto it. Measured
+// from a vertex of the plane's triangle, so that positions far from the
+// origin keep their precision.
+inline void Distances(const V& n, const V& origin, const V* pts, double tolerance, double* dist)
 {
-    r[0] = a[0];
-    r[1] = a[1];
-    r[2] = a[2];
-}
-
-// Signed distances of three points from the plane (n, d), with values this
-// close to the plane snapped onto it.
-inline void Distances(const float* n, float d, const float* a, const float* b, const float* c, float* dist)
-{
-    const float* pts[3] = {a, b, c};
     for (int k = 0; k < 3; ++k)
     {
-        dist[k] = Dot(n, pts[k]) + d;
-        if (std::fabs(static_cast<double>(dist[k])) < 1e-6)
-            dist[k] = 0.0f;
+        dist[k] = Dot(n, pts[k] - origin);
+        if (std::fabs(dist[k]) < tolerance)
+            dist[k] = 0.0;
     }
 }
 
+inline bool OneSide(const double* d) { return d[0] * d[1] > 0.0 && d[0] * d[2] > 0.0; }
+
 // The interval on the crossing line of the triangle whose lone vertex (on its
 // side of the other plane) is a, and its two end points.
-void Interval(const float* a, const float* b, const float* c, float pa, float pb, float pc, float da, float db,
-              float dc, float& i0, float& i1, float* e0, float* e1)
+void Interval(const V& a, const V& b, const V& c, double pa, double pb, double pc, double da, double db, double dc,
+              double& i0, double& i1, V& e0, V& e1)
 {
-    float diff[3];
-    float t = da / (da - db);
+    double t = da / (da - db);
     i0 = pa + (pb - pa) * t;
-    Sub(diff, b, a);
-    for (int k = 0; k < 3; ++k)
-        e0[k] = a[k] + diff[k] * t;
+    e0 = a + (b - a) * t;
     t = da / (da - dc);
     i1 = pa + (pc - pa) * t;
-    Sub(diff, c, a);
-    for (int k = 0; k < 3; ++k)
-        e1[k] = a[k] + diff[k] * t;
+    e1 = a + (c - a) * t;
 }
 
 // False when the triangle lies in the other's plane.
-bool Intervals(const float* v0, const float* v1, const float* v2, float p0, float p1, float p2, const float* d,
-               float& i0, float& i1, float* e0, float* e1)
+bool Intervals(const V* v, int axis, const double* d, double& i0, double& i1, V& e0, V& e1)
 {
-    if (d[0] * d[1] > 0.0f)
-        Interval(v2, v0, v1, p2, p0, p1, d[2], d[0], d[1], i0, i1, e0, e1);
-    else if (d[0] * d[2] > 0.0f)
-        Interval(v1, v0, v2, p1, p0, p2, d[1], d[0], d[2], i0, i1, e0, e1);
-    else if (d[1] * d[2] > 0.0f || d[0] != 0.0f)
-        Interval(v0, v1, v2, p0, p1, p2, d[0], d[1], d[2], i0, i1, e0, e1);
-    else if (d[1] != 0.0f)
-        Interval(v1, v0, v2, p1, p0, p2, d[1], d[0], d[2], i0, i1, e0, e1);
-    else if (d[2] != 0.0f)
-        Interval(v2, v0, v1, p2, p0, p1, d[2], d[0], d[1], i0, i1, e0, e1);
+    const double p0 = v[0][axis], p1 = v[1][axis], p2 = v[2][axis];
+    if (d[0] * d[1] > 0.0)
+        Interval(v[2], v[0], v[1], p2, p0, p1, d[2], d[0], d[1], i0, i1, e0, e1);
+    else if (d[0] * d[2] > 0.0)
+        Interval(v[1], v[0], v[2], p1, p0, p2, d[1], d[0], d[2], i0, i1, e0, e1);
+    else if (d[1] * d[2] > 0.0 || d[0] != 0.0)
+        Interval(v[0], v[1], v[2], p0, p1, p2, d[0], d[1], d[2], i0, i1, e0, e1);
+    else if (d[1] != 0.0)
+        Interval(v[1], v[0], v[2], p1, p0, p2, d[1], d[0], d[2], i0, i1, e0, e1);
+    else if (d[2] != 0.0)
+        Interval(v[2], v[0], v[1], p2, p0, p1, d[2], d[0], d[1], i0, i1, e0, e1);
     else
         return false;
     return true;
@@ -81,59 +87,57 @@ bool Intervals(const float* v0, const float* v1, const float* v2, float p0, floa
 } // namespace
 
 bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const float* u0, const float* u1,
-                        const float* u2, float* p, float* q)
+                        const float* u2, float tolerance, float* p, float* q)
 {
-    float e1[3], e2[3], n1[3], n2[3];
-    Sub(e1, v1, v0);
-    Sub(e2, v2, v0);
-    Cross(n1, e1, e2);
-    const float d1 = -Dot(n1, v0);
-    float du[3];
-    Distances(n1, d1, u0, u1, u2, du);
-    if (du[0] * du[1] > 0.0f && du[0] * du[2] > 0.0f)
+    const V v[3] = {Load(v0), Load(v1), Load(v2)};
+    const V u[3] = {Load(u0), Load(u1), Load(u2)};
+    const double tol = tolerance;
+    V n1, n2;
+    if (!UnitNormal(v[0], v[1], v[2], n1))
+        return false;
+    double du[3];
+    Distances(n1, v[0], u, tol, du);
+    if (OneSide(du))
+        return false;
+    if (!UnitNormal(u[0], u[1], u[2], n2))
+        return false;
+    double dv[3];
+    Distances(n2, u[0], v, tol, dv);
+    if (OneSide(dv))
         return false;
 
-    Sub(e1, u1, u0);
-    Sub(e2, u2, u0);
-    Cross(n2, e1, e2);
-    const float d2 = -Dot(n2, u0);
-    float dv[3];
-    Distances(n2, d2, v0, v1, v2, dv);
-    if (dv[0] * dv[1] > 0.0f && dv[0] * dv[2] > 0.0f)
-        return false;
-
-    float dir[3];
-    Cross(dir, n1, n2);
+    const V dir = Cross(n1, n2);
     int axis = 0;
-    float largest = std::fabs(dir[0]);
-    if (std::fabs(dir[1]) > largest)
+    double largest = std::fabs(dir.x);
+    if (std::fabs(dir.y) > largest)
     {
-        largest = std::fabs(dir[1]);
+        largest = std::fabs(dir.y);
         axis = 1;
     }
-    if (std::fabs(dir[2]) > largest)
+    if (std::fabs(dir.z) > largest)
         axis = 2;
 
-    float a[2], b[2], a0[3], a1[3], b0[3], b1[3];
-    if (!Intervals(v0, v1, v2, v0[axis], v1[axis], v2[axis], dv, a[0], a[1], a0, a1))
+    double a[2], b[2];
+    V a0, a1, b0, b1;
+    if (!Intervals(v, axis, dv, a[0], a[1], a0, a1))
         return false; // coplanar
-    if (!Intervals(u0, u1, u2, u0[axis], u1[axis], u2[axis], du, b[0], b[1], b0, b1))
+    if (!Intervals(u, axis, du, b[0], b[1], b0, b1))
         return false;
 
-    int smallestA = 0, smallestB = 0;
+    bool swappedA = false, swappedB = false;
     if (a[0] > a[1])
     {
-        float t = a[0];
+        const double t = a[0];
         a[0] = a[1];
         a[1] = t;
-        smallestA = 1;
+        swappedA = true;
     }
     if (b[0] > b[1])
     {
-        float t = b[0];
+        const double t = b[0];
         b[0] = b[1];
         b[1] = t;
-        smallestB = 1;
+        swappedB = true;
     }
     if (a[1] < b[0] || b[1] < a[0])
         return false;
@@ -143,19 +147,19 @@ bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const
     // start was taken.
     if (b[0] < a[0])
     {
-        Copy(p, smallestA == 0 ? a0 : a1);
+        Store(swappedA ? a1 : a0, p);
         if (b[1] < a[1])
-            Copy(q, smallestB == 0 ? b1 : b0);
+            Store(swappedB ? b0 : b1, q);
         else
-            Copy(q, smallestA == 0 ? a1 : a0);
+            Store(swappedA ? a0 : a1, q);
     }
     else
     {
-        Copy(p, smallestB == 0 ? b0 : b1);
+        Store(swappedB ? b1 : b0, p);
         if (b[1] > a[1])
-            Copy(q, smallestA == 0 ? a1 : a0);
+            Store(swappedA ? a0 : a1, q);
         else
-            Copy(q, smallestB == 0 ? b1 : b0);
+            Store(swappedB ? b0 : b1, q);
     }
     return true;
 }

@@ -26,5 +26,8 @@ struct OccurrenceNode::OccurrenceData
     uint32_t mVertexTotal = 0;
     uint16_t mUseCount = 0; // pair tasks holding the world vertices
     uint8_t mLOD = 15;
+    // Set once a build of its world vertices has warned of positions that
+    // are not finite (written under the entry's lock).
+    bool mWarnedNonFinite = false;
 };
 } // namespace Vyx::Graphics::IntersectionEdges

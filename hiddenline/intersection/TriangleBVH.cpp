@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 #include "hiddenline/intersection/IntersectionContext.h"
+#include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Graphics::IntersectionEdges
 {
@@ -35,7 +37,7 @@ void GrowBox(float* b, const float* by)
     }
 }
 
-void ReleaseList(std::vector<BVH::Triangle*>& list) { std::vector<BVH::Triangle*>().swap(list); }
+void ReleaseList(BVH::TriangleList& list) { BVH::TriangleList().swap(list); }
 
 bool ShareVertex(const uint32_t* a, const uint32_t* b)
 {
@@ -53,19 +55,38 @@ struct Event
 };
 } // namespace
 
-BVH::TriangleBVH(const WorldVertices& owner) : mOwner(owner)
+BVH::TriangleBVH(const WorldVertices& owner) : mOwner(owner) {}
+
+std::unique_ptr<BVH> BVH::Create(const WorldVertices& owner)
 {
-    const int count = owner.TriangleCount();
-    mTriangles.resize(static_cast<size_t>(std::max(count, 0)));
-    mRoot.mOwn.reserve(mTriangles.size());
+    std::unique_ptr<TriangleBVH> tree(new (std::nothrow) TriangleBVH(owner));
+    if (tree && tree->Build())
+        return tree;
+    Objects::ObjModel::Error(u"The triangle hierarchy of an occurrence could not be built: out of memory", nullptr,
+                             nullptr, nullptr, owner.TriangleCount());
+    return nullptr;
+}
+
+bool BVH::Build()
+{
+    const int count = mOwner.TriangleCount();
+    try
+    {
+        mTriangles.resize(static_cast<size_t>(std::max(count, 0)));
+        mRoot.mOwn.reserve(mTriangles.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     for (int t = 0; t < count; ++t)
     {
         Triangle& tri = mTriangles[static_cast<size_t>(t)];
-        owner.TriangleCorners(t, tri.mVertex);
+        mOwner.TriangleCorners(t, tri.mVertex);
         ResetBox(tri.mBox);
         for (uint32_t v : tri.mVertex)
         {
-            const float* p = owner.Position(v);
+            const float* p = mOwner.Position(v);
             const float pb[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
             GrowBox(tri.mBox, pb);
         }
@@ -73,8 +94,19 @@ BVH::TriangleBVH(const WorldVertices& owner) : mOwner(owner)
         mRoot.mOwn.push_back(&tri);
     }
     mRoot.mFlags |= Node::kNeedsSplit;
-    Split(mRoot);
+    // The lists and sweeps allocate as they go; a refusal leaves a partial
+    // tree, which the destructor frees.
+    try
+    {
+        if (!Split(mRoot))
+            return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     ComputeAllBounds(mRoot);
+    return true;
 }
 
 BVH::~TriangleBVH() { DeleteNode(&mRoot); }
@@ -121,10 +153,10 @@ void BVH::ComputeAllBounds(Node& node)
     Bounds(node);
 }
 
-void BVH::Split(Node& node)
+bool BVH::Split(Node& node)
 {
     if (!(node.mFlags & Node::kNeedsSplit))
-        return;
+        return true;
     node.mFlags &= static_cast<uint8_t>(~Node::kNeedsSplit);
     if (node.mDepth >= 255)
     {
@@ -133,10 +165,10 @@ void BVH::Split(Node& node)
             ReleaseList(node.mOwn);
             node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
         }
-        return;
+        return true;
     }
     if (static_cast<int>(node.mOwn.size()) < kLeafSize * node.mAttempts)
-        return;
+        return true;
     if (node.mAttempts < 255)
         ++node.mAttempts;
 
@@ -165,10 +197,9 @@ void BVH::Split(Node& node)
         }
     }
     if (bestAxis < 0 || best > static_cast<double>(0.9f))
-        return;
-    PerformSplit(node, bestAxis, bestSplit, kSplitRatio, bestUpper, bestLower);
-    Split(*node.mUpper);
-    Split(*node.mLower);
+        return true;
+    return PerformSplit(node, bestAxis, bestSplit, kSplitRatio, bestUpper, bestLower) && Split(*node.mUpper) &&
+           Split(*node.mLower);
 }
 
 double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount) const
@@ -177,7 +208,7 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     const double lo = node.mBounds[axis], hi = node.mBounds[axis + 3], ext = hi - lo;
     const float s = (node.mBounds[(axis + 1) % 3 + 3] - node.mBounds[(axis + 1) % 3]) +
                     (node.mBounds[(axis + 2) % 3 + 3] - node.mBounds[(axis + 2) % 3]);
-    std::vector<Event> events;
+    std::vector<Event, CheckedAllocator<Event>> events;
     events.reserve(2 * static_cast<size_t>(n));
     for (const Triangle* t : node.mOwn)
     {
@@ -300,20 +331,27 @@ double BVH::EvaluateBinned(Node& node, int axis, float r, double& split, int& up
     return static_cast<float>((best + 2) / n);
 }
 
-void BVH::PerformSplit(Node& node, int axis, double position, float r, int upperCount, int lowerCount)
+bool BVH::PerformSplit(Node& node, int axis, double position, float r, int upperCount, int lowerCount)
 {
     node.mFlags = static_cast<uint8_t>((node.mFlags & ~Node::kAxisMask) | (1u << axis));
     node.mSplit = position;
-    node.mLower = new Node;
-    node.mUpper = new Node;
+    // Both children or none: a node without them is a leaf.
+    node.mLower = new (std::nothrow) Node;
+    node.mUpper = node.mLower ? new (std::nothrow) Node : nullptr;
+    if (!node.mUpper)
+    {
+        delete node.mLower;
+        node.mLower = nullptr;
+        return false;
+    }
     for (Node* child : {node.mLower, node.mUpper})
         child->mDepth = static_cast<uint8_t>(node.mDepth + 1);
     node.mLower->mOwn.reserve(static_cast<size_t>(lowerCount));
     node.mUpper->mOwn.reserve(static_cast<size_t>(upperCount));
+    TriangleList stay;
 
     const float* b = Bounds(node);
     const double t = (static_cast<double>(b[axis + 3]) - b[axis]) * r;
-    std::vector<Triangle*> stay;
     auto place = [](Node* child, Triangle* tri) {
         child->mOwn.push_back(tri);
         GrowBox(child->mBounds, tri->mBox);
@@ -346,6 +384,7 @@ void BVH::PerformSplit(Node& node, int axis, double position, float r, int upper
     }
     else
         node.mOwn.shrink_to_fit();
+    return true;
 }
 
 bool BVH::Overlap(const float* a, const float* b, const float* offset)

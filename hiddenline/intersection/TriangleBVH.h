@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "hiddenline/intersection/CheckedAllocator.h"
 #include "hiddenline/intersection/WorldVertices.h"
 
 namespace Vyx::Graphics::IntersectionEdges
@@ -22,6 +24,9 @@ public:
         float mBox[6]; // minimum x, y, z, maximum x, y, z
     };
 
+    // Grown while a tree is built: a refused allocation stops the build.
+    using TriangleList = std::vector<Triangle*, CheckedAllocator<Triangle*>>;
+
     struct Node
     {
         static constexpr uint8_t kAxisMask = 7;
@@ -32,7 +37,7 @@ public:
         uint8_t mFlags = 1; // axis x
         uint8_t mAttempts = 1;
         float mBounds[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-        std::vector<Triangle*> mOwn;
+        TriangleList mOwn;
         Node* mUpper = nullptr;
         Node* mLower = nullptr;
         double mSplit = 0.0;
@@ -40,14 +45,15 @@ public:
         int Axis() const { return (mFlags & 1) ? 0 : (mFlags & 2) ? 1 : 2; }
     };
 
-    // The owner already holds its final positions and indices.
-    explicit TriangleBVH(const WorldVertices& owner);
+    // Builds the tree over the owner's final positions and indices; null,
+    // with a report, when memory runs out on the way.
+    static std::unique_ptr<TriangleBVH> Create(const WorldVertices& owner);
     ~TriangleBVH();
     TriangleBVH(const TriangleBVH&) = delete;
     TriangleBVH& operator=(const TriangleBVH&) = delete;
 
     const Node& Root() const { return mRoot; }
-    const std::vector<Triangle>& Triangles() const { return mTriangles; }
+    const std::vector<Triangle, CheckedAllocator<Triangle>>& Triangles() const { return mTriangles; }
 
     // Boxes overlap when neither is empty and, with the second shifted by the
     // offset, they meet on every axis (touching counts).
@@ -70,15 +76,18 @@ public:
     static void DeleteNode(Node* node);
 
 private:
+    explicit TriangleBVH(const WorldVertices& owner);
+    // False when an allocation failed (the tree is then partly built).
+    bool Build();
     const float* Bounds(Node& node);
-    void Split(Node& node);
+    bool Split(Node& node);
     double EvaluateExact(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
     double EvaluateBinned(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
-    void PerformSplit(Node& node, int axis, double position, float r, int upper, int lower);
+    bool PerformSplit(Node& node, int axis, double position, float r, int upper, int lower);
     void ComputeAllBounds(Node& node);
 
     const WorldVertices& mOwner;
-    std::vector<Triangle> mTriangles;
+    std::vector<Triangle, CheckedAllocator<Triangle>> mTriangles;
     Node mRoot;
     bool mAlternate = true; // tie rule of midpoint placement, per build
 };

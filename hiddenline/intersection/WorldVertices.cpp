@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "hiddenline/intersection/TriangleBVH.h"
+#include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Graphics::IntersectionEdges
 {
@@ -29,6 +31,73 @@ void OccurrenceNode::WorldVertices::TriangleCorners(int t, uint32_t* corners) co
         corners[k] = mIndexCount >= 1 ? mIndices[c[k]] : c[k];
 }
 
+int OccurrenceNode::WorldVertices::DropNonFiniteTriangles(int64_t& bytes)
+{
+    bytes = 0;
+    if (!mPositions)
+        return 0;
+    const auto finite = [this](uint32_t v)
+    {
+        const float* p = Position(v);
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    bool any = false;
+    for (int v = 0; v < mVertexCount && !any; ++v)
+        any = !finite(static_cast<uint32_t>(v));
+    if (!any)
+        return 0;
+    const int count = TriangleCount();
+    const int64_t before = static_cast<int64_t>(ChargedSize());
+    int dropped = 0;
+    uint32_t corners[3];
+    if (mIndexCount >= 1 || mStrip)
+    {
+        // Kept triangles as an index list, in place when already one.
+        std::unique_ptr<uint32_t[]> list(
+            mStrip || mIndexCount < 1 ? new (std::nothrow) uint32_t[3 * static_cast<size_t>(count)] : nullptr);
+        if ((mStrip || mIndexCount < 1) && !list)
+            return -1;
+        uint32_t* out = list ? list.get() : mIndices.get();
+        size_t written = 0;
+        for (int t = 0; t < count; ++t)
+        {
+            TriangleCorners(t, corners);
+            if (!finite(corners[0]) || !finite(corners[1]) || !finite(corners[2]))
+            {
+                ++dropped;
+                continue;
+            }
+            for (uint32_t c : corners)
+                out[written++] = c;
+        }
+        if (list)
+            mIndices = std::move(list);
+        mStrip = false;
+        mIndexCount = static_cast<int32_t>(written);
+    }
+    else
+    {
+        // Expanded storage: three positions per triangle, kept ones moved down.
+        float* p = mPositions.get();
+        size_t written = 0;
+        for (int t = 0; t < count; ++t)
+        {
+            TriangleCorners(t, corners);
+            if (!finite(corners[0]) || !finite(corners[1]) || !finite(corners[2]))
+            {
+                ++dropped;
+                continue;
+            }
+            if (written != 9 * static_cast<size_t>(t))
+                std::copy(p + 9 * static_cast<size_t>(t), p + 9 * static_cast<size_t>(t) + 9, p + written);
+            written += 9;
+        }
+        mVertexCount = static_cast<int32_t>(written / 3);
+    }
+    bytes = static_cast<int64_t>(ChargedSize()) - before;
+    return dropped;
+}
+
 uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
 {
     const int n = mVertexCount;
@@ -47,9 +116,10 @@ uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
         remap[static_cast<size_t>(v)] = static_cast<uint32_t>(v);
         keys[static_cast<size_t>(v)] = {p[0] + 3.1415927f * p[1] + 2.7182817f * p[2], static_cast<uint32_t>(v)};
     }
-    // Keys that are not numbers go last so that the order stays strict.
+    // Keys that are not finite (vertices no triangle uses any more) go last
+    // and are never merged.
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const bool an = std::isnan(a.key), bn = std::isnan(b.key);
+        const bool an = !std::isfinite(a.key), bn = !std::isfinite(b.key);
         if (an != bn)
             return bn;
         if (!an && a.key != b.key)
@@ -66,7 +136,7 @@ uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
     for (int i = 0; i < n; ++i)
     {
         const uint32_t e = keys[static_cast<size_t>(i)].vertex;
-        if (merged[e] || std::isnan(keys[static_cast<size_t>(i)].key))
+        if (merged[e] || !std::isfinite(keys[static_cast<size_t>(i)].key))
             continue;
         const double limit = static_cast<double>(keys[static_cast<size_t>(i)].key) + window;
         float* pe = mPositions.get() + 3 * static_cast<size_t>(e);
@@ -108,13 +178,23 @@ uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
     return 4ull * static_cast<uint64_t>(n);
 }
 
-uint64_t OccurrenceNode::WorldVertices::Finish(float tol)
+bool OccurrenceNode::WorldVertices::Finish(float tol, uint64_t& added)
 {
+    added = 0;
     if (TriangleCount() <= kTreeThreshold)
-        return 0;
-    const uint64_t added = WeldVertices(tol);
-    mTree = std::make_unique<TriangleBVH>(*this);
-    return added;
+        return true;
+    try
+    {
+        added = WeldVertices(tol);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Objects::ObjModel::Error(u"The vertices of an occurrence could not be welded: out of memory", nullptr,
+                                 nullptr, nullptr, mVertexCount);
+        return false;
+    }
+    mTree = TriangleBVH::Create(*this);
+    return mTree != nullptr;
 }
 
 void OccurrenceNode::WorldVertices::ReleaseArrays()

@@ -47,8 +47,15 @@ public:
     // becomes the index array; the bytes that adds are returned so that the
     // cache can charge them.
     uint64_t WeldVertices(float tol);
-    // Welds and builds the tree when there are more than 50 triangles.
-    uint64_t Finish(float tol);
+    // Leaves out the triangles that touch a vertex whose position is not
+    // finite (a single strip becomes an indexed list). Answers the number of
+    // triangles left out (-1 when memory ran out); `bytes` receives the
+    // change of the charged size.
+    int DropNonFiniteTriangles(int64_t& bytes);
+    // Welds and builds the tree when there are more than 50 triangles;
+    // `added` receives the bytes welding added. False, with a report, when
+    // memory ran out (the caller releases the arrays).
+    bool Finish(float tol, uint64_t& added);
     // Releases positions, indices and tree; both counts become 0.
     void ReleaseArrays();
 

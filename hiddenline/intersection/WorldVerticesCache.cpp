@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "hiddenline/intersection/OccurrenceData.h"
@@ -11,6 +14,7 @@
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/threads/SpinLock.h"
 
 namespace Vyx::Graphics::IntersectionEdges
@@ -82,6 +86,19 @@ private:
     std::lock_guard<typename Buffer::LockType> mGuard;
     void* mData = nullptr;
 };
+
+// Names the occurrence (its node's class and address) in the warning.
+void WarnNonFinite(const OccurrenceNode::OccurrenceData& occurrence, int dropped)
+{
+    ARenderNode* node = occurrence.mRenderNode.Get();
+    char address[32];
+    std::snprintf(address, sizeof(address), "%p", static_cast<const void*>(node));
+    std::u16string where(address, address + std::strlen(address));
+    Objects::UString* name = node ? node->ClassName() : nullptr;
+    Objects::ObjModel::Warning(u"Intersection edges leave out the triangles of an occurrence that touch a vertex "
+                               u"that is not finite:",
+                               name ? name->Text() : u"node", reinterpret_cast<const wchar*>(where.c_str()), nullptr, dropped);
+}
 
 void Transform(const Objects::ADevMatrix& m, float* p)
 {
@@ -265,18 +282,28 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
             for (int v = 0; v < nv; ++v)
                 Transform(matrix, out + 3 * v);
         }
-        // Positions that are not finite cannot be ordered or boxed: the
-        // occurrence gives no triangles.
-        for (int k = 0; ok && k < 3 * nv; ++k)
-            ok = std::isfinite(out[k]);
-        if (!ok)
-            break;
         written += nv;
         indexWritten += ni;
     }
     if (ok)
-        mBytesInUse += entry.Finish(tolerance);
-    else
+    {
+        // A vertex that is not finite takes out only the triangles it
+        // touches; the host hears of it once per occurrence.
+        int64_t bytes = 0;
+        const int dropped = entry.DropNonFiniteTriangles(bytes);
+        if (dropped > 0 && !entry.mOwner->mWarnedNonFinite)
+        {
+            entry.mOwner->mWarnedNonFinite = true;
+            WarnNonFinite(*entry.mOwner, dropped);
+        }
+        uint64_t welded = 0;
+        ok = dropped >= 0 && entry.Finish(tolerance, welded);
+        // What the build added beyond the size charged on acquisition; a
+        // failed build is charged nothing (the caller takes that back).
+        if (ok)
+            mBytesInUse += static_cast<uint64_t>(bytes) + welded;
+    }
+    if (!ok)
         entry.ReleaseArrays();
     entry.mFailed = !ok;
     entry.mBuilt.store(true, std::memory_order_release);

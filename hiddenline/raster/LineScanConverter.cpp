@@ -22,28 +22,13 @@ LineScanConverter::LineScanConverter(int width, int height, float pad, SampleCB 
 int LineScanConverter::scanLine(float x0, float y0, float x1, float y1)
 {
     mLine = HLR::ParamLine({x0, y0, 0.0}, {x1, y1, 0.0});
-    const float fx = static_cast<float>(mX), fy = static_cast<float>(mY);
-    int c0, c1, r0, r1;
-    if (x1 > x0)
-    {
-        c0 = static_cast<int>(std::floor(fx * x0));
-        c1 = static_cast<int>(std::ceil(fx * x1));
-    }
-    else
-    {
-        c0 = static_cast<int>(std::ceil(fx * x0));
-        c1 = static_cast<int>(std::floor(fx * x1));
-    }
-    if (y1 > y0)
-    {
-        r0 = static_cast<int>(std::floor(fy * y0));
-        r1 = static_cast<int>(std::ceil(fy * y1));
-    }
-    else
-    {
-        r0 = static_cast<int>(std::ceil(fy * y0));
-        r1 = static_cast<int>(std::floor(fy * y1));
-    }
+    // Each end's sample is the one whose centre is nearest (the sample the
+    // end lies in), so the walk crosses the samples the segment crosses on
+    // every part of the map.
+    auto sampleOf = [](float v, float half, float size)
+    { return static_cast<int>(std::floor(static_cast<double>(v - half) / static_cast<double>(size) + 0.5)); };
+    const int c0 = sampleOf(x0, mHalfX, mSampleX), c1 = sampleOf(x1, mHalfX, mSampleX);
+    const int r0 = sampleOf(y0, mHalfY, mSampleY), r1 = sampleOf(y1, mHalfY, mSampleY);
     auto clampTo = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
     return bresenhams(clampTo(c0, mX), clampTo(r0, mY), clampTo(c1, mX), clampTo(r1, mY));
 }
@@ -65,12 +50,22 @@ int LineScanConverter::bresenhams(int c0, int r0, int c1, int r1)
     const int dmajor = majorEnd - majorStart;
     const int twiceMinor = 2 * std::abs(minorEnd - minorStart);
     int minor = minorStart;
+    // The projection of a sample centre onto the line is linear in the
+    // sample's column and row: t = t0 + column tc + row tr (projectParam's
+    // rule: a line shorter than 1e-6 projects every point to 0).
+    const double dx = mLine.end.x - mLine.start.x, dy = mLine.end.y - mLine.start.y;
+    const double length2 = dx * dx + dy * dy;
+    const bool point = std::sqrt(length2) < static_cast<double>(1e-6f);
+    const double tc = point ? 0.0 : static_cast<double>(mSampleX) * dx / length2;
+    const double tr = point ? 0.0 : static_cast<double>(mSampleY) * dy / length2;
+    const double t0 = point ? 0.0
+                            : ((static_cast<double>(mHalfX) - mLine.start.x) * dx +
+                               (static_cast<double>(mHalfY) - mLine.start.y) * dy) /
+                                  length2;
     for (int major = majorStart; major <= majorEnd; ++major)
     {
         const int column = steep ? minor : major, row = steep ? major : minor;
-        const HLR::Point p{static_cast<float>(column) * mSampleX + mHalfX, static_cast<float>(row) * mSampleY + mHalfY,
-                           0.0};
-        const double t = static_cast<float>(Mathematics::clamp(Mathematics::projectParam(p, mLine), 0.0, 1.0));
+        const double t = static_cast<float>(Mathematics::clamp(t0 + column * tc + row * tr, 0.0, 1.0));
         if (mCallback)
             mCallback(mUser, column, row, t, reversed);
         e += twiceMinor;

@@ -49,7 +49,7 @@ EAgentControl TranslucencyAgent::Visit(Devices::ADrawContext& dc, TraversalState
         if (!item)
             continue;
         Devices::EffectInstance* effect = item->EffectInst();
-        if (!effect || !effect->IsTransparent(dc) || !mList)
+        if (!effect || !effect->IsTranslucent(dc) || !mList)
         {
             ++left;
             continue;

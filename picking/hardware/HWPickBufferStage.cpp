@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
@@ -22,6 +24,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/LineMappings.h"
 #include "platform/devices/selection/NodeState.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
@@ -948,6 +951,8 @@ void HWPickBufferStage::CreateHitRecords(HWColorSet& records)
     if (!list || !mGrid || !mContext)
         return;
     static Objects::UString* const textNode = Name(u"ATextNode");
+    // (source key, line) of the mapped lines reported; -1 for a whole item.
+    std::set<std::pair<uint64_t, int>> mappedLines;
     HWColorSet::Iterator it(&records);
     while (it.MoveNext())
     {
@@ -988,8 +993,39 @@ void HWPickBufferStage::CreateHitRecords(HWColorSet& records)
             else
                 Sys::Error(u"Invalid primitive type");
         }
+        // Geometry cut from source lines (stylized and symbolized lines,
+        // ribbons) reports the source line once per source, whatever piece
+        // of it was hit.
+        LineMappings* mapping = geometry ? geometry->LineIndexMapping() : nullptr;
         IIntersection* hit = nullptr;
-        if (level == eLevelObject)
+        if (mapping)
+        {
+            const uint64_t source = mapping->SourceKey();
+            int line = -1, a = -1, b = -1;
+            if (level != eLevelObject)
+            {
+                // The first index position of the hit primitive.
+                int p = k;
+                if (level == eLevelEdge && t == Objects::EPRIMITIVE_LINELIST)
+                    p = k * 2;
+                else if (level == eLevelFace && t == Objects::EPRIMITIVE_TRIANGLELIST)
+                    p = k * 3;
+                line = mapping->GetLineIndices(p, a, b);
+                if (line < 0 || source == 0)
+                    continue;
+            }
+            if (!mappedLines.insert({source, line}).second)
+                continue;
+            if (level == eLevelObject)
+                hit = list->NewItemIntersection();
+            else if ((hit = list->NewEdgeIntersection()))
+            {
+                hit->Index(line);
+                if (auto* edge = static_cast<EdgeIntersection*>(hit->GetInterface(EdgeIntersection::InterfaceID())))
+                    edge->EdgeVertices(std::min(a, b), std::max(a, b));
+            }
+        }
+        else if (level == eLevelObject)
             hit = list->NewItemIntersection();
         else if (level == eLevelVertex &&
                  (t == Objects::EPRIMITIVE_POINTLIST || t == Objects::EPRIMITIVE_POINTSPRITE))

@@ -10,6 +10,7 @@
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/Parameter.h"
 #include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -22,7 +23,15 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/objects/containers/Lists.h"
+#include "platform/objects/geometry/curves/APrimitiveContext.h"
+#include "platform/objects/geometry/curves/ListOfCurves.h"
+#include "platform/objects/math/ALocaleStrategy.h"
+#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/EdgeContainer.h"
+#include "stylization/edges/ITextContour.h"
 #include "stylization/edges/TempEdge.h"
 #include "stylization/lines/LineConnectivity.h"
 
@@ -54,6 +63,22 @@ void AddInput(StyleFragment& fragment, const char16_t* name, int type, float val
     p->Flags(p->Flags() | Devices::AParameter::kFlagSetAndChanged);
     p->IsNotSharableParam(true);
     fragment.Inputs().Add(p);
+}
+
+// A line item drawn with the stock solid effect; null when memory is short.
+Objects::AutoPtr<Devices::EffectInstance> SolidInstance(Devices::AVirtualDevice* device, bool coloured)
+{
+    Devices::ARenderEffect* effect = Devices::AcquireEffect(device, Objects::Intern(u"Stock_Solid"));
+    Objects::AutoPtr<Devices::EffectInstance> instance(effect ? effect->NewInstance() : nullptr);
+    if (auto* solid = instance ? static_cast<Devices::SolidEffectInstance*>(
+                                     instance->GetInterface(Devices::SolidEffectInstance::InterfaceID()))
+                               : nullptr)
+    {
+        solid->ColorSource(coloured ? Devices::eColorSourceVertices : Devices::eColorSourceInstance);
+        solid->OpacityOverrideable(false);
+        solid->VertexColorAlphaFlag(true);
+    }
+    return instance;
 }
 
 Objects::AutoPtr<Devices::RenderItem> EdgeItem(StyleGraphContext& context, Devices::RenderItem& source,
@@ -95,27 +120,72 @@ Objects::AutoPtr<Devices::RenderItem> EdgeItem(StyleGraphContext& context, Devic
         return nullptr;
     Objects::AutoPtr<Devices::SimpleMesh> lines(
         new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vertices.Get(), nullptr, &mesh.ModelBox()));
-    Devices::ARenderEffect* effect = Devices::AcquireEffect(device, Objects::Intern(u"Stock_Solid"));
-    Objects::AutoPtr<Devices::EffectInstance> instance(effect ? effect->NewInstance() : nullptr);
+    Objects::AutoPtr<Devices::EffectInstance> instance = SolidInstance(device, coloured);
     if (!lines || !instance)
         return nullptr;
-    if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
-            instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
-    {
-        solid->ColorSource(coloured ? Devices::eColorSourceVertices : Devices::eColorSourceInstance);
-        solid->OpacityOverrideable(false);
-        solid->VertexColorAlphaFlag(true);
-    }
-    // W x P x T x P^-1 moves every point by -bias in clip-space depth.
-    const Objects::ADevMatrix& p = dc.ViewLocaleProjMatrix();
-    Objects::ADevMatrix m = Objects::ADevMatrix::Multiply(world, p);
-    m = Objects::ADevMatrix::Multiply(m, Objects::ADevMatrix::Translation(vec3<float>{0, 0, -bias}));
-    m = Objects::ADevMatrix::Multiply(m, dc.ViewLocaleProjInverse());
-    Objects::AutoPtr<Objects::SharedMatrix> matrix(new (std::nothrow) Objects::SharedMatrix(m));
+    Objects::AutoPtr<Objects::SharedMatrix> matrix(
+        new (std::nothrow) Objects::SharedMatrix(PulledTowardsViewer(dc, world, bias)));
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem(source));
     if (!matrix || !item)
         return nullptr;
     item->RenderGeometry(lines.Get());
+    item->EffectInst(instance.Get());
+    item->WorldMatrix(matrix.Get());
+    item->IgnoreParentTransform(true);
+    item->Unselectable(true);
+    return item;
+}
+
+// The glyph outlines of a text node as one line item: the curves sampled
+// relative to their geometry offset, placed by the node's world matrix moved
+// to that offset (computed in double precision) and pulled towards the
+// viewer by `bias`. Null when the text has no outlines.
+Objects::AutoPtr<Devices::RenderItem> TextContourItem(StyleGraphContext& context, ITextContour& text, float bias)
+{
+    ARenderNode* node = text.ContourNode();
+    Objects::AutoPtr<Objects::ListOfCurves<float>> curves(node ? text.ContourCurves() : nullptr);
+    if (!curves)
+        return nullptr;
+    Devices::ADrawContext& dc = *context.drawContext;
+    Objects::APrimitiveContext sampling;
+    sampling.ActivePrimitive(curves.Get());
+    sampling.Offset(curves->GeometryOffset());
+    sampling.OffsetFlag(true);
+    sampling.GeomLOD(context.traversalState ? context.traversalState->GeomLOD() : 15);
+    Objects::ListOfInts counts;
+    if (!sampling.ActiveSamplingCount(counts))
+        return nullptr;
+    const Objects::EPrimitiveType type = sampling.PrimitiveType();
+    Devices::VertexBufferBuilder vertices(Devices::FormatCache::Acquire(Devices::eVFPosition));
+    Devices::IndexBufferBuilder indices(64);
+    if (!sampling.SamplePoints(&vertices, &indices, counts) || vertices.VertexCount() == 0)
+        return nullptr;
+    Devices::AVirtualDevice* device = dc.VirtualDevice();
+    Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device, 0, 3, 2, true));
+    Objects::AutoPtr<Devices::AIndexBuffer> ib(indices.Count() > 0 ? indices.ToIndexBuffer(device, false, 0, 3, 2, true)
+                                                                   : nullptr);
+    if (!vb)
+        return nullptr;
+    // The mesh's box is that of its samples, in the frame they are written in.
+    Objects::AutoPtr<Devices::SimpleMesh> mesh(new (std::nothrow) Devices::SimpleMesh(type, vb.Get(), ib.Get()));
+
+    // The node's matrix, its translation replaced by the offset placed by it.
+    Objects::SharedMatrix* own = node->WorldMatrix();
+    Objects::ADevMatrix world = own ? own->Matrix() : Objects::ADevMatrix();
+    const vec3<double> o = curves->GeometryOffset();
+    for (int c = 0; c < 3; ++c)
+        world(3, c) = float(o.x * double(world(0, c)) + o.y * double(world(1, c)) + o.z * double(world(2, c)) +
+                            double(world(3, c)));
+    if (context.traversalState && context.traversalState->WorldLocale() != dc.ViewLocale())
+        world = Objects::ALocaleStrategy::CalculateTransform(world, context.traversalState->WorldLocale(),
+                                                             dc.ViewLocale());
+    Objects::AutoPtr<Objects::SharedMatrix> matrix(
+        new (std::nothrow) Objects::SharedMatrix(PulledTowardsViewer(dc, world, bias)));
+    Objects::AutoPtr<Devices::EffectInstance> instance = SolidInstance(device, false);
+    Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem());
+    if (!mesh || !matrix || !instance || !item)
+        return nullptr;
+    item->RenderGeometry(mesh.Get());
     item->EffectInst(instance.Get());
     item->WorldMatrix(matrix.Get());
     item->IgnoreParentTransform(true);
@@ -143,7 +213,7 @@ GetEdgeFragment::GetEdgeFragment()
     AddInput(*this, u"onlyCareOpaque", P::eBool, 0);
     AddInput(*this, u"shadingNormalAngle", P::eFloat, 44.0f);
     AddInput(*this, u"creaseAngle", P::eFloat, 44.0f);
-    AddInput(*this, u"contourDepthBias", P::eFloat, 0.01f);
+    AddInput(*this, u"contourDepthBias", P::eFloat, kEdgeDepthBias);
     AddInput(*this, u"doClipping", P::eBool, 1);
     AddInput(*this, u"joinStrokeAngle", P::eFloat, 45.0f);
     AddInput(*this, u"joinEdges", P::eBool, 0);
@@ -199,6 +269,11 @@ bool GetEdgeFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
         if (edges && node)
             node->AddRefCountedAttachment(EdgeContainer::InterfaceID(), edges.Get());
     }
+    // The first item of a run that regenerates the output: what the last
+    // such run published goes.
+    const bool firstOfRun = node && tClearPending == node;
+    if (firstOfRun)
+        tClearPending = nullptr;
     if (!connectivities)
     {
         connectivities = new (std::nothrow) LineConnectivityContainer;
@@ -206,10 +281,37 @@ bool GetEdgeFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
             node->AddRefCountedAttachment(LineConnectivityContainer::LineConnectivityContainerID(),
                                           connectivities.Get());
     }
-    else if (node && tClearPending == node)
+    else if (firstOfRun)
         connectivities->Clear(eAllConnectivity);
-    if (node && tClearPending == node)
-        tClearPending = nullptr;
+    Objects::UString* dataType = OutputDataType();
+    AttributeCache* cache = node ? node->Attributes() : nullptr;
+    if (firstOfRun && dataType && cache)
+        cache->ClearIDs(dataType, AttributeLODList::UnstylizedID(), kOutputDataLOD, 1);
+
+    std::vector<Objects::AutoPtr<Devices::RenderItem>> produced;
+    auto store = [&]()
+    {
+        for (auto& made : produced)
+        {
+            if (dataType && cache)
+                cache->AddCache(dataType, AttributeLODList::UnstylizedID(), made.Get(), kOutputDataLOD, false, 1);
+            else
+                output.AddAttribute(made.Get());
+        }
+        return true;
+    };
+
+    // Text: the glyph outlines stand for the node; its other items go.
+    if (auto* text = entry ? static_cast<ITextContour*>(entry->GetInterface(ITextContour::InterfaceID())) : nullptr)
+    {
+        if (Flag(eGetContours) && context.drawContext)
+            if (Objects::AutoPtr<Devices::RenderItem> made = TextContourItem(context, *text, Number(eContourDepthBias)))
+                produced.push_back(made);
+        return store();
+    }
+    static Objects::UString* const textNode = Objects::Intern(u"ATextNode");
+    if (node && node->GetInterface(textNode))
+        return true;
 
     auto* item = entry ? static_cast<Devices::RenderItem*>(entry->GetInterface(Devices::RenderItem::InterfaceID()))
                        : nullptr;
@@ -232,20 +334,18 @@ bool GetEdgeFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
         return true;
     if (!edges || !connectivities || !context.drawContext)
         return true;
-    std::vector<Objects::AutoPtr<Devices::RenderItem>> produced;
     MeshEdges(context, *item, *mesh, *edges, *connectivities, produced);
+    return store();
+}
 
-    Devices::AParameter* dataType = InputCount() > 1 ? EffectiveInput(1) : nullptr;
-    const wchar* typeName = dataType ? dataType->AsString() : nullptr;
-    AttributeCache* cache = node ? node->Attributes() : nullptr;
-    for (auto& made : produced)
-    {
-        if (typeName && typeName[0] && cache)
-            cache->AddCache(Objects::Intern(typeName), AttributeLODList::UnstylizedID(), made.Get(), 15, false, 1);
-        else
-            output.AddAttribute(made.Get());
-    }
-    return true;
+// The named data type of "outputDataType", or null when it is empty or
+// names the node's own base data, which this fragment never writes into.
+Objects::UString* GetEdgeFragment::OutputDataType() const
+{
+    Devices::AParameter* p = InputCount() > 1 ? EffectiveInput(1) : nullptr;
+    const wchar* name = p ? p->AsString() : nullptr;
+    Objects::UString* type = name && name[0] ? Objects::Intern(name) : nullptr;
+    return type == AttributeLODList::BaseDataID() ? nullptr : type;
 }
 
 void GetEdgeFragment::MeshEdges(StyleGraphContext& context, Devices::RenderItem& item, Devices::SimpleMesh& mesh,

@@ -24,7 +24,11 @@ class LineConnectivityContainer;
 // topology of each mesh is kept in the node's "EdgeContainer"; the polylines
 // of every line item are published in its "LineConnectivityContainer",
 // which is emptied once per run that regenerates the fragment's output.
-// Other items pass through.
+// A text node gives the line item of its glyph outlines instead (from the
+// "TextNodeAttribute" among its items; its other items are dropped).
+// Other items pass through. With "outputDataType" set the items go to the
+// node's cache under that type, "Unstylized" and LOD 15, replacing those of
+// the last regenerating run.
 class VYX_GRAPHICS_API GetEdgeFragment : public StyleFragment
 {
 public:
@@ -53,6 +57,8 @@ public:
         eJoinEdges,
     };
     static constexpr int kFirstParameter = 2;
+    // The level of detail of the items kept under "outputDataType".
+    static constexpr int kOutputDataLOD = 15;
     Devices::AParameter* Parameter(int index) const;
 
 protected:
@@ -60,6 +66,7 @@ protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
 
 private:
+    Objects::UString* OutputDataType() const;
     bool Flag(int index) const;
     float Number(int index) const;
     void MeshEdges(StyleGraphContext& context, Devices::RenderItem& item, Devices::SimpleMesh& mesh,

@@ -259,6 +259,14 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
     const int faces = mesh.TriangleCount();
     for (int f = 0; f < faces; ++f)
     {
+        // A triangle the analysis rejected (an index beyond the buffer, a
+        // position that is not finite, ...) is never read: its corners make
+        // no edge, so no edge refers to its normal either.
+        if (!mesh.IsValidFace(f))
+        {
+            mFaceNormals[size_t(f)] = vec3<float>{0, 0, 0};
+            continue;
+        }
         const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
         const vec3<float> u = p[1] - p[0], w = p[2] - p[1];
         vec3<float> n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
@@ -492,8 +500,11 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         const float e[3] = {eye.x, eye.y, eye.z};
         const float d[3] = {direction.x, direction.y, direction.z};
         const float* normals = &mFaceNormals[0].x;
-        // Edges that can never be contours under these switches.
-        const uint32_t skip = Edge::kCoplanar | (excludeFeatureEdges ? Edge::kFeature : 0);
+        // Edges that can never be contours under these switches. Facing
+        // alone decides a contour: faces whose normals are only nearly equal
+        // (flagged coplanar) still turn away from each other at grazing
+        // views, and truly equal normals can never face apart.
+        const uint32_t skip = excludeFeatureEdges ? Edge::kFeature : 0;
         const bool hanging = includeHangingEdges && !excludeFeatureEdges;
         // Read through locals: the flag writes could otherwise alias them.
         const float* points = mPositions + size_t(mPositionOffset);

@@ -5,7 +5,6 @@
 #include "core/nodes/AttributeLODList.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/DeviceTypes.h"
-#include "platform/devices/selection/NodeState.h"
 #include "stylization/items/StylizedLineItem.h"
 #include "stylization/lines/ChannelDesc.h"
 #include "stylization/lines/EditableLineBuffer.h"
@@ -33,9 +32,7 @@ Devices::AParameter* JitterFragment::Parameter(EParameter p) const
 void JitterFragment::LineProcessed(StyleGraphContext& context)
 {
     // Marks that the node's lines were stylized, for hardware line picking.
-    if (context.traversalState)
-        if (Devices::NodeState* selection = context.traversalState->SelectionState())
-            selection->Flags(uint8_t(selection->Flags() | Devices::NodeState::kLineIndices));
+    MarkLineIndices(context);
 }
 
 StylizedLineItem<float>* JitterFragment::Jitter(StylizedLineItem<float>& item, int count, float delta, unsigned seed)

@@ -371,6 +371,13 @@ bool SausageFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
     Objects::AutoPtr<Devices::RenderItem> ribbon(new (std::nothrow) Devices::RenderItem());
     if (!mesh || !ribbon)
         return true;
+    // The ribbon's triangles know the source segment each was cut from, so
+    // that a pick of the ribbon reports the source line.
+    if (mappings->Count() > 0)
+    {
+        mappings->SourceKey(reinterpret_cast<uintptr_t>(lines));
+        mesh->LineIndexMapping(mappings.Get());
+    }
     ribbon->Copy(*item);
     ribbon->RenderGeometry(mesh.Get());
     ribbon->EffectInst(instance.Get());

@@ -350,6 +350,10 @@ void StylizationEngine::Render(Devices::ADrawContext& context, LineBufferWrapper
     // wrapper's stroke and the engine's renderer may serve other threads.
     Symbols::SE_LineStroke stroke = *wrapper->GetLineStroke()->Stroke();
     Objects::AutoPtr<SymbolRenderer> renderer(active->CloneRenderer());
+    // Lines in pixels are widened in pixels, whatever the view's pixel size
+    // in world units that the symbolization gave the engine's renderer.
+    if (screenSpace)
+        renderer->SetScreenUnitsPerPixel(1.0);
 
     auto* solid = wrapper->EffectInst()
                       ? static_cast<Devices::SolidEffectInstance*>(

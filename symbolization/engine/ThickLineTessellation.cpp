@@ -19,6 +19,7 @@
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/selection/LineMappings.h"
+#include "platform/objects/math/ALocaleStrategy.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "symbolization/engine/StylizationEngine.h"
 
@@ -466,15 +467,20 @@ Devices::IRenderItem* MakeItem(Devices::ADrawContext& context, Devices::VertexBu
     return item;
 }
 
+// Model points go through the item's world matrix, whose output is relative
+// to `locale`, re-expressed in the view's locale, then the view-locale
+// projection.
 template <class T>
-Projection<T> ProjectionFor(Devices::ADrawContext& context, Objects::SharedMatrix* world, bool screenSpace,
-                            Objects::ADevMatrix& storage)
+Projection<T> ProjectionFor(Devices::ADrawContext& context, Objects::SharedMatrix* world, Objects::ALocale* locale,
+                            bool screenSpace, Objects::ADevMatrix& storage)
 {
     Projection<T> p;
     if (screenSpace)
         return p;
-    storage = world ? Objects::ADevMatrix::Multiply(world->Matrix(), context.ViewLocaleProjMatrix())
-                    : context.ViewLocaleProjMatrix();
+    Objects::ADevMatrix model = world ? world->Matrix() : Objects::ADevMatrix();
+    if (locale != context.ViewLocale())
+        model = Objects::ALocaleStrategy::CalculateTransform(model, locale, context.ViewLocale());
+    storage = Objects::ADevMatrix::Multiply(model, context.ViewLocaleProjMatrix());
     p.matrix = &storage;
     const vec2<int> size = context.ViewportSize();
     p.width = static_cast<T>(size.x);
@@ -509,14 +515,15 @@ Devices::IRenderGeom* StylizationEngine::Tessellate(Devices::AVirtualDevice& dev
 template <class T>
 Devices::IRenderItem* StylizationEngine::TessellateSausage(Devices::ADrawContext& context,
                                                            Objects::ListOfPoints3D<T>* points,
-                                                           Objects::SharedMatrix* world, Objects::ALocale*,
+                                                           Objects::SharedMatrix* world, Objects::ALocale* locale,
                                                            Devices::EffectInstance* effect, float width,
                                                            bool screenSpace, const SegmentIndexDescList* descriptors)
 {
     if (!points)
         return nullptr;
     Objects::ADevMatrix storage;
-    const Prepared<T> q = PreparePolyline(*points, ProjectionFor<T>(context, world, screenSpace, storage), descriptors);
+    const Prepared<T> q =
+        PreparePolyline(*points, ProjectionFor<T>(context, world, locale, screenSpace, storage), descriptors);
     if (q.Count() < 2)
         return nullptr;
     Devices::VertexBufferBuilder vertices(TexturedFormat());
@@ -531,14 +538,15 @@ template <class T>
 bool StylizationEngine::TessellateSausage(Devices::ADrawContext& context, Devices::VertexBufferBuilder& vertices,
                                           Devices::IndexBufferBuilder& indices, Devices::LineMappings* mappings,
                                           Objects::ListOfPoints3D<T>* points, Objects::SharedMatrix* world,
-                                          Objects::ALocale*, float width, bool screenSpace,
+                                          Objects::ALocale* locale, float width, bool screenSpace,
                                           const float* textureMatrix, bool roundCaps,
                                           const SegmentIndexDescList* descriptors)
 {
     if (!points || !mappings)
         return false;
     Objects::ADevMatrix storage;
-    const Prepared<T> q = PreparePolyline(*points, ProjectionFor<T>(context, world, screenSpace, storage), descriptors);
+    const Prepared<T> q =
+        PreparePolyline(*points, ProjectionFor<T>(context, world, locale, screenSpace, storage), descriptors);
     if (q.Count() < 2)
         return false;
     Writer<T> writer(vertices, indices, CheckFlipOrientation(context), textureMatrix);
@@ -550,7 +558,7 @@ bool StylizationEngine::TessellateSausage(Devices::ADrawContext& context, Device
 template <class T>
 Devices::IRenderItem* StylizationEngine::TessellateRibbon(Devices::ADrawContext& context,
                                                           Objects::ListOfPoints3D<T>* points,
-                                                          Objects::SharedMatrix* world, Objects::ALocale*,
+                                                          Objects::SharedMatrix* world, Objects::ALocale* locale,
                                                           Devices::EffectInstance* effect, float width,
                                                           float nibAngle, bool screenSpace,
                                                           const SegmentIndexDescList* descriptors)
@@ -558,7 +566,8 @@ Devices::IRenderItem* StylizationEngine::TessellateRibbon(Devices::ADrawContext&
     if (!points)
         return nullptr;
     Objects::ADevMatrix storage;
-    const Prepared<T> q = PreparePolyline(*points, ProjectionFor<T>(context, world, screenSpace, storage), descriptors);
+    const Prepared<T> q =
+        PreparePolyline(*points, ProjectionFor<T>(context, world, locale, screenSpace, storage), descriptors);
     if (q.Count() < 2)
         return nullptr;
     Devices::VertexBufferBuilder vertices(TexturedFormat());

@@ -1,9 +1,11 @@
 #include "symbolization/fragments/LineWeightFragment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/nodes/AttributeLODList.h"
+#include "core/states/TraversalState.h"
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -26,6 +28,8 @@
 #include "stylization/lines/StyleChannelHelper.h"
 #include "symbolization/engine/StylizationEngine.h"
 #include "symbolization/fragments/SymbolizationFragment.h"
+#include "symbolization/renderers/GeometryRenderer.h"
+#include "symbolization/renderers/SymbolRenderer.h"
 #include "symbolization/resources/LineBufferWrapper.h"
 
 namespace Vyx::Graphics
@@ -41,13 +45,92 @@ LineWeightFragment::LineWeightFragment()
     Inputs().Add(engine.Get());
 }
 
-Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& context, LineBufferWrapper& wrapper,
-                                                   Objects::SharedMatrix* matrix)
+namespace
 {
+// True when a two-point contour is one point: within 0.01 pixels in x and y
+// for screen-space lines, 0.0001 in x, y and z for model-space ones.
+bool Coincide(const Symbols::LineBuffer::Point& p, const Symbols::LineBuffer::Point& q, bool screenSpace)
+{
+    const double limit = screenSpace ? 0.01 : 0.0001;
+    return std::fabs(p.x - q.x) < limit && std::fabs(p.y - q.y) < limit &&
+           (screenSpace || std::fabs(p.z - q.z) < limit);
+}
+
+// One hairline builder: vertices, their line mappings and, for the lines,
+// the index pairs.
+struct HairlineBuilder
+{
+    Devices::VertexBufferBuilder vertices;
+    Devices::IndexBufferBuilder indices;
+    Objects::AutoPtr<Devices::LineMappings> mappings;
+    HairlineBuilder(int capacity, Devices::AVertexFormat* format, uint64_t source)
+        : vertices(capacity, format), indices(2 * capacity, false), mappings(new Devices::LineMappings(source))
+    {
+    }
+};
+
+// The item of one builder: its mesh (split past the device's primitive
+// limit, with its line mappings attached) in a copy of the wrapper's source
+// item, with the matrix and the wrapper's effect; null without vertices.
+Objects::AutoPtr<Devices::RenderItem> HairlineItem(Devices::ADrawContext& context, LineBufferWrapper& wrapper,
+                                                   Objects::SharedMatrix* matrix, HairlineBuilder& builder,
+                                                   Objects::EPrimitiveType type, StyleChannelHelper* channels)
+{
+    Objects::AutoPtr<Devices::RenderItem> none;
+    const bool indexed = type == Objects::EPRIMITIVE_LINELIST;
+    if (builder.vertices.VertexCount() == 0 || (indexed && builder.indices.Count() == 0))
+        return none;
+    if (channels)
+        channels->ProcessChannels(builder.vertices, *builder.mappings);
+    Devices::AVirtualDevice* device = context.VirtualDevice();
+    Objects::AutoPtr<Devices::AVertexBuffer> vb(builder.vertices.ToVertexBuffer(device));
+    Objects::AutoPtr<Devices::AIndexBuffer> ib;
+    if (indexed)
+    {
+        builder.indices.SetPrimitiveType(type);
+        ib = builder.indices.ToIndexBuffer(device, false);
+    }
+    if (!vb || (indexed && !ib))
+        return none;
+    Objects::AutoPtr<Devices::IRenderGeom> mesh(LineWeightFragment::MakeMesh(device, type, vb.Get(), ib.Get()));
+    if (!mesh)
+        return none;
+    if (builder.mappings->Count() > 0)
+        mesh->LineIndexMapping(builder.mappings.Get());
+    Objects::AutoPtr<Devices::RenderItem> item(new Devices::RenderItem());
+    if (Devices::RenderItem* source = wrapper.GetRenderItem())
+        item->Copy(*source);
+    item->RenderGeometry(mesh.Get());
+    item->EffectInst(wrapper.EffectInst());
+    item->WorldMatrix(matrix);
+    item->IgnoreParentTransform(true);
+    return item;
+}
+} // namespace
+
+LineWeightFragment::HairlineItems LineWeightFragment::Hairlines(Devices::ADrawContext& context,
+                                                                LineBufferWrapper& wrapper,
+                                                                Objects::SharedMatrix* matrix, bool screenSpace)
+{
+    HairlineItems made;
     Symbols::LineBuffer* lines = wrapper.GetLineBuffer();
     if (!lines || lines->PointCount() == 0)
-        return nullptr;
+        return made;
+    auto* solid = wrapper.EffectInst() ? static_cast<Devices::SolidEffectInstance*>(wrapper.EffectInst()->GetInterface(
+                                             Devices::SolidEffectInstance::InterfaceID()))
+                                       : nullptr;
+    const bool lineLength = solid && solid->LineLengthLODEnabled();
+    const Devices::VertexField lengthField(Devices::eFieldFloat1, GeometryRenderer::kLineLengthUsage, -1,
+                                           GeometryRenderer::kLineLengthIndex);
     Devices::AVertexFormat* format = Devices::FormatCache::Acquire(Devices::eVFPosition);
+    if (lineLength && format)
+    {
+        Devices::AVertexFormat withLength(*format);
+        withLength.AddField(lengthField);
+        format = Devices::FormatCache::Acquire(withLength);
+    }
+    if (!format)
+        return made;
     // With mapping integers on the lines, the source item's other channels
     // follow each hairline vertex from the source segment it names.
     auto* stylized = wrapper.GetRenderItem()
@@ -65,70 +148,68 @@ Devices::RenderItem* LineWeightFragment::Hairlines(Devices::ADrawContext& contex
         const Devices::VertexField position(Devices::eFieldFloat3, Devices::eUsagePosition);
         Devices::AVertexFormat* carried = nullptr;
         if (channels->IncludeChannels(fields.data(), int(fields.size())) &&
-            channels->IncludeChannels(&position, 1, StyleChannelHelper::eSkip))
+            channels->IncludeChannels(&position, 1, StyleChannelHelper::eSkip) &&
+            (!lineLength || channels->IncludeChannels(&lengthField, 1, StyleChannelHelper::eSkip)))
             carried = channels->AcquireFormat(context.VirtualDevice());
         if (carried && channels->MappedCount() > 0)
             format = carried;
         else
             channels.reset();
     }
-    Objects::AutoPtr<Devices::LineMappings> mappings(new Devices::LineMappings());
-    Devices::VertexBufferBuilder vertices(lines->PointCount(), format);
-    Devices::IndexBufferBuilder indices(2 * lines->PointCount(), false);
+    const uint64_t source = reinterpret_cast<uintptr_t>(lines);
+    HairlineBuilder segments(lines->PointCount(), format, source);
+    HairlineBuilder dots(lines->PointCount(), format, source);
+    const bool extraDots = wrapper.ExtraDots();
+    const auto& triples = perContour ? lines->ContourTriples() : lines->SegmentTriples();
     for (int c = 0; c < lines->ContourCount(); ++c)
     {
         const Symbols::LineBuffer::Contour& contour = lines->ContourAt(c);
-        for (int i = 0; i < contour.count; ++i)
+        if (contour.count < 2)
+            continue;
+        const float length = lineLength ? static_cast<float>(lines->ContourLength(c, screenSpace)) : 0.0f;
+        // Adds a vertex, its contour's length and its mapping: segment i of
+        // the contour (by the renderer's running index).
+        auto add = [&](HairlineBuilder& to, const Symbols::LineBuffer::Point& p, int segment)
         {
-            const Symbols::LineBuffer::Point& p = lines->PointAt(contour.first + i);
-            const int v = vertices.AddPosition(p.x, p.y, lines->TwoD() ? 0.0 : p.z);
-            if (channels)
+            const int v = to.vertices.AddPosition(p.x, p.y, lines->TwoD() ? 0.0 : p.z);
+            if (lineLength)
+                to.vertices.SetField(v, GeometryRenderer::kLineLengthUsage, GeometryRenderer::kLineLengthIndex,
+                                     &length, 1);
+            const size_t k = perContour ? size_t(c) : size_t(contour.first - c + segment);
+            if ((perContour || perSegment) && k < triples.size())
             {
-                // The segment ending at the vertex (the first one for a
-                // contour's start), by the renderer's running index.
-                const size_t k = perContour ? size_t(c) : size_t(contour.first - c + std::max(0, i - 1));
-                const auto& triples = perContour ? lines->ContourTriples() : lines->SegmentTriples();
-                if (k < triples.size())
-                {
-                    Devices::LineMappings::Record r;
-                    r.firstOutput = r.lastOutput = v;
-                    r.sourceVertex0 = triples[k].a;
-                    r.sourceVertex1 = triples[k].b;
-                    r.lineIndex = triples[k].c;
-                    mappings->Add(r);
-                }
+                Devices::LineMappings::Record r;
+                r.firstOutput = r.lastOutput = v;
+                r.sourceVertex0 = triples[k].a;
+                r.sourceVertex1 = triples[k].b;
+                r.lineIndex = triples[k].c;
+                to.mappings->Add(r);
             }
-            if (i > 0)
-            {
-                indices.AddIndex(static_cast<uint32_t>(v - 1));
-                indices.AddIndex(static_cast<uint32_t>(v));
-            }
+            return v;
+        };
+        const Symbols::LineBuffer::Point& first = lines->PointAt(contour.first);
+        if (contour.count == 2 && Coincide(first, lines->PointAt(contour.first + 1), screenSpace))
+        {
+            add(dots, first, 0);
+            continue;
         }
+        int previous = add(segments, first, 0);
+        for (int i = 1; i < contour.count; ++i)
+        {
+            const Symbols::LineBuffer::Point& p = lines->PointAt(contour.first + i - 1);
+            if (extraDots)
+                add(dots, p, i - 1);
+            const int current = add(segments, lines->PointAt(contour.first + i), i - 1);
+            segments.indices.AddIndex(static_cast<uint32_t>(previous));
+            segments.indices.AddIndex(static_cast<uint32_t>(current));
+            previous = current;
+        }
+        if (extraDots)
+            add(dots, lines->PointAt(contour.first + contour.count - 1), contour.count - 2);
     }
-    if (indices.Count() == 0)
-        return nullptr;
-    if (channels)
-        channels->ProcessChannels(vertices, *mappings);
-    indices.SetPrimitiveType(Objects::EPRIMITIVE_LINELIST);
-    Devices::AVirtualDevice* device = context.VirtualDevice();
-    Objects::AutoPtr<Devices::AVertexBuffer> vb(vertices.ToVertexBuffer(device));
-    Objects::AutoPtr<Devices::AIndexBuffer> ib(indices.ToIndexBuffer(device, false));
-    if (!vb || !ib)
-        return nullptr;
-    Objects::AutoPtr<Devices::IRenderGeom> mesh(MakeMesh(device, Objects::EPRIMITIVE_LINELIST, vb.Get(), ib.Get()));
-    if (!mesh)
-        return nullptr;
-    if (channels && mappings->Count() > 0)
-        mesh->LineIndexMapping(mappings.Get());
-    auto* item = new Devices::RenderItem();
-    item->AddRef();
-    if (Devices::RenderItem* source = wrapper.GetRenderItem())
-        item->Copy(*source);
-    item->RenderGeometry(mesh.Get());
-    item->EffectInst(wrapper.EffectInst());
-    item->WorldMatrix(matrix);
-    item->IgnoreParentTransform(true);
-    return item;
+    made.lines = HairlineItem(context, wrapper, matrix, segments, Objects::EPRIMITIVE_LINELIST, channels.get());
+    made.points = HairlineItem(context, wrapper, matrix, dots, Objects::EPRIMITIVE_POINTLIST, channels.get());
+    return made;
 }
 
 int LineWeightFragment::PrimitiveCountOf(Objects::EPrimitiveType type, int count)
@@ -162,6 +243,18 @@ Devices::IRenderGeom* LineWeightFragment::MakeMesh(Devices::AVirtualDevice* devi
     return new Devices::SimpleMesh(type, vertices, indices);
 }
 
+unsigned LineWeightFragment::GetStyleLOD(StyleGraphContext& context)
+{
+    double pixel = 1.0;
+    if (!context.isScreenSpace)
+    {
+        StylizationEngine* engine = SymbolizationFragment::EngineOf(*this);
+        SymbolRenderer* renderer = engine ? engine->Renderer() : nullptr;
+        pixel = renderer ? renderer->GetScreenUnitsPerPixel() : 1.0;
+    }
+    return context.boundsModifier <= pixel ? 1u : 0u;
+}
+
 bool LineWeightFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,
                                           CacheContainer& output)
 {
@@ -188,19 +281,23 @@ bool LineWeightFragment::ProcessAttribute(StyleGraphContext& context, Objects::A
     LineStroke* stroke = wrapper->GetLineStroke();
     const double weight = stroke && stroke->Stroke() ? stroke->Stroke()->weight : 0.0;
     Devices::RenderItem* item = nullptr;
-    // A line of at most one pixel is a hairline unless antialiased.
-    if (weight > 1.0 || antialiased)
+    // A line of at most one pixel is a hairline unless antialiased: its own
+    // stroke says so, or the key bit of the widest stroke the graph knows.
+    const bool thinKey = context.traversalState && (context.traversalState->StyleLOD() & 1u) != 0 &&
+                         context.boundsModifier > 0.0;
+    if (!antialiased && (weight <= 1.0 || thinKey))
     {
-        Devices::AParameter* p = EffectiveInput(SymbolizationFragment::SymbolEngineName());
-        auto* bound = p ? static_cast<Objects::IBaseInterface*>(p->AsPointer()) : nullptr;
-        StylizationEngine* engine =
-            bound ? static_cast<StylizationEngine*>(bound->GetInterface(StylizationEngine::InterfaceID()))
-                  : StylizationEngine::FromSystem();
+        HairlineItems hairlines = Hairlines(dc, *wrapper, matrix.Get(), context.isScreenSpace);
+        for (Devices::RenderItem* made : {hairlines.lines.Get(), hairlines.points.Get()})
+            if (made)
+                output.AddAttribute(made);
+    }
+    else
+    {
+        StylizationEngine* engine = SymbolizationFragment::EngineOf(*this);
         if (engine)
             engine->Render(dc, wrapper, matrix.Get(), item, context.isScreenSpace, nullptr);
     }
-    else
-        item = Hairlines(dc, *wrapper, matrix.Get());
     if (item)
     {
         output.AddAttribute(item);

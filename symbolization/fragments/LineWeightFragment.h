@@ -3,6 +3,7 @@
 #include "core/style/StyleFragment.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/objects/Formats.h"
+#include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx::Devices
@@ -32,12 +33,33 @@ public:
     VYX_CLONE_COPY(LineWeightFragment)
 
     bool IsViewDependent() override { return true; }
+    // One style-LOD bit: the lines are at most one pixel wide (the context's
+    // bounds modifier at most 1 for screen-space lines, at most the engine
+    // renderer's pixel size for model-space ones).
+    int GetStyleLODbitCount() override { return 1; }
+    unsigned GetStyleLOD(StyleGraphContext& context) override;
+    // Marks the selection state: the node's lines carry line-index mappings.
+    void LineProcessed(StyleGraphContext& context) override { MarkLineIndices(context); }
 
-    // Line-list geometry of the wrapper's buffer, as an item copied from its
-    // source item with its matrix and effect (a new reference), or null.
-    // Past the device's primitive limit the lines are split into parts.
-    static Devices::RenderItem* Hairlines(Devices::ADrawContext& context, LineBufferWrapper& wrapper,
-                                          Objects::SharedMatrix* matrix);
+    // The hairline items of a wrapper, each copied from its source item with
+    // the matrix and the wrapper's effect; either may be null.
+    struct HairlineItems
+    {
+        Objects::AutoPtr<Devices::RenderItem> lines;  // the segments, a line list
+        Objects::AutoPtr<Devices::RenderItem> points; // the dots, a point list
+    };
+    // Hairline geometry of the wrapper's buffer: its segments as a line list
+    // and, when the wrapper asks for extra dots, a dot at every vertex (each
+    // segment's start and each contour's end), so that line ends are lit
+    // whatever the rasterizer leaves out. A contour of two coincident points
+    // is a dot (within 0.01 pixels in x and y for screen-space lines, 0.0001
+    // in x, y and z for model-space ones). With the effect's line-length
+    // mode every vertex carries its contour's length (GeometryRenderer's
+    // line-length field). Where the lines carry mapping integers, each mesh
+    // gets its line mappings ("LineIndexMapping") and the source item's
+    // channels. Past the device's primitive limit a mesh is split into parts.
+    static HairlineItems Hairlines(Devices::ADrawContext& context, LineBufferWrapper& wrapper,
+                                   Objects::SharedMatrix* matrix, bool screenSpace);
 
     // Vertices of each part of a split mesh.
     static constexpr int kSplitVertices = 65536;

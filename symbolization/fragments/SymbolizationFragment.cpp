@@ -1,5 +1,6 @@
 #include "symbolization/fragments/SymbolizationFragment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -12,6 +13,8 @@
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/fragments/InParameter.h"
 #include "platform/devices/system/Sys.h"
+#include "platform/devices/VirtualDevice.h"
+#include "platform/devices/textures/Target.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -21,6 +24,7 @@
 #include "stylization/items/StylizedLineItem.h"
 #include "stylization/lines/EditableLineBuffer.h"
 #include "symbolization/engine/StylizationEngine.h"
+#include "symbolization/renderers/SymbolRenderer.h"
 #include "symbolization/resources/LineBufferWrapper.h"
 #include "symbolization/resources/LineStyle.h"
 #include "symbolization/resources/LineStroke.h"
@@ -142,6 +146,18 @@ private:
     double mForward[4][4] = {}, mInverse[4][4] = {};
 };
 
+// Lines drawn without their style: the style's key bit is set (its dashes
+// would be too close to tell apart), the node is at its coarsest level, or
+// its box is a point.
+bool DrawnPlain(const StyleGraphContext& context)
+{
+    TraversalState* state = context.traversalState;
+    if (!state)
+        return false;
+    const Objects::SBox3& box = state->CurrentBox();
+    return (state->StyleLOD() & 1u) != 0 || state->LOD() == 0 || (!box.IsEmpty() && box.Radius() < 1e-6);
+}
+
 // The matrix of a source item: the state's view of it, else its own.
 Objects::AutoPtr<Objects::SharedMatrix> ItemMatrix(StyleGraphContext& context, Devices::RenderItem* item)
 {
@@ -204,13 +220,96 @@ SymbolizationFragment::SymbolizationFragment()
     }
 }
 
-StylizationEngine* SymbolizationFragment::Engine() const
+StylizationEngine* SymbolizationFragment::EngineOf(const Devices::AFragment& fragment)
 {
-    Devices::AParameter* p = EffectiveInput(SymbolEngineName());
+    Devices::AParameter* p = fragment.EffectiveInput(SymbolEngineName());
     auto* bound = p ? static_cast<Objects::IBaseInterface*>(p->AsPointer()) : nullptr;
     if (bound)
         return static_cast<StylizationEngine*>(bound->GetInterface(StylizationEngine::InterfaceID()));
     return StylizationEngine::FromSystem();
+}
+
+StylizationEngine* SymbolizationFragment::Engine() const
+{
+    return EngineOf(*this);
+}
+
+double SymbolizationFragment::MaxLineWidth(const std::vector<Symbols::SE_Symbolization*>* symbols)
+{
+    double widest = -1.0;
+    if (!symbols || symbols->size() != 1 || !(*symbols)[0])
+        return widest;
+    for (const Symbols::SE_Style* style : (*symbols)[0]->styles)
+        if (style && style->RenderStyleType() == Symbols::SE_RenderStyle_Line)
+            widest = std::max(widest, style->LineWidth());
+    return widest;
+}
+
+unsigned SymbolizationFragment::RepeatKey(const std::vector<Symbols::SE_Symbolization*>* symbols,
+                                          StylizationEngine& engine, const StyleGraphContext& context)
+{
+    const double shortest = engine.MinStyleRepeatLength();
+    if (!(shortest > 0.0) || !symbols || symbols->size() != 1 || !(*symbols)[0])
+        return 0;
+    // The analysis is made when the style is evaluated, before threads share
+    // it: read here only.
+    const Symbols::SE_Symbolization& symbolization = *(*symbols)[0];
+    if (!symbolization.repeatAnalysed || !symbolization.repeating)
+        return 0;
+    double unitsPerPixel = 1.0;
+    if (!context.isScreenSpace)
+        if (SymbolRenderer* renderer = engine.Renderer())
+            unitsPerPixel = renderer->GetScreenUnitsPerPixel();
+    return unitsPerPixel * shortest >= symbolization.repeatGap ? 1u : 0u;
+}
+
+double SymbolizationFragment::PixelSize(Devices::ADrawContext& context)
+{
+    Devices::AVirtualDevice* device = context.VirtualDevice();
+    Devices::ATarget* target = device ? device->RenderTarget(0) : nullptr;
+    if (!target)
+        return 0.0;
+    const vec2<int> viewport = context.ViewportSize();
+    const double width = viewport.x > 0 ? double(viewport.x) : double(target->Width());
+    Objects::ADevMatrix projection;
+    if (Objects::SharedMatrix* shared = context.ProjMatrix())
+        projection = shared->Matrix();
+    if (projection(0, 3) == 0.0f && projection(1, 3) == 0.0f && projection(2, 3) == 0.0f)
+    {
+        // Orthographic: the view is 2 / M11 wide.
+        const double scale = std::fabs(double(projection(0, 0)) * width);
+        return scale != 0.0 ? 2.0 / scale : 0.0;
+    }
+    Objects::ADevMatrix inverse(projection);
+    if (!inverse.Invert())
+        return 0.0;
+    const double perspective = double(inverse(3, 3)) * width;
+    return perspective != 0.0 ? std::fabs(double(inverse(0, 0)) * 2.0 / perspective) : 0.0;
+}
+
+unsigned SymbolizationFragment::GetStyleLOD(StyleGraphContext& context)
+{
+    StylizationEngine* engine = Engine();
+    if (engine && context.drawContext)
+        if (SymbolRenderer* renderer = engine->Renderer())
+            if (const double pixel = PixelSize(*context.drawContext); pixel > 0.0)
+                renderer->SetScreenUnitsPerPixel(pixel);
+    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LineStyleName()));
+    if (context.boundsModifier <= 0.0)
+    {
+        auto* strokeObject = ObjectInput(LineStrokeName());
+        auto* stroke =
+            strokeObject ? static_cast<LineStroke*>(strokeObject->GetInterface(LineStroke::InterfaceID())) : nullptr;
+        if (stroke && stroke->Stroke())
+            context.boundsModifier = stroke->Stroke()->weight;
+        else if (!engine)
+            return 0;
+        else if (ObjectInput(LineStyleName()))
+            context.boundsModifier = MaxLineWidth(symbols);
+    }
+    if (!engine || !symbols)
+        return 0;
+    return RepeatKey(symbols, *engine, context);
 }
 
 Objects::ARefCounted* SymbolizationFragment::ObjectInput(Objects::UString* name) const
@@ -259,6 +358,7 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
     if (!engine->Render(pixels ? pixels.get() : &lines, &parameter, &symbols))
         return false;
     const bool fromStroke = BoolInput(EffectFromStrokeName(), false);
+    const bool extraDots = BoolInput(ExtraDotsName(), true);
     while (parameter.LineBufferCount() > 0)
     {
         Objects::AutoPtr<LineStroke> stroke(strokeInput ? strokeInput
@@ -277,6 +377,7 @@ bool SymbolizationFragment::Symbolize(StyleGraphContext& context, Symbols::LineB
         }
         Objects::AutoPtr<LineBufferWrapper> wrapper(
             new LineBufferWrapper(buffer.release(), stroke.Get(), lineEffect, matrix.Get(), source));
+        wrapper->ExtraDots(extraDots);
         output.AddAttribute(wrapper.Get());
     }
     AddTextNodes(context, parameter, strokeInput, output);
@@ -380,14 +481,16 @@ bool SymbolizationFragment::ProcessAttribute(StyleGraphContext& context, Objects
         effect = own.Get();
     }
     std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LineStyleName()));
-    if (symbols && !symbols->empty() && Symbolize(context, *lines, *symbols, stroke, effect, item, output))
+    if (symbols && !symbols->empty() && !DrawnPlain(context) &&
+        Symbolize(context, *lines, *symbols, stroke, effect, item, output))
         return true;
-    // No style, or the engine refused: the lines as they are.
+    // No style, lines drawn plain, or the engine refused: the lines as they are.
     Objects::AutoPtr<Objects::SharedMatrix> matrix;
     if (!context.isScreenSpace)
         matrix = ItemMatrix(context, item);
     Objects::AutoPtr<LineBufferWrapper> wrapper(
         new LineBufferWrapper(lines.release(), stroke, effect, matrix.Get(), item));
+    wrapper->ExtraDots(BoolInput(ExtraDotsName(), true));
     output.AddAttribute(wrapper.Get());
     return true;
 }
@@ -405,10 +508,21 @@ bool LinePatternFragment::ProcessAttribute(StyleGraphContext& context, Objects::
     auto* wrapper =
         entry ? static_cast<LineBufferWrapper*>(entry->GetInterface(LineBufferWrapper::InterfaceID())) : nullptr;
     std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LinePatternName()));
-    if (!wrapper || !wrapper->GetLineBuffer() || !symbols || symbols->empty() ||
+    if (!wrapper || !wrapper->GetLineBuffer() || !symbols || symbols->empty() || DrawnPlain(context) ||
         !Symbolize(context, *wrapper->GetLineBuffer(), *symbols, wrapper->GetLineStroke(), wrapper->EffectInst(),
                    wrapper->GetRenderItem(), output))
         output.AddAttribute(entry);
     return true;
+}
+
+unsigned LinePatternFragment::GetStyleLOD(StyleGraphContext& context)
+{
+    StylizationEngine* engine = Engine();
+    Objects::ARefCounted* pattern = ObjectInput(LinePatternName());
+    if (context.boundsModifier != -1.0 || !engine || !pattern)
+        return 0;
+    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(pattern);
+    context.boundsModifier = MaxLineWidth(symbols);
+    return RepeatKey(symbols, *engine, context);
 }
 } // namespace Vyx::Graphics

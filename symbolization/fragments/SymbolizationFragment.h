@@ -39,6 +39,30 @@ public:
     VYX_CLONE_COPY(SymbolizationFragment)
 
     bool IsViewDependent() override { return false; }
+    // One style-LOD bit: set when the line style's one dash repeats with a
+    // gap of at most the engine's MinStyleRepeatLength pixels, so that its
+    // lines are drawn plain. The key also gives the engine's renderer the
+    // view's pixel size and, while unset, the context's bounds modifier the
+    // widest stroke (the "LineStroke" weight, else the style's widest line).
+    int GetStyleLODbitCount() override { return 1; }
+    unsigned GetStyleLOD(StyleGraphContext& context) override;
+    // Marks the selection state: the node's lines carry line-index mappings.
+    void LineProcessed(StyleGraphContext& context) override { MarkLineIndices(context); }
+
+    // The engine a symbolization fragment's "SymbolEngine" input holds, or
+    // the system's.
+    static StylizationEngine* EngineOf(const Devices::AFragment& fragment);
+    // The width of the widest line of the one symbolization's line styles;
+    // -1 for none or for several symbolizations.
+    static double MaxLineWidth(const std::vector<Symbols::SE_Symbolization*>* symbols);
+    // The key bit of one repeating dash whose gap is at most the engine's
+    // MinStyleRepeatLength pixels (0 when that length is not above 0, for
+    // several symbolizations or for any other pattern).
+    static unsigned RepeatKey(const std::vector<Symbols::SE_Symbolization*>* symbols, StylizationEngine& engine,
+                              const StyleGraphContext& context);
+    // The size of one pixel of the context's view in world units (0 when the
+    // context has no target or view): set on the engine's renderer.
+    static double PixelSize(Devices::ADrawContext& context);
 
     static Objects::UString* LineStyleName();
     static Objects::UString* LinePatternName();
@@ -79,6 +103,9 @@ public:
     VYX_CLONE_COPY(LinePatternFragment)
 
     bool IsViewDependent() override { return true; }
+    // One style-LOD bit, as the symbolization's, for the "LinePattern"; while
+    // the bounds modifier is unset it becomes the pattern's widest line.
+    unsigned GetStyleLOD(StyleGraphContext& context) override;
 
 protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;

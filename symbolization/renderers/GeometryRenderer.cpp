@@ -185,7 +185,7 @@ private:
 
 GeometryRenderer::GeometryRenderer() = default;
 GeometryRenderer::GeometryRenderer(const GeometryRenderer& other)
-    : SymbolRenderer(other), mMiterAngle(other.mMiterAngle), mScreenUnitsPerPixel(other.mScreenUnitsPerPixel)
+    : SymbolRenderer(other), mMiterAngle(other.mMiterAngle), mScreenUnitsPerPixel(other.mScreenUnitsPerPixel.load(std::memory_order_relaxed))
 {
     std::memcpy(mBounds, other.mBounds, sizeof mBounds);
 }
@@ -226,7 +226,8 @@ Devices::EffectInstance* GeometryRenderer::AcquireEffectInst(Devices::AVirtualDe
 
 int GeometryRenderer::ArcSegmentCount(float halfWidth) const
 {
-    const double units = mScreenUnitsPerPixel > 0.0 ? mScreenUnitsPerPixel : 1.0;
+    const double perPixel = mScreenUnitsPerPixel.load(std::memory_order_relaxed);
+    const double units = perPixel > 0.0 ? perPixel : 1.0;
     const double n = std::round(std::sqrt(std::max(0.0, 2.0 * halfWidth / units)));
     return static_cast<int>(std::clamp(n, 2.0, 36.0));
 }

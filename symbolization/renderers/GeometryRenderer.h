@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/objects/math/Vector.h"
 #include "symbolization/renderers/SymbolRenderer.h"
 #include "text/styles/TextStyle.h"
@@ -63,8 +65,15 @@ public:
     bool YPointsUp() override { return true; }
     double GetScreenUnitsPerMillimeterDevice() override { return GetDpi() / 25.4; }
     double GetScreenUnitsPerMillimeterWorld() override { return GetDpi() / 25.4 / GetMapScale(); }
-    double GetScreenUnitsPerPixel() override { return mScreenUnitsPerPixel; }
-    void SetScreenUnitsPerPixel(double units) override { mScreenUnitsPerPixel = units; }
+    // The symbolization fragments hand the engine's renderer the pixel size
+    // of the view from traversal threads: an atomic, written only when it
+    // changes.
+    double GetScreenUnitsPerPixel() override { return mScreenUnitsPerPixel.load(std::memory_order_relaxed); }
+    void SetScreenUnitsPerPixel(double units) override
+    {
+        if (mScreenUnitsPerPixel.load(std::memory_order_relaxed) != units)
+            mScreenUnitsPerPixel.store(units, std::memory_order_relaxed);
+    }
     void WorldToScreenPoint(double inX, double inY, double& outX, double& outY) { outX = inX, outY = inY; }
     void ScreenToWorldPoint(double inX, double inY, double& outX, double& outY) { outX = inX, outY = inY; }
     double GetWorldToScreenRotation() { return 0.0; }
@@ -158,6 +167,6 @@ protected:
 private:
     double mBounds[6] = {0, 0, 0, 1000, 1000, 0};
     double mMiterAngle = 0.17453292519943295;
-    double mScreenUnitsPerPixel = 1.0;
+    std::atomic<double> mScreenUnitsPerPixel{1.0};
 };
 } // namespace Vyx::Graphics

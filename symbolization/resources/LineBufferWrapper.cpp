@@ -1,5 +1,7 @@
 #include "symbolization/resources/LineBufferWrapper.h"
 
+#include <new>
+
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Graphics
@@ -15,7 +17,7 @@ LineBufferWrapper::LineBufferWrapper(const LineBufferWrapper& other)
     : Objects::ARefCounted(), Objects::NetObjectCountImpl<LineBufferWrapper>(other),
       mId(static_cast<unsigned>(NetObjectCount())),
       mBuffer(other.mBuffer ? new Symbols::LineBuffer(*other.mBuffer) : nullptr), mStroke(other.mStroke),
-      mEffect(other.mEffect), mMatrix(other.mMatrix), mItem(other.mItem)
+      mEffect(other.mEffect), mMatrix(other.mMatrix), mItem(other.mItem), mExtraDots(other.mExtraDots)
 {
 }
 
@@ -28,6 +30,7 @@ LineBufferWrapper& LineBufferWrapper::operator=(const LineBufferWrapper& other)
     mEffect = other.mEffect;
     mMatrix = other.mMatrix;
     mItem = other.mItem;
+    mExtraDots = other.mExtraDots;
     return *this;
 }
 
@@ -43,12 +46,22 @@ void* LineBufferWrapper::GetInterface(Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
+    if (id == ISymbolLines::InterfaceID())
+        return static_cast<ISymbolLines*>(this);
     return ARefCounted::GetInterface(id);
 }
 
 Objects::UString* LineBufferWrapper::ClassName()
 {
     return InterfaceID();
+}
+
+Objects::ARefCounted* LineBufferWrapper::WithLines(Symbols::LineBuffer* lines, Objects::SharedMatrix* matrix) const
+{
+    auto* made = new (std::nothrow) LineBufferWrapper(lines, mStroke.Get(), mEffect.Get(), matrix, mItem.Get());
+    if (!made)
+        delete lines;
+    return made;
 }
 
 void LineBufferWrapper::SetLineBuffer(Symbols::LineBuffer* buffer)

@@ -1,6 +1,5 @@
 #include "symbolization/resources/LineStyle.h"
 
-#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 #include "symbolization/renderers/SymbolRenderer.h"
 
@@ -8,7 +7,7 @@ namespace Vyx::Graphics
 {
 LineStyle::LineStyle(SymbolResource* resource, double scaleX, double scaleY, bool screenSpace)
     : mId(static_cast<unsigned>(NetObjectCount())), mResource(resource), mScaleX(scaleX), mScaleY(scaleY),
-      mScreenSpace(screenSpace), mStamp(Devices::Sys::FrameStamp())
+      mScreenSpace(screenSpace)
 {
 }
 
@@ -34,7 +33,7 @@ Objects::UString* LineStyle::ClassName()
 
 SymbolResource* LineStyle::SymbolRes()
 {
-    mStamp = Devices::Sys::FrameStamp();
+    mStamp.Touch();
     return mResource.get();
 }
 
@@ -62,12 +61,36 @@ void LineStyle::Evaluate(SymbolRenderer* renderer)
         for (Symbols::SE_Style* style : s->styles)
             if (style)
                 style->Evaluate(context);
+        AnalyseRepeat(*s);
     }
-    mStamp = Devices::Sys::FrameStamp();
+    mStamp.Touch();
 }
 
 bool LineStyle::DisposeOld(int stamp, int maxAge)
 {
-    return RefCount() < 2 && stamp - mStamp > maxAge;
+    return RefCount() < 2 && stamp - mStamp.Frame() > maxAge;
+}
+
+void LineStyle::AnalyseRepeat(Symbols::SE_Symbolization& symbolization)
+{
+    symbolization.repeatAnalysed = true;
+    symbolization.repeating = false;
+    symbolization.repeatGap = 0.0;
+    if (symbolization.styles.size() != 1 || !symbolization.styles[0])
+        return;
+    const Symbols::SE_Style& style = *symbolization.styles[0];
+    if (style.RenderStyleType() != Symbols::SE_RenderStyle_Line)
+        return;
+    const Symbols::SE_RenderLineStyle& render = *style.GetRenderStyle();
+    if (render.PrimitiveCount() != 1 || render.polylines.size() != 1)
+        return;
+    const Symbols::SE_RenderPolyline& dash = render.polylines[0];
+    if (dash.flags != 0 || dash.xy.size() < 2)
+        return;
+    for (size_t i = 1; i < dash.xy.size(); i += 2)
+        if (dash.xy[i] != 0.0)
+            return;
+    symbolization.repeatGap = render.repeat - dash.xy[dash.xy.size() - 2];
+    symbolization.repeating = true;
 }
 } // namespace Vyx::Graphics

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/Export.h"
+#include "foundation/LastUseStamp.h"
 #include "foundation/NetObjectCount.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "symbolization/resources/SymbolResource.h"
@@ -30,7 +31,8 @@ public:
     Objects::UString* ClassName() override;
 
     unsigned Id() const { return mId; }
-    // The resource; stamps the style with the current frame.
+    // The resource; stamps the style with the current frame (safe from many
+    // threads at once).
     SymbolResource* SymbolRes();
     void SymbolRes(SymbolResource* resource);
     double ScaleX() const { return mScaleX; }
@@ -38,7 +40,7 @@ public:
     bool IsScreenSpace() const { return mScreenSpace; }
     Objects::UString* Name() const { return mName; }
     void Name(Objects::UString* name) { mName = name; }
-    int Stamp() const { return mStamp; }
+    int Stamp() const { return mStamp.Frame(); }
 
     // Evaluates every style for the renderer's millimetre and pixel factors
     // and the scale; nothing without a renderer or resource.
@@ -47,12 +49,18 @@ public:
     // than `maxAge` frames before `stamp`.
     bool DisposeOld(int stamp, int maxAge);
 
+    // Records in the symbolization whether it repeats one plain dash along
+    // the line (one line style of one polyline without flags, lying on the
+    // line), and the gap its repetitions leave (the repeat length less the
+    // dash's end). Run by Evaluate, before the style is shared by threads.
+    static void AnalyseRepeat(Symbols::SE_Symbolization& symbolization);
+
 private:
     unsigned mId;
     std::unique_ptr<SymbolResource> mResource;
     double mScaleX, mScaleY;
     bool mScreenSpace;
     Objects::UString* mName = nullptr;
-    int mStamp = 0;
+    LastUseStamp mStamp;
 };
 } // namespace Vyx::Graphics

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/devices/system/Sys.h"
+#include "platform/objects/model/AMemoryScheduler.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "platform/symbols/SymbolDefinition.h"
 #include "symbolization/engine/StylizationEngine.h"
@@ -73,6 +75,8 @@ LineStyleCache::LineStyleCache() = default;
 
 LineStyleCache::~LineStyleCache()
 {
+    // No crawl reaches the cache once this returns.
+    Objects::ObjModel::mMemoryScheduler->Remove(this, this);
     for (auto& entry : mStyles)
         entry.second->ReleaseRef();
 }
@@ -275,6 +279,14 @@ int LineStyleCache::FreeCrawl(int stamp, int maxAge)
             ++it;
     }
     return dropped;
+}
+
+void LineStyleCache::FreeCrawl(float percent)
+{
+    if (!(percent > 0.0f))
+        return;
+    const float scale = Objects::ObjModel::mMemoryScheduler->AgeScale();
+    FreeCrawl(Devices::Sys::FrameStamp(), static_cast<int>(static_cast<float>(kAgeLimit) * scale));
 }
 
 int LineStyleCache::StyleCount() const

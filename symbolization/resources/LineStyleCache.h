@@ -7,6 +7,7 @@
 
 #include "foundation/Export.h"
 #include "platform/objects/model/IClone.h"
+#include "platform/objects/model/IFreeCrawlable.h"
 #include "symbolization/resources/LineStyle.h"
 
 namespace JexaModel
@@ -34,12 +35,14 @@ enum ESymbolWrapMode : int
 // they are made from by symbol name; both owned by the cache, which drops
 // what nobody else holds once it is old (FreeCrawl) or when a regenerating
 // Acquire replaces it. A prototype in the class factory under
-// "LineStyleCache"; Clone gives a new, empty cache.
+// "LineStyleCache"; Clone gives a new, empty cache. The library's start-up
+// registers the prototype with the memory scheduler, whose crawls age it;
+// a cache withdraws itself from the scheduler when destroyed.
 //
 // Symbol names come from stored data: they are opened only inside the
 // cache's symbol folder (SymbolFolder), as relative paths without "..";
 // any other name is refused with an error.
-class VYX_GRAPHICS_API LineStyleCache : public Objects::IClone
+class VYX_GRAPHICS_API LineStyleCache : public Objects::IClone, public Objects::IFreeCrawlable
 {
 public:
     LineStyleCache();
@@ -71,6 +74,11 @@ public:
     // Drops the styles and resources that only the cache holds and that were
     // last used more than `maxAge` frames before `stamp`. Answers how many.
     int FreeCrawl(int stamp, int maxAge);
+    // The memory scheduler's crawl: any share above 0 looks at every entry
+    // (the cache holds few), dropping what is older than kAgeLimit frames
+    // stretched by the scheduler's age scale.
+    void FreeCrawl(float percent) override;
+    static constexpr int kAgeLimit = 600;
     int StyleCount() const;
     int ResourceCount() const;
 

@@ -1,7 +1,5 @@
 #include "symbolization/resources/SymbolResource.h"
 
-#include "platform/devices/system/Sys.h"
-
 namespace Vyx::Graphics
 {
 SymbolResource::SymbolResource() : mId(static_cast<unsigned>(NetObjectCount())) {}
@@ -14,7 +12,7 @@ SymbolResource::~SymbolResource()
 
 std::vector<Symbols::SE_Symbolization*>& SymbolResource::Symbols()
 {
-    mStamp = Devices::Sys::FrameStamp();
+    mStamp.Touch();
     return mSymbols;
 }
 

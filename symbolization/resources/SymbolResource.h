@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/Export.h"
+#include "foundation/LastUseStamp.h"
 #include "foundation/NetObjectCount.h"
 #include "platform/stylization/SE_Symbolization.h"
 
@@ -26,11 +27,12 @@ public:
     ~SymbolResource();
 
     unsigned Id() const { return mId; }
-    // The symbolizations; stamps the resource with the current frame.
+    // The symbolizations; stamps the resource with the current frame (safe
+    // from many threads at once).
     std::vector<Symbols::SE_Symbolization*>& Symbols();
     Objects::UString* Name() const { return mName; }
     void Name(Objects::UString* name) { mName = name; }
-    int Stamp() const { return mStamp; }
+    int Stamp() const { return mStamp.Frame(); }
     // A deep copy: every symbolization and style copied; no name.
     SymbolResource* Clone() const;
 
@@ -38,6 +40,6 @@ private:
     unsigned mId;
     std::vector<Symbols::SE_Symbolization*> mSymbols;
     Objects::UString* mName = nullptr;
-    int mStamp = 0;
+    LastUseStamp mStamp;
 };
 } // namespace Vyx::Graphics

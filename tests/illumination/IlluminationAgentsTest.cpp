@@ -10,6 +10,7 @@
 #include "illumination/agents/VoxelizationCullAgent.h"
 #include "illumination/agents/VoxelizationHistogramAgent.h"
 #include "library/GFXToolkit.h"
+#include "pipeline/agents/TransparencyAgent.h"
 #include "pipeline/lists/TraversalStateList.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/EffectInstance.h"
@@ -192,11 +193,21 @@ TEST_F(IlluminationAgentsTest, HistogramCountsItemSizesFromParallelPasses)
     EXPECT_EQ(histogram.Count(5), kThreads * kNodes);
 }
 
-class Translucent : public Devices::EffectInstance
+// An instance that is translucent, transparent (blended), both or neither.
+class Material : public Devices::EffectInstance
 {
 public:
-    explicit Translucent(bool on) : EffectInstance(nullptr) { IsTransparent(on); }
+    Material(bool translucent, bool transparent) : EffectInstance(nullptr)
+    {
+        IsTranslucent(translucent);
+        IsTransparent(transparent);
+    }
 };
+
+Devices::IRenderItem* ItemOf(bool translucent, bool transparent)
+{
+    return new Devices::RenderItem(new Material(translucent, transparent), nullptr);
+}
 
 TEST_F(IlluminationAgentsTest, TranslucentItemsMoveIntoTheirOwnState)
 {
@@ -204,14 +215,15 @@ TEST_F(IlluminationAgentsTest, TranslucentItemsMoveIntoTheirOwnState)
     EXPECT_FALSE(agent->BeginPass(dc, nullptr, true));
     {
         Visit mixed(Box(0, 0, 0, 1, 1, 1));
-        mixed.state->AddItem(new Devices::RenderItem(new Translucent(true), nullptr));
-        mixed.state->AddItem(new Devices::RenderItem(new Translucent(false), nullptr));
+        mixed.state->AddItem(ItemOf(true, false));
+        mixed.state->AddItem(ItemOf(false, true));
+        mixed.state->AddItem(ItemOf(false, false));
         mixed.state->AddItem(new Devices::RenderItem());
         EXPECT_EQ(agent->Visit(dc, mixed.state, nullptr), eContinue);
-        EXPECT_EQ(mixed.Left(), 2);
+        EXPECT_EQ(mixed.Left(), 3) << "transparent, opaque and effect-less items stay";
         Visit all(Box(0, 0, 0, 1, 1, 1));
-        all.state->AddItem(new Devices::RenderItem(new Translucent(true), nullptr));
-        all.state->AddItem(new Devices::RenderItem(new Translucent(true), nullptr));
+        all.state->AddItem(ItemOf(true, false));
+        all.state->AddItem(ItemOf(true, true));
         EXPECT_EQ(agent->Visit(dc, all.state, nullptr), eSkipAgents);
         EXPECT_EQ(all.Left(), 0);
     }
@@ -230,5 +242,40 @@ TEST_F(IlluminationAgentsTest, TranslucentItemsMoveIntoTheirOwnState)
 
     AutoPtr<TranslucencyAgent> clone = static_cast<TranslucencyAgent*>(agent->Clone());
     EXPECT_NE(clone->List(), list);
+}
+
+// The translucency agent list runs the translucency agent before the
+// transparency agent: each kind of item reaches its own list.
+TEST_F(IlluminationAgentsTest, TranslucentAndTransparentItemsReachTheirOwnLists)
+{
+    AutoPtr<TranslucencyAgent> translucency = new TranslucencyAgent();
+    AutoPtr<TransparencyAgent> transparency = new TransparencyAgent();
+    translucency->BeginPass(dc, nullptr, false);
+    transparency->BeginPass(dc, nullptr, false);
+    Devices::IRenderItem* translucent = ItemOf(true, false);
+    Devices::IRenderItem* transparent = ItemOf(false, true);
+    Devices::IRenderItem* opaque = ItemOf(false, false);
+    Visit visit(Box(0, 0, 0, 1, 1, 1));
+    visit.state->AddItem(translucent);
+    visit.state->AddItem(transparent);
+    visit.state->AddItem(opaque);
+    ASSERT_EQ(translucency->Visit(dc, visit.state, nullptr), eContinue);
+    transparency->Visit(dc, visit.state, nullptr);
+    auto itemsOf = [](TraversalStateList* list)
+    {
+        std::vector<Devices::IRenderItem*> items;
+        for (int s = 0; list && s < list->Count(); ++s)
+            for (int i = 0; i < (*list)[s]->RenderItems().Count(); ++i)
+                if (Devices::IRenderItem* item = (*list)[s]->RenderItems()[i])
+                    items.push_back(item);
+        return items;
+    };
+    EXPECT_EQ(itemsOf(translucency->List()), std::vector<Devices::IRenderItem*>{translucent});
+    EXPECT_EQ(itemsOf(transparency->List()), std::vector<Devices::IRenderItem*>{transparent});
+    ASSERT_EQ(visit.Left(), 1);
+    bool opaqueLeft = false;
+    for (int i = 0; i < visit.state->RenderItems().Count(); ++i)
+        opaqueLeft = opaqueLeft || visit.state->RenderItems()[i] == opaque;
+    EXPECT_TRUE(opaqueLeft) << "the opaque item is drawn by the pass itself";
 }
 } // namespace IlluminationAgentsTests

@@ -208,11 +208,12 @@ TEST_F(SymbolizationGLTest, HairlinesPastThePrimitiveLimitAreSplitAndDrawTheSame
         Objects::AutoPtr<Objects::SharedMatrix> pixels(new Objects::SharedMatrix());
         StylizationEngine::AddScreenToNDCTransform(context, pixels.Get());
         Device().EditCaps().maxPrimitiveCount = pass == 0 ? limit : 5;
-        Devices::RenderItem* item = LineWeightFragment::Hairlines(context, *wrapper, pixels.Get());
+        wrapper->ExtraDots(false);
+        LineWeightFragment::HairlineItems made = LineWeightFragment::Hairlines(context, *wrapper, pixels.Get(), true);
         Device().EditCaps().maxPrimitiveCount = limit;
-        ASSERT_NE(item, nullptr);
-        Objects::AutoPtr<Devices::RenderItem> hold(item);
-        item->ReleaseRef();
+        ASSERT_NE(made.lines.Get(), nullptr);
+        EXPECT_EQ(made.points.Get(), nullptr);
+        Devices::RenderItem* item = made.lines.Get();
         Devices::IRenderGeom* geometry = item->RenderGeometry();
         ASSERT_NE(geometry, nullptr);
         EXPECT_EQ(geometry->GetInterface(Devices::CoherentSplitMesh::InterfaceID()) != nullptr, pass == 1);

@@ -360,7 +360,12 @@ void CommonFullText::Envelop(const vec2<float>& e)
 
 void CommonFullText::Escapement(float e)
 {
+    // Every column is turned by the escapement on top of its own style.
+    const float by = e - mEscapement;
     mEscapement = e;
+    for (int i = 0; i < TextBlockCount() && by != 0.0f; ++i)
+        if (ATextBlock* block = GetBlock(i); block && block->Style())
+            RestyleBlock(*block, *block->Style(), block->Style()->Rotation + by);
     InvalidLayout();
 }
 
@@ -373,7 +378,27 @@ void CommonFullText::DefaultParagraphStyle(const ParagraphStyle& s)
 void CommonFullText::DefaultBlockStyle(const BlockStyle& s)
 {
     mDefaultBlockStyle = s;
+    // The columns made from the default take the new one.
+    for (int i = 0; i < TextBlockCount(); ++i)
+    {
+        auto* column = dynamic_cast<TextColumn*>(GetBlock(i));
+        if (column && column->FollowsTextDefault())
+            RestyleBlock(*column, s, s.Rotation + mEscapement);
+    }
     InvalidLayout();
+}
+
+void CommonFullText::RestyleBlock(ATextBlock& block, const BlockStyle& style, float rotation)
+{
+    // Styles may be shared: the block gets a copy of its own.
+    BlockStyle* copy = style.clone();
+    if (!copy)
+    {
+        Report(u"Error in CommonFullText::DefaultBlockStyle: out of memory.");
+        return;
+    }
+    copy->Rotation = rotation;
+    block.Style(copy);
 }
 
 void CommonFullText::SetTextRunList(TextRunList* list)
@@ -479,6 +504,7 @@ Vyx_Text_Status CommonFullText::AddInitialColumn()
     }
     style->Rotation += mEscapement;
     column->Style(style);
+    static_cast<TextColumn*>(column.Get())->FollowsTextDefault(true);
     column->InlineExtentFixed(mEnvelop.x > kSmallestExtent && mEnvelop.y > kSmallestExtent);
     column->ProgressionExtentFixed(false);
     element->Envelop = mEnvelop;
@@ -511,6 +537,7 @@ Vyx_Text_Status CommonFullText::SetColumn(int count, float* widths, float* heigh
         }
         style->Rotation += mEscapement;
         column->Style(style);
+        static_cast<TextColumn*>(column.Get())->FollowsTextDefault(!(styles && styles[i]));
         column->InlineExtentFixed(fixedWidths ? fixedWidths[i] : false);
         column->ProgressionExtentFixed(fixedHeights ? fixedHeights[i] : false);
         if (!(widths[i] > 0.0f))

@@ -54,6 +54,8 @@ public:
     // Appends a run at the end of the chain (the text owns it).
     virtual Vyx_Text_Status AddTextRun(ATextRun* run);
 
+    // The alignment of the lines whose paragraph sets none (0): 0 and 1
+    // start, 2 end, 3 centre, 4 justify, 5 distribute.
     AlignmentType Alignment() const { return mAlignment; }
     void Alignment(AlignmentType a);
     const vec2<float>& Envelop() const { return mEnvelop; }
@@ -63,6 +65,8 @@ public:
     const ParagraphStyle& DefaultParagraphStyle() const { return mDefaultParagraphStyle; }
     void DefaultParagraphStyle(const ParagraphStyle& s);
     const BlockStyle& DefaultBlockStyle() const { return mDefaultBlockStyle; }
+    // Also restyles the columns made from the default; the escapement turns
+    // every column (each on top of its own style's rotation).
     void DefaultBlockStyle(const BlockStyle& s);
 
     TextRunList* GetTextRunList() const { return mRuns; }
@@ -110,6 +114,8 @@ protected:
     void ReconstructAllBlocks();
 
 private:
+    // The block's style becomes a copy of `style` turned to `rotation`.
+    void RestyleBlock(ATextBlock& block, const BlockStyle& style, float rotation);
     void DestroyLinesAndParagraphs();
     void DestroyContent();
     bool CopyContent(const CommonFullText& other);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/language/IMultiLanguageHandlerImpl.h"
+#include "text/model/ComplexScriptClusters.h"
 
 namespace Vyx::Text
 {
@@ -26,10 +27,8 @@ public:
         uint8_t Complex = 0;
         uint16_t Reserved = 0;
     };
-    struct GlyphData
-    {
-        float AdvanceX = 0, AdvanceY = 0, OffsetX = 0, OffsetY = 0;
-    };
+    // A glyph's data: its placement by HarfBuzz.
+    using GlyphData = ShapedGlyphPlacement;
 
     MultiLanguageHandlerWin() = default;
     MultiLanguageHandlerWin* Clone() override;

@@ -7,6 +7,7 @@
 
 #include "text/fulltext/CommonFullText.h"
 #include "text/fulltext/SingleFullText.h"
+#include "text/fonts/system/TextSystem.h"
 #include "text/layout/LineLayout.h"
 #include "text/layout/LayoutSupport.h"
 #include "text/model/ATextRun.h"
@@ -59,6 +60,8 @@ LayoutManager* LayoutManager::Instance()
     {
         m = new (std::nothrow) LayoutManager();
         gInstance.store(m, std::memory_order_release);
+        if (m)
+            TextSystem::ReleaseAtShutDown(&LayoutManager::Release);
     }
     return m;
 }
@@ -328,6 +331,8 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
         if (markRuns)
             metrics->SetFlags(ATextRunMetrics::PositionsFixed, true);
         status = metrics->CalculateMetrics(text->IsFixedSize(), kerning, text->IsFusionEqualDistribution());
+        if (status == kTextNoMetrics)
+            ReportMissingMetrics(*metrics, u"LayoutManager::GeneratePlainLayout");
         if (status != kTextSuccess)
             return status;
         metrics->SetJustification(0.0f, 0.0f, false, false);

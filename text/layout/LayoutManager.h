@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/Export.h"
+#include "foundation/NetObjectCount.h"
 #include "platform/objects/math/Vector.h"
 #include "text/styles/TextStatus.h"
 
@@ -27,13 +28,16 @@ struct LayoutElement;
 //
 // One process-wide instance; it keeps no state of a text, so several
 // threads may lay out different texts at once.
-class VYX_GRAPHICS_API LayoutManager
+class VYX_GRAPHICS_API LayoutManager : public Objects::NetObjectCountImpl<LayoutManager>
 {
+    VYX_NET_OBJECT_COUNT(LayoutManager);
+
 public:
     // Runs hold at most this many characters after their tab.
     static constexpr uint32_t kMaximumRunLength = 200;
 
-    // The instance, made once (also when threads race on the first call).
+    // The instance, made once (also when threads race on the first call);
+    // the text system's last shut-down destroys it.
     static LayoutManager* Instance();
     // Destroys the instance; only when no thread lays out.
     static void Release();

@@ -1,10 +1,16 @@
 #include "text/layout/LayoutSupport.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/objects/model/ObjModel.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/language/MultiLanguageHandler.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextLine.h"
 #include "text/model/TextRunList.h"
+#include "text/styles/TextStyle.h"
+#include "text/styles/TextStyleCache.h"
 
 namespace Vyx::Text
 {
@@ -82,6 +88,22 @@ Vyx_Text_Status SubstituteFonts(uint32_t styleKey, ATextRun* run, TextRunList& o
     if (!handler)
         return kTextFailure;
     return handler->FontSubstitution(styleKey, run, out);
+}
+
+void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where)
+{
+    TextStyle style;
+    const bool known = TextStyleCache::Instance()->Find(metrics.StyleKey(), style);
+    if (known && !(std::isfinite(style.Height) && style.Height > 0.0f))
+    {
+        const std::u16string message =
+            u"Error in " + std::u16string(where) + u": the text height is not a positive number; the text has no extent.";
+        Objects::ObjModel::Error(message.c_str(), style.Typeface.TextData());
+        return;
+    }
+    const std::u16string message = u"Warning in " + std::u16string(where) +
+                                   u": metrics missing (the face's glyphs could not be measured); the run has no extent.";
+    Objects::ObjModel::Warning(message.c_str(), known ? style.Typeface.TextData() : nullptr);
 }
 
 Objects::_Box2 Moved(const Objects::_Box2& box, float dx, float dy)

@@ -11,6 +11,7 @@
 namespace Vyx::Text
 {
 class ATextRun;
+class ATextRunMetrics;
 class TextLine;
 class TextRunList;
 
@@ -32,6 +33,11 @@ Vyx_Text_Status SubstituteFonts(uint32_t styleKey, ATextRun* run, TextRunList& o
 // go to `out`), through the text system's language handler; a run the
 // handler finds no complex script in stays whole.
 Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out);
+
+// Reports a run laid out without metrics (status 3): an error when its
+// style's height is no positive number, else the warning "metrics missing"
+// with its face. `where` names the layout step ("LayoutManager::...").
+void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
 
 // `line` holds the runs from `first` to `last` (their parent line).
 void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last);

@@ -82,6 +82,10 @@ Status TextSink::EndDocument()
 {
     if (mState != kSinkInDocument && mState != kSinkAbandoned)
         return kWrongState;
+    // A text without a paragraph break is one paragraph: it takes the
+    // paragraph style in force like any other.
+    if (mText && mText->TextLineCount() > 0 && mText->TextParagraphCount() == 0)
+        OpenFirstParagraph();
     if (mText && mText->TextParagraphCount() > 0)
         CloseParagraph();
     mState = kSinkIdle;
@@ -277,6 +281,21 @@ bool TextSink::AddLine(int32_t startBreak, bool paragraphStart)
     return true;
 }
 
+bool TextSink::OpenFirstParagraph()
+{
+    Objects::AutoPtr<TextParagraph> first(new (std::nothrow) TextParagraph());
+    if (first.IsNull())
+        return false;
+    first->FirstLine = 0;
+    first->LineCount = mText->TextLineCount();
+    if (mText->AddTextParagraph(first) != kTextSuccess)
+        return false;
+    mParagraphIndex = 0;
+    if (TextLine* line = mText->GetLine(0))
+        line->ParagraphStart(true);
+    return true;
+}
+
 bool TextSink::CloseParagraph()
 {
     TextParagraph* paragraph = mText->GetParagraph(mParagraphIndex);
@@ -303,19 +322,8 @@ bool TextSink::ApplyLocation(ILocation* location)
         {
             if (p->Kind() != kLineBreakLocation)
                 continue;
-            if (mText->TextParagraphCount() == 0)
-            {
-                Objects::AutoPtr<TextParagraph> first(new (std::nothrow) TextParagraph());
-                if (first.IsNull())
-                    return false;
-                first->FirstLine = 0;
-                first->LineCount = mText->TextLineCount();
-                if (mText->AddTextParagraph(first) != kTextSuccess)
-                    return false;
-                mParagraphIndex = 0;
-                if (TextLine* line = mText->GetLine(0))
-                    line->ParagraphStart(true);
-            }
+            if (mText->TextParagraphCount() == 0 && !OpenFirstParagraph())
+                return false;
             if (!CloseParagraph())
                 return false;
             Objects::AutoPtr<TextParagraph> next(new (std::nothrow) TextParagraph());

@@ -53,6 +53,8 @@ private:
     bool AddTransforms(RichText::Plexa::ITextRun& source, ATextRun* run);
     bool ApplyLocation(RichText::Plexa::ILocation* location);
     bool AddLine(int32_t startBreak, bool paragraphStart);
+    // The paragraph of the lines so far, the first line starting it.
+    bool OpenFirstParagraph();
     bool CloseParagraph();
     bool CurrentLineIsEmpty() const;
 

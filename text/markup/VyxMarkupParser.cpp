@@ -110,6 +110,9 @@ Vyx_Text_Status VyxMarkupParser::PostProcess(CommonFullText* text)
         line->ParagraphEnd(next->ParagraphStart());
     }
     text->GetLine(count - 1)->EndBreak(kTextEnd);
+    // The text's end ends its last paragraph too (its space after applies).
+    if (text->TextParagraphCount() > 0)
+        text->GetLine(count - 1)->ParagraphEnd(true);
     text->GetLine(0)->StartBreak(kTextStart);
     return kTextSuccess;
 }

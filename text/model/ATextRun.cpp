@@ -388,14 +388,23 @@ Vyx_Text_Status ATextRun::CopyPartOfData(const ATextRun& other, uint32_t start, 
         mTabInfo = nullptr;
     }
 
+    // The script items over the copied characters, the one in force at the
+    // start among them: a piece continues the script it was cut from.
+    mScriptInfo.Clear();
+    int inForce = -1;
     for (int i = 0; i < other.mScriptInfo.Count(); ++i)
     {
+        const ScriptInfo& info = other.mScriptInfo[i];
+        if (info.Position >= 0 && uint32_t(info.Position) <= start)
+            inForce = i;
+    }
+    for (int i = inForce >= 0 ? inForce : 0; i < other.mScriptInfo.Count(); ++i)
+    {
         ScriptInfo info = other.mScriptInfo[i];
-        if (info.Position >= 0 && uint32_t(info.Position) >= start && uint64_t(info.Position) < end)
-        {
-            info.Position -= int32_t(start);
-            mScriptInfo.Add(info);
-        }
+        if (info.Position < 0 || uint64_t(info.Position) >= end)
+            continue;
+        info.Position = uint32_t(info.Position) <= start ? 0 : info.Position - int32_t(start);
+        mScriptInfo.Add(info);
     }
     return status;
 }

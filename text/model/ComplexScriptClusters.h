@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -8,6 +10,14 @@
 
 namespace Vyx::Text
 {
+
+// Where the shaper puts a glyph: the pen's advance after it and the glyph's
+// offset from the pen, in pixels at the run's text height (y up). Each
+// glyph's platform data begins with one.
+struct ShapedGlyphPlacement
+{
+    float AdvanceX = 0, AdvanceY = 0, OffsetX = 0, OffsetY = 0;
+};
 
 // The shaping result of a complex-script run, kept by its metrics: the
 // glyphs in visual order, for each character the first glyph of its cluster
@@ -21,6 +31,15 @@ struct ComplexScriptClusters
     OwnedArray<uint16_t> ClusterMap; // one entry per character
     OwnedArray<uint8_t> GlyphData;
     uint32_t GlyphDataSize = 0;
+
+    // The placement of glyph g; false when the glyph data holds none.
+    bool Placement(uint32_t g, ShapedGlyphPlacement& out) const
+    {
+        if (GlyphDataSize < sizeof(out) || g >= GlyphCount || size_t(g + 1) * GlyphDataSize > GlyphData.size())
+            return false;
+        std::memcpy(&out, GlyphData.data() + size_t(g) * GlyphDataSize, sizeof(out));
+        return true;
+    }
 
     // Whether characters i and i + 1 belong to one cluster.
     bool SameCluster(uint32_t i) const

@@ -10,7 +10,8 @@ namespace Vyx::Text
 
 TextColumn::TextColumn(const TextColumn& other)
     : ATextBlock(), mInlineExtentFixed(other.mInlineExtentFixed),
-      mProgressionExtentFixed(other.mProgressionExtentFixed), mFirstLine(other.mFirstLine),
+      mProgressionExtentFixed(other.mProgressionExtentFixed), mFollowsTextDefault(other.mFollowsTextDefault),
+      mFirstLine(other.mFirstLine),
       mLineCount(other.mLineCount), mContentBox(other.mContentBox)
 {
     if (other.mStyle)

@@ -54,10 +54,16 @@ public:
 
     int LayoutElementCount() const { return mElements ? mElements->Count() : 0; }
 
+    // Whether the column's style is its text's default block style (turned
+    // by the text's escapement), so that a later default reaches it.
+    bool FollowsTextDefault() const { return mFollowsTextDefault; }
+    void FollowsTextDefault(bool follows) { mFollowsTextDefault = follows; }
+
 private:
     bool EnsureElements();
     bool mInlineExtentFixed = false;
     bool mProgressionExtentFixed = false;
+    bool mFollowsTextDefault = false;
     int32_t mFirstLine = -1;
     int32_t mLineCount = 0;
     Objects::_Box2 mContentBox;

@@ -199,10 +199,15 @@ ATextRun* TextMetrics::RunOfCharacter(int line, uint32_t& c) const
 
 int TextMetrics::GlyphOfCharacter(ATextRun& run, uint32_t c)
 {
-    const uint32_t index = c - run.TabCount();
+    // Plain runs hold one glyph per character, their tab's (without an
+    // advance) included; the cluster map of a shaped run covers the
+    // characters after its tab.
     if (ComplexScriptClusters* clusters = run.TextRunMetrics()->ComplexScript())
+    {
+        const uint32_t index = c - run.TabCount();
         return index < clusters->ClusterMap.size() ? int(clusters->ClusterMap[index]) : -1;
-    return int(index);
+    }
+    return int(c);
 }
 
 bool TextMetrics::CharacterPositionInLine(int line, uint32_t c, float& x) const

@@ -56,9 +56,10 @@ private:
     // relative to that run; null when the line, the run or its metrics is
     // missing.
     ATextRun* RunOfCharacter(int line, uint32_t& c) const;
-    // The glyph of run character `c` (not a tab slot): the character less
-    // the run's tab count, through the run's character-to-glyph map when it
-    // has one; -1 when there is none.
+    // The glyph of run character `c` (not a tab slot): the character itself
+    // in a plain run, whose tab holds a glyph without advance; in a shaped
+    // run the character less the run's tab count through the run's
+    // character-to-glyph map; -1 when there is none.
     static int GlyphOfCharacter(ATextRun& run, uint32_t c);
 
     AFullText* mText;

@@ -3,6 +3,7 @@
 #include "foundation/Export.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/ClassIdentity.h"
+#include "stylization/edges/ITextContour.h"
 
 namespace Vyx::Text
 {
@@ -10,8 +11,9 @@ class ATextNode;
 
 // A marker a text node stores at each level of detail beside its render
 // items, so that readers of the node's realized-data cache recognise cached
-// text and reach its node (no reference held).
-class VYX_GRAPHICS_API TextNodeAttribute : public Objects::ARefCounted
+// text and reach its node (no reference held). Edge graphs reach the node's
+// glyph outlines through its ITextContour part.
+class VYX_GRAPHICS_API TextNodeAttribute : public Objects::ARefCounted, public Graphics::ITextContour
 {
 public:
     TextNodeAttribute() = default;
@@ -23,9 +25,11 @@ public:
         return *this;
     }
 
-    VYX_CLASS_IDENTITY(TextNodeAttribute, u"TextNodeAttribute", ARefCounted)
+    VYX_CLASS_IDENTITY(TextNodeAttribute, u"TextNodeAttribute", ARefCounted, Graphics::ITextContour)
 
     ATextNode* Node() const { return mNode; }
+    Graphics::ARenderNode* ContourNode() const override;
+    Objects::ListOfCurves<float>* ContourCurves() const override;
 
 private:
     ATextNode* mNode = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
 #include "renderers/ibl/IBLImageGeneratorFragment.h"
+#include "script/library/FragmentLibraryAccess.h"
 
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/cameras/CameraList.h"
@@ -392,11 +393,15 @@ bool ShadowHelper::UpdateShadowMap(Devices::AVirtualDevice& device, Objects::ARe
         const Devices::ShaderMacro evsm{"EVSM", nullptr};
         const std::string amount = std::to_string(blurAmount);
         const Devices::ShaderMacro blur{"BLUR_AMOUNT", amount.c_str()};
+        // The fragment library's shader folder is looked in first.
+        const Graphics::FragmentLibraryAccess* library = Graphics::FragmentLibrary();
+        Objects::UString* folderName = library && library->shaderFilePath ? library->shaderFilePath() : nullptr;
+        const char16_t* folder = folderName ? folderName->Text() : nullptr;
         NewInstanceOf(Devices::AcquireEffect(&device, u"SoftShadows_ShadowMap", type == eExponentialVariance ? &evsm : nullptr,
-                                             type == eExponentialVariance ? 1 : 0, nullptr, nullptr),
+                                             type == eExponentialVariance ? 1 : 0, nullptr, folder),
                       convert);
-        NewInstanceOf(Devices::AcquireEffect(&device, u"Blur", &blur, 1, "BlurHoriz", nullptr), blurH);
-        NewInstanceOf(Devices::AcquireEffect(&device, u"Blur", &blur, 1, "BlurVert", nullptr), blurV);
+        NewInstanceOf(Devices::AcquireEffect(&device, u"Blur", &blur, 1, "BlurHoriz", folder), blurH);
+        NewInstanceOf(Devices::AcquireEffect(&device, u"Blur", &blur, 1, "BlurVert", folder), blurV);
         if (!a || !b || !convert || !blurH || !blurV)
             return false;
         if (type == eExponentialVariance)

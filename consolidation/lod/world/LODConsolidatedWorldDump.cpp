@@ -48,10 +48,12 @@ void LODConsolidatedWorld::DumpGraph(const Objects::KString& name)
     OS::strcat_s(mDumpEdgeText, kTextSize, line);
     if (mRootCell)
         mRootCell->DumpToArray(true, nullptr, mDumpNodeText, mDumpEdgeText, kTextSize, mDumpStatistics);
-    const Objects::AMemoryMonitor& monitor = *Objects::ObjModel::mMemoryMonitor;
-    const float usedDevice = static_cast<float>(monitor.UsedDeviceMemory()) * kToMiB;
-    const float pressure = monitor.DeviceMemoryPressure();
-    const float usedSystem = static_cast<float>(monitor.UsedSystemMemory()) * kToMiB;
+    // Without a memory monitor (before start-up or after shut-down) the
+    // memory figures read zero.
+    const Objects::AMemoryMonitor* monitor = Objects::ObjModel::mMemoryMonitor;
+    const float usedDevice = monitor ? static_cast<float>(monitor->UsedDeviceMemory()) * kToMiB : 0.0f;
+    const float pressure = monitor ? monitor->DeviceMemoryPressure() : 0.0f;
+    const float usedSystem = monitor ? static_cast<float>(monitor->UsedSystemMemory()) * kToMiB : 0.0f;
     const char* sep = "\\n \t\t\t\t";
     OS::sprintf_s(line, sizeof line, "label=\"Interior Cells:%d%sLeaf Cells:%d%sMembers (RNode):%d%s",
                   int(mDumpStatistics.mInteriorCells), sep, int(mDumpStatistics.mLeafCells), sep,

@@ -26,7 +26,9 @@ Objects::UString* BoxName()
 
 const wchar* BoundingBoxFragment::DefaultAgents()
 {
-    return u"DrawFilterAgent,RealizeBoxAgent,FrustumAgent,LODAgent,SwapAgent,"
+    // No LOD agent: an occurrence's size on screen does not decide whether
+    // its intersection edges exist (a host that wants that lists its own).
+    return u"DrawFilterAgent,RealizeBoxAgent,FrustumAgent,SwapAgent,"
            u"IntersectionEdges.BoundingBoxFragment.Agent";
 }
 

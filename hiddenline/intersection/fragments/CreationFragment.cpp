@@ -63,8 +63,9 @@ struct RunState
 
 const wchar* CreationFragment::DefaultAgents()
 {
-    return u"DrawFilterAgent,RealizeBoxAgent,IntersectionEdges.CreationFragment.CullingAgent,LODAgent,"
-           u"SwapAgent,"
+    // No LOD agent: intersection edges are geometry, so an occurrence a few
+    // pixels wide keeps its cuts (its meshes are taken at the finest LOD).
+    return u"DrawFilterAgent,RealizeBoxAgent,IntersectionEdges.CreationFragment.CullingAgent,SwapAgent,"
            u"IntersectionEdges.CreationFragment.GeometryAgent";
 }
 

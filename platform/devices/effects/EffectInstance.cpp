@@ -24,7 +24,7 @@ EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
 EffectInstance::EffectInstance(const EffectInstance& other)
     : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), Vyx::Objects::AAttachable(),
       mEffect(other.mEffect), mName(other.mName), mParameters(other.mParameters),
-      mTransparent(other.mTransparent), mVoxelFlag(other.mVoxelFlag), mVoxelMarker(other.VoxelMarker()),
+      mTransparent(other.mTransparent), mTranslucent(other.mTranslucent), mVoxelFlag(other.mVoxelFlag), mVoxelMarker(other.VoxelMarker()),
       mMargin(other.mMargin)
 {
     if (mEffect)
@@ -193,7 +193,8 @@ TextureInstance* EffectInstance::Texture(int t) const
 
 bool EffectInstance::ValueEquals(const EffectInstance& other) const
 {
-    if (mEffect != other.mEffect || mTransparent != other.mTransparent || mVoxelFlag != other.mVoxelFlag ||
+    if (mEffect != other.mEffect || mTransparent != other.mTransparent || mTranslucent != other.mTranslucent ||
+        mVoxelFlag != other.mVoxelFlag ||
         mParameters.Count() != other.mParameters.Count())
         return false;
     for (int i = 0; i < mParameters.Count(); ++i)
@@ -231,6 +232,8 @@ uint64_t EffectInstance::HashValue() const
     const ARenderEffect* effect = mEffect;
     mix(&effect, sizeof(effect));
     mix(&mTransparent, sizeof(mTransparent));
+    if (mTranslucent)
+        mix(&mTranslucent, sizeof(mTranslucent));
     if (mVoxelFlag)
         mix(&mVoxelFlag, sizeof(mVoxelFlag));
     for (int i = 0; i < mParameters.Count(); ++i)

@@ -99,6 +99,16 @@ public:
     virtual bool IsTransparent(const ADrawContext& context,
                                const vec4<float>* extraColorAndAlpha = nullptr) const;
     void IsTransparent(bool transparent) { mTransparent = transparent; }
+    // Whether items drawn with the instance let light through their body
+    // (drawn in a translucency pass of their own, which reads the context's
+    // thickness map), for a context; set by the instance's owner. Not the
+    // same as transparency: a translucent item need not be blended.
+    virtual bool IsTranslucent(const ADrawContext& context) const
+    {
+        (void)context;
+        return mTranslucent;
+    }
+    void IsTranslucent(bool translucent) { mTranslucent = translucent; }
     // The vertex format the instance draws from (canonical, from the format cache).
     virtual AVertexFormat* RequiredVertexFormat(const void* stageSet = nullptr) const;
     // The primitive type the instance draws a geometry of the given type as.
@@ -189,6 +199,7 @@ protected:
     Vyx::Objects::UString* mName = nullptr;
     AParameterSet mParameters;
     bool mTransparent = false;
+    bool mTranslucent = false;
     bool mVoxelFlag = false;
     std::atomic<int> mVoxelMarker{0};
     vec2<int> mMargin{0, 0};

@@ -2,6 +2,8 @@
 
 #include <hb.h>
 
+#include <cstddef>
+
 namespace Vyx::Devices
 {
 namespace
@@ -25,6 +27,13 @@ uint32_t ScriptItemizer::InheritedScript() { return HB_SCRIPT_INHERITED; }
 
 uint32_t ScriptItemizer::ScriptOf(uint32_t character)
 {
+    // ASCII (most text) without the lookup: its letters are Latin, the rest
+    // common to all scripts.
+    if (character < 0x80)
+    {
+        const uint32_t lower = character | 0x20;
+        return lower >= 'a' && lower <= 'z' ? uint32_t(HB_SCRIPT_LATIN) : uint32_t(HB_SCRIPT_COMMON);
+    }
     return uint32_t(hb_unicode_script(hb_unicode_funcs_get_default(), character));
 }
 
@@ -62,12 +71,18 @@ bool ScriptItemizer::IsComplex(uint32_t script)
 bool ScriptItemizer::HasComplex(const char16_t* text, uint32_t count)
 {
     for (uint32_t i = 0; text && i < count;)
-        if (IsComplex(ScriptOf(NextCharacter(text, count, i))))
+    {
+        // Below U+0590 (Latin to Armenian, with the combining marks) no
+        // script is complex.
+        const uint32_t c = NextCharacter(text, count, i);
+        if (c >= 0x0590 && IsComplex(ScriptOf(c)))
             return true;
+    }
     return false;
 }
 
-void ScriptItemizer::Itemize(const char16_t* text, uint32_t count, std::vector<ScriptItem>& out)
+void ScriptItemizer::Itemize(const char16_t* text, uint32_t count, std::vector<ScriptItem>& out,
+                             bool rightToLeftParagraph)
 {
     out.clear();
     if (!text || count == 0)
@@ -102,6 +117,78 @@ void ScriptItemizer::Itemize(const char16_t* text, uint32_t count, std::vector<S
         item.complex = IsComplex(item.script);
         item.rightToLeft = IsRightToLeft(item.script);
     }
+    ResolveNeutrals(text, out, rightToLeftParagraph);
+}
+
+void ScriptItemizer::ResolveNeutrals(const char16_t* text, std::vector<ScriptItem>& items, bool rightToLeftParagraph)
+{
+    // Neutral characters (spaces, punctuation) joined the item before them.
+    // Between items of opposite directions, and between an item and the
+    // paragraph's start or end when its direction is not the paragraph's,
+    // they take the paragraph's direction instead (UAX #9, N1 and N2): they
+    // move to the neighbour of that direction or become an item of their
+    // own. Between items of one direction they stay (N1).
+    const bool p = rightToLeftParagraph;
+    auto neutralAt = [&](uint32_t i) {
+        const uint32_t c = text[i];
+        // Combining marks stay with their base; digits are no neutrals.
+        if (c >= 0xD800 && c < 0xE000)
+            return false;
+        const hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+        const hb_script_t script = hb_unicode_script(const_cast<hb_unicode_funcs_t*>(funcs), c);
+        const hb_unicode_general_category_t category =
+            hb_unicode_general_category(const_cast<hb_unicode_funcs_t*>(funcs), c);
+        return script == HB_SCRIPT_COMMON && category != HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+    };
+    // The neutral characters at the end of an item (at most the whole item
+    // but its first character, which gave the item its script).
+    auto trailing = [&](const ScriptItem& item) {
+        uint32_t n = 0;
+        while (n + 1 < item.length && neutralAt(item.start + item.length - 1 - n))
+            ++n;
+        return n;
+    };
+    std::vector<ScriptItem> out;
+    out.reserve(items.size() + 2);
+    for (std::size_t k = 0; k < items.size(); ++k)
+    {
+        ScriptItem item = items[k];
+        // Leading neutrals of the text (they took the first script).
+        if (k == 0 && item.rightToLeft != p)
+        {
+            uint32_t n = 0;
+            while (n < item.length && neutralAt(item.start + n))
+                ++n;
+            if (n > 0 && n < item.length)
+            {
+                out.push_back(ScriptItem{item.start, n, HB_SCRIPT_COMMON, false, p});
+                item.start += n;
+                item.length -= n;
+            }
+        }
+        const bool last = k + 1 == items.size();
+        const bool nextDirection = last ? p : items[k + 1].rightToLeft;
+        if (item.rightToLeft != p && nextDirection != item.rightToLeft)
+        {
+            // The next item (or the paragraph's end) has the paragraph's
+            // direction: the neutrals go with it.
+            const uint32_t n = trailing(item);
+            item.length -= n;
+            out.push_back(item);
+            if (n == 0)
+                continue;
+            if (last)
+                out.push_back(ScriptItem{item.start + item.length, n, HB_SCRIPT_COMMON, false, p});
+            else
+            {
+                items[k + 1].start -= n;
+                items[k + 1].length += n;
+            }
+            continue;
+        }
+        out.push_back(item);
+    }
+    items.swap(out);
 }
 
 } // namespace Vyx::Devices

@@ -45,6 +45,20 @@ public:
     }
     int Count() const { return static_cast<int>(mRecords.size()); }
     const Record& operator[](int i) const { return mRecords[static_cast<size_t>(i)]; }
+    // The source line of output position k (the first record whose output
+    // range holds it) and its two source vertices in a and b; -1 (a and b
+    // left as they were) when no record holds k.
+    int GetLineIndices(int k, int& a, int& b) const
+    {
+        for (const Record& r : mRecords)
+            if (r.firstOutput <= k && k <= r.lastOutput && r.firstOutput >= 0)
+            {
+                a = r.sourceVertex0;
+                b = r.sourceVertex1;
+                return r.lineIndex;
+            }
+        return -1;
+    }
 
 private:
     uint64_t mSourceKey = 0;

@@ -15,6 +15,9 @@
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/culling/DrawFilterAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/agents/SwapAgent.h"
+#include "consolidation/keys/BaseBucketKey.h"
+#include "platform/os/OS.h"
 #include "pipeline/agents/drawOrder/DrawOrderWorldParentAgent.h"
 #include "pipeline/agents/drawOrder/DrawOrderWorldZAgent.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -222,5 +225,125 @@ TEST_F(DrawOrderLODConsolidationTest, SegmentsOfAConsolidatedDrawOrderWorldConso
                                                    u"DrawOrderWorldSetZAgent"}));
         }
     }
+}
+
+namespace
+{
+// The segment's consolidating own world (null for a plain segment).
+DrawOrderLODConsolidation* OwnWorld(DrawZDepthSegment* segment)
+{
+    Objects::IWorld* own = segment ? segment->World() : nullptr;
+    return own ? static_cast<DrawOrderLODConsolidation*>(own->GetInterface(DrawOrderLODConsolidation::InterfaceID()))
+               : nullptr;
+}
+
+// A key that the copies made of it can be told by.
+class MarkedKey : public BaseBucketKey
+{
+public:
+    explicit MarkedKey(int mark) : mark(mark) {}
+    BaseBucketKey* NewKey() override { return new MarkedKey(mark); }
+    int mark;
+};
+
+AAgent* Made(const char16_t* name)
+{
+    ListOfAgents list;
+    AAgent* agent = nullptr;
+    EXPECT_TRUE(list.AddAgent(Objects::Intern(name), &agent)) << OS::Utf16ToUtf8(name);
+    return agent;
+}
+} // namespace
+
+TEST_F(DrawOrderLODConsolidationTest, TheWorldComposesItsListsOnceAndSegmentsTakeClonesAndAKeyCopy)
+{
+    AutoPtr<DrawOrderWorld> world = new DrawOrderWorld(nullptr, 0, true, 4, new MarkedKey(7), 0.0f);
+    ASSERT_TRUE(world->IsConsolidated());
+    auto* key = dynamic_cast<MarkedKey*>(world->ConsolidationKey());
+    ASSERT_NE(key, nullptr) << "the world keeps the host's key";
+    ASSERT_NE(world->Agents(), nullptr);
+    ASSERT_NE(world->RealizeAgents(), nullptr);
+    EXPECT_EQ(world->Agents()->Count(), 4) << "the parent agent and the three of a LOD-consolidated world";
+    EXPECT_EQ(world->RealizeAgents()->Count(), 6);
+    ASSERT_NE(world->AddSegment(1), nullptr);
+    ASSERT_NE(world->AddSegment(2), nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        DrawOrderLODConsolidation* own = OwnWorld(world->Segment(i));
+        ASSERT_NE(own, nullptr) << i;
+        auto* copy = dynamic_cast<MarkedKey*>(own->CustomKey());
+        ASSERT_NE(copy, nullptr) << i << ": a segment's world is built with a copy of the world's key";
+        EXPECT_NE(copy, key);
+        EXPECT_EQ(copy->mark, 7);
+        ASSERT_EQ(own->Agents().Count(), world->Agents()->Count()) << i;
+        ASSERT_EQ(own->RealizeAgents().Count(), world->RealizeAgents()->Count()) << i;
+        for (int a = 0; a < own->Agents().Count(); ++a)
+            EXPECT_NE(own->Agents().GetAt(a), world->Agents()->GetAt(a)) << "clones, not the world's agents";
+    }
+
+    // Without a key a consolidated world makes the default one; a plain world
+    // keeps none and has nothing to hand down.
+    AutoPtr<DrawOrderWorld> keyless = new DrawOrderWorld(nullptr, 0, true, 4, 0.0f);
+    EXPECT_NE(keyless->ConsolidationKey(), nullptr);
+    EXPECT_NE(OwnWorld(keyless->Segment(0))->CustomKey(), nullptr);
+    AutoPtr<DrawOrderWorld> plain = new DrawOrderWorld(nullptr, 0, false, 4, 0.0f);
+    EXPECT_EQ(plain->ConsolidationKey(), nullptr);
+    ASSERT_NE(plain->Agents(), nullptr);
+    EXPECT_EQ(plain->Agents()->Count(), 0);
+    EXPECT_EQ(plain->SizeofConsolidatedItems(Devices::eMemoryScopeAll), 0u);
+}
+
+TEST_F(DrawOrderLODConsolidationTest, TheHostSetsTheListsOfEverySegmentAndOfSegmentsToCome)
+{
+    AutoPtr<DrawOrderWorld> world = new DrawOrderWorld(nullptr, 0, true, 4, 0.0f);
+    ASSERT_NE(world->AddSegment(1), nullptr);
+    ListOfAgents agents;
+    agents.Add(Made(u"DrawOrderWorldParentAgent"));
+    agents.Add(Made(u"RealizeBoxAgent"));
+    world->Agents(agents);
+    ASSERT_EQ(world->Agents()->Count(), 2);
+    EXPECT_EQ(world->Agents()->GetAt(0), agents.GetAt(0)) << "the world takes the host's agents over";
+    ListOfAgents realize;
+    realize.Add(Made(u"SwapAgent"));
+    realize.Add(Made(u"DrawOrderWorldSetZAgent"));
+    world->RealizeAgents(realize);
+    ASSERT_EQ(world->RealizeAgents()->Count(), 2);
+    ASSERT_NE(world->AddSegment(2), nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        DrawOrderLODConsolidation* own = OwnWorld(world->Segment(i));
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->Agents().Count(), 2) << i;
+        auto* parent = static_cast<DrawOrderWorldParentAgent*>(
+            own->Agents().GetAt(0)->GetInterface(DrawOrderWorldParentAgent::InterfaceID()));
+        ASSERT_NE(parent, nullptr) << i;
+        EXPECT_NE(static_cast<AAgent*>(parent), agents.GetAt(0));
+        EXPECT_EQ(parent->FixedWorld(), static_cast<BaseDrawOrderWorld*>(world.Get())) << i;
+        EXPECT_NE(own->Agents().GetAt(1)->GetInterface(Objects::Intern(u"RealizeBoxAgent")), nullptr) << i;
+        ASSERT_EQ(own->RealizeAgents().Count(), 2) << i;
+        EXPECT_NE(own->RealizeAgents().GetAt(0)->GetInterface(SwapAgent::InterfaceID()), nullptr) << i;
+        auto* z = static_cast<DrawOrderWorldZAgent*>(
+            own->RealizeAgents().GetAt(1)->GetInterface(DrawOrderWorldZAgent::InterfaceID()));
+        ASSERT_NE(z, nullptr) << i;
+        EXPECT_EQ(z->FixedWorld(), static_cast<BaseDrawOrderWorld*>(world.Get())) << i;
+    }
+}
+
+TEST_F(DrawOrderLODConsolidationTest, TheImpostorFlagReachesEmptySegmentWorldsAndNewOnes)
+{
+    AutoPtr<DrawOrderWorld> world = new DrawOrderWorld(nullptr, 0, true, 4, 0.0f);
+    ASSERT_TRUE(world->HandleImpostorsSpecially());
+    AutoPtr<GeometryNode> member = Objects::MakeShared<GeometryNode>();
+    ASSERT_TRUE(world->AddAtFront(member.Get()));
+    DrawZDepthSegment* busy = world->Segment(0);
+    if (Objects::IWorldIterator* walk = busy->GetIterator(Objects::eSceneFilterOriginal))
+        walk->Delete(); // an ordered segment places its nodes when next walked
+    ASSERT_GT(OwnWorld(busy)->Count(), 0);
+    DrawZDepthSegment* empty = world->AddSegment(1);
+    world->HandleImpostorsSpecially(false);
+    EXPECT_FALSE(world->HandleImpostorsSpecially());
+    EXPECT_FALSE(OwnWorld(empty)->HandleImpostorsSpecially());
+    EXPECT_TRUE(OwnWorld(busy)->HandleImpostorsSpecially()) << "a world with members keeps its flag";
+    EXPECT_FALSE(OwnWorld(world->AddSegment(2))->HandleImpostorsSpecially()) << "a new segment follows the world";
 }
 } // namespace DrawOrderConsolidationTests

@@ -1,8 +1,11 @@
 #include "tests/platform/devices/DeviceTestSupport.h"
 
+#include <string>
 #include <vector>
 
+#include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "core/drawOrder/DrawOrderWorld.h"
+#include "core/drawOrder/DrawZDepthSegment.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
@@ -133,6 +136,16 @@ TEST_F(GLDrawOrderConsolidationTest, ConsolidatedSegmentsKeepTheHostsOrder)
                 EXPECT_TRUE(IsColour(At(48, 32), 255, 0, 255)) << what << ": the node behind is covered";
                 EXPECT_TRUE(IsColour(At(60, 32), 255, 255, 255)) << what;
                 EXPECT_TRUE(reports.reports.empty()) << what << ": " << reports.Joined();
+                // The world counts what its segments merged.
+                uint64_t segments = 0;
+                for (int i = 0; i < world->SegmentCount(); ++i)
+                    if (Objects::IWorld* own = world->Segment(i) ? world->Segment(i)->World() : nullptr)
+                        if (auto* lod = static_cast<LODConsolidatedWorld*>(
+                                own->GetInterface(LODConsolidatedWorld::InterfaceID())))
+                            segments += lod->SizeofConsolidatedItems(Devices::eMemoryScopeSystem);
+                EXPECT_EQ(world->SizeofConsolidatedItems(Devices::eMemoryScopeSystem), segments) << what;
+                const bool merged = consolidated && std::u16string(filter) == u"DrawFilterAgent"; // filter 1: merged
+                EXPECT_EQ(segments > 0, merged) << what;
             }
 }
 } // namespace

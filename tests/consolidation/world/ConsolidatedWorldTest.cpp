@@ -1,5 +1,9 @@
 #include "tests/consolidation/ConsolidationTestSupport.h"
+#include "tests/core/style/StyleTestSupport.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "consolidation/agents/ConsolidationFilterAgent.h"
@@ -73,6 +77,48 @@ TEST_F(WorldTest, NodesAreFiledByKindAndKeysShareBuckets)
 
     EXPECT_TRUE(world->Remove(unculled));
     EXPECT_EQ(world->Count(), 4);
+}
+
+// A node with a style graph is merged only when its graph is ready and does
+// not depend on the view; otherwise it is drawn as it is.
+TEST_F(WorldTest, AStyledNodeIsMergedOnlyUnderAReadyViewIndependentGraph)
+{
+    using Vyx::Graphics::Testing::CountingFragment;
+    auto graphOf = [](std::vector<AutoPtr<CountingFragment>> fragments, bool hole)
+    {
+        AutoPtr<StyleGraph> graph(new StyleGraph());
+        for (auto& f : fragments)
+            graph->AddGraph(f->CacheOut(), false);
+        if (hole)
+            graph->AddFragment(nullptr);
+        return graph;
+    };
+    struct Case
+    {
+        const char* what;
+        AutoPtr<StyleGraph> graph;
+        bool merged;
+    };
+    const std::vector<Case> cases = {
+        {"view independent", graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Still"))}, false), true},
+        {"view dependent",
+         graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Moving", true, 0, 0, true))}, false), false},
+        {"no fragments", graphOf({}, false), false},
+        {"a null fragment", graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Still"))}, true), false},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<ConsolidatedWorld> world = World();
+        Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+        GeometryNode* plain = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+        GeometryNode* styled = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 5.0f), red);
+        styled->Style(c.graph.Get());
+        ASSERT_TRUE(world->Add(plain)) << c.what;
+        ASSERT_TRUE(world->Add(styled)) << c.what;
+        EXPECT_TRUE(plain->Test(ItemFlag::DrawnByMergedBuffer)) << c.what;
+        EXPECT_EQ(styled->Test(ItemFlag::DrawnByMergedBuffer), c.merged) << c.what;
+        EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), c.merged ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(WorldTest, InvalidFilterIsReported)
@@ -457,5 +503,137 @@ TEST_F(WorldTest, APassDrawsTheMergedMeshOfTheTraversalsLevel)
     EXPECT_LT(reduced, 150);
     for (int level : {15, 4, 0})
         EXPECT_EQ(drawnAt(false, level), 150) << "level " << level;
+}
+
+namespace
+{
+// What a consolidated world holds after merging, with nodes named by their
+// place in `order`: each bucket's cell tree (members, and the vertices and
+// indices of its merged meshes), the non-consolidated cell, the main cell and
+// the no-culling list, and which nodes are drawn by merged buffers.
+std::string Describe(ConsolidatedWorld& world, const std::vector<ARenderNode*>& order)
+{
+    auto name = [&](Objects::ISpatialNode* n) -> std::string
+    {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (static_cast<Objects::ISpatialNode*>(order[i]) == n)
+                return "n" + std::to_string(i);
+        if (auto* c = static_cast<CandidateItemNode*>(n->GetInterface(CandidateItemNode::InterfaceID())))
+            for (size_t i = 0; i < order.size(); ++i)
+                if (c->Node() == order[i])
+                    return "c" + std::to_string(i);
+        return "?";
+    };
+    std::string out;
+    std::function<void(ISpatialCell*)> cell = [&](ISpatialCell* c)
+    {
+        if (!c)
+            return;
+        out += "[";
+        for (int i = 0; i < c->MemberCount(); ++i)
+        {
+            ARenderNode* m = c->Member(i);
+            if (auto* merged = static_cast<ConsolidationNode*>(m->GetInterface(ConsolidationNode::InterfaceID())))
+            {
+                Devices::SimpleMesh* mesh = ConsolidationTest::MeshOf(merged);
+                out += "merged(";
+                for (uint32_t index : ConsolidationTest::IndicesOf(mesh))
+                    out += std::to_string(index) + ",";
+                if (Devices::AVertexBuffer* vb = mesh ? mesh->VertexBuffer() : nullptr)
+                {
+                    // Every 32-bit value of the first stream, as bits.
+                    const uint8_t* data = vb->StreamData(0);
+                    const size_t values = vb->StreamSize(0) / 4;
+                    for (size_t v = 0; data && v < values; ++v)
+                    {
+                        uint32_t bits;
+                        std::memcpy(&bits, data + 4 * v, 4);
+                        out += std::to_string(bits) + ";";
+                    }
+                }
+                out += ")";
+            }
+            else
+                out += name(m) + " ";
+        }
+        if (!c->IsLeaf())
+            for (int k = 0; k < c->ChildCount(); ++k)
+                cell(c->Child(k));
+        out += "]";
+    };
+    ConsolidationTest::Merged(world);
+    out += "buckets " + std::to_string(world.Buckets().Count()) + ": ";
+    for (int i = 0; i < world.Buckets().Count(); ++i)
+        cell(world.Buckets().EntryAt(i).bucket->Cell());
+    out += "\nnon-consolidated: ";
+    cell(world.NonConsolidatedCell());
+    out += "\nmain: ";
+    cell(world.MainCell());
+    out += "\nno culling: ";
+    for (int i = 0; i < world.NoCullingScene().Count(); ++i)
+        out += name(world.NoCullingScene()[i]) + " ";
+    out += "\nmerged: ";
+    for (size_t i = 0; i < order.size(); ++i)
+        out += order[i]->Test(ItemFlag::DrawnByMergedBuffer) ? "1" : "0";
+    out += "\ncount " + std::to_string(world.Count());
+    return out;
+}
+} // namespace
+
+// A batch files exactly what one-by-one adds file: the same buckets, cells,
+// merged meshes and views, in the same order, whatever kinds of node it
+// mixes (mergeable ones of several keys, hidden, never culled, unmergeable
+// fans, and entries that are no render node).
+TEST_F(WorldTest, ABatchAddFilesWhatOneByOneAddsFile)
+{
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    Devices::SolidEffectInstance* green = Solid(0, 1, 0);
+    auto build = [&](std::vector<ARenderNode*>& order)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            const float x = 3.0f * static_cast<float>(i);
+            GeometryNode* n = nullptr;
+            switch (i % 7)
+            {
+            case 3:
+                n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLEFAN, 2, x), red);
+                break;
+            case 5:
+                n = Node(Mesh(Objects::EPRIMITIVE_LINELIST, 3, x), green, {0, x, 0});
+                break;
+            default:
+                n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2 + i % 3, x), i % 2 ? red : green,
+                         {0, 0, x});
+            }
+            if (i % 11 == 4)
+                n->SetFlags(ItemFlag::NotDrawn, true);
+            if (i % 13 == 6)
+                n->SetFlags(ItemFlag::NoCulling, true);
+            order.push_back(n);
+        }
+    };
+    std::vector<ARenderNode*> one, batch;
+    build(one);
+    build(batch);
+    AutoPtr<ConsolidatedWorld> byOne = World();
+    byOne->SupportsNotification(true);
+    for (ARenderNode* n : one)
+        ASSERT_TRUE(byOne->Add(n));
+    AutoPtr<ConsolidatedWorld> byBatch = World();
+    byBatch->SupportsNotification(true);
+    std::vector<Objects::ISpatialNode*> entries(batch.begin(), batch.end());
+    entries.insert(entries.begin() + 7, nullptr);
+    bool answers[41] = {};
+    ASSERT_EQ(entries.size(), 41u);
+    EXPECT_EQ(byBatch->Add(entries.data(), 41, answers), 40) << "the null entry is refused";
+    for (int i = 0; i < 41; ++i)
+        EXPECT_EQ(answers[i], i != 7) << i;
+
+    const std::string expected = Describe(*byOne, one);
+    EXPECT_EQ(Describe(*byBatch, batch), expected);
+    EXPECT_NE(expected.find("merged("), std::string::npos) << "the scene merges something";
+    EXPECT_NE(expected.find("n3 "), std::string::npos) << "the fan is drawn as it is";
+    EXPECT_EQ(byBatch->WorldBoxInvalidateCount(), byOne->WorldBoxInvalidateCount());
 }
 } // namespace ConsolidationTests

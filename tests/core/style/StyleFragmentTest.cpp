@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/nodes/AttributeCache.h"
 #include "core/style/StyleFragment.h"
 #include "core/style/StyleGraph.h"
@@ -237,6 +241,38 @@ TEST(StyleGraphTest, ViewDependenceAndCopies)
     holes.AddFragment(nullptr);
     EXPECT_FALSE(holes.Initialize());
     EXPECT_FALSE(holes.IsViewDependent());
+}
+
+// A view-dependent fragment that takes its time to say so, holding the graph
+// in the middle of its initialization.
+class SlowViewDependentFragment : public CountingFragment
+{
+public:
+    SlowViewDependentFragment() : CountingFragment(u"Slow", true, 0, 0, true) {}
+    bool IsViewDependent() override
+    {
+        asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return CountingFragment::IsViewDependent();
+    }
+    std::atomic<bool> asked{false};
+};
+
+TEST(StyleGraphTest, AnotherThreadNeverSeesAHalfInitializedGraph)
+{
+    Objects::AutoPtr<StyleGraph> graph(new StyleGraph());
+    Objects::AutoPtr<SlowViewDependentFragment> slow(new SlowViewDependentFragment());
+    graph->AddGraph(slow->CacheOut(), false);
+    std::atomic<bool> first{false};
+    std::thread initializer([&] { first = graph->IsViewDependent(); });
+    while (!slow->asked)
+        std::this_thread::yield();
+    // The initializer is inside the fragment's answer now: a graph marked
+    // ready at this point would answer "not view dependent".
+    EXPECT_TRUE(graph->IsViewDependent());
+    initializer.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(graph->IsInitialized());
 }
 } // namespace
 } // namespace Vyx::Graphics

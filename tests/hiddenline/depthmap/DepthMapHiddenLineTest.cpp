@@ -9,19 +9,6 @@ namespace
 using namespace Vyx;
 using namespace Vyx::Graphics;
 
-// The engine with its protected tests reachable.
-class Engine : public DepthMapHiddenLine
-{
-public:
-    using DepthMapHiddenLine::DepthMapHiddenLine;
-    using DepthMapHiddenLine::onEdge;
-    void Prepare(double x0, double y0, double x1, double y1)
-    {
-        // A test scan of an empty segment sets the line state.
-        rasterize({x0, y0, 0.0}, {x1, y1, 0.0});
-    }
-};
-
 Objects::AutoPtr<Devices::ADrawContext> Context(int w, int h)
 {
     Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>();
@@ -49,35 +36,35 @@ TEST(DepthMapHiddenLine, TheLongerSideGetsTheSizeAndAnEmptyViewportIsRefused)
     }
 }
 
-TEST(DepthMapHiddenLine, LayersKeepTheThreeNearestAndEqualDepthsInsertInFront)
+TEST(DepthMapHiddenLine, TheNearestSurfaceIsKeptAndEqualDepthsLandInFront)
 {
     auto dc = Context(4, 4);
     DepthMapHiddenLine engine(dc.Get(), 4);
     ASSERT_TRUE(engine.Initialize());
-    // Line writes go through the layer rule with layer 1 written too.
+    // Line writes keep the nearest depth and its object.
     auto insert = [&](float z, intptr_t object)
     {
         engine.setLineObject(reinterpret_cast<void*>(object));
         engine.setDrawingActive(true);
         engine.add({-0.75, -0.25, z}, {-0.25, -0.25, z});
     };
+    EXPECT_EQ(engine.depthAt(1, 1), 1.0f);
+    EXPECT_EQ(engine.objectAt(1, 1), nullptr);
     insert(0.5f, 1);
     insert(0.3f, 2);
-    insert(0.7f, 3);
-    insert(0.9f, 4); // behind three: dropped
+    insert(0.7f, 3); // behind: dropped
+    EXPECT_EQ(engine.depthAt(1, 1), 0.3f);
+    EXPECT_EQ(engine.objectAt(1, 1), reinterpret_cast<void*>(2));
     insert(0.3f, 5); // equal to the nearest: in front of it
-    const int i = 1 * 4 + 1;
-    EXPECT_EQ(engine.depthMap1()[i], 0.3f);
-    EXPECT_EQ(engine.objMap1()[i], reinterpret_cast<void*>(5));
-    EXPECT_EQ(engine.depthMap2()[i], 0.3f);
-    EXPECT_EQ(engine.objMap2()[i], reinterpret_cast<void*>(2));
-    EXPECT_EQ(engine.depthMap3()[i], 0.5f);
-    EXPECT_EQ(engine.objMap3()[i], reinterpret_cast<void*>(1));
+    EXPECT_EQ(engine.depthAt(1, 1), 0.3f);
+    EXPECT_EQ(engine.objectAt(1, 1), reinterpret_cast<void*>(5));
+    // A new run starts empty.
+    ASSERT_TRUE(engine.Initialize());
+    EXPECT_EQ(engine.depthAt(1, 1), 1.0f);
+    EXPECT_EQ(engine.objectAt(1, 1), nullptr);
 }
 
-// Emitted pieces of a test scan. (A hidden run is dropped only when fewer
-// than half its fragments are visible, and it counts the FragCoherence
-// visible fragments that end it: covers shorter than twice that stay drawn.)
+// Emitted pieces of a test scan.
 struct Pieces
 {
     std::vector<std::pair<HLR::Point, HLR::Point>> list;
@@ -89,18 +76,16 @@ struct Pieces
 
 TEST(DepthMapHiddenLine, HiddenStreaksShorterThanTheCoherenceDoNotCut)
 {
-    for (int hidden : {2, 12})
+    for (int hidden : {2, 3, 12})
     {
         auto dc = Context(32, 1);
         DepthMapHiddenLine engine(dc.Get(), 32);
         ASSERT_TRUE(engine.Initialize());
+        engine.FragCoherence(3);
         ASSERT_EQ(engine.getYSize(), 1);
         // A cover nearer than the line over `hidden` samples in the middle.
         for (int x = 14; x < 14 + hidden; ++x)
-        {
-            engine.depthMap1()[x] = 0.1f;
-            engine.objMap1()[x] = reinterpret_cast<void*>(9);
-        }
+            engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, reinterpret_cast<void*>(9));
         Pieces pieces;
         engine.collector().SetEmit(&Pieces::Emit, &pieces);
         engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
@@ -130,7 +115,7 @@ TEST(DepthMapHiddenLine, AReversedScanCutsAtTheSamePlaces)
         DepthMapHiddenLine engine(dc.Get(), 32);
         ASSERT_TRUE(engine.Initialize());
         for (int x = 10; x < 20; ++x)
-            engine.depthMap1()[x] = 0.1f;
+            engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, nullptr);
         Pieces pieces;
         engine.collector().SetEmit(&Pieces::Emit, &pieces);
         if (reversed)
@@ -150,22 +135,56 @@ TEST(DepthMapHiddenLine, AReversedScanCutsAtTheSamePlaces)
         EXPECT_NEAR(cuts[0][k], cuts[1][k], 2.0 / 32.0 + 1e-9);
 }
 
-TEST(DepthMapHiddenLine, NeighbourTestsStayInsideTheMap)
+// Visible pieces as short as two samples between hidden runs are kept at the
+// default coherence, cut where they start and end.
+TEST(DepthMapHiddenLine, ShortVisiblePiecesAreKeptAtTheDefaults)
 {
-    auto dc = Context(8, 8);
-    Engine engine(dc.Get(), 8);
-    ASSERT_TRUE(engine.Initialize());
-    void** objects = engine.objMap1();
-    for (int i = 0; i < 64; ++i)
-        objects[i] = reinterpret_cast<void*>(1);
-    // The only empty sample is the first of the next row, which a wrapping
-    // neighbour test of the right border sample (7, 3) would read.
-    objects[4 * 8 + 0] = nullptr;
-    // A vertical segment along the right border.
-    engine.Prepare(0.99, -1.0, 0.99, 1.0);
-    EXPECT_FALSE(engine.onEdge(7, 3, objects, 1));
-    // A real empty neighbour is found.
-    objects[4 * 8 + 7] = nullptr;
-    EXPECT_TRUE(engine.onEdge(7, 3, objects, 1));
+    for (int gap : {2, 3, 4, 6})
+    {
+        SCOPED_TRACE(gap);
+        auto dc = Context(32, 1);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        for (int x = 0; x < 32; ++x)
+            if (x < 14 || x >= 14 + gap)
+                engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, nullptr);
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
+        engine.flush();
+        ASSERT_EQ(pieces.list.size(), 1u);
+        const double sample = 2.0 / 32.0;
+        EXPECT_NEAR(pieces.list[0].first.x, -1.0 + 14 * sample, 0.5 * sample);
+        EXPECT_NEAR(pieces.list[0].second.x, -1.0 + (14 + gap) * sample, 0.5 * sample);
+    }
+}
+
+// A line lying on a tilted face is judged against the face's plane carried
+// to the line, not against the depth at the sample's centre: a face's own
+// edge is visible however steep the face, and a line a little behind the
+// plane is hidden.
+TEST(DepthMapHiddenLine, ALineIsJudgedAgainstTheNearestSurfacesPlane)
+{
+    for (float behind : {0.0f, 0.02f})
+    {
+        SCOPED_TRACE(behind);
+        auto dc = Context(32, 32);
+        DepthMapHiddenLine engine(dc.Get(), 32);
+        ASSERT_TRUE(engine.Initialize());
+        // A plane z = 0.3 + 0.01 (X - 16) in samples over the left half.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 16; ++x)
+                engine.setSample(x, y, 0.3f + 0.01f * (float(x) + 0.5f - 16.0f), 0.01f, 0.0f, nullptr);
+        // The segment runs over column 15 (at X = 32 x 15 / 31, where the
+        // scan takes that column alone), on the plane or behind it.
+        const double X = 32.0 * 15.0 / 31.0;
+        const double x = X / 16.0 - 1.0;
+        const double z = 0.3 + 0.01 * (X - 16.0) + behind;
+        Pieces pieces;
+        engine.collector().SetEmit(&Pieces::Emit, &pieces);
+        engine.add({x, -0.9, z}, {x, 0.9, z});
+        engine.flush();
+        EXPECT_EQ(pieces.list.size(), behind == 0.0f ? 1u : 0u);
+    }
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/devices/fragments/OutParameter.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/hiddenline/HLRTestSupport.h"
+#include "tests/hiddenline/hlr/BoxScene.h"
 
 namespace HLRTests
 {
@@ -146,16 +147,32 @@ TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
 {
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    rig.settings->RasterSilToDepthMap(true);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 2);
     rig.settings->RasterSilToDepthMap(false);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 1);
     // Nothing was written into the map by lines.
-    const float* d1 = rig.stage->Engine()->depthMap1();
-    const int n = rig.stage->Engine()->getXSize() * rig.stage->Engine()->getYSize();
-    for (int i = 0; i < n; ++i)
-        ASSERT_EQ(d1[i], 1.0f);
+    const DepthMapHiddenLine& engine = *rig.stage->Engine();
+    for (int y = 0; y < engine.getYSize(); ++y)
+        for (int x = 0; x < engine.getXSize(); ++x)
+            ASSERT_EQ(engine.depthAt(x, y), 1.0f);
+}
+
+// Lines have no area: at the default settings a line is not hidden by
+// another line that runs within a sample of it in front (which writing the
+// lines into the map would do).
+TEST(HLRStage, ALineIsNotHiddenByALineInFrontOfIt)
+{
+    HLRRig rig(true);
+    EXPECT_FALSE(Objects::MakeShared<HLRControlParameter>()->RasterSilToDepthMap());
+    rig.AddSegment({-4, 0, -2}, {4, 0, -2}, 1);
+    rig.AddSegment({-4, 0.02f, 2}, {4, 0.02f, 2}, 2);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    for (const Received& r : rig.output->items)
+        EXPECT_NEAR(10.0f * std::hypot(r.points[1].x - r.points[0].x, r.points[1].y - r.points[0].y), 8.0f, 0.01f);
 }
 
 // A stand-in for the predefined style graphs, registered under their names.
@@ -169,7 +186,7 @@ struct GraphPrototypes
             graph->Name(Objects::Intern(name));
             for (const char16_t* input : {u"SilhouetteFilterFragment_silhouetteOnly", u"GetEdgeFragment_getContours"})
                 graph->Inputs().Add(new Devices::AParameter(Objects::Intern(input), Devices::AParameter::eBool));
-            Objects::ObjModel::Factory()->AddObject(Objects::Intern(name), graph);
+            Objects::ObjModel::Factory()->ReplaceObject(Objects::Intern(name), graph);
         }
     }
     ~GraphPrototypes()
@@ -183,12 +200,8 @@ TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
 {
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
-    {
-        WarningLog log;
-        rig.settings->SilhouetteControl(eSilhouetteExact);
-        EXPECT_FALSE(rig.Run());
-        EXPECT_TRUE(log.Mentions(u"ExactSilhouetteGraph"));
-    }
+    rig.settings->SilhouetteControl(eSilhouetteExact);
+    rig.settings->RasterSilToDepthMap(true);
     GraphPrototypes prototypes;
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 3);
@@ -241,7 +254,7 @@ TEST(HLRStage, TheSilhouettePassTestsAndOutputsTheGraphsLines)
                         Devices::OutParameter::InterfaceID())),
                     false);
     ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph));
-    Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
+    Objects::ObjModel::Factory()->ReplaceObject(Objects::Intern(u"ExactSilhouetteGraph"), graph);
     rig.settings->SilhouetteControl(eSilhouetteExact);
     const bool ran = rig.Run();
     Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
@@ -365,5 +378,295 @@ TEST(HLRStage, ABoxKeepsItsOwnVisibleEdgesAndHidesTheBoxBehind)
     for (float c : {d.x, d.y, d.z})
         expected += 3.0f * 2.0f * std::sqrt(1.0f - c * c);
     EXPECT_NEAR(length, expected, 0.02f * expected);
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// The view of the box scenes: orthographic along (-1, -1.3, -0.9), up +z.
+const vec3<double> kBoxView{-1.0, -1.3, -0.9};
+
+// The projected length of the received pieces that lie on the segment a b.
+double LengthOn(const CollectingOutput& output, double window, vec3<float> a, vec3<float> b)
+{
+    double total = 0.0;
+    const vec3<float> d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    auto on = [&](const vec3<float>& p)
+    {
+        const float t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / dd;
+        const vec3<float> q{a.x + t * d.x - p.x, a.y + t * d.y - p.y, a.z + t * d.z - p.z};
+        return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z) < 0.02f && t > -0.02f && t < 1.02f;
+    };
+    for (const Received& r : output.items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            if (on(HLRRig::ToWorld(r, r.points[i])) && on(HLRRig::ToWorld(r, r.points[i + 1])))
+                total += 0.5 * window *
+                         std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+    return total;
+}
+} // namespace
+
+// Box A = [0, 1]^3 and box B, A moved by (0, -1.6, 0), in a window 24 units
+// wide: A's edge x = 1, y = 0 stands in front of B's faces, with nothing
+// covering it, and comes back whole; the whole drawing is the exact one.
+TEST(HLRStage, ASilhouetteEdgeSeenAgainstAnotherBoxComesBackWhole)
+{
+    for (double window : {24.0, 12.88, 12.62})
+    {
+        SCOPED_TRACE(window);
+        BoxScene scene(kBoxView, window);
+        scene.Add({0, 0, 0}, 1.0f, 1);
+        scene.Add({0, -1.6f, 0}, 1.0f, 2);
+        HLRRig rig(true, 2048);
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, true);
+        ASSERT_TRUE(rig.Run());
+        const double edge = std::sqrt(1.0 - kBoxView.z * kBoxView.z / 3.5);
+        EXPECT_NEAR(LengthOn(*rig.output, window, {1, 0, 0}, {1, 0, 1}), edge, 0.01 * edge);
+        const double exact = scene.VisibleLength();
+        EXPECT_NEAR(scene.ReceivedLength(*rig.output), exact, 0.02 * exact);
+    }
+}
+
+// A grid of boxes: the drawing is the exact one whether every box is a node
+// of its own or all are one node, and with object ids left at 0, in both
+// projections (lengths in space, measured back through the items' matrices).
+TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
+{
+    for (double distance : {0.0, 30.0})
+    {
+        SCOPED_TRACE(distance);
+        BoxScene scene(kBoxView, 12.0);
+        scene.distance = distance;
+        int object = 0;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
+        const double exact = scene.VisibleLength(-1, true);
+        double lengths[3] = {0, 0, 0};
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            SCOPED_TRACE(variant);
+            HLRRig rig(true, 2048);
+            rig.camera = scene.Camera();
+            scene.AddTo(rig, variant != 1, variant == 2);
+            ASSERT_TRUE(rig.Run());
+            lengths[variant] = scene.ReceivedLengthInSpace(*rig.output);
+            EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+        }
+        EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
+        EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
+    }
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// A sphere of radius r about the origin as a triangle mesh of rows x columns
+// quads (latitude and longitude), outward winding.
+void AddSphere(HLRRig& rig, float r, int rows, int columns, int object)
+{
+    std::vector<float> v;
+    std::vector<uint32_t> f;
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j <= columns; ++j)
+        {
+            const double a = M_PI * i / rows, b = 2.0 * M_PI * j / columns;
+            v.insert(v.end(), {float(r * std::sin(a) * std::cos(b)), float(r * std::sin(a) * std::sin(b)),
+                               float(r * std::cos(a))});
+        }
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+        {
+            const uint32_t p = uint32_t(i * (columns + 1) + j), q = p + uint32_t(columns + 1);
+            f.insert(f.end(), {p, q, p + 1, p + 1, q, q + 1});
+        }
+    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
+}
+} // namespace
+
+// At the default settings the stage draws the exact silhouettes through the
+// real "ExactSilhouetteGraph", registered by the stage on first need: the
+// outline of a sphere comes back as its circle, whole.
+TEST(HLRStage, TheDefaultSettingsDrawRealSilhouettes)
+{
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
+    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"GetEdgeGraph"));
+    HLRRig rig(true, 2048);
+    rig.settings = Objects::MakeShared<HLRControlParameter>();
+    AddSphere(rig, 5.0f, 48, 96, 1);
+    ASSERT_TRUE(rig.Run());
+    Devices::AFragment* held = rig.stage->StyleGraphHeld();
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->GetInterface(StyleGraph::InterfaceID()), nullptr);
+    double length = 0.0;
+    for (const Received& r : rig.output->items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            length += 10.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+    const double circle = 2.0 * M_PI * 5.0;
+    EXPECT_NEAR(length, circle, 0.02 * circle);
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+// A vertex far behind the scene, or an infinite one, is left out of the near
+// and far planes with one warning naming its item; the drawing stands.
+TEST(HLRStage, OutlierAndInfiniteVerticesAreLeftOutOfTheNearAndFarPlanes)
+{
+    BoxScene scene(kBoxView, 24.0);
+    scene.Add({0, 0, 0}, 1.0f, 1);
+    scene.Add({0, -1.6f, 0}, 1.0f, 2);
+    const double exact = scene.VisibleLength();
+    const float far = 1e9f;
+    const vec3<double>& d = scene.dir;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        HLRRig rig(true, 2048);
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, true);
+        const float outlier[3] = {kind == 0 ? float(5 + far * d.x) : INFINITY, float(5 + far * d.y),
+                                  float(5 + far * d.z)};
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {5, 5, 5, 5.1f, 5, 5, outlier[0], outlier[1], outlier[2]}, 7);
+        WarningLog log;
+        ASSERT_TRUE(rig.Run());
+        EXPECT_TRUE(log.Mentions(u"object id 7"));
+        EXPECT_EQ(log.texts.size(), 1u);
+        EXPECT_NEAR(scene.ReceivedLength(*rig.output), exact, 0.02 * exact);
+    }
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+namespace
+{
+// A torus about the z axis (radii R and r) seen along a unit direction d,
+// and the exact projected length of its visible outline, outer (distance
+// from the axis above R) and inner apart: the outline points of each
+// meridian angle u solve n . d = 0, and a point is visible when the ray
+// from it towards the viewer stays outside the solid.
+struct Torus
+{
+    double R, r;
+    vec3<double> d;
+    bool Inside(double x, double y, double z) const
+    {
+        const double q = x * x + y * y + z * z + R * R - r * r;
+        return q * q - 4.0 * R * R * (x * x + y * y) < 0.0;
+    }
+    vec3<double> Point(double u, double v) const
+    {
+        return {(R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)};
+    }
+    bool Visible(const vec3<double>& p) const
+    {
+        for (double t = 1e-4; t < 4.0 * (R + r); t += (t < 0.5 ? 1e-4 : 1e-2))
+            if (Inside(p.x - t * d.x, p.y - t * d.y, p.z - t * d.z))
+                return false;
+        return true;
+    }
+    // The projected visible length of the outer (0) and inner (1) outline.
+    void Outline(double out[2]) const
+    {
+        const int steps = 4000;
+        // The view plane's axes.
+        const vec3<double> a = std::fabs(d.z) < 0.9 ? vec3<double>{0, 0, 1} : vec3<double>{1, 0, 0};
+        auto cross = [](vec3<double> p, vec3<double> q)
+        { return vec3<double>{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x}; };
+        vec3<double> e1 = cross(a, d);
+        const double n1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+        e1 = {e1.x / n1, e1.y / n1, e1.z / n1};
+        const vec3<double> e2 = cross(d, e1);
+        out[0] = out[1] = 0.0;
+        for (int branch = 0; branch < 2; ++branch)
+        {
+            vec3<double> previous{0, 0, 0};
+            bool previousVisible = false;
+            for (int k = 0; k <= steps; ++k)
+            {
+                const double u = 2.0 * M_PI * k / steps;
+                const double c = std::cos(u) * d.x + std::sin(u) * d.y;
+                double v = std::atan2(-c, d.z); // cos v c + sin v d.z = 0
+                if ((std::cos(v) < 0.0) != (branch == 1))
+                    v += M_PI;
+                const vec3<double> p = Point(u, v);
+                const bool visible = Visible(p);
+                if (k > 0 && visible && previousVisible)
+                {
+                    const vec3<double> s{p.x - previous.x, p.y - previous.y, p.z - previous.z};
+                    const double x = s.x * e1.x + s.y * e1.y + s.z * e1.z, y = s.x * e2.x + s.y * e2.y + s.z * e2.z;
+                    out[branch] += std::hypot(x, y);
+                }
+                previous = p;
+                previousVisible = visible;
+            }
+        }
+    }
+    void AddTo(HLRRig& rig, int meridians, int sections, int object) const
+    {
+        std::vector<float> v;
+        std::vector<uint32_t> f;
+        for (int i = 0; i < meridians; ++i)
+            for (int j = 0; j < sections; ++j)
+            {
+                const vec3<double> p = Point(2.0 * M_PI * i / meridians, 2.0 * M_PI * j / sections);
+                v.insert(v.end(), {float(p.x), float(p.y), float(p.z)});
+            }
+        for (int i = 0; i < meridians; ++i)
+            for (int j = 0; j < sections; ++j)
+            {
+                const uint32_t p = uint32_t(i * sections + j), q = uint32_t(((i + 1) % meridians) * sections + j);
+                const uint32_t p1 = uint32_t(i * sections + (j + 1) % sections);
+                const uint32_t q1 = uint32_t(((i + 1) % meridians) * sections + (j + 1) % sections);
+                f.insert(f.end(), {p, q, q1, p, q1, p1});
+            }
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
+    }
+};
+} // namespace
+
+// The outlines of a torus at the default settings: the outer one comes back
+// whole, and the two stretches of the inner, saddle-shaped one that the tube
+// hides (between the cusps of meridian angles 126 to 177 and 288 to 339
+// degrees, found by the exact reference) stay hidden, while what the
+// extracted silhouette holds there is several units long.
+TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
+{
+    const vec3<double> view{-1.0 / std::sqrt(3.5), -1.3 / std::sqrt(3.5), -0.9 / std::sqrt(3.5)};
+    const Torus torus{3.0, 1.0, view};
+    double exact[2];
+    torus.Outline(exact);
+    BoxScene frame(vec3<double>{view.x, view.y, view.z}, 10.0);
+    frame.Add({-0.5f, -0.5f, -0.5f}, 1.0f, 1); // only for the camera's centre
+    HLRRig rig(true, 2048);
+    rig.settings = Objects::MakeShared<HLRControlParameter>();
+    rig.camera = frame.Camera();
+    torus.AddTo(rig, 160, 64, 1);
+    ASSERT_TRUE(rig.Run());
+    double outer = 0.0, hiddenStretches = 0.0;
+    for (const Received& r : rig.output->items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+        {
+            const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+            const double length =
+                5.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+            const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
+            double u = std::atan2(my, mx) * 180.0 / M_PI;
+            u += u < 0.0 ? 360.0 : 0.0;
+            if (std::hypot(mx, my) > torus.R)
+                outer += length;
+            else if ((u > 134.0 && u < 169.0) || (u > 296.0 && u < 331.0))
+                hiddenStretches += length;
+        }
+    EXPECT_NEAR(outer, exact[0], 0.02 * exact[0]);
+    EXPECT_LT(hiddenStretches, 0.01 * exact[1]);
 }
 } // namespace HLRTests

@@ -10,10 +10,12 @@
 
 #include "MeshFixtures.h"
 #include "SegmentChecks.h"
+#include "core/nodes/GeometryNode.h"
 #include "hiddenline/intersection/IERenderNode.h"
 #include "hiddenline/intersection/WorldVertices.h"
 #include "hiddenline/intersection/WorldVerticesCache.h"
 #include "platform/objects/math/ALocale.h"
+#include "tests/script/ScriptTestSupport.h"
 
 using namespace Vyx;
 using namespace Vyx::Graphics::IntersectionEdges;
@@ -188,4 +190,127 @@ TEST(IntersectPair, ParallelRunGivesTheSerialResults)
     }
     for (auto& o : occ)
         EXPECT_EQ(o->data.mUseCount, 0);
+}
+
+namespace
+{
+// An occurrence whose box is that of its positions.
+std::unique_ptr<Occ> OccOf(const std::vector<float>& p, const std::vector<uint32_t>& idx = {})
+{
+    vec3<double> lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
+    for (size_t i = 0; i + 3 <= p.size(); i += 3)
+        if (std::isfinite(p[i]) && std::isfinite(p[i + 1]) && std::isfinite(p[i + 2]))
+        {
+            lo = {std::min(lo.x, double(p[i])), std::min(lo.y, double(p[i + 1])), std::min(lo.z, double(p[i + 2]))};
+            hi = {std::max(hi.x, double(p[i])), std::max(hi.y, double(p[i + 1])), std::max(hi.z, double(p[i + 2]))};
+        }
+    return std::make_unique<Occ>(MakeMesh(p, idx), lo, hi);
+}
+
+std::vector<float> Scaled(std::vector<float> p, float s)
+{
+    for (float& v : p)
+        v *= s;
+    return p;
+}
+
+// The segments of a pair, the result's reference dropped.
+std::vector<float> SegmentsOfPair(Occ& a, Occ& b)
+{
+    Objects::AutoPtr<IERenderNode> node(Compute(a, b));
+    if (node.Get())
+        node->ReleaseRef();
+    return SegmentsOf(node.Get());
+}
+
+// No segment comes out twice, in either direction.
+void ExpectNoRepeats(const std::vector<float>& s)
+{
+    const std::vector<float> sorted = Sorted(s);
+    for (size_t i = 6; i + 6 <= sorted.size(); i += 6)
+        EXPECT_FALSE(std::equal(sorted.begin() + long(i - 6), sorted.begin() + long(i), sorted.begin() + long(i)))
+            << "segment " << i / 6 << " repeated";
+}
+} // namespace
+
+TEST(IntersectPair, PlaneSnapDoesNotDependOnTheModelsScale)
+{
+    const double turned = 16 * std::sqrt(2.0) - 8; // cube against the turned cube half a cube higher
+    for (const float s : {1e-3f, 1e-2f, 0.1f, 1.0f, 10.0f, 100.0f, 1e3f})
+    {
+        // Two triangles crossing in a segment 0.2 s long.
+        auto a = OccOf(Scaled({0, 0, 0, 1, 0, 0, 0, 1, 0}, s));
+        auto b = OccOf(Scaled({0.1f, 0.1f, -0.5f, 0.1f, 0.1f, 0.5f, 0.5f, 0.1f, 0.5f}, s));
+        EXPECT_NEAR(Length(SegmentsOfPair(*a, *b)) / s, 0.2, 1e-5) << s;
+        // An edge 5e-4 s above the other's plane, parallel to it: no contact.
+        auto above = OccOf(Scaled({0.1f, 0.1f, 5e-4f, 0.5f, 0.1f, 5e-4f, 0.3f, 0.1f, 0.5f}, s));
+        EXPECT_TRUE(SegmentsOfPair(*a, *above).empty()) << s;
+
+        Occ cube(MakeCube(0, 0, 0, s), {-s, -s, -s}, {s, s, s});
+        Occ other(MakeTurnedCube(0, 0, s, s), {-1.5 * s, -1.5 * s, 0}, {1.5 * s, 1.5 * s, 2 * s});
+        const std::vector<float> cut = SegmentsOfPair(cube, other);
+        EXPECT_NEAR(Length(cut) / s, turned, 1e-5 * turned) << s;
+        ExpectClosed(Scaled(cut, 1.0f / s));
+    }
+}
+
+TEST(IntersectPair, SegmentsAlongEdgesInTheOtherMeshesPlaneComeOutOnce)
+{
+    // Boxes sharing a face: the shared square's outline, once.
+    Occ lower(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
+    Occ upper(MakeCube(0, 0, 2, 1), {-1, -1, 1}, {1, 1, 3});
+    const std::vector<float> shared = SegmentsOfPair(lower, upper);
+    EXPECT_NEAR(Length(shared), 8.0, 1e-5);
+    ExpectNoRepeats(shared);
+    ExpectClosed(shared);
+
+    // The same box twice at one place: each of its 12 edges once.
+    Occ first(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
+    Occ second(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
+    const std::vector<float> twice = SegmentsOfPair(first, second);
+    EXPECT_NEAR(Length(twice), 24.0, 1e-5);
+    ExpectNoRepeats(twice);
+
+    // The same sphere twice: its wireframe once, the edges between faces
+    // that are not coplanar (each quad is flat: its diagonal is no edge).
+    auto sphere = [] { return MakeSphere(0, 0, 0, 1, 16, 32); };
+    Occ s1(sphere(), {-1, -1, -1}, {1, 1, 1});
+    Occ s2(sphere(), {-1, -1, -1}, {1, 1, 1});
+    const std::vector<float> wire = SegmentsOfPair(s1, s2);
+    ExpectNoRepeats(wire);
+    EXPECT_EQ(int(wire.size() / 6), 32 * 16 + 32 * 15) << "meridian pieces and ring edges";
+}
+
+TEST(IntersectPair, NonFiniteVerticesTakeOutOnlyTheirTrianglesWithOneWarning)
+{
+    std::vector<uint32_t> idx;
+    const std::vector<float> clean = SpherePositions(0, 0, 0, 1, 32, 64, idx);
+    const std::vector<float> slab = {-2, -2, 0.1f, 2, -2, 0.1f, 2, 2, 0.1f, -2, 2, 0.1f};
+    const std::vector<uint32_t> slabIdx = {0, 1, 2, 0, 2, 3};
+    auto plane = OccOf(slab, slabIdx);
+    auto whole = OccOf(clean, idx);
+    const double reference = Length(SegmentsOfPair(*whole, *plane));
+    ASSERT_NEAR(reference, 2 * 3.14159265 * std::sqrt(1 - 0.01), 0.01);
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY})
+    {
+        std::vector<float> broken = clean;
+        // A vertex of the ring just below the cut, and one far from it.
+        broken[3 * (1 + 14 * 64 + 5)] = bad;
+        broken[3 * (1 + 2 * 64) + 2] = bad;
+        auto sphere = OccOf(broken, idx);
+        sphere->data.mRenderNode = Objects::MakeShared<Graphics::GeometryNode>();
+        ScriptTests::Reports reports;
+        const std::vector<float> cut = SegmentsOfPair(*sphere, *plane);
+        const std::vector<float> again = SegmentsOfPair(*sphere, *plane);
+        EXPECT_EQ(Sorted(cut), Sorted(again));
+        EXPECT_GT(Length(cut), 0.9 * reference) << bad;
+        EXPECT_LT(Length(cut), reference) << bad;
+        EXPECT_EQ(std::count_if(reports.messages.begin(), reports.messages.end(),
+                                [](const std::string& m) { return m.find("not finite") != std::string::npos; }),
+                  1)
+            << bad << ": " << reports.Joined();
+        EXPECT_TRUE(reports.Has("GeometryNode")) << "names the occurrence: " << reports.Joined();
+        for (float v : cut)
+            EXPECT_TRUE(std::isfinite(v));
+    }
 }

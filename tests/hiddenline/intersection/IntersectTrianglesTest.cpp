@@ -13,7 +13,11 @@ struct Tri
     float a[3], b[3], c[3];
 };
 
-bool Cross(const Tri& t, const Tri& u, float* p, float* q) { return IntersectTriangles(t.a, t.b, t.c, u.a, u.b, u.c, p, q); }
+// The snap distance the pair tolerance gives triangles a few units wide.
+bool Cross(const Tri& t, const Tri& u, float* p, float* q, float tol = 2e-6f)
+{
+    return IntersectTriangles(t.a, t.b, t.c, u.a, u.b, u.c, tol, p, q);
+}
 } // namespace
 
 TEST(IntersectTriangles, PiercingTrianglesGiveTheSegmentOnBoth)

@@ -259,3 +259,60 @@ TEST_F(IntersectionEdgesGraph, BadMeshesGiveNoEdgesAndLeaveTheOthersStored)
     ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
     EXPECT_EQ(Count(), 0) << "the bad occurrences are stored as computed too";
 }
+
+TEST_F(IntersectionEdgesGraph, SmallPairsKeepTheirCutsWhateverTheirSizeOnScreen)
+{
+    // The two cubes shrunk about their places to a few pixels and less,
+    // through the default agents: their loop scales with them.
+    for (const float s : {1.0f, 1e-2f, 1e-3f})
+    {
+        Objects::AutoPtr<ARenderList> world = Objects::MakeShared<ARenderList>();
+        Objects::AutoPtr<ARenderList> results = Objects::MakeShared<ARenderList>();
+        const float a[3] = {-0.1f * s, 0, 0.5f}, b[3] = {0.1f * s, 0.1f * s, 0.5f + 0.05f * s};
+        TwoCubes::AddCube(*device, world.Get(), a, 1, 1, 1, MakeCube(a[0], a[1], a[2], TwoCubes::kHalf * s));
+        TwoCubes::AddCube(*device, world.Get(), b, 0, 1, 0, MakeCube(b[0], b[1], b[2], TwoCubes::kHalf * s));
+        Bind(world.Get(), results.Get(), false);
+        ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
+        EXPECT_EQ(Count(), 3) << s;
+        const std::vector<IERenderNode*> nodes = ResultNodes(*results);
+        ASSERT_EQ(nodes.size(), 1u) << s;
+        const std::vector<float> loop = SegmentsOf(nodes[0]);
+        EXPECT_NEAR(Length(loop) / s, 2 * (0.3 + 0.4 + 0.45), 1e-3) << s;
+        results->Clear();
+        world->Clear();
+    }
+}
+
+TEST_F(IntersectionEdgesGraph, ANonFiniteVertexTakesOutOnlyItsTriangles)
+{
+    // Cube A with one more triangle whose third vertex is not a number: the
+    // loop is that of the clean cubes, with one warning naming A's node.
+    TwoCubes clean(*device);
+    Bind(clean.world.Get(), clean.results.Get(), false);
+    ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
+    ASSERT_EQ(ResultNodes(*clean.results).size(), 1u);
+    const std::vector<float> reference = Sorted(SegmentsOf(ResultNodes(*clean.results)[0]));
+
+    Objects::AutoPtr<ARenderList> world = Objects::MakeShared<ARenderList>();
+    Objects::AutoPtr<ARenderList> results = Objects::MakeShared<ARenderList>();
+    const float* ca = clean.centreA;
+    std::vector<float> p;
+    for (int i = 0; i < 8; ++i)
+        p.insert(p.end(), {ca[0] + ((i & 1) ? 1 : -1) * TwoCubes::kHalf, ca[1] + ((i & 2) ? 1 : -1) * TwoCubes::kHalf,
+                           ca[2] + ((i & 4) ? 1 : -1) * TwoCubes::kHalf});
+    p.insert(p.end(), {std::nanf(""), 0, 0.5f});
+    std::vector<uint32_t> idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5, 0, 7, 8};
+    Objects::AutoPtr<GeometryNode> a = TwoCubes::AddCube(*device, world.Get(), ca, 1, 1, 1, MakeMesh(p, idx));
+    TwoCubes::AddCube(*device, world.Get(), clean.centreB, 0, 1, 0);
+    Bind(world.Get(), results.Get(), false);
+    Reports reports;
+    ASSERT_TRUE(interpreter->RenderFragment(graph.Get()));
+    const std::vector<IERenderNode*> nodes = ResultNodes(*results);
+    ASSERT_EQ(nodes.size(), 1u) << reports.Joined();
+    EXPECT_EQ(Sorted(SegmentsOf(nodes[0])), reference);
+    EXPECT_TRUE(reports.Has("not finite")) << reports.Joined();
+    EXPECT_TRUE(reports.Has("GeometryNode")) << reports.Joined();
+    results->Clear();
+    world->Clear();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "hiddenline/intersection/OccurrenceData.h"
@@ -40,6 +41,60 @@ inline Objects::AutoPtr<Devices::IRenderGeom> MakeCube(float cx, float cy, float
     }
     const std::vector<uint32_t> idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                        2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return MakeMesh(p, idx);
+}
+
+// The cube of MakeCube turned by 45 degrees about the z axis.
+inline Objects::AutoPtr<Devices::IRenderGeom> MakeTurnedCube(float cx, float cy, float cz, float half)
+{
+    std::vector<float> p;
+    const double r = 1.0 / std::sqrt(2.0);
+    for (int i = 0; i < 8; ++i)
+    {
+        const double x = (i & 1) ? half : -half, y = (i & 2) ? half : -half;
+        p.push_back(static_cast<float>(cx + (x - y) * r));
+        p.push_back(static_cast<float>(cy + (x + y) * r));
+        p.push_back(cz + ((i & 4) ? half : -half));
+    }
+    const std::vector<uint32_t> idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return MakeMesh(p, idx);
+}
+
+// A closed sphere of `rings` × `segments` quads around a centre: one vertex
+// per pole, triangle fans there, outward.
+inline std::vector<float> SpherePositions(float cx, float cy, float cz, float r, int rings, int segments,
+                                          std::vector<uint32_t>& idx)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> p = {cx, cy, cz + r};
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j)
+        {
+            const double t = pi * i / rings, f = 2 * pi * j / segments;
+            p.insert(p.end(), {static_cast<float>(cx + r * std::sin(t) * std::cos(f)),
+                               static_cast<float>(cy + r * std::sin(t) * std::sin(f)),
+                               static_cast<float>(cz + r * std::cos(t))});
+        }
+    p.insert(p.end(), {cx, cy, cz - r});
+    const uint32_t south = static_cast<uint32_t>(p.size() / 3 - 1);
+    auto v = [&](int i, int j) { return static_cast<uint32_t>(1 + (i - 1) * segments + (j % segments)); };
+    idx.clear();
+    for (int j = 0; j < segments; ++j)
+    {
+        idx.insert(idx.end(), {0, v(1, j), v(1, j + 1)});
+        for (int i = 1; i + 1 < rings; ++i)
+            idx.insert(idx.end(), {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i, j + 1)});
+        idx.insert(idx.end(), {v(rings - 1, j), south, v(rings - 1, j + 1)});
+    }
+    return p;
+}
+
+inline Objects::AutoPtr<Devices::IRenderGeom> MakeSphere(float cx, float cy, float cz, float r, int rings,
+                                                         int segments)
+{
+    std::vector<uint32_t> idx;
+    const std::vector<float> p = SpherePositions(cx, cy, cz, r, rings, segments, idx);
     return MakeMesh(p, idx);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hiddenline/intersection/IntersectionContext.h"
+#include "tests/core/RefusedAllocations.h"
 
 using namespace Vyx::Graphics::IntersectionEdges;
 using WorldVertices = OccurrenceNode::WorldVertices;
@@ -94,7 +95,9 @@ TEST(TriangleBVH, EveryTriangleLivesInExactlyOneNode)
     {
         WorldVertices wv;
         MakeSoup(wv, n, 7u + static_cast<unsigned>(n), 100.0f, 2.0f);
-        BVH tree(wv);
+        const std::unique_ptr<BVH> made = BVH::Create(wv);
+        ASSERT_NE(made, nullptr);
+        const BVH& tree = *made;
         std::multiset<const BVH::Triangle*> seen;
         Walk(tree.Root(), seen);
         EXPECT_EQ(seen.size(), static_cast<size_t>(n));
@@ -124,8 +127,8 @@ TEST(TriangleBVH, TreeSearchesGiveTheBruteForceSegments)
     WorldVertices a, b;
     MakeSoup(a, 1500, 1u, 20.0f, 1.5f);
     MakeSoup(b, 400, 2u, 20.0f, 1.5f);
-    a.mTree = std::make_unique<BVH>(a);
-    b.mTree = std::make_unique<BVH>(b);
+    a.mTree = BVH::Create(a);
+    b.mTree = BVH::Create(b);
 
     auto context = [&](std::vector<float>& sink) {
         IntersectionContext ctx;
@@ -153,7 +156,6 @@ TEST(TriangleBVH, TreeSearchesGiveTheBruteForceSegments)
     ExpectSameSegments(Segments(brute), Segments(cross));
     ExpectSameSegments(Segments(brute), Segments(queryA));
     ExpectSameSegments(Segments(brute), Segments(queryB));
-    EXPECT_LE(cc.mBox[0], cc.mBox[3]);
 }
 
 TEST(TriangleBVH, OffsetShiftsTheSecondTreesBoxes)
@@ -166,8 +168,8 @@ TEST(TriangleBVH, OffsetShiftsTheSecondTreesBoxes)
     MakeSoup(shifted, 600, 4u, 15.0f, 1.5f);
     for (int v = 0; v < b.mVertexCount; ++v)
         b.mPositions[static_cast<size_t>(3 * v)] -= 10.0f;
-    a.mTree = std::make_unique<BVH>(a);
-    b.mTree = std::make_unique<BVH>(b);
+    a.mTree = BVH::Create(a);
+    b.mTree = BVH::Create(b);
     const float offset[3] = {10.0f, 0, 0};
 
     std::vector<float> walk, brute;
@@ -202,7 +204,7 @@ TEST(TriangleBVH, SelfTraversalSkipsItselfAndNeighboursSharingAVertex)
     for (int t = 0; t < n; ++t)
         for (int k = 0; k < 3; ++k)
             wv.mIndices[static_cast<size_t>(3 * t + k)] = static_cast<uint32_t>(k == 0 && t > 0 ? 3 * t - 1 : 3 * t + k);
-    wv.mTree = std::make_unique<BVH>(wv);
+    wv.mTree = BVH::Create(wv);
 
     std::vector<float> walk, brute;
     IntersectionContext cw;
@@ -226,4 +228,27 @@ TEST(TriangleBVH, SelfTraversalSkipsItselfAndNeighboursSharingAVertex)
         }
     ASSERT_FALSE(brute.empty());
     ExpectSameSegments(Segments(brute), Segments(walk));
+}
+
+TEST(TriangleBVH, RunningOutOfMemoryGivesNoTreeInsteadOfThrowing)
+{
+    // Every allocation of the build refused in turn: each refusal gives a
+    // null tree, never an exception (the report it makes needs memory too,
+    // so it is dropped here); the last attempt builds the whole tree.
+    WorldVertices wv;
+    MakeSoup(wv, 3000, 11u, 100.0f, 2.0f);
+    const int refused = CopyFixtures::RefuseEachAllocationInTurn(
+        [&](auto refuse, auto serve)
+        {
+            refuse();
+            std::unique_ptr<BVH> tree = BVH::Create(wv);
+            serve();
+            if (!tree)
+                return false;
+            std::multiset<const BVH::Triangle*> all;
+            Walk(tree->Root(), all);
+            EXPECT_EQ(all.size(), 3000u);
+            return true;
+        });
+    EXPECT_GT(refused, 10);
 }

@@ -48,7 +48,6 @@ TEST(WorldVerticesCache, BadMeshesGiveNoTriangles)
     } cases[] = {
         {"index beyond the vertices", MakeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 7})},
         {"empty", MakeMesh({})},
-        {"position not a number", MakeMesh({0, 0, 0, NAN, 0, 0, 0, 1, 0})},
         {"fewer than three corners", MakeMesh({0, 0, 0, 1, 0, 0})},
     };
     for (Case& c : cases)
@@ -63,6 +62,16 @@ TEST(WorldVerticesCache, BadMeshesGiveNoTriangles)
         EXPECT_EQ(cache.BytesInUse(), 0u) << c.name;
         cache.ReleaseWorldVertices(data);
     }
+    // A position that is not a number takes out its triangle, not the build.
+    OccurrenceData data;
+    AddMesh(data, MakeMesh({0, 0, 0, NAN, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2, 0, 2, 3}));
+    WorldVerticesCache cache;
+    EXPECT_TRUE(cache.AcquireWorldVertices(data, 1e-6f));
+    EXPECT_EQ(data.mWorldVertices->TriangleCount(), 1);
+    EXPECT_EQ(cache.BytesInUse(), data.mWorldVertices->ChargedSize());
+    cache.ReleaseWorldVertices(data);
+    cache.EvictAll();
+    EXPECT_EQ(cache.BytesInUse(), 0u);
 }
 
 TEST(WorldVerticesCache, StripAloneStaysAStripAndBesideAnotherMeshBecomesAList)

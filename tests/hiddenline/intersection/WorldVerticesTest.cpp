@@ -71,7 +71,8 @@ TEST(WorldVertices, TreeAndWeldOnlyAboveFiftyTriangles)
             const float p[9] = {float(t), 0, 0, float(t + 1), 0, 0, float(t), 1, 0};
             std::copy(p, p + 9, wv.mPositions.get() + 9 * t);
         }
-        wv.Finish(0.001f);
+        uint64_t added = 0;
+        EXPECT_TRUE(wv.Finish(0.001f, added));
         EXPECT_EQ(wv.mTree != nullptr, n == 51) << n;
         EXPECT_EQ(wv.mIndexCount, n == 51 ? 3 * n : 0) << n;
         EXPECT_EQ(wv.TriangleCount(), n);

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "library/GFXToolkit.h"
 #include "serialization/styles/LineStyleSerializer.h"
 #include "symbolization/resources/LineStyle.h"
@@ -40,7 +42,14 @@ protected:
         ASSERT_TRUE(Graphics::GFXToolkit::Initialize());
         cache = LineStyleSerializer::ProcessCache();
         ASSERT_NE(cache, nullptr);
-        folder = fs::temp_directory_path() / ("vyx_linestyle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        // One folder per process: ctest runs each test in a process of its
+        // own, several at once, and a fixture's address is the same in each
+        // of them where the heap is laid out alike (under ThreadSanitizer), so
+        // only the process id keeps one test's tear-down from removing the
+        // folder another test is reading.
+        static int serial = 0;
+        folder = fs::temp_directory_path() /
+                 ("vyx_linestyle_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::ofstream(folder / "dash.xml", std::ios::binary) << kDash;

@@ -171,3 +171,37 @@ TEST(GetEdgeFragmentTest, AnOutputDataTypeSendsTheItemsToTheNodesCache)
 }
 } // namespace
 } // namespace Vyx::Graphics
+
+namespace Vyx::Graphics
+{
+namespace
+{
+// Each regenerating visit replaces the items under "outputDataType": the
+// entry does not grow from frame to frame.
+TEST(GetEdgeFragmentTest, RepeatedVisitsReplaceTheItemsUnderTheOutputDataType)
+{
+    EdgeRig rig(Devices::Testing::Mesh(Devices::Testing::Cube()));
+    rig.fragment->Input(1)->AsString(u"EdgeLines");
+    for (int visit = 0; visit < 3; ++visit)
+    {
+        rig.Visit();
+        CacheContainer cached;
+        ASSERT_TRUE(rig.node->Attributes()->GetCacheContainer(cached, Objects::Intern(u"EdgeLines"),
+                                                              AttributeLODList::UnstylizedID(), 15, 1));
+        EXPECT_EQ(cached.Count(), 1) << "visit " << visit;
+    }
+    // The node's own base data is never the target: with "BaseData" named,
+    // the items go to the output and the node's mesh item stays.
+    rig.fragment->Input(1)->AsString(u"BaseData");
+    rig.Visit();
+    EXPECT_EQ(rig.Drawn(), 1);
+    CacheContainer base;
+    ASSERT_TRUE(rig.node->Attributes()->GetCacheContainer(base, AttributeLODList::BaseDataID(),
+                                                          AttributeLODList::UnstylizedID(), 15, 1));
+    for (int i = 0; i < base.Count(); ++i)
+        EXPECT_FALSE(static_cast<Devices::IRenderItem*>(base[i]->GetInterface(Devices::IRenderItem::InterfaceID()))
+                         ->Unselectable())
+            << "no edge item in the node's own data";
+}
+} // namespace
+} // namespace Vyx::Graphics

@@ -283,6 +283,95 @@ TEST(TempEdgeTest, ShortForwardChainsAreWalkedBackward)
     EXPECT_EQ(longest, 3);
 }
 
+TEST(TempEdgeTest, TrianglesWithIndicesBeyondTheBufferAreLeftOut)
+{
+    // A cube with one extra triangle per kind of bad index: each must be left
+    // out without being read, and the cube keeps its edges.
+    EdgeView view(vec3<float>(0.3f, 0.2f, 5));
+    for (const uint32_t bad : {8u, 0xFFFFFFFFu, 8u + 100000000u, 0x7FFFFFFFu})
+    {
+        Shape s = Devices::Testing::Cube();
+        s.triangles.insert(s.triangles.end(), {0, bad, 1});
+        s.triangles.insert(s.triangles.end(), {bad, bad, bad});
+        Topology t(s);
+        EXPECT_EQ(t.edges.EdgeCount(), 19) << bad;
+        Result features;
+        ASSERT_TRUE(t.edges.GetFeatureEdges(*view.dc, Objects::ADevMatrix(), true, 44.0f, -1.0f, features.positions,
+                                            features.colors, features.connectivity, false, 45.0f));
+        EXPECT_EQ(Segments(features.positions).size(), 12u) << bad;
+        Result contour;
+        ASSERT_TRUE(t.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, contour.positions,
+                                       contour.connectivity, true, 180, false));
+        EXPECT_EQ(contour.connectivity.PolylineCount(), 1) << bad;
+    }
+}
+
+// Two triangles hinged along the z axis whose normals differ by `degrees`,
+// the normals (sin, cos, 0) and (-sin, cos, 0) of half that angle.
+Shape Hinge(double degrees)
+{
+    const double h = degrees * 3.14159265358979323846 / 360.0;
+    const float s = float(std::sin(h)), c = float(std::cos(h));
+    Shape hinge;
+    hinge.xyz = {0, 0, 0, 0, 0, 1, c, -s, 0.5f, -c, -s, 0.5f};
+    hinge.triangles = {0, 1, 2, 1, 0, 3};
+    return hinge;
+}
+
+TEST(TempEdgeTest, NearlyFlatHingesStillGiveTheirContour)
+{
+    // Seen along x, one face turns towards the viewer and the other away:
+    // the hinge is a contour however small the angle, while it stays too flat
+    // to be a crease.
+    EdgeView view(vec3<float>(5, 0, 0.5f), false, 0.8f, vec3<float>(0, 0, 0.5f));
+    for (const double degrees : {0.02, 0.05, 0.07, 0.10, 5.0})
+    {
+        Topology t(Hinge(degrees));
+        ASSERT_EQ(t.edges.EdgeCount(), 6) << degrees;
+        Result contour;
+        ASSERT_TRUE(t.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, contour.positions,
+                                       contour.connectivity, false, 180, false));
+        ASSERT_EQ(contour.positions.size(), 2u) << degrees;
+        EXPECT_EQ(contour.positions[0].x, 0.0f);
+        EXPECT_EQ(contour.positions[1].x, 0.0f);
+        Result crease;
+        t.edges.GetFeatureEdges(*view.dc, Objects::ADevMatrix(), false, 1.0f, -1.0f, crease.positions, crease.colors,
+                                crease.connectivity, false, 45.0f);
+        EXPECT_EQ(crease.positions.size(), degrees > 1.0 ? 2u : 0u) << degrees;
+    }
+    // Seen from the front of both faces, there is no contour.
+    EdgeView front(vec3<float>(0, 5, 0.5f), false, 0.8f, vec3<float>(0, 0, 0.5f));
+    front.Look(vec3<float>(0.01f, 5, 0.5f), false, 0.8f, vec3<float>(0, 0, 0.5f));
+    Topology t(Hinge(0.05));
+    Result none;
+    t.edges.GetContour(*front.dc, Objects::ADevMatrix(), false, false, false, false, none.positions,
+                       none.connectivity, false, 180, false);
+    EXPECT_TRUE(none.positions.empty());
+}
+
+TEST(TempEdgeTest, SideOnSphereGivesEveryOutlineEdge)
+{
+    // 64 rings of 128 segments seen along the equator (a quarter segment off
+    // the meridian, so that no face is exactly edge-on): the outline is the
+    // two meridians, 128 edges, up to the poles, where neighbouring faces
+    // are within 0.08 degrees of each other.
+    Topology sphere(Devices::Testing::Sphere(64, 128));
+    const double a = 0.25 * 2 * 3.14159265358979323846 / 128;
+    EdgeView view(vec3<float>(float(5 * std::cos(a)), float(5 * std::sin(a)), 0), false);
+    Result r;
+    ASSERT_TRUE(sphere.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, r.positions,
+                                        r.connectivity, false, 180, false));
+    ASSERT_EQ(r.positions.size(), 2u * 128u);
+    double length = 0;
+    for (size_t i = 0; i + 1 < r.positions.size(); i += 2)
+    {
+        const vec3<float> d = r.positions[i + 1] - r.positions[i];
+        length += std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    }
+    EXPECT_NEAR(length, 2 * 3.14159265358979 * std::sin(3.14159265358979 / 128) / (3.14159265358979 / 128), 1e-4)
+        << "the two meridians, pole to pole";
+}
+
 TEST(TempEdgeTest, ClipStepsKeepTheInsidePart)
 {
     ClipInfo info;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
+#include "core/states/TraversalState.h"
+#include "platform/objects/math/ALocale.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/DrawManager.h"
@@ -130,51 +133,112 @@ TEST(SausageFragmentTest, StrokesReserveTheirVariantsUntilTheTessellationArrives
 
 class RibbonEffectGLTest : public DeviceTests::GLDeviceTest
 {
+protected:
+    void TearDown() override
+    {
+        Devices::Sys::ClearStyleEngine();
+        if (dc)
+            dc->ReleaseRef();
+        dc = nullptr;
+    }
+    // Starts the system's stylization engine, which tessellates the strokes.
+    void StartEngine()
+    {
+        Objects::AutoPtr<StylizationEngine> engine(new StylizationEngine());
+        engine->AddRef(); // the system's slot takes this one
+        Devices::Sys::StyleEngine(engine.Get(), [](Objects::IBaseInterface* e)
+                                  { static_cast<StylizationEngine*>(static_cast<Objects::IClone*>(
+                                        static_cast<StylizationEngine*>(e->GetInterface(StylizationEngine::InterfaceID()))))
+                                        ->ReleaseRef(); });
+    }
+    // A parallel view of 64 x 64 units over the 64 x 64 pixels, looking along
+    // +z at `target` (in the coordinates of the view's locale).
+    void Look(vec3<float> target = {0, 0, 0}, Objects::ALocale* viewLocale = nullptr)
+    {
+        dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
+        dc->ViewLocale(viewLocale);
+        auto* view = new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
+            {target.x, target.y, target.z - 10.0f}, target, {0.0f, 1.0f, 0.0f}));
+        auto* projection =
+            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 64.0f, 1.0f, 50.0f, true));
+        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+        camera->Activate(*dc);
+    }
+    // The ribbons of one polyline from (x0, 0, 0) to (x1, 0, 0).
+    void Run(float x0, float x1, StyleGraphContext& context, CacheContainer& output)
+    {
+        Objects::AutoPtr<OpenSausage> fragment(new OpenSausage());
+        auto lines = Testing::PositionBuffer();
+        const float xyz[6] = {x0, 0, 0, x1, 0, 0};
+        lines->AddPolyline(xyz, 2, false);
+        auto mesh = Testing::LineMesh({x0, 0, 0, x1, 0, 0});
+        Objects::AutoPtr<Devices::EffectInstance> effect(new Devices::EffectInstance(nullptr));
+        Devices::RenderItem source(effect.Get(), mesh.Get());
+        Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(source, nullptr));
+        item->SetLines(lines.Get());
+        context.drawContext = dc;
+        EXPECT_TRUE(fragment->ProcessAttribute(context, item.Get(), output));
+    }
+    Devices::ADrawContext* dc = nullptr;
 };
 
 // With the system's stylization engine started, the strokes become one
 // ribbon item of triangles, texture coordinates in the strokes' atlas rows.
 TEST_F(RibbonEffectGLTest, StrokesBecomeRibbonTrianglesThroughTheSystemsEngine)
 {
-    Objects::AutoPtr<StylizationEngine> engine(new StylizationEngine());
-    engine->AddRef(); // the system's slot takes this one
-    Devices::Sys::StyleEngine(engine.Get(), [](Objects::IBaseInterface* e)
-                              { static_cast<StylizationEngine*>(static_cast<Objects::IClone*>(
-                                    static_cast<StylizationEngine*>(e->GetInterface(StylizationEngine::InterfaceID()))))
-                                    ->ReleaseRef(); });
-    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
-    auto* view = new Objects::SharedMatrix(
-        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    auto* projection =
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 64.0f, 1.0f, 50.0f, true));
-    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-    camera->Activate(*dc);
-    Objects::AutoPtr<OpenSausage> fragment(new OpenSausage());
-    auto lines = Testing::PositionBuffer();
-    const float xyz[6] = {0, 0, 0, 30, 0, 0};
-    lines->AddPolyline(xyz, 2, false);
-    auto mesh = Testing::LineMesh({0, 0, 0, 1, 0, 0});
-    Objects::AutoPtr<Devices::EffectInstance> effect(new Devices::EffectInstance(nullptr));
-    Devices::RenderItem source(effect.Get(), mesh.Get());
-    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(source, nullptr));
-    item->SetLines(lines.Get());
+    StartEngine();
+    Look();
     StyleGraphContext context{};
-    context.drawContext = dc;
     context.isScreenSpace = true;
     AttributeCache* list = AttributeCache::New();
     CacheContainer output;
     list->AddCacheContainer(output, AttributeLODList::BaseDataID(), Objects::Intern(u"Ribbons"), 0, 1);
-    EXPECT_TRUE(fragment->ProcessAttribute(context, item.Get(), output));
-    Devices::Sys::ClearStyleEngine();
+    Run(0, 30, context, output);
     ASSERT_EQ(output.Count(), 1) << "the stroke is tessellated";
     auto* ribbon = static_cast<Devices::IRenderItem*>(output[0]->GetInterface(Devices::IRenderItem::InterfaceID()));
     ASSERT_TRUE(ribbon && ribbon->RenderGeometry());
     EXPECT_GE(ribbon->RenderGeometry()->PrimitiveCount(), 2);
     EXPECT_EQ(int(ribbon->RenderGeometry()->PrimitiveType()) & 0xfff, Objects::EPRIMITIVE_TRIANGLELIST);
     AttributeCache::Destroy(list);
-    dc->ReleaseRef();
 }
 
+// A model-space line of a node whose locale lies far from the origin, seen
+// from a view in another far locale: the ribbon lies where the line appears,
+// the middle of the picture, whatever either locale's origin.
+TEST_F(RibbonEffectGLTest, ModelSpaceRibbonsFollowTheNodesLocale)
+{
+    StartEngine();
+    Objects::AutoPtr<Objects::ALocale> nodeLocale(new Objects::ALocale({1.0e6, 2.0e6, 0.0}));
+    Objects::AutoPtr<Objects::ALocale> viewLocale(new Objects::ALocale({1.0e6 + 50.0, 2.0e6, 0.0}));
+    // The node's origin is at x = -50 in the view's locale.
+    Look({-50.0f, 0.0f, 0.0f}, viewLocale.Get());
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    state->WorldLocale(nodeLocale.Get());
+    StyleGraphContext context{};
+    context.traversalState = state;
+    AttributeCache* list = AttributeCache::New();
+    CacheContainer output;
+    list->AddCacheContainer(output, AttributeLODList::BaseDataID(), Objects::Intern(u"Ribbons"), 0, 1);
+    Run(-10, 10, context, output);
+    ASSERT_EQ(output.Count(), 1);
+    auto* ribbon = static_cast<Devices::IRenderItem*>(output[0]->GetInterface(Devices::IRenderItem::InterfaceID()));
+    auto* mesh = static_cast<Devices::SimpleMesh*>(ribbon->RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
+    ASSERT_TRUE(mesh);
+    // The band's pixels: x 22 to 42 along the line, y 32 -+ 8 across it.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const vec3<float>& p : mesh->Positions())
+    {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(minX, 22.0f, 0.5f);
+    EXPECT_NEAR(maxX, 42.0f, 0.5f);
+    EXPECT_NEAR(minY, 24.0f, 0.5f);
+    EXPECT_NEAR(maxY, 40.0f, 0.5f);
+    AttributeCache::Destroy(list);
+    state->Delete();
+}
 
 TEST_F(RibbonEffectGLTest, DrawsStrokeColourWhereTheTextureIsNotRed)
 {

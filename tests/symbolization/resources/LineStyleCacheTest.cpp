@@ -4,6 +4,9 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/model/AMemoryScheduler.h"
+#include "platform/objects/model/ObjModel.h"
 #include "platform/stylization/LineBuffer.h"
 #include "platform/symbols/SAX2Parser.h"
 #include "symbolization/renderers/GeometryRenderer.h"
@@ -111,6 +114,51 @@ TEST_F(LineStyleCacheTest, AgeingDropsOnlyWhatNobodyHolds)
     EXPECT_EQ(mCache.StyleCount(), 1);
     EXPECT_EQ(mCache.Acquire(L"lines/dash.xml", 1.0, 1.0, eSymbolWrapUnchanged, false, false), held);
     held->ReleaseRef();
+}
+
+// The process's cache is one of the memory scheduler's owners: a crawl
+// drops the styles and resources nobody used for longer than the age limit
+// (stretched by the scheduler's age scale) and keeps those in use.
+TEST_F(LineStyleCacheTest, TheProcessCacheAgesThroughTheMemoryScheduler)
+{
+    auto* process = static_cast<LineStyleCache*>(
+        Objects::ObjModel::Factory()->Find(Objects::Intern(u"LineStyleCache"))->prototype);
+    ASSERT_NE(process, nullptr);
+    const std::string previous = process->SymbolFolder();
+    process->SymbolFolder(mFolder.string());
+    LineStyle* used = process->Acquire(L"lines/dash.xml", 1.0, 1.0, eSymbolWrapUnchanged, false, false);
+    LineStyle* unused = process->Acquire(L"lines/dash.xml", 2.0, 1.0, eSymbolWrapUnchanged, false, false);
+    ASSERT_TRUE(used && unused);
+    const int styles = process->StyleCount();
+    Objects::AMemoryScheduler& scheduler = *Objects::ObjModel::mMemoryScheduler;
+    scheduler.AgeScale(0.5f);
+    for (int frame = 0; frame <= LineStyleCache::kAgeLimit / 2; ++frame)
+    {
+        Devices::Sys::NextFrameStamp();
+        used->SymbolRes();
+        if (frame == LineStyleCache::kAgeLimit / 4)
+        {
+            scheduler.Crawl(100.0f); // not old enough yet
+            EXPECT_EQ(process->StyleCount(), styles);
+        }
+    }
+    scheduler.Crawl(0.0f); // a crawl of no share looks at nothing
+    EXPECT_EQ(process->StyleCount(), styles);
+    scheduler.Crawl(100.0f);
+    scheduler.AgeScale(1.0f);
+    EXPECT_EQ(process->StyleCount(), styles - 1);
+    EXPECT_EQ(process->ResourceCount(), 0);
+    EXPECT_EQ(process->Acquire(L"lines/dash.xml", 1.0, 1.0, eSymbolWrapUnchanged, false, false), used);
+    process->SymbolFolder(previous);
+
+    // A cache that is gone is no longer crawled.
+    const int owners = scheduler.Count();
+    {
+        LineStyleCache own;
+        ASSERT_TRUE(scheduler.Add(&own, &own));
+        EXPECT_EQ(scheduler.Count(), owners + 1);
+    }
+    EXPECT_EQ(scheduler.Count(), owners);
 }
 
 TEST_F(LineStyleCacheTest, TextAndDefinitionRoads)

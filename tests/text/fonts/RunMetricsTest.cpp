@@ -7,6 +7,7 @@
 #include "text/fonts/engine/FontEngine.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/layout/LayoutManager.h"
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
@@ -64,17 +65,26 @@ TEST(TextSystem, StartsCountsStopsAndStartsAgain)
     ASSERT_TRUE(TextSystem::LineBreakRanges(ranges));
     EXPECT_EQ(ranges, 5);
 
+    // The layout manager made while the system runs lives until the last
+    // shut-down.
+    ASSERT_NE(LayoutManager::Instance(), nullptr);
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 1);
+
     EXPECT_TRUE(system->ShutDown());
     EXPECT_TRUE(system->IsInitialized());
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 1);
     EXPECT_TRUE(system->ShutDown());
     EXPECT_FALSE(system->IsInitialized());
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 0);
     EXPECT_EQ(TextSystem::LODMapSchema(), nullptr);
     EXPECT_EQ(ATextRun::MetricsServices().CreateMetrics, nullptr);
 
     // Started twice, one Release ends it all.
     ASSERT_TRUE(system->Initialize(nullptr));
     ASSERT_TRUE(system->Initialize(nullptr));
+    ASSERT_NE(LayoutManager::Instance(), nullptr);
     TextSystem::Release();
+    EXPECT_EQ(LayoutManager::NetObjectCount(), 0);
     EXPECT_EQ(TextSystem::InitializationCount(), 0);
     EXPECT_FALSE(TextSystem::Instance()->IsInitialized());
     ASSERT_TRUE(TextSystem::Instance()->Initialize(nullptr));
@@ -233,9 +243,8 @@ TEST_F(RunMetricsTest, CutRunsKeepTheMeasuresTheyWouldHaveAlone)
         ASSERT_EQ(whole.SetText(text.c_str(), uint32_t(text.size())), kTextSuccess);
         TrueTypeTextRunMetrics m(&whole, key);
         Measure(m, true);
-        std::unique_ptr<ATextRunMetrics> tail(m.CloneTail(cut));
+        std::unique_ptr<ATextRunMetrics> tail(m.SplitTail(cut));
         ASSERT_TRUE(tail);
-        ASSERT_TRUE(m.Truncate(cut));
 
         ATextRun front, back;
         ASSERT_EQ(front.SetText(text.c_str(), cut), kTextSuccess);
@@ -260,6 +269,5 @@ TEST_F(RunMetricsTest, CutRunsKeepTheMeasuresTheyWouldHaveAlone)
     ATextRun run;
     ASSERT_EQ(run.SetText(u"abc", 3), kTextSuccess);
     TrueTypeTextRunMetrics fresh(&run, key);
-    EXPECT_FALSE(fresh.Truncate(1));
-    EXPECT_EQ(fresh.CloneTail(1), nullptr);
+    EXPECT_EQ(fresh.SplitTail(1), nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/objects/geometry/curves/ListOfCurves.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/fulltext/CommonFullText.h"
@@ -129,6 +131,50 @@ TEST_F(FullTextTest, SetColumnPlacesColumnsAfterTheirGutters)
     EXPECT_EQ(text.SetColumn(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kTextSuccess);
     EXPECT_EQ(text.TextBlockCount(), 0);
     EXPECT_EQ(text.State(), AFullText::kNotParsed);
+}
+
+TEST_F(FullTextTest, TheDefaultBlockStyleAndEscapementSetLaterReachTheColumns)
+{
+    // A column of the default and one of its own.
+    CommonFullText text;
+    float widths[] = {10.0f, 10.0f}, heights[] = {5.0f, 5.0f};
+    const float gutters[] = {0.0f, 1.0f};
+    BlockStyle own;
+    own.Rotation = 5.0f;
+    own.Alignment = 2;
+    BlockStyle* styles[] = {nullptr, &own};
+    ASSERT_EQ(text.SetColumn(2, widths, heights, gutters, nullptr, nullptr, styles), kTextSuccess);
+
+    BlockStyle later;
+    later.Alignment = 3;
+    later.Rotation = 20.0f;
+    later.IsHorizontal = false;
+    text.DefaultBlockStyle(later);
+    text.Escapement(30.0f);
+    const BlockStyle* first = text.GetBlock(0)->Style();
+    const BlockStyle* second = text.GetBlock(1)->Style();
+    EXPECT_EQ(first->Alignment, 3);
+    EXPECT_FALSE(first->IsHorizontal);
+    EXPECT_FLOAT_EQ(first->Rotation, 50.0f);
+    // The column of its own keeps its style, turned by the escapement.
+    EXPECT_EQ(second->Alignment, 2);
+    EXPECT_TRUE(second->IsHorizontal);
+    EXPECT_FLOAT_EQ(second->Rotation, 35.0f);
+    text.Escapement(0.0f);
+    EXPECT_FLOAT_EQ(text.GetBlock(0)->Style()->Rotation, 20.0f);
+    EXPECT_FLOAT_EQ(text.GetBlock(1)->Style()->Rotation, 5.0f);
+
+    // The initial column of a parsed text follows as well, also in copies.
+    CommonFullText initial;
+    ASSERT_EQ(initial.AddInitialColumn(), kTextSuccess);
+    initial.Escapement(15.0f);
+    initial.DefaultBlockStyle(later);
+    std::unique_ptr<AFullText> copy(initial.clone());
+    auto* copied = static_cast<CommonFullText*>(copy.get());
+    EXPECT_FLOAT_EQ(initial.GetBlock(0)->Style()->Rotation, 35.0f);
+    copied->Escapement(0.0f);
+    EXPECT_FLOAT_EQ(copied->GetBlock(0)->Style()->Rotation, 20.0f);
+    EXPECT_FLOAT_EQ(initial.GetBlock(0)->Style()->Rotation, 35.0f);
 }
 
 TEST_F(FullTextTest, InvalidationWalksTheStatesBack)

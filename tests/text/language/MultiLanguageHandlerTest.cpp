@@ -181,10 +181,12 @@ TEST_F(MultiLanguageHandlerTest, DividesByScriptsOnlyWhenAsked)
     EXPECT_EQ(Text(run), u"\tabc ");
     EXPECT_EQ(run.GetScriptInfo().Count(), 1);
     EXPECT_FALSE(run.ComplexScriptInformation());
-    EXPECT_EQ(Text(*pieces[0]), u"\u0633\u0644\u0627\u0645 ");
+    // The space between the Arabic word and "def" takes the paragraph's
+    // direction (left to right): it goes with "def".
+    EXPECT_EQ(Text(*pieces[0]), u"\u0633\u0644\u0627\u0645");
     EXPECT_TRUE(pieces[0]->ComplexScriptInformation());
     EXPECT_EQ(pieces[0]->TabCount(), 0u);
-    EXPECT_EQ(Text(*pieces[1]), u"def");
+    EXPECT_EQ(Text(*pieces[1]), u" def");
     EXPECT_FALSE(pieces[1]->ComplexScriptInformation());
     out.ReleaseAll();
 

@@ -6,10 +6,13 @@
 
 #include "tests/text/TextTestSupport.h"
 #include "tests/text/layout/LayoutTestSupport.h"
+#include "platform/objects/geometry/curves/BezierCurve.h"
+#include "platform/objects/geometry/curves/LineSegment.h"
 #include "platform/objects/geometry/curves/ListOfCurves.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
+#include "text/nodes/TextMetrics.h"
 #include "text/model/TextRunList.h"
 
 using namespace VyxLayoutTest;
@@ -29,6 +32,30 @@ std::vector<std::u16string> Pieces(ATextRun* run, const TextRunList& out)
     for (ATextRun* r = out.Begin(); r && r != out.End(); r = r->NextTextRun())
         v.emplace_back(r->TextStringStart(), r->StringLength());
     return v;
+}
+
+// The leftmost x of a placed outline (its curves' points).
+float LeftOf(Objects::Curve<float>* curve)
+{
+    float left = 1e30f;
+    if (auto* list = dynamic_cast<Objects::ListOfCurves<float>*>(curve))
+        for (int i = 0; i < list->Count(); ++i)
+            left = std::fmin(left, LeftOf((*list)[i]));
+    else if (auto* segment = dynamic_cast<Objects::LineSegment<float>*>(curve))
+        left = std::fmin(segment->Start().x, segment->End().x);
+    else if (auto* bezier = dynamic_cast<Objects::BezierCurve<float>*>(curve))
+        for (const vec3<float>& p : bezier->ControlPoints())
+            left = std::fmin(left, p.x);
+    return left;
+}
+
+using Curves = std::unique_ptr<Objects::ListOfCurves<float>, void (*)(Objects::ListOfCurves<float>*)>;
+Curves OutlinesOf(CommonFullText& text)
+{
+    return Curves(text.OutlineCurves(), [](Objects::ListOfCurves<float>* c) {
+        if (c)
+            c->Delete();
+    });
 }
 
 float LineTop(CommonFullText& text, int line)
@@ -136,6 +163,65 @@ TEST_F(LayoutTest, LinesWrapAtWordBoundariesAndRejoinWhenWidened)
     EXPECT_EQ(AllLines(*text), prose);
 }
 
+TEST_F(LayoutTest, OneParagraphWithoutABreakTakesTheParagraphStyle)
+{
+    ParagraphStyle style;
+    style.Alignment = 3;
+    style.FirstLineIndent = 30.0f;
+    style.LineSpacingStyle = 2;
+    style.LineSpacingFactor = 1.0f;
+    auto text = Parse(Prose(30), 200.0f, &style);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(text->TextParagraphCount(), 1);
+    ASSERT_GT(text->TextLineCount(), 2);
+    auto* column = static_cast<TextColumn*>(text->GetBlock(0));
+    const LayoutElement* e0 = column->GetLayoutElement(0);
+    const LayoutElement* e1 = column->GetLayoutElement(1);
+    EXPECT_FLOAT_EQ(e0->LeftPadding, 30.0f);
+    EXPECT_FLOAT_EQ(e1->LeftPadding, 0.0f);
+    const TextLine& first = *text->GetLine(0);
+    const float h = first.Ascent() - first.Descent();
+    EXPECT_NEAR(e0->Position.y - e1->Position.y, h * 5.0f / 3.0f, 1e-3f);
+    // Centred between its indent and the column's end.
+    const TextLine& second = *text->GetLine(1);
+    const float left = second.Span().StartRun->TextRunMetrics()->InlineOffset();
+    EXPECT_NEAR(left, (200.0f - second.NoEndSpaceLength()) * 0.5f, 1e-3f);
+    EXPECT_EQ(text->GetParagraph(0)->LineCount, text->TextLineCount());
+
+    // Its tab stops hold too.
+    ParagraphStyle stops;
+    stops.Tabstops.Add(Tabstop{0, 150.0f});
+    auto tabbed = Parse(u"ab\tcd", 1000.0f, &stops);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(tabbed.get(), false), kTextSuccess);
+    const ATextRun* after = tabbed->BeginTextRun()->NextTextRun();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->TextRunMetrics()->InlineOffset(), 150.0f, 1e-3f);
+}
+
+TEST_F(LayoutTest, LinesBreakOnlyBetweenWordsAtEveryWidth)
+{
+    // Long runs are measured in pieces; a piece's end is no place to break.
+    std::u16string prose;
+    while (prose.size() < 1900)
+        prose += u"The boundary of the lower meadow lay under grey water, and nobody (not even the oldest) "
+                 u"could remember a spring like it; she counted 12 posts of the fence. ";
+    auto text = Parse(prose, 100.0f);
+    for (int width = 100; width <= 400; ++width)
+    {
+        text->GetBlockElement(0)->Envelop.x = float(width);
+        text->InvalidLayout();
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << width;
+        ASSERT_EQ(AllLines(*text), prose) << width;
+        for (int i = 0; i + 1 < text->TextLineCount(); ++i)
+        {
+            const std::u16string s = LineText(*text->GetLine(i));
+            ASSERT_FALSE(s.empty()) << width;
+            ASSERT_EQ(s.back(), u' ') << "width " << width << ", line " << i << " ends inside a word: "
+                                      << ::testing::PrintToString(s.substr(s.size() > 16 ? s.size() - 16 : 0));
+        }
+    }
+}
+
 TEST_F(LayoutTest, HardBreaksStayAndAWordLongerThanTheLineOverflows)
 {
     const std::u16string markup = u"short\\Pabcdefghijklmnopqrstuvwxyzabcdefghijklmnop end";
@@ -167,9 +253,9 @@ TEST_F(LayoutTest, ColumnsWithoutFixedWidthNeverWrapAndFixedHeightDropsWhatDoesN
     EXPECT_EQ(free->TextLineCount(), 1);
     EXPECT_NEAR(free->GetBlockElement(0)->Width, free->GetLine(0)->EffectiveLength(), 1e-3f);
 
-    // Room for two lines of about 14 units each.
+    // Room for two lines of about 23 units each (14 high, spaced by 5/3).
     auto text = Parse(Prose(60), 200.0f);
-    float widths[] = {200.0f}, heights[] = {30.0f}, gutters[] = {0.0f};
+    float widths[] = {200.0f}, heights[] = {50.0f}, gutters[] = {0.0f};
     bool fixed[] = {true};
     ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, nullptr), kTextSuccess);
     ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
@@ -294,6 +380,23 @@ TEST_F(LayoutTest, AlignmentsShiftJustifyAndDistribute)
     EXPECT_NEAR(left, (200.0f - line.NoEndSpaceLength()) * 0.5f, 1e-3f);
 }
 
+TEST_F(LayoutTest, TheTextsAlignmentHoldsWhereTheParagraphSetsNone)
+{
+    // Centred by the text; a paragraph that sets its own (end) keeps it.
+    for (int own : {0, 2})
+    {
+        ParagraphStyle style;
+        style.Alignment = own;
+        auto text = Parse(u"short", 200.0f, &style);
+        text->Alignment(3);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        const TextLine& line = *text->GetLine(0);
+        const float left = line.Span().StartRun->TextRunMetrics()->InlineOffset();
+        const float free = 200.0f - line.NoEndSpaceLength();
+        EXPECT_NEAR(left, own == 0 ? free * 0.5f : free, 1e-3f) << own;
+    }
+}
+
 TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
 {
     auto text = Parse(u"abc\tdef\tg", 1000.0f);
@@ -315,6 +418,37 @@ TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
     const ATextRunMetrics* tabbed = stops->BeginTextRun()->NextTextRun()->TextRunMetrics();
     EXPECT_EQ(tabbed->TabType(), 2);
     EXPECT_NEAR(tabbed->InlineOffset() + tabbed->Advance(), 300.0f, 1e-3f);
+}
+
+TEST_F(LayoutTest, ATabHasNoGlyphAndMovesThePenToTheNextStop)
+{
+    auto tabbed = Parse(u"ab\tcd", 1000.0f);
+    auto plain = Parse(u"cd", 1000.0f);
+    for (auto* t : {tabbed.get(), plain.get()})
+    {
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(t, false), kTextSuccess);
+        ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(t), kTextSuccess);
+    }
+    Curves drawn = OutlinesOf(*tabbed), reference = OutlinesOf(*plain);
+    ASSERT_TRUE(drawn && reference);
+    // Four letters, four outlines: the tab draws nothing.
+    ASSERT_EQ(drawn->Count(), 4);
+    ASSERT_EQ(reference->Count(), 2);
+    // "cd" stands at the default stop, 100, as it stands at 0 without the tab.
+    const float origin = tabbed->GetLine(0)->Span().StartRun->TextRunMetrics()->OutlineOffset().x;
+    EXPECT_NEAR(LeftOf((*drawn)[2]) - origin, 100.0f + LeftOf((*reference)[0]), 1e-3f);
+    EXPECT_NEAR(LeftOf((*drawn)[3]) - origin, 100.0f + LeftOf((*reference)[1]), 1e-3f);
+    // The character positions say where the letters are drawn.
+    TextMetrics metrics(*tabbed), alone(*plain);
+    float c = 0.0f, d = 0.0f, d0 = 0.0f;
+    ASSERT_TRUE(metrics.CharacterPositionInLine(0, 3, c));
+    ASSERT_TRUE(metrics.CharacterPositionInLine(0, 4, d));
+    ASSERT_TRUE(alone.CharacterPositionInLine(0, 1, d0));
+    EXPECT_NEAR(c, 100.0f, 1e-3f);
+    EXPECT_NEAR(d, 100.0f + d0, 1e-3f);
+    // The run after the tab measures its letters only.
+    const ATextRunMetrics* after = tabbed->BeginTextRun()->NextTextRun()->TextRunMetrics();
+    EXPECT_NEAR(after->Advance(), plain->BeginTextRun()->TextRunMetrics()->Advance(), 1e-4f);
 }
 
 TEST_F(LayoutTest, AbsolutePositionsTurnWithTheColumn)
@@ -398,10 +532,10 @@ TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
             arabic = r;
     EXPECT_GE(runs, 3);
     ASSERT_TRUE(arabic);
-    // The space after the word goes with its script item: three glyphs for
-    // the four letters (joining forms, lam-alef) and one for the space.
-    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645 ");
-    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 4);
+    // Three glyphs for the four letters (joining forms, lam-alef); the
+    // space after the word goes with the Latin text that follows.
+    EXPECT_EQ(std::u16string(arabic->TextStringStart(), arabic->StringLength()), u"\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(static_cast<const TrueTypeTextRunMetrics*>(arabic->TextRunMetrics())->GlyphIndices().Count(), 3);
     // The shaped run measures as a whole and in parts.
     EXPECT_GT(arabic->TextRunMetrics()->Advance(), 0.0f);
     EXPECT_LE(arabic->TextRunMetrics()->AdvanceOf(2), arabic->TextRunMetrics()->Advance());
@@ -432,6 +566,27 @@ TEST_F(LayoutTest, RunsDivideByScriptAndMissingGlyphsGetASubstituteFace)
     EXPECT_TRUE(pieces[1]->TextRunMetrics()->TestFlags(ATextRunMetrics::AllGlyphsPresent));
     EXPECT_EQ(serif->GetLine(0)->Span().StartRun, pieces[0]);
     EXPECT_EQ(serif->GetLine(0)->Span().EndRun, pieces[2]);
+}
+
+TEST_F(LayoutTest, TheSpaceAfterARightToLeftWordStandsBeforeTheNextLeftToRightWord)
+{
+    auto text = Parse(u"hello \u0633\u0644\u0627\u0645 world", 1000.0f);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    const ATextRun* arabic = nullptr;
+    for (ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun())
+        if (r->TextRunMetrics()->ComplexScript())
+            arabic = r;
+    ASSERT_TRUE(arabic);
+    const ATextRun* after = arabic->NextTextRun();
+    ASSERT_TRUE(after);
+    ASSERT_EQ(std::u16string(after->TextStringStart(), after->StringLength()), u" world");
+    // "world" keeps a space's width from the Arabic ink.
+    const ATextRunMetrics* a = arabic->TextRunMetrics();
+    const ATextRunMetrics* w = after->TextRunMetrics();
+    const float space = w->AdvanceOf(1);
+    EXPECT_GT(space, 2.0f);
+    EXPECT_NEAR(w->InlineOffset(), a->InlineOffset() + a->Advance(), 1e-3f);
+    EXPECT_GE(w->InlineOffset() + space - (a->InlineOffset() + a->ExtentBox().mMax.x), 0.8f * space);
 }
 
 TEST_F(LayoutTest, EightThreadsLayingOutAtOnceGetWhatOneThreadGets)

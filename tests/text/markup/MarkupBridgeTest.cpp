@@ -31,7 +31,13 @@ TEST_F(MarkupBridge, BreaksBecomeLinesAndParagraphs)
     ASSERT_EQ(plain->TextLineCount(), 1);
     EXPECT_EQ(plain->GetLine(0)->StartBreak(), kTextStart);
     EXPECT_EQ(plain->GetLine(0)->EndBreak(), kTextEnd);
-    EXPECT_EQ(plain->TextParagraphCount(), 0);
+    // One paragraph, over its one line.
+    ASSERT_EQ(plain->TextParagraphCount(), 1);
+    EXPECT_EQ(plain->GetParagraph(0)->FirstLine, 0);
+    EXPECT_EQ(plain->GetParagraph(0)->LineCount, 1);
+    EXPECT_TRUE(plain->GetParagraph(0)->Style);
+    EXPECT_TRUE(plain->GetLine(0)->ParagraphStart());
+    EXPECT_TRUE(plain->GetLine(0)->ParagraphEnd());
     EXPECT_EQ(plain->State(), AFullText::kParsed);
     // The run points into the markup, not at a copy.
     EXPECT_EQ(plain->BeginTextRun()->TextStringStart(), plain->MarkupString().TextData());

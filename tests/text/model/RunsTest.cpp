@@ -211,8 +211,12 @@ TEST_F(RunsTest, PiecesOfRunsOwnOrShareTheirCharacters)
     EXPECT_EQ(rest.TabInfo(), nullptr);
     EXPECT_EQ(rest.StringCapacity(), 3u);
     EXPECT_EQ(std::memcmp(rest.TextStringStart(), u"abc", 4 * sizeof(char16_t)), 0); // terminated
-    ASSERT_EQ(rest.GetScriptInfo().Count(), 1);
-    EXPECT_EQ(rest.GetScriptInfo()[0].Position, 1);
+    // The item in force at the cut starts the piece; the later one follows.
+    ASSERT_EQ(rest.GetScriptInfo().Count(), 2);
+    EXPECT_EQ(rest.GetScriptInfo()[0].Position, 0);
+    EXPECT_EQ(rest.GetScriptInfo()[0].Analysis, 11u);
+    EXPECT_EQ(rest.GetScriptInfo()[1].Position, 1);
+    EXPECT_EQ(rest.GetScriptInfo()[1].Analysis, 22u);
 
     ATextRun view; // points into characters owned elsewhere
     view.TextStringStart(rest.TextStringStart());

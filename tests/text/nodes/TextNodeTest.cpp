@@ -4,6 +4,20 @@
 
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
+#include "core/style/StyleGraph.h"
+#include "pipeline/agents/SwapAgent.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBufferBuilder.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/objects/containers/Lists.h"
+#include "platform/objects/factory/ClassFactory.h"
+#include "platform/objects/geometry/curves/APrimitiveContext.h"
+#include "platform/objects/geometry/curves/ListOfCurves.h"
+#include "platform/objects/model/ObjModel.h"
+#include "stylization/graphs/StyleGraphs.h"
+#include "stylization/graphs/StyleRegistration.h"
+#include "stylization/lines/LineConnectivity.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "tests/primitives/nodes/PrimitiveNodeGLTest.h"
@@ -807,4 +821,77 @@ TEST_F(TextNodeGLTest, ScreenResolutionOnTheEyePlaneTakesTheUnprojectableSize)
     DrawNodes({node.Get()}, camera.Get());
     ASSERT_NE(node->LodCache(), nullptr);
     EXPECT_EQ(CachedResolutions(*node), (std::vector<float>{16777216.0f}));
+}
+
+// A text node under the get-edge graph gives one line item of its glyph
+// outlines, sampled as the outlines sample themselves, pulled towards the
+// viewer and not selectable; the triangles its glyphs are filled with give
+// no edges, and no connectivity is published for the outlines.
+TEST_F(TextNodeGLTest, AnEdgeGraphDrawsTheGlyphOutlinesOfAText)
+{
+    Graphics::InitStyleGraphs();
+    AutoPtr<GeometryTextNode> node = MakeLabel<GeometryTextNode>(u"Geo", {0, 1, 0, 1}, 16.0f, -28.0f, -8.0f);
+    Objects::IClone* made = Objects::ObjModel::Factory()->Create(Graphics::StyleGraphs::GetEdgeGraph());
+    AutoPtr<Graphics::StyleGraph> graph(made ? dynamic_cast<Graphics::StyleGraph*>(made) : nullptr);
+    ASSERT_TRUE(graph);
+    node->Style(graph.Get());
+
+    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
+    auto* view = new Objects::SharedMatrix(
+        Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    auto* projection =
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 64.0f, 1.0f, 50.0f, true));
+    AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+    camera->Activate(*dc);
+    auto* agent = new Graphics::SwapAgent();
+    Graphics::TraversalState* state =
+        Graphics::TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    state->SpatialNode(node.Get());
+    agent->BeginPass(*dc, nullptr, false);
+    agent->Visit(*dc, state, nullptr);
+    agent->EndPass(*dc, nullptr);
+
+    // What the outlines give when sampled on their own.
+    AutoPtr<Objects::ListOfCurves<float>> curves(node->OutlineCurves());
+    ASSERT_TRUE(curves);
+    Objects::APrimitiveContext sampling;
+    sampling.ActivePrimitive(curves.Get());
+    sampling.Offset(curves->GeometryOffset());
+    sampling.OffsetFlag(true);
+    Objects::ListOfInts counts;
+    ASSERT_TRUE(sampling.ActiveSamplingCount(counts));
+    Devices::VertexBufferBuilder vertices(Devices::FormatCache::Acquire(Devices::eVFPosition));
+    Devices::IndexBufferBuilder indices(64);
+    ASSERT_TRUE(sampling.SamplePoints(&vertices, &indices, counts));
+
+    ASSERT_EQ(state->RenderItems().Count(), 1) << "the outlines only";
+    Devices::IRenderItem* item = state->RenderItems()[0];
+    ASSERT_TRUE(item && item->RenderGeometry());
+    Devices::IRenderGeom* lines = item->RenderGeometry();
+    EXPECT_EQ(int(lines->PrimitiveType()) & 0xfff, int(sampling.PrimitiveType()));
+    EXPECT_EQ(lines->VertexCount(), vertices.VertexCount());
+    EXPECT_EQ(lines->PrimitiveCount(), indices.Count() / 2) << "one segment per outline segment, no inner edges";
+    EXPECT_TRUE(item->Unselectable());
+    EXPECT_TRUE(item->IgnoreParentTransform());
+    auto* connectivities = static_cast<Graphics::LineConnectivityContainer*>(node->GetAttachmentRefCountedData(
+        Graphics::LineConnectivityContainer::LineConnectivityContainerID()));
+    EXPECT_TRUE(!connectivities || connectivities->Count() == 0);
+
+    // The first outline point lands where the node places it, a little
+    // nearer the viewer (the contour depth bias) in clip depth.
+    const Objects::ADevMatrix& itemMatrix = item->WorldMatrix()->Matrix();
+    const Objects::ADevMatrix& nodeMatrix = node->WorldMatrix()->Matrix();
+    vertices.CurrentVertex(0);
+    const vec3<float> local = vertices.Position();
+    const vec3<double> o = curves->GeometryOffset();
+    auto place = [](const Objects::ADevMatrix& m, double x, double y, double z, int c)
+    { return x * m(0, c) + y * m(1, c) + z * m(2, c) + m(3, c); };
+    const double ox = o.x + local.x, oy = o.y + local.y, oz = o.z + local.z;
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(place(itemMatrix, local.x, local.y, local.z, c), place(nodeMatrix, ox, oy, oz, c), 1e-3) << c;
+    EXPECT_LT(place(itemMatrix, local.x, local.y, local.z, 2), place(nodeMatrix, ox, oy, oz, 2));
+
+    state->Delete();
+    agent->Delete();
+    dc->ReleaseRef();
 }

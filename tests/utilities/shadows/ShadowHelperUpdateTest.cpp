@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "platform/devices/textures/SimpleTexture.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/os/OS.h"
+#include "script/library/FragmentLibraryAccess.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +305,52 @@ TEST_F(ShadowHelperUpdateGLTest, SoftMapsAreConvertedAndBlurredBothWays)
     EXPECT_NEAR(c[2], n, 1e-4f);
     EXPECT_NEAR(c[3], n2, 1e-4f);
     EXPECT_TRUE(reports.reports.empty()) << reports.Joined();
+}
+
+namespace
+{
+Objects::UString* gShaderFolder = nullptr;
+Objects::UString* TestShaderFolder()
+{
+    return gShaderFolder;
+}
+} // namespace
+
+TEST_F(ShadowHelperUpdateGLTest, SoftMapEffectsComeFromTheFragmentLibrarysShaderFolder)
+{
+    // A moment effect of the shader folder that writes a constant: the map
+    // shows it only when the folder is looked in.
+    const std::string folder = std::string(VYX_TEST_OUTPUT_DIR) + "/shadow_shaders";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream effect(folder + "/SoftShadows_ShadowMap.vyxfx");
+        effect << "@effect SoftShadows_ShadowMap\n@parameter texture gDepthMapTex\n@parameter sampler gDepthMapSamp\n"
+                  "@parameter float2 gExpFactor 40 5\n@common\nuniform mat4 WorldViewProjection;\n"
+                  "@technique Main\n@pass P0\n@vertex\nlayout(location = 0) in vec3 POSITION;\n"
+                  "void main() { gl_Position = WorldViewProjection * vec4(POSITION, 1.0); }\n@fragment\n"
+                  "layout(location = 0) out vec4 FragColor;\nvoid main() { FragColor = vec4(0.25, 0.5, 0.0, 1.0); }\n";
+    }
+    const Graphics::FragmentLibraryAccess* installed = Graphics::FragmentLibrary();
+    Graphics::FragmentLibraryAccess access = installed ? *installed : Graphics::FragmentLibraryAccess{};
+    gShaderFolder = Objects::Intern(OS::Utf8ToUtf16(folder).c_str());
+    access.shaderFilePath = &TestShaderFolder;
+    Graphics::FragmentLibrary(&access);
+
+    BoxScene scene;
+    ASSERT_TRUE(scene.Add(Device(), {2.0f, -0.5f, -0.5f}, {2.2f, 0.5f, 0.5f}));
+    Graphics::ListWorld world = scene.World();
+    const SBox3 box = Box({2, 0, 0}, {2.2, 0, 0});
+    Devices::LightInstance light = Light({0, 0, 0}, 100);
+    AutoPtr<Objects::ARefCounted> variance = Map(ShadowHelper::eVariance);
+    const bool done = Update(*variance, world, light, box, ShadowHelper::eVariance, 1);
+    Graphics::FragmentLibrary(installed);
+    ASSERT_TRUE(done);
+    const CubeTexels v = Read(variance.Get(), 2);
+    for (const vec2<int> at : {vec2<int>{32, 32}, vec2<int>{2, 60}})
+    {
+        EXPECT_FLOAT_EQ(v.At(0, at.x, at.y)[0], 0.25f) << at.x << " " << at.y;
+        EXPECT_FLOAT_EQ(v.At(0, at.x, at.y)[1], 0.5f) << at.x << " " << at.y;
+    }
 }
 
 TEST_F(ShadowHelperUpdateGLTest, TheLightGetsTheShadowerAndANewMap)

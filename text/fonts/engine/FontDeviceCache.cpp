@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
 #include "text/fonts/engine/CacheKeys.h"
 #include "text/fonts/devices/FontDeviceFactory.h"
@@ -179,11 +180,37 @@ bool FontDeviceCache::CheckTextStyleValid(uint32_t styleKey, uint32_t& validKey)
 {
     if (AcquireFontDevice(styleKey, &validKey))
         return true;
-    AFontAlternate* alternate = TextGlobalSetting::GetFontDeviceSetting().FontAlternateFunction();
     TextStyleCache* styles = TextStyleCache::Instance();
-    if (!alternate || !styles || !styles->IsValidKey(styleKey) || !styles->IsValidKey(validKey))
+    if (!styles || !styles->IsValidKey(styleKey))
         return false;
     const TextStyle requested = styles->Value(styleKey);
+    const bool served = ServeAlternate(requested, validKey);
+    const TextString none;
+    const TextString& answered = served && styles->IsValidKey(validKey) ? styles->Value(validKey).Typeface : none;
+    // Each face the host asked for is reported once: not installed and
+    // replaced (a warning), or no face at all (an error).
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    const std::u16string face(requested.Typeface.TextData(), size_t(requested.Typeface.Length()));
+    if (!served)
+    {
+        if (mUnservable.insert(face).second)
+            Objects::ObjModel::Error(u"Error in FontDeviceCache::CheckTextStyleValid: no font face can be opened "
+                                     u"for the style (are any fonts installed?).",
+                                     requested.Typeface.TextData());
+    }
+    else if (!(answered == requested.Typeface) && mReplaced.insert(face).second)
+        Objects::ObjModel::Warning(u"Warning in FontDeviceCache::CheckTextStyleValid: the font is not installed; "
+                                   u"another face replaces it.",
+                                   requested.Typeface.TextData(), answered.TextData());
+    return served;
+}
+
+bool FontDeviceCache::ServeAlternate(const TextStyle& requested, uint32_t& validKey)
+{
+    AFontAlternate* alternate = TextGlobalSetting::GetFontDeviceSetting().FontAlternateFunction();
+    TextStyleCache* styles = TextStyleCache::Instance();
+    if (!alternate || !styles->IsValidKey(validKey))
+        return false;
     TextStyle answered = styles->Value(validKey);
     int type = answered.IsSHX ? 2 : 1;
     if (!alternate->GetAlternateFont(requested.IsSHX ? 2 : 1, requested.Typeface, type, answered.Typeface))

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,8 @@ public:
     IFontDevice* Acquire(const TextStyle& style);
     // True when the style can be served; otherwise validKey is left at the
     // key of the style the failing device reported, or of the alternate.
+    // A face that is not installed and served by another is reported once
+    // (a warning), a style no face serves at all once (an error).
     bool CheckTextStyleValid(uint32_t styleKey, uint32_t& validKey);
     int GetCompatibleAntialiasOption(int option);
 
@@ -83,12 +87,18 @@ private:
     FontDeviceCache(const FontDeviceCache&) = delete;
     FontDeviceCache& operator=(const FontDeviceCache&) = delete;
     IFontDevice* AcquireFontDevice(uint32_t styleKey, uint32_t* validKey);
+    // The face the failing device named (validKey), through the settings'
+    // font alternate; validKey becomes its key.
+    bool ServeAlternate(const TextStyle& requested, uint32_t& validKey);
 
     std::recursive_mutex mLock;
     std::unordered_map<FontDeviceKey, Owned, FontDeviceKeyHash> mDevices;
     std::unordered_map<FontDeviceKey, Family, FontDeviceKeyHash> mFamilies;
     Owned mCompatibility;
     bool mCompatibilityTried = false;
+    // The faces already reported, as asked for.
+    std::unordered_set<std::u16string> mReplaced;
+    std::unordered_set<std::u16string> mUnservable;
 };
 
 } // namespace Vyx::Text

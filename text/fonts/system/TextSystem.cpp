@@ -1,6 +1,8 @@
 #include "text/fonts/system/TextSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 #include "platform/objects/model/AMemoryScheduler.h"
@@ -29,6 +31,13 @@ int gCount = 0;
 LineBreakRange gRanges[5];
 int gRangeCount = 0;
 Objects::AutoPtr<TextLODMapSchema> gSchema;
+// The releases of the singletons above this folder, under a lock of their
+// own: a singleton registers while holding its own lock, which the tear-down
+// takes after this one is let go.
+std::mutex gReleaseLock;
+constexpr int kMaxReleases = 8;
+void (*gReleases[kMaxReleases])() = {};
+int gReleaseCount = 0;
 
 // The engine is registered with the memory scheduler under the device it
 // measures for, and withdrawn before it is destroyed, so that no crawl
@@ -126,8 +135,30 @@ bool TextSystem::Initialize(Devices::AVirtualDevice* device)
     return true;
 }
 
+bool TextSystem::ReleaseAtShutDown(void (*release)())
+{
+    if (!release)
+        return false;
+    std::lock_guard<std::mutex> guard(gReleaseLock);
+    if (std::find(gReleases, gReleases + gReleaseCount, release) != gReleases + gReleaseCount)
+        return true;
+    if (gReleaseCount == kMaxReleases)
+        return false;
+    gReleases[gReleaseCount++] = release;
+    return true;
+}
+
 void TextSystem::TearDown()
 {
+    void (*releases[kMaxReleases])() = {};
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> guard(gReleaseLock);
+        count = gReleaseCount;
+        std::copy(gReleases, gReleases + count, releases);
+    }
+    for (int i = 0; i < count; ++i)
+        releases[i]();
     ATextRun::SetMetricsServices(TextRunMetricsServices());
     gRangeCount = 0;
     mHandler.reset();

@@ -33,8 +33,9 @@ struct LineBreakRange
 // The process-wide entry of the text library. Initialize (counted) creates
 // the font engine and the multi-language handler, fills the line-break ranges, builds the level-of-detail
 // schema from the rendering settings and installs the run-metrics services
-// of the text model; the last Release tears it all down with the style
-// cache, the font device cache and the settings.
+// of the text model; the last ShutDown (or Release) tears it all down with
+// the layout manager, the style cache, the font device cache and the
+// settings.
 class VYX_GRAPHICS_API TextSystem
 {
 public:
@@ -69,6 +70,11 @@ public:
     static const LineBreakRange* LineBreakRanges(int& count);
     // The schema every text node reports; null while not started.
     static TextLODMapSchema* LODMapSchema();
+    // A singleton of a text folder above this one that the last shut-down
+    // destroys first (the layout manager): its Release, registered when the
+    // singleton is made. A function registered again is kept once; false
+    // for a null one or when the table (8 places) is full.
+    static bool ReleaseAtShutDown(void (*release)());
 
     ~TextSystem();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/objects/model/ObjModel.h"
 #include "text/fonts/devices/FontDeviceFactory.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/fonts/engine/FontEngine.h"
@@ -170,9 +171,11 @@ bool SHXExtents(FontEngine& engine, const TextStyle& style, bool horizontal, con
 }
 } // namespace
 
-bool TextUtilities::GetTextExtents(const TextStyle& style, bool unitScale, bool tightSpacing, bool horizontal,
-                                   const TextString& text, float scale, int inkMode, bool nodeKerning,
-                                   Objects::_Box2* extentBox, Objects::_Box2* inkBox, float* advances)
+namespace
+{
+bool MeasureExtents(const TextStyle& style, bool unitScale, bool tightSpacing, bool horizontal, const TextString& text,
+                    float scale, int inkMode, bool nodeKerning, Objects::_Box2* extentBox, Objects::_Box2* inkBox,
+                    float* advances)
 {
     FontEngine* engine = Engine();
     if (!engine)
@@ -307,6 +310,30 @@ bool TextUtilities::GetTextExtents(const TextStyle& style, bool unitScale, bool 
     for (uint16_t i : idx)
         if (i == 0xFFFF)
             return false;
+    return true;
+}
+
+bool Finite(const Objects::_Box2* box)
+{
+    return !box || (std::isfinite(box->mMin.x) && std::isfinite(box->mMin.y) && std::isfinite(box->mMax.x) &&
+                    std::isfinite(box->mMax.y));
+}
+} // namespace
+
+bool TextUtilities::GetTextExtents(const TextStyle& style, bool unitScale, bool tightSpacing, bool horizontal,
+                                   const TextString& text, float scale, int inkMode, bool nodeKerning,
+                                   Objects::_Box2* extentBox, Objects::_Box2* inkBox, float* advances)
+{
+    if (!MeasureExtents(style, unitScale, tightSpacing, horizontal, text, scale, inkMode, nodeKerning, extentBox,
+                        inkBox, advances))
+        return false;
+    // A height or scale that is no finite number measures nothing.
+    if (!Finite(extentBox) || !Finite(inkBox))
+    {
+        Objects::ObjModel::Error(u"Error in TextUtilities::GetTextExtents: the extent is not a finite number "
+                                 u"(text height or scale).");
+        return false;
+    }
     return true;
 }
 

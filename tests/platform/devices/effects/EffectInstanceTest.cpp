@@ -103,3 +103,35 @@ TEST(EffectInstanceTest, TheVoxelFlagSetsInstancesApartAndCopiesKeepItAndTheMark
     Sys::Shutdown();
 }
 } // namespace DeviceTests
+
+namespace DeviceTests
+{
+TEST(EffectInstanceTest, TranslucencyIsItsOwnFlagApartFromTransparency)
+{
+    Sys::Initialize();
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    ADrawContext dc(device.Get());
+    Vyx::Objects::AutoPtr<SolidEffectInstance> plain = Solid(*device, 1, 0, 0);
+    Vyx::Objects::AutoPtr<SolidEffectInstance> translucent = Solid(*device, 1, 0, 0);
+    EXPECT_FALSE(plain->IsTranslucent(dc));
+    const uint64_t plainHash = plain->HashValue();
+    translucent->IsTranslucent(true);
+    EXPECT_TRUE(translucent->IsTranslucent(dc));
+    EXPECT_FALSE(translucent->IsTransparent(dc)) << "translucent is not blended by itself";
+    EXPECT_FALSE(plain->ValueEquals(*translucent)) << "translucent items group apart";
+    EXPECT_NE(translucent->HashValue(), plainHash);
+    EXPECT_EQ(plain->HashValue(), plainHash);
+    Vyx::Objects::AutoPtr<SolidEffectInstance> glass = Solid(*device, 1, 0, 0);
+    static_cast<EffectInstance*>(glass.Get())->IsTransparent(true);
+    EXPECT_FALSE(glass->IsTranslucent(dc)) << "transparent is not translucent";
+    auto* copy = dynamic_cast<EffectInstance*>(translucent->Clone());
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_TRUE(copy->IsTranslucent(dc));
+    EXPECT_TRUE(copy->ValueEquals(*translucent));
+    copy->ReleaseRef();
+    plain = translucent = glass = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+} // namespace DeviceTests

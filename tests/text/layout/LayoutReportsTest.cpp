@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "tests/text/TextTestSupport.h"
+#include "tests/text/layout/LayoutTestSupport.h"
+#include "text/fonts/system/TextUtilities.h"
+#include "text/layout/LayoutManager.h"
+
+using namespace VyxLayoutTest;
+
+// What goes wrong in measuring is told, never answered as success with
+// nothing measured.
+namespace
+{
+constexpr const char* kBadHeight =
+    "Error in LayoutManager::CalculateLayoutForLines: the text height is not a positive number; the text has no "
+    "extent.";
+constexpr const char* kReplaced =
+    "Warning in FontDeviceCache::CheckTextStyleValid: the font is not installed; another face replaces it.";
+constexpr const char* kNoFace = "Error in FontDeviceCache::CheckTextStyleValid: no font face can be opened for the "
+                                "style (are any fonts installed?).";
+constexpr const char* kMissing =
+    "Warning in LayoutManager::CalculateLayoutForLines: metrics missing (the face's glyphs could not be measured); "
+    "the run has no extent.";
+constexpr const char* kNotFinite =
+    "Error in TextUtilities::GetTextExtents: the extent is not a finite number (text height or scale).";
+
+std::unique_ptr<CommonFullText> ParseIn(const TextStyle& style, const std::u16string& markup)
+{
+    auto text = std::make_unique<CommonFullText>(TextString(markup.c_str(), int(markup.size())), Objects::ADevMatrix(),
+                                                 vec2<float>{300.0f, 1e6f});
+    EXPECT_EQ(text->DefaultTextStyle(style), kTextSuccess);
+    EXPECT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    return text;
+}
+} // namespace
+
+TEST_F(LayoutTest, AHeightThatIsNoNumberIsAnError)
+{
+    for (float height : {std::numeric_limits<float>::quiet_NaN(), -12.0f})
+    {
+        VyxTextTest::ReportCapture reports;
+        auto text = ParseIn(Style(height), u"some words");
+        // The layout carries on without the run's extent, and says so once.
+        EXPECT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << height;
+        EXPECT_TRUE(reports.Has(kBadHeight)) << height;
+        EXPECT_EQ(reports.Count(), 1) << height;
+    }
+}
+
+TEST_F(LayoutTest, AFaceThatIsNotInstalledIsReportedOnceWithItsReplacement)
+{
+    VyxTextTest::ReportCapture reports;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto text = ParseIn(Style(12.0f, u"No Such Face Anywhere"), u"replaced");
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        EXPECT_GT(text->GetLine(0)->EffectiveLength(), 10.0f);
+    }
+    EXPECT_TRUE(reports.Has(kReplaced));
+    EXPECT_EQ(reports.Count(), 1);
+    // A face that is installed is not reported.
+    reports.Clear();
+    auto installed = ParseIn(Style(12.0f, u"DejaVu Serif"), u"served");
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(installed.get(), false), kTextSuccess);
+    EXPECT_EQ(reports.Count(), 0);
+}
+
+TEST_F(LayoutTest, ExtentsThatAreNoFiniteNumbersAreAnError)
+{
+    struct Case
+    {
+        float height, scale;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{12.0f, -inf}, Case{12.0f, inf}})
+    {
+        VyxTextTest::ReportCapture reports;
+        Objects::_Box2 extent, ink;
+        EXPECT_FALSE(TextUtilities::GetTextExtents(Style(c.height), false, false, true, TextString(u"text"), c.scale,
+                                                   0, false, &extent, &ink, nullptr))
+            << c.height << " " << c.scale;
+        EXPECT_TRUE(reports.Has(kNotFinite)) << c.height << " " << c.scale;
+    }
+    // A sound one still measures.
+    Objects::_Box2 extent;
+    EXPECT_TRUE(TextUtilities::GetTextExtents(Style(), false, false, true, TextString(u"text"), 1.0f, 0, false, &extent,
+                                              nullptr, nullptr));
+    EXPECT_GT(extent.mMax.x - extent.mMin.x, 10.0f);
+}
+
+namespace
+{
+// Fontconfig reads its configuration once a process: layouts with other
+// fonts run in a child process started with a configuration of its own,
+// whose font folders are `folders` (XML <dir> elements). `body` answers the
+// child's exit status, 0 when it found what it expected.
+void InChildWithFonts(const std::string& name, const std::string& folders, int (*body)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = ::testing::TempDir();
+    const std::string conf = folder + name + ".conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>" << folders << "<cachedir>" << folder << name
+                        << "_cache</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            const int code = body();
+            std::fflush(nullptr);
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("FONTCONFIG_FILE");
+}
+
+// Lays "some words" out in DejaVu Sans; 0 when the layout answers `expected`
+// and `report` was made.
+int LayOutAndExpect(Vyx_Text_Status expected, const char* report)
+{
+    VyxTextTest::ReportCapture reports;
+    if (!TextSystem::Instance()->Initialize(nullptr))
+        return 3;
+    int code = 2;
+    {
+        TextStyle style;
+        style.Typeface = u"DejaVu Sans";
+        style.Height = 12.0f;
+        auto text = ParseIn(style, u"some words");
+        const Vyx_Text_Status status = LayoutManager::Instance()->VisualConformation(text.get(), false);
+        if (status == expected && reports.Has(report))
+            code = 0;
+    }
+    TextSystem::Release();
+    return code;
+}
+} // namespace
+
+TEST(LayoutWithoutFonts, FailsWithAnError)
+{
+    InChildWithFonts("vyx_no_fonts", "", [] { return LayOutAndExpect(kTextFailure, kNoFace); });
+}
+
+// A face whose outlines are damaged: it is found and maps its characters,
+// but no glyph loads.
+TEST(LayoutWithBrokenGlyphs, WarnsThatMetricsAreMissing)
+{
+    const char* source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << source << " is not installed";
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The table directory: the glyph data ('glyf') is overwritten.
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(font[at])) << 24 | uint32_t(uint8_t(font[at + 1])) << 16 |
+               uint32_t(uint8_t(font[at + 2])) << 8 | uint32_t(uint8_t(font[at + 3]));
+    };
+    const size_t tables = size_t(uint8_t(font[4])) << 8 | uint8_t(font[5]);
+    bool damaged = false;
+    for (size_t i = 0; i < tables; ++i)
+    {
+        const size_t entry = 12 + 16 * i;
+        if (font.compare(entry, 4, "glyf") != 0)
+            continue;
+        const size_t offset = be32(entry + 8), length = be32(entry + 12);
+        ASSERT_LE(offset + length, font.size());
+        std::fill(font.begin() + long(offset), font.begin() + long(offset + length), char(0xFF));
+        damaged = true;
+    }
+    ASSERT_TRUE(damaged);
+    const std::string folder = ::testing::TempDir() + "vyx_broken_fonts";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Broken.ttf", std::ios::binary) << font;
+    InChildWithFonts("vyx_broken_fonts", "<dir>" + folder + "</dir>",
+                     [] { return LayOutAndExpect(kTextSuccess, kMissing); });
+}
