@@ -484,7 +484,8 @@ void TraversalState::FindSelectionState() const
         if (client->ClassName() == name)
         {
             c.client = client;
-            c.record = static_cast<Devices::NodeState*>(client->GetInterface(Devices::NodeState::InterfaceID()));
+            c.record =
+                static_cast<Devices::NodeState*>(client->GetInterface(Devices::NodeState::InterfaceID()));
             return;
         }
 }

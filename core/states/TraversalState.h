@@ -204,8 +204,20 @@ public:
     void ResetClient(TraversalState* parent)
     {
         // Most traversals carry no client states: nothing to mirror then.
-        if (parent->mClients.Get() || mClients.Get())
-            MirrorChain(parent->mClients.Get(), mClients, eReset, 0);
+        ClientTraversalState* from = parent->mClients.Get();
+        ClientTraversalState* to = mClients.Get();
+        if (!from && !to)
+            return;
+        // One client state on both sides, of one class (a picking pass's
+        // selection state): the merge pass comes down to its reset.
+        if (from && to && !from->Next() && !to->Next() && from->IsActive() &&
+            from->StateIndex() == to->StateIndex())
+        {
+            to->Reset(from);
+            to->IsActive(true);
+            return;
+        }
+        MirrorChain(from, mClients, eReset, 0);
     }
 
     // The state index of a client-state class name (registry position + 1).

@@ -92,16 +92,18 @@ private:
     Objects::AutoPtr<SharedParameterSet> mOutputs;
 };
 
-// A run visited through Agent's own Visit, called without dispatch for each
-// state; an agent of a class derived from Agent keeps its own Visit.
-template <class Agent>
+// A run visited by Body, the work of Agent's Visit, called without dispatch
+// for each state; an agent of a class derived from Agent keeps its own
+// Visit.
+template <class Agent,
+          EAgentControl (Agent::*Body)(Devices::ADrawContext&, TraversalState*, Objects::IWorldIterator**)>
 int VisitRunAs(Agent& agent, Devices::ADrawContext& dc, TraversalState* const* states, int count,
                EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
     if (typeid(agent) != typeid(Agent)) [[unlikely]]
         return agent.AAgent::VisitRun(dc, states, count, results, subIterators);
     for (int i = 0; i < count; ++i)
-        results[i] = agent.Agent::Visit(dc, states[i], &subIterators[i]);
+        results[i] = (agent.*Body)(dc, states[i], &subIterators[i]);
     return count;
 }
 } // namespace Graphics

@@ -201,7 +201,8 @@ void DrawAgent::Split(Devices::ADrawContext&, TraversalState* state)
     state->RenderItems().Clear();
 }
 
-EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+DrawAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     switch (mDrawMode)
     {
@@ -216,6 +217,12 @@ EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
         break;
     }
     return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
+}
+
+EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                               Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 void DrawAgent::SpawnDrawTask()
@@ -341,10 +348,11 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
     largest->Clear();
     return true;
 }
+
 int DrawAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<DrawAgent, &DrawAgent::VisitState>(*this, dc, states, count, results, subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -11,8 +11,8 @@
 #include "core/nodes/AttributeResourceManager.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
-#include "core/style/StyleGraph.h"
 #include "core/style/IStyleEngine.h"
+#include "core/style/StyleGraph.h"
 #include "core/style/StyleGraphContext.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/schemes/GraphicScheme.h"
@@ -175,8 +175,8 @@ void SwapAgent::RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, Traver
     node->RealizeNode(dc, state, iterator);
 }
 
-EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                               Objects::IWorldIterator** iterator)
+[[gnu::always_inline]] inline EAgentControl
+SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
 {
     if (state->CullingState() & CullState::Occluded)
         return eContinue;
@@ -253,6 +253,12 @@ EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
     return eContinue;
 }
 
+EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                               Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
+}
+
 void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,
                                unsigned styleLOD)
 {
@@ -273,8 +279,8 @@ void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Ob
     const int count = container.Count();
     for (int i = 0; i < count; ++i)
         if (Objects::ARefCounted* entry = container[i])
-            if (auto* item =
-                    static_cast<Devices::IRenderItem*>(entry->GetInterface(Devices::IRenderItem::InterfaceID())))
+            if (auto* item = static_cast<Devices::IRenderItem*>(
+                    entry->GetInterface(Devices::IRenderItem::InterfaceID())))
                 state.RenderItems().Add(item);
 }
 
@@ -298,7 +304,8 @@ void SwapAgent::StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, A
                 p->Flags(p->Flags() | 0x10000040);
             }
             auto* bound = static_cast<Objects::IBaseInterface*>(p->AsPointer());
-            engine = bound ? static_cast<IStyleEngine*>(bound->GetInterface(IStyleEngine::InterfaceID())) : nullptr;
+            engine = bound ? static_cast<IStyleEngine*>(bound->GetInterface(IStyleEngine::InterfaceID()))
+                           : nullptr;
             if (engine)
                 if (Devices::AParameter* r = graph.Input(kRenderer))
                     if (r->AsCountedObject() != engine->ActiveStyleRenderer())
@@ -340,7 +347,8 @@ void SwapAgent::StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, A
     }
     if (engine && engine->RegeneratesStylization())
     {
-        graph.ResultSpace(context.isScreenSpace ? StyleGraph::eResultScreenSpace : StyleGraph::eResultModelSpace);
+        graph.ResultSpace(context.isScreenSpace ? StyleGraph::eResultScreenSpace
+                                                : StyleGraph::eResultModelSpace);
         graph.BoundsModifier(context.boundsModifier);
     }
     for (const auto& [id, styleLOD] : results)
@@ -384,10 +392,11 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
         }
     }
 }
+
 int SwapAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<SwapAgent, &SwapAgent::VisitState>(*this, dc, states, count, results, subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

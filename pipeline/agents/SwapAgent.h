@@ -30,6 +30,13 @@ public:
     int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
                  Objects::IWorldIterator** subIterators) override;
     bool TakesRuns() const override { return true; }
+
+private:
+    // Visit's work, inlined into both Visit and VisitRun.
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                             Objects::IWorldIterator** subIterator);
+
+public:
     void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
     using AAgent::EndPass;
     virtual void RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, TraversalState& state,
@@ -56,8 +63,8 @@ private:
                         unsigned styleLOD);
     // Runs the graph over the node's cache for every output of the graph and
     // takes in the render items the outputs leave.
-    void StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list, StyleGraph& graph,
-                      int lod);
+    void StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list,
+                      StyleGraph& graph, int lod);
     void CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
                                  const void* nodeStages);
 

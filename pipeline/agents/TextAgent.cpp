@@ -48,7 +48,8 @@ bool TextAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
     return false;
 }
 
-EAgentControl TextAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+TextAgent::VisitState(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
 {
     Devices::ListOfRenderables& items = state->RenderItems();
     if (!mEnable || items.Count() == 0 || !mList)
@@ -83,10 +84,17 @@ EAgentControl TextAgent::Visit(Devices::ADrawContext&, TraversalState* state, Ob
         AgentLists::DeferInto(*mList, collecting);
     return removed == n ? eSkipAgents : eContinue;
 }
-int TextAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+
+EAgentControl TextAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                               Objects::IWorldIterator** subIterator)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitState(dc, state, subIterator);
+}
+
+int TextAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs<TextAgent, &TextAgent::VisitState>(*this, dc, states, count, results, subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -20,7 +20,8 @@ namespace Vyx
 {
 namespace Graphics
 {
-EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+TextureAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (!state->RenderNode())
         return eContinue;
@@ -42,6 +43,12 @@ EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
                 RealizeTexture(dc, ti, lod, item->RenderGeometry(), e);
     }
     return eContinue;
+}
+
+EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                  Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 namespace
@@ -131,7 +138,8 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
                 // level), and the instance samples the LOD texture again.
                 const int side = lod < 0 ? 512 : (lod >= 14 ? Devices::kProceduralMaxSide : 1 << lod);
                 Objects::AutoPtr<Devices::ARenderTexture> keep(texture);
-                if (Devices::BuildProceduralTexture(dc.VirtualDevice(), ti, geometry, effect, {side, side, 1}))
+                if (Devices::BuildProceduralTexture(dc.VirtualDevice(), ti, geometry, effect,
+                                                    {side, side, 1}))
                     if (auto* level = dynamic_cast<Devices::ASimpleTexture*>(ti->TheTexture()))
                     {
                         level->LODNumber(lod);
@@ -143,10 +151,12 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     }
     lt->StampLOD(lod, Devices::Sys::FrameStamp());
 }
+
 int TextureAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                           EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<TextureAgent, &TextureAgent::VisitState>(*this, dc, states, count, results,
+                                                               subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

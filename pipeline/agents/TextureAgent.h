@@ -23,6 +23,13 @@ public:
     int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
                  Objects::IWorldIterator** subIterators) override;
     bool TakesRuns() const override { return true; }
+
+private:
+    // Visit's work, inlined into both Visit and VisitRun.
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                             Objects::IWorldIterator** subIterator);
+
+public:
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
     using AAgent::EndPass;
 

@@ -15,8 +15,8 @@ bool DrawFilterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, boo
     return false;
 }
 
-EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                     Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+DrawFilterAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     ARenderNode* node = state->RenderNode();
     if (!node)
@@ -25,10 +25,18 @@ EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
     return node->Test(ItemFlag::NotDrawn | ItemFlag::DrawnByMergedBuffer | ItemFlag::Hidden) ? ePrune
                                                                                              : eContinue;
 }
-int DrawFilterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+
+EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                     Objects::IWorldIterator** subIterator)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitState(dc, state, subIterator);
+}
+
+int DrawFilterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                              EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs<DrawFilterAgent, &DrawFilterAgent::VisitState>(*this, dc, states, count, results,
+                                                                     subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -21,6 +21,12 @@ public:
                  Objects::IWorldIterator** subIterators) override;
     bool TakesRuns() const override { return true; }
 
+private:
+    // Visit's work, inlined into both Visit and VisitRun.
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                             Objects::IWorldIterator** subIterator);
+
+public:
 protected:
     ~DrawFilterAgent() override = default;
 };

@@ -96,7 +96,8 @@ ECullState TestClipping(const ClipGroup* groups, int count, const Objects::SBox3
 }
 } // namespace
 
-EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+FrustumAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (state->CullingState() & CullState::Inside)
         return eContinue;
@@ -109,6 +110,12 @@ EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* sta
     const int code = CullTest(dc, state, node);
     state->CullingState(static_cast<ECullState>(code));
     return (code & CullState::Outside) ? ePrune : eContinue;
+}
+
+EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                  Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
@@ -142,8 +149,9 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     ARenderNode* render =
         node == state->SpatialNode()
             ? state->RenderNode()
-            : (node->SpatialCell() ? nullptr
-                                   : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())));
+            : (node->SpatialCell()
+                   ? nullptr
+                   : static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID())));
     if (render)
     {
         // The node's own planes, held while they are tested, and the
@@ -180,10 +188,12 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     }
     return result ? result : CullState::Inside;
 }
+
 int FrustumAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                           EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<FrustumAgent, &FrustumAgent::VisitState>(*this, dc, states, count, results,
+                                                               subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

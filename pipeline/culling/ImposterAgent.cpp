@@ -179,11 +179,18 @@ bool ImposterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
     return true;
 }
 
-EAgentControl ImposterAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+ImposterAgent::VisitState(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
 {
     if (state->GeomLOD() == 1) [[unlikely]]
         return VisitImposterBand(state);
     return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
+}
+
+EAgentControl ImposterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                   Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 EAgentControl ImposterAgent::VisitImposterBand(TraversalState* state)
@@ -253,10 +260,12 @@ void ImposterAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)
 {
     mBuilder = nullptr;
 }
+
 int ImposterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                            EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<ImposterAgent, &ImposterAgent::VisitState>(*this, dc, states, count, results,
+                                                                 subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -37,6 +37,13 @@ public:
     int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
                  Objects::IWorldIterator** subIterators) override;
     bool TakesRuns() const override { return true; }
+
+private:
+    // Visit's work, inlined into both Visit and VisitRun.
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                             Objects::IWorldIterator** subIterator);
+
+public:
     void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world) override;
     using AAgent::EndPass;
     using AAgent::GetDeferred;

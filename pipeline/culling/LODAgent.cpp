@@ -103,7 +103,8 @@ bool LODAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
     return true;
 }
 
-EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+LODAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     if (!mStrategy)
         return eContinue;
@@ -113,6 +114,12 @@ EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, 
             return eContinue;
     ComputeNodeLOD(dc, state, node);
     return (state->CullingState() & CullState::InvisibleLOD) ? ePrune : eContinue;
+}
+
+EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                              Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
@@ -154,10 +161,11 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
     else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())
         state->GeomLOD(2);
 }
+
 int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                       EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<LODAgent, &LODAgent::VisitState>(*this, dc, states, count, results, subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

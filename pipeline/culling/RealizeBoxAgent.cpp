@@ -50,8 +50,8 @@ bool RealizeBoxAgent::WantsLargestPixelSize(Objects::ISpatialNode* cell)
     return cell && test && test(cell);
 }
 
-EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                     Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl
+RealizeBoxAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
 {
     // The state keeps the node's render-node interface, looked up once; a
     // node that has one is never a spatial cell.
@@ -89,6 +89,12 @@ EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* 
     state->CurrentLODRadius(static_cast<float>(box.Radius()));
     state->CurrentBox(box);
     return eContinue;
+}
+
+EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
+                                     Objects::IWorldIterator** subIterator)
+{
+    return VisitState(dc, state, subIterator);
 }
 
 void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalState* state,
@@ -187,10 +193,12 @@ bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, cons
         return false;
     return a * limit > radius / d;
 }
+
 int RealizeBoxAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                      EAgentControl* results, Objects::IWorldIterator** subIterators)
+                              EAgentControl* results, Objects::IWorldIterator** subIterators)
 {
-    return VisitRunAs(*this, dc, states, count, results, subIterators);
+    return VisitRunAs<RealizeBoxAgent, &RealizeBoxAgent::VisitState>(*this, dc, states, count, results,
+                                                                     subIterators);
 }
 } // namespace Graphics
 } // namespace Vyx

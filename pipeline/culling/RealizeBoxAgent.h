@@ -26,6 +26,13 @@ public:
     int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
                  Objects::IWorldIterator** subIterators) override;
     bool TakesRuns() const override { return true; }
+
+private:
+    // Visit's work, inlined into both Visit and VisitRun.
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                             Objects::IWorldIterator** subIterator);
+
+public:
     // With it set, a node whose world box is unbounded (status 1) goes on to
     // the remaining agents instead of skipping them (false at first).
     bool ContinueUnbounded() const { return mContinueUnbounded; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <tbb/task_group.h>
 
 #include "core/nodes/ARenderNode.h"
@@ -469,7 +470,10 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             fewest = counts[i] < fewest ? counts[i] : fewest;
         }
     EAgentControl answers[kRunLength];
-    Objects::IWorldIterator* found[kRunLength] = {};
+    // Kept null but where an agent just handed out a sub-iterator.
+    Objects::IWorldIterator* found[kRunLength];
+    for (int j = 0; j < m; ++j)
+        found[j] = nullptr;
     AAgent* const* const list = agents;
     for (int a = 0; a < agentCount && m > 0; ++a)
     {
@@ -493,26 +497,38 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         }
         const int v = list[a]->VisitRun(tdc, live, m, answers, found);
         drop = v < m;
+        // Most runs come back with every state continuing and no
+        // sub-iterator: one pass without branches tells.
+        uintptr_t handed = 0;
+        unsigned other = 0;
         for (int j = 0; j < v; ++j)
         {
-            const int i = index[j];
-            if (found[j]) [[unlikely]]
+            handed |= reinterpret_cast<uintptr_t>(found[j]);
+            other |= unsigned(answers[j]) ^ unsigned(eContinue);
+        }
+        if (handed | other) [[unlikely]]
+        {
+            for (int j = 0; j < v; ++j)
             {
-                if (TraversalState* copy = CloneState(live[j]))
-                    subs.push_back(Sub{i, found[j], copy});
-                else
-                    found[j]->Delete();
-                found[j] = nullptr;
-            }
-            if (answers[j] == eContinue) [[likely]]
-                continue;
-            drop = true;
-            results[i] = answers[j];
-            if (answers[j] == eAbort) [[unlikely]]
-            {
-                stream->Abort();
-                limit = i + 1 < limit ? i + 1 : limit;
-                cut = true;
+                const int i = index[j];
+                if (found[j]) [[unlikely]]
+                {
+                    if (TraversalState* copy = CloneState(live[j]))
+                        subs.push_back(Sub{i, found[j], copy});
+                    else
+                        found[j]->Delete();
+                    found[j] = nullptr;
+                }
+                if (answers[j] == eContinue) [[likely]]
+                    continue;
+                drop = true;
+                results[i] = answers[j];
+                if (answers[j] == eAbort) [[unlikely]]
+                {
+                    stream->Abort();
+                    limit = i + 1 < limit ? i + 1 : limit;
+                    cut = true;
+                }
             }
         }
         // An agent that stopped early saw the pass aborted.

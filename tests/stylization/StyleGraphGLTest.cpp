@@ -20,6 +20,7 @@
 #include "stylization/fragments/ScreenToModelLineFragment.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/stylization/OrthoNodeFrame.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 
 namespace Vyx::Graphics
@@ -90,24 +91,7 @@ protected:
     {
         const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
-        Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
-        auto* view = new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection =
-            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        camera->Activate(*dc);
-        APipeline pipeline;
-        auto* agents = new ListOfAgents();
-        agents->Add(new RealizeBoxAgent());
-        agents->Add(new SwapAgent());
-        agents->Add(new DrawAgent());
-        pipeline.Agents(agents);
-        ARenderNode* nodes[1] = {node.Get()};
-        ListWorld world(nodes, 0, 1);
-        pipeline.Run(*dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                     &world);
-        dc->ReleaseRef();
+        Testing::DrawNodeOrtho(Device(), *node.Get(), 20.0f);
         std::vector<bool> drawn(64 * 64);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)

@@ -4,6 +4,7 @@
 #include "consolidation/bins/OccurrenceItemBins.h"
 #include "consolidation/bins/UnbundleItemIterator.h"
 #include "consolidation/members/ConsolidatedNode.h"
+#include "core/style/StyleGraph.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/effects/Effect.h"
 
@@ -153,15 +154,6 @@ private:
     bool mInstanced;
 };
 
-// The counted object of a style graph.
-class GraphObject : public Objects::ARefCounted
-{
-public:
-    void* GetInterface(Objects::UString* id) override
-    {
-        return id == ARenderNode::StyleGraphID() ? this : ARefCounted::GetInterface(id);
-    }
-};
 } // namespace
 
 class OccurrenceItemBinsTest : public ConsolidationTest
@@ -215,7 +207,7 @@ TEST_F(OccurrenceItemBinsTest, OnlyPlainEffectsWithoutStyleOrInstancingMakeBundl
     Devices::SolidEffectInstance* solid = Solid(1, 0, 0);
     Devices::ARenderEffect* effect = solid->Effect();
     GeometryNode* styled = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), solid);
-    styled->Style(Objects::MakeShared<GraphObject>().Get());
+    styled->Style(Objects::MakeShared<StyleGraph>().Get());
     GeometryNode* shared = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), solid);
     shared->SetFlags(ItemFlag::SharedVertexBuffers, true);
 

@@ -4,6 +4,7 @@
 #include "consolidation/instancing/agents/OccurrenceAgent.h"
 #include "consolidation/instancing/agents/OccurrenceCreationFilterAgent.h"
 #include "core/changes/IChangePacket.h"
+#include "core/style/StyleGraph.h"
 #include "pipeline/agents/ListOfAgents.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@
 namespace InstancingWorldTests
 {
 using Occurrences::OccurrenceFilterWorld;
-
-// A reference-counted object that answers as a style graph.
-class FakeStyleGraph : public Objects::ARefCounted
-{
-public:
-    void* GetInterface(Objects::UString* id) override
-    {
-        return id == ARenderNode::StyleGraphID() ? this : Objects::ARefCounted::GetInterface(id);
-    }
-};
 
 class LODInstancingWorldTest : public InstancingWorldTest
 {
@@ -129,7 +120,7 @@ TEST_F(LODInstancingWorldTest, OnlyLeavesThatShareTheirBuffersBecomeOccurrences)
     GeometryNode* shared = InstancedLeaf(0);
     GeometryNode* plain = Leaf(2);
     GeometryNode* styled = InstancedLeaf(4);
-    AutoPtr<FakeStyleGraph> style = new FakeStyleGraph();
+    AutoPtr<StyleGraph> style = new StyleGraph();
     styled->Style(style.Get());
     GeometryNode* dynamic = InstancedLeaf(6);
     dynamic->SetFlags(ItemFlag::NoCulling, true);

@@ -353,6 +353,29 @@ TEST_F(LODWorldTest, DumpWithoutAMemoryMonitorReadsZeroMemory)
 
 namespace LODWorldTests
 {
+namespace
+{
+// A pipeline that draws what the world shows it: filter, realize box, swap, draw.
+void MakeDrawingPipeline(APipeline& pipeline, bool parallel)
+{
+    auto* list = new ListOfAgents();
+    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+        list->AddAgent(Objects::Intern(name));
+    pipeline.Agents(list);
+    pipeline.MultiThreaded(parallel);
+}
+
+// One drawing pass over the world, in a new frame, with a log cleared first.
+void DrawFrame(APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& recording,
+               LODConsolidatedWorld& world)
+{
+    Devices::Sys::NextFrameStamp();
+    recording.ClearLog();
+    pipeline.Run(dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                 &world);
+}
+} // namespace
+
 // Drawing passes over a world of many cells, on one thread and on the task
 // scheduler's threads: the cells split and merge as they are reached, and
 // both passes draw the same merged nodes.
@@ -367,22 +390,13 @@ TEST_F(LODWorldTest, ParallelPassesDrawWhatASerialPassDraws)
         for (int i = 0; i < 2000; ++i)
             world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 0.0f), effects[i % 2].Get(),
                             {float(i % 50) * 2.0f, float(i / 50) * 2.0f, 0.0f}));
-        auto* list = new ListOfAgents();
-        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-            list->AddAgent(Objects::Intern(name));
         APipeline pipeline;
-        pipeline.Agents(list);
-        pipeline.MultiThreaded(parallel);
+        MakeDrawingPipeline(pipeline, parallel);
         AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(recording.Get());
         std::vector<size_t> counts;
         for (int frame = 0; frame < 2; ++frame)
         {
-            Devices::Sys::NextFrameStamp();
-            recording->ClearLog();
-            pipeline.Run(*dc,
-                         TraversalState::NewTraversalState(
-                             static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                         world.Get());
+            DrawFrame(pipeline, *dc, *recording, *world);
             counts.push_back(recording->Draws().size());
         }
         APipeline::Terminate();
@@ -395,10 +409,7 @@ TEST_F(LODWorldTest, ParallelPassesDrawWhatASerialPassDraws)
     EXPECT_EQ(serial[0], serial[1]) << "later frames draw the same bins";
     EXPECT_EQ(parallel, serial);
 }
-} // namespace LODWorldTests
 
-namespace LODWorldTests
-{
 // A batch files what one-by-one adds file: the same tree of cells and bins
 // (the graph dump, addresses left out) and the same draws, static and never
 // culled nodes mixed.
@@ -424,17 +435,10 @@ TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
         else
             for (Objects::ISpatialNode* node : added)
                 EXPECT_TRUE(world->Add(node));
-        auto* list = new ListOfAgents();
-        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-            list->AddAgent(Objects::Intern(name));
         APipeline pipeline;
-        pipeline.Agents(list);
+        MakeDrawingPipeline(pipeline, false);
         AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(recording.Get());
-        Devices::Sys::NextFrameStamp();
-        recording->ClearLog();
-        pipeline.Run(*dc,
-                     TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                     world.Get());
+        DrawFrame(pipeline, *dc, *recording, *world);
         std::string out = "count " + std::to_string(world->Count()) + "\n";
         for (const Devices::RecordingDevice::DrawRecord& d : recording->Draws())
             out += std::to_string(d.vertexCount) + "/" + std::to_string(d.indexCount) + " ";

@@ -26,6 +26,7 @@
 #include "symbolization/resources/LineStroke.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
+#include "tests/stylization/OrthoNodeFrame.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 
 // The predefined symbol graphs drawn: each ends in screen space (its last
@@ -64,24 +65,7 @@ protected:
         node.Style(&graph);
         const float blue[4] = {0, 0, 1, 1};
         Device().Clear(Devices::eClearAll, blue, 1.0f, 0);
-        Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
-        auto* view = new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection =
-            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(32.0f, 32.0f, 1.0f, 50.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        camera->Activate(*dc);
-        APipeline pipeline;
-        auto* agents = new ListOfAgents();
-        agents->Add(new RealizeBoxAgent());
-        agents->Add(new SwapAgent());
-        agents->Add(new DrawAgent());
-        pipeline.Agents(agents);
-        ARenderNode* nodes[1] = {&node};
-        ListWorld world(nodes, 0, 1);
-        pipeline.Run(*dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                     &world);
-        dc->ReleaseRef();
+        Testing::DrawNodeOrtho(Device(), node, 32.0f);
     }
     bool Drawn(int x, int y) { return !DeviceTests::IsColour(At(x, y), 0, 0, 255, 8); }
     // The drawn pixels of column x, as the rows between the first and last.

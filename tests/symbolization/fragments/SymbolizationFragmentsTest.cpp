@@ -569,7 +569,7 @@ TEST_F(SymbolizationFragmentsTest, TheFragmentsMarkTheSelectionState)
         StyleGraphContext context;
         context.traversalState = state;
         fragment->LineProcessed(context); // no selection state: nothing
-        state->Attach(new SelectionState());
+        ASSERT_TRUE(state->Attach(SelectionState::InterfaceID()));
         ASSERT_NE(state->SelectionState(), nullptr);
         state->SelectionState()->Flags(Devices::NodeState::kInside);
         fragment->LineProcessed(context);
