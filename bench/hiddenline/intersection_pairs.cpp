@@ -275,7 +275,9 @@ void BM_IntersectionEdgesCreation(benchmark::State& state)
         RunResult expected;
         BenchSupport::PairedTimes times;
         // The fragment's own times: the host's invalidation before each run
-        // is left out.
+        // is left out. The meshes do not change between runs, so every run
+        // after the first takes the world vertices and hierarchies the
+        // fragment kept.
         std::vector<double> runs[2];
         const bool ok = BenchSupport::MeasurePairs(
             state, 1, false,
