@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "hiddenline/intersection/IERenderNode.h"
 #include "hiddenline/intersection/IntersectPair.h"
 #include "hiddenline/intersection/OccurrenceData.h"
+#include "hiddenline/intersection/KeptWorldVertices.h"
 #include "hiddenline/intersection/WorldVerticesCache.h"
 #include "library/GFXToolkit.h"
 #include "pipeline/lists/ARenderList.h"
@@ -273,7 +275,9 @@ void BM_IntersectionEdgesCreation(benchmark::State& state)
         RunResult expected;
         BenchSupport::PairedTimes times;
         // The fragment's own times: the host's invalidation before each run
-        // is left out.
+        // is left out. The meshes do not change between runs, so every run
+        // after the first takes the world vertices and hierarchies the
+        // fragment kept.
         std::vector<double> runs[2];
         const bool ok = BenchSupport::MeasurePairs(
             state, 1, false,
@@ -549,9 +553,11 @@ private:
 // The library's serial computation of the one pair, as the creation
 // fragment makes it: each occurrence's world vertices (copied, welded, given
 // their hierarchy) built in a fresh cache, the pair intersected, the cache
-// emptied.
+// emptied. With a store of kept entries that already holds both meshes'
+// (the fragment's repeated run over unchanged meshes), the cache takes them
+// over instead of building and hands them back at the end.
 std::vector<Segment> LibraryPair(Devices::IRenderGeom* meshA, Devices::IRenderGeom* meshB, const Objects::SBox3& boxA,
-                                 const Objects::SBox3& boxB)
+                                 const Objects::SBox3& boxB, IntersectionEdges::KeptWorldVertices* kept = nullptr)
 {
     using namespace IntersectionEdges;
     OccurrenceNode a, b;
@@ -567,9 +573,9 @@ std::vector<Segment> LibraryPair(Devices::IRenderGeom* meshA, Devices::IRenderGe
     ListOfOccurrencePairs pairs{{&a, &b, nullptr}};
     std::vector<Segment> out;
     {
-        WorldVerticesCache cache(&pairs);
+        WorldVerticesCache cache(&pairs, WorldVerticesCache::kDefaultBudget, kept);
         IntersectPair::Run(cache, pairs, false);
-        cache.EvictAll();
+        cache.KeepAll();
     }
     if (IERenderNode* r = pairs[0].mResult)
     {
@@ -583,7 +589,8 @@ std::vector<Segment> LibraryPair(Devices::IRenderGeom* meshA, Devices::IRenderGe
 struct PairFigures
 {
     int triangles = 0;
-    double libraryMs = 0, gridMs = 0, ratio = 0;
+    double libraryMs = 0, gridMs = 0, ratio = 0;             // hierarchies built
+    double keptMs = 0, keptGridMs = 0, keptRatio = 0;        // hierarchies kept
 };
 std::vector<PairFigures> gPairs;
 
@@ -624,37 +631,57 @@ void BM_CylinderPairAgainstGrid(benchmark::State& state)
         BoxOf(b, boxB.mBox);
         // The same plane snap as the library's pair.
         const double eps = IntersectionEdges::IntersectPair::Tolerance(boxA, boxB);
+        // A first run builds both hierarchies; a repeated run (second
+        // argument 1) takes them from a store that one first run filled.
+        const bool keep = state.range(1) != 0;
+        IntersectionEdges::KeptWorldVertices kept;
+        const std::vector<Segment> primed = LibraryPair(meshA.Get(), meshB.Get(), boxA.mBox, boxB.mBox, &kept);
         std::vector<Segment> found[2];
         BenchSupport::PairedTimes times;
         const bool ok = BenchSupport::MeasurePairs(
             state, 1, false,
             [&](int mode)
             {
-                found[mode] = mode == 0 ? LibraryPair(meshA.Get(), meshB.Get(), boxA.mBox, boxB.mBox)
+                found[mode] = mode == 0 ? LibraryPair(meshA.Get(), meshB.Get(), boxA.mBox, boxB.mBox,
+                                                      keep ? &kept : nullptr)
                                         : GridIntersection::Run(a, b, eps);
                 benchmark::DoNotOptimize(found[mode].data());
                 return true;
             },
             times);
         double worst = 0;
-        const bool same = ok && SameCurve(found[0], found[1], 1e-5, worst);
-        char name[64];
-        std::snprintf(name, sizeof name, "crossing cylinders, %d triangles each", a.Triangles());
+        // A repeated run must also give the first run's segments exactly, and
+        // leave both entries kept.
+        const bool same = ok && SameCurve(found[0], found[1], 1e-5, worst) && found[0] == primed &&
+                          kept.KeptCount() == 2u;
+        char name[96];
+        std::snprintf(name, sizeof name, "crossing cylinders, %d triangles each, hierarchies %s", a.Triangles(),
+                      keep ? "kept" : "built");
         BenchSupport::SameWork::Check(name, same,
-                                      "library %zu segments %.6f long, grid %zu segments %.6f long, ends within %.2g",
-                                      found[0].size(), LengthOf(found[0]), found[1].size(), LengthOf(found[1]), worst);
+                                      "library %zu segments %.6f long, grid %zu segments %.6f long, ends within "
+                                      "%.2g, %zu entries kept",
+                                      found[0].size(), LengthOf(found[0]), found[1].size(), LengthOf(found[1]), worst,
+                                      kept.KeptCount());
         // MeasurePairs' figure is serial over parallel: here library over grid.
         const double ratio = times.best[0] / times.best[1];
         state.counters["library_ms"] = 1e3 * times.best[0];
         state.counters["grid_ms"] = 1e3 * times.best[1];
         state.counters["library_over_grid"] = ratio;
-        gPairs.push_back({a.Triangles(), 1e3 * times.best[0], 1e3 * times.best[1], ratio});
+        auto figures = std::find_if(gPairs.begin(), gPairs.end(),
+                                    [&](const PairFigures& f) { return f.triangles == a.Triangles(); });
+        if (figures == gPairs.end())
+            figures = gPairs.insert(gPairs.end(), PairFigures{a.Triangles()});
+        (keep ? figures->keptMs : figures->libraryMs) = 1e3 * times.best[0];
+        (keep ? figures->keptGridMs : figures->gridMs) = 1e3 * times.best[1];
+        (keep ? figures->keptRatio : figures->ratio) = ratio;
     }
     Graphics::GFXToolkit::Shutdown();
 }
 } // namespace
 
-BENCHMARK(BM_CylinderPairAgainstGrid)->Arg(48)->Arg(96)->Arg(192)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CylinderPairAgainstGrid)
+    ->ArgsProduct({{48, 96, 192}, {0, 1}})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_MachineCompute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IntersectionEdgesCreation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -665,9 +692,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const PairFigures& f : gPairs)
-        std::printf("crossing cylinders, %d triangles each: library (serial) %.2f ms, uniform grid %.2f ms, "
-                    "library / grid %.2f (target <= 2 at 18,432 and 73,728)\n",
+    {
+        std::printf("crossing cylinders, %d triangles each, first run (hierarchies built): library (serial) %.2f ms, "
+                    "uniform grid %.2f ms, library / grid %.2f (target <= 2 at 18,432 and 73,728)\n",
                     f.triangles, f.libraryMs, f.gridMs, f.ratio);
+        std::printf("crossing cylinders, %d triangles each, repeated run (hierarchies kept): library (serial) %.2f ms, "
+                    "uniform grid %.2f ms, library / grid %.2f (target <= 2 at 18,432 and 73,728)\n",
+                    f.triangles, f.keptMs, f.keptGridMs, f.keptRatio);
+    }
     if (gCreation.pairs > 0)
     {
         const double target = 0.6 * gMachineSpeedup;

@@ -1,6 +1,7 @@
 #include "hiddenline/intersection/TriangleBVH.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <new>
 
@@ -55,10 +56,21 @@ struct Event
 };
 } // namespace
 
+namespace
+{
+std::atomic<uint64_t> gBuilt{0};
+} // namespace
+
 BVH::TriangleBVH(const WorldVertices& owner) : mOwner(owner) {}
+
+uint64_t BVH::BuiltCount()
+{
+    return gBuilt.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<BVH> BVH::Create(const WorldVertices& owner)
 {
+    gBuilt.fetch_add(1, std::memory_order_relaxed);
     std::unique_ptr<TriangleBVH> tree(new (std::nothrow) TriangleBVH(owner));
     if (tree && tree->Build())
         return tree;

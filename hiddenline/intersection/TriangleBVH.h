@@ -48,6 +48,8 @@ public:
     // Builds the tree over the owner's final positions and indices; null,
     // with a report, when memory runs out on the way.
     static std::unique_ptr<TriangleBVH> Create(const WorldVertices& owner);
+    // Trees built since the process started (for inspection).
+    static uint64_t BuiltCount();
     ~TriangleBVH();
     TriangleBVH(const TriangleBVH&) = delete;
     TriangleBVH& operator=(const TriangleBVH&) = delete;

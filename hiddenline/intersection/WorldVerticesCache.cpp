@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hiddenline/intersection/KeptWorldVertices.h"
 #include "hiddenline/intersection/OccurrenceData.h"
 #include "hiddenline/intersection/TriangleBVH.h"
 #include "hiddenline/intersection/WorldVertices.h"
@@ -111,7 +112,10 @@ void Transform(const Objects::ADevMatrix& m, float* p)
 }
 } // namespace
 
-WorldVerticesCache::WorldVerticesCache(void* pairs, uint64_t budget) : mPairs(pairs), mBudget(budget) {}
+WorldVerticesCache::WorldVerticesCache(void* pairs, uint64_t budget, KeptWorldVertices* kept)
+    : mPairs(pairs), mKept(kept), mBudget(budget)
+{
+}
 
 WorldVerticesCache::~WorldVerticesCache()
 {
@@ -356,18 +360,36 @@ WorldVerticesCache::EAcquired WorldVerticesCache::Acquire(OccurrenceData& occurr
     }
     if (!found)
     {
-        WorldVertices* created = CreateEntry(occurrence);
+        bool reused = false;
+        WorldVertices* created = mKept ? mKept->Obtain(occurrence, tolerance, reused) : CreateEntry(occurrence);
+        if (!created)
+            return EAcquired::eFailed; // counted as in use: the caller releases it
+        bool attached = false;
         {
             SpinLock lock(mSpin);
             if (!occurrence.mWorldVertices)
             {
                 occurrence.mWorldVertices = created;
                 Append(created);
-                created = nullptr;
+                attached = true;
             }
             found = occurrence.mWorldVertices;
         }
-        delete created; // another task attached one first
+        if (!attached)
+        {
+            // Another task attached one first.
+            if (mKept)
+                mKept->Abandon(created);
+            else
+                delete created;
+        }
+        else if (reused)
+        {
+            // A kept entry comes built: charge it as a build would.
+            const uint64_t inUse = (mBytesInUse += created->ChargedSize());
+            if (inUse > mBudget)
+                EvictWorldVertices(inUse - mBudget);
+        }
     }
     // In use, the entry cannot be evicted from here on.
     WorldVertices& entry = *found;
@@ -420,6 +442,45 @@ void WorldVerticesCache::EvictWorldVertices(uint64_t bytes)
     }
     mBytesInUse -= total;
     for (WorldVertices* entry : freed)
+    {
+        if (mKept)
+            mKept->Forget(entry);
         delete entry;
+    }
+}
+
+void WorldVerticesCache::KeepAll()
+{
+    if (!mKept)
+    {
+        EvictAll();
+        return;
+    }
+    std::vector<WorldVertices*> kept;
+    {
+        SpinLock lock(mSpin);
+        for (WorldVertices* entry = mHead; entry;)
+        {
+            WorldVertices* next = entry->mNext;
+            if (entry->mOwner->mUseCount == 0)
+            {
+                Unlink(entry);
+                entry->mOwner->mWorldVertices = nullptr;
+                mBytesInUse -= entry->ChargedSize();
+                kept.push_back(entry);
+            }
+            entry = next;
+        }
+    }
+    for (WorldVertices* entry : kept)
+    {
+        const bool built = entry->mBuilt.load(std::memory_order_acquire) && !entry->mFailed && entry->mPositions;
+        if (!built || !mKept->Keep(entry))
+        {
+            mKept->Forget(entry);
+            delete entry;
+        }
+    }
+    mKept->EndComputation();
 }
 } // namespace Vyx::Graphics::IntersectionEdges

@@ -8,9 +8,14 @@
 
 namespace Vyx::Graphics::IntersectionEdges
 {
+class KeptWorldVertices;
+
 // The world vertices of the occurrences of one computation, built on first
 // use and kept within a memory budget: least recently used entries that no
-// pair task holds are freed first. Lock order: an entry's mutex, then the
+// pair task holds are freed first. Given a store of kept entries, an
+// occurrence made from the same meshes, revisions and matrices as a kept
+// entry takes it over instead of building, and `KeepAll` hands the built
+// entries back at the end. Lock order: an entry's mutex, then the
 // cache's spin lock; the spin lock is never held while a mutex is awaited.
 class WorldVerticesCache
 {
@@ -20,7 +25,8 @@ public:
 
     static constexpr uint64_t kDefaultBudget = 16777216;
 
-    explicit WorldVerticesCache(void* pairs = nullptr, uint64_t budget = kDefaultBudget);
+    explicit WorldVerticesCache(void* pairs = nullptr, uint64_t budget = kDefaultBudget,
+                                KeptWorldVertices* kept = nullptr);
     // Frees every entry; no pair task may hold one any more.
     ~WorldVerticesCache();
     WorldVerticesCache(const WorldVerticesCache&) = delete;
@@ -46,6 +52,10 @@ public:
     void EvictWorldVertices(uint64_t bytes);
     // Frees every entry at the end of a computation.
     void EvictAll() { EvictWorldVertices(UINT64_MAX); }
+    // Ends a computation with a store of kept entries: every built entry
+    // goes to the store (the rest are freed), and the store frees the kept
+    // entries this computation did not take. As EvictAll without a store.
+    void KeepAll();
 
     // Sizes a new entry from the occurrence's meshes (no arrays yet).
     static WorldVertices* CreateEntry(OccurrenceData& occurrence);
@@ -65,6 +75,7 @@ private:
     void Append(WorldVertices* entry);
 
     void* mPairs;
+    KeptWorldVertices* mKept;
     std::atomic<uint64_t> mBytesInUse{0};
     uint64_t mBudget;
     WorldVertices* mHead = nullptr;

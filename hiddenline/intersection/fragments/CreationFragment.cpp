@@ -9,6 +9,7 @@
 #include "hiddenline/intersection/IntersectPair.h"
 #include "hiddenline/intersection/OccurrenceNode.h"
 #include "hiddenline/intersection/OccurrencePair.h"
+#include "hiddenline/intersection/KeptWorldVertices.h"
 #include "hiddenline/intersection/WorldVerticesCache.h"
 #include "hiddenline/intersection/fragments/ClientState.h"
 #include "hiddenline/intersection/fragments/FragmentSupport.h"
@@ -69,7 +70,8 @@ const wchar* CreationFragment::DefaultAgents()
            u"IntersectionEdges.CreationFragment.GeometryAgent";
 }
 
-CreationFragment::CreationFragment() : AProcFragment(eCreatedInCode)
+CreationFragment::CreationFragment()
+    : AProcFragment(eCreatedInCode), mKept(new (std::nothrow) KeptWorldVertices)
 {
     Name(InterfaceID());
     FragmentType(kProceduralFragmentType);
@@ -89,7 +91,8 @@ CreationFragment::CreationFragment() : AProcFragment(eCreatedInCode)
 }
 
 CreationFragment::CreationFragment(const CreationFragment& other)
-    : AProcFragment(other), mRenderer(CloneRenderer(other.mRenderer.Get()))
+    : AProcFragment(other), mRenderer(CloneRenderer(other.mRenderer.Get())),
+      mKept(new (std::nothrow) KeptWorldVertices)
 {
 }
 
@@ -127,9 +130,9 @@ bool CreationFragment::Run(void* context)
 
     OccurrenceNode::SortPairs(run.pairs);
     {
-        WorldVerticesCache cache(&run.pairs, WorldVerticesCache::kDefaultBudget);
+        WorldVerticesCache cache(&run.pairs, WorldVerticesCache::kDefaultBudget, mKept.get());
         IntersectPair::Run(cache, run.pairs, in.multiThreaded);
-        cache.EvictAll();
+        cache.KeepAll();
     }
     IEAttribute::StoreResults(run.pairs);
     AParameter* resultWorld = EffectiveInput(Objects::Intern(u"intersectionEdgesWorld"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/Export.h"
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/culling/FrustumAgent.h"
@@ -11,6 +13,7 @@
 
 namespace Vyx::Graphics::IntersectionEdges
 {
+class KeptWorldVertices;
 class OccurrenceNode;
 
 // The fragment that computes the missing intersection edges: it traverses
@@ -19,7 +22,10 @@ class OccurrenceNode;
 // result (serially or in parallel, "multiThreaded"), stores the results
 // with the occurrences and adds the new result nodes to
 // "intersectionEdgesWorld" when one is given. Output
-// "intersectionEdgesCount": the number of pairs computed.
+// "intersectionEdgesCount": the number of pairs computed. An occurrence's
+// world vertices and triangle hierarchy are kept from one run to the next
+// while its meshes (their buffers' revisions) and item matrices stay the
+// same; what a run does not use is freed at its end.
 class VYX_GRAPHICS_API CreationFragment : public Devices::AProcFragment
 {
 public:
@@ -48,6 +54,7 @@ public:
 
 private:
     Objects::AutoPtr<Devices::ARenderer> mRenderer;
+    std::unique_ptr<KeptWorldVertices> mKept;
 };
 
 // The culling agent of the creation pipeline: prunes what lies outside the

@@ -2,6 +2,8 @@
 
 #include "IntersectionEdgesTestSupport.h"
 #include "hiddenline/intersection/IEAttribute.h"
+#include "hiddenline/intersection/TriangleBVH.h"
+#include "hiddenline/intersection/WorldVertices.h"
 #include "hiddenline/intersection/display/DisplayAgent.h"
 #include "hiddenline/intersection/fragments/BoundingBoxFragment.h"
 #include "hiddenline/intersection/fragments/CreationFragment.h"
@@ -313,6 +315,54 @@ TEST_F(IntersectionEdgesGraph, ANonFiniteVertexTakesOutOnlyItsTriangles)
     EXPECT_EQ(Sorted(SegmentsOf(nodes[0])), reference);
     EXPECT_TRUE(reports.Has("not finite")) << reports.Joined();
     EXPECT_TRUE(reports.Has("GeometryNode")) << reports.Joined();
+    results->Clear();
+    world->Clear();
+}
+
+TEST_F(IntersectionEdgesGraph, RunsOverUnchangedMeshesReuseTheirHierarchies)
+{
+    // Two cubes of 192 triangles each: both get a tree.
+    Objects::AutoPtr<ARenderList> world = Objects::MakeShared<ARenderList>();
+    Objects::AutoPtr<ARenderList> results = Objects::MakeShared<ARenderList>();
+    const float a[3] = {-0.1f, 0, 0.5f}, b[3] = {0.1f, 0.1f, 0.55f};
+    Objects::AutoPtr<Devices::IRenderGeom> meshB = MakeGridCube(b[0], b[1], b[2], TwoCubes::kHalf, 4);
+    Objects::AutoPtr<GeometryNode> na =
+        TwoCubes::AddCube(*device, world.Get(), a, 1, 1, 1, MakeGridCube(a[0], a[1], a[2], TwoCubes::kHalf, 4));
+    Objects::AutoPtr<GeometryNode> nb = TwoCubes::AddCube(*device, world.Get(), b, 0, 1, 0, meshB);
+    Bind(world.Get(), results.Get(), false);
+    using TriangleBVH = OccurrenceNode::WorldVertices::TriangleBVH;
+    const auto run = [&](uint64_t& built)
+    {
+        results->Clear();
+        const uint64_t before = TriangleBVH::BuiltCount();
+        EXPECT_TRUE(interpreter->RenderFragment(graph.Get()));
+        built = TriangleBVH::BuiltCount() - before;
+        const std::vector<IERenderNode*> nodes = ResultNodes(*results);
+        EXPECT_EQ(nodes.size(), 1u);
+        return nodes.empty() ? std::vector<float>{} : Sorted(SegmentsOf(nodes[0]));
+    };
+    uint64_t built = 0;
+    const std::vector<float> first = run(built);
+    EXPECT_EQ(built, 2u);
+    EXPECT_NEAR(Length(first), 2 * (0.3 + 0.4 + 0.45), 1e-4);
+    // Stored results dropped, meshes unchanged: no tree is built.
+    TwoCubes::Renew(*na);
+    TwoCubes::Renew(*nb);
+    EXPECT_EQ(run(built), first);
+    EXPECT_EQ(built, 0u);
+    // The second cube's vertices moved up by 0.05: only its tree is rebuilt,
+    // and the loop follows it.
+    auto* mesh = static_cast<Devices::SimpleMesh*>(meshB->GetInterface(Devices::SimpleMesh::InterfaceID()));
+    Devices::AVertexBuffer* vb = mesh->VertexBuffer();
+    auto* p = static_cast<float*>(vb->Map(0, 3));
+    for (int v = 0; v < vb->VertexCount(); ++v)
+        p[3 * v + 1] += 0.05f;
+    vb->UnMap();
+    TwoCubes::Renew(*na);
+    TwoCubes::Renew(*nb);
+    const std::vector<float> moved = run(built);
+    EXPECT_EQ(built, 1u);
+    EXPECT_NEAR(Length(moved), 2 * (0.3 + 0.35 + 0.45), 1e-4);
     results->Clear();
     world->Clear();
 }
