@@ -25,7 +25,7 @@ using IteratorFeeder = tbb::feeder<IteratorBatch>;
 using IteratorBuffer = std::vector<IteratorItem>;
 
 // The most nodes the traversal takes from an iterator as one run.
-constexpr int kRunLength = 8;
+constexpr int kRunLength = 32;
 
 // States a thread keeps between the items it walks, so that the next item
 // starts from one instead of asking the pool.
