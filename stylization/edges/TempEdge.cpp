@@ -101,6 +101,7 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mIndexRevision = indices ? indices->Revision() : 0;
     mEdges.clear();
     mKeys.clear();
+    mKeyFlags.clear();
     mFaceNormals.clear();
     mBond.clear();
     mAdjacency.Clear();
@@ -115,11 +116,13 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     {
         mEdges.assign(1, Edge());
         mKeys.assign(1, EdgeKey{0, 0, 0, 0});
+        mKeyFlags.assign(1, 0);
     }
     catch (const std::bad_alloc&)
     {
         mEdges.clear();
         mKeys.clear();
+        mKeyFlags.clear();
         return true;
     }
 
@@ -141,12 +144,14 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
         }
         mEdges.reserve(candidates);
         mKeys.reserve(candidates);
+        mKeyFlags.reserve(candidates);
         mFaceNormals.resize(size_t(mesh->TriangleCount()));
     }
     catch (const std::bad_alloc&)
     {
         mEdges.assign(1, Edge());
         mKeys.assign(1, EdgeKey{0, 0, 0, 0});
+        mKeyFlags.assign(1, 0);
         mFaceNormals.clear();
         return true;
     }
@@ -253,6 +258,9 @@ const int* TempEdge::GetAdjEdges(int vertex, int& count) const
     return mAdjacency.Set(mBond[size_t(vertex)], count);
 }
 
+// The edges' flags are kept in one byte each.
+static_assert((Edge::kFeature | Edge::kCrevice | Edge::kCoplanar | Edge::kContour) <= 0xFF);
+
 void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
 {
     const Devices::MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
@@ -307,7 +315,8 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
                     e.flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
                 }
             }
-            mKeys.push_back(EdgeKey{e.startVertex, e.face, e.adjacentFace, e.flags});
+            mKeys.push_back(EdgeKey{e.startVertex, e.endVertex, e.face, e.adjacentFace});
+            mKeyFlags.push_back(uint8_t(e.flags));
             mEdges.push_back(e);
         }
     }
@@ -353,6 +362,7 @@ void TempEdge::ConstructAdjacentEdges()
         // The bond map could not be made: nothing may be walked.
         mEdges.resize(mEdges.empty() ? 0 : 1);
         mKeys.resize(mEdges.size());
+        mKeyFlags.resize(mEdges.size());
         return;
     }
     // The pairs (bond of start, e) and (bond of end, e) for every edge, in order.
@@ -368,6 +378,7 @@ void TempEdge::ConstructAdjacentEdges()
     {
         mEdges.resize(mEdges.empty() ? 0 : 1);
         mKeys.resize(mEdges.size());
+        mKeyFlags.resize(mEdges.size());
     }
 }
 
@@ -392,8 +403,8 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
         for (size_t e = 1; e < count; ++e)
         {
             const Edge& edge = mEdges[e];
-            uint32_t& flags = mKeys[e].flags;
-            flags &= ~Edge::kFeature;
+            uint8_t& flags = mKeyFlags[e];
+            flags = uint8_t(flags & ~Edge::kFeature);
             if (!shading && !crease && !includeHangingEdges)
                 continue;
             const bool selected = edge.adjacentFace < 0
@@ -401,12 +412,12 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
                                       : (shading && edge.cosShadingNormalAngle <= shadingCos) ||
                                             (crease && edge.cosCreaseAngle <= creaseCos);
             if (selected)
-                flags |= Edge::kFeature;
+                flags = uint8_t(flags | Edge::kFeature);
         }
     }
     std::vector<int> selected;
     for (size_t e = 1; e < count; ++e)
-        if (mKeys[e].flags & Edge::kFeature)
+        if (mKeyFlags[e] & Edge::kFeature)
             selected.push_back(int(e));
     if (!doClipping)
     {
@@ -480,7 +491,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         if (direct)
         {
             positions.push_back(GetPosition(mKeys[i].startVertex));
-            positions.push_back(GetPosition(mEdges[i].endVertex));
+            positions.push_back(GetPosition(mKeys[i].endVertex));
         }
         else
             selected.push_back(int(i));
@@ -509,14 +520,15 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         // Read through locals: the flag writes could otherwise alias them.
         const float* points = mPositions + size_t(mPositionOffset);
         const size_t stride = size_t(mPositionStride);
-        EdgeKey* keys = mKeys.data();
+        const EdgeKey* keys = mKeys.data();
+        uint8_t* keyFlags = mKeyFlags.data();
         // One loop per kind of view: the kind is not tested edge by edge.
         auto pass = [&](auto perspectiveView)
         {
             for (size_t i = 1; i < count; ++i)
             {
-                EdgeKey& key = keys[i];
-                const uint32_t flags = key.flags;
+                const EdgeKey& key = keys[i];
+                const uint32_t flags = keyFlags[i];
                 bool contour = false;
                 if (key.adjacentFace < 0)
                     contour = hanging;
@@ -537,7 +549,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
                 }
                 // Written only when it changes: most edges keep their mark.
                 if (contour != ((flags & Edge::kContour) != 0))
-                    key.flags = flags ^ Edge::kContour;
+                    keyFlags[i] = uint8_t(flags ^ Edge::kContour);
                 if (contour)
                     emit(i);
             }
@@ -549,7 +561,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
     }
     else
         for (size_t i = 1; i < count; ++i)
-            if (mKeys[i].flags & Edge::kContour)
+            if (mKeyFlags[i] & Edge::kContour)
                 emit(i);
     if (!direct)
     {

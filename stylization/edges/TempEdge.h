@@ -74,7 +74,7 @@ public:
     Edge GetEdge(int e) const
     {
         Edge copy = mEdges[size_t(e)];
-        copy.flags = mKeys[size_t(e)].flags;
+        copy.flags = mKeyFlags[size_t(e)];
         return copy;
     }
     int BondVertex(int v) const { return mBond[size_t(v)]; }
@@ -111,16 +111,18 @@ private:
     bool mHasNormals = false;
     std::vector<Edge> mEdges;
     // What the per-frame loops read of every edge, packed apart from the
-    // records so that a contour pass streams 16 bytes an edge; its flags are
+    // records so that a contour pass streams 17 bytes an edge and emits an
+    // edge without touching its record. The flags, one byte an edge, are
     // the edges' flags (the records' own are not kept up to date).
     struct EdgeKey
     {
         int32_t startVertex;
+        int32_t endVertex;
         int32_t face;
         int32_t adjacentFace;
-        uint32_t flags;
     };
     std::vector<EdgeKey> mKeys;
+    std::vector<uint8_t> mKeyFlags;
     Objects::ArrayOfSets mAdjacency;
     std::vector<vec3<float>> mFaceNormals;
     std::vector<int> mBond;
