@@ -219,12 +219,6 @@ DrawAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
     return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
 }
 
-EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                               Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 void DrawAgent::SpawnDrawTask()
 {
     int expected = 0;
@@ -349,10 +343,6 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
     return true;
 }
 
-int DrawAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                        EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<DrawAgent, &DrawAgent::VisitState>(*this, dc, states, count, results, subIterators);
-}
+VYX_AGENT_RUN_VISITS(DrawAgent)
 } // namespace Graphics
 } // namespace Vyx

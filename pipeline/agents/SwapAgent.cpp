@@ -253,12 +253,6 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
     return eContinue;
 }
 
-EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                               Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,
                                unsigned styleLOD)
 {
@@ -393,10 +387,6 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
     }
 }
 
-int SwapAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                        EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<SwapAgent, &SwapAgent::VisitState>(*this, dc, states, count, results, subIterators);
-}
+VYX_AGENT_RUN_VISITS(SwapAgent)
 } // namespace Graphics
 } // namespace Vyx

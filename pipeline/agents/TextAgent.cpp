@@ -85,16 +85,6 @@ TextAgent::VisitState(Devices::ADrawContext&, TraversalState* state, Objects::IW
     return removed == n ? eSkipAgents : eContinue;
 }
 
-EAgentControl TextAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                               Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
-int TextAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                        EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<TextAgent, &TextAgent::VisitState>(*this, dc, states, count, results, subIterators);
-}
+VYX_AGENT_RUN_VISITS(TextAgent)
 } // namespace Graphics
 } // namespace Vyx

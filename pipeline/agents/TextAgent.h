@@ -19,18 +19,7 @@ public:
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
     // Disabled (or without its list), it collects nothing.
     bool IsIdle() const override { return !mEnable || !mList; }
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
     using AAgent::EndPass;
 

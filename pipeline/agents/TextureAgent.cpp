@@ -45,12 +45,6 @@ TextureAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objec
     return eContinue;
 }
 
-EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                  Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 namespace
 {
 // The level lod of an image: at most 2^lod texels a side (nearest texels),
@@ -152,11 +146,6 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     lt->StampLOD(lod, Devices::Sys::FrameStamp());
 }
 
-int TextureAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                           EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<TextureAgent, &TextureAgent::VisitState>(*this, dc, states, count, results,
-                                                               subIterators);
-}
+VYX_AGENT_RUN_VISITS(TextureAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -18,18 +18,7 @@ public:
     TextureAgent() = default;
     VYX_CLONE_NEW(TextureAgent)
     bool BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool) override { return false; }
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
     using AAgent::EndPass;
 

@@ -26,17 +26,6 @@ DrawFilterAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Ob
                                                                                              : eContinue;
 }
 
-EAgentControl DrawFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                     Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
-int DrawFilterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                              EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<DrawFilterAgent, &DrawFilterAgent::VisitState>(*this, dc, states, count, results,
-                                                                     subIterators);
-}
+VYX_AGENT_RUN_VISITS(DrawFilterAgent)
 } // namespace Graphics
 } // namespace Vyx

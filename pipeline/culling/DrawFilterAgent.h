@@ -15,18 +15,7 @@ public:
     DrawFilterAgent() = default;
     VYX_CLONE_NEW(DrawFilterAgent)
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
 protected:
     ~DrawFilterAgent() override = default;
 };

@@ -112,12 +112,6 @@ FrustumAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objec
     return (code & CullState::Outside) ? ePrune : eContinue;
 }
 
-EAgentControl FrustumAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                  Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
 {
     const Objects::SBox3& box = state->CurrentBox();
@@ -189,11 +183,6 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     return result ? result : CullState::Inside;
 }
 
-int FrustumAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                           EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<FrustumAgent, &FrustumAgent::VisitState>(*this, dc, states, count, results,
-                                                               subIterators);
-}
+VYX_AGENT_RUN_VISITS(FrustumAgent)
 } // namespace Graphics
 } // namespace Vyx

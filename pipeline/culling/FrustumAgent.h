@@ -19,18 +19,7 @@ public:
     VYX_CLASS_IDENTITY(FrustumAgent, u"FrustumAgent", AAgent)
     VYX_CLONE_NEW(FrustumAgent)
 
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
 
     // The cull code of the state's box (0x80 inside, 0x100 outside, else the

@@ -187,12 +187,6 @@ ImposterAgent::VisitState(Devices::ADrawContext&, TraversalState* state, Objects
     return (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
 }
 
-EAgentControl ImposterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                   Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 EAgentControl ImposterAgent::VisitImposterBand(TraversalState* state)
 {
     Objects::ISpatialNode* node = state->SpatialNode();
@@ -261,11 +255,6 @@ void ImposterAgent::EndPass(Devices::ADrawContext&, Objects::IWorld*)
     mBuilder = nullptr;
 }
 
-int ImposterAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                            EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<ImposterAgent, &ImposterAgent::VisitState>(*this, dc, states, count, results,
-                                                                 subIterators);
-}
+VYX_AGENT_RUN_VISITS(ImposterAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -116,12 +116,6 @@ LODAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::
     return (state->CullingState() & CullState::InvisibleLOD) ? ePrune : eContinue;
 }
 
-EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                              Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
 {
     if (!state->LargestPixelSizeReady())
@@ -162,10 +156,6 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
         state->GeomLOD(2);
 }
 
-int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                       EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<LODAgent, &LODAgent::VisitState>(*this, dc, states, count, results, subIterators);
-}
+VYX_AGENT_RUN_VISITS(LODAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -25,18 +25,7 @@ public:
     VYX_CLONE_COPY(LODAgent)
 
     bool BeginPass(Devices::ADrawContext& dc, Objects::IWorld* world, bool parallel) override;
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
     void EndPass(Devices::ADrawContext&, Objects::IWorld*) override {}
 
     // The projected size of the node and its levels.

@@ -91,12 +91,6 @@ RealizeBoxAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Ob
     return eContinue;
 }
 
-EAgentControl RealizeBoxAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
-                                     Objects::IWorldIterator** subIterator)
-{
-    return VisitState(dc, state, subIterator);
-}
-
 void RealizeBoxAgent::LargestProjectedSize(Devices::ADrawContext& dc, TraversalState* state,
                                            ISpatialCell* cell)
 {
@@ -194,11 +188,6 @@ bool RealizeBoxAgent::IsBoxTooSmall(Devices::ADrawContext& dc, float limit, cons
     return a * limit > radius / d;
 }
 
-int RealizeBoxAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
-                              EAgentControl* results, Objects::IWorldIterator** subIterators)
-{
-    return VisitRunAs<RealizeBoxAgent, &RealizeBoxAgent::VisitState>(*this, dc, states, count, results,
-                                                                     subIterators);
-}
+VYX_AGENT_RUN_VISITS(RealizeBoxAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -21,18 +21,7 @@ public:
     VYX_CLASS_IDENTITY(RealizeBoxAgent, u"RealizeBoxAgent", AAgent)
     VYX_CLONE_NEW(RealizeBoxAgent)
 
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
-                        Objects::IWorldIterator** subIterator) override;
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results,
-                 Objects::IWorldIterator** subIterators) override;
-    bool TakesRuns() const override { return true; }
-
-private:
-    // Visit's work, inlined into both Visit and VisitRun.
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,
-                             Objects::IWorldIterator** subIterator);
-
-public:
+    VYX_AGENT_TAKES_RUNS
     // With it set, a node whose world box is unbounded (status 1) goes on to
     // the remaining agents instead of skipping them (false at first).
     bool ContinueUnbounded() const { return mContinueUnbounded; }
