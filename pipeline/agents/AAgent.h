@@ -114,27 +114,30 @@ int VisitRunAs(Agent& agent, Devices::ADrawContext& dc, TraversalState* const* s
 // private VisitState that does Visit's work; in its source, beside
 // VisitState, VYX_AGENT_RUN_VISITS(Agent) defines Visit and VisitRun over it,
 // so that both inline the work.
-#define VYX_AGENT_TAKES_RUNS                                                                                  \
-    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,                                     \
-                        Objects::IWorldIterator** subIterator) override;                                      \
-    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* results, \
-                 Objects::IWorldIterator** subIterators) override;                                            \
-    bool TakesRuns() const override { return true; }                                                          \
-                                                                                                              \
-private:                                                                                                      \
-    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,                                \
-                             Objects::IWorldIterator** subIterator);                                          \
-                                                                                                              \
+#define VYX_AGENT_TAKES_RUNS                                                                                 \
+    EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,                                    \
+                        Objects::IWorldIterator** subIterator) override;                                     \
+    int VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,                        \
+                 EAgentControl* results, Objects::IWorldIterator** subIterators) override;                   \
+    bool TakesRuns() const override                                                                          \
+    {                                                                                                        \
+        return true;                                                                                         \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    EAgentControl VisitState(Devices::ADrawContext& dc, TraversalState* state,                               \
+                             Objects::IWorldIterator** subIterator);                                         \
+                                                                                                             \
 public:
 
-#define VYX_AGENT_RUN_VISITS(Agent)                                                                           \
-    EAgentControl Agent::Visit(Devices::ADrawContext& dc, TraversalState* state,                              \
-                               Objects::IWorldIterator** subIterator)                                         \
-    {                                                                                                         \
-        return VisitState(dc, state, subIterator);                                                            \
-    }                                                                                                         \
-    int Agent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,                  \
-                        EAgentControl* results, Objects::IWorldIterator** subIterators)                       \
-    {                                                                                                         \
-        return VisitRunAs<Agent, &Agent::VisitState>(*this, dc, states, count, results, subIterators);        \
+#define VYX_AGENT_RUN_VISITS(Agent)                                                                          \
+    EAgentControl Agent::Visit(Devices::ADrawContext& dc, TraversalState* state,                             \
+                               Objects::IWorldIterator** subIterator)                                        \
+    {                                                                                                        \
+        return VisitState(dc, state, subIterator);                                                           \
+    }                                                                                                        \
+    int Agent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,                 \
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)                      \
+    {                                                                                                        \
+        return VisitRunAs<Agent, &Agent::VisitState>(*this, dc, states, count, results, subIterators);       \
     }
