@@ -76,6 +76,26 @@ ARenderNode* ClaimableNode(Objects::ISpatialNode* node)
     return static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
 }
 
+// What a walk visits of a node: false for an empty leaf cell, which no agent
+// visits; otherwise how many agents visit it (cells are seen by the agents
+// that visit cells) and its render-node interface (null for a cell), looked
+// up once for the agents.
+static inline bool VisitedAs(Objects::ISpatialNode* node, int agentCount, int cellCount, int& count,
+                             ARenderNode*& renderNode)
+{
+    renderNode = nullptr;
+    count = agentCount;
+    if (Graphics::ISpatialCell* cell = node->SpatialCell())
+    {
+        if (IsEmptyLeafCell(cell))
+            return false;
+        count = cellCount;
+    }
+    else
+        renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+    return true;
+}
+
 void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                                  const vec3<float>& eyePosition, int cells, bool prepare)
 {
@@ -300,21 +320,15 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         Objects::ISpatialNode* node = it->MoveNext();
         if (!node || stream->Aborted())
             break;
-        int count = agentCount;
-        ARenderNode* renderNode = nullptr;
-        if (Graphics::ISpatialCell* cell = node->SpatialCell())
-        {
-            if (IsEmptyLeafCell(cell))
-                continue;
-            count = cellCount;
-        }
-        else
-            renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        int count;
+        ARenderNode* renderNode;
+        if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+            continue;
         // Ordinary nodes are claimed, unless the context is exempt outside
         // multi-threaded passes. The claim is taken before the state is
         // written, so that the interlocked exchange finds few stores to wait
-        // for. The node's render-node interface is looked up once and kept
-        // in the state for the agents.
+        // for. The node's render-node interface is kept in the state for the
+        // agents.
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
 
@@ -410,16 +424,10 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         results[i] = eContinue;
         visited[i] = false;
         states[i] = nullptr;
-        ARenderNode* renderNode = nullptr;
-        int count = agentCount;
-        if (Graphics::ISpatialCell* cell = node->SpatialCell())
-        {
-            if (IsEmptyLeafCell(cell))
-                continue;
-            count = cellCount;
-        }
-        else
-            renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
+        int count;
+        ARenderNode* renderNode;
+        if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+            continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
         TraversalState*& S = spares.run[i];
