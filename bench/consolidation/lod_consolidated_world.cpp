@@ -40,9 +40,10 @@ Scene Build(Devices::AVirtualDevice* device, bool background)
     scene.world = new LODConsolidatedWorld();
     scene.world->ConsolidationOption()->EnableBackgroundConsolidation(background);
     std::vector<GeometryNode*> nodes = BoxNodes(device);
+    std::vector<Objects::ISpatialNode*> batch(nodes.begin(), nodes.end());
     const auto t0 = std::chrono::steady_clock::now();
-    for (GeometryNode* node : nodes)
-        scene.world->Add(node);
+    // One batch, as a host that has its nodes at hand adds them.
+    scene.world->Add(batch.data(), static_cast<int>(batch.size()));
     scene.addSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (GeometryNode* node : nodes)
         node->ReleaseRef();

@@ -2,6 +2,7 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
+#include "core/worlds/ListWorld.h"
 #include "core/worlds/SingleNodeWorld.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/drawing/DrawContext.h"
@@ -38,6 +39,20 @@ void SingleNodeRun::Run(APipeline& pipeline, Devices::ADrawContext* dc, SingleNo
         pipeline.Run(*dc, state, single);
     }
     single->Remove(node);
+}
+
+void SingleNodeRun::RunBatch(APipeline& pipeline, Devices::ADrawContext* dc, ARenderNode* const* nodes, int count)
+{
+    if (!nodes || count < 1 || !dc || !pipeline.Agents())
+        return;
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    if (!state)
+        return;
+    if (TraversalState* model = TemplateState())
+        state->Reset(model);
+    ListWorld list(nodes, 0, count);
+    pipeline.Run(*dc, state, &list);
 }
 } // namespace Occurrences
 } // namespace Graphics

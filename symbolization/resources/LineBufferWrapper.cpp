@@ -1,5 +1,7 @@
 #include "symbolization/resources/LineBufferWrapper.h"
 
+#include <new>
+
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Graphics
@@ -44,12 +46,22 @@ void* LineBufferWrapper::GetInterface(Objects::UString* id)
 {
     if (id == InterfaceID())
         return this;
+    if (id == ISymbolLines::InterfaceID())
+        return static_cast<ISymbolLines*>(this);
     return ARefCounted::GetInterface(id);
 }
 
 Objects::UString* LineBufferWrapper::ClassName()
 {
     return InterfaceID();
+}
+
+Objects::ARefCounted* LineBufferWrapper::WithLines(Symbols::LineBuffer* lines, Objects::SharedMatrix* matrix) const
+{
+    auto* made = new (std::nothrow) LineBufferWrapper(lines, mStroke.Get(), mEffect.Get(), matrix, mItem.Get());
+    if (!made)
+        delete lines;
+    return made;
 }
 
 void LineBufferWrapper::SetLineBuffer(Symbols::LineBuffer* buffer)

@@ -9,6 +9,7 @@
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/stylization/LineBuffer.h"
+#include "stylization/fragments/ISymbolLines.h"
 #include "symbolization/resources/LineStroke.h"
 
 namespace Vyx::Graphics
@@ -17,9 +18,11 @@ namespace Vyx::Graphics
 // instance, matrix and source render item: what the symbolization
 // fragments pass on and the engine renders. The wrapper owns its buffer; a
 // copy gets a copy of the buffer (never one buffer deleted twice) and
-// references on the other parts.
+// references on the other parts. The stylization fragments reach it through
+// its ISymbolLines part.
 class VYX_GRAPHICS_API LineBufferWrapper : public Objects::ARefCounted,
-                                           public Objects::NetObjectCountImpl<LineBufferWrapper>
+                                           public Objects::NetObjectCountImpl<LineBufferWrapper>,
+                                           public ISymbolLines
 {
     VYX_NET_OBJECT_COUNT(LineBufferWrapper);
 
@@ -46,6 +49,10 @@ public:
     // input of the step that made the wrapper; true by default).
     bool ExtraDots() const { return mExtraDots; }
     void ExtraDots(bool dots) { mExtraDots = dots; }
+
+    Symbols::LineBuffer* SymbolLineBuffer() const override { return GetLineBuffer(); }
+    Objects::SharedMatrix* SymbolMatrix() const override { return Matrix(); }
+    Objects::ARefCounted* WithLines(Symbols::LineBuffer* lines, Objects::SharedMatrix* matrix) const override;
 
 private:
     unsigned mId;

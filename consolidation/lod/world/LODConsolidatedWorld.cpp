@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace Vyx
 {
@@ -321,6 +322,40 @@ bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccur
     if (runOccurrences)
         RunPipeline(mOccurrencePipeline, node);
     return true;
+}
+
+void LODConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* added)
+{
+    WaitForBackgroundTasks();
+    std::vector<ARenderNode*> run;
+    try
+    {
+        run.reserve(static_cast<size_t>(count));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room for the batch: the nodes go one by one.
+        AWorld::AddNodes(nodes, count, added);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        ARenderNode* node = nodes[i];
+        if (IsDynamic(node))
+        {
+            added[i] = mDynamicScene.Add(node);
+            continue;
+        }
+        if (mStaticCell)
+        {
+            mStaticCell->AddMember(node);
+            ++mStaticCount;
+        }
+        added[i] = true;
+        run.push_back(node);
+    }
+    Occurrences::SingleNodeRun::RunBatch(mOccurrencePipeline, mDrawContext.Get(), run.data(),
+                                         static_cast<int>(run.size()));
 }
 
 void LODConsolidatedWorld::FlushCaches(ARenderNode* node)

@@ -152,6 +152,9 @@ protected:
     // the destructor waits for the group first.
     ~LODConsolidatedWorld() noexcept override;
     bool AddNode(ARenderNode* node) override { return AddNode(node, true, true); }
+    // Files the batch's static nodes in the static cell, in order, then runs
+    // the occurrence pipeline once over them.
+    void AddNodes(ARenderNode* const* nodes, int count, bool* added) override;
     bool RemoveNode(ARenderNode* node) override;
     void Initialize();
     void ClearNotifiers();

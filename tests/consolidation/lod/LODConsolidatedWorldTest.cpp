@@ -396,3 +396,66 @@ TEST_F(LODWorldTest, ParallelPassesDrawWhatASerialPassDraws)
     EXPECT_EQ(parallel, serial);
 }
 } // namespace LODWorldTests
+
+namespace LODWorldTests
+{
+// A batch files what one-by-one adds file: the same tree of cells and bins
+// (the graph dump, addresses left out) and the same draws, static and never
+// culled nodes mixed.
+TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
+{
+    AutoPtr<Devices::RecordingDevice> recording =
+        new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
+    AutoPtr<Devices::EffectInstance> effects[2] = {Solid(1, 0, 0), Solid(0, 1, 0)};
+    auto build = [&](bool batch)
+    {
+        AutoPtr<LODConsolidatedWorld> world = NewWorld();
+        std::vector<Objects::ISpatialNode*> added;
+        for (int i = 0; i < 600; ++i)
+        {
+            GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1 + i % 3, 0.0f),
+                                      effects[i % 2].Get(), {float(i % 30) * 2.0f, float(i / 30) * 2.0f, 0.0f});
+            if (i % 97 == 5)
+                node->SetFlags(NoCulling, true);
+            added.push_back(node);
+        }
+        if (batch)
+            EXPECT_EQ(world->Add(added.data(), static_cast<int>(added.size())), 600);
+        else
+            for (Objects::ISpatialNode* node : added)
+                EXPECT_TRUE(world->Add(node));
+        auto* list = new ListOfAgents();
+        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+            list->AddAgent(Objects::Intern(name));
+        APipeline pipeline;
+        pipeline.Agents(list);
+        AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(recording.Get());
+        Devices::Sys::NextFrameStamp();
+        recording->ClearLog();
+        pipeline.Run(*dc,
+                     TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                     world.Get());
+        std::string out = "count " + std::to_string(world->Count()) + "\n";
+        for (const Devices::RecordingDevice::DrawRecord& d : recording->Draws())
+            out += std::to_string(d.vertexCount) + "/" + std::to_string(d.indexCount) + " ";
+        const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + (batch ? "/lod_batch.dot" : "/lod_one.dot");
+        world->DumpGraph(Objects::KString(OS::Utf8ToUtf16(path).c_str()));
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        // The dump names cells by address: keep the labels only, without the
+        // memory figures of the process.
+        std::string dump = text.str();
+        std::string labels;
+        for (size_t at = dump.find("label=\""); at != std::string::npos; at = dump.find("label=\"", at + 1))
+        {
+            std::string label = dump.substr(at, dump.find('"', at + 7) - at);
+            labels += label.substr(0, label.find("UsedGPUsize")) + "\n";
+        }
+        return out + "\n" + labels;
+    };
+    const std::string one = build(false);
+    EXPECT_EQ(build(true), one);
+    EXPECT_NE(one.find("Leaf Cells:"), std::string::npos) << one;
+}
+} // namespace LODWorldTests

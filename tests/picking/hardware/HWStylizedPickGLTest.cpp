@@ -5,20 +5,14 @@
 #include "core/style/StyleGraph.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/fragments/FragmentGraph.h"
 #include "platform/devices/system/EffectCache.h"
-#include "platform/devices/fragments/InParameter.h"
-#include "platform/devices/fragments/OutParameter.h"
-#include "platform/devices/selection/LineMappings.h"
 #include "platform/devices/selection/PointRegion.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
-#include "stylization/fragments/ModelToScreenLineFragment.h"
-#include "stylization/fragments/ScreenToModelLineFragment.h"
-#include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "stylization/graphs/StyleGraphs.h"
 #include "stylization/graphs/StyleRegistration.h"
 #include "tests/picking/hardware/HWPickGLSupport.h"
+#include "tests/stylization/edges/EdgeTestSupport.h"
 
 // Picks of lines that stylization turned into new geometry: the hits name
 // the source lines through the line mappings the style fragments made.
@@ -100,22 +94,7 @@ TEST_F(HWStylizedPickGLTest, AStylizedLineIsPickedBackToItsSourceLine)
 {
     PickScene scene;
     GeometryNode* node = Lines(scene);
-    using namespace Vyx::Graphics;
-    auto* first = new ToStylizationDataTypeFragment();
-    auto* toScreen = new ModelToScreenLineFragment();
-    auto* back = new ScreenToModelLineFragment();
-    auto port = [](StyleFragment* f, bool out) -> AParameter*
-    { return out ? f->Output(StyleFragment::OutputCacheID()) : f->Input(StyleFragment::InputCacheID()); };
-    auto connect = [&](StyleFragment* from, StyleFragment* to)
-    {
-        FragmentGraph::Connect(static_cast<OutParameter*>(port(from, true)->GetInterface(OutParameter::InterfaceID())),
-                               static_cast<InParameter*>(port(to, false)->GetInterface(InParameter::InterfaceID())));
-    };
-    connect(first, toScreen);
-    connect(toScreen, back);
-    AutoPtr<StyleGraph> graph(new StyleGraph());
-    graph->AddGraph(static_cast<OutParameter*>(port(back, true)->GetInterface(OutParameter::InterfaceID())), false);
-    ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
+    AutoPtr<Vyx::Graphics::StyleGraph> graph = Vyx::Graphics::Testing::ScreenRoundTripGraph();
     node->Style(graph.Get());
     using Hit = std::tuple<int, int, int>;
     EXPECT_EQ(PickAt(scene, 350.5f, 200.5f, eLevelEdge), std::multiset<Hit>{Hit(0, 2, 3)});

@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "tests/picking/software/SelectionTestSupport.h"
+#include "tests/stylization/edges/EdgeTestSupport.h"
+#include "tests/stylization/lines/LineTestSupport.h"
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "core/states/CullState.h"
@@ -450,6 +454,48 @@ TEST_F(SelectionAgentsTest, SegmentsCutFromOneSourceAreReportedOncePerSourceLine
     Objects::AutoPtr<Devices::RectangleRegion> part = Around(-1, -1, 2.5f, 1, 0);
     ASSERT_TRUE(Query(part.Get()));
     EXPECT_EQ(hits.Count(), 0);
+}
+
+// The same report over the mappings stylization makes: the node's lines
+// taken to the screen and back are picked by their source lines and source
+// vertices (the indexed source numbers both its own way: line 0 runs from
+// vertex 2 to 3 on the right, line 1 from 0 to 1 on the left).
+TEST_F(SelectionAgentsTest, StylizedLinesAreReportedByTheirSourceLines)
+{
+    Objects::AutoPtr<Devices::SimpleMesh> mesh =
+        Graphics::Testing::LineMesh({-15, -5, 0, -5, -5, 0, 5, 5, 0, 15, 5, 0}, {2, 3, 0, 1});
+    Objects::AutoPtr<GeometryNode> node = Geometry(mesh.Get(), {0, 0, 0});
+    Objects::AutoPtr<Graphics::StyleGraph> graph = Graphics::Testing::ScreenRoundTripGraph();
+    node->Style(graph.Get());
+    ASSERT_TRUE(world->Add(node.Get()));
+    context.level = Devices::eLevelEdge;
+    auto reported = [&]()
+    {
+        std::multiset<std::tuple<int, int, int>> out;
+        for (int i = 0; i < hits.Count(); ++i)
+            if (auto* edge = static_cast<Devices::EdgeIntersection*>(
+                    hits[i]->GetInterface(Devices::EdgeIntersection::InterfaceID())))
+                out.insert({edge->Index(), edge->EdgeVertex(0), edge->EdgeVertex(1)});
+        EXPECT_EQ(out.size(), size_t(hits.Count())) << "only edge records";
+        return out;
+    };
+    using Hit = std::tuple<int, int, int>;
+    Objects::AutoPtr<Devices::RectangleRegion> right = Around(8, 4, 12, 6);
+    ASSERT_TRUE(Query(right.Get()));
+    EXPECT_EQ(reported(), std::multiset<Hit>{Hit(0, 2, 3)});
+    // Reported from the stylized geometry, through its mapping.
+    ASSERT_EQ(hits.Count(), 1);
+    Devices::IRenderGeom* picked = hits[0]->HitGeom();
+    ASSERT_TRUE(picked);
+    EXPECT_NE(picked, mesh.Get());
+    EXPECT_TRUE(picked->LineIndexMapping());
+
+    // Window mode over both: each source line once.
+    hits.Clear();
+    context.mode = Devices::eSelectWindow;
+    Objects::AutoPtr<Devices::RectangleRegion> all = Around(-16, -6, 16, 6);
+    ASSERT_TRUE(Query(all.Get()));
+    EXPECT_EQ(reported(), (std::multiset<Hit>{Hit(0, 2, 3), Hit(1, 0, 1)}));
 }
 
 TEST_F(SelectionAgentsTest, CurveNodesArePickedByPointAndByRectangle)

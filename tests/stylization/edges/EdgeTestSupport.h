@@ -16,6 +16,9 @@
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "stylization/fragments/ModelToScreenLineFragment.h"
+#include "stylization/fragments/ScreenToModelLineFragment.h"
+#include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
 
 namespace Vyx::Graphics::Testing
@@ -98,6 +101,21 @@ inline void Connect(StyleFragment& from, StyleFragment& to)
         CacheOut(from),
         static_cast<Devices::InParameter*>(
             to.Input(StyleFragment::InputCacheID())->GetInterface(Devices::InParameter::InterfaceID())));
+}
+
+// A graph that takes a node's lines to the screen and back: their segments
+// then carry the line mappings of the stylized line buffer.
+inline Objects::AutoPtr<StyleGraph> ScreenRoundTripGraph()
+{
+    auto* first = new ToStylizationDataTypeFragment();
+    auto* toScreen = new ModelToScreenLineFragment();
+    auto* back = new ScreenToModelLineFragment();
+    Connect(*first, *toScreen);
+    Connect(*toScreen, *back);
+    Objects::AutoPtr<StyleGraph> graph(new StyleGraph());
+    graph->AddGraph(CacheOut(*back), false);
+    EXPECT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
+    return graph;
 }
 
 // A node of one mesh item whose style graph a swap agent runs.
