@@ -417,16 +417,15 @@ void BM_HiddenLineBoxes(benchmark::State& state)
         const double lengthRatio = ours.length / theirs.length;
         const std::string grid = std::to_string(kNx) + " x " + std::to_string(kNy) + " x " + std::to_string(kNz);
         BenchSupport::SameWork::Check(("visible length, " + grid).c_str(), std::fabs(lengthRatio - 1.0) <= 0.02,
-                                      "%d x %d x %d boxes: HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within "
-                                      "2 %%)",
-                                      kNx, kNy, kNz, ours.length, theirs.length, lengthRatio);
+                                      "HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within 2 %%)", ours.length,
+                                      theirs.length, lengthRatio);
         const int missing = theirs.EdgesMissingFrom(ours, 5 * sample, 3 * sample);
         const int extra = ours.EdgesMissingFrom(theirs, 5 * sample, 3 * sample);
         const int drawn = theirs.EdgesLongerThan(4 * sample);
         BenchSupport::SameWork::Check(("visible edges, " + grid).c_str(), drawn > 0 && missing + extra <= 0.02 * drawn,
-                                      "%d x %d x %d boxes: %d edges HLRBRep_PolyAlgo draws over 5 samples are not "
-                                      "over 3 in HLRStage's drawing, %d the other way, of %d (at most 2 %%)",
-                                      kNx, kNy, kNz, missing, extra, drawn);
+                                      "%d edges HLRBRep_PolyAlgo draws over 5 samples are not over 3 in HLRStage's "
+                                      "drawing, %d the other way, of %d (at most 2 %%)",
+                                      missing, extra, drawn);
         state.counters["occt_s"] = occtWall;
         state.counters["speedup"] = occtWall / vyxWall;
         std::printf("%d x %d x %d boxes: speed-up against HLRBRep_PolyAlgo: %.2f by wall time, %.2f by processor time "

@@ -670,3 +670,61 @@ TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
     EXPECT_LT(hiddenStretches, 0.01 * exact[1]);
 }
 } // namespace HLRTests
+
+namespace HLRTests
+{
+// The outline of a sphere pierced by boxes, at the default settings: where
+// it runs behind a box it is hidden, elsewhere it is drawn, as the exact
+// circle of the outline is.
+TEST(HLRStage, TheOutlineOfASpherePiercedByBoxesIsRight)
+{
+    BoxScene scene(kBoxView, 8.0);
+    const double r = 2.0;
+    // The exact outline: the great circle across the view direction.
+    const vec3<double>& d = scene.dir;
+    const vec3<double> a = std::fabs(d.z) < 0.9 ? vec3<double>{0, 0, 1} : vec3<double>{1, 0, 0};
+    vec3<double> e1{a.y * d.z - a.z * d.y, a.z * d.x - a.x * d.z, a.x * d.y - a.y * d.x};
+    const double n1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+    e1 = {e1.x / n1, e1.y / n1, e1.z / n1};
+    const vec3<double> e2{d.y * e1.z - d.z * e1.y, d.z * e1.x - d.x * e1.z, d.x * e1.y - d.y * e1.x};
+    // Boxes through the sphere's surface, a little in front of the outline
+    // at five places around it.
+    for (int k = 0; k < 5; ++k)
+    {
+        const double t = 2.0 * M_PI * (k + 0.3) / 5.0;
+        const vec3<double> c{r * (std::cos(t) * e1.x + std::sin(t) * e2.x) - 0.3 * d.x,
+                             r * (std::cos(t) * e1.y + std::sin(t) * e2.y) - 0.3 * d.y,
+                             r * (std::cos(t) * e1.z + std::sin(t) * e2.z) - 0.3 * d.z};
+        scene.Add({float(c.x - 0.4), float(c.y - 0.4), float(c.z - 0.4)}, 0.8f, k + 2);
+    }
+    const int steps = 20000;
+    double exact = 0.0;
+    for (int k = 0; k < steps; ++k)
+    {
+        const double t = 2.0 * M_PI * (k + 0.5) / steps;
+        const vec3<double> p{r * (std::cos(t) * e1.x + std::sin(t) * e2.x), r * (std::cos(t) * e1.y + std::sin(t) * e2.y),
+                             r * (std::cos(t) * e1.z + std::sin(t) * e2.z)};
+        exact += scene.Hidden(p) ? 0.0 : 2.0 * M_PI * r / steps;
+    }
+    ASSERT_LT(exact, 0.9 * 2.0 * M_PI * r); // the boxes do hide some of it
+    HLRRig rig(true, 2048);
+    rig.settings = Objects::MakeShared<HLRControlParameter>();
+    rig.camera = scene.Camera();
+    AddSphere(rig, float(r), 64, 128, 1);
+    scene.AddTo(rig, true);
+    ASSERT_TRUE(rig.Run());
+    // The sphere's outline: the pieces about r from its centre.
+    double outline = 0.0;
+    for (const Received& item : rig.output->items)
+        for (size_t i = 0; i + 1 < item.points.size(); i += 2)
+        {
+            const vec3<float> p = HLRRig::ToWorld(item, item.points[i]), q = HLRRig::ToWorld(item, item.points[i + 1]);
+            const vec3<float> m{0.5f * (p.x + q.x), 0.5f * (p.y + q.y), 0.5f * (p.z + q.z)};
+            if (std::fabs(std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z) - float(r)) < 0.03f)
+                outline += 0.5 * scene.window *
+                           std::hypot(double(item.points[i + 1].x - item.points[i].x),
+                                      double(item.points[i + 1].y - item.points[i].y));
+        }
+    EXPECT_NEAR(outline, exact, 0.02 * exact) << "of the whole circle " << 2.0 * M_PI * r;
+}
+} // namespace HLRTests
