@@ -6,17 +6,8 @@
 #include <vector>
 
 #include "core/nodes/GeometryNode.h"
-#include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
-#include "core/worlds/ListWorld.h"
 #include "library/GFXToolkit.h"
-#include "pipeline/agents/DrawAgent.h"
-#include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/agents/SwapAgent.h"
-#include "pipeline/culling/RealizeBoxAgent.h"
-#include "pipeline/traversal/APipeline.h"
-#include "platform/devices/cameras/RenderCamera.h"
-#include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/objects/factory/ClassFactory.h"
 #include "platform/objects/model/ObjModel.h"
@@ -25,6 +16,7 @@
 #include "symbolization/fragments/SymbolizationFragment.h"
 #include "symbolization/resources/LineStroke.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/primitives/nodes/PrimitiveNodeGLTest.h"
 #include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 
@@ -35,7 +27,7 @@ namespace Vyx::Graphics
 {
 namespace
 {
-class SymbolGraphsGLTest : public DeviceTests::GLDeviceTest
+class SymbolGraphsGLTest : public PrimitiveTests::PrimitiveNodeGLTest
 {
 protected:
     static void SetUpTestSuite()
@@ -47,7 +39,6 @@ protected:
     static void TearDownTestSuite()
     {
         GLDeviceTest::TearDownTestSuite();
-        APipeline::Terminate();
         GFXToolkit::Shutdown();
     }
 
@@ -64,32 +55,16 @@ protected:
         node.Style(&graph);
         const float blue[4] = {0, 0, 1, 1};
         Device().Clear(Devices::eClearAll, blue, 1.0f, 0);
-        Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
-        auto* view = new Objects::SharedMatrix(
-            Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-        auto* projection =
-            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(32.0f, 32.0f, 1.0f, 50.0f, true));
-        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        camera->Activate(*dc);
-        APipeline pipeline;
-        auto* agents = new ListOfAgents();
-        agents->Add(new RealizeBoxAgent());
-        agents->Add(new SwapAgent());
-        agents->Add(new DrawAgent());
-        pipeline.Agents(agents);
-        ARenderNode* nodes[1] = {&node};
-        ListWorld world(nodes, 0, 1);
-        pipeline.Run(*dc, TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                     &world);
-        dc->ReleaseRef();
+        mViewWidth = 32.0f;
+        DrawNodes({&node});
     }
-    bool Drawn(int x, int y) { return !DeviceTests::IsColour(At(x, y), 0, 0, 255, 8); }
+    bool Lit(int x, int y) { return !DeviceTests::IsColour(At(x, y), 0, 0, 255, 8); }
     // The drawn pixels of column x, as the rows between the first and last.
-    std::pair<int, int> DrawnRows(int x)
+    std::pair<int, int> LitRows(int x)
     {
         int first = -1, last = -1;
         for (int y = 0; y < 64; ++y)
-            if (Drawn(x, y))
+            if (Lit(x, y))
             {
                 if (first < 0)
                     first = y;
@@ -105,7 +80,7 @@ protected:
         {
             std::string row;
             for (int x = 0; x < 64; ++x)
-                row += Drawn(x, y) ? '#' : '.';
+                row += Lit(x, y) ? '#' : '.';
             std::printf("%s\n", row.c_str());
         }
     }
@@ -165,7 +140,7 @@ TEST_F(SymbolGraphsGLTest, SymbolGraphsEndInScreenSpaceWithStrokesOfTheirPixelWe
         // 32 (moved by at most the spread); nothing is drawn far from it.
         for (int x : {24, 32, 40})
         {
-            const auto [first, last] = DrawnRows(x);
+            const auto [first, last] = LitRows(x);
             ASSERT_GE(first, 0) << "column " << x;
             if (c.spread == 0)
             {
@@ -180,7 +155,7 @@ TEST_F(SymbolGraphsGLTest, SymbolGraphsEndInScreenSpaceWithStrokesOfTheirPixelWe
         }
         if (c.edges)
         {
-            EXPECT_FALSE(Drawn(32, 20)) << "the square's inside stays clear";
+            EXPECT_FALSE(Lit(32, 20)) << "the square's inside stays clear";
         }
     }
 }
