@@ -1,17 +1,22 @@
-// The hidden-line drawing of 8,640 unit boxes (a 24 x 24 x 15 grid of pitch
-// 1.6, each a geometry node with an indexed 12-triangle mesh and one with the
-// line list of its 12 edges: 103,680 triangles), orthographic view along
-// (-1, -1.3, -0.9), a 2048 depth map, no style graph: HLRStage against Open
-// CASCADE 7.6's HLRBRep_PolyAlgo on the same boxes (BRepPrimAPI_MakeBox,
-// meshed by BRepMesh_IncrementalMesh), timing its Update and the walk of its
-// visible parts. Both must give the same drawing: the projected visible
-// length within 2 %, and the count of edges with a visible piece longer than
-// 4 map samples within 2 %. Prints the speed-up (target: at least 5) by the
-// calling thread's processor time, which a loaded shared machine disturbs
-// least (both sides run on that one thread), and by wall time.
+// Hidden-line drawings of grids of unit boxes (pitch 1.6, each box a
+// geometry node with an indexed 12-triangle mesh and one with the line list
+// of its 12 edges): 8,640 boxes (24 x 24 x 15, 103,680 triangles) and 144
+// boxes (6 x 6 x 4, 1,728 triangles), orthographic view along
+// (-1, -1.3, -0.9), HLRStage at the library's default settings (a 2048 map;
+// the silhouette pass is left out, since the boxes' edges come as line items
+// and their outlines would be drawn twice) against Open CASCADE 7.6's
+// HLRBRep_PolyAlgo on the same boxes (BRepPrimAPI_MakeBox, meshed by
+// BRepMesh_IncrementalMesh), timing its Update and the walk of its visible
+// parts. Both must give the same drawing: the projected visible length within
+// 2 %, and the edges that one draws with a piece over 5 map samples and the
+// other with none over 3 at most 2 % of the edges drawn. Prints the speed-up
+// by wall time (the stage rasterizes on worker threads) and by the processor
+// time of all threads: the large grid's target is at least 10, the small
+// grid's at least 1/3 (no more than three times slower).
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <ctime>
 
 #include <chrono>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -57,19 +63,18 @@ using namespace Vyx::Graphics;
 
 namespace
 {
-// Processor time of the calling thread, in seconds.
-double ThreadSeconds()
+// Processor time of all the process's threads, in seconds.
+double ProcessSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-// The grid; VYX_HLR_GRID="nx,ny,nz" gives a smaller one for a quick look.
+// The grid of the running benchmark.
 int kNx = 24, kNy = 24, kNz = 15;
 constexpr float kPitch = 1.6f;
 constexpr int kMapSize = 2048;
-constexpr float kBiasRatio = 0.05f;
 const double kToViewer[3] = {1.0, 1.3, 0.9}; // the view runs along minus this
 
 // An edge of a box: the box, the edge's axis and which side it lies on in
@@ -116,6 +121,20 @@ struct Drawing
         int n = 0;
         for (const auto& e : longest)
             n += e.second > minimum ? 1 : 0;
+        return n;
+    }
+    double Longest(const EdgeKey& key) const
+    {
+        const auto found = longest.find(key);
+        return found == longest.end() ? 0.0 : found->second;
+    }
+    // Edges this drawing has with a piece over `over` where the other has
+    // none over `under`.
+    int EdgesMissingFrom(const Drawing& other, double over, double under) const
+    {
+        int n = 0;
+        for (const auto& e : longest)
+            n += e.second > over && other.Longest(e.first) <= under ? 1 : 0;
         return n;
     }
 };
@@ -257,13 +276,10 @@ struct VyxScene
             new Objects::SharedMatrix(
                 Objects::ADevMatrix::ComputeOrthoProjection(float(view.width), float(view.width), 1.0f, 400.0f, true)));
         settings->DepthMapsize(kMapSize);
+        // The boxes' edges are line items: the silhouette pass would draw
+        // their outlines a second time. Every other setting is the default.
         settings->SilhouetteControl(eSilhouetteNone);
-        // The depth bias of a line item is this fraction of its radius. The
-        // default 0.003 (0.0026 units for a unit box) lies below the depth
-        // change across half a map sample of the box faces this view sees at
-        // 46 to 61 degrees (0.02 to 0.03 units): the silhouette edges of a box
-        // in front of other boxes would be judged behind their own faces.
-        settings->DepthBiasRatio(kBiasRatio);
+
         Devices::AParameterSet& args = stage->Arguments();
         args[Objects::Intern(u"World")]->AsWorld(&world);
         args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());
@@ -340,68 +356,84 @@ struct OcctScene
 };
 #endif
 
+// Times one side: the median wall and all-threads processor time of `runs`.
+template <class Run> void Time(int runs, Run&& run, double& wall, double& processor)
+{
+    std::vector<double> walls, processors;
+    for (int r = 0; r < runs; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ProcessSeconds();
+        run();
+        processors.push_back(ProcessSeconds() - cpu);
+        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    wall = BenchSupport::Median(walls);
+    processor = BenchSupport::Median(processors);
+}
+
 void BM_HiddenLineBoxes(benchmark::State& state)
 {
-    if (const char* grid = std::getenv("VYX_HLR_GRID"))
-        std::sscanf(grid, "%d,%d,%d", &kNx, &kNy, &kNz);
+    kNx = int(state.range(0));
+    kNy = int(state.range(1));
+    kNz = int(state.range(2));
+    const double target = kNx * kNy * kNz > 1000 ? 10.0 : 1.0 / 3.0;
     GFXToolkit::Initialize();
-    double vyxTime = 0.0, occtTime = 0.0, vyxCpu = 0.0, occtCpu = 0.0;
     {
         VyxScene vyx;
         const double sample = vyx.view.width / kMapSize;
         Drawing ours;
-        std::vector<double> vyxTimes, vyxCpus;
+        bool ran = true;
+        double vyxWall = 0.0, vyxCpu = 0.0;
         for (auto _ : state)
+            Time(
+                5, [&] { ran = vyx.Run(ours) && ran; }, vyxWall, vyxCpu);
+        if (!ran)
         {
-            for (int r = 0; r < 3; ++r)
-            {
-                const auto start = std::chrono::steady_clock::now();
-                const double cpu = ThreadSeconds();
-                if (!vyx.Run(ours))
-                {
-                    state.SkipWithError("the hidden-line stage refused the run");
-                    return;
-                }
-                vyxCpus.push_back(ThreadSeconds() - cpu);
-                vyxTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            }
+            state.SkipWithError("the hidden-line stage refused the run");
+            return;
         }
-        vyxTime = BenchSupport::Median(vyxTimes);
-        vyxCpu = BenchSupport::Median(vyxCpus);
-        const int ourEdges = ours.EdgesLongerThan(4 * sample);
-        std::printf("HLRStage: %d triangles, %.3f s processor, %.3f s wall (medians of %zu), visible length %.2f, "
-                    "%d edges with a piece over 4 samples\n",
-                    vyx.triangles, vyxCpu, vyxTime, vyxTimes.size(), ours.length, ourEdges);
-        state.counters["vyx_s"] = vyxTime;
+        std::printf("%d x %d x %d boxes: HLRStage: %d triangles, %.4f s wall, %.4f s processor (medians of 5), "
+                    "visible length %.2f, %d edges with a piece over 4 samples\n",
+                    kNx, kNy, kNz, vyx.triangles, vyxWall, vyxCpu, ours.length, ours.EdgesLongerThan(4 * sample));
+        state.counters["vyx_s"] = vyxWall;
 #ifdef VYX_HAVE_OCCT
         OcctScene occt;
         Drawing theirs;
-        // One run: the baseline takes seconds on this grid.
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = ThreadSeconds();
-        occt.Run(theirs);
-        occtCpu = ThreadSeconds() - cpu;
-        occtTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int theirEdges = theirs.EdgesLongerThan(4 * sample);
-        std::printf("HLRBRep_PolyAlgo: %.3f s processor, %.3f s wall (1 run, %.1f us processor per triangle), "
-                    "visible length %.2f, %d edges with a piece over 4 samples\n",
-                    occtCpu, occtTime, 1e6 * occtCpu / vyx.triangles, theirs.length, theirEdges);
+        // The large grid takes the baseline seconds: one run there.
+        const int runs = kNx * kNy * kNz > 1000 ? 1 : 5;
+        double occtWall = 0.0, occtCpu = 0.0;
+        Time(
+            runs,
+            [&]
+            {
+                theirs = Drawing();
+                occt.Run(theirs);
+            },
+            occtWall, occtCpu);
+        std::printf("%d x %d x %d boxes: HLRBRep_PolyAlgo: %.4f s wall, %.4f s processor (median of %d), visible "
+                    "length %.2f, %d edges with a piece over 4 samples\n",
+                    kNx, kNy, kNz, occtWall, occtCpu, runs, theirs.length, theirs.EdgesLongerThan(4 * sample));
         const double lengthRatio = ours.length / theirs.length;
-        BenchSupport::SameWork::Check("visible length", std::fabs(lengthRatio - 1.0) <= 0.02,
-                                      "HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within 2 %%)", ours.length,
-                                      theirs.length, lengthRatio);
-        const double edgeRatio = double(ourEdges) / std::max(1, theirEdges);
-        BenchSupport::SameWork::Check("visible edges", theirEdges > 0 && std::fabs(edgeRatio - 1.0) <= 0.02,
-                                      "HLRStage %d, HLRBRep_PolyAlgo %d edges with a piece over 4 samples "
-                                      "(ratio %.4f, within 2 %%)",
-                                      ourEdges, theirEdges, edgeRatio);
-        state.counters["occt_s"] = occtTime;
-        state.counters["speedup"] = occtCpu / vyxCpu;
-        state.counters["wall_speedup"] = occtTime / vyxTime;
-        std::printf("speed-up against HLRBRep_PolyAlgo: %.1f by processor time, %.1f by wall time (target at least "
-                    "5)\n",
-                    occtCpu / vyxCpu, occtTime / vyxTime);
+        const std::string grid = std::to_string(kNx) + " x " + std::to_string(kNy) + " x " + std::to_string(kNz);
+        BenchSupport::SameWork::Check(("visible length, " + grid).c_str(), std::fabs(lengthRatio - 1.0) <= 0.02,
+                                      "%d x %d x %d boxes: HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within "
+                                      "2 %%)",
+                                      kNx, kNy, kNz, ours.length, theirs.length, lengthRatio);
+        const int missing = theirs.EdgesMissingFrom(ours, 5 * sample, 3 * sample);
+        const int extra = ours.EdgesMissingFrom(theirs, 5 * sample, 3 * sample);
+        const int drawn = theirs.EdgesLongerThan(4 * sample);
+        BenchSupport::SameWork::Check(("visible edges, " + grid).c_str(), drawn > 0 && missing + extra <= 0.02 * drawn,
+                                      "%d x %d x %d boxes: %d edges HLRBRep_PolyAlgo draws over 5 samples are not "
+                                      "over 3 in HLRStage's drawing, %d the other way, of %d (at most 2 %%)",
+                                      kNx, kNy, kNz, missing, extra, drawn);
+        state.counters["occt_s"] = occtWall;
+        state.counters["speedup"] = occtWall / vyxWall;
+        std::printf("%d x %d x %d boxes: speed-up against HLRBRep_PolyAlgo: %.2f by wall time, %.2f by processor time "
+                    "of all threads (target at least %.2f)\n",
+                    kNx, kNy, kNz, occtWall / vyxWall, occtCpu / vyxCpu, target);
 #else
+        (void)target;
         std::printf("Open CASCADE not found: no baseline\n");
 #endif
     }
@@ -409,7 +441,7 @@ void BM_HiddenLineBoxes(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_HiddenLineBoxes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HiddenLineBoxes)->Args({24, 24, 15})->Args({6, 6, 4})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,10 @@
 //   joining) against the reference's loop over all its edges with the same
 //   rule, target at most 1.2x; and the exact silhouette of the mesh analysis
 //   against the reference's loop over all edges with a front/back test per
-//   triangle, target at most a quarter, the same edges.
+//   triangle, target at most a quarter, the same edges; the mesh analysis
+//   it needs (its dual-vertex channel) is timed as well.
+// The topology check compares every edge's welded vertices and faces with
+// the reference's, and every face's neighbours with Poly_Connect's.
 // Every comparison runs on one thread (a tbb::global_control of 1), as the
 // targets are stated; Initialize on all threads is printed as well. Figures
 // are the best of the repetitions; each comparison states its same-work check.
@@ -23,6 +26,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -192,6 +196,12 @@ struct Reference
     }
 };
 
+// An undirected edge of two welded vertices.
+uint64_t Key(uint32_t a, uint32_t b)
+{
+    return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
+}
+
 // Undirected segments of a list of six floats each, for comparison.
 std::set<std::array<float, 6>> Segments(const float* p, size_t count)
 {
@@ -297,11 +307,49 @@ void BM_Topology(benchmark::State& state)
         Figures()["initialize"] = initialize;
         Figures()["poly_connect"] = connect;
         Figures()["reference_build"] = naive;
-        BenchSupport::SameWork::Check("TempEdge::Initialize against Poly_Connect and the reference", ours == interior &&
-                                          size_t(ours) == reference,
-                                      "edges %d ours, %d interior adjacencies of Poly_Connect, %zu of the reference",
-                                      ours, interior, reference);
         state.SetIterationTime(initialize + connect + naive);
+        // The topology itself, untimed: every edge joins the same two welded
+        // vertices and the same two faces as the reference's, and the faces
+        // across each face's edges are those Poly_Connect finds.
+        Graphics::TempEdge edges;
+        edges.Initialize(buffers.vb.Get(), buffers.ib.Get());
+        Reference r;
+        r.Build(t);
+        std::unordered_map<uint64_t, std::pair<int, int>> expected;
+        for (const Reference::Edge& e : r.edges)
+            expected[Key(e.a, e.b)] = {std::min(e.f, e.g), std::max(e.f, e.g)};
+        std::vector<std::array<int, 3>> across(size_t(faces), {-1, -1, -1});
+        std::vector<int> filled(size_t(faces), 0);
+        int mismatched = 0;
+        for (int e = 1; e < edges.EdgeCount(); ++e)
+        {
+            const Graphics::Edge edge = edges.GetEdge(e);
+            const auto it = expected.find(
+                Key(uint32_t(edges.BondVertex(edge.startVertex)), uint32_t(edges.BondVertex(edge.endVertex))));
+            const std::pair<int, int> faces2{std::min(edge.face, edge.adjacentFace),
+                                             std::max(edge.face, edge.adjacentFace)};
+            mismatched += it == expected.end() || it->second != faces2;
+            for (const auto& [f, g] : {std::pair{edge.face, edge.adjacentFace}, std::pair{edge.adjacentFace, edge.face}})
+                if (f >= 0 && filled[size_t(f)] < 3)
+                    across[size_t(f)][size_t(filled[size_t(f)]++)] = g;
+        }
+        Poly_Connect neighbours(triangulation);
+        int adjacencyDiffers = 0;
+        for (int f = 0; f < faces; ++f)
+        {
+            int a, b, c;
+            neighbours.Triangles(f + 1, a, b, c);
+            std::array<int, 3> theirs{a - 1, b - 1, c - 1}, mine = across[size_t(f)];
+            std::sort(theirs.begin(), theirs.end());
+            std::sort(mine.begin(), mine.end());
+            adjacencyDiffers += theirs != mine;
+        }
+        BenchSupport::SameWork::Check(
+            "TempEdge::Initialize against Poly_Connect and the reference",
+            ours == interior && size_t(ours) == reference && mismatched == 0 && adjacencyDiffers == 0,
+            "edges %d ours, %d interior adjacencies of Poly_Connect, %zu of the reference; %d edges with other "
+            "vertices or faces than the reference's, %d faces with other neighbours than Poly_Connect's",
+            ours, interior, reference, mismatched, adjacencyDiffers);
     }
     tbb::global_control all(tbb::global_control::max_allowed_parallelism, tbb::this_task_arena::max_concurrency());
     Figures()["initialize_all_threads"] = Best(
@@ -331,10 +379,17 @@ void BM_Views(benchmark::State& state)
     tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
     Graphics::TempEdge edges;
     edges.Initialize(buffers.vb.Get(), buffers.ib.Get());
-    Objects::AutoPtr<Devices::MeshData> data(new Devices::MeshData);
-    data->Initialize(buffers.ib.Get(), buffers.vb.Get(), Objects::EPRIMITIVE_TRIANGLELIST);
-    data->InitializeVertexBindings(0.0);
-    data->BuildDualVerticesChannel();
+    // The mesh analysis the exact silhouette stands on, its dual-vertex
+    // channel included, timed as the topology is.
+    Objects::AutoPtr<Devices::MeshData> data;
+    Figures()["silhouette_build"] = Best(
+        [&]
+        {
+            data = new Devices::MeshData;
+            data->Initialize(buffers.ib.Get(), buffers.vb.Get(), Objects::EPRIMITIVE_TRIANGLELIST);
+            data->InitializeVertexBindings(0.0);
+            data->BuildDualVerticesChannel();
+        });
     Reference reference;
     reference.Build(t);
 
@@ -429,5 +484,9 @@ int main(int argc, char** argv)
     std::printf("  Initialize / Poly_Connect = %.2f (target <= 2)\n", f["initialize"] / f["poly_connect"]);
     std::printf("  contours / loop = %.2f (target <= 1.2)\n", f["contour"] / f["contour_loop"]);
     std::printf("  exact silhouette / loop = %.3f (target <= 0.25)\n", f["silhouette"] / f["silhouette_loop"]);
+    std::printf("  the exact silhouette's mesh analysis with its dual-vertex channel %.1f ms (%.2f x Poly_Connect); "
+                "with it shared by the %d views, exact silhouette / loop = %.3f\n",
+                f["silhouette_build"] * 1e3, f["silhouette_build"] / f["poly_connect"], kViews,
+                (f["silhouette"] + f["silhouette_build"] / kViews) / f["silhouette_loop"]);
     return BenchSupport::SameWork::Report();
 }

@@ -3,6 +3,7 @@
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
+#include "core/style/StyleGraph.h"
 
 namespace Vyx
 {
@@ -194,14 +195,25 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;
+    // A style graph's lines reach beyond the node's own box, as far as the
+    // graph's bounds modifier: in model space before the box is placed, in
+    // pixels once it is.
+    StyleGraph* graph = Style();
+    const double modifier = graph ? graph->BoundsModifier() : 0.0;
+    const bool widenModel = graph && modifier > 0.0 && graph->ResultSpace() == StyleGraph::eResultModelSpace;
+    const bool widenScreen = graph && modifier > 0.0 && graph->ResultSpace() == StyleGraph::eResultScreenSpace;
     // Under no matrix and not turned to the eye, the node's kept world box
     // (classes below may keep their own) is its box in the pass.
     if (!state.WorldMatrix() && !Test(ItemFlag::Billboard))
     {
-        const SBox3 kept = WorldBox();
+        SBox3 kept = WorldBox();
         const bool infinite = IsInfiniteBox(kept);
         if (!infinite)
         {
+            if (widenModel)
+                CalcStylizedBoundingBoxMS(kept, modifier);
+            if (widenScreen)
+                CalcStylizedBoundingBoxSS(dc, kept, modifier);
             state.CurrentBox(kept);
             const SBox3* lod = LODBox();
             state.CurrentLODRadius(static_cast<float>(lod ? BoxRadius(*lod) : BoxRadius(kept)));
@@ -212,6 +224,8 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     }
     SBox3 box = WorldBox();
     int status = IsInfiniteBox(box) ? 1 : 0;
+    if (status == 0 && widenModel)
+        CalcStylizedBoundingBoxMS(box, modifier);
     SBox3 lodBox;
     bool hasLODBox = false;
     if (const SBox3* lod = LODBox())
@@ -249,6 +263,8 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     {
         if (status == 0)
         {
+            if (widenScreen)
+                CalcStylizedBoundingBoxSS(dc, box, modifier);
             state.CurrentBox(box);
             state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
         }
@@ -265,6 +281,8 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
             TransformBox(lodBox, DeviceMatrixOf(*parent));
             TransformBoxToWorld(lodBox, state.WorldLocale());
         }
+        if (widenScreen)
+            CalcStylizedBoundingBoxSS(dc, box, modifier);
         state.CurrentBox(box);
         state.CurrentLODRadius(static_cast<float>(hasLODBox ? BoxRadius(lodBox) : BoxRadius(box)));
     }

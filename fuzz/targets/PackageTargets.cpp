@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/bsp/BSPWorld.h"
+#include "core/drawOrder/DrawOrderWorld.h"
 #include "core/nodes/Billboard.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GroupNode.h"
@@ -80,6 +81,7 @@
 #include "primitives/surfaces/planes/PlaneNode.h"
 #include "primitives/surfaces/solids/BoxNode.h"
 #include "serialization/drivers/DataPackage.h"
+#include "serialization/persistence/PersistentDrawOrderObjectManager.h"
 #include "serialization/persistence/PersistentObjectManager.h"
 #include "script/fragments/ScriptFragment.h"
 #include "stylization/fragments/ModelToScreenLineFragment.h"
@@ -134,6 +136,31 @@ bool SaveSeedWorld(const std::string& path, bool archive)
     inner->RenderGeometry(Objects::AutoPtr<Devices::SimpleMesh>(Box(0.5f)).Get());
     group->AddChild(inner, true);
     manager.World()->Add(group);
+    const std::u16string wide = OS::Utf8ToUtf16(path);
+    return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
+}
+
+// A draw-order world of three nodes over two segments with a hole between
+// them and an empty segment at the front.
+bool SaveDrawOrderWorld(const std::string& path, bool archive)
+{
+    Objects::AutoPtr<Graphics::DrawOrderWorld> world(new Graphics::DrawOrderWorld(
+        Device(), Graphics::PersistentDrawOrderObjectManager::kOwnAcceleration, true, 4,
+        Graphics::PersistentDrawOrderObjectManager::kOwnStep));
+    Graphics::PersistentDrawOrderObjectManager manager(Device(), world.Get());
+    Objects::AutoPtr<Devices::SimpleMesh> shared(Box(1.0f));
+    auto node = [&](float x)
+    {
+        Objects::AutoPtr<Graphics::GeometryNode> made(new Graphics::GeometryNode());
+        made->RenderGeometry(shared.Get());
+        made->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0, 0})), false);
+        return made;
+    };
+    world->AddAtFront(node(0.0f).Get());
+    world->AddAtBack(node(1.0f).Get());
+    world->AddSegment(2);
+    world->AddAtFront(node(2.0f).Get());
+    world->AddSegment(3);
     const std::u16string wide = OS::Utf8ToUtf16(path);
     return manager.SaveWorld(wide.c_str(), archive, u"DefaultScene");
 }
@@ -707,6 +734,9 @@ bool WriteSeedWorlds(const std::string& corpus)
         return false;
     if (!SaveResourceWorld((root / "world_package" / "seed_resources.vyx").string(), false) ||
         !SaveResourceWorld((root / "host_stream" / "seed_resources.zip").string(), true))
+        return false;
+    if (!SaveDrawOrderWorld((root / "world_package" / "seed_draworder.vyx").string(), false) ||
+        !SaveDrawOrderWorld((root / "host_stream" / "seed_draworder.zip").string(), true))
         return false;
     fs::copy_file(package, root / "package_zip" / "seed_world.vyx", fs::copy_options::overwrite_existing, ignored);
     bool written = true;

@@ -1,5 +1,6 @@
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -22,6 +23,47 @@ namespace
 {
 // The largest sample count the map takes: every index fits an int.
 constexpr long long kMaxSamples = INT_MAX;
+
+// The signed volume (times 6) of a triangle-list mesh that is closed and
+// consistently wound (every directed edge once, and its reverse once);
+// 0 for any other mesh.
+double ClosedVolume(Devices::SimpleMesh& mesh)
+{
+    const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
+    if (type != Objects::EPRIMITIVE_TRIANGLELIST || !mesh.VertexBuffer())
+        return 0.0;
+    MeshPositions positions;
+    if (positions.Open(mesh) != MeshPositions::EStatus::eOk || positions.ElementCount() < 12)
+        return 0.0;
+    const int triangles = positions.ElementCount() / 3;
+    std::vector<uint64_t> edges;
+    edges.reserve(size_t(triangles) * 3);
+    double volume = 0.0;
+    for (int t = 0; t < triangles; ++t)
+    {
+        const uint32_t v[3] = {positions.Index(3 * t), positions.Index(3 * t + 1), positions.Index(3 * t + 2)};
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+            return 0.0;
+        for (int k = 0; k < 3; ++k)
+            edges.push_back(uint64_t(v[k]) << 32 | v[(k + 1) % 3]);
+        const float* a = positions.Position(v[0]);
+        const float* b = positions.Position(v[1]);
+        const float* c = positions.Position(v[2]);
+        volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
+                  double(a[1]) * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        if (i > 0 && edges[i] == edges[i - 1])
+            return 0.0;
+        const uint64_t reverse = edges[i] << 32 | edges[i] >> 32;
+        if (!std::binary_search(edges.begin(), edges.end(), reverse))
+            return 0.0;
+    }
+    return std::isfinite(volume) ? volume : 0.0;
+}
 } // namespace
 
 DepthMapHiddenLine::DepthMapHiddenLine(Devices::ADrawContext* context, int size) : mContext(context)
@@ -64,43 +106,55 @@ DepthMapHiddenLine::~DepthMapHiddenLine() = default;
 
 bool DepthMapHiddenLine::Initialize()
 {
-    mDepthMap.reset();
+    mSamples = nullptr;
     if (mSampleCount < 1 || !mTestConverter || !mWriteConverter || !mViewLocaleProj)
         return false;
-    const size_t n = static_cast<size_t>(mSampleCount);
-    auto map = std::unique_ptr<MeshDepthMap>(new (std::nothrow) MeshDepthMap(mWidth, mHeight));
-    mDepth2.reset(new (std::nothrow) float[n]);
-    mDepth3.reset(new (std::nothrow) float[n]);
-    mObj1.reset(new (std::nothrow) void*[n]);
-    mObj2.reset(new (std::nothrow) void*[n]);
-    mObj3.reset(new (std::nothrow) void*[n]);
-    mGradient.reset(new (std::nothrow) float[2 * n]);
-    if (!map || !map->IsValid() || !mDepth2 || !mDepth3 || !mObj1 || !mObj2 || !mObj3 || !mGradient)
+    DepthSamples* samples = mLentSamples;
+    if (!samples)
     {
-        mGradient.reset();
-        mDepth2.reset();
-        mDepth3.reset();
-        mObj1.reset();
-        mObj2.reset();
-        mObj3.reset();
+        if (!mOwnSamples)
+            mOwnSamples.reset(new (std::nothrow) DepthSamples());
+        samples = mOwnSamples.get();
+    }
+    if (!samples || !samples->Begin(mWidth, mHeight))
         return false;
-    }
-    map->setWriting(true);
-    map->setDepthCB(&depthCB, this, true);
-    float* d1 = map->buffer();
-    for (size_t i = 0; i < n; ++i)
-    {
-        d1[i] = 1.0f;
-        mDepth2[i] = 1.0f;
-        mDepth3[i] = 1.0f;
-        mObj1[i] = nullptr;
-        mObj2[i] = nullptr;
-        mObj3[i] = nullptr;
-        mGradient[2 * i] = 0.0f;
-        mGradient[2 * i + 1] = 0.0f;
-    }
-    mDepthMap = std::move(map);
+    mSurfaces.clear();
+    mWalker.setTriangleFunc(&facesCB, this);
+    mSamples = samples;
     return true;
+}
+
+int32_t DepthMapHiddenLine::addSurface(float gx, float gy, void* object)
+{
+    mSurfaces.push_back(Surface{gx, gy, object});
+    return static_cast<int32_t>(mSurfaces.size() - 1);
+}
+
+const DepthMapHiddenLine::Surface* DepthMapHiddenLine::surfaceAt(int x, int y) const
+{
+    const int32_t k = mSamples->Record(x, y);
+    return k >= 0 ? &mSurfaces[size_t(k)] : nullptr;
+}
+
+float DepthMapHiddenLine::depthAt(int x, int y) const
+{
+    return mSamples ? mSamples->Depth(x, y) : 1.0f;
+}
+
+void* DepthMapHiddenLine::objectAt(int x, int y) const
+{
+    const Surface* s = mSamples ? surfaceAt(x, y) : nullptr;
+    return s ? s->object : nullptr;
+}
+
+void DepthMapHiddenLine::setSample(int x, int y, float depth, float gx, float gy, void* object)
+{
+    if (!mSamples || x < 0 || x >= mWidth || y < 0 || y >= mHeight)
+        return;
+    flushFaces();
+    mSamples->Touch(y, x, x);
+    mSamples->DepthRow(y)[x] = depth;
+    mSamples->RecordRow(y)[x] = addSurface(gx, gy, object);
 }
 
 void DepthMapHiddenLine::Camera(Devices::IRenderCamera* camera)
@@ -121,48 +175,67 @@ void DepthMapHiddenLine::rasterizeTriangles(void* object, Devices::SimpleMesh& m
         mFit->AddMesh(object, mesh, itemMatrix.Matrix());
         return;
     }
-    if (!mDepthMap)
+    if (!mSamples)
         return;
     mTriObj = object;
     Objects::SharedMatrix clip(Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix()));
-    mDepthMap->rasterize(clip, mesh, nullptr);
+    // A closed mesh seen from outside hides its faces turned away behind the
+    // ones turned to the viewer: they are left out. Which ones face away
+    // follows from the mesh's winding (its volume's sign) and the
+    // orientation of the transform to the map.
+    const double volume = ClosedVolume(mesh);
+    const float det = clip.Matrix().Determinant();
+    mAwaySign = volume == 0.0 || det == 0.0f || !std::isfinite(det) ? 0 : ((volume > 0.0) == (det > 0.0f) ? 1 : -1);
+    mAwayChecked = false;
+    mWalker.evaluateMesh(mesh, clip);
     mTriObj = nullptr;
 }
 
-void DepthMapHiddenLine::depthCB(void* engine, int x, int y, float z, const MeshDepthMap::SampleTriInfo* info)
+bool DepthMapHiddenLine::facesCB(void* engine, const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);
-    e->insert(y * e->mWidth + x, z, e->mTriObj, false, info ? info->gradientX : 0.0f,
-              info ? info->gradientY : 0.0f);
+    if (e->mAwaySign != 0 && !e->mAwayChecked)
+    {
+        // Seen from outside only when the whole mesh lies beyond the near
+        // plane (the walker has transformed every vertex by now).
+        e->mAwayChecked = true;
+        const Objects::_ArrayList<HLR::Vertex>& vertices = e->mWalker.vertices();
+        for (int i = 0; i < vertices.Count() && e->mAwaySign != 0; ++i)
+            if (!(vertices[i].w > 0.0f) || (vertices[i].clipCode & HLR::ClipCode::kNear))
+                e->mAwaySign = 0;
+    }
+    const HLR::HPoint* p[3] = {&a, &b, &c};
+    double x[3], y[3], z[3], nx[3], ny[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const double w = p[i]->w == 0.0 ? 1.0 : p[i]->w;
+        nx[i] = static_cast<double>(static_cast<float>(p[i]->x / w));
+        ny[i] = static_cast<double>(static_cast<float>(p[i]->y / w));
+        z[i] = static_cast<double>(static_cast<float>(p[i]->z / w));
+        x[i] = (nx[i] + 1.0) * 0.5 * e->mWidth;
+        y[i] = (ny[i] + 1.0) * 0.5 * e->mHeight;
+    }
+    if (e->mAwaySign != 0)
+    {
+        // The outward normal's depth component: turned away when positive.
+        const double cross = (nx[1] - nx[0]) * (ny[2] - ny[0]) - (ny[1] - ny[0]) * (nx[2] - nx[0]);
+        if (e->mAwaySign * cross > 0.0)
+            return true;
+    }
+    // Facing as the walker tells it (a counter-clockwise triangle, y up, is
+    // front-facing unless clockwise triangles are).
+    e->mWalker.cullFace({float(nx[0]), float(ny[0])}, {float(nx[1]), float(ny[1])}, {float(nx[2]), float(ny[2])});
+    float gx = 0.0f, gy = 0.0f;
+    const int32_t record = static_cast<int32_t>(e->mSurfaces.size());
+    if (e->mFaces.Add(x, y, z, record, !e->mWalker.isFrontFacing(), gx, gy))
+        e->addSurface(gx, gy, e->mTriObj);
+    return true;
 }
 
-void DepthMapHiddenLine::insert(int i, float z, void* object, bool writeFirst, float gx, float gy)
+void DepthMapHiddenLine::flushFaces()
 {
-    float* d1 = mDepthMap->buffer();
-    if (d1[i] >= z)
-    {
-        mGradient[2 * i] = gx;
-        mGradient[2 * i + 1] = gy;
-        mDepth3[i] = mDepth2[i];
-        mObj3[i] = mObj2[i];
-        mDepth2[i] = d1[i];
-        mObj2[i] = mObj1[i];
-        mObj1[i] = object;
-        if (writeFirst)
-            d1[i] = z;
-    }
-    else if (mDepth2[i] >= z)
-    {
-        mDepth3[i] = mDepth2[i];
-        mObj3[i] = mObj2[i];
-        mDepth2[i] = z;
-        mObj2[i] = object;
-    }
-    else if (mDepth3[i] >= z)
-    {
-        mDepth3[i] = z;
-        mObj3[i] = object;
-    }
+    if (mSamples && !mFaces.Empty())
+        mFaces.Rasterize(*mSamples);
 }
 
 void DepthMapHiddenLine::clipParameter(float f0, float f1, bool strict, LineClipInfo& info)
@@ -236,8 +309,9 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
         mFit->AddMesh(mLineObject, mesh, itemMatrix.Matrix());
         return true;
     }
-    if (!mDepthMap)
+    if (!mSamples)
         return false;
+    flushFaces();
     Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix());
 
     const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
@@ -335,14 +409,17 @@ void DepthMapHiddenLine::add(const HLR::Point& p0, const HLR::Point& p1)
 
 void DepthMapHiddenLine::addActive(const HLR::Point& p0, const HLR::Point& p1)
 {
-    if (!mDepthMap)
+    if (!mSamples)
         return;
+    flushFaces();
     toMap(p0, mLineStart);
     toMap(p1, mLineEnd);
     const float x0 = static_cast<float>(mLineStart.x * mInvWidth), y0 = static_cast<float>(mLineStart.y * mInvHeight);
     const float x1 = static_cast<float>(mLineEnd.x * mInvWidth), y1 = static_cast<float>(mLineEnd.y * mInvHeight);
     if (x0 == x1 && y0 == y1)
         return;
+    // A written line is a surface without a plane of its own.
+    mLineSurface = addSurface(0.0f, 0.0f, mLineObject);
     mWriteConverter->scanLine(x0, y0, x1, y1);
 }
 
@@ -350,7 +427,13 @@ void DepthMapHiddenLine::writingLine(void* engine, int x, int y, double t, bool)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);
     const float z = static_cast<float>((1.0 - t) * e->mLineStart.z + t * e->mLineEnd.z);
-    e->insert(y * e->mWidth + x, z, e->mLineObject, true, 0.0f, 0.0f);
+    e->mSamples->Touch(y, x, x);
+    float& d = e->mSamples->DepthRow(y)[x];
+    if (d >= z)
+    {
+        d = z;
+        e->mSamples->RecordRow(y)[x] = e->mLineSurface;
+    }
 }
 
 void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)
@@ -363,8 +446,10 @@ void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)
     mTotalCount = 0;
     mLastChange = -1.0;
     mStreakStart = 0.0;
-    if (!mDepthMap)
+    mPreviousT = -1.0;
+    if (!mSamples)
         return;
+    flushFaces();
     toMap(p0, mLineStart);
     toMap(p1, mLineEnd);
     mNormalizedLine = HLR::ParamLine({mLineStart.x * mInvWidth, mLineStart.y * mInvHeight, 0.0},

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "foundation/Export.h"
 #include "hiddenline/depthmap/HLRRecords.h"
 #include "hiddenline/depthmap/LineCollector.h"
 #include "hiddenline/raster/LineScanConverter.h"
-#include "hiddenline/raster/MeshDepthMap.h"
+#include "hiddenline/depthmap/DepthSamples.h"
+#include "hiddenline/depthmap/FaceRaster.h"
+#include "hiddenline/raster/TriangleAlgorithm.h"
 #include "platform/objects/containers/ListBase.h"
 #include "platform/objects/containers/Stack.h"
 #include "platform/objects/math/ADevMatrix.h"
@@ -32,12 +35,15 @@ class DepthFit;
 class HiddenLineAgent;
 
 // The engine of hidden-line removal: a software depth map of the view keeping
-// the three nearest surfaces of every sample and the object of each, and the
-// depth plane of the nearest one. Triangle items are written into it; line
-// items are written into it as well (drawing active) or scan-converted over
-// it, each fragment judged visible or hidden, and cut where the visibility
-// changes for FragCoherence fragments. Visible pieces go through the line
-// collector to the hidden-line agent.
+// the nearest surface of every sample: its depth, its depth plane (change per
+// sample along x and y) and its object. Triangle items are written into it
+// (kept until the map is first needed, then rasterized in parallel by
+// bands); line items are written into it as well (drawing active) or
+// scan-converted over it, each fragment judged visible or hidden, and cut
+// where the visibility changes for FragCoherence fragments. Visible pieces go
+// through the line collector to the hidden-line agent. The samples may be
+// lent by the owner (`Samples`), which keeps them from run to run; the map
+// clears only the tiles that geometry falls into.
 //
 // A fragment is visible when the line, at its point nearest the sample's
 // centre, is not behind the nearest surface's plane carried to that point;
@@ -58,11 +64,14 @@ public:
     DepthMapHiddenLine(const DepthMapHiddenLine&) = delete;
     DepthMapHiddenLine& operator=(const DepthMapHiddenLine&) = delete;
 
-    // Allocates and clears the layers. False, with nothing allocated, when
+    // Samples to use in place of the engine's own (kept by the caller from
+    // run to run); before Initialize.
+    void Samples(DepthSamples* samples) { mLentSamples = samples; }
+    // Starts the map with no surface. False, with nothing allocated, when
     // the map is empty (a viewport without width or height, a size below 1)
     // or too large to allocate.
     bool Initialize();
-    bool IsInitialized() const { return mDepthMap != nullptr; }
+    bool IsInitialized() const { return mSamples != nullptr; }
 
     // While a fit is set, triangle and line meshes only give it their
     // vertices (the stage's fitting of the near and far planes).
@@ -76,7 +85,11 @@ public:
 
     static void processLine(void* engine, int x, int y, double t, bool reversed);
     static void writingLine(void* engine, int x, int y, double t, bool reversed);
-    static void depthCB(void* engine, int x, int y, float depth, const MeshDepthMap::SampleTriInfo* info);
+    // The walker's clipped triangles, kept for the map.
+    static bool facesCB(void* engine, const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c);
+    // Writes the kept triangles into the map (done before any line is
+    // written or tested).
+    void flushFaces();
     void collectFrag(int x, int y, double t);
     void processFrag(int x, int y, double t);
 
@@ -85,15 +98,11 @@ public:
     void SetHiddenLineAgent(HiddenLineAgent* agent);
     LineCollector& collector() { return mCollector; }
 
-    float* depthMap1() const { return mDepthMap ? mDepthMap->buffer() : nullptr; }
-    float* depthMap2() const { return mDepth2.get(); }
-    float* depthMap3() const { return mDepth3.get(); }
-    // Two floats per sample: the depth change per sample of the nearest
-    // surface along x and along y.
-    float* gradientMap() const { return mGradient.get(); }
-    void** objMap1() const { return mObj1.get(); }
-    void** objMap2() const { return mObj2.get(); }
-    void** objMap3() const { return mObj3.get(); }
+    // The nearest surface of sample (x, y): its depth (1.0: none) and object.
+    float depthAt(int x, int y) const;
+    void* objectAt(int x, int y) const;
+    // Makes (depth, plane gx gy, object) the nearest surface of (x, y).
+    void setSample(int x, int y, float depth, float gx, float gy, void* object);
     void* triObj() const { return mTriObj; }
     void* lineObject() const { return mLineObject; }
     void setLineObject(void* object) { mLineObject = object; }
@@ -132,10 +141,14 @@ protected:
     void ClipXYZ(const vec4<float>& p0, const vec4<float>& p1, const float* bounds, LineClipInfo& info);
 
 private:
-    // Inserts a depth and its object in front of the first layer at or behind
-    // it; `writeFirst` also writes layer 1's depth (lines written into the map).
-    // A new nearest surface brings its depth change per sample (gx, gy).
-    void insert(int index, float z, void* object, bool writeFirst, float gx, float gy);
+    // The plane and object of a surface in the map.
+    struct Surface
+    {
+        float gx = 0.0f, gy = 0.0f;
+        void* object = nullptr;
+    };
+    int32_t addSurface(float gx, float gy, void* object);
+    const Surface* surfaceAt(int x, int y) const;
     void clipParameter(float f0, float f1, bool strict, LineClipInfo& info);
     void toMap(const HLR::Point& p, HLR::Point& out) const;
 
@@ -145,12 +158,13 @@ private:
     int mTotalCount = 0;
     int mWidth = 0, mHeight = 0;
     float mInvWidth = 0.0f, mInvHeight = 0.0f;
-    std::unique_ptr<MeshDepthMap> mDepthMap;
-    std::unique_ptr<float[]> mDepth2, mDepth3;
-    // The depth change per sample, along x then y, of each sample's nearest
-    // surface (two floats a sample; 0 for lines written into the map).
-    std::unique_ptr<float[]> mGradient;
-    std::unique_ptr<void*[]> mObj1, mObj2, mObj3;
+    DepthSamples* mLentSamples = nullptr;
+    std::unique_ptr<DepthSamples> mOwnSamples;
+    DepthSamples* mSamples = nullptr;
+    std::vector<Surface> mSurfaces;
+    FaceRaster mFaces;
+    TriangleAlgorithm mWalker;
+    int32_t mLineSurface = DepthSamples::kNoRecord; // of the segment being written
     void* mTriObj = nullptr;
     bool mVisible = false;
     Objects::_ArrayList<double> mChanges;
@@ -167,11 +181,16 @@ private:
     int mCoherenceState = 0;
     int mCoherenceCounter = 0;
     double mStreakStart = 0.0;
+    double mPreviousT = -1.0; // the parameter of the segment's previous fragment
     LineCollector mCollector;
     Objects::_Stack<FragInfo> mFragments;
     double mLastChange = -1.0;
     HLR::ParamLine mNormalizedLine;
     DepthFit* mFit = nullptr;
+    // The mesh being written: 0, or the sign that marks its faces turned away
+    // (a closed mesh wholly beyond the near plane), checked once per mesh.
+    int mAwaySign = 0;
+    bool mAwayChecked = false;
     int mFragCoherence = 2;
     float mDepthBiasRatio = 0.25f;
     Objects::_ArrayList<vec4<float>> mClipPoints;

@@ -43,16 +43,20 @@ void DepthMapHiddenLine::addChange(double t)
 
 int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
 {
-    const int i = y * mWidth + x;
-    const double z = (1.0 - t) * mLineStart.z + t * mLineEnd.z;
+    float depth = 1.0f;
+    int32_t record = DepthSamples::kNoRecord;
+    if (!mSamples->Read(x, y, depth, record) || record < 0)
+        return -1; // no surface: nothing to be behind
+    const double z = mLineStart.z + t * (mLineEnd.z - mLineStart.z);
+    const Surface& nearest = mSurfaces[size_t(record)];
+    const double gx = nearest.gx, gy = nearest.gy;
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
     // plane's extrapolation against a far clamped end.
     auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
-    const double px = offset((1.0 - t) * mLineStart.x + t * mLineEnd.x - (x + 0.5));
-    const double py = offset((1.0 - t) * mLineStart.y + t * mLineEnd.y - (y + 0.5));
-    const double gx = mGradient[2 * i], gy = mGradient[2 * i + 1];
-    const double surface = static_cast<double>(mDepthMap->buffer()[i]) + gx * px + gy * py;
+    const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
+    const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
+    const double surface = static_cast<double>(depth) + gx * px + gy * py;
     const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;
@@ -65,7 +69,6 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
     // surface, or whose nearest surface belongs to another object and lies
     // behind the line, marks the outline of what covers the line here.
     constexpr int kOutlineReach = 1;
-    void* const* objects = mObj1.get();
     for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
         for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
         {
@@ -76,10 +79,10 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
             const double t = Mathematics::projectParam(centre, mNormalizedLine);
             if (t < 0.0 || t > 1.0)
                 continue;
-            const int k = ny * mWidth + nx;
-            if (mDepthMap->buffer()[k] >= 1.0f)
+            const Surface* other = surfaceAt(nx, ny);
+            if (!other)
                 return true;
-            if (mLineObject && objects[k] != mLineObject && behindSurface(nx, ny, t) < 0)
+            if (mLineObject && other->object != mLineObject && behindSurface(nx, ny, t) < 0)
                 return true;
         }
     return false;
@@ -88,6 +91,11 @@ bool DepthMapHiddenLine::nearOutline(int x, int y) const
 void DepthMapHiddenLine::processFrag(int x, int y, double t)
 {
     ++mTotalCount;
+    // A change lies halfway between the streak's first fragment and the one
+    // before it, where the visibility turned (at the first fragment, pieces
+    // would come out half a sample short at each cut).
+    const double turn = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
+    mPreviousT = t;
     // Silhouettes extracted from a mesh run between its vertices' normals,
     // up to a sample or two inside the mesh's own fold: near the outline of
     // what covers them they count as on it.
@@ -129,7 +137,7 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
         if (visible == (mCoherenceState == eHidden))
         {
             if (mCoherenceCounter == 0)
-                mStreakStart = t;
+                mStreakStart = turn;
             if (++mCoherenceCounter >= C)
                 addChange(mStreakStart);
         }

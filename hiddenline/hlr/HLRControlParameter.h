@@ -30,7 +30,9 @@ enum EOptimizeType : int
 // across one map sample (it follows each face's slope and the map's sample
 // size); FragmentCoherence is the number of consecutive fragments that must
 // agree before a visibility change is recorded, so visible pieces of that
-// many samples are kept.
+// many samples are kept. RasterSilToDepthMap (off by default) writes the
+// lines into the map before they are tested, where a line then hides the
+// lines that run within a sample behind it.
 class VYX_GRAPHICS_API HLRControlParameter : public Objects::ARefCounted,
                                              public Objects::NetObjectCountImpl<HLRControlParameter>
 {
@@ -92,7 +94,7 @@ private:
     int mFragmentCoherence = 2;
     EOptimizeType mOptimizeType = eOptimizeNone;
     float mBreakAngle = 25.0f;
-    bool mRasterSilToDepthMap = true;
+    bool mRasterSilToDepthMap = false;
 };
 } // namespace Graphics
 } // namespace Vyx

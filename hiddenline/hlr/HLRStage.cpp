@@ -90,6 +90,7 @@ HLRStage::HLRStage(Devices::AVirtualDevice* device) : BaseStage(device)
 HLRStage::~HLRStage()
 {
     mEngine.reset();
+    mSamples.reset();
     mCamera = nullptr;
     mStyleGraph = nullptr;
     mLinePipeline.Agents(nullptr);
@@ -267,7 +268,11 @@ bool HLRStage::InitializeDepthMap()
         Warn(u"the viewport is empty");
         return false;
     }
-    auto* engine = new (std::nothrow) DepthMapHiddenLine(Context(), size);
+    if (!mSamples)
+        mSamples.reset(new (std::nothrow) DepthSamples());
+    auto* engine = mSamples ? new (std::nothrow) DepthMapHiddenLine(Context(), size) : nullptr;
+    if (engine)
+        engine->Samples(mSamples.get());
     if (!engine || !engine->Initialize())
     {
         delete engine;

@@ -19,6 +19,7 @@ namespace Graphics
 class AAgent;
 class DepthMapAgent;
 class DepthMapHiddenLine;
+class DepthSamples;
 class HiddenLineAgent;
 class VectorSerializationAgent;
 
@@ -91,6 +92,7 @@ private:
     APipeline mDepthPipeline;
     APipeline mLinePipeline;
     std::unique_ptr<DepthMapHiddenLine> mEngine;
+    std::unique_ptr<DepthSamples> mSamples; // lent to every run's engine
     DepthMapAgent* mDepthMapAgent = nullptr;
     HiddenLineAgent* mHiddenLineAgent = nullptr;
     VectorSerializationAgent* mVectorAgent = nullptr;

@@ -50,12 +50,22 @@ int LineScanConverter::bresenhams(int c0, int r0, int c1, int r1)
     const int dmajor = majorEnd - majorStart;
     const int twiceMinor = 2 * std::abs(minorEnd - minorStart);
     int minor = minorStart;
+    // The projection of a sample centre onto the line is linear in the
+    // sample's column and row: t = t0 + column tc + row tr (projectParam's
+    // rule: a line shorter than 1e-6 projects every point to 0).
+    const double dx = mLine.end.x - mLine.start.x, dy = mLine.end.y - mLine.start.y;
+    const double length2 = dx * dx + dy * dy;
+    const bool point = std::sqrt(length2) < static_cast<double>(1e-6f);
+    const double tc = point ? 0.0 : static_cast<double>(mSampleX) * dx / length2;
+    const double tr = point ? 0.0 : static_cast<double>(mSampleY) * dy / length2;
+    const double t0 = point ? 0.0
+                            : ((static_cast<double>(mHalfX) - mLine.start.x) * dx +
+                               (static_cast<double>(mHalfY) - mLine.start.y) * dy) /
+                                  length2;
     for (int major = majorStart; major <= majorEnd; ++major)
     {
         const int column = steep ? minor : major, row = steep ? major : minor;
-        const HLR::Point p{static_cast<float>(column) * mSampleX + mHalfX, static_cast<float>(row) * mSampleY + mHalfY,
-                           0.0};
-        const double t = static_cast<float>(Mathematics::clamp(Mathematics::projectParam(p, mLine), 0.0, 1.0));
+        const double t = static_cast<float>(Mathematics::clamp(t0 + column * tc + row * tr, 0.0, 1.0));
         if (mCallback)
             mCallback(mUser, column, row, t, reversed);
         e += twiceMinor;

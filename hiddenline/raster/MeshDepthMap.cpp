@@ -117,7 +117,6 @@ bool MeshDepthMap::processClippedTriangle(const HLR::HPoint& a, const HLR::HPoin
     {
         mInfo->slope = 0.0f;
         mInfo->index = mWalker.getTriangleNum();
-        calculateGradient();
     }
     // The map's own sample rule, inlined into the scan.
     mConverter.scanTriangleWith(mCorner[0][0], mCorner[0][1], mCorner[1][0], mCorner[1][1], mCorner[2][0],
@@ -148,23 +147,6 @@ void MeshDepthMap::calculateTriSlope(int columns, int rows)
     mSlope = std::sqrt(sum);
     if (mInfo)
         mInfo->slope = mSlope;
-}
-
-void MeshDepthMap::calculateGradient()
-{
-    // The corners in samples: the plane z = z0 + gx (X - X0) + gy (Y - Y0).
-    const double w = static_cast<double>(mWidth), h = static_cast<double>(mHeight);
-    const double ax = (mCorner[1][0] - mCorner[0][0]) * w, ay = (mCorner[1][1] - mCorner[0][1]) * h;
-    const double bx = (mCorner[2][0] - mCorner[0][0]) * w, by = (mCorner[2][1] - mCorner[0][1]) * h;
-    const double az = mCorner[1][2] - mCorner[0][2], bz = mCorner[2][2] - mCorner[0][2];
-    const double det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-12)
-    {
-        mInfo->gradientX = mInfo->gradientY = 0.0f;
-        return;
-    }
-    mInfo->gradientX = static_cast<float>((az * by - bz * ay) / det);
-    mInfo->gradientY = static_cast<float>((bz * ax - az * bx) / det);
 }
 
 inline float MeshDepthMap::sampleDepth(float s, float t) const

@@ -22,9 +22,6 @@ public:
         Devices::SimpleMesh* mesh = nullptr;
         float slope = 0.0f;
         int index = 0;
-        // The triangle's depth change per sample along x and along y (its
-        // plane in map samples; 0 for a triangle too thin to have one).
-        float gradientX = 0.0f, gradientY = 0.0f;
     };
     struct FragmentCount
     {
@@ -63,7 +60,6 @@ private:
 
     bool processClippedTriangle(const HLR::HPoint& a, const HLR::HPoint& b, const HLR::HPoint& c);
     void calculateTriSlope(int columns, int rows);
-    void calculateGradient();
     void sampleAt(int x, int y, float s, float t);
     float sampleDepth(float s, float t) const;
     void writeSample(int x, int y, float z);

@@ -30,6 +30,7 @@
 #include "platform/devices/textures/Target.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/textures/UniformAtlas.h"
+#include "core/drawOrder/DrawOrderWorld.h"
 #include "platform/objects/spatial/IWorld.h"
 #include "serialization/core/SerializerCache.h"
 #include "serialization/core/SerializerTraitCache.h"
@@ -47,6 +48,7 @@
 #include "serialization/nodes/BillboardSerializer.h"
 #include "serialization/nodes/GroupNodeSerializer.h"
 #include "serialization/nodes/RenderNodeTrait.h"
+#include "serialization/nodes/DrawOrderWorldSerializer.h"
 #include "serialization/nodes/WorldSerializer.h"
 #include "serialization/nodes/WorldTrait.h"
 #include "serialization/resources/AtlasSerializers.h"
@@ -92,6 +94,7 @@ void SerializerFactory::Initialize()
     add({Intern(u"ARenderList"), Objects::IWorld::InterfaceID()}, new ARenderListSerializer());
     add({Intern(u"BSPWorld")}, new BSPWorldSerializer());
     add({Intern(u"LODConsolidatedWorld")}, new LODConsolidatedWorldSerializer());
+    add({Graphics::DrawOrderWorld::InterfaceID()}, new DrawOrderWorldSerializer());
     add({Intern(u"Vyx.ARenderNode")}, new RenderNodeSerializer());
     add({Intern(u"GroupNode")}, new GroupNodeSerializer());
     add({Intern(u"GeometryNode")}, new GeometryNodeSerializer());

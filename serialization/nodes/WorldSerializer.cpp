@@ -68,6 +68,8 @@ ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, Sha
         mCallback->OnSerializeBegin(this, ctx);
     const int mode = mTrait ? mTrait->PublishMode() : eSerializeNodes;
     GeneralSerializer::SetProperty(worldContainer.get(), u"PublishMode", mode, ctx);
+    if (WriteLayout(*world, worldContainer.get(), mode, ctx) == eSerializerFailure)
+        return eSerializerFailure;
     Devices::ADrawContext* dc = driver->DrawContext();
     if (!dc)
     {
@@ -109,7 +111,7 @@ ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, Sha
     }
     Graphics::TraversalState* root = Graphics::TraversalState::NewTraversalState(
         static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-    pipeline.Run(*dc, root, world);
+    pipeline.Run(*dc, root, PublishedWorld(*world));
     const int failures = publish->Failures();
     if (mCallback)
         mCallback->OnSerializeEnd(this, ctx);
@@ -144,6 +146,8 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
     const bool pending = !group && driver->ObjectManager() && world == driver->ObjectManager()->World();
     int mode = eSerializeNodes;
     GeneralSerializer::GetProperty(container.get(), u"PublishMode", mode, ctx);
+    if (ReadLayout(*world, container.get(), mode, ctx) == eSerializerFailure)
+        return eSerializerFailure;
     size_t child = 0;
     for (;;)
     {
@@ -210,6 +214,8 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         if (asGroup && asGroup->World() == world)
             return GeneralSerializer::BadInput(ctx, "A group node holds the world it lies in.",
                                                className.c_str());
+        if (NextNode(*world, ctx) == eSerializerFailure)
+            return eSerializerFailure;
         if (group)
         {
             group->AddChild(node, true);
@@ -220,8 +226,30 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         else
             world->Add(node);
     }
+    if (FinishLayout(*world, ctx) == eSerializerFailure)
+        return eSerializerFailure;
     if (mCallback)
         mCallback->OnDeSerializeEnd(this, ctx);
+    return eSerializerSuccess;
+}
+
+ESerializerState WorldSerializer::WriteLayout(Objects::IWorld&, IContainer*, int, SerializationContext&)
+{
+    return eSerializerSuccess;
+}
+
+ESerializerState WorldSerializer::ReadLayout(Objects::IWorld&, IContainer*, int, SerializationContext&)
+{
+    return eSerializerSuccess;
+}
+
+ESerializerState WorldSerializer::NextNode(Objects::IWorld&, SerializationContext&)
+{
+    return eSerializerSuccess;
+}
+
+ESerializerState WorldSerializer::FinishLayout(Objects::IWorld&, SerializationContext&)
+{
     return eSerializerSuccess;
 }
 

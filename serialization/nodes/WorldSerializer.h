@@ -9,6 +9,10 @@ namespace Objects
 {
 class IWorld;
 }
+namespace Graphics
+{
+class ARenderNode;
+}
 namespace Serialization
 {
 
@@ -34,6 +38,20 @@ protected:
     // The manager's world for the world record at the top of a load, else
     // null: a world below a group is always a new one.
     static Objects::IWorld* ManagersWorld(SerializationContext& ctx);
+
+    // Hooks of worlds with a layout of their own, run after "PublishMode".
+    // Saving: the world's own properties, then the world the node records
+    // are published from, in its iteration order (the world itself here).
+    virtual ESerializerState WriteLayout(Objects::IWorld& world, IContainer* container, int mode,
+                                         SerializationContext& ctx);
+    virtual Objects::IWorld* PublishedWorld(Objects::IWorld& world) { return &world; }
+    // Loading: the properties; the moment before each node record's node is
+    // added (to the world or to the group whose world it is), in record
+    // order; the end of the records.
+    virtual ESerializerState ReadLayout(Objects::IWorld& world, IContainer* container, int mode,
+                                        SerializationContext& ctx);
+    virtual ESerializerState NextNode(Objects::IWorld& world, SerializationContext& ctx);
+    virtual ESerializerState FinishLayout(Objects::IWorld& world, SerializationContext& ctx);
 
     Objects::AutoPtr<WorldTrait> mTrait;
     SerializerCallBack* mCallback = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/BaseGroupNode.h"
+#include "core/nodes/ItemFlags.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/system/Sys.h"
@@ -47,9 +48,9 @@ EAgentControl OrvoDataPublishAgent::Visit(Devices::ADrawContext&, TraversalState
     ARenderNode* node = state ? state->RenderNode() : nullptr;
     if (!node || node->SpatialCell())
         return eContinue;
-    if (node->ItemFlags() & 0x20)
+    if (node->ItemFlags() & ItemFlag::Generated)
         return ePrune;
-    if (!node->GetInterface(BaseGroupNode::InterfaceID()) && !node->IsOriginal())
+    if (!Publishes(node))
         return eContinue;
     SerializerCache* cache = mContext->mDriver->GetSerializerCache();
     if (mFlags & 1)
@@ -91,6 +92,12 @@ EAgentControl OrvoDataPublishAgent::Visit(Devices::ADrawContext&, TraversalState
         }
     }
     return ePrune;
+}
+
+bool OrvoDataPublishAgent::Publishes(ARenderNode* node)
+{
+    return node && !node->SpatialCell() && !(node->ItemFlags() & ItemFlag::Generated) &&
+           (node->GetInterface(BaseGroupNode::InterfaceID()) || node->IsOriginal());
 }
 
 void OrvoDataPublishAgent::LinkWrittenNode(ARenderNode* node)

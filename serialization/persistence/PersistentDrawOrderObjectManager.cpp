@@ -15,11 +15,6 @@ DrawOrderWorld* AsDrawOrder(Objects::IWorld* world)
 {
     return world ? static_cast<DrawOrderWorld*>(world->GetInterface(DrawOrderWorld::InterfaceID())) : nullptr;
 }
-
-// The steps of the manager's own world: 2^-23.
-constexpr float kOwnStep = 1.0f / 8388608.0f;
-constexpr int kOwnMaxCount = 1048576;
-constexpr int kOwnAcceleration = 2;
 } // namespace
 
 PersistentDrawOrderObjectManager::PersistentDrawOrderObjectManager(Devices::AVirtualDevice* device,

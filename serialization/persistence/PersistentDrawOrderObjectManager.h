@@ -20,6 +20,9 @@ public:
     // A consolidated draw-order world of its own for the device: acceleration
     // type 2, at most 1048576 nodes, steps of 2^-23.
     explicit PersistentDrawOrderObjectManager(Devices::AVirtualDevice* device);
+    static constexpr int kOwnAcceleration = 2;
+    static constexpr int kOwnMaxCount = 1048576;
+    static constexpr float kOwnStep = 1.0f / 8388608.0f;
     PersistentDrawOrderObjectManager(const PersistentDrawOrderObjectManager& other) = default;
     PersistentDrawOrderObjectManager& operator=(const PersistentDrawOrderObjectManager& other) = default;
     ~PersistentDrawOrderObjectManager() override = default;

@@ -74,24 +74,25 @@ bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
         return false;
     PassScope scope(*this, *driver, true);
     SerializationContext& ctx = driver->GetSerializationContext();
-    Serializer* serializer = driver->GetSerializerCache()->GetSerializer(Objects::IWorld::InterfaceID());
-    if (!serializer)
-    {
-        driver->SaveError("No world serializer is registered; nothing is saved.", u"world");
-        return false;
-    }
     Objects::IWorld* world = World();
     if (!world)
     {
         driver->SaveError("The manager has no world to save.", u"world");
         return false;
     }
-    // A draw-order world has no stored form: its segments would be written
-    // as group nodes and load back as another world, so it is refused before
-    // anything is written.
-    if (world->GetInterface(DrawOrderWorld::InterfaceID()))
+    Serializer* serializer = WorldSerializerOf(*driver, world->ClassName());
+    if (!serializer)
     {
-        driver->SaveError("A draw-order world cannot be saved: its segments and depths have no stored form.",
+        driver->SaveError("No world serializer is registered; nothing is saved.", u"world");
+        return false;
+    }
+    // A draw-order world other than DrawOrderWorld has no stored form: its
+    // segments would be written as group nodes and load back as another
+    // world, so it is refused before anything is written.
+    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) && !world->GetInterface(DrawOrderWorld::InterfaceID()))
+    {
+        driver->SaveError("This kind of draw-order world cannot be saved: its segments and depths have no "
+                          "stored form.",
                           u"world");
         return false;
     }
@@ -160,6 +161,17 @@ bool PersistentObjectManager::SaveWorld(const wchar* path, bool useArchive, cons
     return ok;
 }
 
+Serializer* PersistentObjectManager::WorldSerializerOf(IDataDriver& driver, Objects::UString* className)
+{
+    // A draw-order world has a stored form of its own; every other world is
+    // written and read by the worlds' serializer.
+    Objects::UString* name = className == DrawOrderWorld::InterfaceID() &&
+                                     SerializerFactory::Instance()->Has(className)
+                                 ? className
+                                 : Objects::IWorld::InterfaceID();
+    return driver.GetSerializerCache()->GetSerializer(name);
+}
+
 bool PersistentObjectManager::FinishLoad(IDataDriver* driver, bool ok, Objects::IWorld* loaded)
 {
     ok = ok && driver->InputErrorCount() == 0;
@@ -200,7 +212,13 @@ bool PersistentObjectManager::LoadRecords(DataDriver* driver, bool switchSeriali
         SharedPtr<IContainer> child = top->child(i);
         if (!child->property(u"interface_id"))
             continue;
-        if (switchSerializers)
+        if (!switchSerializers)
+        {
+            WideString className;
+            GeneralSerializer::ReadInterfaceID(child.get(), className, ctx);
+            serializer = WorldSerializerOf(*driver, Objects::Intern(className));
+        }
+        else
         {
             WideString className;
             GeneralSerializer::ReadInterfaceID(child.get(), className, ctx);
@@ -322,7 +340,7 @@ bool PersistentObjectManager::LoadWorld(QuilletDataDriver* driver)
     {
         SerializationContextStack guard(ctx);
         Objects::UString* name = Objects::Intern(className);
-        if (first && className != u"ARenderList")
+        if (first && className != u"ARenderList" && name != DrawOrderWorld::InterfaceID())
         {
             driver->InputError("The world stream does not begin with a render list.", u"world");
             return FinishLoad(driver, false, nullptr);

@@ -13,6 +13,7 @@ class AVirtualDevice;
 namespace Serialization
 {
 class IDataDriver;
+class Serializer;
 class DataDriver;
 class DataPackage;
 class QuilletDataDriver;
@@ -64,6 +65,10 @@ private:
     // Loads the records of the "world" store; with `switchSerializers` each
     // record is read by the serializer of its own class name.
     bool LoadRecords(Serialization::DataDriver* driver, bool switchSerializers);
+    // The serializer that saves and loads a world of the class: the
+    // draw-order world's own, or that of all other worlds.
+    static Serialization::Serializer* WorldSerializerOf(Serialization::IDataDriver& driver,
+                                                        Objects::UString* className);
 
     Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
     Objects::AutoPtr<Serialization::SerializerTraitCache> mTraits;

@@ -29,6 +29,7 @@
 #include "platform/objects/geometry/curves/APrimitiveContext.h"
 #include "platform/objects/geometry/curves/ListOfCurves.h"
 #include "platform/objects/math/ALocaleStrategy.h"
+#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/EdgeContainer.h"
 #include "stylization/edges/ITextContour.h"
 #include "stylization/edges/TempEdge.h"
@@ -62,15 +63,6 @@ void AddInput(StyleFragment& fragment, const char16_t* name, int type, float val
     p->Flags(p->Flags() | Devices::AParameter::kFlagSetAndChanged);
     p->IsNotSharableParam(true);
     fragment.Inputs().Add(p);
-}
-
-// W x P x T x P^-1 moves every point by -bias in clip-space depth (towards
-// the viewer) and leaves x, y and w as they were.
-Objects::ADevMatrix DepthBiased(Devices::ADrawContext& dc, const Objects::ADevMatrix& world, float bias)
-{
-    Objects::ADevMatrix m = Objects::ADevMatrix::Multiply(world, dc.ViewLocaleProjMatrix());
-    m = Objects::ADevMatrix::Multiply(m, Objects::ADevMatrix::Translation(vec3<float>{0, 0, -bias}));
-    return Objects::ADevMatrix::Multiply(m, dc.ViewLocaleProjInverse());
 }
 
 // A line item drawn with the stock solid effect; null when memory is short.
@@ -132,7 +124,7 @@ Objects::AutoPtr<Devices::RenderItem> EdgeItem(StyleGraphContext& context, Devic
     if (!lines || !instance)
         return nullptr;
     Objects::AutoPtr<Objects::SharedMatrix> matrix(
-        new (std::nothrow) Objects::SharedMatrix(DepthBiased(dc, world, bias)));
+        new (std::nothrow) Objects::SharedMatrix(PulledTowardsViewer(dc, world, bias)));
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem(source));
     if (!matrix || !item)
         return nullptr;
@@ -188,7 +180,7 @@ Objects::AutoPtr<Devices::RenderItem> TextContourItem(StyleGraphContext& context
         world = Objects::ALocaleStrategy::CalculateTransform(world, context.traversalState->WorldLocale(),
                                                              dc.ViewLocale());
     Objects::AutoPtr<Objects::SharedMatrix> matrix(
-        new (std::nothrow) Objects::SharedMatrix(DepthBiased(dc, world, bias)));
+        new (std::nothrow) Objects::SharedMatrix(PulledTowardsViewer(dc, world, bias)));
     Objects::AutoPtr<Devices::EffectInstance> instance = SolidInstance(device, false);
     Objects::AutoPtr<Devices::RenderItem> item(new (std::nothrow) Devices::RenderItem());
     if (!mesh || !matrix || !instance || !item)
@@ -221,7 +213,7 @@ GetEdgeFragment::GetEdgeFragment()
     AddInput(*this, u"onlyCareOpaque", P::eBool, 0);
     AddInput(*this, u"shadingNormalAngle", P::eFloat, 44.0f);
     AddInput(*this, u"creaseAngle", P::eFloat, 44.0f);
-    AddInput(*this, u"contourDepthBias", P::eFloat, 0.01f);
+    AddInput(*this, u"contourDepthBias", P::eFloat, kEdgeDepthBias);
     AddInput(*this, u"doClipping", P::eBool, 1);
     AddInput(*this, u"joinStrokeAngle", P::eFloat, 45.0f);
     AddInput(*this, u"joinEdges", P::eBool, 0);

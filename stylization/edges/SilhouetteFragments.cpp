@@ -22,6 +22,7 @@
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/SilhouetteDataFragment.h"
 #include "stylization/edges/SilhouetteFilterFragment.h"
 
@@ -208,7 +209,9 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     Objects::AutoPtr<Devices::AVertexBuffer> vertices(
         Devices::BufferCache::CreatePositionBuffer(int(positions.size()), &positions[0].x, dc.VirtualDevice()));
     Objects::AutoPtr<Devices::SimpleMesh> lines(
-        vertices ? new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vertices.Get()) : nullptr);
+        vertices ? new (std::nothrow) Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vertices.Get(), nullptr,
+                                                          &mesh.ModelBox())
+                 : nullptr);
     Devices::ARenderEffect* effect = Devices::AcquireEffect(dc.VirtualDevice(), Objects::Intern(u"Stock_Solid"));
     Objects::AutoPtr<Devices::EffectInstance> instance(effect ? effect->NewInstance() : nullptr);
     Objects::AutoPtr<Devices::RenderItem> made(lines && instance ? new (std::nothrow) Devices::RenderItem(item)
@@ -218,8 +221,16 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
             instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
         solid->ColorSource(Devices::eColorSourceInstance);
+    // The silhouette runs along edges of the faces drawn under it: pulled
+    // towards the viewer as contours are, or the faces hide half of it.
+    Objects::AutoPtr<Objects::SharedMatrix> pulled(new (std::nothrow) Objects::SharedMatrix(
+        PulledTowardsViewer(dc, world ? world->Matrix() : Objects::ADevMatrix(), kEdgeDepthBias)));
+    if (!pulled)
+        return nullptr;
     made->RenderGeometry(lines.Get());
     made->EffectInst(instance.Get());
+    made->WorldMatrix(pulled.Get());
+    made->IgnoreParentTransform(true);
     return made;
 }
 } // namespace Vyx::Graphics

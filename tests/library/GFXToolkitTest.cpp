@@ -2,6 +2,11 @@
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/nodes/AttributeResourceManager.h"
+#include "hiddenline/hlr/DepthMapAgent.h"
+#include "hiddenline/hlr/HiddenLineAgent.h"
+#include "hiddenline/hlr/VectorSerializationAgent.h"
+#include "pipeline/agents/AAgent.h"
+#include "pipeline/agents/ListOfAgents.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/Memory.h"
@@ -10,10 +15,12 @@
 #include "platform/objects/model/IDelete.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/objects/strings/UString.h"
+#include "platform/os/OS.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,17 +51,29 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
 {
     EXPECT_FALSE(GFXToolkit::Shutdown());
     ASSERT_TRUE(GFXToolkit::Initialize());
-    // Prototypes of the classes created by name, under their registered names.
-    const char16_t* registered[] = {u"CellAgent",         u"DebugRangeAgent",
-                                    u"DrawAgent",         u"DrawFilterAgent",
-                                    u"FrustumAgent",      u"GatherAgent",
-                                    u"ImposterAgent",     u"LODAgent",
-                                    u"OcclusionAgent",    u"OutputAgent",
-                                    u"RealizeBoxAgent",   u"RenderList",
-                                    u"SwapAgent",         u"ShadowCastingFilterAgent",
-                                    u"TextureAgent",      u"TextAgent",
-                                    u"TransparencyAgent", u"TraversalStateList",
-                                    u"LineIDAgent"};
+    // The 56 names start-up registers (its kept names), in its order.
+    const char16_t* registered[] = {
+        u"CellAgent", u"ConsolidationAgent", u"ConsolidationFilterAgent",
+        u"DebugRangeAgent", u"DepthMapAgent", u"DrawAgent",
+        u"DrawFilterAgent", u"StyleIDFilterAgent", u"DrawOrderZAgent",
+        u"EntityAgent", u"FrustumAgent", u"VoxelizationCullAgent",
+        u"VoxelizationHistogramAgent", u"GatherAgent", u"HiddenLineAgent",
+        u"HWPickAgent", u"HWLineStyleAgent", u"ImageInstanceAgent",
+        u"ImposterAgent", u"Instancing.OccurrenceAgent", u"Instancing.OccurrenceCreationFilterAgent",
+        u"LightFrustumAgent", u"LightOcclusionAgent", u"LineStyleCache",
+        u"LODAgent", u"LODConsolidation.OccurrenceAgent", u"LODConsolidation.OccurrenceCreationFilterAgent",
+        u"LODConsolidation.PreConsolidationAgent", u"LODConsolidation.LODConsoildationAgent", u"OcclusionAgent",
+        u"RasterOcclusionCullAgent", u"RasterOcclusionAgent", u"OutputAgent",
+        u"RealizeBoxAgent", u"RegionCullingAgent", u"RenderList",
+        u"ScriptPipeRenderer", u"SelectionFilterAgent", u"HWSelectionFilterAgent",
+        u"SelectionLODAgent", u"ShadowCastingFilterAgent", u"SwapAgent",
+        u"SWPickAgent", u"StylizationEngine", u"SymbolOcclusionAgent",
+        u"TextureAgent", u"TextAgent", u"TransparencyAgent",
+        u"LinesOnlyAgent", u"FacesOnlyAgent", u"LineIDAgent",
+        u"VectorSerializationAgent", u"TranslucencyAgent", u"TraversalStateList",
+        u"Vyx::Graphics::SelectionState", u"SystemFragmentManager",
+    };
+    static_assert(std::size(registered) == 56);
     for (const char16_t* text : registered)
         EXPECT_TRUE(Objects::ObjModel::Factory()->Contains(Objects::Intern(text)));
     Objects::IClone* made = Objects::ObjModel::Factory()->Create(Objects::Intern(u"DrawAgent"));
@@ -85,6 +104,38 @@ TEST(GFXToolkit, CountsCallersAndRegistersOnce)
     EXPECT_FALSE(AttributeResourceManager::Exists());
     EXPECT_FALSE(GFXToolkit::Shutdown());
     EXPECT_EQ(GFXToolkit::UseCount(), 0);
+}
+
+// The hidden-line agents that scripts name: the factory makes each as its own
+// class, a new agent every time.
+TEST(GFXToolkit, TheHiddenLineAgentsAreMadeByTheirNames)
+{
+    ASSERT_TRUE(GFXToolkit::Initialize());
+    struct Case
+    {
+        const char16_t* name;
+        bool (*is)(AAgent*);
+    } cases[] = {
+        {u"DepthMapAgent", [](AAgent* a) { return dynamic_cast<DepthMapAgent*>(a) != nullptr; }},
+        {u"HiddenLineAgent", [](AAgent* a) { return dynamic_cast<HiddenLineAgent*>(a) != nullptr; }},
+        {u"VectorSerializationAgent", [](AAgent* a) { return dynamic_cast<VectorSerializationAgent*>(a) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = OS::Utf16ToUtf8(c.name);
+        Objects::UString* name = Objects::Intern(c.name);
+        AAgent* first = ListOfAgents::FromClone(Objects::ObjModel::Factory()->Create(name));
+        AAgent* second = ListOfAgents::FromClone(Objects::ObjModel::Factory()->Create(name));
+        ASSERT_NE(first, nullptr) << text;
+        ASSERT_NE(second, nullptr) << text;
+        EXPECT_NE(first, second) << text;
+        EXPECT_TRUE(c.is(first)) << text;
+        EXPECT_EQ(first->ClassName(), name) << text;
+        EXPECT_EQ(first->GetInterface(name), static_cast<void*>(first)) << text;
+        first->Delete();
+        second->Delete();
+    }
+    EXPECT_TRUE(GFXToolkit::Shutdown());
 }
 
 TEST(GFXToolkit, AnIncompatibleFoundationStopsStartUp)

@@ -1,5 +1,6 @@
 #include "text/layout/LineLayout.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -311,6 +312,7 @@ bool LineLayout::CollectRuns(const TextLine& line)
         if (r == span.EndRun)
             break;
     }
+    mLineLength = start;
     return true;
 }
 
@@ -331,88 +333,102 @@ bool LineLayout::BreakAfter(const ATextRun& run, uint32_t index, const ComplexSc
     return !range->Word || mBreakInWord || c == range->Separator;
 }
 
-bool LineLayout::StartGroups()
+int LineLayout::RecordOf(uint32_t position) const
 {
-    const int n = mRecords.Count() ? int(mRecords[mRecords.Count() - 1].Start + mRecords[mRecords.Count() - 1].Count) : 0;
-    mGroups.Clear();
-    mBreaks.Clear();
-    if ((mGroups.Capacity() < n + 1 && !mGroups.SetCapacity(n + 1)) ||
-        (mBreaks.Capacity() < n + 1 && !mBreaks.SetCapacity(n + 1)))
-        return false;
-    mGroups.SetCount(n + 1);
-    mBreaks.SetCount(n + 1);
-    // Before the first character a line may break (and at the end, which
-    // the last run marks); each run clears its own positions.
-    mBreaks.Data()[0] = 1;
-    mRecordsGrouped = 0;
-    mGroupsFinal = 0;
-    mRunningGroup = 0;
-    return true;
+    // The last record starting at or before the position that holds it
+    // (records of no characters hold none).
+    int lo = 0, hi = mRecords.Count() - 1;
+    while (lo < hi)
+    {
+        const int mid = (lo + hi + 1) / 2;
+        if (mRecords[mid].Start <= position)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    while (lo > 0 && mRecords[lo].Count == 0)
+        --lo;
+    return lo;
 }
 
-void LineLayout::GroupRecord(int k)
+bool LineLayout::ScriptStartsAt(int k, uint32_t index) const
 {
-    uint8_t* b = mBreaks.Data();
-    const RunRecord& rec = mRecords[k];
-    const ATextRun& run = *rec.Run;
-    const ATextRunMetrics* metrics = run.TextRunMetrics();
-    const ComplexScriptClusters* clusters = metrics ? metrics->ComplexScript() : nullptr;
-    for (uint32_t i = 1; i <= rec.Count; ++i)
-        b[rec.Start + i] = 0;
-    for (uint32_t i = 0; i < rec.Count; ++i)
-    {
-        const uint32_t at = rec.Start + i;
-        // A tab is a group of its own.
-        if (i < run.TabCount())
-        {
-            b[at] = 1;
-            b[at + 1] = 1;
-            continue;
-        }
-        if (BreakAfter(run, i, clusters))
-            b[at + 1] = 1;
-    }
-    if (k == mRecords.Count() - 1)
-        b[rec.Start + rec.Count] = 1;
-    if (!mBreakBetweenScripts)
-        return;
-    // Script items start groups; their positions count from the run's
-    // first character, its tab included.
+    const ATextRun& run = *mRecords[k].Run;
     const auto& scripts = run.GetScriptInfo();
     for (int s = 0; s < scripts.Count(); ++s)
     {
-        const int32_t position = scripts[s].Position;
-        if (position < int32_t(run.TabCount()) || uint32_t(position) >= rec.Count)
+        // Positions count from the run's first character, its tab included.
+        if (scripts[s].Position != int32_t(index) || index < run.TabCount())
             continue;
+        if (index > 0)
+            return true;
         // At a run's first character only a change from the script the run
         // before ended in counts: runs are cut into pieces (for length, at
         // line breaks, for substitute faces) inside words.
         uint32_t before = 0;
-        if (position == 0 && !(k > 0 && ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis))
-            continue;
-        b[rec.Start + uint32_t(position)] = 1;
+        return k > 0 && ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis;
     }
+    return false;
 }
 
-const uint32_t* LineLayout::GroupsThrough(uint32_t position)
+bool LineLayout::BreakBefore(uint32_t position) const
 {
-    // Whether a line may break before a position is settled by the runs that
-    // start at or before it: the run holding the character before (a break
-    // after it) and the run starting there (its tab, its script).
-    while (mRecordsGrouped < mRecords.Count() && mRecords[mRecordsGrouped].Start <= position)
-        GroupRecord(mRecordsGrouped++);
-    const uint32_t n = uint32_t(mGroups.Count() - 1);
-    const uint32_t last = position < n ? position : n;
-    // Each position's group: the last allowed break at or before it.
-    for (uint32_t i = mGroupsFinal; i <= last; ++i)
+    if (position == 0 || position >= mLineLength)
+        return true;
+    // After the character before: a tab is a group of its own; a word ends.
+    const int k = RecordOf(position - 1);
+    const RunRecord& before = mRecords[k];
+    const uint32_t i = position - 1 - before.Start;
+    if (i < before.Run->TabCount())
+        return true;
+    const ATextRunMetrics* metrics = before.Run->TextRunMetrics();
+    if (BreakAfter(*before.Run, i, metrics ? metrics->ComplexScript() : nullptr))
+        return true;
+    // Before the character: a tab, or a script item starting there.
+    const int j = RecordOf(position);
+    const uint32_t at = position - mRecords[j].Start;
+    return at < mRecords[j].Run->TabCount() || ScriptStartsAt(j, at);
+}
+
+uint32_t LineLayout::PreviousBreak(uint32_t position) const
+{
+    uint32_t p = position < mLineLength ? position : mLineLength;
+    while (!BreakBefore(p))
+        --p;
+    return p;
+}
+
+uint32_t LineLayout::NextBreak(uint32_t position) const
+{
+    uint32_t p = position;
+    while (p < mLineLength && !BreakBefore(p))
+        ++p;
+    return p < mLineLength ? p : mLineLength;
+}
+
+uint32_t LineLayout::LastCandidateBreak(const RunRecord& record, const Paddings& pads) const
+{
+    // The first character count whose line overflows (the run's whole line
+    // does), by halving: advances only grow along a run.
+    const float inlinePads = pads.Inline(Horizontal());
+    uint32_t lo = 1, hi = record.Count;
+    while (lo < hi)
     {
-        if (mBreaks.Data()[i])
-            mRunningGroup = i;
-        mGroups.Data()[i] = mRunningGroup;
+        const uint32_t mid = lo + (hi - lo) / 2;
+        Accumulator a = record.Before;
+        MeasurePrefix(record, mid, pads, a);
+        if (a.Length + inlinePads > mInlineLimit)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
-    if (last + 1 > mGroupsFinal)
-        mGroupsFinal = last + 1;
-    return mGroups.Data();
+    // A break after that character, or after the spaces that follow it,
+    // holds it: the last break before it is the last that may fit.
+    const wchar* text = record.Run->TextStringStart();
+    uint32_t r = lo - 1;
+    while (r < record.Count && text[r] == kSpace)
+        ++r;
+    return PreviousBreak(record.Start + r);
 }
 
 void LineLayout::ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const
@@ -524,7 +540,7 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     const float inlinePads = pads.Inline(h);
     if (line.GetLineType() == TextLine::kVacatedLine)
         return kTextSuccess;
-    if (!CollectRuns(line) || !StartGroups())
+    if (!CollectRuns(line))
     {
         Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
         return kTextOutOfMemory;
@@ -555,7 +571,6 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
         fit.Descent = acc.Descent;
         return kTextSuccess;
     }
-    const uint32_t* groups = mGroups.Data();
     uint32_t lastGroup = 0;
     // Runs are measured as the fit reaches them.
     bool candidate = false;
@@ -568,19 +583,18 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
             return measured;
         rec.Before = acc;
         MeasurePrefix(rec, rec.Count, pads, acc);
-        const uint32_t end = rec.Start + rec.Count;
-        groups = GroupsThrough(end);
+        const uint32_t group = PreviousBreak(rec.Start + rec.Count);
         if (acc.Length + inlinePads <= mInlineLimit)
         {
-            if (groups[end] != lastGroup)
+            if (group != lastGroup)
             {
-                lastGroup = groups[end];
+                lastGroup = group;
                 candidate = true;
             }
             SetRunOffsets(rec.Run, acc);
             continue;
         }
-        const bool opportunity = groups[end] > lastGroup && groups[end] > rec.Start;
+        const bool opportunity = group > lastGroup && group > rec.Start;
         if (candidate || opportunity)
         {
             overflow = k;
@@ -601,24 +615,24 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     if (rec.Count == 0)
         return BreakAt(rec.Start > 0 ? rec.Start : end, pads, fit);
     // The group boundaries inside the run after the last fitting group, from
-    // the last one back: the first whose text (without its trailing spaces)
-    // fits is the break.
+    // the last one that may fit back: the first whose text (without its
+    // trailing spaces) fits is the break.
     const uint32_t floor = lastGroup > rec.Start ? lastGroup : rec.Start;
-    uint32_t first = 0;
-    for (uint32_t p = groups[end]; p > floor; p = groups[p - 1])
+    const uint32_t last = PreviousBreak(end);
+    for (uint32_t p = std::min(LastCandidateBreak(rec, pads), last); p > floor; p = PreviousBreak(p - 1))
     {
         Accumulator a = rec.Before;
         MeasurePrefix(rec, p - rec.Start, pads, a);
         if (a.NoEndSpaceLength + inlinePads <= mInlineLimit)
             return BreakAt(p, pads, fit);
-        first = p;
     }
     if (candidate)
         return BreakAt(lastGroup, pads, fit);
     // A word longer than the line: it stays whole and overflows.
-    if (first > 0)
+    const uint32_t first = NextBreak(floor + 1);
+    if (first <= last)
         return BreakAt(first, pads, fit);
-    return BreakAt(groups[end] > 0 ? groups[end] : end, pads, fit);
+    return BreakAt(last > 0 ? last : end, pads, fit);
 }
 
 // ---------------------------------------------------------------- lines
@@ -692,10 +706,15 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
         if (rest->StringLength() > 0 && rest->TextStringStart()[0] == kTab)
             rest->TabCount(1);
         mText.GetTextRunList()->Insert(run, rest);
-        // The rest takes the measures of its glyphs when they allow it.
-        ATextRunMetrics* whole = run->TextRunMetrics();
-        if (ATextRunMetrics* tail = whole ? whole->CloneTail(fit.BreakIndex) : nullptr)
+        // Both parts keep the measures of their glyphs when they allow it,
+        // else they are measured again.
+        ATextRunMetrics* own = run->TextRunMetrics();
+        ATextRunMetrics* tail = own ? own->SplitTail(fit.BreakIndex) : nullptr;
+        const uint32_t kept = own ? own->Flags() : 0;
+        run->StringLength(fit.BreakIndex);
+        if (tail)
         {
+            own->SetFlags(kept, true);
             tail->Run(rest);
             rest->TextRunMetrics(tail);
         }
@@ -707,17 +726,6 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
             const Vyx_Text_Status ri = m->AcquireIndices();
             if (ri != kTextSuccess && ri != kTextGlyphsMissing)
                 return kTextFailure;
-        }
-        // The front keeps its measures when they allow it, else it is
-        // measured again.
-        ATextRunMetrics* own = run->TextRunMetrics();
-        const bool truncated = own && own->Truncate(fit.BreakIndex);
-        const uint32_t kept = own ? own->Flags() : 0;
-        run->StringLength(fit.BreakIndex);
-        if (truncated)
-            own->SetFlags(kept, true);
-        else
-        {
             const Vyx_Text_Status oi = own ? own->AcquireIndices() : kTextFailure;
             if (oi != kTextSuccess && oi != kTextGlyphsMissing)
                 return kTextFailure;

@@ -104,11 +104,20 @@ private:
     Paddings LinePaddings(const TextLine& line) const;
     float LeadingProgressionPadding(const Paddings& p) const;
     bool CollectRuns(const TextLine& line);
-    // Break groups: for each position of the line, the last position at or
-    // before it where the line may break. Built as the fit goes.
-    bool StartGroups();
-    void GroupRecord(int k);
-    const uint32_t* GroupsThrough(uint32_t position);
+    // Break opportunities, found where the fit asks (positions count the
+    // line's characters; a line may break before position 0 and at its
+    // end): the record holding a position, whether a script item starts at
+    // a run's character, whether the line may break before a position, the
+    // last break at or before one and the first at or after one.
+    int RecordOf(uint32_t position) const;
+    bool ScriptStartsAt(int record, uint32_t index) const;
+    bool BreakBefore(uint32_t position) const;
+    uint32_t PreviousBreak(uint32_t position) const;
+    uint32_t NextBreak(uint32_t position) const;
+    // In a run the line overflows in: the last break before the first
+    // character past the limit (and the spaces after it); no later break
+    // fits.
+    uint32_t LastCandidateBreak(const RunRecord& record, const Paddings& pads) const;
     Vyx_Text_Status FitLine(TextLine& line, const Paddings& pads, Fit& fit);
     void MeasurePrefix(const RunRecord& record, uint32_t count, const Paddings& pads, Accumulator& acc) const;
     void ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const;
@@ -161,13 +170,9 @@ private:
     float mProgressionLimit = 0.0f;
     Objects::_ArrayList<LineAlignment> mWidestAligned;
 
-    // The line being fitted: its runs and break groups.
+    // The line being fitted: its runs and its length in characters.
     Objects::_ArrayList<RunRecord> mRecords;
-    Objects::_ArrayList<uint32_t> mGroups;
-    Objects::_ArrayList<uint8_t> mBreaks;
-    int mRecordsGrouped = 0;
-    uint32_t mGroupsFinal = 0;
-    uint32_t mRunningGroup = 0;
+    uint32_t mLineLength = 0;
 };
 
 } // namespace Vyx::Text

@@ -79,21 +79,14 @@ public:
     // characters begin.
     virtual float AdvanceOf(uint32_t count) const;
 
-    // Keeps the metrics of the run's first `count` glyphs as if they had been
-    // measured alone, when the computed metrics allow it without asking the
-    // fonts again (the run is then shortened to them); false leaves the
-    // metrics as they were, to be computed anew.
-    virtual bool Truncate(uint32_t count)
-    {
-        (void)count;
-        return false;
-    }
-
-    // New metrics of the glyphs from `from` on, as if measured alone (for
-    // the rest of a run cut there, which holds the same characters in the
-    // same style); null when the computed metrics do not allow it. The copy
-    // belongs to no run yet.
-    virtual ATextRunMetrics* CloneTail(uint32_t from) const
+    // Cuts the metrics before glyph `from`, when the computed metrics allow
+    // it without asking the fonts again: these keep the first glyphs as if
+    // measured alone (the run is then shortened to them), and the answer is
+    // new metrics of the glyphs from `from` on, as if measured alone (for the
+    // rest of the run cut there, which holds the same characters in the same
+    // style; it belongs to no run yet). Null leaves the metrics as they were,
+    // to be computed anew for both parts.
+    virtual ATextRunMetrics* SplitTail(uint32_t from)
     {
         (void)from;
         return nullptr;
@@ -148,6 +141,19 @@ public:
 protected:
     ATextRunMetrics(const ATextRunMetrics& other) = default;
     ATextRunMetrics& operator=(const ATextRunMetrics&) = default;
+    // A copy of the other's values but none of its positions, glyph origins
+    // or cluster record (for a copy that takes a part of them).
+    struct ValuesOnly
+    {
+    };
+    ATextRunMetrics(const ATextRunMetrics& other, ValuesOnly)
+        : mStyleKey(other.mStyleKey), mInlineOffset(other.mInlineOffset), mCrossOffset(other.mCrossOffset),
+          mOutlineOffset(other.mOutlineOffset), mExtentBox(other.mExtentBox), mAscent(other.mAscent),
+          mDescent(other.mDescent), mAdvance(other.mAdvance), mFlags(other.mFlags), mRun(other.mRun),
+          mGapStep(other.mGapStep), mCharacterStep(other.mCharacterStep), mSpread(other.mSpread),
+          mTrimTrailingSpaces(other.mTrimTrailingSpaces), mTabType(other.mTabType), mTabWidth(other.mTabWidth)
+    {
+    }
 
     uint32_t mStyleKey = 0;
     float mInlineOffset = 0.0f;

@@ -27,6 +27,13 @@ uint32_t ScriptItemizer::InheritedScript() { return HB_SCRIPT_INHERITED; }
 
 uint32_t ScriptItemizer::ScriptOf(uint32_t character)
 {
+    // ASCII (most text) without the lookup: its letters are Latin, the rest
+    // common to all scripts.
+    if (character < 0x80)
+    {
+        const uint32_t lower = character | 0x20;
+        return lower >= 'a' && lower <= 'z' ? uint32_t(HB_SCRIPT_LATIN) : uint32_t(HB_SCRIPT_COMMON);
+    }
     return uint32_t(hb_unicode_script(hb_unicode_funcs_get_default(), character));
 }
 
@@ -64,8 +71,13 @@ bool ScriptItemizer::IsComplex(uint32_t script)
 bool ScriptItemizer::HasComplex(const char16_t* text, uint32_t count)
 {
     for (uint32_t i = 0; text && i < count;)
-        if (IsComplex(ScriptOf(NextCharacter(text, count, i))))
+    {
+        // Below U+0590 (Latin to Armenian, with the combining marks) no
+        // script is complex.
+        const uint32_t c = NextCharacter(text, count, i);
+        if (c >= 0x0590 && IsComplex(ScriptOf(c)))
             return true;
+    }
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/consolidation/ConsolidationTestSupport.h"
+#include "tests/core/style/StyleTestSupport.h"
 
 #include <cstring>
 #include <functional>
@@ -76,6 +77,48 @@ TEST_F(WorldTest, NodesAreFiledByKindAndKeysShareBuckets)
 
     EXPECT_TRUE(world->Remove(unculled));
     EXPECT_EQ(world->Count(), 4);
+}
+
+// A node with a style graph is merged only when its graph is ready and does
+// not depend on the view; otherwise it is drawn as it is.
+TEST_F(WorldTest, AStyledNodeIsMergedOnlyUnderAReadyViewIndependentGraph)
+{
+    using Vyx::Graphics::Testing::CountingFragment;
+    auto graphOf = [](std::vector<AutoPtr<CountingFragment>> fragments, bool hole)
+    {
+        AutoPtr<StyleGraph> graph(new StyleGraph());
+        for (auto& f : fragments)
+            graph->AddGraph(f->CacheOut(), false);
+        if (hole)
+            graph->AddFragment(nullptr);
+        return graph;
+    };
+    struct Case
+    {
+        const char* what;
+        AutoPtr<StyleGraph> graph;
+        bool merged;
+    };
+    const std::vector<Case> cases = {
+        {"view independent", graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Still"))}, false), true},
+        {"view dependent",
+         graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Moving", true, 0, 0, true))}, false), false},
+        {"no fragments", graphOf({}, false), false},
+        {"a null fragment", graphOf({AutoPtr<CountingFragment>(new CountingFragment(u"Still"))}, true), false},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<ConsolidatedWorld> world = World();
+        Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+        GeometryNode* plain = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+        GeometryNode* styled = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 5.0f), red);
+        styled->Style(c.graph.Get());
+        ASSERT_TRUE(world->Add(plain)) << c.what;
+        ASSERT_TRUE(world->Add(styled)) << c.what;
+        EXPECT_TRUE(plain->Test(ItemFlag::DrawnByMergedBuffer)) << c.what;
+        EXPECT_EQ(styled->Test(ItemFlag::DrawnByMergedBuffer), c.merged) << c.what;
+        EXPECT_EQ(world->NonConsolidatedCell()->TotalMemberCount(), c.merged ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(WorldTest, InvalidFilterIsReported)

@@ -2,6 +2,7 @@
 
 #include "core/changes/ChangePacket.h"
 #include "core/nodes/Billboard.h"
+#include "tests/core/style/StyleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,36 @@ TEST(ChangePacket, UpdateAppliesFlagPairsAndKeepsEqualMatrices)
     none->ChangeType(ChangeFlag::NewMatrix);
     EXPECT_TRUE(none->UpdateNode());
     EXPECT_EQ(node->WorldMatrix(), nullptr);
+}
+
+TEST(ChangePacket, ANewMatrixDropsTheStylizedDataOfAStyledNode)
+{
+    const Objects::ADevMatrix here = Objects::ADevMatrix::Translation({1.0f, 2.0f, 3.0f});
+    const Objects::ADevMatrix there = Objects::ADevMatrix::Translation({4.0f, 2.0f, 3.0f});
+    struct Case
+    {
+        const char* what;
+        bool styled;
+        const Objects::ADevMatrix* next;
+        bool dropped;
+    } cases[] = {
+        {"a new matrix", true, &there, true},
+        {"the same matrix", true, &here, false},
+        {"no style graph", false, &there, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TestNode> node;
+        node->mMatrix = new Objects::SharedMatrix(here);
+        Vyx::Graphics::Testing::StyledNodeData data(*node, c.styled);
+        ASSERT_EQ(data.Stylized(), 1) << c.what;
+        Objects::AutoPtr<ChangePacket> p(new ChangePacket(node));
+        p->ChangeType(ChangeFlag::NewMatrix);
+        p->NewMatrix(new Objects::SharedMatrix(*c.next));
+        p->UpdateNode();
+        EXPECT_EQ(data.Stylized(), c.dropped ? -1 : 1) << c.what;
+        EXPECT_EQ(data.Base(), 1) << c.what << ": the node's own data stays";
+    }
 }
 
 TEST(ChangePacket, BillboardPacketAttachesAndFlagsTheNode)

@@ -1,6 +1,7 @@
 #include "tests/core/SceneFixtures.h"
 
 #include "core/nodes/AttributeCache.h"
+#include "core/style/StyleGraph.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/recording/RecordingDevice.h"
 
@@ -132,6 +133,55 @@ TEST(ARenderNode, ScreenSpaceWideningIsInPixelsOfTargetZero)
     Objects::SBox3 same = Box(0, 0, 0, 1, 1, 1);
     node->CalcStylizedBoundingBoxSS(bare, same, 2.0);
     EXPECT_EQ(same, Box(0, 0, 0, 1, 1, 1));
+}
+
+// A style graph that widens lines widens the box a node realizes: a
+// model-space one before the box is placed by the parent's matrix, a
+// screen-space one after, by its pixels; neither without a modifier or a
+// space.
+TEST(ARenderNode, RealizeWorldBoxWidensTheBoxOfAStyledNode)
+{
+    struct Widening : TestNode
+    {
+        using TestNode::TestNode;
+        using ARenderNode::CalcStylizedBoundingBoxSS;
+    };
+    Objects::AutoPtr<Devices::RecordingDevice> device(
+        new Devices::RecordingDevice(u"RecordingDevice", false, 200, 100));
+    const Objects::ADevMatrix twice = Objects::ADevMatrix::Scaling(2, 2, 2);
+    Ref<Widening> probe;
+    Devices::ADrawContext probeDc(device.Get());
+    Objects::SBox3 screenWidened = Box(0, 0, 0, 2, 2, 2);
+    probe->CalcStylizedBoundingBoxSS(probeDc, screenWidened, 2.0);
+    ASSERT_NE(screenWidened, Box(0, 0, 0, 2, 2, 2));
+    struct Case
+    {
+        const char* what;
+        bool styled;
+        StyleGraph::ResultType space;
+        double modifier;
+        Objects::SBox3 expected;
+    } cases[] = {
+        {"no style graph", false, StyleGraph::eResultModelSpace, 1.0, Box(0, 0, 0, 2, 2, 2)},
+        {"model space: widened, then placed", true, StyleGraph::eResultModelSpace, 1.0, Box(-1, -1, -1, 3, 3, 3)},
+        {"screen space: placed, then widened", true, StyleGraph::eResultScreenSpace, 2.0, screenWidened},
+        {"no modifier", true, StyleGraph::eResultModelSpace, 0.0, Box(0, 0, 0, 2, 2, 2)},
+        {"no space", true, StyleGraph::eResultNotSet, 1.0, Box(0, 0, 0, 2, 2, 2)},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Widening> node(Box(0, 0, 0, 1, 1, 1));
+        Objects::AutoPtr<StyleGraph> graph(new StyleGraph());
+        graph->ResultSpace(c.space);
+        graph->BoundsModifier(c.modifier);
+        if (c.styled)
+            node->Style(graph.Get());
+        Traversal t;
+        Devices::ADrawContext dc(device.Get());
+        t.state->WorldMatrix(Objects::AutoPtr<Objects::SharedMatrix>(Shared(twice)).Get());
+        EXPECT_EQ(node->RealizeWorldBox(dc, *t.state), 0) << c.what;
+        EXPECT_EQ(t.state->CurrentBox(), c.expected) << c.what;
+    }
 }
 
 TEST(ARenderNode, OriginHelpers)

@@ -4,6 +4,7 @@
 
 #include "platform/objects/model/ClassIdentity.h"
 
+#include "core/nodes/ARenderNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleFragment.h"
@@ -95,4 +96,37 @@ struct StyleRun
         return list->GetCacheContainer(c, state->InputType(), id, 0, styleLOD) ? c.Count() : -1;
     }
 };
+// A node's cache with base data (style LOD 1) and the stylized data of one
+// fragment of a style graph (style LOD 2), the graph set on the node when
+// `styled`.
+struct StyledNodeData
+{
+    ARenderNode& node;
+    Objects::AutoPtr<StyleGraph> graph{new StyleGraph()};
+    Objects::AutoPtr<CountingFragment> fragment{new CountingFragment(u"Styled")};
+
+    StyledNodeData(ARenderNode& n, bool styled) : node(n)
+    {
+        graph->AddGraph(fragment->CacheOut(), false);
+        if (styled)
+            node.Style(graph.Get());
+        if (!node.Attributes())
+            node.Attributes(AttributeCache::New());
+        Objects::AutoPtr<Item> base(new Item()), stylized(new Item());
+        node.Attributes()->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(), base.Get(), 15,
+                                    false, 1);
+        node.Attributes()->AddCache(AttributeLODList::BaseDataID(), fragment->Name(), stylized.Get(), 15, false, 2);
+    }
+    // Entries of the base data and of the stylized data (-1: none).
+    int Count(Objects::UString* styleID, unsigned styleLOD) const
+    {
+        CacheContainer c;
+        AttributeCache* list = node.Attributes();
+        return list && list->GetCacheContainer(c, AttributeLODList::BaseDataID(), styleID, 15, styleLOD) ? c.Count()
+                                                                                                        : -1;
+    }
+    int Base() const { return Count(AttributeLODList::UnstylizedID(), 1); }
+    int Stylized() const { return Count(fragment->Name(), 2); }
+};
+
 } // namespace Vyx::Graphics::Testing

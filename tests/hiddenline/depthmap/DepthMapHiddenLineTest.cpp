@@ -36,30 +36,32 @@ TEST(DepthMapHiddenLine, TheLongerSideGetsTheSizeAndAnEmptyViewportIsRefused)
     }
 }
 
-TEST(DepthMapHiddenLine, LayersKeepTheThreeNearestAndEqualDepthsInsertInFront)
+TEST(DepthMapHiddenLine, TheNearestSurfaceIsKeptAndEqualDepthsLandInFront)
 {
     auto dc = Context(4, 4);
     DepthMapHiddenLine engine(dc.Get(), 4);
     ASSERT_TRUE(engine.Initialize());
-    // Line writes go through the layer rule with layer 1 written too.
+    // Line writes keep the nearest depth and its object.
     auto insert = [&](float z, intptr_t object)
     {
         engine.setLineObject(reinterpret_cast<void*>(object));
         engine.setDrawingActive(true);
         engine.add({-0.75, -0.25, z}, {-0.25, -0.25, z});
     };
+    EXPECT_EQ(engine.depthAt(1, 1), 1.0f);
+    EXPECT_EQ(engine.objectAt(1, 1), nullptr);
     insert(0.5f, 1);
     insert(0.3f, 2);
-    insert(0.7f, 3);
-    insert(0.9f, 4); // behind three: dropped
+    insert(0.7f, 3); // behind: dropped
+    EXPECT_EQ(engine.depthAt(1, 1), 0.3f);
+    EXPECT_EQ(engine.objectAt(1, 1), reinterpret_cast<void*>(2));
     insert(0.3f, 5); // equal to the nearest: in front of it
-    const int i = 1 * 4 + 1;
-    EXPECT_EQ(engine.depthMap1()[i], 0.3f);
-    EXPECT_EQ(engine.objMap1()[i], reinterpret_cast<void*>(5));
-    EXPECT_EQ(engine.depthMap2()[i], 0.3f);
-    EXPECT_EQ(engine.objMap2()[i], reinterpret_cast<void*>(2));
-    EXPECT_EQ(engine.depthMap3()[i], 0.5f);
-    EXPECT_EQ(engine.objMap3()[i], reinterpret_cast<void*>(1));
+    EXPECT_EQ(engine.depthAt(1, 1), 0.3f);
+    EXPECT_EQ(engine.objectAt(1, 1), reinterpret_cast<void*>(5));
+    // A new run starts empty.
+    ASSERT_TRUE(engine.Initialize());
+    EXPECT_EQ(engine.depthAt(1, 1), 1.0f);
+    EXPECT_EQ(engine.objectAt(1, 1), nullptr);
 }
 
 // Emitted pieces of a test scan.
@@ -83,10 +85,7 @@ TEST(DepthMapHiddenLine, HiddenStreaksShorterThanTheCoherenceDoNotCut)
         ASSERT_EQ(engine.getYSize(), 1);
         // A cover nearer than the line over `hidden` samples in the middle.
         for (int x = 14; x < 14 + hidden; ++x)
-        {
-            engine.depthMap1()[x] = 0.1f;
-            engine.objMap1()[x] = reinterpret_cast<void*>(9);
-        }
+            engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, reinterpret_cast<void*>(9));
         Pieces pieces;
         engine.collector().SetEmit(&Pieces::Emit, &pieces);
         engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
@@ -116,7 +115,7 @@ TEST(DepthMapHiddenLine, AReversedScanCutsAtTheSamePlaces)
         DepthMapHiddenLine engine(dc.Get(), 32);
         ASSERT_TRUE(engine.Initialize());
         for (int x = 10; x < 20; ++x)
-            engine.depthMap1()[x] = 0.1f;
+            engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, nullptr);
         Pieces pieces;
         engine.collector().SetEmit(&Pieces::Emit, &pieces);
         if (reversed)
@@ -147,7 +146,8 @@ TEST(DepthMapHiddenLine, ShortVisiblePiecesAreKeptAtTheDefaults)
         DepthMapHiddenLine engine(dc.Get(), 32);
         ASSERT_TRUE(engine.Initialize());
         for (int x = 0; x < 32; ++x)
-            engine.depthMap1()[x] = x >= 14 && x < 14 + gap ? 1.0f : 0.1f;
+            if (x < 14 || x >= 14 + gap)
+                engine.setSample(x, 0, 0.1f, 0.0f, 0.0f, nullptr);
         Pieces pieces;
         engine.collector().SetEmit(&Pieces::Emit, &pieces);
         engine.add({-1.0, 0.0, 0.5}, {1.0, 0.0, 0.5});
@@ -174,10 +174,7 @@ TEST(DepthMapHiddenLine, ALineIsJudgedAgainstTheNearestSurfacesPlane)
         // A plane z = 0.3 + 0.01 (X - 16) in samples over the left half.
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 16; ++x)
-            {
-                engine.depthMap1()[y * 32 + x] = 0.3f + 0.01f * (float(x) + 0.5f - 16.0f);
-                engine.gradientMap()[2 * (y * 32 + x)] = 0.01f;
-            }
+                engine.setSample(x, y, 0.3f + 0.01f * (float(x) + 0.5f - 16.0f), 0.01f, 0.0f, nullptr);
         // The segment runs over column 15 (at X = 32 x 15 / 31, where the
         // scan takes that column alone), on the plane or behind it.
         const double X = 32.0 * 15.0 / 31.0;

@@ -22,6 +22,9 @@ struct BoxScene
     std::vector<Box> boxes;
     vec3<double> dir; // the view direction, unit
     double window = 24.0;
+    // A perspective camera at `distance` from the centre seeing the window
+    // at the centre; 0: orthographic.
+    double distance = 0.0;
 
     BoxScene(vec3<double> view, double windowWidth) : window(windowWidth)
     {
@@ -41,25 +44,47 @@ struct BoxScene
         return {0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), 0.5f * (lo.z + hi.z)};
     }
 
-    // The camera: 100 units back from the boxes' centre, up +z.
+    vec3<double> Eye() const
+    {
+        const vec3<float> c = Centre();
+        const double back = distance > 0.0 ? distance : 100.0;
+        return {c.x - back * dir.x, c.y - back * dir.y, c.z - back * dir.z};
+    }
+
+    // The camera: 100 units back from the boxes' centre (or `distance` for a
+    // perspective one), up +z.
     Objects::AutoPtr<Devices::ARenderCamera> Camera() const
     {
         const vec3<float> c = Centre();
-        const vec3<float> eye{float(c.x - 100 * dir.x), float(c.y - 100 * dir.y), float(c.z - 100 * dir.z)};
+        const vec3<double> e = Eye();
+        const vec3<float> eye{float(e.x), float(e.y), float(e.z)};
+        const float fov = float(2.0 * std::atan(0.5 * window / std::max(distance, 1e-9)));
         return Objects::MakeShared<Devices::ARenderCamera>(
             new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, c, {0.0f, 0.0f, 1.0f})),
             new Objects::SharedMatrix(
-                Objects::ADevMatrix::ComputeOrthoProjection(float(window), float(window), 1.0f, 300.0f, true)));
+                distance > 0.0 ? Objects::ADevMatrix::ComputeFOVProjection(fov, 1.0f, 1.0f, 300.0f, true)
+                               : Objects::ADevMatrix::ComputeOrthoProjection(float(window), float(window), 1.0f,
+                                                                             300.0f, true)));
     }
 
-    // Whether the ray p - t dir (t > 0) runs through the inside of a box.
+    // Whether the ray from p towards the viewer runs through the inside of a
+    // box (before the eye, for a perspective camera).
     bool Hidden(const vec3<double>& p) const
     {
         const double eps = 1e-9;
+        vec3<double> toViewer{-dir.x, -dir.y, -dir.z};
+        double reach = 1e30;
+        if (distance > 0.0)
+        {
+            const vec3<double> e = Eye();
+            toViewer = {e.x - p.x, e.y - p.y, e.z - p.z};
+            reach = std::sqrt(toViewer.x * toViewer.x + toViewer.y * toViewer.y + toViewer.z * toViewer.z);
+            toViewer = {toViewer.x / reach, toViewer.y / reach, toViewer.z / reach};
+        }
         for (const Box& b : boxes)
         {
-            double t0 = eps, t1 = 1e30;
-            const double o[3] = {p.x, p.y, p.z}, d[3] = {-dir.x, -dir.y, -dir.z};
+            double t0 = eps, t1 = reach;
+            const double o[3] = {p.x, p.y, p.z}, d[3] = {toViewer.x, toViewer.y, toViewer.z};
             const double lo[3] = {b.lo.x, b.lo.y, b.lo.z}, hi[3] = {b.hi.x, b.hi.y, b.hi.z};
             bool empty = false;
             for (int k = 0; k < 3 && !empty; ++k)
@@ -82,8 +107,9 @@ struct BoxScene
         return false;
     }
 
-    // The projected visible length of the edges of box `only` (every box: -1).
-    double VisibleLength(int only = -1) const
+    // The projected visible length of the edges of box `only` (every box: -1;
+    // `inSpace`: their length in space, for either camera).
+    double VisibleLength(int only = -1, bool inSpace = false) const
     {
         double total = 0.0;
         const int steps = 4000;
@@ -103,7 +129,7 @@ struct BoxScene
                     e[axis] = hi[axis];
                     const double along[3] = {axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0};
                     const double c = along[0] * dir.x + along[1] * dir.y + along[2] * dir.z;
-                    const double projected = (e[axis] - a[axis]) * std::sqrt(1.0 - c * c);
+                    const double projected = (e[axis] - a[axis]) * (inSpace ? 1.0 : std::sqrt(1.0 - c * c));
                     int visible = 0;
                     for (int s = 0; s < steps; ++s)
                     {
@@ -152,6 +178,20 @@ struct BoxScene
             rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, zeroIds ? 0 : 1, f);
             rig.AddMesh(Objects::EPRIMITIVE_LINELIST, v, zeroIds ? 0 : 1, e);
         }
+    }
+
+    // The length in space of what the host received.
+    double ReceivedLengthInSpace(const CollectingOutput& output) const
+    {
+        double total = 0.0;
+        for (const Received& r : output.items)
+            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            {
+                const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+                total += std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                                   double(b.z - a.z) * (b.z - a.z));
+            }
+        return total;
     }
 
     // The projected length of what the host received, in world units.

@@ -147,16 +147,32 @@ TEST(HLRStage, LineDepthPassRunsOnlyWhenAsked)
 {
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
+    rig.settings->RasterSilToDepthMap(true);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 2);
     rig.settings->RasterSilToDepthMap(false);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 1);
     // Nothing was written into the map by lines.
-    const float* d1 = rig.stage->Engine()->depthMap1();
-    const int n = rig.stage->Engine()->getXSize() * rig.stage->Engine()->getYSize();
-    for (int i = 0; i < n; ++i)
-        ASSERT_EQ(d1[i], 1.0f);
+    const DepthMapHiddenLine& engine = *rig.stage->Engine();
+    for (int y = 0; y < engine.getYSize(); ++y)
+        for (int x = 0; x < engine.getXSize(); ++x)
+            ASSERT_EQ(engine.depthAt(x, y), 1.0f);
+}
+
+// Lines have no area: at the default settings a line is not hidden by
+// another line that runs within a sample of it in front (which writing the
+// lines into the map would do).
+TEST(HLRStage, ALineIsNotHiddenByALineInFrontOfIt)
+{
+    HLRRig rig(true);
+    EXPECT_FALSE(Objects::MakeShared<HLRControlParameter>()->RasterSilToDepthMap());
+    rig.AddSegment({-4, 0, -2}, {4, 0, -2}, 1);
+    rig.AddSegment({-4, 0.02f, 2}, {4, 0.02f, 2}, 2);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_EQ(rig.output->items.size(), 2u);
+    for (const Received& r : rig.output->items)
+        EXPECT_NEAR(10.0f * std::hypot(r.points[1].x - r.points[0].x, r.points[1].y - r.points[0].y), 8.0f, 0.01f);
 }
 
 // A stand-in for the predefined style graphs, registered under their names.
@@ -185,6 +201,7 @@ TEST(HLRStage, SilhouetteControlAddsTheGraphPassAndKeepsTheGraph)
     HLRRig rig;
     rig.AddSegment({-4, 0, 0}, {4, 0, 0}, 1);
     rig.settings->SilhouetteControl(eSilhouetteExact);
+    rig.settings->RasterSilToDepthMap(true);
     GraphPrototypes prototypes;
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.stage->LinePasses(), 3);
@@ -415,29 +432,35 @@ TEST(HLRStage, ASilhouetteEdgeSeenAgainstAnotherBoxComesBackWhole)
 }
 
 // A grid of boxes: the drawing is the exact one whether every box is a node
-// of its own or all are one node, and with object ids left at 0.
+// of its own or all are one node, and with object ids left at 0, in both
+// projections (lengths in space, measured back through the items' matrices).
 TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
 {
-    BoxScene scene(kBoxView, 12.0);
-    int object = 0;
-    for (int k = 0; k < 2; ++k)
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
-    const double exact = scene.VisibleLength();
-    double lengths[3] = {0, 0, 0};
-    for (int variant = 0; variant < 3; ++variant)
+    for (double distance : {0.0, 30.0})
     {
-        SCOPED_TRACE(variant);
-        HLRRig rig(true, 2048);
-        rig.camera = scene.Camera();
-        scene.AddTo(rig, variant != 1, variant == 2);
-        ASSERT_TRUE(rig.Run());
-        lengths[variant] = scene.ReceivedLength(*rig.output);
-        EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+        SCOPED_TRACE(distance);
+        BoxScene scene(kBoxView, 12.0);
+        scene.distance = distance;
+        int object = 0;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    scene.Add({1.6f * i, 1.6f * j, 1.6f * k}, 1.0f, ++object);
+        const double exact = scene.VisibleLength(-1, true);
+        double lengths[3] = {0, 0, 0};
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            SCOPED_TRACE(variant);
+            HLRRig rig(true, 2048);
+            rig.camera = scene.Camera();
+            scene.AddTo(rig, variant != 1, variant == 2);
+            ASSERT_TRUE(rig.Run());
+            lengths[variant] = scene.ReceivedLengthInSpace(*rig.output);
+            EXPECT_NEAR(lengths[variant], exact, 0.02 * exact);
+        }
+        EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
+        EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
     }
-    EXPECT_NEAR(lengths[1], lengths[0], 0.005 * lengths[0]);
-    EXPECT_NEAR(lengths[2], lengths[0], 0.005 * lengths[0]);
 }
 } // namespace HLRTests
 

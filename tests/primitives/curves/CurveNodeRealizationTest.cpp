@@ -27,6 +27,7 @@
 #include "primitives/curves/RayNode.h"
 #include "primitives/curves/XLineNode.h"
 #include "symbolization/engine/StylizationEngine.h"
+#include "tests/core/style/StyleTestSupport.h"
 #include "tests/primitives/curves/CurveNodeTestSupport.h"
 
 namespace CurveTests
@@ -225,6 +226,33 @@ TEST(CurveNodeRealization, LevelsAndReuseAndNewModelsDropEveryLevel)
     rig.Visit(node.Get(), 15);
     EXPECT_TRUE(CachedItems(node.Get(), 7).empty());
     EXPECT_EQ(CachedItems(node.Get(), 15).size(), 1u);
+}
+
+// Stylized lines were made for the old placement: a curve with a style graph
+// drops them when its matrix is set and when a packet brings a new matrix;
+// its own items stay.
+TEST(CurveNodeRealization, ANewWorldMatrixDropsTheStylizedDataOfAStyledCurve)
+{
+    for (bool throughPacket : {false, true})
+    {
+        Objects::AutoPtr<CircleNode<float>> node(
+            new CircleNode<float>(new Objects::Circle<float>({0, 0, 0}, 1, {0, 0, 1})));
+        Testing::StyledNodeData data(*node, true);
+        ASSERT_EQ(data.Stylized(), 1);
+        const Objects::ADevMatrix moved = Objects::ADevMatrix::Translation({3.0f, 0.0f, 0.0f});
+        if (throughPacket)
+        {
+            Objects::AutoPtr<IChangePacket> packet(node->NewChangePacket());
+            auto* curvePacket = static_cast<CurveChangePacket<float>*>(packet.Get());
+            curvePacket->NewMatrix(new Objects::SharedMatrix(moved));
+            curvePacket->ChangeType(ChangeFlag::NewMatrix);
+            packet->UpdateNode();
+        }
+        else
+            node->WorldMatrix(new Objects::SharedMatrix(moved), false);
+        EXPECT_EQ(data.Stylized(), -1) << (throughPacket ? "packet" : "setter");
+        EXPECT_EQ(data.Base(), 1) << (throughPacket ? "packet" : "setter");
+    }
 }
 
 TEST(CurveNodeRealization, MergedPacketsKeepTheLatestOfEachValue)

@@ -94,6 +94,21 @@ struct PassRun
     }
 };
 
+// One item-buffer swap agent visiting nodes on a recording device.
+struct SwapRun
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device{new Devices::RecordingDevice(u"RecordingDevice", false, 8, 8)};
+    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
+    Objects::AutoPtr<ItemBufferSwapAgent> agent = Make<ItemBufferSwapAgent>();
+    TraversalState* state =
+        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    ~SwapRun()
+    {
+        state->Delete();
+        dc->ReleaseRef();
+    }
+};
+
 vec3<float> VertexAt(Devices::VertexBufferBuilder& b, int i)
 {
     const float* p = b.Stream(0) + size_t(i) * size_t(b.Stride(0));
@@ -222,11 +237,7 @@ TEST(ItemBufferAgent, LastPassEmitsUnfinishedPartsAndZeroLengthPartsStay)
 
 TEST(ItemBufferSwapAgent, NodesGetTheirVisiblePartsAsOneLineItem)
 {
-    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 8, 8));
-    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
-    auto agent = Make<ItemBufferSwapAgent>();
-    TraversalState* state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    SwapRun run;
     const vec3<float> expected[] = {{0, 1, 0}, {1, 0, 0}, {0, 1, 1}};
     for (int n = 0; n < 4; ++n)
     {
@@ -242,7 +253,7 @@ TEST(ItemBufferSwapAgent, NodesGetTheirVisiblePartsAsOneLineItem)
             node->AddRefCountedAttachment(LineConnectivityContainer::LineConnectivityContainerID(), lines.Get());
             container->OutputConnectivity(Objects::AutoPtr<LineConnectivity>(new LineConnectivity(nullptr, eItemBufferConnectivity)).Get());
         }
-        agent->RealizeNode(node.Get(), *dc, *state, nullptr);
+        run.agent->RealizeNode(node.Get(), *run.dc, *run.state, nullptr);
         CacheContainer c;
         AttributeCache* list = node->Attributes();
         const bool found = list && list->GetCacheContainer(c, ItemBufferSwapAgent::ItemBufferID(),
@@ -272,17 +283,11 @@ TEST(ItemBufferSwapAgent, NodesGetTheirVisiblePartsAsOneLineItem)
         ASSERT_EQ(lines->Count(), 1);
         EXPECT_EQ(lines->At(0)->RenderItem(), item);
     }
-    state->Delete();
-    dc->ReleaseRef();
 }
 
 TEST(ItemBufferSwapAgent, ALineNodeKeepsItsOwnBaseData)
 {
-    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 8, 8));
-    Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
-    auto agent = Make<ItemBufferSwapAgent>();
-    TraversalState* state =
-        TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+    SwapRun run;
     Objects::AutoPtr<GeometryNode> node = Objects::MakeShared<GeometryNode>();
     Objects::AutoPtr<Devices::RenderItem> line(new Devices::RenderItem());
     line->RenderGeometry(Lines(2).Get());
@@ -300,7 +305,7 @@ TEST(ItemBufferSwapAgent, ALineNodeKeepsItsOwnBaseData)
             container->Builder()->AddPosition(0.0f, 0.0f, 0.1f);
             container->Builder()->AddPosition(1.0f, 0.0f, 0.1f);
         }
-        agent->RealizeNode(node.Get(), *dc, *state, nullptr);
+        run.agent->RealizeNode(node.Get(), *run.dc, *run.state, nullptr);
         CacheContainer base;
         AttributeCache* list = node->Attributes();
         ASSERT_TRUE(list);
@@ -313,8 +318,6 @@ TEST(ItemBufferSwapAgent, ALineNodeKeepsItsOwnBaseData)
                                                    AttributeLODList::UnstylizedID(), 15, 1);
         EXPECT_EQ(found && buffer.Count() == 1, visit > 0) << "visit " << visit;
     }
-    state->Delete();
-    dc->ReleaseRef();
 }
 
 } // namespace Vyx::Graphics

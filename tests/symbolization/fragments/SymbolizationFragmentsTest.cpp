@@ -315,6 +315,27 @@ TEST_F(SymbolizationFragmentsTest, HairlinesCarryTheSourceItemsColours)
         }
     }
 }
+// A stylized line item of a 400-pixel line and the dash style (screen space).
+struct DashedLine
+{
+    Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0, 400, 10, 0});
+    Objects::AutoPtr<Devices::RenderItem> source{new Devices::RenderItem()};
+    Objects::AutoPtr<StylizedLineItem<float>> item;
+    LineStyleCache cache;
+    Objects::AutoPtr<LineStyle> style;
+    DashedLine()
+    {
+        source->RenderGeometry(mesh.Get());
+        item = new StylizedLineItem<float>(*source, nullptr, nullptr);
+        if (LineStyle* made =
+                cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true))
+        {
+            style = made;
+            made->ReleaseRef();
+        }
+    }
+};
+
 // The values of one float field of a mesh's vertices.
 std::vector<float> FieldValues(Devices::IRenderGeom* geometry, int usage, int usageIndex)
 {
@@ -399,15 +420,10 @@ TEST_F(SymbolizationFragmentsTest, HairlineDotsCoincidentContoursAndLineLengths)
 // hairlines made of them): on by default, off when the input says so.
 TEST_F(SymbolizationFragmentsTest, TheExtraDotsInputReachesTheWrappers)
 {
-    Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0, 400, 10, 0});
-    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
-    source->RenderGeometry(mesh.Get());
-    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
-    LineStyleCache cache;
-    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
-    ASSERT_NE(style, nullptr);
-    Objects::AutoPtr<LineStyle> hold(style);
-    style->ReleaseRef();
+    DashedLine line;
+    ASSERT_NE(line.style.Get(), nullptr);
+    LineStyle* style = line.style.Get();
+    StylizedLineItem<float>* item = line.item.Get();
     for (bool styled : {false, true})
         for (bool dots : {true, false})
         {
@@ -419,7 +435,7 @@ TEST_F(SymbolizationFragmentsTest, TheExtraDotsInputReachesTheWrappers)
             StyleGraphContext context;
             context.isScreenSpace = true;
             Output out;
-            ASSERT_TRUE(fragment.ProcessAttribute(context, item.Get(), out.container));
+            ASSERT_TRUE(fragment.ProcessAttribute(context, item, out.container));
             ASSERT_EQ(out.container.Count(), 1);
             ASSERT_NE(out.At<LineBufferWrapper>(0), nullptr);
             EXPECT_EQ(out.At<LineBufferWrapper>(0)->ExtraDots(), dots) << styled;
@@ -433,15 +449,10 @@ TEST_F(SymbolizationFragmentsTest, TheExtraDotsInputReachesTheWrappers)
 // symbolization also hands the engine's renderer the view's pixel size.
 TEST_F(SymbolizationFragmentsTest, StyleKeysBoundsAndThePixelSize)
 {
-    Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0, 400, 10, 0});
-    Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
-    source->RenderGeometry(mesh.Get());
-    Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
-    LineStyleCache cache;
-    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
-    ASSERT_NE(style, nullptr);
-    Objects::AutoPtr<LineStyle> hold(style);
-    style->ReleaseRef();
+    DashedLine line;
+    ASSERT_NE(line.style.Get(), nullptr);
+    LineStyle* style = line.style.Get();
+    StylizedLineItem<float>* item = line.item.Get();
     // 4 mm dashes every 6 mm at 48 dpi: a gap of 2 mm, 3.78 pixels; the
     // dash is 0.5 mm wide, 0.945 pixels.
     const double mm = 48.0 / 25.4;
@@ -468,7 +479,7 @@ TEST_F(SymbolizationFragmentsTest, StyleKeysBoundsAndThePixelSize)
         // The bit drawn: the lines go on plain, one contour; else dashed.
         state->StyleLOD(2u | bit);
         Output out;
-        ASSERT_TRUE(symbolize.ProcessAttribute(context, item.Get(), out.container));
+        ASSERT_TRUE(symbolize.ProcessAttribute(context, item, out.container));
         ASSERT_EQ(out.container.Count(), 1);
         EXPECT_EQ(out.At<LineBufferWrapper>(0)->GetLineBuffer()->ContourCount(), bit ? 1 : 36) << shortest;
 

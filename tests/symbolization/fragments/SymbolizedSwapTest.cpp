@@ -4,6 +4,7 @@
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
+#include "core/worlds/ListWorld.h"
 #include "pipeline/agents/SwapAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
@@ -17,6 +18,8 @@
 #include "symbolization/fragments/LineWeightFragment.h"
 #include "symbolization/fragments/SymbolizationFragment.h"
 #include "symbolization/resources/LineStroke.h"
+#include "tests/pipeline/AgentListTestSupport.h"
+#include "tests/pipeline/DrawTestSupport.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 #include "tests/symbolization/SymbolizationTestSupport.h"
 
@@ -39,6 +42,32 @@ void Connect(StyleFragment& from, StyleFragment& to)
 
 class SymbolizedSwapTest : public LibraryTest
 {
+protected:
+    // The graph that strokes a node's lines with `stroke` and widens them,
+    // in pixels (taken to the screen first, m2s set to that step) or in
+    // model space (m2s null).
+    static Objects::AutoPtr<StyleGraph> StrokeGraph(LineStroke* stroke, ModelToScreenLineFragment** m2sOut)
+    {
+        Objects::AutoPtr<StyleGraph> graph(new StyleGraph());
+        auto* to = new ToStylizationDataTypeFragment();
+        auto* symbolize = new SymbolizationFragment();
+        auto* weight = new LineWeightFragment();
+        symbolize->Input(SymbolizationFragment::LineStrokeName())->AsCountedObject(stroke);
+        ModelToScreenLineFragment* m2s = m2sOut ? new ModelToScreenLineFragment() : nullptr;
+        if (m2s)
+        {
+            Connect(*to, *m2s);
+            Connect(*m2s, *symbolize);
+        }
+        else
+            Connect(*to, *symbolize);
+        Connect(*symbolize, *weight);
+        graph->AddGraph(CacheOut(*weight), false);
+        EXPECT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
+        if (m2sOut)
+            *m2sOut = m2s;
+        return graph;
+    }
 };
 
 // A line node whose style graph takes its lines to the screen, lays a
@@ -59,19 +88,10 @@ TEST_F(SymbolizedSwapTest, TheSwapBindsTheEngineAndWidensTheNodesLines)
     auto mesh = Testing::LineMesh(Testing::Square(), {0, 1, 1, 2, 2, 3, 3, 0});
     node->RenderItem(new Devices::RenderItem(effect.Get(), mesh.Get()));
 
-    Objects::AutoPtr<StyleGraph> graph(new StyleGraph());
-    auto* to = new ToStylizationDataTypeFragment();
-    auto* m2s = new ModelToScreenLineFragment();
-    auto* symbolize = new SymbolizationFragment();
-    auto* weight = new LineWeightFragment();
     Objects::AutoPtr<LineStroke> stroke(new LineStroke());
     stroke->LineWeightInDeviceUnits(6.0);
-    symbolize->Input(SymbolizationFragment::LineStrokeName())->AsCountedObject(stroke.Get());
-    Connect(*to, *m2s);
-    Connect(*m2s, *symbolize);
-    Connect(*symbolize, *weight);
-    graph->AddGraph(CacheOut(*weight), false);
-    ASSERT_TRUE(StyleFragment::BuildCacheDependency(graph.Get()));
+    ModelToScreenLineFragment* m2s = nullptr;
+    Objects::AutoPtr<StyleGraph> graph = StrokeGraph(stroke.Get(), &m2s);
     node->Style(graph.Get());
 
     SwapAgent* agent = new SwapAgent();
@@ -100,6 +120,50 @@ TEST_F(SymbolizedSwapTest, TheSwapBindsTheEngineAndWidensTheNodesLines)
     Engine().RegenerateStylization(true);
     state->Delete();
     agent->Delete();
+}
+
+// A thick line whose centre line lies just outside the view while its stroke
+// reaches in is drawn: the stroke's weight, which the symbolization gives the
+// graph's bounds modifier, widens the node's box for the culling. The lines
+// are stroked in model space: a stroke 2 units wide.
+TEST_F(SymbolizedSwapTest, AThickLineIsNotCulledWhileItsStrokeReachesIntoTheView)
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device(
+        new Devices::RecordingDevice(u"RecordingDevice", false, 256, 256));
+    Objects::AutoPtr<Devices::ADrawContext> dc(Objects::MakeShared<Devices::ADrawContext>(device.Get()));
+    dc->ViewportSize(256, 256);
+    Objects::AutoPtr<Devices::EffectInstance> red(PipelineTests::SolidOn(*device, 1, 0, 0));
+    Objects::AutoPtr<GeometryNode> node(Objects::MakeShared<GeometryNode>());
+    auto mesh = Testing::LineMesh({-5, 0, 0, 5, 0, 0}, {0, 1});
+    node->RenderItem(new Devices::RenderItem(red.Get(), mesh.Get()));
+    Objects::AutoPtr<LineStroke> stroke(new LineStroke());
+    stroke->LineWeightInDeviceUnits(2.0);
+    Objects::AutoPtr<StyleGraph> graph = StrokeGraph(stroke.Get(), nullptr);
+    node->Style(graph.Get());
+    ARenderNode* nodes[] = {node.Get()};
+    ListWorld world(nodes, 0, 1);
+    PipelineTests::NamedPipeline pipeline("RealizeBoxAgent,FrustumAgent,SwapAgent,DrawAgent");
+    // An orthographic view 20 units (256 pixels) square centred on (0, y).
+    auto drawnFrom = [&](float y)
+    {
+        auto* view = new Objects::SharedMatrix(
+            Objects::ADevMatrix::LookAtMatrix({0.0f, y, -10.0f}, {0.0f, y, 0.0f}, {0.0f, 1.0f, 0.0f}));
+        auto* projection =
+            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(20.0f, 20.0f, 1.0f, 50.0f, true));
+        Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
+        camera->Activate(*dc);
+        device->ClearLog();
+        pipeline.Run(*dc, &world);
+        return !PipelineTests::DrawLines(*device).empty();
+    };
+    EXPECT_TRUE(drawnFrom(0.0f)); // in the middle: the graph runs and learns its stroke
+    EXPECT_EQ(graph->BoundsModifier(), 2.0);
+    EXPECT_EQ(graph->ResultSpace(), StyleGraph::eResultModelSpace);
+    // The view's edge at y = -0.5: the centre line 0.5 beyond it, the stroke
+    // 1 to either side.
+    EXPECT_TRUE(drawnFrom(-10.5f));
+    // 2 units beyond the edge: culled.
+    EXPECT_FALSE(drawnFrom(-12.0f));
 }
 } // namespace
 } // namespace Vyx::Graphics

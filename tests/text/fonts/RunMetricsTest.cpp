@@ -243,9 +243,8 @@ TEST_F(RunMetricsTest, CutRunsKeepTheMeasuresTheyWouldHaveAlone)
         ASSERT_EQ(whole.SetText(text.c_str(), uint32_t(text.size())), kTextSuccess);
         TrueTypeTextRunMetrics m(&whole, key);
         Measure(m, true);
-        std::unique_ptr<ATextRunMetrics> tail(m.CloneTail(cut));
+        std::unique_ptr<ATextRunMetrics> tail(m.SplitTail(cut));
         ASSERT_TRUE(tail);
-        ASSERT_TRUE(m.Truncate(cut));
 
         ATextRun front, back;
         ASSERT_EQ(front.SetText(text.c_str(), cut), kTextSuccess);
@@ -270,6 +269,5 @@ TEST_F(RunMetricsTest, CutRunsKeepTheMeasuresTheyWouldHaveAlone)
     ATextRun run;
     ASSERT_EQ(run.SetText(u"abc", 3), kTextSuccess);
     TrueTypeTextRunMetrics fresh(&run, key);
-    EXPECT_FALSE(fresh.Truncate(1));
-    EXPECT_EQ(fresh.CloneTail(1), nullptr);
+    EXPECT_EQ(fresh.SplitTail(1), nullptr);
 }

@@ -170,7 +170,6 @@ TEST_F(LayoutTest, OneParagraphWithoutABreakTakesTheParagraphStyle)
     style.FirstLineIndent = 30.0f;
     style.LineSpacingStyle = 2;
     style.LineSpacingFactor = 1.0f;
-    style.Tabstops.Add(Tabstop{0, 150.0f});
     auto text = Parse(Prose(30), 200.0f, &style);
     ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
     ASSERT_EQ(text->TextParagraphCount(), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -75,6 +76,18 @@ float Slant(float obliqueAngle, float ascent, float width)
 } // namespace
 
 ATextRunMetrics* TrueTypeTextRunMetrics::Clone() const { return new (std::nothrow) TrueTypeTextRunMetrics(*this); }
+
+const TextStyle* TrueTypeTextRunMetrics::Style()
+{
+    // A key's style never changes: it is read once for the key.
+    if (mStyleRead != mStyleKey)
+    {
+        if (!StyleOf(mStyleKey, mStyle))
+            return nullptr;
+        mStyleRead = mStyleKey;
+    }
+    return &mStyle;
+}
 
 bool TrueTypeTextRunMetrics::HasGlyph(int index)
 {
@@ -232,9 +245,10 @@ uint32_t TrueTypeTextRunMetrics::Fail()
 
 uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerning, bool tightSpacing)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style))
+    const TextStyle* styled = Style();
+    if (!styled)
         return 0;
+    const TextStyle& style = *styled;
     const int direction = GlyphDirection(style);
     if (direction == 0)
         return 0;
@@ -420,68 +434,92 @@ bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
            mPositions.Count() == n + 1 && mKerning.Count() == n && mGlyphMetrics.Count() == n;
 }
 
-ATextRunMetrics* TrueTypeTextRunMetrics::CloneTail(uint32_t from) const
+TrueTypeTextRunMetrics::TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly)
+    : ATextRunMetrics(other, ValuesOnly{}), mKerningOn(other.mKerningOn), mRotationStamp(other.mRotationStamp),
+      mScale(other.mScale), mPenScale(other.mPenScale), mTightSpacing(other.mTightSpacing),
+      mPlainPositions(other.mPlainPositions), mSlantAdvance(other.mSlantAdvance)
+{
+}
+
+ATextRunMetrics* TrueTypeTextRunMetrics::SplitTail(uint32_t from)
 {
     if (!CanCut(from))
         return nullptr;
-    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this);
-    if (!tail)
-        return nullptr;
     const int n = mGlyphIndices.Count();
     const int k = int(from), m = n - k;
-    // The glyphs from `from` on, their pens measured from the first of them.
-    const float origin = mPositions.Data()[k];
-    for (int i = 0; i < m; ++i)
+    // The tail takes these lists, its glyphs moved to their front; these
+    // keep copies of their first glyphs (a line's worth, where the tail may
+    // hold most of a run).
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this, ValuesOnly{});
+    Objects::_ArrayList<uint16_t> indices;
+    GlyphMetricsList metrics;
+    Objects::_ArrayList<int32_t> kerning;
+    Objects::_ArrayList<float> positions;
+    if (!tail || !indices.SetCapacity(k) || !metrics.SetCapacity(k) || !kerning.SetCapacity(k) ||
+        !positions.SetCapacity(k + 1))
     {
-        tail->mGlyphIndices.Data()[i] = mGlyphIndices.Data()[k + i];
-        tail->mGlyphMetrics.Data()[i] = mGlyphMetrics.Data()[k + i];
-        tail->mKerning.Data()[i] = mKerning.Data()[k + i];
+        delete tail;
+        return nullptr;
     }
+    indices.SetCount(k);
+    metrics.SetCount(k);
+    kerning.SetCount(k);
+    positions.SetCount(k + 1);
+    std::copy_n(mGlyphIndices.Data(), k, indices.Data());
+    std::copy_n(mGlyphMetrics.Data(), k, metrics.Data());
+    std::copy_n(mKerning.Data(), k, kerning.Data());
+    std::copy_n(mPositions.Data(), k + 1, positions.Data());
+    tail->mGlyphIndices.Swap(mGlyphIndices);
+    tail->mGlyphMetrics.Swap(mGlyphMetrics);
+    tail->mKerning.Swap(mKerning);
+    tail->mPositions.Swap(mPositions);
+    mGlyphIndices.Swap(indices);
+    mGlyphMetrics.Swap(metrics);
+    mKerning.Swap(kerning);
+    mPositions.Swap(positions);
+
+    // The tail: its pens measured from its first glyph.
+    std::memmove(tail->mGlyphIndices.Data(), tail->mGlyphIndices.Data() + k, size_t(m) * sizeof(uint16_t));
+    std::memmove(static_cast<void*>(tail->mGlyphMetrics.Data()), tail->mGlyphMetrics.Data() + k,
+                 size_t(m) * sizeof(GlyphMetrics));
+    std::memmove(tail->mKerning.Data(), tail->mKerning.Data() + k, size_t(m) * sizeof(int32_t));
+    float* p = tail->mPositions.Data();
+    const float origin = p[k];
     for (int i = 0; i <= m; ++i)
-        tail->mPositions.Data()[i] = mPositions.Data()[k + i] - origin;
+        p[i] = p[k + i] - origin;
     tail->mGlyphIndices.SetCount(m);
     tail->mGlyphMetrics.SetCount(m);
     tail->mKerning.SetCount(m);
     tail->mPositions.SetCount(m + 1);
-    tail->mAdvance = tail->mPositions.Data()[m] + mSlantAdvance;
-    bool all = true;
-    for (int i = 0; i < m; ++i)
-        all = all && tail->mGlyphIndices.Data()[i] < 0xFFFF;
-    tail->SetFlags(AllGlyphsPresent, all);
-    tail->SetFlags(ExtentsComputed | ExtentsValid, false);
-    tail->mGlyphOrigins.Clear();
+    tail->mAdvance = p[m] + mSlantAdvance;
     tail->mRun = nullptr;
-    return tail;
-}
 
-bool TrueTypeTextRunMetrics::Truncate(uint32_t count)
-{
-    if (!CanCut(count))
-        return false;
-    const int k = int(count);
-    // The pens before the kept glyphs stay; the last kept glyph loses its
-    // kerning with the first dropped one.
+    // The front: the last kept glyph loses its kerning with the first
+    // dropped one.
     const float end = mPositions.Data()[k] - (mTightSpacing ? 0.0f : float(mKerning.Data()[k - 1]) * mPenScale);
-    mGlyphIndices.SetCount(k);
-    mGlyphMetrics.SetCount(k);
-    mKerning.SetCount(k);
     mKerning.Data()[k - 1] = 0;
-    mPositions.SetCount(k + 1);
     mPositions.Data()[k] = end;
     mAdvance = end + mSlantAdvance;
-    bool all = true;
-    for (int i = 0; i < k; ++i)
-        all = all && mGlyphIndices.Data()[i] < 0xFFFF;
-    SetFlags(AllGlyphsPresent, all);
-    SetFlags(ExtentsComputed | ExtentsValid, false);
-    mGlyphOrigins.Clear();
-    return true;
+
+    for (TrueTypeTextRunMetrics* part : {this, tail})
+    {
+        bool all = true;
+        for (int i = 0; i < part->mGlyphIndices.Count(); ++i)
+            all = all && part->mGlyphIndices.Data()[i] < 0xFFFF;
+        part->SetFlags(AllGlyphsPresent, all);
+        part->SetFlags(ExtentsComputed | ExtentsValid, false);
+        part->mGlyphOrigins.Clear();
+    }
+    return tail;
 }
 
 bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, float& position)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+    const TextStyle* styled = Style();
+    if (!styled)
+        return false;
+    const TextStyle& style = *styled;
+    if (!TestFlags(MetricsComputed) ||
         !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
         return false;
     position = 0.0f;
@@ -524,8 +562,11 @@ bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, f
 bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float letterSpace, bool justify,
                                               bool trimTrailingSpaces)
 {
-    TextStyle style;
-    if (!StyleOf(mStyleKey, style) || !TestFlags(MetricsComputed) ||
+    const TextStyle* styled = Style();
+    if (!styled)
+        return false;
+    const TextStyle& style = *styled;
+    if (!TestFlags(MetricsComputed) ||
         !(TestFlags(PositionsPresent) || TestFlags(PositionsFixed)) || mRotationStamp != CurrentStamp(style))
         return false;
     if (TestFlags(ExtentsComputed) && TestFlags(ExtentsValid))
@@ -551,6 +592,8 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         float extra = 0.0f;
         Objects::_Box2 box;
         const bool offsets = mGlyphOffsets.Count() == count;
+        if (mGlyphOrigins.Capacity() < count && !mGlyphOrigins.SetCapacity(count))
+            return false;
         for (int i = 0; i < count; ++i)
         {
             const GlyphMetrics& g = mGlyphMetrics.Data()[reversedLine ? count - 1 - i : i];
@@ -563,10 +606,12 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
             const float x0 = g.GlyphOriginX * mScale * style.Width + origin.x;
             const float y0 = (g.GlyphOriginY - g.BlackBoxY) * mScale + origin.y;
             const float x1 = x0 + g.BlackBoxX * mScale * style.Width, y1 = y0 + g.BlackBoxY * mScale;
-            box.mMin.x = std::fmin(box.mMin.x, std::fmin(x0, x1));
-            box.mMin.y = std::fmin(box.mMin.y, std::fmin(y0, y1));
-            box.mMax.x = std::fmax(box.mMax.x, std::fmax(x0, x1));
-            box.mMax.y = std::fmax(box.mMax.y, std::fmax(y0, y1));
+            // Plain comparisons: the library calls of fmin and fmax cost
+            // more than the rest of the loop.
+            box.mMin.x = std::min({box.mMin.x, x0, x1});
+            box.mMin.y = std::min({box.mMin.y, y0, y1});
+            box.mMax.x = std::max({box.mMax.x, x0, x1});
+            box.mMax.y = std::max({box.mMax.y, y0, y1});
             if (!TestFlags(PositionsFixed) && justify && i < justified)
             {
                 extra += letterSpace;
@@ -591,12 +636,13 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
 
 bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out)
 {
-    TextStyle style;
     FontEngine* engine = Engine();
     const int count = mGlyphIndices.Count();
+    const TextStyle* styled = Style();
     // Outlines are placed at the glyph origins the extents computed.
-    if (!engine || !StyleOf(mStyleKey, style) || mGlyphOrigins.Count() < count)
+    if (!engine || !styled || mGlyphOrigins.Count() < count)
         return false;
+    const TextStyle& style = *styled;
     const uint32_t metricKey = MetricStyleKey(*engine, style, unitScale);
     if (metricKey == kInvalidStyleKey)
         return false;

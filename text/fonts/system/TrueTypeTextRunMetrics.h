@@ -2,11 +2,11 @@
 
 #include "text/fonts/devices/FontRecords.h"
 #include "text/model/ATextRunMetrics.h"
+#include "text/styles/TextStyle.h"
 
 namespace Vyx::Text
 {
 class FontEngine;
-struct TextStyle;
 
 // Run metrics of TrueType styles, through the text system's font engine:
 // glyph indices, metrics with kerning and character spacing, pen positions,
@@ -25,8 +25,7 @@ public:
     bool CalculateExtents(float justifiableSpace, float letterSpace, bool justify, bool trimTrailingSpaces) override;
     bool HasGlyph(int index) override;
     bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) override;
-    bool Truncate(uint32_t count) override;
-    ATextRunMetrics* CloneTail(uint32_t from) const override;
+    ATextRunMetrics* SplitTail(uint32_t from) override;
 
     bool KerningOn() const { return mKerningOn; }
     int32_t RotationStamp() const { return mRotationStamp; }
@@ -37,6 +36,11 @@ public:
 
 private:
     TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other) = default;
+    // The other's values without its lists.
+    TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly);
+    // The style of the metrics' key, read once for the key; null when the
+    // key has none.
+    const TextStyle* Style();
     // Orientation check: 0 unsupported, 1 horizontal glyphs, 2 vertical.
     int GlyphDirection(const TextStyle& style) const;
     bool IsNormal(const TextStyle& style) const;
@@ -59,10 +63,12 @@ private:
     Objects::_ArrayList<uint16_t> mGlyphIndices;
     GlyphMetricsList mGlyphMetrics;
     Objects::_ArrayList<int32_t> mKerning;
+    TextStyle mStyle;
+    uint32_t mStyleRead = 0xFFFFFFFFu;
     // The shaper's offset of each glyph from its pen position (shaped runs
     // only; empty otherwise).
     Objects::_ArrayList<vec2<float>> mGlyphOffsets;
-    // How the last computation placed the glyphs, for Truncate: pen units to
+    // How the last computation placed the glyphs, for SplitTail: pen units to
     // text units, spacing without kerning, positions of a plain horizontal
     // run, and the slant added to the advance.
     float mPenScale = 0.0f;
