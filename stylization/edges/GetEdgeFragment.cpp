@@ -283,7 +283,8 @@ bool GetEdgeFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
     }
     else if (firstOfRun)
         connectivities->Clear(eAllConnectivity);
-    Objects::UString* dataType = OutputDataType();
+    Objects::UString* dataType =
+        OutputDataType(context.traversalState ? context.traversalState->InputType() : nullptr);
     AttributeCache* cache = node ? node->Attributes() : nullptr;
     if (firstOfRun && dataType && cache)
         cache->ClearIDs(dataType, AttributeLODList::UnstylizedID(), kOutputDataLOD, 1);
@@ -338,14 +339,15 @@ bool GetEdgeFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARef
     return store();
 }
 
-// The named data type of "outputDataType", or null when it is empty or
-// names the node's own base data, which this fragment never writes into.
-Objects::UString* GetEdgeFragment::OutputDataType() const
+// The named data type of "outputDataType", or null when it is empty, names
+// the node's own base data or the data type the run reads: this fragment
+// never writes into (or clears) the node's own data or what it is reading.
+Objects::UString* GetEdgeFragment::OutputDataType(Objects::UString* reading) const
 {
     Devices::AParameter* p = InputCount() > 1 ? EffectiveInput(1) : nullptr;
     const wchar* name = p ? p->AsString() : nullptr;
     Objects::UString* type = name && name[0] ? Objects::Intern(name) : nullptr;
-    return type == AttributeLODList::BaseDataID() ? nullptr : type;
+    return type == AttributeLODList::BaseDataID() || type == reading ? nullptr : type;
 }
 
 void GetEdgeFragment::MeshEdges(StyleGraphContext& context, Devices::RenderItem& item, Devices::SimpleMesh& mesh,

@@ -66,7 +66,7 @@ protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;
 
 private:
-    Objects::UString* OutputDataType() const;
+    Objects::UString* OutputDataType(Objects::UString* reading) const;
     bool Flag(int index) const;
     float Number(int index) const;
     void MeshEdges(StyleGraphContext& context, Devices::RenderItem& item, Devices::SimpleMesh& mesh,
