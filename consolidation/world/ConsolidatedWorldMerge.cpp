@@ -254,6 +254,9 @@ void ConsolidatedWorld::AddToConsolidationMesh(ConsolidationSource& source, Cons
 
 IRenderGeom* ConsolidatedWorld::MemberGeometry(ARenderNode* member)
 {
+    // Candidates are most members: they are asked for first.
+    if (auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID()))
+        return candidate->RenderGeometry();
     if (auto* merged = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID()))
     {
         if (IsFull(merged))
@@ -263,8 +266,6 @@ IRenderGeom* ConsolidatedWorld::MemberGeometry(ARenderNode* member)
             return lod->BestMesh();
         return geometry;
     }
-    if (auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID()))
-        return candidate->RenderGeometry();
     return nullptr;
 }
 
@@ -281,7 +282,10 @@ bool ConsolidatedWorld::HandleDeletedItems(BSPCell* cell)
     const int count = cell->MemberCount();
     for (int i = 0; i < count; ++i)
     {
-        auto* merged = As<ConsolidationNode>(cell->Member(i), ConsolidationNode::InterfaceID());
+        ARenderNode* member = cell->Member(i);
+        auto* merged = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID())
+                           ? nullptr
+                           : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (!merged)
             work = true;
         else if (merged->NeedsReconsolidate())
@@ -418,13 +422,13 @@ IRenderGeom* ConsolidatedWorld::GenerateLODMesh(BSPCell* cell, int first, int la
         ARenderNode* member = cell->Member(i);
         const Objects::SBox3 box = member->WorldBox();
         const double lx = box.mMax.x - box.mMin.x, ly = box.mMax.y - box.mMin.y, lz = box.mMax.z - box.mMin.z;
-        auto* merged = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
+        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
+        auto* merged = candidate ? nullptr : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (merged && IsFull(merged))
             continue;
-        IRenderGeom* geometry = MemberGeometry(member);
+        IRenderGeom* geometry = candidate ? candidate->RenderGeometry() : MemberGeometry(member);
         if (!geometry)
             return full;
-        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
         if (lx * 10 > sx || ly * 10 > sy || lz * 10 > sz)
         {
             if (merged)
@@ -552,15 +556,17 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
     for (int i = 0; i < static_cast<int>(members.size()); ++i)
     {
         ARenderNode* member = members[static_cast<size_t>(i)];
-        auto* old = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
+        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
+        auto* old = candidate ? nullptr : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (old && IsFull(old))
         {
             Append(newMembers, member);
             continue;
         }
-        auto* candidate = old ? nullptr : As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
-        IRenderGeom* geometry = MemberGeometry(member);
-        const int n = geometry ? geometry->PrimitiveCount() : 0;
+        IRenderGeom* geometry = candidate ? candidate->RenderGeometry() : MemberGeometry(member);
+        // A candidate's count was read when it was made.
+        const int n = candidate ? (geometry ? candidate->PrimitiveCount() : 0)
+                                : (geometry ? geometry->PrimitiveCount() : 0);
         if (accumulated + n > mMaxPrimitiveCount && accumulated >= 1)
         {
             flush(i - 1, true);
