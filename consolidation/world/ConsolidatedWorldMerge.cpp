@@ -18,6 +18,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -65,6 +66,11 @@ int MergedType(unsigned type)
         return 0;
     }
 }
+
+// How many members ahead the merge asks for a candidate's item and node, and
+// for its geometry and matrix.
+constexpr int kItemsAhead = 8;
+constexpr int kGeometryAhead = 4;
 
 void Append(ListOfNodes& list, ARenderNode* node)
 {
@@ -540,23 +546,58 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
         sources.Clear();
     };
 
-    // The members as they are now: the cell keeps its references until the
-    // members are replaced at the end.
+    // The members as they are now (the cell keeps its references until the
+    // members are replaced at the end), and which of them are candidates.
     std::vector<ARenderNode*> members;
+    std::vector<CandidateItemNode*> candidates;
     try
     {
         members.reserve(static_cast<size_t>(cell->MemberCount()));
         for (int i = 0; i < cell->MemberCount(); ++i)
             members.push_back(cell->Member(i));
+        candidates.resize(members.size());
     }
     catch (...)
     {
         return false;
     }
-    for (int i = 0; i < static_cast<int>(members.size()); ++i)
+    // The candidates' records give the room the cell's merged data takes:
+    // the builders grow once instead of doubling through the cell.
+    long long vertexRoom = 0, indexRoom = 0;
+    const int perPrimitive = merged == 1 ? 1 : merged == 2 ? 2 : 3;
+    for (size_t k = 0; k < members.size(); ++k)
+        if (CandidateItemNode* c = As<CandidateItemNode>(members[k], CandidateItemNode::InterfaceID()))
+        {
+            candidates[k] = c;
+            vertexRoom += c->VertexCount();
+            indexRoom += static_cast<long long>(c->PrimitiveCount()) * perPrimitive;
+        }
+    const long long groupIndices = static_cast<long long>(mMaxPrimitiveCount) * perPrimitive;
+    if (vertexRoom < 0x1000000)
+        (void)vb.SetVertexCapacity(static_cast<int>(vertexRoom));
+    (void)ib.SetCapacity(static_cast<int>(std::min<long long>(std::min(indexRoom, groupIndices), 0x4000000)));
+    const int memberCount = static_cast<int>(members.size());
+    for (int i = 0; i < memberCount; ++i)
     {
+        // What later candidates read is asked for ahead (their items and
+        // nodes, then their geometries and matrices), so that the loads of
+        // several members overlap.
+        if (i + kItemsAhead < memberCount)
+            if (CandidateItemNode* c = candidates[static_cast<size_t>(i + kItemsAhead)])
+            {
+                __builtin_prefetch(c->RenderItem());
+                __builtin_prefetch(c->Node());
+            }
+        if (i + kGeometryAhead < memberCount)
+            if (CandidateItemNode* c = candidates[static_cast<size_t>(i + kGeometryAhead)])
+            {
+                if (Devices::IRenderItem* item = c->RenderItem())
+                    __builtin_prefetch(item->RenderGeometry());
+                if (ARenderNode* node = c->Node())
+                    __builtin_prefetch(node->WorldMatrix());
+            }
         ARenderNode* member = members[static_cast<size_t>(i)];
-        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
+        CandidateItemNode* candidate = candidates[static_cast<size_t>(i)];
         auto* old = candidate ? nullptr : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (old && IsFull(old))
         {
@@ -638,7 +679,7 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
         }
     }
     if (current.Get() && vb.VertexCount() >= 1)
-        flush(static_cast<int>(members.size()) - 1, false);
+        flush(memberCount - 1, false);
     ReplaceMembers(cell, newMembers);
     return false;
 }
