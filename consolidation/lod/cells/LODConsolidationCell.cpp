@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace Vyx
 {
@@ -50,6 +51,18 @@ constexpr unsigned char kOther = 2;
 // The cell whose split runs on this thread with the member hooks held back
 // (see SplitMovingMembersFirst); cells split one subtree at a time per thread.
 thread_local LODConsolidationCell* tSplitting = nullptr;
+
+// While such a split moves a cell's members down: the cell and its text
+// members (its first ones), sorted, so that a child tells a moving text
+// member without asking the node. `valid` is false when the list could not
+// be made; the node is asked then.
+struct MovingMembers
+{
+    const BSPCell* from = nullptr;
+    bool valid = false;
+    std::vector<ARenderNode*> text;
+};
+thread_local MovingMembers tMoving;
 } // namespace
 
 LODConsolidationCell::LODConsolidationCell(LODConsolidatedWorld* world, int depth, int capacity)
@@ -217,7 +230,11 @@ void LODConsolidationCell::AddToMemberList(ARenderNode* node)
     if (!node)
         return;
     const int count = mMembers.Count();
-    if (!IsTextNode(node))
+    const MovingMembers& moving = tMoving;
+    const bool text = tSplitting && moving.valid && moving.from == mParent
+                          ? std::binary_search(moving.text.begin(), moving.text.end(), node)
+                          : IsTextNode(node);
+    if (!text)
     {
         mMembers.Add(node);
         return;
@@ -313,16 +330,24 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
 {
     if (!member)
         return;
-    const bool text = IsTextNode(member);
     if (tSplitting)
     {
         // A member moving down a split: its kind is noted, its mapping is
-        // set where it ends.
+        // set where it ends. The member list has just taken it: a text
+        // member as the last of the text range, another one last.
+        const int n = mMembers.Count();
+        const ARenderNode* const* d = mMembers.Data();
+        bool text = false;
+        if (mTextNodeCount > 0 && d[mTextNodeCount - 1] == member)
+            text = true;
+        else if (n < 1 || d[n - 1] != member)
+            text = IsTextNode(member);
         const unsigned char kind = text ? kText : kOther;
         if (mArrivedCount == 0 || (mArrivedCount == 1 && mArrivedKinds[0] != kind))
             mArrivedKinds[mArrivedCount++] = kind;
         return;
     }
+    const bool text = IsTextNode(member);
     Objects::UString* kind =
         text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
     LODConsolidationNode* node = FindNode(kind);
@@ -374,9 +399,24 @@ void LODConsolidationCell::PreSplit()
         if (LODConsolidationNode* node = mConsolidationNodes[i].Get())
             node->ClearConsolidation();
     // Within a split without hooks the members' flags are cleared where
-    // they end.
+    // they end, and the children learn which moving members are text.
     if (tSplitting)
+    {
+        MovingMembers& moving = tMoving;
+        moving.from = this;
+        try
+        {
+            moving.text.assign(mMembers.Data(), mMembers.Data() + mTextNodeCount);
+            std::sort(moving.text.begin(), moving.text.end());
+            moving.valid = true;
+        }
+        catch (...)
+        {
+            // Out of memory: the children ask each moving member.
+            moving.valid = false;
+        }
         return;
+    }
     for (int i = 0; i < mMembers.Count(); ++i)
         if (ConsolidationMapping* mapping =
                 ConsolidationMapping::GetFromNode(mMembers.Data()[i], WorldID(mWorld)))
@@ -385,6 +425,12 @@ void LODConsolidationCell::PreSplit()
 
 void LODConsolidationCell::PostSplit()
 {
+    if (tSplitting && tMoving.from == this)
+    {
+        tMoving.from = nullptr;
+        tMoving.valid = false;
+        tMoving.text.clear();
+    }
     if (IsLeaf())
         return;
     int text = 0;
@@ -499,7 +545,7 @@ void LODConsolidationCell::SettleMembers(bool top)
         for (int i = 0; i < n; ++i)
         {
             ARenderNode* member = d[i];
-            const bool text = IsTextNode(member);
+            const bool text = i < mTextNodeCount;
             LODConsolidationNode* node =
                 FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID());
             if (!node)
