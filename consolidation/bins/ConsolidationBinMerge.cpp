@@ -281,8 +281,8 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
         ConsolidationSource record;
         record.indexStart = indicesBefore;
         record.indexCount = ib.Count() - indicesBefore;
-        record.vertexStart = verticesBefore * (vb.VertexFormat() == mergedFormat ? mergedStride
-                                                                                 : StrideOf(vb.VertexFormat()));
+        record.vertexStart =
+            verticesBefore * (vb.VertexFormat() == mergedFormat ? mergedStride : StrideOf(vb.VertexFormat()));
         Devices::AVertexFormat* sourceFormat = geometry->VertexFormat();
         record.vertexDataLength =
             geometry->VertexCount() * (sourceFormat == mergedFormat ? mergedStride : StrideOf(sourceFormat));

@@ -48,6 +48,12 @@ Objects::UString* TextNodeID()
 constexpr unsigned char kText = 1;
 constexpr unsigned char kOther = 2;
 
+// The class of the consolidation node that holds text or other members.
+Objects::UString* NodeKind(bool text)
+{
+    return text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
+}
+
 // The cell whose split runs on this thread with the member hooks held back
 // (see SplitMovingMembersFirst); cells split one subtree at a time per thread.
 thread_local LODConsolidationCell* tSplitting = nullptr;
@@ -348,9 +354,7 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
         return;
     }
     const bool text = IsTextNode(member);
-    Objects::UString* kind =
-        text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
-    LODConsolidationNode* node = FindNode(kind);
+    LODConsolidationNode* node = FindNode(NodeKind(text));
     if (!node)
     {
         Objects::AutoPtr<LODConsolidationNode> fresh =
@@ -531,7 +535,7 @@ void LODConsolidationCell::SettleMembers(bool top)
         for (int k = 0; k < mArrivedCount; ++k)
         {
             const bool text = mArrivedKinds[k] == kText;
-            if (FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID()))
+            if (FindNode(NodeKind(text)))
                 continue;
             Objects::AutoPtr<LODConsolidationNode> fresh =
                 text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
@@ -546,8 +550,7 @@ void LODConsolidationCell::SettleMembers(bool top)
         {
             ARenderNode* member = d[i];
             const bool text = i < mTextNodeCount;
-            LODConsolidationNode* node =
-                FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID());
+            LODConsolidationNode* node = FindNode(NodeKind(text));
             if (!node)
                 continue;
             if (leaf)

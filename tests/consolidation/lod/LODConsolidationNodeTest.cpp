@@ -271,7 +271,8 @@ TEST_F(LODNodeTest, MembersWhoseKeysTakeTurnsLandInTheBinOfTheirOwnKey)
         ASSERT_NE(merged, nullptr);
         for (int k = 0; k < merged->Count(); ++k)
         {
-            auto* m = static_cast<GeometryNode*>(merged->Data()[k]->GetInterface(GeometryNode::InterfaceID()));
+            auto* m =
+                static_cast<GeometryNode*>(merged->Data()[k]->GetInterface(GeometryNode::InterfaceID()));
             ASSERT_NE(m, nullptr);
             const int count = m->RenderGeometry()->PrimitiveCount();
             (m->RenderItem()->EffectInst() == other.Get() ? others : own) += count;
