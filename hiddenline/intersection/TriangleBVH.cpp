@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "hiddenline/intersection/IntersectionContext.h"
@@ -100,6 +101,9 @@ bool BVH::Build()
         GrowBox(mRoot.mBounds, tri.mBox);
         mRoot.mOwn.push_back(&tri);
     }
+    // The cache leaves out every triangle with a vertex that is not finite
+    // before a tree is built; the sweeps rely on finite positions.
+    assert(count == 0 || std::all_of(mRoot.mBounds, mRoot.mBounds + 6, [](float v) { return std::isfinite(v); }));
     mRoot.mFlags |= Node::kNeedsSplit;
     // The lists and sweeps allocate as they go; a refusal leaves a partial
     // tree, which the destructor frees.
