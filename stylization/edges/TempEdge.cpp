@@ -307,9 +307,24 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
     const int faces = mesh.TriangleCount();
     [[maybe_unused]] const size_t capacity = mKeys.size();
     size_t count = 1;
+    // Through locals: the byte-wide flag stores could otherwise alias the
+    // members and have them read again at every edge.
+    const float* points = mPositions + size_t(mPositionOffset);
+    const size_t stride = size_t(mPositionStride);
+    const uint32_t* colors = mHasColors ? mColors + size_t(mColorOffset) : nullptr;
+    const size_t colorStride = size_t(mColorStride);
+    const bool hasNormals = mHasNormals;
+    const uint8_t* valid = mesh.ValidFaces();
+    vec3<float>* normals = mFaceNormals.data();
+    EdgeKey* keys = mKeys.data();
+    int32_t* edgeFaces = mEdgeFaces.data();
+    float* cosCrease = mCosCrease.data();
+    float* cosShading = mCosShading.data();
+    uint32_t* edgeColors = mEdgeColors.data();
+    uint8_t* keyFlags = mKeyFlags.data();
     auto position = [&](uint32_t v)
     {
-        const float* p = mPositions + size_t(v) * size_t(mPositionStride) + size_t(mPositionOffset);
+        const float* p = points + size_t(v) * stride;
         return vec3<float>{p[0], p[1], p[2]};
     };
     for (int f = 0; f < faces; ++f)
@@ -317,9 +332,9 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
         // A triangle the analysis rejected (an index beyond the buffer, a
         // position that is not finite, ...) is never read: its corners make
         // no edge, so no edge refers to its normal either.
-        if (!mesh.IsValidFace(f))
+        if (!valid[f])
         {
-            mFaceNormals[size_t(f)] = vec3<float>{0, 0, 0};
+            normals[f] = vec3<float>{0, 0, 0};
             continue;
         }
         const uint32_t* v = corners + 3 * size_t(f);
@@ -329,7 +344,7 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (length > 0)
             n = vec3<float>{n.x / length, n.y / length, n.z / length};
-        mFaceNormals[size_t(f)] = n;
+        normals[f] = n;
         for (int k = 0; k < 3; ++k)
         {
             const int c = 3 * f + k, t = twins[c];
@@ -337,32 +352,30 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
             // interior edge is made once, at its higher corner.
             if (t == Devices::MeshEdgeMatchChannel::kNoEdge || t > c)
                 continue;
-            const uint32_t color = EdgeColor(f, k);
+            const uint32_t color = colors ? colors[size_t(v[k]) * colorStride] : kNoColorStream;
             if ((color >> 24) == 0)
                 continue;
             assert(count < capacity);
             const size_t e = count++;
-            mKeys[e] = EdgeKey{int32_t(v[k]), int32_t(v[(k + 1) % 3]), t >= 0 ? t / 3 : -1};
-            mEdgeFaces[e] = f;
-            if (mHasColors)
-                mEdgeColors[e] = color;
+            keys[e] = EdgeKey{int32_t(v[k]), int32_t(v[(k + 1) % 3]), t >= 0 ? t / 3 : -1};
+            edgeFaces[e] = f;
+            if (colors)
+                edgeColors[e] = color;
             uint8_t flags = 0;
             if (t >= 0)
             {
-                const vec3<float>& ng = mFaceNormals[size_t(t / 3)];
+                const vec3<float>& ng = normals[t / 3];
                 const float dot = n.x * ng.x + n.y * ng.y + n.z * ng.z;
-                mCosCrease[e] = Clamp1(dot);
-                if (mHasNormals)
-                    mCosShading[e] = CosShadingNormalAngle(c, t);
-                if (std::fabs(dot - 1.0f) < 1e-6f)
-                    flags = Edge::kCoplanar;
-                else
-                {
-                    const vec3<float> d = p[(k + 2) % 3] - p[k];
-                    flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
-                }
+                cosCrease[e] = Clamp1(dot);
+                if (hasNormals)
+                    cosShading[e] = CosShadingNormalAngle(c, t);
+                // Without branches: which way a crease turns is not predictable.
+                const vec3<float> d = p[(k + 2) % 3] - p[k];
+                const bool coplanar = std::fabs(dot - 1.0f) < 1e-6f;
+                const bool below = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0;
+                flags = uint8_t(coplanar * Edge::kCoplanar | (!coplanar & below) * Edge::kCrevice);
             }
-            mKeyFlags[e] = flags;
+            keyFlags[e] = flags;
         }
     }
     ResizeEdges(count);
