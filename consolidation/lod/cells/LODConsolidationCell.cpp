@@ -353,30 +353,39 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
             mArrivedKinds[mArrivedCount++] = kind;
         return;
     }
-    const bool text = IsTextNode(member);
-    LODConsolidationNode* node = FindNode(NodeKind(text));
+    LODConsolidationNode* node = FindOrMakeNode(IsTextNode(member));
     if (!node)
-    {
-        Objects::AutoPtr<LODConsolidationNode> fresh =
-            text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
-                 : new (std::nothrow) LODConsolidationNode(this);
-        if (!fresh.Get() || !AddConsolidationNode(fresh.Get()))
-            return;
-        node = fresh.Get();
-    }
+        return;
     node->AddNode(member);
     ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, WorldID(mWorld));
     if (mWorld)
         mWorld->AddCellMemberCount(1);
-    if (!mapping)
-        return;
-    if (mapping->ConsolidationNode() != node)
+    if (mapping)
+        MapTo(member, *mapping, node);
+}
+
+LODConsolidationNode* LODConsolidationCell::FindOrMakeNode(bool text)
+{
+    if (LODConsolidationNode* node = FindNode(NodeKind(text)))
+        return node;
+    Objects::AutoPtr<LODConsolidationNode> fresh =
+        text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
+             : new (std::nothrow) LODConsolidationNode(this);
+    if (!fresh.Get() || !AddConsolidationNode(fresh.Get()))
+        return nullptr;
+    return fresh.Get();
+}
+
+void LODConsolidationCell::MapTo(ARenderNode* member, ConsolidationMapping& mapping,
+                                 LODConsolidationNode* node)
+{
+    if (mapping.ConsolidationNode() != node)
     {
-        if (LODConsolidationNode* previous = mapping->ConsolidationNode())
+        if (LODConsolidationNode* previous = mapping.ConsolidationNode())
             previous->RemoveNode(member);
-        mapping->ConsolidationNode(node);
+        mapping.ConsolidationNode(node);
     }
-    mapping->ClearAllFlags();
+    mapping.ClearAllFlags();
 }
 
 void LODConsolidationCell::MemberRemoved(ARenderNode* member)
@@ -533,16 +542,7 @@ void LODConsolidationCell::SettleMembers(bool top)
         // A new cell's nodes, made in the order their kinds first came, as
         // the first arrival of each kind would have made them.
         for (int k = 0; k < mArrivedCount; ++k)
-        {
-            const bool text = mArrivedKinds[k] == kText;
-            if (FindNode(NodeKind(text)))
-                continue;
-            Objects::AutoPtr<LODConsolidationNode> fresh =
-                text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
-                     : new (std::nothrow) LODConsolidationNode(this);
-            if (fresh.Get())
-                (void)AddConsolidationNode(fresh.Get());
-        }
+            (void)FindOrMakeNode(mArrivedKinds[k] == kText);
         // A cell that split in turn cleared its nodes' pending members; a
         // leaf keeps them pending.
         const bool leaf = IsLeaf();
@@ -555,16 +555,8 @@ void LODConsolidationCell::SettleMembers(bool top)
                 continue;
             if (leaf)
                 node->AddNode(member);
-            ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, id);
-            if (!mapping)
-                continue;
-            if (mapping->ConsolidationNode() != node)
-            {
-                if (LODConsolidationNode* previous = mapping->ConsolidationNode())
-                    previous->RemoveNode(member);
-                mapping->ConsolidationNode(node);
-            }
-            mapping->ClearAllFlags();
+            if (ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, id))
+                MapTo(member, *mapping, node);
         }
     }
     mArrivedCount = 0;

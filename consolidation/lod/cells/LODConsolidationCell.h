@@ -11,6 +11,7 @@ namespace Vyx
 {
 namespace Graphics
 {
+class ConsolidationMapping;
 class LODConsolidatedWorld;
 class LODConsolidationNode;
 
@@ -92,6 +93,12 @@ private:
     // have left it.
     void SplitMovingMembersFirst();
     void SettleMembers(bool top);
+    // The cell's node for text or other members, made when it has none;
+    // null when it cannot be made.
+    LODConsolidationNode* FindOrMakeNode(bool text);
+    // Points the member's mapping at the node (the node it held lets the
+    // member go) and clears the mapping's flags.
+    static void MapTo(ARenderNode* member, ConsolidationMapping& mapping, LODConsolidationNode* node);
 
     // The kinds of member (kText, kOther) that reached this cell while its
     // split ran without hooks, in the order they first came.
