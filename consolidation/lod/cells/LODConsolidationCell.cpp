@@ -54,14 +54,11 @@ Objects::UString* NodeKind(bool text)
     return text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
 }
 
-// The cell whose split runs on this thread with the member hooks held back
-// (see SplitMovingMembersFirst); cells split one subtree at a time per thread.
-thread_local LODConsolidationCell* tSplitting = nullptr;
-
-// While such a split moves a cell's members down: the cell and its text
-// members (its first ones), sorted, so that a child tells a moving text
-// member without asking the node. `valid` is false when the list could not
-// be made; the node is asked then.
+// While a cell whose hooks are held back (SplitMovingMembersFirst) moves its
+// members down, on the thread that splits it: the cell and its text members
+// (its first ones), sorted, so that a child tells a moving text member
+// without asking the node. `valid` is false when the list could not be made;
+// the node is asked then.
 struct MovingMembers
 {
     const BSPCell* from = nullptr;
@@ -77,7 +74,8 @@ LODConsolidationCell::LODConsolidationCell(LODConsolidatedWorld* world, int dept
 }
 
 LODConsolidationCell::LODConsolidationCell(LODConsolidationCell* parent, int depth, int capacity)
-    : BSPCell(parent, depth, capacity, 3), mWorld(parent ? parent->mWorld : nullptr)
+    : BSPCell(parent, depth, capacity, 3), mHooksHeld(parent && parent->mHooksHeld),
+      mWorld(parent ? parent->mWorld : nullptr)
 {
     mSplitAttempts = ComputeSplitAttempt(capacity);
 }
@@ -237,7 +235,7 @@ void LODConsolidationCell::AddToMemberList(ARenderNode* node)
         return;
     const int count = mMembers.Count();
     const MovingMembers& moving = tMoving;
-    const bool text = tSplitting && moving.valid && moving.from == mParent
+    const bool text = mHooksHeld && moving.valid && moving.from == mParent
                           ? std::binary_search(moving.text.begin(), moving.text.end(), node)
                           : IsTextNode(node);
     if (!text)
@@ -336,7 +334,7 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
 {
     if (!member)
         return;
-    if (tSplitting)
+    if (mHooksHeld)
     {
         // A member moving down a split: its kind is noted, its mapping is
         // set where it ends. The member list has just taken it: a text
@@ -391,7 +389,7 @@ void LODConsolidationCell::MapTo(ARenderNode* member, ConsolidationMapping& mapp
 void LODConsolidationCell::MemberRemoved(ARenderNode* member)
 {
     // A member moving down a split stays in the world and keeps its mapping.
-    if (!member || tSplitting)
+    if (!member || mHooksHeld)
         return;
     ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(member, WorldID(mWorld));
     if (!mapping)
@@ -413,7 +411,7 @@ void LODConsolidationCell::PreSplit()
             node->ClearConsolidation();
     // Within a split without hooks the members' flags are cleared where
     // they end, and the children learn which moving members are text.
-    if (tSplitting)
+    if (mHooksHeld)
     {
         MovingMembers& moving = tMoving;
         moving.from = this;
@@ -438,7 +436,7 @@ void LODConsolidationCell::PreSplit()
 
 void LODConsolidationCell::PostSplit()
 {
-    if (tSplitting && tMoving.from == this)
+    if (tMoving.from == this)
     {
         tMoving.from = nullptr;
         tMoving.valid = false;
@@ -512,16 +510,18 @@ void LODConsolidationCell::SplitMovingMembersFirst()
     // A split that can cascade only starts at a leaf with a split pending;
     // a nested call (a cell split while its ancestor's split runs) keeps to
     // the outer one.
-    if (tSplitting || !IsLeaf() || !(GetFlags() & eSplitPending))
+    if (mHooksHeld || !IsLeaf() || !(GetFlags() & eSplitPending))
     {
         SplitCell();
         return;
     }
-    tSplitting = this;
-    const bool split = SplitCell();
-    tSplitting = nullptr;
-    if (split)
+    // The cells the split makes hold their hooks back too (they take the
+    // flag from their parent), on whatever thread they split.
+    mHooksHeld = true;
+    if (SplitCell())
         SettleMembers(true);
+    else
+        mHooksHeld = false;
 }
 
 void LODConsolidationCell::SettleMembers(bool top)
@@ -560,6 +560,7 @@ void LODConsolidationCell::SettleMembers(bool top)
         }
     }
     mArrivedCount = 0;
+    mHooksHeld = false;
     if (!IsLeaf())
         for (int c = 0; c < ChildCount(); ++c)
             if (auto* child = static_cast<LODConsolidationCell*>(Child(c)->GetInterface(InterfaceID())))

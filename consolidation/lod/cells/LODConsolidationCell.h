@@ -104,6 +104,9 @@ private:
     // split ran without hooks, in the order they first came.
     unsigned char mArrivedKinds[2] = {0, 0};
     unsigned char mArrivedCount = 0;
+    // While true, member hooks and the split's flag clearing are held back
+    // (the cell is in a subtree that SplitMovingMembersFirst splits).
+    bool mHooksHeld = false;
 
     Objects::AutoPtr<LODConsolidationNode> mConsolidationNodes[2];
     int mConsolidationNodeCount = 0;
