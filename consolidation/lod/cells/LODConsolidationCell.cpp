@@ -426,8 +426,14 @@ void LODConsolidationCell::PreSplit()
             // Out of memory: the children ask each moving member.
             moving.valid = false;
         }
+        mFlagsHeld = true;
         return;
     }
+    ClearMemberFlags();
+}
+
+void LODConsolidationCell::ClearMemberFlags()
+{
     for (int i = 0; i < mMembers.Count(); ++i)
         if (ConsolidationMapping* mapping =
                 ConsolidationMapping::GetFromNode(mMembers.Data()[i], WorldID(mWorld)))
@@ -518,10 +524,18 @@ void LODConsolidationCell::SplitMovingMembersFirst()
     // The cells the split makes hold their hooks back too (they take the
     // flag from their parent), on whatever thread they split.
     mHooksHeld = true;
+    mFlagsHeld = false;
     if (SplitCell())
         SettleMembers(true);
     else
+    {
+        // A split that could not make its children still cleared the
+        // members' flags.
         mHooksHeld = false;
+        if (mFlagsHeld)
+            ClearMemberFlags();
+    }
+    mFlagsHeld = false;
 }
 
 void LODConsolidationCell::SettleMembers(bool top)
@@ -533,9 +547,7 @@ void LODConsolidationCell::SettleMembers(bool top)
     {
         // The members that stayed: their node was cleared by the split, their
         // mapping keeps it and loses its flags.
-        for (int i = 0; i < n; ++i)
-            if (ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(d[i], id))
-                mapping->ClearAllFlags();
+        ClearMemberFlags();
     }
     else
     {

@@ -93,6 +93,8 @@ private:
     // have left it.
     void SplitMovingMembersFirst();
     void SettleMembers(bool top);
+    // Clears the flags of every member's mapping of this world.
+    void ClearMemberFlags();
     // The cell's node for text or other members, made when it has none;
     // null when it cannot be made.
     LODConsolidationNode* FindOrMakeNode(bool text);
@@ -107,6 +109,8 @@ private:
     // While true, member hooks and the split's flag clearing are held back
     // (the cell is in a subtree that SplitMovingMembersFirst splits).
     bool mHooksHeld = false;
+    // Whether a split with hooks held back left the members' flags to clear.
+    bool mFlagsHeld = false;
 
     Objects::AutoPtr<LODConsolidationNode> mConsolidationNodes[2];
     int mConsolidationNodeCount = 0;
