@@ -17,6 +17,10 @@ namespace
 constexpr int kLeafSize = 8;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
+static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
+// How far rounding a unit plane to floats can move a facing test, per unit
+// of |e|_1 + |d|: 2^-24, doubled.
+constexpr double kFloatReach = 1.0 / (1 << 23);
 
 // Spreads the low 10 bits of x to every third bit.
 inline uint32_t Spread(uint32_t x)
@@ -107,8 +111,14 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         // The leaves, then every level of the tree up to fewer than kFanOut roots.
         const int edges = int(mEdges.size());
         mClusters.reserve(size_t(edges / kLeafSize + 1) * 8 / 7 + 8);
+        std::vector<int> ends; // each cluster's end of edges
+        ends.reserve(mClusters.capacity());
         for (int first = 0; first < edges; first += kLeafSize)
-            mClusters.push_back(Cluster{first, std::min(kLeafSize, edges - first), -1, 0, 0, 0, {}, {}, 0, 0, 0, 0});
+        {
+            const int count = std::min(kLeafSize, edges - first);
+            mClusters.push_back(Cluster{{}, {}, 0, 0, 0, first, -1, uint8_t(count), 0, 0});
+            ends.push_back(first + count);
+        }
         int level = 0, levelCount = int(mClusters.size());
         while (levelCount > kFanOut)
         {
@@ -116,42 +126,48 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
             for (int c = level; c < level + levelCount; c += kFanOut)
             {
                 const int children = std::min(kFanOut, level + levelCount - c);
-                const Cluster& a = mClusters[size_t(c)];
-                const Cluster& z = mClusters[size_t(c + children - 1)];
-                mClusters.push_back(Cluster{a.first, z.first + z.count - a.first, c, children, 0, 0, {}, {}, 0, 0, 0, 0});
+                mClusters.push_back(Cluster{{}, {}, 0, 0, 0, mClusters[size_t(c)].first, c, 0, uint8_t(children), 0});
+                ends.push_back(ends[size_t(c + children - 1)]);
             }
             level = next;
             levelCount = int(mClusters.size()) - next;
         }
         mRoots = level;
         mRootCount = levelCount;
-        for (Cluster& cl : mClusters)
-            Bound(cl, mesh);
+        for (size_t c = 0; c < mClusters.size(); ++c)
+            Bound(mClusters[c], mClusters[c].first, ends[c], mesh);
 
         // Every leaf gets its own run of planes, its faces in the order its
         // edges first name them, so that a leaf's facing tests read one block
-        // and test each of its faces once.
+        // and test each of its faces once. The run holds the planes in
+        // floats, half the bytes, with the faces they belong to: a test the
+        // floats cannot settle is made on the face's exact plane.
         std::vector<int> local(size_t(faces), -1);
-        std::vector<double> planes;
-        planes.reserve(mPlanes.size() * 3 / 2);
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
+        mLeafPlanes.reserve(mPlanes.size() * 3 / 2);
+        mLeafFaces.reserve(mPlanes.size() * 3 / 8);
         for (size_t l = 0; l < mClusters.size() && mClusters[l].childCount == 0; ++l)
         {
             Cluster& leaf = mClusters[l];
-            leaf.planeFirst = int(planes.size() / 4);
+            const int planeFirst = int(mLeafFaces.size());
+            leaf.link = planeFirst;
             for (int i = leaf.first; i < leaf.first + leaf.count; ++i)
                 for (int* face : {&mEdges[size_t(i)].f, &mEdges[size_t(i)].g})
                 {
                     int& to = local[size_t(*face)];
-                    if (to < leaf.planeFirst)
+                    if (to < planeFirst)
                     {
-                        to = int(planes.size() / 4);
-                        planes.insert(planes.end(), &mPlanes[size_t(*face) * 4], &mPlanes[size_t(*face) * 4] + 4);
+                        to = int(mLeafFaces.size());
+                        const double* plane = &mPlanes[size_t(*face) * 4];
+                        mLeafPlanes.insert(mLeafPlanes.end(), {float(plane[0]), float(plane[1]), float(plane[2]),
+                                                               float(plane[3])});
+                        mLeafFaces.push_back(*face);
                     }
-                    *face = to - leaf.planeFirst;
+                    *face = to - planeFirst;
                 }
-            leaf.planeCount = int(planes.size() / 4) - leaf.planeFirst;
+            leaf.planeCount = uint8_t(int(mLeafFaces.size()) - planeFirst);
         }
-        mPlanes.swap(planes);
         // The edges' end points, copied in the same order.
         std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
         mPoints.clear();
@@ -171,6 +187,8 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
     catch (const std::bad_alloc&)
     {
         mPlanes.clear();
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
         mPoints.clear();
         mEdges.clear();
         mClusters.clear();
@@ -231,11 +249,31 @@ void MeshDualVerticesChannel::StitchSeams(const MeshData& mesh, const std::vecto
     }
 }
 
-void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
+namespace
+{
+// The nearest float at or above x, and at or below it.
+inline float Above(double x)
+{
+    float f = float(x);
+    if (double(f) < x)
+        f = std::nextafter(f, HUGE_VALF);
+    return f;
+}
+
+inline float Below(double x)
+{
+    float f = float(x);
+    if (double(f) > x)
+        f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
+} // namespace
+
+void MeshDualVerticesChannel::Bound(Cluster& cl, int first, int end, const MeshData& mesh) const
 {
     double bl[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bh[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     double axis[3] = {0, 0, 0};
-    for (int i = cl.first; i < cl.first + cl.count; ++i)
+    for (int i = first; i < end; ++i)
         for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
         {
             const double* n = &mPlanes[size_t(face) * 4];
@@ -248,28 +286,30 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
             }
         }
     const double length = std::sqrt(Dot(axis, axis));
+    // The centre and axis as stored; the bounds are taken about them.
+    double centre[3], a[3];
     for (int k = 0; k < 3; ++k)
     {
-        cl.centre[k] = (bl[k] + bh[k]) * 0.5;
-        cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
+        cl.centre[k] = float((bl[k] + bh[k]) * 0.5);
+        cl.axis[k] = float(length > 0 ? axis[k] / length : 0.0);
+        centre[k] = cl.centre[k];
+        a[k] = cl.axis[k];
     }
-    cl.delta = 0;
-    cl.deltaSquared = 0;
-    cl.offsetMin = HUGE_VAL;
-    cl.offsetMax = -HUGE_VAL;
-    for (int i = cl.first; i < cl.first + cl.count; ++i)
+    double deltaSquared = 0, offsetMin = HUGE_VAL, offsetMax = -HUGE_VAL;
+    for (int i = first; i < end; ++i)
         for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
         {
             const double* n = &mPlanes[size_t(face) * 4];
-            const double dn[3] = {n[0] - cl.axis[0], n[1] - cl.axis[1], n[2] - cl.axis[2]};
-            cl.delta = std::max(cl.delta, std::sqrt(Dot(dn, dn)));
-            const double offset = n[3] - Dot(n, cl.centre);
-            cl.offsetMin = std::min(cl.offsetMin, offset);
-            cl.offsetMax = std::max(cl.offsetMax, offset);
+            const double dn[3] = {n[0] - a[0], n[1] - a[1], n[2] - a[2]};
+            deltaSquared = std::max(deltaSquared, Dot(dn, dn));
+            const double offset = n[3] - Dot(n, centre);
+            offsetMin = std::min(offsetMin, offset);
+            offsetMax = std::max(offsetMax, offset);
         }
-    // Widened a little so that comparing squares never culls what comparing
-    // the roots would keep.
-    cl.deltaSquared = cl.delta * cl.delta * (1.0 + 1e-12);
+    // Widened a little for the rounding of the squares, then rounded outwards.
+    cl.deltaSquared = Above(deltaSquared * (1.0 + 1e-12));
+    cl.offsetMin = Below(offsetMin);
+    cl.offsetMax = Above(offsetMax);
 }
 
 template <class Facing>
@@ -278,9 +318,13 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     auto leaf = [&](const Cluster& cl)
     {
         uint32_t front = 0;
-        const double* planes = &mPlanes[size_t(cl.planeFirst) * 4];
+        const float* planes = &mLeafPlanes[size_t(cl.link) * 4];
         for (int k = 0; k < cl.planeCount; ++k)
-            front |= uint32_t(facing(planes + 4 * k)) << k;
+        {
+            const int sure = facing.Sure(planes + 4 * k);
+            const bool faces = sure > 0 || (sure == 0 && facing(&mPlanes[size_t(mLeafFaces[size_t(cl.link + k)]) * 4]));
+            front |= uint32_t(faces) << k;
+        }
         for (int i = cl.first; i < cl.first + cl.count; ++i)
         {
             const DualEdge& e = mEdges[size_t(i)];
@@ -303,8 +347,15 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
         if (mClusters[size_t(first)].childCount > 0)
         {
             for (int c = first + count - 1; c >= first; --c)
-                if (facing.MayCross(mClusters[size_t(c)]))
-                    stack[top++] = c;
+            {
+                const Cluster& cl = mClusters[size_t(c)];
+                if (!facing.MayCross(cl))
+                    continue;
+                stack[top++] = c;
+                const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
+                for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
+                    __builtin_prefetch(children + k);
+            }
             return;
         }
         int crossing[kFanOut];
@@ -315,8 +366,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             if (!facing.MayCross(cl))
                 continue;
             crossing[n++] = c;
-            const char* planes = reinterpret_cast<const char*>(&mPlanes[size_t(cl.planeFirst) * 4]);
-            for (int k = 0; k < cl.planeCount * 32; k += 64)
+            const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
+            for (int k = 0; k < cl.planeCount * 16; k += 64)
                 __builtin_prefetch(planes + k);
             const char* edges = reinterpret_cast<const char*>(&mEdges[size_t(cl.first)]);
             __builtin_prefetch(edges);
@@ -331,7 +382,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     while (top > 0)
     {
         const Cluster& cl = mClusters[size_t(stack[--top])];
-        open(cl.firstChild, cl.childCount);
+        open(cl.link, cl.childCount);
     }
 }
 
@@ -346,18 +397,31 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
         double e[3];
         double margin;
         bool operator()(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
+        // The same test on a plane rounded to floats: 1 or -1 where the
+        // rounding cannot have changed its answer, else 0. Rounding moves
+        // n . e - d by at most 2^-24 (|e|_1 + |d|) (|n| <= 1), doubled here
+        // for the arithmetic's own rounding.
+        int Sure(const float* plane) const
+        {
+            const double v = plane[0] * e[0] + plane[1] * e[1] + plane[2] * e[2] - double(plane[3]);
+            const double reach = eReach + kFloatReach * std::fabs(double(plane[3]));
+            return v > reach ? 1 : (v < -reach ? -1 : 0);
+        }
         // n . e - d over the cluster's faces lies within
         // a . E -+ delta |E| - [offsetMax, offsetMin], E = e - centre; the
         // cluster is skipped when that range has one sign (compared squared).
         bool MayCross(const Cluster& cl) const
         {
             const double E[3] = {e[0] - cl.centre[0], e[1] - cl.centre[1], e[2] - cl.centre[2]};
-            const double along = Dot(cl.axis, E), spread2 = cl.deltaSquared * Dot(E, E);
+            const double a[3] = {cl.axis[0], cl.axis[1], cl.axis[2]};
+            const double along = Dot(a, E), spread2 = double(cl.deltaSquared) * Dot(E, E);
             const double above = along - cl.offsetMax - margin, below = cl.offsetMin - along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-    } facing{{eye.x, eye.y, eye.z}, 0};
+        double eReach;
+    } facing{{eye.x, eye.y, eye.z}, 0, 0};
     facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
+    facing.eReach = kFloatReach * (std::fabs(facing.e[0]) + std::fabs(facing.e[1]) + std::fabs(facing.e[2]));
     self->Collect(facing, list);
     return true;
 }
@@ -373,14 +437,23 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
         double d[3];
         double margin;
         bool operator()(const double* plane) const { return Dot(plane, d) < 0.0; }
+        // As for a perspective view, with d = 0.
+        int Sure(const float* plane) const
+        {
+            const double v = plane[0] * d[0] + plane[1] * d[1] + plane[2] * d[2];
+            return v < -reach ? 1 : (v > reach ? -1 : 0);
+        }
         bool MayCross(const Cluster& cl) const
         {
-            const double along = Dot(cl.axis, d), spread2 = cl.deltaSquared * Dot(d, d);
+            const double a[3] = {cl.axis[0], cl.axis[1], cl.axis[2]};
+            const double along = Dot(a, d), spread2 = double(cl.deltaSquared) * Dot(d, d);
             const double above = along - margin, below = -along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-    } facing{{direction.x, direction.y, direction.z}, 0};
+        double reach;
+    } facing{{direction.x, direction.y, direction.z}, 0, 0};
     facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);
+    facing.reach = kFloatReach * (std::fabs(facing.d[0]) + std::fabs(facing.d[1]) + std::fabs(facing.d[2]));
     self->Collect(facing, list);
     return true;
 }
