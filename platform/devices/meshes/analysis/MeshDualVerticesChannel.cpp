@@ -1,6 +1,7 @@
 #include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -18,9 +19,18 @@ constexpr int kLeafSize = 8;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
 static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
-// How far rounding a unit plane to floats can move a facing test, per unit
-// of |e|_1 + |d|: 2^-24, doubled.
-constexpr double kFloatReach = 1.0 / (1 << 23);
+// How far a facing test n . w.xyz - d w.w made in floats, on a unit plane
+// rounded to floats, can lie from the exact one, per unit of
+// |w.xyz|_1 + |d w.w|: the plane's rounding (2^-24) and that of four
+// products and three sums (4 2^-24) are below 2^-21; twice that is kept.
+constexpr float kFloatReach = 1.0f / (1 << 20);
+
+// The part of the reach that does not depend on the plane, with a floor
+// for the absolute rounding of numbers too small for a float's precision.
+inline float FloatReach(const float* w)
+{
+    return float(kFloatReach * (std::fabs(double(w[0])) + std::fabs(double(w[1])) + std::fabs(double(w[2])))) + 1e-30f;
+}
 
 // Spreads the low 10 bits of x to every third bit.
 inline uint32_t Spread(uint32_t x)
@@ -140,8 +150,10 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         // Every leaf gets its own run of planes, its faces in the order its
         // edges first name them, so that a leaf's facing tests read one block
         // and test each of its faces once. The run holds the planes in
-        // floats, half the bytes, with the faces they belong to: a test the
-        // floats cannot settle is made on the face's exact plane.
+        // floats, half the bytes, component by component (all x, all y, all
+        // z, all d: the tests run side by side), with the faces they belong
+        // to: a test the floats cannot settle is made on the face's exact
+        // plane.
         std::vector<int> local(size_t(faces), -1);
         mLeafPlanes.clear();
         mLeafFaces.clear();
@@ -159,14 +171,15 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                     if (to < planeFirst)
                     {
                         to = int(mLeafFaces.size());
-                        const double* plane = &mPlanes[size_t(*face) * 4];
-                        mLeafPlanes.insert(mLeafPlanes.end(), {float(plane[0]), float(plane[1]), float(plane[2]),
-                                                               float(plane[3])});
                         mLeafFaces.push_back(*face);
                     }
                     *face = to - planeFirst;
                 }
-            leaf.planeCount = uint8_t(int(mLeafFaces.size()) - planeFirst);
+            const int count = int(mLeafFaces.size()) - planeFirst;
+            leaf.planeCount = uint8_t(count);
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < count; ++i)
+                    mLeafPlanes.push_back(float(mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + size_t(k)]));
         }
         // The edges' end points, copied in the same order.
         std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
@@ -317,14 +330,36 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
 {
     auto leaf = [&](const Cluster& cl)
     {
-        uint32_t front = 0;
-        const float* planes = &mLeafPlanes[size_t(cl.link) * 4];
-        for (int k = 0; k < cl.planeCount; ++k)
+        // First on the planes in floats, as s = n . w.xyz - d w.w (the
+        // face is in front when s > 0); where rounding could have changed
+        // the answer the exact plane decides.
+        const int n = cl.planeCount;
+        const float* x = &mLeafPlanes[size_t(cl.link) * 4];
+        const float *y = x + n, *z = y + n, *d = z + n;
+        const float w0 = facing.w[0], w1 = facing.w[1], w2 = facing.w[2], w3 = facing.w[3];
+        float v[2 * kLeafSize], reach[2 * kLeafSize];
+        for (int k = 0; k < n; ++k)
         {
-            const int sure = facing.Sure(planes + 4 * k);
-            const bool faces = sure > 0 || (sure == 0 && facing(&mPlanes[size_t(mLeafFaces[size_t(cl.link + k)]) * 4]));
-            front |= uint32_t(faces) << k;
+            v[k] = x[k] * w0 + y[k] * w1 + z[k] * w2 - d[k] * w3;
+            reach[k] = facing.reach + kFloatReach * std::fabs(d[k] * w3);
         }
+        uint32_t front = 0, unsure = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            front |= uint32_t(v[k] > reach[k]) << k;
+            // Not a number is unsure too.
+            unsure |= uint32_t(!(std::fabs(v[k]) > reach[k])) << k;
+        }
+        for (; unsure; unsure &= unsure - 1)
+        {
+            const int k = std::countr_zero(unsure);
+            if (facing(&mPlanes[size_t(mLeafFaces[size_t(cl.link + k)]) * 4]))
+                front |= 1u << k;
+        }
+        // Faces that all face one way hold no silhouette edge: the edges
+        // are not read.
+        if (front == 0 || front == (uint32_t(1) << n) - 1)
+            return;
         for (int i = cl.first; i < cl.first + cl.count; ++i)
         {
             const DualEdge& e = mEdges[size_t(i)];
@@ -397,16 +432,6 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
         double e[3];
         double margin;
         bool operator()(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
-        // The same test on a plane rounded to floats: 1 or -1 where the
-        // rounding cannot have changed its answer, else 0. Rounding moves
-        // n . e - d by at most 2^-24 (|e|_1 + |d|) (|n| <= 1), doubled here
-        // for the arithmetic's own rounding.
-        int Sure(const float* plane) const
-        {
-            const double v = plane[0] * e[0] + plane[1] * e[1] + plane[2] * e[2] - double(plane[3]);
-            const double reach = eReach + kFloatReach * std::fabs(double(plane[3]));
-            return v > reach ? 1 : (v < -reach ? -1 : 0);
-        }
         // n . e - d over the cluster's faces lies within
         // a . E -+ delta |E| - [offsetMax, offsetMin], E = e - centre; the
         // cluster is skipped when that range has one sign (compared squared).
@@ -418,10 +443,11 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
             const double above = along - cl.offsetMax - margin, below = cl.offsetMin - along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-        double eReach;
-    } facing{{eye.x, eye.y, eye.z}, 0, 0};
+        float w[4];
+        float reach;
+    } facing{{eye.x, eye.y, eye.z}, 0, {eye.x, eye.y, eye.z, 1.0f}, 0};
     facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
-    facing.eReach = kFloatReach * (std::fabs(facing.e[0]) + std::fabs(facing.e[1]) + std::fabs(facing.e[2]));
+    facing.reach = FloatReach(facing.w);
     self->Collect(facing, list);
     return true;
 }
@@ -437,12 +463,6 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
         double d[3];
         double margin;
         bool operator()(const double* plane) const { return Dot(plane, d) < 0.0; }
-        // As for a perspective view, with d = 0.
-        int Sure(const float* plane) const
-        {
-            const double v = plane[0] * d[0] + plane[1] * d[1] + plane[2] * d[2];
-            return v < -reach ? 1 : (v > reach ? -1 : 0);
-        }
         bool MayCross(const Cluster& cl) const
         {
             const double a[3] = {cl.axis[0], cl.axis[1], cl.axis[2]};
@@ -450,10 +470,11 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
             const double above = along - margin, below = -along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-        double reach;
-    } facing{{direction.x, direction.y, direction.z}, 0, 0};
+        float w[4];
+        float reach;
+    } facing{{direction.x, direction.y, direction.z}, 0, {-direction.x, -direction.y, -direction.z, 0.0f}, 0};
     facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);
-    facing.reach = kFloatReach * (std::fabs(facing.d[0]) + std::fabs(facing.d[1]) + std::fabs(facing.d[2]));
+    facing.reach = FloatReach(facing.w);
     self->Collect(facing, list);
     return true;
 }
