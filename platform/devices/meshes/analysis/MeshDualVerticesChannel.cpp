@@ -181,28 +181,28 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                 for (int i = 0; i < count; ++i)
                     mLeafPlanes.push_back(float(mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + size_t(k)]));
         }
-        // The edges' end points, copied in the same order.
-        std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
-        mPoints.clear();
-        for (DualEdge& e : mEdges)
-            for (int* v : {&e.v0, &e.v1})
-            {
-                int& to = vertex[size_t(*v)];
-                if (to < 0)
-                {
-                    to = int(mPoints.size() / 3);
-                    const float* p = mesh.Position(uint32_t(*v));
-                    mPoints.insert(mPoints.end(), p, p + 3);
-                }
-                *v = to;
-            }
+        // What a view reads of the edges: their faces, two bytes an edge,
+        // and apart, their end points, read only for the edges it emits.
+        mEdgeFaces.resize(mEdges.size() * 2);
+        mEdgePoints.resize(mEdges.size() * 6);
+        for (size_t i = 0; i < mEdges.size(); ++i)
+        {
+            const DualEdge& e = mEdges[i];
+            mEdgeFaces[2 * i] = uint8_t(e.f);
+            mEdgeFaces[2 * i + 1] = uint8_t(e.g);
+            const float *a = mesh.Position(uint32_t(e.v0)), *b = mesh.Position(uint32_t(e.v1));
+            std::copy(a, a + 3, &mEdgePoints[6 * i]);
+            std::copy(b, b + 3, &mEdgePoints[6 * i + 3]);
+        }
+        mEdges = std::vector<DualEdge>();
     }
     catch (const std::bad_alloc&)
     {
         mPlanes.clear();
         mLeafPlanes.clear();
         mLeafFaces.clear();
-        mPoints.clear();
+        mEdgeFaces.clear();
+        mEdgePoints.clear();
         mEdges.clear();
         mClusters.clear();
         mRoots = mRootCount = 0;
@@ -328,7 +328,8 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, int first, int end, const MeshD
 template <class Facing>
 void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
 {
-    auto leaf = [&](const Cluster& cl)
+    // Which of a leaf's faces are in front, one bit each.
+    auto fronts = [&](const Cluster& cl)
     {
         // First on the planes in floats, as s = n . w.xyz - d w.w (the
         // face is in front when s > 0); where rounding could have changed
@@ -356,25 +357,12 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             if (facing(&mPlanes[size_t(mLeafFaces[size_t(cl.link + k)]) * 4]))
                 front |= 1u << k;
         }
-        // Faces that all face one way hold no silhouette edge: the edges
-        // are not read.
-        if (front == 0 || front == (uint32_t(1) << n) - 1)
-            return;
-        for (int i = cl.first; i < cl.first + cl.count; ++i)
-        {
-            const DualEdge& e = mEdges[size_t(i)];
-            if (((front >> e.f) ^ (front >> e.g)) & 1u)
-            {
-                const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
-                list.push_back(vec3<float>{a[0], a[1], a[2]});
-                list.push_back(vec3<float>{b[0], b[1], b[2]});
-            }
-        }
+        return front;
     };
     // Clusters whose bound crosses, still to be opened. The children of a
-    // cluster are tested together; when they are leaves, the planes and
-    // edges of those that cross are fetched before the first is read, so
-    // that their cache misses overlap.
+    // cluster are tested together, and what the next steps read of those
+    // that cross is fetched before the first is read, so that the cache
+    // misses overlap.
     int stack[64 * kFanOut];
     int top = 0;
     auto open = [&](int first, int count)
@@ -393,6 +381,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             }
             return;
         }
+        // Leaves: those that cross are fetched, then tested, then the end
+        // points of their silhouette edges are fetched, then emitted.
         int crossing[kFanOut];
         int n = 0;
         for (int c = first; c < first + count; ++c)
@@ -404,12 +394,32 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
             for (int k = 0; k < cl.planeCount * 16; k += 64)
                 __builtin_prefetch(planes + k);
-            const char* edges = reinterpret_cast<const char*>(&mEdges[size_t(cl.first)]);
-            __builtin_prefetch(edges);
-            __builtin_prefetch(edges + 64);
+            __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+        }
+        uint32_t silhouette[kFanOut];
+        for (int i = 0; i < n; ++i)
+        {
+            const Cluster& cl = mClusters[size_t(crossing[i])];
+            const uint32_t front = fronts(cl);
+            uint32_t edges = 0;
+            // Faces that all look one way hold no silhouette edge.
+            if (front != 0 && front != (uint32_t(1) << cl.planeCount) - 1)
+            {
+                const uint8_t* faces = &mEdgeFaces[size_t(cl.first) * 2];
+                for (int j = 0; j < cl.count; ++j)
+                    edges |= (((front >> faces[2 * j]) ^ (front >> faces[2 * j + 1])) & 1u) << j;
+                for (uint32_t m = edges; m; m &= m - 1)
+                    __builtin_prefetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6]);
+            }
+            silhouette[i] = edges;
         }
         for (int i = 0; i < n; ++i)
-            leaf(mClusters[size_t(crossing[i])]);
+            for (uint32_t m = silhouette[i]; m; m &= m - 1)
+            {
+                const float* p = &mEdgePoints[size_t(mClusters[size_t(crossing[i])].first + std::countr_zero(m)) * 6];
+                list.push_back(vec3<float>{p[0], p[1], p[2]});
+                list.push_back(vec3<float>{p[3], p[4], p[5]});
+            }
     };
     if (mClusters.empty())
         return;

@@ -32,7 +32,7 @@ class VYX_DEVICES_API MeshDualVerticesChannel
 public:
     // Needs the mesh's edge-match channel.
     bool Build(const MeshData& mesh);
-    int EdgeCount() const { return static_cast<int>(mEdges.size()); }
+    int EdgeCount() const { return static_cast<int>(mEdgeFaces.size() / 2); }
 
     // Append the silhouette as a line list: two model-space positions per edge.
     static bool GetPerspSilhouette(const vec3<float>& eye, std::vector<vec3<float>>& list, MeshData& mesh);
@@ -41,7 +41,7 @@ public:
 private:
     struct DualEdge
     {
-        int v0, v1; // end points (into mPoints), in the direction of the creating corner
+        int v0, v1; // end points, in the direction of the creating corner
         int f, g;   // the two triangles, as planes of the edge's leaf
     };
     // 48 bytes, so that the clusters a test reads share few cache lines; its
@@ -65,7 +65,7 @@ private:
     // other within rounding of the model's size, lo and hi its box.
     void StitchSeams(const MeshData& mesh, const std::vector<int>& open, const double* lo, const double* hi);
 
-    std::vector<DualEdge> mEdges;
+    std::vector<DualEdge> mEdges; // while building
     // The bound of the faces of edges [first, end).
     void Bound(Cluster& cluster, int first, int end, const MeshData& mesh) const;
 
@@ -74,7 +74,8 @@ private:
     std::vector<double> mPlanes;     // four per face: n (unit), d
     std::vector<float> mLeafPlanes;  // four per face of each leaf, rounded; leaf by leaf
     std::vector<int> mLeafFaces;     // the face of each of them
-    std::vector<float> mPoints;  // the edges' end points, in the edges' order
+    std::vector<uint8_t> mEdgeFaces; // two per edge: its faces among its leaf's planes
+    std::vector<float> mEdgePoints;  // six per edge: its end points
     double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
 };
 } // namespace Vyx::Devices
