@@ -126,7 +126,7 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         for (int first = 0; first < edges; first += kLeafSize)
         {
             const int count = std::min(kLeafSize, edges - first);
-            mClusters.push_back(Cluster{{}, {}, 0, 0, 0, first, -1, uint8_t(count), 0, 0});
+            mClusters.push_back(Cluster{{}, {}, 0, 0, 0, first, -1, uint8_t(count), 0, 0, 0});
             ends.push_back(first + count);
         }
         int level = 0, levelCount = int(mClusters.size());
@@ -136,7 +136,8 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
             for (int c = level; c < level + levelCount; c += kFanOut)
             {
                 const int children = std::min(kFanOut, level + levelCount - c);
-                mClusters.push_back(Cluster{{}, {}, 0, 0, 0, mClusters[size_t(c)].first, c, 0, uint8_t(children), 0});
+                mClusters.push_back(Cluster{{}, {}, 0, 0, 0, mClusters[size_t(c)].first, c, 0, uint8_t(children), 0,
+                                            uint8_t(mClusters[size_t(c)].level + 1)});
                 ends.push_back(ends[size_t(c + children - 1)]);
             }
             level = next;
@@ -365,9 +366,33 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     // misses overlap.
     int stack[64 * kFanOut];
     int top = 0;
+    auto fetchChildren = [&](const Cluster& cl)
+    {
+        const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
+        for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
+            __builtin_prefetch(children + k);
+    };
+    // Leaves are taken in batches of all those under one cluster two levels
+    // up: the crossing ones are fetched, then tested, then the end points of
+    // their silhouette edges are fetched, then emitted.
+    int batch[kFanOut * kFanOut];
+    uint32_t silhouette[kFanOut * kFanOut];
+    int n = 0;
+    auto gather = [&](int c)
+    {
+        const Cluster& cl = mClusters[size_t(c)];
+        if (!facing.MayCross(cl))
+            return;
+        batch[n++] = c;
+        const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
+        for (int k = 0; k < cl.planeCount * 16; k += 64)
+            __builtin_prefetch(planes + k);
+        __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+    };
     auto open = [&](int first, int count)
     {
-        if (mClusters[size_t(first)].childCount > 0)
+        const int level = mClusters[size_t(first)].level;
+        if (level >= 2)
         {
             for (int c = first + count - 1; c >= first; --c)
             {
@@ -375,31 +400,34 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
                 if (!facing.MayCross(cl))
                     continue;
                 stack[top++] = c;
-                const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
-                for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
-                    __builtin_prefetch(children + k);
+                fetchChildren(cl);
             }
             return;
         }
-        // Leaves: those that cross are fetched, then tested, then the end
-        // points of their silhouette edges are fetched, then emitted.
-        int crossing[kFanOut];
-        int n = 0;
-        for (int c = first; c < first + count; ++c)
+        n = 0;
+        if (level == 1)
         {
-            const Cluster& cl = mClusters[size_t(c)];
-            if (!facing.MayCross(cl))
-                continue;
-            crossing[n++] = c;
-            const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
-            for (int k = 0; k < cl.planeCount * 16; k += 64)
-                __builtin_prefetch(planes + k);
-            __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+            int parents[kFanOut];
+            int m = 0;
+            for (int c = first; c < first + count; ++c)
+                if (facing.MayCross(mClusters[size_t(c)]))
+                {
+                    parents[m++] = c;
+                    fetchChildren(mClusters[size_t(c)]);
+                }
+            for (int i = 0; i < m; ++i)
+            {
+                const Cluster& parent = mClusters[size_t(parents[i])];
+                for (int c = parent.link; c < parent.link + parent.childCount; ++c)
+                    gather(c);
+            }
         }
-        uint32_t silhouette[kFanOut];
+        else
+            for (int c = first; c < first + count; ++c)
+                gather(c);
         for (int i = 0; i < n; ++i)
         {
-            const Cluster& cl = mClusters[size_t(crossing[i])];
+            const Cluster& cl = mClusters[size_t(batch[i])];
             const uint32_t front = fronts(cl);
             uint32_t edges = 0;
             // Faces that all look one way hold no silhouette edge.
@@ -416,7 +444,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
         for (int i = 0; i < n; ++i)
             for (uint32_t m = silhouette[i]; m; m &= m - 1)
             {
-                const float* p = &mEdgePoints[size_t(mClusters[size_t(crossing[i])].first + std::countr_zero(m)) * 6];
+                const float* p = &mEdgePoints[size_t(mClusters[size_t(batch[i])].first + std::countr_zero(m)) * 6];
                 list.push_back(vec3<float>{p[0], p[1], p[2]});
                 list.push_back(vec3<float>{p[3], p[4], p[5]});
             }

@@ -58,6 +58,7 @@ private:
         uint8_t count;               // a leaf's edges
         uint8_t childCount;          // clusters of the level below; none for a leaf
         uint8_t planeCount;          // a leaf's planes
+        uint8_t level;               // 0 for a leaf, one more each level up
     };
     template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
 
