@@ -287,6 +287,12 @@ MeshEdgeMatchChannel* MeshData::BuildEdgeMatchChannel()
     return mEdgeMatch.get();
 }
 
+void MeshData::ReleaseVertexFaceChannel()
+{
+    if (mEdgeMatch)
+        mVertexFace.reset();
+}
+
 MeshDualVerticesChannel* MeshData::BuildDualVerticesChannel()
 {
     if (mDual)
