@@ -26,7 +26,9 @@ class MeshData;
 // bounds its faces' normals by a cone (axis a, |n - a| <= delta) and their
 // planes' offsets relative to its centre, which bounds n . e - d over all its
 // faces; a cluster whose bound has one sign holds no silhouette edge and is
-// skipped with everything under it.
+// skipped with everything under it. A leaf tests its faces on their planes
+// rounded to floats first; a face the rounding could have turned the other
+// way is tested on its exact plane, so the silhouette is the exact one.
 class VYX_DEVICES_API MeshDualVerticesChannel
 {
 public:
