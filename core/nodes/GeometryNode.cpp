@@ -1,5 +1,6 @@
 #include "core/nodes/GeometryNode.h"
 
+#include "core/ExactClass.h"
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
@@ -206,6 +207,22 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     // (classes below may keep their own) is its box in the pass.
     if (!state.WorldMatrix() && !Test(ItemFlag::Billboard))
     {
+        // A plain geometry node without a style graph (the usual node of a
+        // big scene) hands its kept box over as it is, with no copy and none
+        // of the virtual box and matrix accessors.
+        if (!graph && IsExactly<GeometryNode>(*this))
+        {
+            const SBox3& own = ValidWorldBox();
+            const bool infinite = IsInfiniteBox(own);
+            if (!infinite)
+            {
+                state.CurrentBox(own);
+                state.CurrentLODRadius(static_cast<float>(own.Radius()));
+            }
+            state.WorldMatrix(GeometryNode::WorldMatrix());
+            state.WorldLocale(Locale());
+            return static_cast<EWorldBoxStatus>(infinite ? 1 : 0);
+        }
         SBox3 kept = WorldBox();
         const bool infinite = IsInfiniteBox(kept);
         if (!infinite)
