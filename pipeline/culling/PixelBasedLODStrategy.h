@@ -28,6 +28,19 @@ public:
     // without the virtual calls. The LOD agent uses it for every node.
     void ComputeLevel(TraversalState& state);
 
+    // What ComputeLevel reads of the strategy for every node, read once for
+    // a run of nodes: whether the whole-level rule holds (no pressure), and
+    // then the schema level of each whole level.
+    struct RunLevels
+    {
+        bool whole = false;
+        int lod[16] = {};
+    };
+    void PrepareRun(RunLevels& run);
+    // ComputeLevel with those reads taken from `run`, as PrepareRun left it
+    // (the strategy unchanged since).
+    void ComputeLevel(TraversalState& state, const RunLevels& run);
+
 protected:
     ~PixelBasedLODStrategy() override = default;
 };
