@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/nodes/AttributeResourceManager.h"
@@ -183,9 +185,13 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
     ARenderNode* node = state->RenderNode();
     if (!node)
         return eContinue;
-    const int lod = node->HasLODs() ? state->GeomLOD() : 15;
-
+    // A plain geometry node (the usual node of a big scene) answers from its
+    // flags what the virtual accessors would, and its one item is its own.
+    GeometryNode* plain = IsExactly<GeometryNode>(*node) ? static_cast<GeometryNode*>(node) : nullptr;
     const unsigned long flags = node->ItemFlags();
+    const bool lods = plain ? (flags & ItemFlag::HasLODs) != 0 : node->HasLODs();
+    const int lod = lods ? state->GeomLOD() : 15;
+
     Devices::ShaderStageSet* nodeStages = nullptr;
     if (flags & ItemFlag::HasPriority)
         state->DepthPriority(node->Priority());
@@ -229,8 +235,13 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
         // A node's one ready item (the usual case), taken here as
         // AddCachedItems would.
         if (single && state->InputType() == mBaseDataID)
-            if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
+        {
+            Devices::IRenderItem* own = plain ? plain->RenderItem() : nullptr;
+            if (own && single == static_cast<Objects::ARefCounted*>(own))
+                state->RenderItems().Add(own);
+            else if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
                 state->RenderItems().Add(item);
+        }
     }
     else
         AddCachedItems(*state, *list, AttributeLODList::UnstylizedID(), lod, 0);
