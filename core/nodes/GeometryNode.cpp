@@ -1,6 +1,5 @@
 #include "core/nodes/GeometryNode.h"
 
-#include "core/ExactClass.h"
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/states/TraversalState.h"
@@ -177,22 +176,15 @@ void GeometryNode::MakeWorldBox()
 
 void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
 {
-    Devices::IRenderItem* item = mRenderItem.Get();
-    if (!item)
-        return;
-    if (Test(ItemFlag::IgnoreDCClipping))
-        item->IgnoreDCClippingPlanes(true);
-    // The item's planes change only when the node's do: most visits find
-    // them set (or both without any) and exchange nothing.
-    Objects::APlaneSetBase* planes = ClippingPlanes();
-    if (item->ClippingPlanes() != planes)
-        item->ClippingPlanes(planes);
-    if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
-        mRealizationCB(dc, state, it, this);
+    RealizeOwnItem(dc, state, it, ClippingPlanes());
 }
 
 EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& state)
 {
+    // The usual node of a big scene, without the general path's copies and
+    // virtual box and matrix accessors.
+    if (EWorldBoxStatus plain{}; RealizePlainWorldBox(state, plain))
+        return plain;
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;
@@ -207,22 +199,6 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     // (classes below may keep their own) is its box in the pass.
     if (!state.WorldMatrix() && !Test(ItemFlag::Billboard))
     {
-        // A plain geometry node without a style graph (the usual node of a
-        // big scene) hands its kept box over as it is, with no copy and none
-        // of the virtual box and matrix accessors.
-        if (!graph && IsExactly<GeometryNode>(*this))
-        {
-            const SBox3& own = ValidWorldBox();
-            const bool infinite = IsInfiniteBox(own);
-            if (!infinite)
-            {
-                state.CurrentBox(own);
-                state.CurrentLODRadius(static_cast<float>(own.Radius()));
-            }
-            state.WorldMatrix(GeometryNode::WorldMatrix());
-            state.WorldLocale(Locale());
-            return static_cast<EWorldBoxStatus>(infinite ? 1 : 0);
-        }
         SBox3 kept = WorldBox();
         const bool infinite = IsInfiniteBox(kept);
         if (!infinite)
