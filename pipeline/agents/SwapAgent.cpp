@@ -177,8 +177,9 @@ void SwapAgent::RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, Traver
     node->RealizeNode(dc, state, iterator);
 }
 
+template <bool kRun>
 [[gnu::always_inline]] inline EAgentControl
-SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
+SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
 {
     if (state->CullingState() & CullState::Occluded)
         return eContinue;
@@ -208,7 +209,13 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
         state->ReceiveShadow(false);
     state->PreserveDrawOrder((flags & ItemFlag::PreserveDrawOrder) != 0);
 
-    RealizeNode(node, dc, *state, iterator);
+    // A plain node's realization is the node's own (the run visits only
+    // agents of this class itself); its planes, without the flag, are none.
+    if (kRun && plain)
+        plain->RealizeOwnItem(dc, *state, iterator,
+                              (flags & ItemFlag::HasClippingPlanes) ? plain->ClippingPlanes() : nullptr);
+    else
+        RealizeNode(node, dc, *state, iterator);
 
     AttributeLODList* list = node->Attributes();
     if (!list)
@@ -224,7 +231,7 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
     {
         if (Objects::ARefCounted* held = mStyleGraph.load())
             graph = static_cast<StyleGraph*>(held->GetInterface(StyleGraph::InterfaceID()));
-        else
+        else if (flags & ItemFlag::HasStyle)
             graph = node->Style();
     }
     Objects::ARefCounted* single = nullptr;
@@ -398,6 +405,27 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
     }
 }
 
-VYX_AGENT_RUN_VISITS(SwapAgent)
+EAgentControl SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                                    Objects::IWorldIterator** iterator)
+{
+    return Swap<false>(dc, state, iterator);
+}
+
+EAgentControl SwapAgent::SwapInRun(Devices::ADrawContext& dc, TraversalState* state,
+                                   Objects::IWorldIterator** iterator)
+{
+    return Swap<true>(dc, state, iterator);
+}
+
+EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
+{
+    return VisitState(dc, state, iterator);
+}
+
+int SwapAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs<SwapAgent, &SwapAgent::SwapInRun>(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx
