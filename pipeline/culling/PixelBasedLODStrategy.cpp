@@ -85,8 +85,6 @@ void PixelBasedLODStrategy::PrepareRun(RunLevels& run)
         return;
     if (!IsMapBuilt())
         ABandLODStrategy::BuildLODToSchemaMap();
-    for (int level = 0; level < 16; ++level)
-        run.lod[level] = ALODStrategy::MapLODToSchema(static_cast<float>(level));
 }
 
 void PixelBasedLODStrategy::ComputeLevel(TraversalState& state, const RunLevels& run)
@@ -100,7 +98,16 @@ void PixelBasedLODStrategy::ComputeLevel(TraversalState& state, const RunLevels&
             ARenderNode* node = state.SpatialNode() ? state.RenderNode() : nullptr;
             ILODMapSchema* schema =
                 node && !IsExactly<GeometryNode>(*node) ? node->LODMapSchema() : nullptr;
-            SetLevels(state, schema ? (*schema)(level) : run.lod[level], level);
+            int lod;
+            if (schema)
+                lod = (*schema)(level);
+            else
+            {
+                if (run.lod[level] < 0) [[unlikely]]
+                    run.lod[level] = ALODStrategy::MapLODToSchema(static_cast<float>(level));
+                lod = run.lod[level];
+            }
+            SetLevels(state, lod, level);
             return;
         }
     }
