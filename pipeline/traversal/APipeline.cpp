@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <typeinfo>
 #include <tbb/task_group.h>
 
 #include "core/bsp/BSPCell.h"
-#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
-#include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
 #include "pipeline/agents/CellAccess.h"
@@ -99,34 +96,6 @@ static inline bool VisitedAs(Objects::ISpatialNode* node, int agentCount, int ce
     else
         renderNode = static_cast<ARenderNode*>(node->GetInterface(ARenderNode::InterfaceID()));
     return true;
-}
-
-// Whether any of the first v answers of an agent's run visit is not
-// eContinue, or any of its states was handed a sub-iterator. Asked after
-// every agent of every run: the answers are read two at a time and four
-// states a step.
-static inline bool AnyToHandle(const EAgentControl* answers, Objects::IWorldIterator* const* found, int v)
-{
-    static_assert(sizeof(EAgentControl) == 4, "two answers fill a 64-bit word");
-    constexpr uint64_t kTwoContinue = uint64_t(eContinue) | (uint64_t(eContinue) << 32);
-    uint64_t other = 0;
-    uintptr_t handed = 0;
-    int j = 0;
-    for (; j + 4 <= v; j += 4)
-    {
-        uint64_t first, second;
-        std::memcpy(&first, answers + j, sizeof first);
-        std::memcpy(&second, answers + j + 2, sizeof second);
-        other |= (first ^ kTwoContinue) | (second ^ kTwoContinue);
-        handed |= (reinterpret_cast<uintptr_t>(found[j]) | reinterpret_cast<uintptr_t>(found[j + 1])) |
-                  (reinterpret_cast<uintptr_t>(found[j + 2]) | reinterpret_cast<uintptr_t>(found[j + 3]));
-    }
-    for (; j < v; ++j)
-    {
-        handed |= reinterpret_cast<uintptr_t>(found[j]);
-        other |= unsigned(answers[j]) ^ unsigned(eContinue);
-    }
-    return (handed | other) != 0;
 }
 
 void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
@@ -544,7 +513,14 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         drop = v < m;
         // Most runs come back with every state continuing and no
         // sub-iterator: one pass without branches tells.
-        if (AnyToHandle(answers, found, v)) [[unlikely]]
+        uintptr_t handed = 0;
+        unsigned other = 0;
+        for (int j = 0; j < v; ++j)
+        {
+            handed |= reinterpret_cast<uintptr_t>(found[j]);
+            other |= unsigned(answers[j]) ^ unsigned(eContinue);
+        }
+        if (handed | other) [[unlikely]]
         {
             for (int j = 0; j < v; ++j)
             {
@@ -608,9 +584,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         if (!visited[i])
             continue;
         const int result = results[i];
-        // A plain geometry node has no children.
-        if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()) &&
-            !(members && IsExactly<GeometryNode>(*nodes[i])))
+        if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
             if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(filter))
             {
                 // The node's state becomes its children's parent state.
