@@ -176,22 +176,15 @@ void GeometryNode::MakeWorldBox()
 
 void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
 {
-    Devices::IRenderItem* item = mRenderItem.Get();
-    if (!item)
-        return;
-    if (Test(ItemFlag::IgnoreDCClipping))
-        item->IgnoreDCClippingPlanes(true);
-    // The item's planes change only when the node's do: most visits find
-    // them set (or both without any) and exchange nothing.
-    Objects::APlaneSetBase* planes = ClippingPlanes();
-    if (item->ClippingPlanes() != planes)
-        item->ClippingPlanes(planes);
-    if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
-        mRealizationCB(dc, state, it, this);
+    RealizeOwnItem(dc, state, it, ClippingPlanes());
 }
 
 EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& state)
 {
+    // The usual node of a big scene, without the general path's copies and
+    // virtual box and matrix accessors.
+    if (EWorldBoxStatus plain{}; RealizePlainWorldBox(state, plain))
+        return plain;
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/states/TraversalState.h"
 
 namespace Vyx
 {
@@ -39,6 +41,31 @@ public:
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it) override;
     virtual void EffectInst(Devices::EffectInstance* effect);
     virtual Devices::EffectInstance* EffectInst();
+
+    // RealizeWorldBox of a node of this class itself (not of a derived one)
+    // under no matrix, not turned to the eye, without style graph and with
+    // the library's box hook: its kept box is its box in the pass, handed
+    // over in place. False, with nothing done, for every other case.
+    bool RealizePlainWorldBox(TraversalState& state, Devices::EWorldBoxStatus& status);
+
+    // RealizeNode's work, with the node's clipping planes given: the item
+    // takes the node's planes and, until the node is fully realized, the
+    // realization hook runs.
+    void RealizeOwnItem(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it,
+                        Objects::APlaneSetBase* planes)
+    {
+        Devices::IRenderItem* item = mRenderItem.Get();
+        if (!item)
+            return;
+        if (Test(ItemFlag::IgnoreDCClipping))
+            item->IgnoreDCClippingPlanes(true);
+        // The item's planes change only when the node's do: most visits find
+        // them set (or both without any) and exchange nothing.
+        if (item->ClippingPlanes() != planes)
+            item->ClippingPlanes(planes);
+        if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
+            mRealizationCB(dc, state, it, this);
+    }
 
     Devices::IRenderItem* RenderItem() const { return mRenderItem.Get(); }
     // Refused (false) for null: a geometry node always carries an item.
@@ -88,5 +115,24 @@ private:
 
     VYX_NET_OBJECT_COUNT(GeometryNode);
 };
+
+inline bool GeometryNode::RealizePlainWorldBox(TraversalState& state, Devices::EWorldBoxStatus& status)
+{
+    if (state.WorldMatrix() || (ItemFlags() & (ItemFlag::Billboard | ItemFlag::HasStyle)) ||
+        mRealizeBoxCB != &RealizeWorldBoxImp || !IsExactly<GeometryNode>(*this))
+        return false;
+    const Objects::SBox3& own = ValidWorldBox();
+    const bool infinite = IsInfiniteBox(own);
+    if (!infinite)
+    {
+        state.CurrentBox(own);
+        state.CurrentLODRadius(static_cast<float>(own.Radius()));
+    }
+    Devices::IRenderItem* item = mRenderItem.Get();
+    state.WorldMatrix(item ? item->WorldMatrix() : nullptr);
+    state.WorldLocale(Locale());
+    status = static_cast<Devices::EWorldBoxStatus>(infinite ? 1 : 0);
+    return true;
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <typeinfo>
 #include <tbb/task_group.h>
 
+#include "core/bsp/BSPCell.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
@@ -295,6 +297,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
     // Runs are asked for until the iterator offers none.
     bool askRuns = runs && spares;
+    // A BSP cell's runs are its members: render nodes, none of them a cell.
+    const bool members = askRuns && typeid(*it) == typeid(BSPCellIterator);
     int runStates = 0;
 
     for (;;)
@@ -311,7 +315,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
             {
                 if (stream->Aborted())
                     break;
-                WalkRun(tdc, run, n, item, children, *spares, busy, cellCount, exempt);
+                WalkRun(tdc, run, n, members, item, children, *spares, busy, cellCount, exempt);
                 runStates = n > runStates ? n : runStates;
                 continue;
             }
@@ -398,7 +402,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 }
 
 void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
-                                   const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+                                   bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                                    std::vector<TraversalState*>& busy, int cellCount, bool exempt)
 {
     TraversalState* const parent = item.parent;
@@ -424,9 +428,11 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         results[i] = eContinue;
         visited[i] = false;
         states[i] = nullptr;
-        int count;
+        int count = agentCount;
         ARenderNode* renderNode;
-        if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+        if (members)
+            renderNode = static_cast<ARenderNode*>(node);
+        else if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
             continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
@@ -561,6 +567,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     // Node by node: its sub-iterators, then its children; then its claim is
     // released.
     std::stable_sort(subs.begin(), subs.end(), [](const Sub& x, const Sub& y) { return x.node < y.node; });
+    const Objects::ESceneFilter filter = SceneFilterOf(tdc);
     size_t s = 0;
     for (int i = 0; i < prepared; ++i)
     {
@@ -578,7 +585,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             continue;
         const int result = results[i];
         if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
-            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(SceneFilterOf(tdc)))
+            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(filter))
             {
                 // The node's state becomes its children's parent state.
                 PushOwned(ch, states[i], item, buffer);

@@ -97,7 +97,9 @@ private:
     // agent visits the run's remaining states before the next agent does;
     // sub-iterators and children are pushed afterwards, node by node, in
     // the order a walk node by node pushes them.
-    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
+    // `members`: the nodes are a BSP cell's members, render nodes that are no
+    // cells, whose render-node interface needs no lookup.
+    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n, bool members,
                  const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                  std::vector<TraversalState*>& busy, int cellCount, bool exempt);
     // Pushes an iterator with a copy of S as its parent state.
