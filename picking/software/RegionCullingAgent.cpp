@@ -5,14 +5,19 @@
 #include <cmath>
 #include <new>
 
+#include <typeinfo>
+
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "picking/software/EntityAgent.h"
 #include "picking/software/SelectionCallback.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/IntersectionList.h"
 #include "platform/devices/selection/NodeState.h"
+#include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/objects/math/ALocaleStrategy.h"
@@ -103,13 +108,75 @@ RegionCullingAgent::RegionCullingAgent()
     }
 }
 
-bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
 {
     Devices::AParameter* p = Inputs()[SelectionContextName()];
     mContext = p ? static_cast<Devices::SelectionContext*>(p->AsPointer()) : nullptr;
     Devices::AParameter* list = Inputs()[EntityAgent::IntersectionListName()];
     mList = list ? static_cast<Devices::IIntersectionList*>(list->AsPointer()) : nullptr;
+    // Nodes can be tested on their kept boxes before their states are
+    // prepared when the test is the pick point's, which reads nothing of the
+    // node's record, when no callback hears of culled nodes, and when the
+    // nodes' attribute and box hooks are the library's own, which leave a
+    // node that is pruned no trace.
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    mEarly = mContext && !mContext->callback && region && typeid(*region) == typeid(Devices::PointRegion) &&
+             ARenderNode::RealizeAttributesMethodCB() == &ARenderNode::RealizeAttributesImp &&
+             ARenderNode::RealizeBoxMethodCB() == &ARenderNode::RealizeWorldBoxImp;
     return true;
+}
+
+bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent,
+                                         Objects::ISpatialNode* node, ARenderNode* renderNode) const
+{
+    // Only where the box the region would be compared with is known without
+    // the node's state: under no matrix, outside any subtree wholly inside
+    // the region, for a plain geometry node (whose box in the pass is its
+    // kept world box) or a cell.
+    if (!mEarly || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+        return false;
+    Objects::SBox3 box;
+    Objects::ALocale* locale = nullptr;
+    if (renderNode)
+    {
+        if (typeid(*renderNode) != typeid(GeometryNode) ||
+            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard) || renderNode->Style())
+            return false;
+        box = renderNode->WorldBox();
+        if (IsInfiniteBox(box))
+            return false;
+        locale = renderNode->Locale();
+    }
+    else
+    {
+        if (!node->IsCell() || RealizeBoxAgent::WantsLargestPixelSize(node))
+            return false;
+        box = node->WorldBox();
+        if (box.mMin.x == Objects::SBox3::mInfinity.x && box.mMax.x == -Objects::SBox3::mInfinity.x)
+            return false;
+        locale = parent->WorldLocale();
+    }
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    if (!region)
+        return false;
+    PlaceInView(dc, *region, locale, box);
+    // The record the node's state would carry is a copy of the parent's,
+    // which the point's test does not read.
+    return region->CompareToBoundingBox(*mContext, parent->SelectionState(), box) == Devices::eRegionOutside;
+}
+
+void RegionCullingAgent::PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
+                                     Objects::ALocale* locale, Objects::SBox3& box)
+{
+    // A box in the view's own locale needs no shift.
+    if (locale != dc.ViewLocale())
+        Objects::ALocaleStrategy::TransformBox(box, locale, dc.ViewLocale());
+    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
+        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
+        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
+        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
+                region.GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
+            GrowPointBox(box, *screen);
 }
 
 bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
@@ -146,15 +213,7 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     if (!region || !mContext)
         return eContinue;
     Objects::SBox3 box = state->CurrentBox();
-    // A box in the view's own locale needs no shift.
-    if (state->WorldLocale() != dc.ViewLocale())
-        Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
-    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
-        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
-        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
-        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
-                region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
-            GrowPointBox(box, *screen);
+    PlaceInView(dc, *region, state->WorldLocale(), box);
     Devices::NodeState* record = state->SelectionState();
     int place = region->CompareToBoundingBox(*mContext, record, box);
     if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))

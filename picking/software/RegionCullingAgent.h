@@ -42,6 +42,18 @@ public:
 
     static Objects::UString* SelectionContextName();
 
+    // Whether this pass's region test can be made on nodes' kept boxes
+    // before their states are prepared (PrunesOnKeptBox); set by BeginPass.
+    bool CanPruneEarly() const { return mEarly; }
+    // Whether the region test prunes the node (its render-node interface
+    // `renderNode`, null for a cell) on its kept box, where that is the box
+    // the pass would give it; false, and the node is visited, otherwise.
+    // For the selection filter, first of the pipeline, when only the
+    // realize-box agent stands between them: neither leaves a trace on a
+    // node this agent prunes.
+    bool PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent, Objects::ISpatialNode* node,
+                         ARenderNode* renderNode) const;
+
 protected:
     ~RegionCullingAgent() override = default;
 
@@ -51,8 +63,14 @@ private:
     bool BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                           const Objects::SBox3& box) const;
 
+    // The box compared with the region: `box` of `locale` moved into the
+    // view's locale, a box without extent grown to two pixels.
+    static void PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
+                            Objects::ALocale* locale, Objects::SBox3& box);
+
     Devices::SelectionContext* mContext = nullptr;
     Devices::IIntersectionList* mList = nullptr;
+    bool mEarly = false;
 };
 } // namespace Graphics
 } // namespace Vyx

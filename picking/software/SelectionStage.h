@@ -18,6 +18,7 @@ class SelectionContext;
 namespace Graphics
 {
 class GFXIntersectionCreator;
+class SelectionFilterAgent;
 
 // Answers one selection query: which nodes, items, faces, edges or vertices
 // of the "World" seen through the "Camera" lie in the "Selection Region".
@@ -74,6 +75,10 @@ private:
     struct Query;
     bool ReadQuery(Query& query);
     void RunSoftwareRoad(Devices::ADrawContext& context, const Devices::SelectionContext& selection);
+    // Links the pipeline's selection filter to its region culling for the
+    // query when the list begins with the filter, the realize-box agent and
+    // the region culling; answers the filter linked, or null.
+    static SelectionFilterAgent* LinkEarlyCulling(APipeline& pipeline);
     // The hardware road: hands the query to the pick-buffer stage made by
     // InterpretParameters; false without one.
     bool RunHardwareQuery(Devices::ISelectionRegion& region, Devices::SelectionContext& selection);
