@@ -1,8 +1,10 @@
 #include "picking/software/RegionCullingAgent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include <typeinfo>
@@ -41,7 +43,7 @@ vec3<double> Through(const Objects::ADevMatrix& m, const vec3<double>& p)
 }
 
 // Grows a box without extent to the world size of two pixels of the region.
-void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region)
+[[gnu::noinline]] void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region)
 {
     const Objects::ADevMatrix& vp = region.ViewProjMatrix();
     Objects::ADevMatrix inverse;
@@ -78,6 +80,26 @@ bool NearestDepth(const Objects::ADevMatrix& m, const Objects::SBox3& box, doubl
     }
     return true;
 }
+
+// The region's answer for the last node this thread tested on its kept box
+// without pruning it, which its visit, next on the same thread, takes over
+// when it compares the same box in the same pass.
+struct KeptBoxAnswer
+{
+    const Objects::ISpatialNode* node = nullptr;
+    uint64_t pass = 0;
+    vec3<double> min{0.0, 0.0, 0.0}, max{0.0, 0.0, 0.0};
+    int place = 0;
+
+    bool Answers(const Objects::ISpatialNode* n, uint64_t p, const Objects::SBox3& box) const
+    {
+        return p != 0 && pass == p && node == n && min.x == box.mMin.x && min.y == box.mMin.y &&
+               min.z == box.mMin.z && max.x == box.mMax.x && max.y == box.mMax.y && max.z == box.mMax.z;
+    }
+};
+thread_local KeptBoxAnswer tKeptBoxAnswer;
+// Passes that test kept boxes, numbered from 1 across all agents.
+std::atomic<uint64_t> gEarlyPasses{0};
 
 // Hit depths are single-precision and interpolated from projected corners:
 // a box counts as beyond the nearest hit only past this margin.
@@ -123,7 +145,22 @@ bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, 
     mEarly = mContext && !mContext->callback && region && typeid(*region) == typeid(Devices::PointRegion) &&
              ARenderNode::RealizeAttributesMethodCB() == &ARenderNode::RealizeAttributesImp &&
              ARenderNode::RealizeBoxMethodCB() == &ARenderNode::RealizeWorldBoxImp;
+    mEarlyPass = mEarly ? gEarlyPasses.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
     return true;
+}
+
+[[gnu::always_inline]] inline void RegionCullingAgent::PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
+                                     Objects::ALocale* locale, Objects::SBox3& box)
+{
+    // A box in the view's own locale needs no shift.
+    if (locale != dc.ViewLocale())
+        Objects::ALocaleStrategy::TransformBox(box, locale, dc.ViewLocale());
+    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
+        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
+        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
+        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
+                region.GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
+            GrowPointBox(box, *screen);
 }
 
 bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent,
@@ -160,24 +197,15 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
     if (!region)
         return false;
     PlaceInView(dc, *region, locale, box);
-    // The record the node's state would carry is a copy of the parent's,
-    // which the point's test does not read.
-    return region->CompareToBoundingBox(*mContext, parent->SelectionState(), box) == Devices::eRegionOutside;
+    // The point's test reads no record.
+    const int place = region->CompareToBoundingBox(*mContext, nullptr, box);
+    if (place == Devices::eRegionOutside)
+        return true;
+    // The visit compares the same box: it takes this answer.
+    tKeptBoxAnswer = KeptBoxAnswer{node, mEarlyPass, box.mMin, box.mMax, place};
+    return false;
 }
 
-void RegionCullingAgent::PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
-                                     Objects::ALocale* locale, Objects::SBox3& box)
-{
-    // A box in the view's own locale needs no shift.
-    if (locale != dc.ViewLocale())
-        Objects::ALocaleStrategy::TransformBox(box, locale, dc.ViewLocale());
-    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
-        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
-        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
-        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
-                region.GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
-            GrowPointBox(box, *screen);
-}
 
 bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                                           const Objects::SBox3& box) const
@@ -215,7 +243,11 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     Objects::SBox3 box = state->CurrentBox();
     PlaceInView(dc, *region, state->WorldLocale(), box);
     Devices::NodeState* record = state->SelectionState();
-    int place = region->CompareToBoundingBox(*mContext, record, box);
+    // The point's test reads nothing but the box: an answer for the same box
+    // in this pass stands.
+    const KeptBoxAnswer& kept = tKeptBoxAnswer;
+    int place = kept.Answers(spatial, mEarlyPass, box) ? kept.place
+                                                       : region->CompareToBoundingBox(*mContext, record, box);
     if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))
         place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "pipeline/agents/AAgent.h"
 #include "platform/objects/model/ClassIdentity.h"
 
@@ -71,6 +73,9 @@ private:
     Devices::SelectionContext* mContext = nullptr;
     Devices::IIntersectionList* mList = nullptr;
     bool mEarly = false;
+    // This pass's number among those that test kept boxes; 0 for a pass
+    // that does not.
+    uint64_t mEarlyPass = 0;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -60,6 +60,13 @@ public:
     // untouched, otherwise.
     virtual bool ConvertRegion(Devices::PolygonRegion& out);
 
+    // Links the pipeline's selection filter to its region culling, so that
+    // nodes the region culls on their kept boxes are pruned before their
+    // states are prepared, when the list begins with the filter, the
+    // realize-box agent and the region culling; answers the filter linked,
+    // or null. Each software query links for its pass and unlinks after it.
+    static SelectionFilterAgent* LinkEarlyCulling(APipeline& pipeline);
+
 protected:
     virtual void InitializeParameterSets();
     virtual void InitializeDrawContext();
@@ -75,10 +82,6 @@ private:
     struct Query;
     bool ReadQuery(Query& query);
     void RunSoftwareRoad(Devices::ADrawContext& context, const Devices::SelectionContext& selection);
-    // Links the pipeline's selection filter to its region culling for the
-    // query when the list begins with the filter, the realize-box agent and
-    // the region culling; answers the filter linked, or null.
-    static SelectionFilterAgent* LinkEarlyCulling(APipeline& pipeline);
     // The hardware road: hands the query to the pick-buffer stage made by
     // InterpretParameters; false without one.
     bool RunHardwareQuery(Devices::ISelectionRegion& region, Devices::SelectionContext& selection);
