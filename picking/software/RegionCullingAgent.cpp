@@ -1,10 +1,8 @@
 #include "picking/software/RegionCullingAgent.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <new>
 
 #include <typeinfo>
@@ -81,26 +79,6 @@ bool NearestDepth(const Objects::ADevMatrix& m, const Objects::SBox3& box, doubl
     return true;
 }
 
-// The region's answer for the last node this thread tested on its kept box
-// without pruning it, which its visit, next on the same thread, takes over
-// when it compares the same box in the same pass.
-struct KeptBoxAnswer
-{
-    const Objects::ISpatialNode* node = nullptr;
-    uint64_t pass = 0;
-    vec3<double> min{0.0, 0.0, 0.0}, max{0.0, 0.0, 0.0};
-    int place = 0;
-
-    bool Answers(const Objects::ISpatialNode* n, uint64_t p, const Objects::SBox3& box) const
-    {
-        return p != 0 && pass == p && node == n && min.x == box.mMin.x && min.y == box.mMin.y &&
-               min.z == box.mMin.z && max.x == box.mMax.x && max.y == box.mMax.y && max.z == box.mMax.z;
-    }
-};
-thread_local KeptBoxAnswer tKeptBoxAnswer;
-// Passes that test kept boxes, numbered from 1 across all agents.
-std::atomic<uint64_t> gEarlyPasses{0};
-
 // Hit depths are single-precision and interpolated from projected corners:
 // a box counts as beyond the nearest hit only past this margin.
 constexpr double kDepthMargin = 8.0 * FLT_EPSILON;
@@ -130,7 +108,7 @@ RegionCullingAgent::RegionCullingAgent()
     }
 }
 
-bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
+bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool parallel)
 {
     Devices::AParameter* p = Inputs()[SelectionContextName()];
     mContext = p ? static_cast<Devices::SelectionContext*>(p->AsPointer()) : nullptr;
@@ -145,7 +123,10 @@ bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, 
     mEarly = mContext && !mContext->callback && region && typeid(*region) == typeid(Devices::PointRegion) &&
              ARenderNode::RealizeAttributesMethodCB() == &ARenderNode::RealizeAttributesImp &&
              ARenderNode::RealizeBoxMethodCB() == &ARenderNode::RealizeWorldBoxImp;
-    mEarlyPass = mEarly ? gEarlyPasses.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
+    // A serial pass visits each node right after its early test, on the
+    // same thread: the test's answer is kept for the visit.
+    mKeepsAnswers = mEarly && !parallel;
+    mKept = KeptAnswer{};
     return true;
 }
 
@@ -163,6 +144,21 @@ bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, 
             GrowPointBox(box, *screen);
 }
 
+[[gnu::always_inline]] inline int RegionCullingAgent::PlaceOfKeptBox(Devices::ADrawContext& dc,
+                                                                     Devices::ISelectionRegion& region,
+                                                                     Objects::ISpatialNode* node,
+                                                                     Objects::ALocale* locale,
+                                                                     Objects::SBox3& box) const
+{
+    PlaceInView(dc, region, locale, box);
+    // The point's test reads no record.
+    const int place = region.CompareToBoundingBox(*mContext, nullptr, box);
+    // A visit of the node that compares the same box takes this answer.
+    if (mKeepsAnswers && place != Devices::eRegionOutside)
+        mKept = KeptAnswer{node, &region, box.mMin, box.mMax, place};
+    return place;
+}
+
 bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent,
                                          Objects::ISpatialNode* node, ARenderNode* renderNode) const
 {
@@ -170,42 +166,26 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
     // the node's state: under no matrix, outside any subtree wholly inside
     // the region, for a plain geometry node (whose box in the pass is its
     // kept world box) or a cell.
-    if (!mEarly || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    if (!mEarly || !region || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
         return false;
-    Objects::SBox3 box;
-    Objects::ALocale* locale = nullptr;
     if (renderNode)
     {
         if (typeid(*renderNode) != typeid(GeometryNode) ||
             renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard) || renderNode->Style())
             return false;
-        box = renderNode->WorldBox();
-        if (IsInfiniteBox(box))
-            return false;
-        locale = renderNode->Locale();
+        Objects::SBox3 box = renderNode->WorldBox();
+        return !IsInfiniteBox(box) &&
+               PlaceOfKeptBox(dc, *region, node, renderNode->Locale(), box) == Devices::eRegionOutside;
     }
-    else
-    {
-        if (!node->IsCell() || RealizeBoxAgent::WantsLargestPixelSize(node))
-            return false;
-        box = node->WorldBox();
-        if (box.mMin.x == Objects::SBox3::mInfinity.x && box.mMax.x == -Objects::SBox3::mInfinity.x)
-            return false;
-        locale = parent->WorldLocale();
-    }
-    Devices::ISelectionRegion* region = dc.SelectionRegion();
-    if (!region)
+    // Most cells a pick reaches are crossed: what makes a cell's box in the
+    // pass its kept box is asked only of those it misses.
+    Objects::SBox3 box = node->WorldBox();
+    if (box.mMin.x == Objects::SBox3::mInfinity.x && box.mMax.x == -Objects::SBox3::mInfinity.x)
         return false;
-    PlaceInView(dc, *region, locale, box);
-    // The point's test reads no record.
-    const int place = region->CompareToBoundingBox(*mContext, nullptr, box);
-    if (place == Devices::eRegionOutside)
-        return true;
-    // The visit compares the same box: it takes this answer.
-    tKeptBoxAnswer = KeptBoxAnswer{node, mEarlyPass, box.mMin, box.mMax, place};
-    return false;
+    return PlaceOfKeptBox(dc, *region, node, parent->WorldLocale(), box) == Devices::eRegionOutside &&
+           node->IsCell() && !RealizeBoxAgent::WantsLargestPixelSize(node);
 }
-
 
 bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                                           const Objects::SBox3& box) const
@@ -245,9 +225,9 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     Devices::NodeState* record = state->SelectionState();
     // The point's test reads nothing but the box: an answer for the same box
     // in this pass stands.
-    const KeptBoxAnswer& kept = tKeptBoxAnswer;
-    int place = kept.Answers(spatial, mEarlyPass, box) ? kept.place
-                                                       : region->CompareToBoundingBox(*mContext, record, box);
+    int place = mKeepsAnswers && mKept.Answers(spatial, region, box)
+                    ? mKept.place
+                    : region->CompareToBoundingBox(*mContext, record, box);
     if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))
         place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)

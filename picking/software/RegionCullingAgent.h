@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
@@ -14,10 +13,6 @@ class ISelectionRegion;
 class NodeState;
 class SelectionContext;
 } // namespace Devices
-namespace Objects
-{
-class SBox3;
-}
 namespace Graphics
 {
 // Culls the selection traversal against the query's region: a node or cell
@@ -69,13 +64,33 @@ private:
     // view's locale, a box without extent grown to two pixels.
     static void PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
                             Objects::ALocale* locale, Objects::SBox3& box);
+    // The region's answer for the node's kept box of `locale` (placed in
+    // view), kept for the node's visit unless it is outside.
+    int PlaceOfKeptBox(Devices::ADrawContext& dc, Devices::ISelectionRegion& region, Objects::ISpatialNode* node,
+                       Objects::ALocale* locale, Objects::SBox3& box) const;
 
     Devices::SelectionContext* mContext = nullptr;
     Devices::IIntersectionList* mList = nullptr;
     bool mEarly = false;
-    // This pass's number among those that test kept boxes; 0 for a pass
-    // that does not.
-    uint64_t mEarlyPass = 0;
+    // The region's answer for the last kept box it did not find outside,
+    // which the node's visit takes over when it compares the same box (kept
+    // in serial passes only).
+    struct KeptAnswer
+    {
+        const Objects::ISpatialNode* node = nullptr;
+        const Devices::ISelectionRegion* region = nullptr;
+        vec3<double> min{0.0, 0.0, 0.0}, max{0.0, 0.0, 0.0};
+        int place = 0;
+
+        bool Answers(const Objects::ISpatialNode* n, const Devices::ISelectionRegion* r,
+                     const Objects::SBox3& box) const
+        {
+            return node == n && region == r && min.x == box.mMin.x && min.y == box.mMin.y &&
+                   min.z == box.mMin.z && max.x == box.mMax.x && max.y == box.mMax.y && max.z == box.mMax.z;
+        }
+    };
+    bool mKeepsAnswers = false;
+    mutable KeptAnswer mKept;
 };
 } // namespace Graphics
 } // namespace Vyx

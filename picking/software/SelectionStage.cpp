@@ -273,8 +273,9 @@ bool SelectionStage::InterpretParameters()
     static Objects::UString* const culling = Name(u"RegionCullingAgent");
     static Objects::UString* const pick = Name(u"SWPickAgent");
     static Objects::UString* const entity = Name(u"EntityAgent");
+    static Objects::UString* const missingChannel = Name(u"EnableComputeMissingChannel");
     if (AAgent* agent = FindAgent(swap))
-        if (AParameter* p = agent->Inputs()[Name(u"EnableComputeMissingChannel")])
+        if (AParameter* p = agent->Inputs()[missingChannel])
         {
             p->AsBool(false);
             p->IsDirty(true);
