@@ -171,8 +171,10 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
         return false;
     if (renderNode)
     {
+        // A box still to be made is made by the node's visit, under its claim.
         if (typeid(*renderNode) != typeid(GeometryNode) ||
-            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard) || renderNode->Style())
+            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard) ||
+            !renderNode->Test(ItemFlag::WorldBoxValid) || renderNode->Style())
             return false;
         Objects::SBox3 box = renderNode->WorldBox();
         return !IsInfiniteBox(box) &&

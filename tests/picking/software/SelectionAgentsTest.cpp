@@ -610,22 +610,25 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
     {
         const char* what;
         bool under, standIn;
-        unsigned flags;
+        // Flags set, and cleared, on the node.
+        unsigned flags, cleared;
         bool parentMatrix, parentInside, callback, rectangle;
         bool early, pruned;
     };
     const Case cases[] = {
-        {"a box beside the pick", false, false, 0, false, false, false, false, true, true},
-        {"a box under the pick", true, false, 0, false, false, false, false, false, false},
-        {"a box beside, exempt from culling", false, false, ItemFlag::NoCulling, false, false, false, false, false,
-         false},
-        {"a box beside, hidden", false, false, ItemFlag::Hidden, false, false, false, false, true, true},
-        {"a box beside, moved under the pick by its parent's matrix", false, false, 0, true, false, false, false,
+        {"a box beside the pick", false, false, 0, 0, false, false, false, false, true, true},
+        {"a box under the pick", true, false, 0, 0, false, false, false, false, false, false},
+        {"a box beside, exempt from culling", false, false, ItemFlag::NoCulling, 0, false, false, false, false,
          false, false},
-        {"a box beside, in a subtree wholly inside", false, false, 0, false, true, false, false, false, false},
-        {"a box beside, of a class of its own", false, true, 0, false, false, false, false, false, true},
-        {"a box beside, the query with a callback", false, false, 0, false, false, true, false, false, true},
-        {"a box beside a rectangle", false, false, 0, false, false, false, true, false, true},
+        {"a box beside, hidden", false, false, ItemFlag::Hidden, 0, false, false, false, false, true, true},
+        {"a box beside, its kept box still to be made", false, false, 0, ItemFlag::WorldBoxValid, false, false,
+         false, false, false, true},
+        {"a box beside, moved under the pick by its parent's matrix", false, false, 0, 0, true, false, false,
+         false, false, false},
+        {"a box beside, in a subtree wholly inside", false, false, 0, 0, false, true, false, false, false, false},
+        {"a box beside, of a class of its own", false, true, 0, 0, false, false, false, false, false, true},
+        {"a box beside, the query with a callback", false, false, 0, 0, false, false, true, false, false, true},
+        {"a box beside a rectangle", false, false, 0, 0, false, false, false, true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -635,7 +638,9 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
             node = StandIn(nullptr, at).Get();
         else
             node = Geometry(UnitBoxMesh(), at);
+        node->WorldBox();
         node->SetFlags(c.flags, true);
+        node->SetFlags(c.cleared, false);
         context.callback = c.callback ? +noCallback : nullptr;
         Objects::AutoPtr<Devices::ISelectionRegion> region =
             c.rectangle ? static_cast<Devices::ISelectionRegion*>(Around(0, 0, 1, 1).Get())
