@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "hiddenline/intersection/IntersectionContext.h"
@@ -100,6 +101,9 @@ bool BVH::Build()
         GrowBox(mRoot.mBounds, tri.mBox);
         mRoot.mOwn.push_back(&tri);
     }
+    // The cache leaves out every triangle with a vertex that is not finite
+    // before a tree is built; the sweeps rely on finite positions.
+    assert(count == 0 || std::all_of(mRoot.mBounds, mRoot.mBounds + 6, [](float v) { return std::isfinite(v); }));
     mRoot.mFlags |= Node::kNeedsSplit;
     // The lists and sweeps allocate as they go; a refusal leaves a partial
     // tree, which the destructor frees.
@@ -115,7 +119,6 @@ bool BVH::Build()
     ComputeAllBounds(mRoot);
     for (auto* scratch : {&mStarts, &mPlanars, &mEnds})
         std::vector<double, CheckedAllocator<double>>().swap(*scratch);
-    std::vector<Event, CheckedAllocator<Event>>().swap(mEvents);
     return true;
 }
 
@@ -251,20 +254,28 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     mStarts.push_back(kPast);
     mPlanars.push_back(kPast);
     mEnds.push_back(kPast);
-    mEvents.resize(total);
     const double* start = mStarts.data();
     const double* planar = mPlanars.data();
     const double* end = mEnds.data();
-    for (Event& e : mEvents)
+    // The merged events are taken one at a time as the sweep needs them.
+    auto take = [&](double& position, int& kind)
     {
         if (*end <= *planar && *end <= *start)
-            e = {*end++, 4};
+        {
+            position = *end++;
+            kind = 4;
+        }
         else if (*planar <= *start)
-            e = {*planar++, 2};
+        {
+            position = *planar++;
+            kind = 2;
+        }
         else
-            e = {*start++, 1};
-    }
-    const auto& events = mEvents;
+        {
+            position = *start++;
+            kind = 1;
+        }
+    };
 
     double best = n;
     split = lo;
@@ -272,33 +283,37 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     lowerCount = 0;
     int upper = n, open = 0, lower = 0;
     double lastLow = lo;
-    for (size_t i = 0; i + 1 < events.size(); ++i)
+    double ePosition = lo;
+    int eKind = 0;
+    if (total > 0)
+        take(ePosition, eKind);
+    for (size_t i = 0; i + 1 < total; ++i)
     {
-        const Event& e = events[i];
-        const Event& next = events[i + 1];
-        if (e.kind == 1)
+        double nextPosition;
+        int nextKind;
+        take(nextPosition, nextKind);
+        if (eKind == 1)
         {
             ++open;
             --upper;
         }
-        else if (e.kind == 2)
+        else if (eKind == 2)
         {
             ++lower;
             --upper;
-            lastLow = e.position;
+            lastLow = ePosition;
         }
         double c;
-        if (next.kind == 4)
+        if (nextKind == 4)
         {
             ++lower;
             --open;
-            lastLow = next.position;
-            c = next.position;
+            lastLow = nextPosition;
+            c = nextPosition;
         }
         else
-            c = e.position == next.position ? next.position : (e.position + next.position) / 2;
-        const double cost =
-            ((s + lastLow - lo) * lower + (s + hi - next.position) * upper) / (s + ext) + open;
+            c = ePosition == nextPosition ? nextPosition : (ePosition + nextPosition) / 2;
+        const double cost = ((s + lastLow - lo) * lower + (s + hi - nextPosition) * upper) / (s + ext) + open;
         if (cost < best)
         {
             best = cost;
@@ -306,6 +321,8 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
             upperCount = upper;
             lowerCount = lower;
         }
+        ePosition = nextPosition;
+        eKind = nextKind;
     }
     return static_cast<float>((best + 2) / n);
 }

@@ -94,12 +94,6 @@ private:
     bool mAlternate = true; // tie rule of midpoint placement, per build
     // Scratch of the exact sweep, reused from node to node and released
     // when the build ends.
-    struct Event
-    {
-        double position;
-        int kind; // 1 start, 2 planar, 4 end
-    };
     std::vector<double, CheckedAllocator<double>> mStarts, mPlanars, mEnds;
-    std::vector<Event, CheckedAllocator<Event>> mEvents;
 };
 } // namespace Vyx::Graphics::IntersectionEdges
