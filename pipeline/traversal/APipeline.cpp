@@ -142,12 +142,14 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
         for (AAgent* agent : activeAgents)
             if (!agent || !agent->TakesRuns())
                 runs = false;
+        earlyPruner = agentCount > 0 && agents[0] && agents[0]->PrunesEarly() ? agents[0] : nullptr;
     }
     catch (const std::bad_alloc&)
     {
         // Without room for the shorter list the whole list is walked.
         agents = all;
         agentCount = count;
+        earlyPruner = nullptr;
     }
 }
 
@@ -328,6 +330,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         ARenderNode* renderNode;
         if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
             continue;
+        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
+            continue;
         // Ordinary nodes are claimed, unless the context is exempt outside
         // multi-threaded passes. The claim is taken before the state is
         // written, so that the interlocked exchange finds few stores to wait
@@ -433,6 +437,8 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         if (members)
             renderNode = static_cast<ARenderNode*>(node);
         else if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+            continue;
+        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
             continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();

@@ -64,6 +64,9 @@ struct APipeline::Traversal
     std::vector<AAgent*> activeAgents;
     // Whether every agent of the pass takes whole runs.
     bool runs = false;
+    // The first agent, when it tells which nodes the pass prunes before
+    // their states are prepared.
+    AAgent* earlyPruner = nullptr;
 
     void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                const vec3<float>& eyePosition, int cells, bool prepare);
