@@ -19,15 +19,7 @@ AIndexBuffer::AIndexBuffer(int count, int elementSize, const void* data, int usa
     // Given indices are copied in once, or shared with equal ones; a buffer
     // made without them starts cleared.
     mData = BufferData::Make(nullptr, mCount, SizeInMemory(), data);
-    BufferExtras* extras = nullptr;
-    if (mData && !BufferExtras::AreDefaults(usage, access, state, device) && (extras = MakeExtras()))
-    {
-        extras->usage = usage;
-        extras->access = static_cast<int16_t>(access);
-        extras->state = static_cast<int16_t>(state);
-        extras->device = device;
-    }
-    if (!mData || (!extras && !BufferExtras::AreDefaults(usage, access, state, device)))
+    if (!mData || !BufferExtras::Start(mExtras, usage, access, state, device))
     {
         // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
         mCount = 0;
@@ -37,46 +29,8 @@ AIndexBuffer::AIndexBuffer(int count, int elementSize, const void* data, int usa
 
 AIndexBuffer::~AIndexBuffer()
 {
-    if (BufferExtras* extras = Extras())
-    {
-        if (GpuHandle* gpu = extras->gpu.load(std::memory_order_acquire))
-        {
-            gpu->Release();
-            delete gpu;
-        }
-        delete extras;
-    }
+    BufferExtras::Free(mExtras, 1);
     BufferData::Release(mData);
-}
-
-BufferExtras* AIndexBuffer::MakeExtras()
-{
-    return BufferExtras::In(mExtras);
-}
-
-void AIndexBuffer::Name(Vyx::Objects::UString* name)
-{
-    if (!name && !Extras())
-        return;
-    if (BufferExtras* extras = MakeExtras())
-        extras->name = name;
-    else
-        Sys::Error("out of memory: the index buffer keeps no name", "AIndexBuffer::Name");
-}
-
-GpuHandle& AIndexBuffer::Gpu()
-{
-    BufferExtras* extras = MakeExtras();
-    GpuHandle* gpu = extras ? extras->gpu.load(std::memory_order_acquire) : nullptr;
-    if (extras && !gpu && (gpu = new (std::nothrow) GpuHandle()))
-        extras->gpu.store(gpu, std::memory_order_release);
-    if (!gpu)
-    {
-        thread_local GpuHandle standIn;
-        standIn.Release();
-        return standIn;
-    }
-    return *gpu;
 }
 
 Vyx::Objects::UString* AIndexBuffer::InterfaceID()

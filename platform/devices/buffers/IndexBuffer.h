@@ -54,44 +54,20 @@ public:
     const uint8_t* Data() const { return mCount ? mData->Bytes() : nullptr; }
     size_t SizeInMemory() const { return static_cast<size_t>(mCount) * mElementSize; }
 
-    Vyx::Objects::UString* Name() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->name : nullptr;
-    }
-    void Name(Vyx::Objects::UString* name);
-    int Usage() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->usage : BufferExtras::kDefaultUsage;
-    }
-    int Access() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->access : BufferExtras::kDefaultAccess;
-    }
-    int State() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->state : BufferExtras::kDefaultState;
-    }
-    AVirtualDevice* VirtualDevice() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->device : nullptr;
-    }
+    Vyx::Objects::UString* Name() const { return BufferExtras::NameOf(mExtras); }
+    void Name(Vyx::Objects::UString* name) { BufferExtras::Name(mExtras, name); }
+    int Usage() const { return BufferExtras::UsageOf(mExtras); }
+    int Access() const { return BufferExtras::AccessOf(mExtras); }
+    int State() const { return BufferExtras::StateOf(mExtras); }
+    AVirtualDevice* VirtualDevice() const { return BufferExtras::DeviceOf(mExtras); }
     uint64_t Revision() const { return mData ? mData->Revision() : 1; }
     // The device's GL object (touched only on the owning thread), made on
     // the first call. Should it not fit in memory, a handle of the thread's
     // own stands in, whose name goes back to its device at the next such
     // call: the buffer is then uploaded each time.
-    GpuHandle& Gpu();
+    GpuHandle& Gpu() { return BufferExtras::Gpu(mExtras, 1, 0); }
 
 private:
-    BufferExtras* Extras() const { return mExtras.load(std::memory_order_acquire); }
-    // The extras, made on the first call; null when out of memory.
-    BufferExtras* MakeExtras();
-
     // In the base's tail padding: the object is five words.
     uint8_t mElementSize;
     bool mMappedForWrite = false;
@@ -100,7 +76,7 @@ private:
     int mCount;
     // The indices; null only when out of memory.
     BufferData* mData = nullptr;
-    std::atomic<BufferExtras*> mExtras{nullptr};
+    BufferExtras::Slot mExtras{nullptr};
 };
 
 } // namespace Vyx::Devices

@@ -40,15 +40,7 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
     // Given data (stream after stream) is copied in once, or shared with
     // equal data; a buffer made without data starts cleared.
     mData = BufferData::Make(mFormat, count, StreamBytes(mFormat, streams, count), data);
-    BufferExtras* extras = nullptr;
-    if (mData && !BufferExtras::AreDefaults(usage, access, state, device) && (extras = MakeExtras()))
-    {
-        extras->usage = usage;
-        extras->access = static_cast<int16_t>(access);
-        extras->state = static_cast<int16_t>(state);
-        extras->device = device;
-    }
-    if (!mData || (!extras && !BufferExtras::AreDefaults(usage, access, state, device)))
+    if (!mData || !BufferExtras::Start(mExtras, usage, access, state, device))
     {
         // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
         mStreamCount = 0;
@@ -58,42 +50,18 @@ AVertexBuffer::AVertexBuffer(AVertexFormat* format, int vertexCount, const void*
 
 AVertexBuffer::~AVertexBuffer()
 {
-    if (BufferExtras* extras = Extras())
-    {
-        InstancedBuffer(nullptr);
-        if (GpuHandle* gpu = extras->gpu.load(std::memory_order_acquire))
-        {
-            for (int s = 0; s < mStreamCount; ++s)
-                gpu[s].Release();
-            delete[] gpu;
-        }
-        delete extras;
-    }
+    InstancedBuffer(nullptr);
+    BufferExtras::Free(mExtras, mStreamCount);
     BufferData::Release(mData);
     if (mFormat)
         mFormat->ReleaseRef();
 }
 
-BufferExtras* AVertexBuffer::MakeExtras()
-{
-    return BufferExtras::In(mExtras);
-}
-
-void AVertexBuffer::Name(Vyx::Objects::UString* name)
-{
-    if (!name && !Extras())
-        return;
-    if (BufferExtras* extras = MakeExtras())
-        extras->name = name;
-    else
-        Sys::Error("out of memory: the vertex buffer keeps no name", "AVertexBuffer::Name");
-}
-
 void AVertexBuffer::State(int state)
 {
-    if (state == BufferExtras::kDefaultState && !Extras())
+    if (state == BufferExtras::kDefaultState && !BufferExtras::In(mExtras))
         return;
-    if (BufferExtras* extras = MakeExtras())
+    if (BufferExtras* extras = BufferExtras::MakeIn(mExtras))
         extras->state = static_cast<int16_t>(state);
     else
         Sys::Error("out of memory: the vertex buffer keeps its state", "AVertexBuffer::State");
@@ -103,7 +71,7 @@ void AVertexBuffer::InstancedBuffer(AVertexBuffer* shared)
 {
     if (shared == InstancedBuffer())
         return;
-    BufferExtras* extras = MakeExtras();
+    BufferExtras* extras = BufferExtras::MakeIn(mExtras);
     if (!extras)
     {
         Sys::Error("out of memory: the vertex buffer keeps its instanced buffer",
@@ -206,30 +174,13 @@ const uint8_t* AVertexBuffer::StreamData(int stream) const
 
 bool AVertexBuffer::IsHwBuffer() const
 {
-    const BufferExtras* extras = Extras();
-    const GpuHandle* gpu = extras ? extras->gpu.load(std::memory_order_acquire) : nullptr;
-    if (!gpu)
-        return false;
-    for (int s = 0; s < mStreamCount; ++s)
-        if (gpu[s].name)
-            return true;
-    return false;
+    return BufferExtras::HasGpuName(mExtras, mStreamCount);
 }
 
 GpuHandle& AVertexBuffer::Gpu(int stream)
 {
     assert(stream >= 0 && stream < StreamCount());
-    BufferExtras* extras = MakeExtras();
-    GpuHandle* gpu = extras ? extras->gpu.load(std::memory_order_acquire) : nullptr;
-    if (extras && !gpu && (gpu = new (std::nothrow) GpuHandle[mStreamCount]))
-        extras->gpu.store(gpu, std::memory_order_release);
-    if (!gpu)
-    {
-        thread_local GpuHandle standIn;
-        standIn.Release();
-        return standIn;
-    }
-    return gpu[stream];
+    return BufferExtras::Gpu(mExtras, mStreamCount, stream);
 }
 
 } // namespace Vyx::Devices

@@ -72,33 +72,13 @@ public:
     // Read-only view of a stream without mapping.
     const uint8_t* StreamData(int stream) const;
 
-    Vyx::Objects::UString* Name() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->name : nullptr;
-    }
-    void Name(Vyx::Objects::UString* name);
-    int Usage() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->usage : BufferExtras::kDefaultUsage;
-    }
-    int Access() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->access : BufferExtras::kDefaultAccess;
-    }
-    int State() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->state : BufferExtras::kDefaultState;
-    }
+    Vyx::Objects::UString* Name() const { return BufferExtras::NameOf(mExtras); }
+    void Name(Vyx::Objects::UString* name) { BufferExtras::Name(mExtras, name); }
+    int Usage() const { return BufferExtras::UsageOf(mExtras); }
+    int Access() const { return BufferExtras::AccessOf(mExtras); }
+    int State() const { return BufferExtras::StateOf(mExtras); }
     void State(int state);
-    AVirtualDevice* VirtualDevice() const
-    {
-        const BufferExtras* e = Extras();
-        return e ? e->device : nullptr;
-    }
+    AVirtualDevice* VirtualDevice() const { return BufferExtras::DeviceOf(mExtras); }
     bool IsHwBuffer() const;
     uint64_t Revision() const { return mData ? mData->Revision() : 1; }
 
@@ -112,7 +92,7 @@ public:
     // reference on it (none on itself, as a buffer may be its own).
     AVertexBuffer* InstancedBuffer() const
     {
-        const BufferExtras* e = Extras();
+        const BufferExtras* e = BufferExtras::In(mExtras);
         return e ? e->instanced : nullptr;
     }
     void InstancedBuffer(AVertexBuffer* shared);
@@ -126,10 +106,6 @@ public:
 private:
     // Bytes of the streams before `stream`.
     size_t StreamOffset(int stream) const;
-    BufferExtras* Extras() const { return mExtras.load(std::memory_order_acquire); }
-    // The extras, made on the first call; null when out of memory.
-    BufferExtras* MakeExtras();
-
     // In the base's tail padding: the object is five words.
     uint8_t mStreamCount = 0;
     uint8_t mMappedForWrite = 0;
@@ -138,7 +114,7 @@ private:
     AVertexFormat* mFormat;
     // The streams and the vertex count; null only when out of memory.
     BufferData* mData = nullptr;
-    std::atomic<BufferExtras*> mExtras{nullptr};
+    BufferExtras::Slot mExtras{nullptr};
 };
 
 } // namespace Vyx::Devices
