@@ -56,16 +56,16 @@ IDataStore* IDataStore::make(void*, int, int, int)
 
 IDataStore::IDataStore() : mTop(NewTop()) {}
 
-IContainer* IDataStore::findPath(std::u16string_view path) const
+IContainer* IDataStore::findPath(const IContainer& from, std::u16string_view path)
 {
     const std::u16string_view top = TopLevelPath();
     if (path.substr(0, top.size()) != top)
         return nullptr;
     if (path.size() == top.size())
-        return mTop.get();
+        return const_cast<IContainer*>(&from);
     if (path[top.size()] != IContainer::kPathSeparator)
         return nullptr;
-    return FindBelow(*mTop, path.substr(top.size() + 1), 0);
+    return FindBelow(from, path.substr(top.size() + 1), 0);
 }
 
 void IDataStore::clear()

@@ -204,12 +204,23 @@ bool PersistentObjectManager::LoadRecords(DataDriver* driver, bool switchSeriali
         return false;
     ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
     SharedPtr<IContainer> top = ctx.mTopContainer;
+    // A store read record by record gives its records in turn.
+    PartRecords* records = driver->Records(ctx.mDataStore);
+    const IDataStore* store = ctx.mDataStore;
+    const size_t count = records ? records->RecordCount() : (top ? top->childCount() : 0);
     ESerializerState last = eSerializerSuccess;
     Objects::IWorld* loaded = nullptr;
     bool first = true;
-    for (size_t i = 0; top && i < top->childCount() && last != eSerializerFailure; ++i)
+    for (size_t i = 0; i < count && last != eSerializerFailure; ++i)
     {
-        SharedPtr<IContainer> child = top->child(i);
+        std::string error;
+        SharedPtr<IContainer> child = records ? records->Record(i, error) : top->child(i);
+        if (!child)
+        {
+            driver->RecordError(store, error);
+            last = eSerializerFailure;
+            break;
+        }
         if (!child->property(u"interface_id"))
             continue;
         if (!switchSerializers)
@@ -403,6 +414,7 @@ bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, cons
         Objects::AutoPtr<DataDriver> driver(
             new DataDriver(eSerializerLoad, package.Get(), this, mDrawContext.Get(), mTraits.Get(), scene));
         driver->ReleasePartsAfterParse(true);
+        driver->CheckAhead();
         driver->ParseAhead();
         const bool ok = LoadWorld(driver.Get());
         driver->Commit();
