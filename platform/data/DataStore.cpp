@@ -19,7 +19,8 @@ IContainer* FindBelow(const IContainer& from, std::u16string_view rest, int dept
 {
     if (depth > 512)
         return nullptr;
-    for (size_t cut = rest.find(IContainer::kPathSeparator);; cut = rest.find(IContainer::kPathSeparator, cut + 1))
+    for (size_t cut = rest.find(IContainer::kPathSeparator);;
+         cut = rest.find(IContainer::kPathSeparator, cut + 1))
     {
         const std::u16string_view head = rest.substr(0, cut);
         if (auto child = from.find(head))

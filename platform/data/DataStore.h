@@ -23,7 +23,8 @@ public:
     data::structure::IContainer* findPath(std::u16string_view path) const { return findPath(*mTop, path); }
     // The container of that path below a top-level container (a store's, or
     // one that holds records read on their own), or null.
-    static data::structure::IContainer* findPath(const data::structure::IContainer& top, std::u16string_view path);
+    static data::structure::IContainer* findPath(const data::structure::IContainer& top,
+                                                 std::u16string_view path);
     // Empties the store; its memory goes once no container of it is held.
     void clear();
 

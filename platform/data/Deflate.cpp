@@ -55,8 +55,9 @@ void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<
     {
         out.bytes.insert(out.bytes.end(), pieces[i].begin(), pieces[i].end());
         std::vector<uint8_t>().swap(pieces[i]);
-        out.crc = i == 0 ? crcs[i]
-                         : static_cast<uint32_t>(crc32_combine(out.crc, crcs[i], static_cast<z_off_t>(sizes[i])));
+        out.crc =
+            i == 0 ? crcs[i]
+                   : static_cast<uint32_t>(crc32_combine(out.crc, crcs[i], static_cast<z_off_t>(sizes[i])));
         out.size += sizes[i];
     }
     // The final block: an empty block of fixed codes.
@@ -121,7 +122,8 @@ int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces
     int result = Z_OK;
     while (result == Z_OK && read <= in.bytes.size())
     {
-        const size_t feed = static_cast<size_t>(std::min<uint64_t>(uint64_t(1) << 30, in.bytes.size() - read));
+        const size_t feed =
+            static_cast<size_t>(std::min<uint64_t>(uint64_t(1) << 30, in.bytes.size() - read));
         z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
         z.avail_in = static_cast<uInt>(feed);
         z.next_out = buffer;
@@ -136,8 +138,8 @@ int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces
         written += made;
         // A piece ends on a byte boundary between blocks, at a whole
         // number of pieces: the next one needs nothing before it.
-        if (pieces && result == Z_OK && (z.data_type & 128) && !(z.data_type & 64) && (z.data_type & 7) == 0 &&
-            written > started && written % Deflate::kPiece == 0)
+        if (pieces && result == Z_OK && (z.data_type & 128) && !(z.data_type & 64) &&
+            (z.data_type & 7) == 0 && written > started && written % Deflate::kPiece == 0)
         {
             if (!start(Deflate::Start{read, written}))
                 break;
@@ -277,11 +279,13 @@ void DeflatingWriteStream::Send()
     s.piece = std::vector<uint8_t>();
     ++s.inFlight;
     State* state = mState.get();
-    s.tasks.run([state, slot, text] {
-        if (!Deflate::Piece(text->data(), text->size(), slot->deflated, slot->crc))
-            state->failed = true;
-        --state->inFlight;
-    });
+    s.tasks.run(
+        [state, slot, text]
+        {
+            if (!Deflate::Piece(text->data(), text->size(), slot->deflated, slot->crc))
+                state->failed = true;
+            --state->inFlight;
+        });
 }
 
 bool DeflatingWriteStream::write(const void* data, size_t n)

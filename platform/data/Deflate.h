@@ -47,7 +47,8 @@ public:
     // what came before it, and where it starts is kept in `starts` (the
     // first always starts at 0). Content that cannot be read so (deflated
     // by another writer) is inflated whole, with only the first start.
-    static bool InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out, std::vector<Start>& starts);
+    static bool InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out,
+                               std::vector<Start>& starts);
     // The bytes of [from, from + size) of deflated content, inflated from
     // the start `at` (one of InflateIndexed's, at or before `from`); false
     // when the content does not hold them.

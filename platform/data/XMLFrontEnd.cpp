@@ -262,9 +262,9 @@ int HexDigit(char ch)
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
-    kSpaceByte = 1,     // whitespace
-    kNameEndByte = 2,   // what ends a tag or attribute name: whitespace, / > < =
-    kValueEndByte = 4,  // what ends an attribute value besides its quote: <
+    kSpaceByte = 1,    // whitespace
+    kNameEndByte = 2,  // what ends a tag or attribute name: whitespace, / > < =
+    kValueEndByte = 4, // what ends an attribute value besides its quote: <
 };
 struct ByteClasses
 {
@@ -707,7 +707,8 @@ private:
             {
                 core::string::WideString name;
                 const std::string_view* raw = Find(tag, "n");
-                if (!raw || !Decode(*raw, name) || (c ? c->table(name) != nullptr : !scope->tables.insert(name)))
+                if (!raw || !Decode(*raw, name) ||
+                    (c ? c->table(name) != nullptr : !scope->tables.insert(name)))
                     return Fail("a table without a name or named twice");
                 metadata::ITable* t = c ? c->createTable(name) : nullptr;
                 if (c && !t)
@@ -736,7 +737,8 @@ private:
         while (from < to && Space(*from))
             ++from;
         if (from < to)
-            mOutline->pieces.push_back({static_cast<uint64_t>(from - mBegin), 0, static_cast<uint32_t>(to - from)});
+            mOutline->pieces.push_back(
+                {static_cast<uint64_t>(from - mBegin), 0, static_cast<uint32_t>(to - from)});
     }
 
     // A record of the store's own is checked up to its closing tag at `end`:
@@ -794,7 +796,8 @@ private:
                 depth == 1 ? &mOutline->records : (depth == 2 ? &mOutline->children : nullptr);
             const size_t at = spans ? spans->size() : 0;
             if (spans)
-                spans->push_back({static_cast<uint64_t>(tagStart - mBegin), std::hash<std::u16string_view>()(name), 0});
+                spans->push_back(
+                    {static_cast<uint64_t>(tagStart - mBegin), std::hash<std::u16string_view>()(name), 0});
             if (depth == 1)
                 mRecordTagLength = static_cast<uint32_t>(mAt - tagStart);
             if (!tag.selfClosing && !ReadContent("c", nullptr, nullptr, depth + 1))
@@ -850,11 +853,7 @@ public:
     }
 
 private:
-
-    bool StartsContainer() const
-    {
-        return mEnd - mAt > 3 && mAt[0] == '<' && mAt[1] == 'c' && Space(mAt[2]);
-    }
+    bool StartsContainer() const { return mEnd - mAt > 3 && mAt[0] == '<' && mAt[1] == 'c' && Space(mAt[2]); }
 
     // Where the element at `at` ends, judged by its tags alone (a guess
     // that the strict reading of each piece confirms); null when the text
@@ -915,21 +914,24 @@ private:
             bool ok = false;
         };
         std::vector<Piece> pieces(cuts.size() - 1);
-        tbb::parallel_for(size_t(0), pieces.size(), [&](size_t i) {
-            try
-            {
-                pieces[i].top = std::make_shared<IContainer>(
-                    std::make_shared<core::storage::datastore::StoreMemory>(), nullptr, IContainer::eGROUP,
-                    u"", u"");
-                StoreReader reader(cuts[i], static_cast<size_t>(cuts[i + 1] - cuts[i]), mStore);
-                pieces[i].ok = reader.ReadContainers(*pieces[i].top, depth);
-            }
-            catch (...)
-            {
-                // Out of memory: the run is read in turn.
-                pieces[i].ok = false;
-            }
-        });
+        tbb::parallel_for(size_t(0), pieces.size(),
+                          [&](size_t i)
+                          {
+                              try
+                              {
+                                  pieces[i].top = std::make_shared<IContainer>(
+                                      std::make_shared<core::storage::datastore::StoreMemory>(), nullptr,
+                                      IContainer::eGROUP, u"", u"");
+                                  StoreReader reader(cuts[i], static_cast<size_t>(cuts[i + 1] - cuts[i]),
+                                                     mStore);
+                                  pieces[i].ok = reader.ReadContainers(*pieces[i].top, depth);
+                              }
+                              catch (...)
+                              {
+                                  // Out of memory: the run is read in turn.
+                                  pieces[i].ok = false;
+                              }
+                          });
         std::vector<IContainer*> tops;
         tops.reserve(pieces.size());
         for (const Piece& piece : pieces)
@@ -975,7 +977,8 @@ private:
             return false;
         if (root.closing || root.name != "store")
             return Fail("the root element is not a data store");
-        if (!root.selfClosing && !ReadContent("store", mStore ? mStore->toplevel().get() : nullptr, nullptr, 1))
+        if (!root.selfClosing &&
+            !ReadContent("store", mStore ? mStore->toplevel().get() : nullptr, nullptr, 1))
             return false;
         SkipSpace();
         if (mAt != mEnd)

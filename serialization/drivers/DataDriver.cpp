@@ -193,8 +193,9 @@ namespace
 bool ReadByRecord(Objects::UString* id)
 {
     static const Objects::UString* const ids[] = {
-        Objects::Intern(u"world"),         Objects::Intern(u"rendergeom"),   Objects::Intern(u"dsVertexBuffer"),
-        Objects::Intern(u"dsIndexBuffer"), Objects::Intern(u"vertexformat"), Objects::Intern(u"effectinstance"),
+        Objects::Intern(u"world"),          Objects::Intern(u"rendergeom"),
+        Objects::Intern(u"dsVertexBuffer"), Objects::Intern(u"dsIndexBuffer"),
+        Objects::Intern(u"vertexformat"),   Objects::Intern(u"effectinstance"),
     };
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
@@ -340,8 +341,8 @@ bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
     auto part = mScene->findPart(id->Text());
     if (!part)
         return true;
-    auto writer = mReleaseStores && mOperation == eSerializerSave ? part->deflatingWriteStream()
-                                                                  : part->writeStream();
+    auto writer =
+        mReleaseStores && mOperation == eSerializerSave ? part->deflatingWriteStream() : part->writeStream();
     return IXMLFrontEnd::serialize(store, *writer, mLocator.get(),
                                    mReleaseStores ? IXMLFrontEnd::kHandOverRendered : 0);
 }

@@ -26,7 +26,8 @@ uint64_t HashOf(std::u16string_view name)
 // `rest` whole (names may hold the separator themselves).
 template <class Try> SharedPtr<IContainer> EachCut(std::u16string_view rest, Try attempt)
 {
-    for (size_t cut = rest.find(IContainer::kPathSeparator);; cut = rest.find(IContainer::kPathSeparator, cut + 1))
+    for (size_t cut = rest.find(IContainer::kPathSeparator);;
+         cut = rest.find(IContainer::kPathSeparator, cut + 1))
     {
         if (SharedPtr<IContainer> found = attempt(rest.substr(0, cut), cut))
             return found;
@@ -64,8 +65,8 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
         }
         checked = records->mPlain.get();
     }
-    if (!IXMLFrontEnd::outline(reinterpret_cast<const char*>(checked->data()), checked->size(), records->mOutline,
-                               &error))
+    if (!IXMLFrontEnd::outline(reinterpret_cast<const char*>(checked->data()), checked->size(),
+                               records->mOutline, &error))
         return nullptr;
     if (!records->mDeflated && !records->mPlain)
         records->mPlain = std::make_shared<const std::vector<uint8_t>>(std::move(text));
@@ -81,12 +82,14 @@ std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans,
     std::vector<uint32_t> sorted(count);
     for (uint32_t i = 0; i < count; ++i)
         sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(), [spans](uint32_t a, uint32_t b) { return spans[a].hash < spans[b].hash; });
+    std::sort(sorted.begin(), sorted.end(),
+              [spans](uint32_t a, uint32_t b) { return spans[a].hash < spans[b].hash; });
     return sorted;
 }
 
 std::pair<const uint32_t*, const uint32_t*> PartRecords::Named(const std::vector<StoreOutline::Span>& spans,
-                                                               const std::vector<uint32_t>& sorted, uint64_t hash)
+                                                               const std::vector<uint32_t>& sorted,
+                                                               uint64_t hash)
 {
     const auto range = std::equal_range(sorted.begin(), sorted.end(), hash,
                                         [&spans](auto a, auto b)
@@ -106,7 +109,8 @@ std::pair<const uint32_t*, const uint32_t*> PartRecords::Named(const std::vector
 const char* PartRecords::Text(uint64_t start, uint32_t length)
 {
     if (mPlain)
-        return start + length <= mPlain->size() ? reinterpret_cast<const char*>(mPlain->data()) + start : nullptr;
+        return start + length <= mPlain->size() ? reinterpret_cast<const char*>(mPlain->data()) + start
+                                                : nullptr;
     if (!mDeflated || start + length > mDeflated->size)
         return nullptr;
     if (start < mWindowStart || start + length > mWindowStart + mWindow.size())
@@ -122,7 +126,8 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         const uint64_t end = last == mStarts.end() ? mDeflated->size : last->out;
         mWindowStart = 0;
         mWindow.clear();
-        if (!Deflate::InflateRange(*mDeflated, *first, first->out, static_cast<size_t>(end - first->out), mWindow))
+        if (!Deflate::InflateRange(*mDeflated, *first, first->out, static_cast<size_t>(end - first->out),
+                                   mWindow))
         {
             mWindow.clear();
             return nullptr;
@@ -134,7 +139,8 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
 
 SharedPtr<IContainer> PartRecords::NewTop() const
 {
-    return std::make_shared<IContainer>(std::make_shared<StoreMemory>(mNames), nullptr, IContainer::eGROUP, u"", u"");
+    return std::make_shared<IContainer>(std::make_shared<StoreMemory>(mNames), nullptr, IContainer::eGROUP,
+                                        u"", u"");
 }
 
 bool PartRecords::Read(IContainer& under, std::string_view text, std::string& error) const
@@ -149,8 +155,9 @@ bool PartRecords::Read(IContainer& under, std::string_view text, std::string& er
 bool PartRecords::SplitOf(uint32_t record, uint32_t& split) const
 {
     const auto& splits = mOutline.splits;
-    const auto found = std::lower_bound(splits.begin(), splits.end(), record,
-                                        [](const StoreOutline::Split& s, uint32_t r) { return s.record < r; });
+    const auto found =
+        std::lower_bound(splits.begin(), splits.end(), record,
+                         [](const StoreOutline::Split& s, uint32_t r) { return s.record < r; });
     if (found == splits.end() || found->record != record)
         return false;
     split = static_cast<uint32_t>(found - splits.begin());
@@ -269,7 +276,8 @@ SharedPtr<IContainer> PartRecords::Child(uint32_t split, size_t i, std::string& 
 SharedPtr<IContainer> PartRecords::Find(std::u16string_view path, std::string& error)
 {
     const std::u16string_view top = IDataStore::TopLevelPath();
-    if (path.size() <= top.size() || path.substr(0, top.size()) != top || path[top.size()] != IContainer::kPathSeparator)
+    if (path.size() <= top.size() || path.substr(0, top.size()) != top ||
+        path[top.size()] != IContainer::kPathSeparator)
         return nullptr;
     const std::u16string_view rest = path.substr(top.size() + 1);
     try
@@ -278,57 +286,74 @@ SharedPtr<IContainer> PartRecords::Find(std::u16string_view path, std::string& e
             rest,
             [&](std::u16string_view name, size_t cut) -> SharedPtr<IContainer>
             {
-                const auto [from, to] = Named(mOutline.records, mByHash, HashOf(name));
-                for (const uint32_t* r = from; r != to && error.empty(); ++r)
+                const uint64_t hash = HashOf(name);
+                // Records are mostly asked for in the order of the text: the
+                // one after the last found is tried first, then every record
+                // of the name's hash.
+                const uint32_t next = mNext;
+                const bool hinted = next < mOutline.records.size() && mOutline.records[next].hash == hash;
+                for (int pass = hinted ? 0 : 1; pass < 2 && error.empty(); ++pass)
                 {
-                    uint32_t split = 0;
-                    if (cut != std::u16string_view::npos && SplitOf(*r, split))
+                    const auto [from, to] =
+                        pass == 0 ? std::pair<const uint32_t*, const uint32_t*>(&next, &next + 1)
+                                  : Named(mOutline.records, mByHash, hash);
+                    for (const uint32_t* r = from; r != to && error.empty(); ++r)
                     {
-                        // A record of a head's own, read alone.
-                        const StoreOutline::Split& s = mOutline.splits[split];
-                        std::vector<uint32_t>& sorted = mChildrenByHash[split];
-                        if (sorted.empty())
-                            sorted = SortedByHash(mOutline.children.data() + s.firstChild, s.childCount);
-                        const std::u16string_view below = rest.substr(cut + 1);
-                        SharedPtr<IContainer> found = EachCut(
-                            below,
-                            [&](std::u16string_view childName, size_t) -> SharedPtr<IContainer>
-                            {
-                                const uint64_t hash = HashOf(childName);
-                                auto first = std::lower_bound(
-                                    sorted.begin(), sorted.end(), hash, [&](uint32_t c, uint64_t h)
-                                    { return mOutline.children[s.firstChild + c].hash < h; });
-                                for (; first != sorted.end() && mOutline.children[s.firstChild + *first].hash == hash &&
-                                       error.empty();
-                                     ++first)
-                                {
-                                    SharedPtr<IContainer> child = Child(split, *first, error);
-                                    if (!child)
-                                        return nullptr;
-                                    const IContainer* holder = child->parent();
-                                    const IContainer* root = holder ? holder->parent() : nullptr;
-                                    if (IContainer* in = root ? IDataStore::findPath(*root, path) : nullptr)
-                                        return SharedPtr<IContainer>(child, in);
-                                }
-                                return nullptr;
-                            });
-                        if (found || !error.empty())
-                            return found;
-                        continue;
+                        uint32_t split = 0;
+                        if (cut != std::u16string_view::npos && SplitOf(*r, split))
+                        {
+                            // A record of a head's own, read alone.
+                            const StoreOutline::Split& s = mOutline.splits[split];
+                            std::vector<uint32_t>& sorted = mChildrenByHash[split];
+                            if (sorted.empty())
+                                sorted = SortedByHash(mOutline.children.data() + s.firstChild, s.childCount);
+                            const std::u16string_view below = rest.substr(cut + 1);
+                            SharedPtr<IContainer> found =
+                                EachCut(below,
+                                        [&](std::u16string_view childName, size_t) -> SharedPtr<IContainer>
+                                        {
+                                            const uint64_t hash = HashOf(childName);
+                                            auto first = std::lower_bound(
+                                                sorted.begin(), sorted.end(), hash,
+                                                [&](uint32_t c, uint64_t h)
+                                                { return mOutline.children[s.firstChild + c].hash < h; });
+                                            for (; first != sorted.end() &&
+                                                   mOutline.children[s.firstChild + *first].hash == hash &&
+                                                   error.empty();
+                                                 ++first)
+                                            {
+                                                SharedPtr<IContainer> child = Child(split, *first, error);
+                                                if (!child)
+                                                    return nullptr;
+                                                const IContainer* holder = child->parent();
+                                                const IContainer* root = holder ? holder->parent() : nullptr;
+                                                if (IContainer* in =
+                                                        root ? IDataStore::findPath(*root, path) : nullptr)
+                                                    return SharedPtr<IContainer>(child, in);
+                                            }
+                                            return nullptr;
+                                        });
+                            if (found || !error.empty())
+                                return found;
+                            continue;
+                        }
+                        // The record read whole (a head's records with it).
+                        const StoreOutline::Span& span = mOutline.records[*r];
+                        const char* text = Text(span.start, span.length);
+                        if (!text)
+                        {
+                            error = "the part does not hold a record it lists";
+                            return nullptr;
+                        }
+                        SharedPtr<IContainer> holder = NewTop();
+                        if (!Read(*holder, std::string_view(text, span.length), error))
+                            return nullptr;
+                        if (IContainer* in = IDataStore::findPath(*holder, path))
+                        {
+                            mNext = *r + 1;
+                            return SharedPtr<IContainer>(holder, in);
+                        }
                     }
-                    // The record read whole (a head's records with it).
-                    const StoreOutline::Span& span = mOutline.records[*r];
-                    const char* text = Text(span.start, span.length);
-                    if (!text)
-                    {
-                        error = "the part does not hold a record it lists";
-                        return nullptr;
-                    }
-                    SharedPtr<IContainer> holder = NewTop();
-                    if (!Read(*holder, std::string_view(text, span.length), error))
-                        return nullptr;
-                    if (IContainer* in = IDataStore::findPath(*holder, path))
-                        return SharedPtr<IContainer>(holder, in);
                 }
                 return nullptr;
             });

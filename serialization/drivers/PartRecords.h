@@ -62,9 +62,8 @@ private:
     bool SplitOf(uint32_t record, uint32_t& split) const;
     // Entries of `spans` whose names hash so, through `sorted` (indices
     // ordered by hash).
-    static std::pair<const uint32_t*, const uint32_t*> Named(const std::vector<StoreOutline::Span>& spans,
-                                                              const std::vector<uint32_t>& sorted,
-                                                              uint64_t hash);
+    static std::pair<const uint32_t*, const uint32_t*>
+    Named(const std::vector<StoreOutline::Span>& spans, const std::vector<uint32_t>& sorted, uint64_t hash);
     static std::vector<uint32_t> SortedByHash(const StoreOutline::Span* spans, uint32_t count);
 
     StoreOutline mOutline;
@@ -74,6 +73,8 @@ private:
     std::vector<std::vector<uint32_t>> mChildrenByHash;
     // The start tag of each split's head, as an element of its own.
     std::vector<std::string> mHeadStarts;
+    // The record after the one last found by path.
+    uint32_t mNext = 0;
     // The text held as it is, or deflated with where its pieces start.
     SharedPtr<const std::vector<uint8_t>> mPlain;
     SharedPtr<const Data::core::io::DeflatedContent> mDeflated;

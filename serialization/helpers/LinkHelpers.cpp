@@ -153,8 +153,9 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
         }
         // The target lies in the linked serializer's data store.
         IContainer* found = ctx.mDataStore ? ctx.mDataStore->findPath(link->target()) : nullptr;
-        PartRecords* records =
-            !found && driver->KSLDriver() ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore) : nullptr;
+        PartRecords* records = !found && driver->KSLDriver()
+                                   ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore)
+                                   : nullptr;
         if (records)
         {
             // The record is read now, and let go once its object is loaded
@@ -172,7 +173,8 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
             if (!found && parent)
             {
                 const size_t dot = link->target().rfind(IContainer::kPathSeparator);
-                target = parent->find(dot == WideString::npos ? link->target() : link->target().substr(dot + 1));
+                target =
+                    parent->find(dot == WideString::npos ? link->target() : link->target().substr(dot + 1));
             }
             else
                 target = found ? found->shared_from_this() : nullptr;

@@ -151,8 +151,9 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         return eSerializerFailure;
     // A world read from a store record by record comes without its nodes:
     // each node record is read as the walk reaches it, and let go after.
-    PartRecords* records =
-        driver->KSLDriver() && !ctx.mReadStream ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore) : nullptr;
+    PartRecords* records = driver->KSLDriver() && !ctx.mReadStream
+                               ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore)
+                               : nullptr;
     uint32_t split = 0;
     if (records && (!container || !records->Split(*container, split)))
         records = nullptr;

@@ -89,7 +89,8 @@ bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
     // A draw-order world other than DrawOrderWorld has no stored form: its
     // segments would be written as group nodes and load back as another
     // world, so it is refused before anything is written.
-    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) && !world->GetInterface(DrawOrderWorld::InterfaceID()))
+    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) &&
+        !world->GetInterface(DrawOrderWorld::InterfaceID()))
     {
         driver->SaveError("This kind of draw-order world cannot be saved: its segments and depths have no "
                           "stored form.",
@@ -165,10 +166,10 @@ Serializer* PersistentObjectManager::WorldSerializerOf(IDataDriver& driver, Obje
 {
     // A draw-order world has a stored form of its own; every other world is
     // written and read by the worlds' serializer.
-    Objects::UString* name = className == DrawOrderWorld::InterfaceID() &&
-                                     SerializerFactory::Instance()->Has(className)
-                                 ? className
-                                 : Objects::IWorld::InterfaceID();
+    Objects::UString* name =
+        className == DrawOrderWorld::InterfaceID() && SerializerFactory::Instance()->Has(className)
+            ? className
+            : Objects::IWorld::InterfaceID();
     return driver.GetSerializerCache()->GetSerializer(name);
 }
 
