@@ -16,6 +16,7 @@ using Data::data::format::xml::IXMLFrontEnd;
 namespace
 {
 const char* const kDamagedPart = "the part's deflated content does not inflate to its size and CRC";
+const char* const kNotHeld = "the part does not hold a record it lists";
 
 uint64_t HashOf(std::u16string_view name)
 {
@@ -143,6 +144,29 @@ SharedPtr<IContainer> PartRecords::NewTop() const
                                         u"", u"");
 }
 
+bool PartRecords::Append(const StoreOutline::Span& span, std::string& out, std::string& error)
+{
+    const char* text = Text(span.start, span.length);
+    if (!text)
+    {
+        error = kNotHeld;
+        return false;
+    }
+    out.append(text, span.length);
+    return true;
+}
+
+bool PartRecords::ReadSpan(IContainer& under, const StoreOutline::Span& span, std::string& error)
+{
+    const char* text = Text(span.start, span.length);
+    if (!text)
+    {
+        error = kNotHeld;
+        return false;
+    }
+    return Read(under, std::string_view(text, span.length), error);
+}
+
 bool PartRecords::Read(IContainer& under, std::string_view text, std::string& error) const
 {
     if (IXMLFrontEnd::parseRecords(under, text.data(), text.size(), &error))
@@ -169,16 +193,8 @@ SharedPtr<IContainer> PartRecords::Head(uint32_t split, const SharedPtr<IContain
     const StoreOutline::Split& s = mOutline.splits[split];
     mScratch.clear();
     for (uint32_t p = 0; p < s.pieceCount; ++p)
-    {
-        const StoreOutline::Span& piece = mOutline.pieces[s.firstPiece + p];
-        const char* text = Text(piece.start, piece.length);
-        if (!text)
-        {
-            error = "the part does not hold a record it lists";
+        if (!Append(mOutline.pieces[s.firstPiece + p], mScratch, error))
             return nullptr;
-        }
-        mScratch.append(text, piece.length);
-    }
     mScratch += "</c>";
     if (!Read(*top, mScratch, error))
         return nullptr;
@@ -196,15 +212,8 @@ SharedPtr<IContainer> PartRecords::Record(size_t i, std::string& error)
         uint32_t split = 0;
         if (SplitOf(static_cast<uint32_t>(i), split))
             record = Head(split, top, error);
-        else
-        {
-            const StoreOutline::Span& span = mOutline.records[i];
-            const char* text = Text(span.start, span.length);
-            if (!text)
-                error = "the part does not hold a record it lists";
-            else if (Read(*top, std::string_view(text, span.length), error))
-                record = top->child(0);
-        }
+        else if (ReadSpan(*top, mOutline.records[i], error))
+            record = top->child(0);
         // The handle holds the record's top, and with it its memory.
         return record ? SharedPtr<IContainer>(top, record.get()) : nullptr;
     }
@@ -242,27 +251,14 @@ SharedPtr<IContainer> PartRecords::Child(uint32_t split, size_t i, std::string& 
         std::string& start = mHeadStarts[split];
         if (start.empty())
         {
-            const StoreOutline::Span& piece = mOutline.pieces[s.firstPiece];
-            const char* tag = Text(piece.start, piece.length);
-            if (!tag)
-            {
-                error = "the part does not hold a record it lists";
+            if (!Append(mOutline.pieces[s.firstPiece], start, error))
                 return nullptr;
-            }
-            start.assign(tag, piece.length);
             start += "</c>";
         }
         if (!Read(*top, start, error))
             return nullptr;
         IContainer* head = top->childAt(0);
-        const StoreOutline::Span& span = mOutline.children[s.firstChild + i];
-        const char* text = Text(span.start, span.length);
-        if (!text)
-        {
-            error = "the part does not hold a record it lists";
-            return nullptr;
-        }
-        if (!Read(*head, std::string_view(text, span.length), error))
+        if (!ReadSpan(*head, mOutline.children[s.firstChild + i], error))
             return nullptr;
         return SharedPtr<IContainer>(top, head->childAt(head->childCount() - 1));
     }
@@ -338,15 +334,8 @@ SharedPtr<IContainer> PartRecords::Find(std::u16string_view path, std::string& e
                             continue;
                         }
                         // The record read whole (a head's records with it).
-                        const StoreOutline::Span& span = mOutline.records[*r];
-                        const char* text = Text(span.start, span.length);
-                        if (!text)
-                        {
-                            error = "the part does not hold a record it lists";
-                            return nullptr;
-                        }
                         SharedPtr<IContainer> holder = NewTop();
-                        if (!Read(*holder, std::string_view(text, span.length), error))
+                        if (!ReadSpan(*holder, mOutline.records[*r], error))
                             return nullptr;
                         if (IContainer* in = IDataStore::findPath(*holder, path))
                         {

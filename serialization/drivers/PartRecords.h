@@ -54,6 +54,11 @@ private:
     const char* Text(uint64_t start, uint32_t length);
     // A new top-level container (path "content") with memory of its own.
     SharedPtr<IContainer> NewTop() const;
+    // Appends the text of a span to `out`; false, with why in `error`, when
+    // the content does not hold it.
+    bool Append(const StoreOutline::Span& span, std::string& out, std::string& error);
+    // Reads the record of a span below `under`; false, with why in `error`.
+    bool ReadSpan(IContainer& under, const StoreOutline::Span& span, std::string& error);
     // Reads `text` below `under` (of `top`); false, with why in `error`.
     bool Read(IContainer& under, std::string_view text, std::string& error) const;
     // The head of split `split`: its pieces read as one record, below `top`.

@@ -346,6 +346,14 @@ std::vector<uint8_t> PseudoText(size_t size)
     return text;
 }
 
+// Bytes deflated as a part is written (in pieces); null when that failed.
+std::shared_ptr<core::io::DeflatedContent> DeflatedInPieces(const std::vector<uint8_t>& bytes)
+{
+    auto content = std::make_shared<core::io::DeflatedContent>();
+    core::io::DeflatingWriteStream w(content);
+    return w.open() && w.write(bytes.data(), bytes.size()) && w.close() ? content : nullptr;
+}
+
 // Content deflated in pieces, as it is written or as the zip writer makes
 // it, reads back whole through a zip file; content deflated as it is written
 // and then read inflates in place; damaged deflated content is refused.
@@ -394,11 +402,8 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
             << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
     }
 
-    auto content = std::make_shared<core::io::DeflatedContent>();
-    core::io::DeflatingWriteStream w(content);
-    ASSERT_TRUE(w.open());
-    ASSERT_TRUE(w.write(big.data(), big.size()));
-    ASSERT_TRUE(w.close());
+    const auto content = DeflatedInPieces(big);
+    ASSERT_TRUE(content);
     std::vector<uint8_t> back;
     ASSERT_TRUE(core::io::Deflate::Inflate(*content, back));
     EXPECT_EQ(back, big);
@@ -421,11 +426,8 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
     const std::vector<uint8_t> big = PseudoText(Deflate::kPiece * 3 + 777);
-    auto content = std::make_shared<core::io::DeflatedContent>();
-    core::io::DeflatingWriteStream w(content);
-    ASSERT_TRUE(w.open());
-    ASSERT_TRUE(w.write(big.data(), big.size()));
-    ASSERT_TRUE(w.close());
+    const auto content = DeflatedInPieces(big);
+    ASSERT_TRUE(content);
     std::vector<uint8_t> back;
     std::vector<Deflate::Start> starts;
     ASSERT_TRUE(Deflate::InflateIndexed(*content, back, starts));
