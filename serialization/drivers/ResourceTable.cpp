@@ -150,6 +150,8 @@ std::optional<WideString> ResourceTable::Path(std::u16string_view key) const
         return std::nullopt;
     if (e->path == eKeyRecord)
         return WideString(kTop) + KeyText(*e);
+    if (e->path == eChildRecord)
+        return WideString(kTop) + AddressText(e->parent) + u"." + KeyText(*e);
     return e->texts ? e->texts->path : WideString();
 }
 
@@ -160,11 +162,21 @@ void ResourceTable::Path(std::u16string_view key, const WideString& path)
         return;
     // The path of a record named by its key at the top of its store is
     // known from the key.
-    if (path.size() == kTop.size() + key.size() && std::u16string_view(path).substr(0, kTop.size()) == kTop &&
-        std::u16string_view(path).substr(kTop.size()) == key && e->key != eText)
+    const std::u16string_view view(path);
+    if (e->key != eText && view.size() >= kTop.size() + key.size() && view.substr(0, kTop.size()) == kTop &&
+        view.substr(view.size() - key.size()) == key)
     {
-        e->path = eKeyRecord;
-        return;
+        const std::u16string_view holder = view.substr(kTop.size(), view.size() - kTop.size() - key.size());
+        if (holder.empty())
+        {
+            e->path = eKeyRecord;
+            return;
+        }
+        if (holder.back() == u'.' && ParseAddress(holder.substr(0, holder.size() - 1), e->parent))
+        {
+            e->path = eChildRecord;
+            return;
+        }
     }
     if (!e->texts)
         e->texts = std::make_unique<Texts>();

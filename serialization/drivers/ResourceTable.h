@@ -18,8 +18,9 @@ namespace Serialization
 // path), the object loaded or saved under it and the path of the record
 // written for it. Open addressing over entries that never move. Keys of the
 // forms this library writes ("0x" and an address, or a top-level record's
-// path "content.0x..."), and paths "content.<key>", are held as the 64-bit
-// address they name; only other keys and paths are held as text.
+// path "content.0x..."), and paths "content.<key>" and
+// "content.0x....<key>" (a record inside a record), are held as the 64-bit
+// addresses they name; only other keys and paths are held as text.
 class ResourceTable
 {
 public:
@@ -38,10 +39,11 @@ private:
     enum EForm : uint8_t
     {
         eNone = 0,
-        eText = 1,       // as text
-        eAddress = 2,    // "0x" and the address's digits
-        eTopRecord = 3,  // "content." and an address's form
-        eKeyRecord = 4,  // a path only: "content." and the key
+        eText = 1,        // as text
+        eAddress = 2,     // "0x" and the address's digits
+        eTopRecord = 3,   // "content." and an address's form
+        eKeyRecord = 4,   // a path only: "content." and the key
+        eChildRecord = 5, // a path only: "content.", a record's address form, "." and the key
     };
     struct Texts
     {
@@ -51,6 +53,8 @@ private:
     {
         uint64_t hash = 0;
         uint64_t address = 0;
+        // The address naming the record that holds the record (eChildRecord).
+        uint64_t parent = 0;
         Objects::IBaseInterface* object = nullptr;
         std::unique_ptr<Texts> texts;
         EForm key = eNone;
