@@ -9,10 +9,18 @@ namespace Graphics
 CandidateItemNode::CandidateItemNode(Devices::IRenderItem* item, ARenderNode* node) : mItem(item), mNode(node)
 {
     SetFlags(ItemFlag::Generated, true);
+    if (node)
+        mBox = node->WorldBox();
+    if (Devices::IRenderGeom* geometry = RenderGeometry())
+    {
+        mVertexCount = geometry->VertexCount();
+        mPrimitiveCount = geometry->PrimitiveCount();
+    }
 }
 
 CandidateItemNode::CandidateItemNode(const CandidateItemNode& other)
-    : ARenderNode(other), NetObjectCountImpl<CandidateItemNode>(other), mItem(other.mItem), mNode(other.mNode)
+    : ARenderNode(other), NetObjectCountImpl<CandidateItemNode>(other), mItem(other.mItem), mNode(other.mNode),
+      mBox(other.mBox), mVertexCount(other.mVertexCount), mPrimitiveCount(other.mPrimitiveCount)
 {
 }
 
@@ -23,6 +31,9 @@ CandidateItemNode& CandidateItemNode::operator=(const CandidateItemNode& other)
         ARenderNode::operator=(other);
         mItem = other.mItem;
         mNode = other.mNode;
+        mBox = other.mBox;
+        mVertexCount = other.mVertexCount;
+        mPrimitiveCount = other.mPrimitiveCount;
     }
     return *this;
 }
@@ -45,20 +56,9 @@ Objects::UString* CandidateItemNode::ClassName()
     return InterfaceID();
 }
 
-Objects::SBox3 CandidateItemNode::WorldBox()
-{
-    return mNode.Get() ? mNode->WorldBox() : Objects::SBox3();
-}
-
 Objects::SharedMatrix* CandidateItemNode::WorldMatrix()
 {
     return mNode.Get() ? mNode->WorldMatrix() : nullptr;
-}
-
-int CandidateItemNode::VertexCountOfLOD(int)
-{
-    Devices::IRenderGeom* geometry = RenderGeometry();
-    return geometry ? geometry->VertexCount() : 0;
 }
 } // namespace Graphics
 } // namespace Vyx

@@ -10,7 +10,12 @@ namespace Vyx
 namespace Graphics
 {
 // One render item of one scene node waiting to be merged: gives its bucket's
-// cell a box to split on and the merging code the item and its owner.
+// cell a box to split on and the merging code the item and its owner. The
+// owner's box and the geometry's vertex and primitive counts are read once,
+// when the candidate is made (the node is at hand then), so that the cell's
+// splits and the merge read them here instead of from every node again. A
+// change of the node's box or geometry takes its candidates out first (the
+// world's change notifications), so what is kept stays the node's.
 class VYX_GRAPHICS_API CandidateItemNode : public ARenderNode,
                                            public Objects::NetObjectCountImpl<CandidateItemNode>
 {
@@ -26,8 +31,8 @@ public:
     Objects::UString* ClassName() override;
 
     bool IsCell() override { return false; }
-    // The owner node's box.
-    Objects::SBox3 WorldBox() override;
+    // The owner node's box when the candidate was made.
+    Objects::SBox3 WorldBox() override { return mBox; }
     using ARenderNode::WorldBox;
     bool IsOriginal() override { return false; }
     void WorldMatrix(const mat4<double>&, Objects::ALocaleStrategy*) override {}
@@ -36,7 +41,9 @@ public:
     using ARenderNode::WorldMatrix;
     void RealizeNode(Devices::ADrawContext&, TraversalState&, Objects::IWorldIterator**) override {}
     // The vertex count of the item's geometry (0 without), whatever the LOD.
-    int VertexCountOfLOD(int lod) override;
+    int VertexCountOfLOD(int) override { return mVertexCount; }
+    int VertexCount() const { return mVertexCount; }
+    int PrimitiveCount() const { return mPrimitiveCount; }
 
     Devices::IRenderItem* RenderItem() const { return mItem.Get(); }
     ARenderNode* Node() const { return mNode.Get(); }
@@ -48,6 +55,9 @@ protected:
 private:
     Objects::AutoPtr<Devices::IRenderItem> mItem;
     Objects::AutoPtr<ARenderNode> mNode;
+    Objects::SBox3 mBox;
+    int mVertexCount = 0;
+    int mPrimitiveCount = 0;
 
     VYX_NET_OBJECT_COUNT(CandidateItemNode);
 };

@@ -18,6 +18,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/objects/model/ObjModel.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -65,6 +66,11 @@ int MergedType(unsigned type)
         return 0;
     }
 }
+
+// How many members ahead the merge asks for a candidate's item and node, and
+// for its geometry and matrix.
+constexpr int kItemsAhead = 8;
+constexpr int kGeometryAhead = 4;
 
 void Append(ListOfNodes& list, ARenderNode* node)
 {
@@ -254,6 +260,9 @@ void ConsolidatedWorld::AddToConsolidationMesh(ConsolidationSource& source, Cons
 
 IRenderGeom* ConsolidatedWorld::MemberGeometry(ARenderNode* member)
 {
+    // Candidates are most members: they are asked for first.
+    if (auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID()))
+        return candidate->RenderGeometry();
     if (auto* merged = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID()))
     {
         if (IsFull(merged))
@@ -263,8 +272,6 @@ IRenderGeom* ConsolidatedWorld::MemberGeometry(ARenderNode* member)
             return lod->BestMesh();
         return geometry;
     }
-    if (auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID()))
-        return candidate->RenderGeometry();
     return nullptr;
 }
 
@@ -281,7 +288,10 @@ bool ConsolidatedWorld::HandleDeletedItems(BSPCell* cell)
     const int count = cell->MemberCount();
     for (int i = 0; i < count; ++i)
     {
-        auto* merged = As<ConsolidationNode>(cell->Member(i), ConsolidationNode::InterfaceID());
+        ARenderNode* member = cell->Member(i);
+        auto* merged = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID())
+                           ? nullptr
+                           : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (!merged)
             work = true;
         else if (merged->NeedsReconsolidate())
@@ -418,13 +428,13 @@ IRenderGeom* ConsolidatedWorld::GenerateLODMesh(BSPCell* cell, int first, int la
         ARenderNode* member = cell->Member(i);
         const Objects::SBox3 box = member->WorldBox();
         const double lx = box.mMax.x - box.mMin.x, ly = box.mMax.y - box.mMin.y, lz = box.mMax.z - box.mMin.z;
-        auto* merged = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
+        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
+        auto* merged = candidate ? nullptr : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (merged && IsFull(merged))
             continue;
-        IRenderGeom* geometry = MemberGeometry(member);
+        IRenderGeom* geometry = candidate ? candidate->RenderGeometry() : MemberGeometry(member);
         if (!geometry)
             return full;
-        auto* candidate = As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
         if (lx * 10 > sx || ly * 10 > sy || lz * 10 > sz)
         {
             if (merged)
@@ -536,31 +546,68 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
         sources.Clear();
     };
 
-    // The members as they are now: the cell keeps its references until the
-    // members are replaced at the end.
+    // The members as they are now (the cell keeps its references until the
+    // members are replaced at the end), and which of them are candidates.
     std::vector<ARenderNode*> members;
+    std::vector<CandidateItemNode*> candidates;
     try
     {
         members.reserve(static_cast<size_t>(cell->MemberCount()));
         for (int i = 0; i < cell->MemberCount(); ++i)
             members.push_back(cell->Member(i));
+        candidates.resize(members.size());
     }
     catch (...)
     {
         return false;
     }
-    for (int i = 0; i < static_cast<int>(members.size()); ++i)
+    // The candidates' records give the room the cell's merged data takes:
+    // the builders grow once instead of doubling through the cell.
+    long long vertexRoom = 0, indexRoom = 0;
+    const int perPrimitive = merged == 1 ? 1 : merged == 2 ? 2 : 3;
+    for (size_t k = 0; k < members.size(); ++k)
+        if (CandidateItemNode* c = As<CandidateItemNode>(members[k], CandidateItemNode::InterfaceID()))
+        {
+            candidates[k] = c;
+            vertexRoom += c->VertexCount();
+            indexRoom += static_cast<long long>(c->PrimitiveCount()) * perPrimitive;
+        }
+    const long long groupIndices = static_cast<long long>(mMaxPrimitiveCount) * perPrimitive;
+    if (vertexRoom < 0x1000000)
+        (void)vb.SetVertexCapacity(static_cast<int>(vertexRoom));
+    (void)ib.SetCapacity(static_cast<int>(std::min<long long>(std::min(indexRoom, groupIndices), 0x4000000)));
+    const int memberCount = static_cast<int>(members.size());
+    for (int i = 0; i < memberCount; ++i)
     {
+        // What later candidates read is asked for ahead (their items and
+        // nodes, then their geometries and matrices), so that the loads of
+        // several members overlap.
+        if (i + kItemsAhead < memberCount)
+            if (CandidateItemNode* c = candidates[static_cast<size_t>(i + kItemsAhead)])
+            {
+                __builtin_prefetch(c->RenderItem());
+                __builtin_prefetch(c->Node());
+            }
+        if (i + kGeometryAhead < memberCount)
+            if (CandidateItemNode* c = candidates[static_cast<size_t>(i + kGeometryAhead)])
+            {
+                if (Devices::IRenderItem* item = c->RenderItem())
+                    __builtin_prefetch(item->RenderGeometry());
+                if (ARenderNode* node = c->Node())
+                    __builtin_prefetch(node->WorldMatrix());
+            }
         ARenderNode* member = members[static_cast<size_t>(i)];
-        auto* old = As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
+        CandidateItemNode* candidate = candidates[static_cast<size_t>(i)];
+        auto* old = candidate ? nullptr : As<ConsolidationNode>(member, ConsolidationNode::InterfaceID());
         if (old && IsFull(old))
         {
             Append(newMembers, member);
             continue;
         }
-        auto* candidate = old ? nullptr : As<CandidateItemNode>(member, CandidateItemNode::InterfaceID());
-        IRenderGeom* geometry = MemberGeometry(member);
-        const int n = geometry ? geometry->PrimitiveCount() : 0;
+        IRenderGeom* geometry = candidate ? candidate->RenderGeometry() : MemberGeometry(member);
+        // A candidate's count was read when it was made.
+        const int n = candidate ? (geometry ? candidate->PrimitiveCount() : 0)
+                                : (geometry ? geometry->PrimitiveCount() : 0);
         if (accumulated + n > mMaxPrimitiveCount && accumulated >= 1)
         {
             flush(i - 1, true);
@@ -632,7 +679,7 @@ bool ConsolidatedWorld::ConsolidateCell(BSPCell* cell, Devices::AVirtualDevice& 
         }
     }
     if (current.Get() && vb.VertexCount() >= 1)
-        flush(static_cast<int>(members.size()) - 1, false);
+        flush(memberCount - 1, false);
     ReplaceMembers(cell, newMembers);
     return false;
 }

@@ -16,13 +16,46 @@ namespace Graphics
 namespace
 {
 // The next float towards the largest one (Mathematics::nextafterf towards
-// 3.40282e38 for a finite depth), without branches.
+// 3.40282e38 for a finite depth), in integer steps the compiler vectorizes:
+// adding +0 turns -0 into +0, whose next float is the smallest denormal (bits
+// 1); a positive float's bits grow by one, a negative one's shrink by one.
 inline float StepFarther(float z)
 {
-    const int32_t bits = std::bit_cast<int32_t>(z);
-    const int32_t positive = -static_cast<int32_t>(z > 0.0f), negative = -static_cast<int32_t>(z < 0.0f);
-    const int32_t zero = -static_cast<int32_t>(z == 0.0f);
-    return std::bit_cast<float>(((bits + 1) & positive) | ((bits - 1) & negative) | (1 & zero));
+    const int32_t bits = std::bit_cast<int32_t>(z + 0.0f);
+    return std::bit_cast<float>(bits + 1 + 2 * (bits >> 31));
+}
+
+// One row's run of n samples of a triangle whose depth is zRow + gx k at
+// sample k: where it is nearer, its depth and record replace the stored
+// ones. Masks in place of branches, so that the loops vectorize; built for
+// AVX2 too where the processor has it (the same operations, eight lanes).
+__attribute__((target_clones("avx2", "default"))) void WriteSpan(float* __restrict d, int32_t* __restrict rec,
+                                                                 int n, float zRow, float gx, int32_t id, bool back)
+{
+    if (back)
+    {
+        // One float step farther: it wins only where the stored depth is
+        // farther than the triangle's own.
+        for (int k = 0; k < n; ++k)
+        {
+            const float z = zRow + gx * static_cast<float>(k);
+            const float old = d[k];
+            const int32_t wins = -static_cast<int32_t>(old > z);
+            d[k] = old > z ? StepFarther(z) : old;
+            rec[k] = (id & wins) | (rec[k] & ~wins);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const float z = zRow + gx * static_cast<float>(k);
+            const float old = d[k];
+            const int32_t wins = -static_cast<int32_t>(old >= z);
+            d[k] = old >= z ? z : old;
+            rec[k] = (id & wins) | (rec[k] & ~wins);
+        }
+    }
 }
 } // namespace
 
@@ -91,39 +124,9 @@ void FaceRaster::RasterizeBand(DepthSamples& samples, const Face& f, int r0, int
         float* depth = samples.DepthRow(r);
         int32_t* record = samples.RecordRow(r);
         // The plane along the row in single precision from the row's first
-        // sample (within a few float steps of the double plane), written
-        // without branches so that the loop vectorizes.
+        // sample (within a few float steps of the double plane).
         const float zRow = static_cast<float>(f.z0 + f.gy * (Y - f.y[0]) + f.gx * (c0 + 0.5 - f.x[0]));
-        const float gx = static_cast<float>(f.gx);
-        const int32_t id = f.record;
-        const int n = c1 - c0 + 1;
-        float* __restrict d = depth + c0;
-        int32_t* __restrict rec = record + c0;
-        // Masks in place of branches (the compiler vectorizes these loops).
-        if (f.back)
-        {
-            // One float step farther: it wins only where the stored depth is
-            // farther than the triangle's own.
-            for (int k = 0; k < n; ++k)
-            {
-                const float z = zRow + gx * static_cast<float>(k);
-                const float old = d[k];
-                const int32_t wins = -static_cast<int32_t>(old > z);
-                d[k] = old > z ? StepFarther(z) : old;
-                rec[k] = (id & wins) | (rec[k] & ~wins);
-            }
-        }
-        else
-        {
-            for (int k = 0; k < n; ++k)
-            {
-                const float z = zRow + gx * static_cast<float>(k);
-                const float old = d[k];
-                const int32_t wins = -static_cast<int32_t>(old >= z);
-                d[k] = old >= z ? z : old;
-                rec[k] = (id & wins) | (rec[k] & ~wins);
-            }
-        }
+        WriteSpan(depth + c0, record + c0, c1 - c0 + 1, zRow, static_cast<float>(f.gx), f.record, f.back);
     }
 }
 

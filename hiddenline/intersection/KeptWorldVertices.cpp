@@ -1,6 +1,7 @@
 #include "hiddenline/intersection/KeptWorldVertices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "hiddenline/intersection/OccurrenceData.h"
@@ -15,9 +16,9 @@ KeptWorldVertices::KeptWorldVertices() = default;
 
 KeptWorldVertices::~KeptWorldVertices()
 {
-    for (Record& r : mAvailable)
+    for (auto& [hash, r] : mAvailable)
         delete r.entry;
-    for (Record& r : mNext)
+    for (auto& [hash, r] : mNext)
         delete r.entry;
     for (auto& [key, r] : mObtained)
         if (r.reused)
@@ -36,6 +37,39 @@ bool KeptWorldVertices::Piece::operator==(const Piece& other) const
 bool KeptWorldVertices::Source::operator==(const Source& other) const
 {
     return tolerance == other.tolerance && pieces == other.pieces;
+}
+
+size_t KeptWorldVertices::Source::Hash() const
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    const auto mixFloat = [&mix](float v)
+    {
+        uint32_t bits = 0;
+        if (v != 0.0f)
+            std::memcpy(&bits, &v, sizeof bits);
+        mix(bits);
+    };
+    mixFloat(tolerance);
+    for (const Piece& piece : pieces)
+    {
+        mix(reinterpret_cast<uintptr_t>(piece.mesh.Get()));
+        mix(reinterpret_cast<uintptr_t>(piece.vertices.Get()));
+        mix(reinterpret_cast<uintptr_t>(piece.indices.Get()));
+        mix(piece.vertexRevision);
+        mix(piece.indexRevision);
+        mix(static_cast<uint64_t>(piece.primitiveType) << 32 ^ static_cast<uint32_t>(piece.primitiveCount));
+        mix(piece.hasMatrix ? 1u : 0u);
+        for (float v : piece.matrix)
+            mixFloat(v);
+    }
+    return static_cast<size_t>(h);
+}
+
+void KeptWorldVertices::Add(RecordsBySource& records, Record&& record)
+{
+    const size_t hash = record.source.Hash();
+    records.emplace(hash, std::move(record));
 }
 
 KeptWorldVertices::Source KeptWorldVertices::SourceOf(const OccurrenceData& occurrence, float tolerance)
@@ -75,12 +109,13 @@ OccurrenceNode::WorldVertices* KeptWorldVertices::Obtain(OccurrenceData& occurre
 {
     reused = false;
     Source source = SourceOf(occurrence, tolerance);
+    const size_t hash = source.Hash();
     std::lock_guard<std::mutex> guard(mLock);
-    const auto match = std::find_if(mAvailable.begin(), mAvailable.end(),
-                                    [&](const Record& r) { return r.source == source; });
-    if (match != mAvailable.end())
+    const auto [first, last] = mAvailable.equal_range(hash);
+    const auto match = std::find_if(first, last, [&](const auto& kept) { return kept.second.source == source; });
+    if (match != last)
     {
-        Record record = std::move(*match);
+        Record record = std::move(match->second);
         mAvailable.erase(match);
         WorldVertices* entry = record.entry;
         entry->mOwner = &occurrence;
@@ -103,7 +138,7 @@ void KeptWorldVertices::Abandon(WorldVertices* entry)
         return;
     if (found->second.reused)
     {
-        mAvailable.push_back(std::move(found->second));
+        Add(mAvailable, std::move(found->second));
         mObtained.erase(found);
         return;
     }
@@ -124,7 +159,7 @@ bool KeptWorldVertices::Keep(WorldVertices* entry)
     if (found == mObtained.end())
         return false;
     found->second.reused = false;
-    mNext.push_back(std::move(found->second));
+    Add(mNext, std::move(found->second));
     mObtained.erase(found);
     entry->mOwner = nullptr;
     return true;
@@ -132,13 +167,13 @@ bool KeptWorldVertices::Keep(WorldVertices* entry)
 
 void KeptWorldVertices::EndComputation()
 {
-    std::vector<Record> unused;
+    RecordsBySource unused;
     {
         std::lock_guard<std::mutex> guard(mLock);
         unused.swap(mAvailable);
         mAvailable.swap(mNext);
     }
-    for (Record& r : unused)
+    for (auto& [hash, r] : unused)
         delete r.entry;
 }
 

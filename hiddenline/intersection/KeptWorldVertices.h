@@ -70,6 +70,8 @@ private:
         std::vector<Piece> pieces;
         float tolerance = 0.0f;
         bool operator==(const Source& other) const;
+        // Equal sources hash alike (a zero of either sign hashes as zero).
+        size_t Hash() const;
     };
     struct Record
     {
@@ -80,9 +82,14 @@ private:
 
     static Source SourceOf(const OccurrenceData& occurrence, float tolerance);
 
+    // Kept records by the hash of their source: an occurrence finds its
+    // entry without comparing against every other kept one.
+    using RecordsBySource = std::unordered_multimap<size_t, Record>;
+    static void Add(RecordsBySource& records, Record&& record);
+
     mutable std::mutex mLock;
-    std::vector<Record> mAvailable;                              // from the last computation
+    RecordsBySource mAvailable;                                  // from the last computation
     std::unordered_map<const WorldVertices*, Record> mObtained; // this computation's
-    std::vector<Record> mNext;                                  // kept for the next one
+    RecordsBySource mNext;                                       // kept for the next one
 };
 } // namespace Vyx::Graphics::IntersectionEdges

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "hiddenline/intersection/IntersectionContext.h"
@@ -48,12 +50,6 @@ bool ShareVertex(const uint32_t* a, const uint32_t* b)
                 return true;
     return false;
 }
-
-struct Event
-{
-    double position;
-    int kind; // 1 start, 2 planar, 4 end
-};
 } // namespace
 
 namespace
@@ -105,6 +101,9 @@ bool BVH::Build()
         GrowBox(mRoot.mBounds, tri.mBox);
         mRoot.mOwn.push_back(&tri);
     }
+    // The cache leaves out every triangle with a vertex that is not finite
+    // before a tree is built; the sweeps rely on finite positions.
+    assert(count == 0 || std::all_of(mRoot.mBounds, mRoot.mBounds + 6, [](float v) { return std::isfinite(v); }));
     mRoot.mFlags |= Node::kNeedsSplit;
     // The lists and sweeps allocate as they go; a refusal leaves a partial
     // tree, which the destructor frees.
@@ -118,6 +117,8 @@ bool BVH::Build()
         return false;
     }
     ComputeAllBounds(mRoot);
+    for (auto* scratch : {&mStarts, &mPlanars, &mEnds})
+        std::vector<double, CheckedAllocator<double>>().swap(*scratch);
     return true;
 }
 
@@ -184,9 +185,10 @@ bool BVH::Split(Node& node)
     if (node.mAttempts < 255)
         ++node.mAttempts;
 
-    // The node has no children yet: its bounds are those of its triangles.
-    node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
-    Bounds(node);
+    // The node has no children yet, and its bounds grew by exactly the boxes
+    // of its triangles as they came in: they are already what recomputing
+    // them would give.
+    node.mFlags |= Node::kBoundsValid;
 
     double best = 999999.0, bestSplit = 0.0;
     int bestAxis = -1, bestUpper = 0, bestLower = 0;
@@ -214,33 +216,66 @@ bool BVH::Split(Node& node)
            Split(*node.mLower);
 }
 
-double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount) const
+double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount)
 {
     const int n = static_cast<int>(node.mOwn.size());
     const double lo = node.mBounds[axis], hi = node.mBounds[axis + 3], ext = hi - lo;
     const float s = (node.mBounds[(axis + 1) % 3 + 3] - node.mBounds[(axis + 1) % 3]) +
                     (node.mBounds[(axis + 2) % 3 + 3] - node.mBounds[(axis + 2) % 3]);
-    std::vector<Event, CheckedAllocator<Event>> events;
-    events.reserve(2 * static_cast<size_t>(n));
+    // Each kind of event sorted on its own and then merged: the sweep sees
+    // only positions and kinds, so this is the order of one sort by position
+    // with the larger kind first at equal positions, at a fraction of the
+    // comparisons.
+    mStarts.clear();
+    mPlanars.clear();
+    mEnds.clear();
     for (const Triangle* t : node.mOwn)
     {
         const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
         if (size < 0)
         {
-            events.push_back({lo, 1});
-            events.push_back({hi, 4});
+            mStarts.push_back(lo);
+            mEnds.push_back(hi);
         }
         else if (size <= static_cast<double>(r) * ext)
-            events.push_back({(mn + mx) / 2, 2});
+            mPlanars.push_back((mn + mx) / 2);
         else
         {
-            events.push_back({mn, 1});
-            events.push_back({mx, 4});
+            mStarts.push_back(mn);
+            mEnds.push_back(mx);
         }
     }
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return a.position != b.position ? a.position < b.position : a.kind > b.kind;
-    });
+    std::sort(mStarts.begin(), mStarts.end());
+    std::sort(mPlanars.begin(), mPlanars.end());
+    std::sort(mEnds.begin(), mEnds.end());
+    const size_t total = mStarts.size() + mPlanars.size() + mEnds.size();
+    // Positions are finite: an infinite sentinel ends each run.
+    constexpr double kPast = std::numeric_limits<double>::infinity();
+    mStarts.push_back(kPast);
+    mPlanars.push_back(kPast);
+    mEnds.push_back(kPast);
+    const double* start = mStarts.data();
+    const double* planar = mPlanars.data();
+    const double* end = mEnds.data();
+    // The merged events are taken one at a time as the sweep needs them.
+    auto take = [&](double& position, int& kind)
+    {
+        if (*end <= *planar && *end <= *start)
+        {
+            position = *end++;
+            kind = 4;
+        }
+        else if (*planar <= *start)
+        {
+            position = *planar++;
+            kind = 2;
+        }
+        else
+        {
+            position = *start++;
+            kind = 1;
+        }
+    };
 
     double best = n;
     split = lo;
@@ -248,33 +283,37 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     lowerCount = 0;
     int upper = n, open = 0, lower = 0;
     double lastLow = lo;
-    for (size_t i = 0; i + 1 < events.size(); ++i)
+    double ePosition = lo;
+    int eKind = 0;
+    if (total > 0)
+        take(ePosition, eKind);
+    for (size_t i = 0; i + 1 < total; ++i)
     {
-        const Event& e = events[i];
-        const Event& next = events[i + 1];
-        if (e.kind == 1)
+        double nextPosition;
+        int nextKind;
+        take(nextPosition, nextKind);
+        if (eKind == 1)
         {
             ++open;
             --upper;
         }
-        else if (e.kind == 2)
+        else if (eKind == 2)
         {
             ++lower;
             --upper;
-            lastLow = e.position;
+            lastLow = ePosition;
         }
         double c;
-        if (next.kind == 4)
+        if (nextKind == 4)
         {
             ++lower;
             --open;
-            lastLow = next.position;
-            c = next.position;
+            lastLow = nextPosition;
+            c = nextPosition;
         }
         else
-            c = e.position == next.position ? next.position : (e.position + next.position) / 2;
-        const double cost =
-            ((s + lastLow - lo) * lower + (s + hi - next.position) * upper) / (s + ext) + open;
+            c = ePosition == nextPosition ? nextPosition : (ePosition + nextPosition) / 2;
+        const double cost = ((s + lastLow - lo) * lower + (s + hi - nextPosition) * upper) / (s + ext) + open;
         if (cost < best)
         {
             best = cost;
@@ -282,6 +321,8 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
             upperCount = upper;
             lowerCount = lower;
         }
+        ePosition = nextPosition;
+        eKind = nextKind;
     }
     return static_cast<float>((best + 2) / n);
 }
@@ -360,7 +401,8 @@ bool BVH::PerformSplit(Node& node, int axis, double position, float r, int upper
         child->mDepth = static_cast<uint8_t>(node.mDepth + 1);
     node.mLower->mOwn.reserve(static_cast<size_t>(lowerCount));
     node.mUpper->mOwn.reserve(static_cast<size_t>(upperCount));
-    TriangleList stay;
+    // The staying triangles move down the node's own list in their order.
+    size_t stay = 0;
 
     const float* b = Bounds(node);
     const double t = (static_cast<double>(b[axis + 3]) - b[axis]) * r;
@@ -373,7 +415,7 @@ bool BVH::PerformSplit(Node& node, int axis, double position, float r, int upper
     {
         const double mn = tri->mBox[axis], mx = tri->mBox[axis + 3], size = mx - mn;
         if (size < 0)
-            stay.push_back(tri);
+            node.mOwn[stay++] = tri;
         else if (position > mx)
             place(node.mLower, tri);
         else if (mn > position)
@@ -386,9 +428,9 @@ bool BVH::PerformSplit(Node& node, int axis, double position, float r, int upper
             mAlternate = !mAlternate;
         }
         else
-            stay.push_back(tri);
+            node.mOwn[stay++] = tri;
     }
-    node.mOwn.swap(stay);
+    node.mOwn.resize(stay);
     if (node.mOwn.empty())
     {
         ReleaseList(node.mOwn);

@@ -83,7 +83,7 @@ private:
     bool Build();
     const float* Bounds(Node& node);
     bool Split(Node& node);
-    double EvaluateExact(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
+    double EvaluateExact(Node& node, int axis, float r, double& split, int& upper, int& lower);
     double EvaluateBinned(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
     bool PerformSplit(Node& node, int axis, double position, float r, int upper, int lower);
     void ComputeAllBounds(Node& node);
@@ -92,5 +92,8 @@ private:
     std::vector<Triangle, CheckedAllocator<Triangle>> mTriangles;
     Node mRoot;
     bool mAlternate = true; // tie rule of midpoint placement, per build
+    // Scratch of the exact sweep, reused from node to node and released
+    // when the build ends.
+    std::vector<double, CheckedAllocator<double>> mStarts, mPlanars, mEnds;
 };
 } // namespace Vyx::Graphics::IntersectionEdges

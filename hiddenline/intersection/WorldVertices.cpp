@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -109,24 +110,34 @@ uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
         uint32_t vertex;
     };
     std::vector<uint32_t> remap(static_cast<size_t>(n));
-    std::vector<Key> keys(static_cast<size_t>(n));
+    std::vector<float> keyOf(static_cast<size_t>(n));
+    // Sorted as one integer each: the key's bits made to order as the
+    // floats do (both zeros as one), the vertex below them, so equal keys
+    // go by vertex. Keys that are not finite (vertices no triangle uses any
+    // more) all take the largest value: they go last and are never merged.
+    std::vector<uint64_t> order(static_cast<size_t>(n));
     for (int v = 0; v < n; ++v)
     {
         const float* p = Position(static_cast<uint32_t>(v));
+        const float key = p[0] + 3.1415927f * p[1] + 2.7182817f * p[2];
         remap[static_cast<size_t>(v)] = static_cast<uint32_t>(v);
-        keys[static_cast<size_t>(v)] = {p[0] + 3.1415927f * p[1] + 2.7182817f * p[2], static_cast<uint32_t>(v)};
+        keyOf[static_cast<size_t>(v)] = key;
+        uint32_t bits = 0xFFFFFFFFu;
+        if (std::isfinite(key))
+        {
+            const float unsignedZero = key == 0.0f ? 0.0f : key;
+            std::memcpy(&bits, &unsignedZero, sizeof bits);
+            bits ^= (bits & 0x80000000u) ? 0xFFFFFFFFu : 0x80000000u;
+        }
+        order[static_cast<size_t>(v)] = static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(v);
     }
-    // Keys that are not finite (vertices no triangle uses any more) go last
-    // and are never merged.
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const bool an = !std::isfinite(a.key), bn = !std::isfinite(b.key);
-        if (an != bn)
-            return bn;
-        if (!an && a.key != b.key)
-            return a.key < b.key;
-        return a.vertex < b.vertex;
-    });
-
+    std::sort(order.begin(), order.end());
+    std::vector<Key> keys(static_cast<size_t>(n));
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const uint32_t v = static_cast<uint32_t>(order[i]);
+        keys[i] = {keyOf[v], v};
+    }
     std::vector<bool> merged(static_cast<size_t>(n), false);
     bool anyMerged = false;
     // Points within tol on every axis have keys within 6.8598747 tol. The

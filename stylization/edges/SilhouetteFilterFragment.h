@@ -13,13 +13,16 @@ class SimpleMesh;
 
 namespace Vyx::Graphics
 {
-// Replaces every triangle mesh by a line item of its exact silhouette seen
-// from the current view (the edges between a triangle facing the viewer and
-// one facing away), found by the device layer's mesh analysis; the analyses
-// come from the node's "MeshDataContainer" when some part of the system
-// attached one. Other items pass through, or are dropped under
-// "silhouetteOnly". A triangle mesh without indices or without a
-// silhouette ends the run.
+// Replaces every triangle mesh by a line item of its silhouette seen from
+// the current view, found by the device layer's mesh analysis
+// (MeshSmoothContour): across the faces between the zero crossings of the
+// smooth vertex normals, and at creases the edges between a triangle facing
+// the viewer and one facing away, so that a smooth mesh's outline follows its
+// fold rather than a staircase of edges and a mesh of flat faces keeps its
+// exact silhouette. The analyses come from the node's "MeshDataContainer"
+// when some part of the system attached one. Other items pass through, or
+// are dropped under "silhouetteOnly". A triangle mesh without indices or
+// without a silhouette ends the run.
 class VYX_GRAPHICS_API SilhouetteFilterFragment : public StyleFragment
 {
 public:

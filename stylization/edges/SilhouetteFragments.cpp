@@ -18,7 +18,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/meshes/analysis/MeshData.h"
 #include "platform/devices/meshes/analysis/MeshDataContainer.h"
-#include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
+#include "platform/devices/meshes/analysis/MeshSmoothContour.h"
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/objects/math/SharedMatrix.h"
@@ -175,7 +175,11 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
             !data->InitializeVertexBindings(0.0))
             return nullptr;
     }
-    if (!data->BuildDualVerticesChannel() || !data->BuildEdgeMatchChannel())
+    // The contour of the smooth surface the mesh stands for: across its
+    // faces between the zero crossings of its smooth normals, along the
+    // edges at its creases (a mesh of flat faces draws its exact silhouette).
+    Devices::MeshSmoothContour contour;
+    if (!data->BuildEdgeMatchChannel() || !contour.Build(*data))
         return nullptr;
 
     Devices::ADrawContext& dc = *context.drawContext;
@@ -198,12 +202,10 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
         for (int c = 0; c < 4; ++c)
             h[c] = e[0] * inverse(0, c) + e[1] * inverse(1, c) + e[2] * inverse(2, c) + inverse(3, c);
         const float w = h[3] != 1.0f && h[3] != 0.0f ? h[3] : 1.0f;
-        ok = Devices::MeshDualVerticesChannel::GetPerspSilhouette(vec3<float>{h[0] / w, h[1] / w, h[2] / w},
-                                                                  positions, *data);
+        ok = contour.GetPerspContour(vec3<float>{h[0] / w, h[1] / w, h[2] / w}, positions);
     }
     else
-        ok = Devices::MeshDualVerticesChannel::GetOrthoSilhouette(inverse.TransformDirection(dc.ViewDirection()),
-                                                                  positions, *data);
+        ok = contour.GetOrthoContour(inverse.TransformDirection(dc.ViewDirection()), positions);
     if (!ok || positions.empty())
         return nullptr;
     Objects::AutoPtr<Devices::AVertexBuffer> vertices(
@@ -221,8 +223,9 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
             instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
         solid->ColorSource(Devices::eColorSourceInstance);
-    // The silhouette runs along edges of the faces drawn under it: pulled
-    // towards the viewer as contours are, or the faces hide half of it.
+    // The silhouette runs along edges of the faces drawn under it, or just
+    // inside their fold: pulled towards the viewer as contours are, or the
+    // faces hide half of it.
     Objects::AutoPtr<Objects::SharedMatrix> pulled(new (std::nothrow) Objects::SharedMatrix(
         PulledTowardsViewer(dc, world ? world->Matrix() : Objects::ADevMatrix(), kEdgeDepthBias)));
     if (!pulled)

@@ -1,6 +1,7 @@
 #include "stylization/edges/TempEdge.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <deque>
 #include <new>
@@ -99,9 +100,7 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mIndices = indices;
     mVertexRevision = vertices ? vertices->Revision() : 0;
     mIndexRevision = indices ? indices->Revision() : 0;
-    mEdges.clear();
-    mKeys.clear();
-    mKeyFlags.clear();
+    ClearEdges();
     mFaceNormals.clear();
     mBond.clear();
     mAdjacency.Clear();
@@ -112,49 +111,13 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mVertexCount = vertices ? vertices->VertexCount() : 0;
     Devices::AVertexFormat* format = vertices ? vertices->VertexFormat() : nullptr;
     mHasNormals = format && format->Contains(Devices::eUsageNormal);
-    try
-    {
-        mEdges.assign(1, Edge());
-        mKeys.assign(1, EdgeKey{0, 0, 0, 0});
-        mKeyFlags.assign(1, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        mEdges.clear();
-        mKeys.clear();
-        mKeyFlags.clear();
+    if (!ResizeEdges(1))
         return true;
-    }
 
     Objects::AutoPtr<Devices::MeshData> mesh(new (std::nothrow) Devices::MeshData);
     if (!mesh || !mesh->Initialize(indices, vertices, type) || !mesh->InitializeVertexBindings(0.0) ||
         !mesh->BuildVertexFaceChannel() || !mesh->BuildEdgeMatchChannel())
         return true;
-    try
-    {
-        // Edges are made at corners whose twin is not higher (boundaries
-        // included) and whose first vertex is not transparent; room is made
-        // for all such corners, so that making them never reallocates.
-        const Devices::MeshEdgeMatchChannel* match = mesh->EdgeMatchChannel();
-        size_t candidates = 1;
-        for (int c = 0; c < match->CornerCount(); ++c)
-        {
-            const int t = match->Twin(c);
-            candidates += t != Devices::MeshEdgeMatchChannel::kNoEdge && t <= c;
-        }
-        mEdges.reserve(candidates);
-        mKeys.reserve(candidates);
-        mKeyFlags.reserve(candidates);
-        mFaceNormals.resize(size_t(mesh->TriangleCount()));
-    }
-    catch (const std::bad_alloc&)
-    {
-        mEdges.assign(1, Edge());
-        mKeys.assign(1, EdgeKey{0, 0, 0, 0});
-        mKeyFlags.assign(1, 0);
-        mFaceNormals.clear();
-        return true;
-    }
     Devices::FaceWrapper wrapper(mesh->IndexBuffer(), 1 + 2, Objects::EPRIMITIVE_TRIANGLELIST);
     mFaceWrapper = &wrapper;
 
@@ -183,6 +146,34 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     {
         mColors = reinterpret_cast<const uint32_t*>(colors);
         mHasColors = true;
+    }
+
+    // Edges are made at corners whose twin is not higher (boundaries
+    // included) and whose first vertex is not transparent; the table is
+    // sized for all such corners and cut to the edges made.
+    const int* twins = mesh->EdgeMatchChannel()->Twins();
+    const int cornerCount = mesh->EdgeMatchChannel()->CornerCount();
+    size_t candidates = 1;
+    for (int c = 0; c < cornerCount; ++c)
+        candidates += twins[c] != Devices::MeshEdgeMatchChannel::kNoEdge && twins[c] <= c;
+    const size_t triangles = size_t(mesh->TriangleCount());
+    try
+    {
+        mFaceNormals.resize(triangles);
+    }
+    catch (const std::bad_alloc&)
+    {
+        mFaceNormals.clear();
+        }
+    if (mFaceNormals.size() != triangles || !ResizeEdges(candidates))
+    {
+        mFaceNormals.clear();
+            ResizeEdges(1);
+        mFaceWrapper = nullptr;
+        mPositions = nullptr;
+        mNormals = nullptr;
+        mColors = nullptr;
+        return true;
     }
 
     tbb::task_group group;
@@ -242,8 +233,8 @@ float TempEdge::CosEdgeAngle(int a, int b) const
 {
     auto direction = [&](int e)
     {
-        const Edge& edge = mEdges[size_t(e < 0 ? -e : e)];
-        vec3<float> d = GetPosition(edge.startVertex) - GetPosition(edge.endVertex);
+        const int i = e < 0 ? -e : e;
+        vec3<float> d = GetPosition(StartOf(i)) - GetPosition(EndOf(i));
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (length > 0)
             d = vec3<float>{d.x / length, d.y / length, d.z / length};
@@ -258,68 +249,136 @@ const int* TempEdge::GetAdjEdges(int vertex, int& count) const
     return mAdjacency.Set(mBond[size_t(vertex)], count);
 }
 
+void TempEdge::ClearEdges()
+{
+    mKeys.clear();
+    mEdgeFaces.clear();
+    mCosCrease.clear();
+    mCosShading.clear();
+    mEdgeColors.clear();
+    mKeyFlags.clear();
+    mContours.clear();
+}
+
+bool TempEdge::ResizeEdges(size_t count)
+{
+    // Shrinking never allocates; growing is done once, before the edges are made.
+    try
+    {
+        mKeys.resize(count, EdgeKey{0, 0, 0});
+        mEdgeFaces.resize(count, 0);
+        mCosCrease.resize(count, 0.0f);
+        mCosShading.resize(mHasNormals ? count : 0, 0.0f);
+        mEdgeColors.resize(mHasColors ? count : 0, 0);
+        mKeyFlags.resize(count, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ClearEdges();
+        return false;
+    }
+    return true;
+}
+
+Edge TempEdge::GetEdge(int e) const
+{
+    const size_t i = size_t(e);
+    Edge edge;
+    edge.startVertex = mKeys[i].startVertex;
+    edge.endVertex = mKeys[i].endVertex;
+    edge.face = mEdgeFaces[i];
+    edge.adjacentFace = e > 0 ? mKeys[i].adjacentFace : 0;
+    edge.cosCreaseAngle = mCosCrease[i];
+    edge.cosShadingNormalAngle = mHasNormals ? mCosShading[i] : 0.0f;
+    edge.color = Devices::DWColor(e == 0 ? 0u : mHasColors ? mEdgeColors[i] : kNoColorStream);
+    edge.flags = mKeyFlags[i];
+    if (std::binary_search(mContours.begin(), mContours.end(), e))
+        edge.flags |= Edge::kContour;
+    return edge;
+}
+
 // The edges' flags are kept in one byte each.
 static_assert((Edge::kFeature | Edge::kCrevice | Edge::kCoplanar | Edge::kContour) <= 0xFF);
 
 void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
 {
-    const Devices::MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
+    const int* twins = mesh.EdgeMatchChannel()->Twins();
+    const uint32_t* corners = mesh.Corners();
     const int faces = mesh.TriangleCount();
+    [[maybe_unused]] const size_t capacity = mKeys.size();
+    size_t count = 1;
+    // Through locals: the byte-wide flag stores could otherwise alias the
+    // members and have them read again at every edge.
+    const float* points = mPositions + size_t(mPositionOffset);
+    const size_t stride = size_t(mPositionStride);
+    const uint32_t* colors = mHasColors ? mColors + size_t(mColorOffset) : nullptr;
+    const size_t colorStride = size_t(mColorStride);
+    const bool hasNormals = mHasNormals;
+    const uint8_t* valid = mesh.ValidFaces();
+    vec3<float>* normals = mFaceNormals.data();
+    EdgeKey* keys = mKeys.data();
+    int32_t* edgeFaces = mEdgeFaces.data();
+    float* cosCrease = mCosCrease.data();
+    float* cosShading = mCosShading.data();
+    uint32_t* edgeColors = mEdgeColors.data();
+    uint8_t* keyFlags = mKeyFlags.data();
+    auto position = [&](uint32_t v)
+    {
+        const float* p = points + size_t(v) * stride;
+        return vec3<float>{p[0], p[1], p[2]};
+    };
     for (int f = 0; f < faces; ++f)
     {
         // A triangle the analysis rejected (an index beyond the buffer, a
         // position that is not finite, ...) is never read: its corners make
         // no edge, so no edge refers to its normal either.
-        if (!mesh.IsValidFace(f))
+        if (!valid[f])
         {
-            mFaceNormals[size_t(f)] = vec3<float>{0, 0, 0};
+            normals[f] = vec3<float>{0, 0, 0};
             continue;
         }
-        const vec3<float> p[3] = {GetPosition(f, 0), GetPosition(f, 1), GetPosition(f, 2)};
+        const uint32_t* v = corners + 3 * size_t(f);
+        const vec3<float> p[3] = {position(v[0]), position(v[1]), position(v[2])};
         const vec3<float> u = p[1] - p[0], w = p[2] - p[1];
         vec3<float> n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (length > 0)
             n = vec3<float>{n.x / length, n.y / length, n.z / length};
-        mFaceNormals[size_t(f)] = n;
+        normals[f] = n;
         for (int k = 0; k < 3; ++k)
         {
-            const int c = 3 * f + k, t = match->Twin(c);
+            const int c = 3 * f + k, t = twins[c];
             // Unusable triangles and non-manifold edges give no edge; an
             // interior edge is made once, at its higher corner.
             if (t == Devices::MeshEdgeMatchChannel::kNoEdge || t > c)
                 continue;
-            const uint32_t color = EdgeColor(f, k);
+            const uint32_t color = colors ? colors[size_t(v[k]) * colorStride] : kNoColorStream;
             if ((color >> 24) == 0)
                 continue;
-            Edge e;
-            e.startVertex = int32_t(mFaceWrapper->Vertex(c));
-            e.endVertex = int32_t(mFaceWrapper->Vertex(Devices::FaceWrapper::NextCorner(c)));
-            e.face = f;
-            e.adjacentFace = t >= 0 ? t / 3 : -1;
-            e.color = Devices::DWColor(color);
+            assert(count < capacity);
+            const size_t e = count++;
+            keys[e] = EdgeKey{int32_t(v[k]), int32_t(v[(k + 1) % 3]), t >= 0 ? t / 3 : -1};
+            edgeFaces[e] = f;
+            if (colors)
+                edgeColors[e] = color;
+            uint8_t flags = 0;
             if (t >= 0)
             {
-                const int g = t / 3;
-                const vec3<float>& nf = mFaceNormals[size_t(f)];
-                const vec3<float>& ng = mFaceNormals[size_t(g)];
-                const float dot = nf.x * ng.x + nf.y * ng.y + nf.z * ng.z;
-                e.cosCreaseAngle = Clamp1(dot);
-                if (mHasNormals)
-                    e.cosShadingNormalAngle = CosShadingNormalAngle(c, t);
-                if (std::fabs(dot - 1.0f) < 1e-6f)
-                    e.flags = Edge::kCoplanar;
-                else
-                {
-                    const vec3<float> d = p[(k + 2) % 3] - p[k];
-                    e.flags = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0 ? Edge::kCrevice : 0;
-                }
+                const vec3<float>& ng = normals[t / 3];
+                const float dot = n.x * ng.x + n.y * ng.y + n.z * ng.z;
+                cosCrease[e] = Clamp1(dot);
+                if (hasNormals)
+                    cosShading[e] = CosShadingNormalAngle(c, t);
+                // Without branches: which way a crease turns is not predictable.
+                const vec3<float> d = p[(k + 2) % 3] - p[k];
+                const bool coplanar = std::fabs(dot - 1.0f) < 1e-6f;
+                const bool below = d.x * ng.x + d.y * ng.y + d.z * ng.z < 0;
+                flags = uint8_t(coplanar * Edge::kCoplanar | (!coplanar & below) * Edge::kCrevice);
             }
-            mKeys.push_back(EdgeKey{e.startVertex, e.endVertex, e.face, e.adjacentFace});
-            mKeyFlags.push_back(uint8_t(e.flags));
-            mEdges.push_back(e);
+            keyFlags[e] = flags;
         }
     }
+    ResizeEdges(count);
 }
 
 void TempEdge::ConstructBondVtxMap(const Devices::MeshData& mesh)
@@ -360,26 +419,20 @@ void TempEdge::ConstructAdjacentEdges()
     if (mBond.size() != size_t(mVertexCount))
     {
         // The bond map could not be made: nothing may be walked.
-        mEdges.resize(mEdges.empty() ? 0 : 1);
-        mKeys.resize(mEdges.size());
-        mKeyFlags.resize(mEdges.size());
+        ResizeEdges(mKeys.empty() ? 0 : 1);
         return;
     }
     // The pairs (bond of start, e) and (bond of end, e) for every edge, in order.
     const auto each = [this](const auto& emit)
     {
-        for (size_t e = 1; e < mEdges.size(); ++e)
+        for (size_t e = 1; e < mKeys.size(); ++e)
         {
-            emit(mBond[size_t(mEdges[e].startVertex)], int(e));
-            emit(mBond[size_t(mEdges[e].endVertex)], int(e));
+            emit(mBond[size_t(mKeys[e].startVertex)], int(e));
+            emit(mBond[size_t(mKeys[e].endVertex)], int(e));
         }
     };
     if (!mAdjacency.Assign(mVertexCount, each))
-    {
-        mEdges.resize(mEdges.empty() ? 0 : 1);
-        mKeys.resize(mEdges.size());
-        mKeyFlags.resize(mEdges.size());
-    }
+        ResizeEdges(mKeys.empty() ? 0 : 1);
 }
 
 bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model,
@@ -387,9 +440,9 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
                                std::vector<vec3<float>>& positions, std::vector<uint32_t>& colors,
                                LineConnectivity& connectivity, bool doClipping, float joinStrokeAngle)
 {
-    if (mEdges.size() < 2 || !MapPositions())
+    if (mKeys.size() < 2 || !MapPositions())
         return false;
-    const size_t count = mEdges.size();
+    const size_t count = mKeys.size();
     const bool hit = mFeatureCache.valid && mFeatureCache.hanging == includeHangingEdges &&
                      mFeatureCache.creaseAngle == creaseAngle && mFeatureCache.shadingNormalAngle == shadingNormalAngle;
     if (!hit)
@@ -402,15 +455,14 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
         const float creaseCos = std::cos(creaseAngle / 180.0f * 3.14159265358979f);
         for (size_t e = 1; e < count; ++e)
         {
-            const Edge& edge = mEdges[e];
             uint8_t& flags = mKeyFlags[e];
             flags = uint8_t(flags & ~Edge::kFeature);
             if (!shading && !crease && !includeHangingEdges)
                 continue;
-            const bool selected = edge.adjacentFace < 0
+            const bool selected = mKeys[e].adjacentFace < 0
                                       ? includeHangingEdges
-                                      : (shading && edge.cosShadingNormalAngle <= shadingCos) ||
-                                            (crease && edge.cosCreaseAngle <= creaseCos);
+                                      : (shading && mCosShading[e] <= shadingCos) ||
+                                            (crease && mCosCrease[e] <= creaseCos);
             if (selected)
                 flags = uint8_t(flags | Edge::kFeature);
         }
@@ -423,13 +475,12 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
     {
         for (int e : selected)
         {
-            const Edge& edge = mEdges[size_t(e)];
-            positions.push_back(GetPosition(edge.startVertex));
-            positions.push_back(GetPosition(edge.endVertex));
+            positions.push_back(GetPosition(StartOf(e)));
+            positions.push_back(GetPosition(EndOf(e)));
             if (mHasColors)
             {
-                colors.push_back(edge.color);
-                colors.push_back(edge.color);
+                colors.push_back(mEdgeColors[size_t(e)]);
+                colors.push_back(mEdgeColors[size_t(e)]);
             }
         }
     }
@@ -451,7 +502,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
                           std::vector<vec3<float>>& positions, LineConnectivity& connectivity, bool doClipping,
                           float joinAngle, bool joinEdges)
 {
-    if (mEdges.size() < 2 || !MapPositions())
+    if (mKeys.size() < 2 || !MapPositions())
         return false;
     const bool perspective = IsPerspective(context);
     const Objects::ADevMatrix& viewInverse = context.ViewInverse();
@@ -483,19 +534,7 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
                      (!excludeFeatureEdges || cache.featureGeneration == mFeatureGeneration) &&
                      (perspective ? cache.locale == context.ViewLocale() && near(cache.eye, eye)
                                   : near(cache.direction, direction));
-    const size_t count = mKeys.size();
     const bool direct = !doClipping && !joinEdges;
-    std::vector<int> selected;
-    auto emit = [&](size_t i)
-    {
-        if (direct)
-        {
-            positions.push_back(GetPosition(mKeys[i].startVertex));
-            positions.push_back(GetPosition(mKeys[i].endVertex));
-        }
-        else
-            selected.push_back(int(i));
-    };
     if (!hit)
     {
         cache.valid = true;
@@ -508,66 +547,21 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
         cache.featureGeneration = mFeatureGeneration;
         cache.eye[0] = eye.x, cache.eye[1] = eye.y, cache.eye[2] = eye.z;
         cache.direction[0] = direction.x, cache.direction[1] = direction.y, cache.direction[2] = direction.z;
-        const float e[3] = {eye.x, eye.y, eye.z};
-        const float d[3] = {direction.x, direction.y, direction.z};
-        const float* normals = &mFaceNormals[0].x;
-        // Edges that can never be contours under these switches. Facing
-        // alone decides a contour: faces whose normals are only nearly equal
-        // (flagged coplanar) still turn away from each other at grazing
-        // views, and truly equal normals can never face apart.
-        const uint32_t skip = excludeFeatureEdges ? Edge::kFeature : 0;
-        const bool hanging = includeHangingEdges && !excludeFeatureEdges;
-        // Read through locals: the flag writes could otherwise alias them.
-        const float* points = mPositions + size_t(mPositionOffset);
-        const size_t stride = size_t(mPositionStride);
-        const EdgeKey* keys = mKeys.data();
-        uint8_t* keyFlags = mKeyFlags.data();
-        // One loop per kind of view: the kind is not tested edge by edge.
-        auto pass = [&](auto perspectiveView)
-        {
-            for (size_t i = 1; i < count; ++i)
-            {
-                const EdgeKey& key = keys[i];
-                const uint32_t flags = keyFlags[i];
-                bool contour = false;
-                if (key.adjacentFace < 0)
-                    contour = hanging;
-                else if (!(flags & skip) &&
-                         !(excludeContourCreviceEdges && ((flags & Edge::kCrevice) != 0) != flipParity))
-                {
-                    float v[3];
-                    if constexpr (decltype(perspectiveView)::value)
-                    {
-                        // The sign of v . n is all that counts, so v is not normalised.
-                        const float* p = points + size_t(key.startVertex) * stride;
-                        v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
-                    }
-                    else
-                        v[0] = d[0], v[1] = d[1], v[2] = d[2];
-                    contour = (Dot(v, normals + 3 * size_t(key.face)) >= 0) !=
-                              (Dot(v, normals + 3 * size_t(key.adjacentFace)) >= 0);
-                }
-                // Written only when it changes: most edges keep their mark.
-                if (contour != ((flags & Edge::kContour) != 0))
-                    keyFlags[i] = uint8_t(flags ^ Edge::kContour);
-                if (contour)
-                    emit(i);
-            }
-        };
-        if (perspective)
-            pass(std::true_type());
-        else
-            pass(std::false_type());
+        SelectContours(perspective ? &eye.x : &direction.x, perspective, excludeFeatureEdges, includeHangingEdges,
+                       excludeContourCreviceEdges, flipParity, direct ? &positions : nullptr);
     }
-    else
-        for (size_t i = 1; i < count; ++i)
-            if (mKeyFlags[i] & Edge::kContour)
-                emit(i);
+    else if (direct)
+        for (int e : mContours)
+        {
+            positions.push_back(GetPosition(StartOf(e)));
+            positions.push_back(GetPosition(EndOf(e)));
+        }
     if (!direct)
     {
         std::vector<int> chains, ranges;
         std::vector<ClippedEdge> clipped;
         const float joinCosine = std::cos(joinAngle * kDegrees);
+        std::vector<int> selected(mContours);
         ConnectEdges(selected, chains, ranges, &joinCosine);
         if (doClipping)
         {
@@ -581,6 +575,83 @@ bool TempEdge::GetContour(Devices::ADrawContext& context, const Objects::ADevMat
     return true;
 }
 
+void TempEdge::SelectContours(const float* eyeOrDirection, bool perspective, bool excludeFeatureEdges,
+                              bool includeHangingEdges, bool excludeContourCreviceEdges, bool flipParity,
+                              std::vector<vec3<float>>* positions)
+{
+    mContours.clear();
+    // Facing alone decides a contour: faces whose normals are only nearly
+    // equal (flagged coplanar) still turn away from each other at grazing
+    // views, and truly equal normals can never face apart. Feature and
+    // crevice marks leave edges out only when the request asks so.
+    const uint32_t skip = excludeFeatureEdges ? Edge::kFeature : 0;
+    const bool hanging = includeHangingEdges && !excludeFeatureEdges;
+    const bool filtered = skip != 0 || excludeContourCreviceEdges;
+    const float e[3] = {eyeOrDirection[0], eyeOrDirection[1], eyeOrDirection[2]};
+    const float* normals = &mFaceNormals[0].x;
+    const float* points = mPositions + size_t(mPositionOffset);
+    const size_t stride = size_t(mPositionStride);
+    const EdgeKey* keys = mKeys.data();
+    const uint8_t* keyFlags = mKeyFlags.data();
+    const int32_t* edgeFaces = mEdgeFaces.data();
+    const size_t count = mKeys.size();
+    // One loop per kind of view, of filtering and of position stream: none
+    // is tested edge by edge.
+    auto pass = [&](auto perspectiveView, auto filteredPass, auto packed)
+    {
+        // Tightly packed positions (three floats a vertex) are addressed
+        // without a multiplication on the path to the facing tests.
+        const size_t step = decltype(packed)::value ? 3 : stride;
+        for (size_t i = 1; i < count; ++i)
+        {
+            const EdgeKey key = keys[i];
+            bool contour;
+            if (key.adjacentFace < 0)
+                contour = hanging;
+            else
+            {
+                if constexpr (decltype(filteredPass)::value)
+                {
+                    const uint32_t flags = keyFlags[i];
+                    if ((flags & skip) ||
+                        (excludeContourCreviceEdges && ((flags & Edge::kCrevice) != 0) != flipParity))
+                        continue;
+                }
+                const float* p = points + size_t(key.startVertex) * step;
+                float v[3];
+                if constexpr (decltype(perspectiveView)::value)
+                    // The sign of v . n is all that counts, so v is not normalised.
+                    v[0] = p[0] - e[0], v[1] = p[1] - e[1], v[2] = p[2] - e[2];
+                else
+                    v[0] = e[0], v[1] = e[1], v[2] = e[2];
+                contour = (Dot(v, normals + 3 * size_t(edgeFaces[i])) >= 0) !=
+                          (Dot(v, normals + 3 * size_t(key.adjacentFace)) >= 0);
+            }
+            if (!contour)
+                continue;
+            mContours.push_back(int(i));
+            if (positions)
+            {
+                const float* p = points + size_t(key.startVertex) * step;
+                const float* q = points + size_t(key.endVertex) * step;
+                positions->push_back(vec3<float>{p[0], p[1], p[2]});
+                positions->push_back(vec3<float>{q[0], q[1], q[2]});
+            }
+        }
+    };
+    auto byStream = [&](auto perspectiveView, auto filteredPass)
+    {
+        if (stride == 3)
+            pass(perspectiveView, filteredPass, std::true_type());
+        else
+            pass(perspectiveView, filteredPass, std::false_type());
+    };
+    if (perspective)
+        filtered ? byStream(std::true_type(), std::true_type()) : byStream(std::true_type(), std::false_type());
+    else
+        filtered ? byStream(std::false_type(), std::true_type()) : byStream(std::false_type(), std::false_type());
+}
+
 void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& chains, std::vector<int>& ranges,
                             const float* joinCosine) const
 {
@@ -592,8 +663,8 @@ void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& ch
         unsigned stamp;
     };
     std::deque<Entry> queue;
-    std::vector<unsigned> stamp(mEdges.size(), 0);
-    std::vector<uint8_t> in(mEdges.size(), 0);
+    std::vector<unsigned> stamp(mKeys.size(), 0);
+    std::vector<uint8_t> in(mKeys.size(), 0);
     auto add = [&](int e, bool front)
     {
         in[size_t(e)] = 1;
@@ -620,7 +691,7 @@ void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& ch
         in[size_t(first)] = 0;
         const size_t start = chains.size();
         chains.push_back(backward ? -first : first);
-        int walking = backward ? mEdges[size_t(first)].startVertex : mEdges[size_t(first)].endVertex;
+        int walking = backward ? StartOf(first) : EndOf(first);
         while (true)
         {
             int count = 0;
@@ -631,7 +702,7 @@ void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& ch
                 const int c = set[i];
                 if (!in[size_t(c)])
                     continue;
-                const int oriented = bond(mEdges[size_t(c)].startVertex) == bond(walking) ? c : -c;
+                const int oriented = bond(StartOf(c)) == bond(walking) ? c : -c;
                 if (!joinCosine || CosEdgeAngle(chains.back(), oriented) >= *joinCosine)
                     accepted = oriented;
             }
@@ -640,7 +711,7 @@ void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& ch
             chains.push_back(accepted);
             const int c = accepted < 0 ? -accepted : accepted;
             in[size_t(c)] = 0;
-            walking = accepted > 0 ? mEdges[size_t(c)].endVertex : mEdges[size_t(c)].startVertex;
+            walking = accepted > 0 ? EndOf(c) : StartOf(c);
         }
         if (!backward && chains.size() - start <= 2)
         {
@@ -654,10 +725,8 @@ void TempEdge::ConnectEdges(std::vector<int>& selectedList, std::vector<int>& ch
         }
         backward = false;
         const int head = chains[start], tail = chains.back();
-        const Edge& h = mEdges[size_t(head < 0 ? -head : head)];
-        const Edge& t = mEdges[size_t(tail < 0 ? -tail : tail)];
-        const int from = bond(head > 0 ? h.startVertex : h.endVertex);
-        const int to = bond(tail > 0 ? t.endVertex : t.startVertex);
+        const int from = bond(head > 0 ? StartOf(head) : EndOf(-head));
+        const int to = bond(tail > 0 ? EndOf(tail) : StartOf(-tail));
         const int last = int(chains.size()) - 1;
         ranges.push_back(int(start));
         ranges.push_back(from == to ? -last : last);
@@ -730,8 +799,8 @@ void TempEdge::ClipEdges(Devices::ADrawContext& context, const Objects::ADevMatr
     static const float factors[6] = {-1, 1, -1, 1, 0, 1};
     for (size_t i = 0; i < chains.size(); ++i)
     {
-        const Edge& edge = mEdges[size_t(chains[i] < 0 ? -chains[i] : chains[i])];
-        const vec3<float> p0 = GetPosition(edge.startVertex), p1 = GetPosition(edge.endVertex);
+        const int e = chains[i] < 0 ? -chains[i] : chains[i];
+        const vec3<float> p0 = GetPosition(StartOf(e)), p1 = GetPosition(EndOf(e));
         const float a[3] = {p0.x, p0.y, p0.z}, b[3] = {p1.x, p1.y, p1.z};
         float h0[4], h1[4];
         ToClip(clip, a, h0);
@@ -834,9 +903,9 @@ void TempEdge::BuildPolylines(const std::vector<int>& chains, const std::vector<
         vec3<float> previous{0, 0, 0};
         for (int i = a; i <= last; ++i)
         {
-            const Edge& edge = mEdges[size_t(chains[size_t(i)] < 0 ? -chains[size_t(i)] : chains[size_t(i)])];
+            const int e = chains[size_t(i)] < 0 ? -chains[size_t(i)] : chains[size_t(i)];
             const bool forward = chains[size_t(i)] > 0;
-            const vec3<float> start = GetPosition(edge.startVertex), end = GetPosition(edge.endVertex);
+            const vec3<float> start = GetPosition(StartOf(e)), end = GetPosition(EndOf(e));
             positions.push_back(havePrevious ? previous : (forward ? start : end));
             previous = forward ? end : start;
             positions.push_back(previous);

@@ -69,14 +69,9 @@ public:
     static bool ClipXYZ(const float* p0, const float* p1, const float factors[6], ClipInfo& info);
     static bool ClipAxis(const float* p0, const float* p1, int axis, float k, bool keepAbove, ClipInfo& info);
 
-    int EdgeCount() const { return static_cast<int>(mEdges.size()); }
+    int EdgeCount() const { return static_cast<int>(mKeys.size()); }
     // A copy of edge e, with its current flags.
-    Edge GetEdge(int e) const
-    {
-        Edge copy = mEdges[size_t(e)];
-        copy.flags = mKeyFlags[size_t(e)];
-        return copy;
-    }
+    Edge GetEdge(int e) const;
     int BondVertex(int v) const { return mBond[size_t(v)]; }
     const int* GetAdjEdges(int vertex, int& count) const;
     vec3<float> GetPosition(int vertex) const;
@@ -94,6 +89,13 @@ private:
     void ConstructEdges(const Devices::MeshData& mesh);
     void ConstructBondVtxMap(const Devices::MeshData& mesh);
     void ConstructAdjacentEdges();
+    // Marks the contours seen from the eye point (perspective) or along the
+    // direction in mContours, appending their ends to positions when given.
+    void SelectContours(const float* eyeOrDirection, bool perspective, bool excludeFeatureEdges,
+                        bool includeHangingEdges, bool excludeContourCreviceEdges, bool flipParity,
+                        std::vector<vec3<float>>* positions);
+    void ClearEdges();
+    bool ResizeEdges(size_t count);
     void ConnectEdges(std::vector<int>& selected, std::vector<int>& chains, std::vector<int>& ranges,
                       const float* joinCosine) const;
     void ClipEdges(Devices::ADrawContext& context, const Objects::ADevMatrix& model, const std::vector<int>& chains,
@@ -107,22 +109,32 @@ private:
     void UnmapPositions();
     static bool IsPerspective(const Devices::ADrawContext& context);
 
+    int StartOf(int e) const { return mKeys[size_t(e)].startVertex; }
+    int EndOf(int e) const { return mKeys[size_t(e)].endVertex; }
+
     int mVertexCount = 0;
     bool mHasNormals = false;
-    std::vector<Edge> mEdges;
-    // What the per-frame loops read of every edge, packed apart from the
-    // records so that a contour pass streams 17 bytes an edge and emits an
-    // edge without touching its record. The flags, one byte an edge, are
-    // the edges' flags (the records' own are not kept up to date).
+    // The edge table, field by field (index 0 the default record), so that
+    // each pass streams only what it reads: a contour pass reads an edge's
+    // key and faces (the end vertex is in the key, as reading it apart for
+    // the edges emitted would miss the cache at each of them). The shading
+    // cosines exist only for a mesh with normals, the colours only for one
+    // with a colour stream.
     struct EdgeKey
     {
         int32_t startVertex;
         int32_t endVertex;
-        int32_t face;
         int32_t adjacentFace;
     };
     std::vector<EdgeKey> mKeys;
+    std::vector<int32_t> mEdgeFaces;
+    std::vector<float> mCosCrease;
+    std::vector<float> mCosShading;
+    std::vector<uint32_t> mEdgeColors;
+    // The flags of the edges but the contour mark (one byte an edge), and
+    // the last contour selection, in ascending order, in its place.
     std::vector<uint8_t> mKeyFlags;
+    std::vector<int> mContours;
     Objects::ArrayOfSets mAdjacency;
     std::vector<vec3<float>> mFaceNormals;
     std::vector<int> mBond;

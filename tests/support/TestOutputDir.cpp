@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace VyxTest
 {
 const char* OutputDir()
@@ -21,5 +23,15 @@ const char* OutputDir()
         return out.string();
     }();
     return folder.c_str();
+}
+
+std::filesystem::path ScratchDir(const std::string& stem)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(OutputDir()) / "scratch" / (stem + "_" + std::to_string(::getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    std::filesystem::create_directories(dir, error);
+    return dir;
 }
 } // namespace VyxTest

@@ -6,9 +6,18 @@
 // into a test, so the normal and the sanitizer build compile the very same
 // test objects (and the compiler cache serves the second build from the
 // first). Every test source sees this header through the build (-include).
+#include <filesystem>
+#include <string>
+
 namespace VyxTest
 {
 const char* OutputDir();
+
+// A fresh, empty folder for one test's files: <output>/scratch/<stem>_<pid>.
+// It lies inside the build, so concurrent builds never share it, and the
+// process id keeps the test programs ctest runs side by side apart. Made
+// empty on each call; left in place afterwards for inspection.
+std::filesystem::path ScratchDir(const std::string& stem);
 }
 
 #define VYX_TEST_OUTPUT_DIR (::VyxTest::OutputDir())

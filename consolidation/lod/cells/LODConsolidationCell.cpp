@@ -42,6 +42,14 @@ Objects::UString* TextNodeID()
     static Objects::UString* const id = Objects::Intern(u"ATextNode");
     return id;
 }
+
+// The kinds of member a cell gives a LOD consolidation node of its own.
+constexpr unsigned char kText = 1;
+constexpr unsigned char kOther = 2;
+
+// The cell whose split runs on this thread with the member hooks held back
+// (see SplitMovingMembersFirst); cells split one subtree at a time per thread.
+thread_local LODConsolidationCell* tSplitting = nullptr;
 } // namespace
 
 LODConsolidationCell::LODConsolidationCell(LODConsolidatedWorld* world, int depth, int capacity)
@@ -306,6 +314,15 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
     if (!member)
         return;
     const bool text = IsTextNode(member);
+    if (tSplitting)
+    {
+        // A member moving down a split: its kind is noted, its mapping is
+        // set where it ends.
+        const unsigned char kind = text ? kText : kOther;
+        if (mArrivedCount == 0 || (mArrivedCount == 1 && mArrivedKinds[0] != kind))
+            mArrivedKinds[mArrivedCount++] = kind;
+        return;
+    }
     Objects::UString* kind =
         text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
     LODConsolidationNode* node = FindNode(kind);
@@ -335,7 +352,8 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
 
 void LODConsolidationCell::MemberRemoved(ARenderNode* member)
 {
-    if (!member)
+    // A member moving down a split stays in the world and keeps its mapping.
+    if (!member || tSplitting)
         return;
     ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(member, WorldID(mWorld));
     if (!mapping)
@@ -355,6 +373,10 @@ void LODConsolidationCell::PreSplit()
     for (int i = 0; i < mConsolidationNodeCount; ++i)
         if (LODConsolidationNode* node = mConsolidationNodes[i].Get())
             node->ClearConsolidation();
+    // Within a split without hooks the members' flags are cleared where
+    // they end.
+    if (tSplitting)
+        return;
     for (int i = 0; i < mMembers.Count(); ++i)
         if (ConsolidationMapping* mapping =
                 ConsolidationMapping::GetFromNode(mMembers.Data()[i], WorldID(mWorld)))
@@ -420,10 +442,87 @@ Objects::IWorldIterator* LODConsolidationCell::GetIterator(Objects::ESceneFilter
         return new BSPCellIterator(this);
     {
         Objects::Threads::Lock lock(gCellMutexes.ForAddress(this));
-        SplitCell();
+        SplitMovingMembersFirst();
         CompressLeaves();
     }
     return new ConsolidationCellIterator(this);
+}
+
+void LODConsolidationCell::SplitMovingMembersFirst()
+{
+    // A split that can cascade only starts at a leaf with a split pending;
+    // a nested call (a cell split while its ancestor's split runs) keeps to
+    // the outer one.
+    if (tSplitting || !IsLeaf() || !(GetFlags() & eSplitPending))
+    {
+        SplitCell();
+        return;
+    }
+    tSplitting = this;
+    const bool split = SplitCell();
+    tSplitting = nullptr;
+    if (split)
+        SettleMembers(true);
+}
+
+void LODConsolidationCell::SettleMembers(bool top)
+{
+    const unsigned long long id = WorldID(mWorld);
+    const int n = mMembers.Count();
+    ARenderNode** d = mMembers.Data();
+    if (top)
+    {
+        // The members that stayed: their node was cleared by the split, their
+        // mapping keeps it and loses its flags.
+        for (int i = 0; i < n; ++i)
+            if (ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(d[i], id))
+                mapping->ClearAllFlags();
+    }
+    else
+    {
+        // A new cell's nodes, made in the order their kinds first came, as
+        // the first arrival of each kind would have made them.
+        for (int k = 0; k < mArrivedCount; ++k)
+        {
+            const bool text = mArrivedKinds[k] == kText;
+            if (FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID()))
+                continue;
+            Objects::AutoPtr<LODConsolidationNode> fresh =
+                text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
+                     : new (std::nothrow) LODConsolidationNode(this);
+            if (fresh.Get())
+                (void)AddConsolidationNode(fresh.Get());
+        }
+        // A cell that split in turn cleared its nodes' pending members; a
+        // leaf keeps them pending.
+        const bool leaf = IsLeaf();
+        for (int i = 0; i < n; ++i)
+        {
+            ARenderNode* member = d[i];
+            const bool text = IsTextNode(member);
+            LODConsolidationNode* node =
+                FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID());
+            if (!node)
+                continue;
+            if (leaf)
+                node->AddNode(member);
+            ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, id);
+            if (!mapping)
+                continue;
+            if (mapping->ConsolidationNode() != node)
+            {
+                if (LODConsolidationNode* previous = mapping->ConsolidationNode())
+                    previous->RemoveNode(member);
+                mapping->ConsolidationNode(node);
+            }
+            mapping->ClearAllFlags();
+        }
+    }
+    mArrivedCount = 0;
+    if (!IsLeaf())
+        for (int c = 0; c < ChildCount(); ++c)
+            if (auto* child = static_cast<LODConsolidationCell*>(Child(c)->GetInterface(InterfaceID())))
+                child->SettleMembers(false);
 }
 
 uint64_t LODConsolidationCell::SizeofConsolidatedItems(Devices::EMemoryScope scope)

@@ -86,6 +86,17 @@ private:
     // in front.
     int PrepareRemoval(int index);
     void MoveMembersFrom(LODConsolidationCell* child, bool tellChild);
+    // Splits the cell and, while its subtree splits, lets the members move
+    // down with no hook: each member's mapping is set once afterwards, in
+    // the cell it ends in (SettleMembers), as the hooks of every move would
+    // have left it.
+    void SplitMovingMembersFirst();
+    void SettleMembers(bool top);
+
+    // The kinds of member (kText, kOther) that reached this cell while its
+    // split ran without hooks, in the order they first came.
+    unsigned char mArrivedKinds[2] = {0, 0};
+    unsigned char mArrivedCount = 0;
 
     Objects::AutoPtr<LODConsolidationNode> mConsolidationNodes[2];
     int mConsolidationNodeCount = 0;

@@ -90,9 +90,12 @@ bool IndexBufferBuilder::AddIndices(int count, const uint32_t* indices, uint32_t
         return false;
     try
     {
-        Reserve(mIndices, mIndices.size() + static_cast<size_t>(count));
+        const size_t at = mIndices.size();
+        Reserve(mIndices, at + static_cast<size_t>(count));
+        mIndices.resize(at + static_cast<size_t>(count));
+        uint32_t* out = mIndices.data() + at;
         for (int i = 0; i < count; ++i)
-            mIndices.push_back(indices[i] + baseVertex);
+            out[i] = indices[i] + baseVertex;
     }
     catch (...)
     {
@@ -110,9 +113,12 @@ bool IndexBufferBuilder::AddIndices16(int count, const uint16_t* indices, uint32
         return false;
     try
     {
-        Reserve(mIndices, mIndices.size() + static_cast<size_t>(count));
+        const size_t at = mIndices.size();
+        Reserve(mIndices, at + static_cast<size_t>(count));
+        mIndices.resize(at + static_cast<size_t>(count));
+        uint32_t* out = mIndices.data() + at;
         for (int i = 0; i < count; ++i)
-            mIndices.push_back(indices[i] + baseVertex);
+            out[i] = indices[i] + baseVertex;
     }
     catch (...)
     {

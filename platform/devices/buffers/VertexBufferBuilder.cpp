@@ -126,6 +126,16 @@ const float* VertexBufferBuilder::Stream(int stream) const
     return mStreams[static_cast<size_t>(stream)].data();
 }
 
+float* VertexBufferBuilder::FieldRun(int vertex, int usage, size_t& step)
+{
+    int size = 0;
+    float* p = FieldPointer(vertex, usage, 0, size);
+    if (!p || size < 3)
+        return nullptr;
+    step = static_cast<size_t>(Stride(mFormat->Field(mFormat->IndexOf(usage, 0)).stream));
+    return p;
+}
+
 float* VertexBufferBuilder::FieldPointer(int vertex, int usage, int usageIndex, int& size)
 {
     if (!mFormat || vertex < 0 || vertex >= mCount)
@@ -374,20 +384,23 @@ int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Ob
         const bool normals = mFormat->Contains(eUsageNormal);
         const Vyx::Objects::ADevMatrix inverse =
             normals ? Vyx::Objects::ADevMatrix::Invert(*matrix) : *matrix;
-        for (int v = first; v < mCount; ++v)
+        // Each field is found once; its vertices are a stride apart.
+        size_t positionStep = 0, normalStep = 0;
+        float* position = n > 0 ? FieldRun(first, eUsagePosition, positionStep) : nullptr;
+        float* normal = n > 0 && normals ? FieldRun(first, eUsageNormal, normalStep) : nullptr;
+        const float m03 = (*matrix)(0, 3), m13 = (*matrix)(1, 3), m23 = (*matrix)(2, 3), m33 = (*matrix)(3, 3);
+        for (int v = 0; v < n; ++v)
         {
-            int size = 0;
-            if (float* p = FieldPointer(v, eUsagePosition, 0, size); p && size >= 3)
+            if (float* p = position ? position + static_cast<size_t>(v) * positionStep : nullptr)
             {
-                const float w = ((p[0] * (*matrix)(0, 3) + p[1] * (*matrix)(1, 3)) + p[2] * (*matrix)(2, 3)) +
-                                (*matrix)(3, 3);
+                const float w = ((p[0] * m03 + p[1] * m13) + p[2] * m23) + m33;
                 const vec3<float> t = matrix->TransformPoint(vec3<float>{p[0], p[1], p[2]});
                 const float d = w != 0.0f ? w : 1.0f;
                 p[0] = t.x / d;
                 p[1] = t.y / d;
                 p[2] = t.z / d;
             }
-            if (float* p = normals ? FieldPointer(v, eUsageNormal, 0, size) : nullptr; p && size >= 3)
+            if (float* p = normal ? normal + static_cast<size_t>(v) * normalStep : nullptr)
             {
                 float out[3];
                 for (int c = 0; c < 3; ++c)

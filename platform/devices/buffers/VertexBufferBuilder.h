@@ -97,6 +97,9 @@ private:
     bool Grow(int needed);
     template <class T> void WritePositions(int first, int count, const T* xyz);
     float* FieldPointer(int vertex, int usage, int usageIndex, int& size);
+    // A vertex's three-value field of the usage (index 0) and the floats
+    // from one vertex's field to the next; null when there is none.
+    float* FieldRun(int vertex, int usage, size_t& step);
     vec4<float> Read(int usage, int usageIndex) const;
 
     AVertexFormat* mFormat = nullptr;

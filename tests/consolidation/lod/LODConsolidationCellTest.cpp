@@ -264,3 +264,56 @@ TEST_F(LODCellTest, TheIteratorYieldsTheEyeSideChildFirstThenTheNodes)
     }
 }
 } // namespace LODWorldTests
+
+namespace LODWorldTests
+{
+// A split that runs down several levels at once moves the members first and
+// then sets each mapping once, in the cell the member ends in: what moving
+// them one level at a time left.
+TEST_F(LODCellTest, ASplitDownSeveralLevelsLeavesEachMemberMappedWhereItEnds)
+{
+    std::vector<ARenderNode*> added;
+    for (int i = 0; i < 400; ++i)
+        added.push_back(At(float(i), float(i % 7)));
+    for (int i = 0; i < 40; ++i)
+        added.push_back(Text(float(10 * i)));
+    for (ARenderNode* n : added)
+        root->AddMember(n);
+    Walk(root);
+    ASSERT_FALSE(root->IsLeaf());
+    EXPECT_EQ(world->CellMemberCount(), 440);
+
+    int depth = 0, mapped = 0, leaves = 0;
+    std::function<void(LODConsolidationCell*, int)> check = [&](LODConsolidationCell* cell, int level)
+    {
+        depth = std::max(depth, level);
+        const bool leaf = cell->IsLeaf();
+        leaves += leaf;
+        for (int i = 0; i < cell->MemberCount(); ++i)
+        {
+            ARenderNode* member = cell->Member(i);
+            const bool text = LODConsolidationCell::IsTextNode(member);
+            EXPECT_EQ(text, i < cell->TextNodeCount()) << "text members come first";
+            LODConsolidationNode* own = cell->FindNode(text ? TextLODConsolidationNode::InterfaceID()
+                                                            : LODConsolidationNode::InterfaceID());
+            ASSERT_NE(own, nullptr);
+            ConsolidationMapping* m =
+                ConsolidationMapping::GetFromNode(member, ConsolidationMapping::IdOf(world.Get()));
+            ASSERT_NE(m, nullptr);
+            mapped += m->ConsolidationNode() == own;
+            EXPECT_FALSE(m->IsResolved() || m->IsConsolidated() || m->ConsolidatedLOD(0));
+            EXPECT_EQ(m->Bins().Count(), 0);
+            EXPECT_EQ(own->PendingNodes().Contains(member), leaf && cell != root)
+                << "a leaf keeps its arrivals pending; a cell that split again cleared its nodes";
+        }
+        if (!leaf)
+            for (int c = 0; c < 2; ++c)
+                check(static_cast<LODConsolidationCell*>(cell->Child(c)), level + 1);
+    };
+    check(root, 0);
+    EXPECT_GE(depth, 2) << "the split went down more than one level";
+    EXPECT_GE(leaves, 3);
+    EXPECT_EQ(mapped, 440);
+    EXPECT_EQ(CellMembers(*world).size(), 440u);
+}
+} // namespace LODWorldTests

@@ -295,6 +295,37 @@ TEST_F(WorldTest, RemovedOrChangedNodeDissolvesItsMergedNode)
     EXPECT_EQ(world->Buckets().Count(), 0);
 }
 
+// Candidates keep their node's box and counts from when they were filed: a
+// node moved or given a new mesh before the first merge is merged where and
+// as it is after the change, and its cell box follows it.
+TEST_F(WorldTest, ANodeChangedBeforeTheFirstMergeIsMergedAsItIsNow)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    GeometryNode* a = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red);
+    GeometryNode* b = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+    world->Add(a);
+    world->Add(b);
+    world->NodeAboutToChange(a, ChangeFlag::NewMatrix);
+    a->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({50, 0, 0})), true);
+    world->NodeChanged(a, ChangeFlag::NewMatrix);
+    world->NodeAboutToChange(b, ChangeFlag::NewMesh);
+    b->RenderItem()->RenderGeometry(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 5));
+    world->NodeChanged(b, ChangeFlag::NewMesh);
+
+    std::vector<ConsolidationNode*> merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(Primitives(merged[0]), 6) << "b's new mesh, once, and a";
+    EXPECT_EQ(merged[0]->RenderItem()->Sources().size(), 2u);
+    const Objects::SBox3 box = merged[0]->WorldBox();
+    EXPECT_NEAR(box.mMin.x, 0.0, 1e-5);
+    EXPECT_NEAR(box.mMax.x, 50.2, 1e-5);
+    ASSERT_EQ(world->Buckets().Count(), 1);
+    const Objects::SBox3 cell = world->Buckets().EntryAt(0).bucket->Cell()->WorldBox();
+    EXPECT_NEAR(cell.mMax.x, 50.2, 1e-5) << "the bucket's cell holds a where it is now";
+}
+
 TEST_F(WorldTest, ConsolidationChangeToNoCullingLeavesTheMainScene)
 {
     AutoPtr<ConsolidatedWorld> world = World();

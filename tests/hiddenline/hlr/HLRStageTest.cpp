@@ -491,26 +491,32 @@ void AddSphere(HLRRig& rig, float r, int rows, int columns, int object)
 }
 } // namespace
 
-// At the default settings the stage draws the exact silhouettes through the
-// real "ExactSilhouetteGraph", registered by the stage on first need: the
-// outline of a sphere comes back as its circle, whole.
+// At the default settings the stage draws the silhouettes through the real
+// "ExactSilhouetteGraph", registered by the stage on first need: the outline
+// of a sphere comes back as its circle, whole, in both projections (radius
+// 0.5 of the map orthographic; tan 30 degrees seen from twice the radius
+// away through a 90-degree view).
 TEST(HLRStage, TheDefaultSettingsDrawRealSilhouettes)
 {
-    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
-    Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"GetEdgeGraph"));
-    HLRRig rig(true, 2048);
-    rig.settings = Objects::MakeShared<HLRControlParameter>();
-    AddSphere(rig, 5.0f, 48, 96, 1);
-    ASSERT_TRUE(rig.Run());
-    Devices::AFragment* held = rig.stage->StyleGraphHeld();
-    ASSERT_NE(held, nullptr);
-    EXPECT_NE(held->GetInterface(StyleGraph::InterfaceID()), nullptr);
-    double length = 0.0;
-    for (const Received& r : rig.output->items)
-        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-            length += 10.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
-    const double circle = 2.0 * M_PI * 5.0;
-    EXPECT_NEAR(length, circle, 0.02 * circle);
+    for (const bool orthographic : {true, false})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"ExactSilhouetteGraph"));
+        Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"GetEdgeGraph"));
+        HLRRig rig(orthographic, 2048);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        AddSphere(rig, 5.0f, 48, 96, 1);
+        ASSERT_TRUE(rig.Run());
+        Devices::AFragment* held = rig.stage->StyleGraphHeld();
+        ASSERT_NE(held, nullptr);
+        EXPECT_NE(held->GetInterface(StyleGraph::InterfaceID()), nullptr);
+        double length = 0.0;
+        for (const Received& r : rig.output->items)
+            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+                length += std::hypot(double(r.points[i + 1].x - r.points[i].x), double(r.points[i + 1].y - r.points[i].y));
+        const double circle = 2.0 * M_PI * (orthographic ? 0.5 : std::tan(std::asin(0.5)));
+        EXPECT_NEAR(length, circle, 0.02 * circle);
+    }
 }
 } // namespace HLRTests
 
@@ -634,11 +640,13 @@ struct Torus
 } // namespace
 
 // The outlines of a torus at the default settings: the outer one comes back
-// whole, and the two stretches of the inner, saddle-shaped one that the tube
-// hides (between the cusps of meridian angles 126 to 177 and 288 to 339
-// degrees, found by the exact reference) stay hidden, while what the
-// extracted silhouette holds there is several units long.
-TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
+// whole; the inner, saddle-shaped one comes back as long as the smooth
+// torus's (mesh edges between front- and back-facing faces zigzag there, a
+// fifth longer), and its two stretches that the tube hides (between the cusps
+// of meridian angles 126 to 177 and 288 to 339 degrees, found by the exact
+// reference) stay hidden, while what the extracted silhouette holds there is
+// several units long.
+TEST(HLRStage, ATorusDrawsBothOutlinesAsTheSmoothTorusDoes)
 {
     const vec3<double> view{-1.0 / std::sqrt(3.5), -1.3 / std::sqrt(3.5), -0.9 / std::sqrt(3.5)};
     const Torus torus{3.0, 1.0, view};
@@ -651,7 +659,7 @@ TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
     rig.camera = frame.Camera();
     torus.AddTo(rig, 160, 64, 1);
     ASSERT_TRUE(rig.Run());
-    double outer = 0.0, hiddenStretches = 0.0;
+    double outer = 0.0, inner = 0.0, hiddenStretches = 0.0;
     for (const Received& r : rig.output->items)
         for (size_t i = 0; i + 1 < r.points.size(); i += 2)
         {
@@ -663,10 +671,13 @@ TEST(HLRStage, ATorusKeepsItsOuterOutlineWholeAndTheHiddenInnerStretchesHidden)
             u += u < 0.0 ? 360.0 : 0.0;
             if (std::hypot(mx, my) > torus.R)
                 outer += length;
-            else if ((u > 134.0 && u < 169.0) || (u > 296.0 && u < 331.0))
+            else
+                inner += length;
+            if (std::hypot(mx, my) <= torus.R && ((u > 134.0 && u < 169.0) || (u > 296.0 && u < 331.0)))
                 hiddenStretches += length;
         }
     EXPECT_NEAR(outer, exact[0], 0.02 * exact[0]);
+    EXPECT_NEAR(inner, exact[1], 0.02 * exact[1]);
     EXPECT_LT(hiddenStretches, 0.01 * exact[1]);
 }
 } // namespace HLRTests

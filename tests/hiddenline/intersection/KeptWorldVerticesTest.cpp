@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -176,4 +177,51 @@ TEST(KeptWorldVertices, AKeptEntryCountsAgainstTheBudget)
         if (p.mResult)
             p.mResult->ReleaseRef();
     EXPECT_GE(kept.KeptCount(), 1u);
+}
+
+TEST(KeptWorldVertices, EachOfManyOccurrencesFindsItsOwnEntry)
+{
+    // One sphere under 24 matrices, the last two equal; every occurrence is
+    // its own self pair. A repeated computation takes every entry over, with
+    // a zero of the other sign in one matrix (equal values, so the same
+    // source), and a moved matrix rebuilds only its occurrence.
+    Objects::AutoPtr<Devices::IRenderGeom> sphere = MakeSphere(0, 0, 0, 1, 16, 24);
+    constexpr int kCount = 24;
+    std::vector<Objects::AutoPtr<Objects::SharedMatrix>> matrices;
+    for (int k = 0; k < kCount; ++k)
+    {
+        matrices.push_back(Objects::MakeShared<Objects::SharedMatrix>());
+        matrices.back()->Matrix()(3, 0) = 3.0f * static_cast<float>(std::min(k, kCount - 2));
+        matrices.back()->Matrix()(3, 1) = -0.0f;
+    }
+    KeptWorldVertices kept;
+    const auto compute = [&]
+    {
+        std::vector<OccurrenceNode> nodes(kCount);
+        std::vector<OccurrenceData> data(kCount);
+        ListOfOccurrencePairs pairs;
+        for (int k = 0; k < kCount; ++k)
+        {
+            AddMesh(data[size_t(k)], sphere, matrices[size_t(k)].Get());
+            const double x = 3.0 * std::min(k, kCount - 2);
+            nodes[size_t(k)].mBox = Objects::SBox3(vec3<double>{x - 1, -1, -1}, vec3<double>{x + 1, 1, 1});
+            nodes[size_t(k)].mData = &data[size_t(k)];
+            pairs.push_back({&nodes[size_t(k)], &nodes[size_t(k)], nullptr});
+        }
+        const uint64_t before = TriangleBVH::BuiltCount();
+        WorldVerticesCache cache(&pairs, WorldVerticesCache::kDefaultBudget, &kept);
+        IntersectPair::Run(cache, pairs, false);
+        cache.KeepAll();
+        for (OccurrencePair& p : pairs)
+            if (p.mResult)
+                p.mResult->ReleaseRef();
+        return TriangleBVH::BuiltCount() - before;
+    };
+    EXPECT_EQ(compute(), uint64_t(kCount));
+    EXPECT_EQ(kept.KeptCount(), size_t(kCount));
+    matrices[5]->Matrix()(3, 1) = 0.0f;
+    EXPECT_EQ(compute(), 0u);
+    matrices[7]->Matrix()(3, 2) = 0.5f;
+    EXPECT_EQ(compute(), 1u);
+    EXPECT_EQ(kept.KeptCount(), size_t(kCount));
 }

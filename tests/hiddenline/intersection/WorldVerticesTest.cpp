@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "hiddenline/intersection/TriangleBVH.h"
 
 using namespace Vyx::Graphics::IntersectionEdges;
@@ -47,6 +49,21 @@ TEST(WorldVertices, WeldMergesCoincidentVerticesFarFromTheOrigin)
     EXPECT_EQ(wv.WeldVertices(0.5f), 0u); // indexed storage: nothing more charged
     EXPECT_EQ(wv.mIndices[0], wv.mIndices[1]);
     EXPECT_EQ(wv.mIndices[2], 2u);
+}
+
+TEST(WorldVertices, WeldMergesAcrossZeroAndLeavesNonFiniteVerticesAlone)
+{
+    // Keys of both signs and a negative zero around the origin, all within
+    // tol: one vertex. Vertices that are not finite never merge.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    WorldVertices wv;
+    SetPositions(wv, {0.0002f, 0, 0, -0.0002f, 0, 0, 5, 5, 5, nan, 0, 0, inf, 0, 0, -0.0f, -0.0f, -0.0f});
+    EXPECT_EQ(wv.WeldVertices(0.001f), 4u * 6u);
+    ASSERT_EQ(wv.mIndexCount, 6);
+    const uint32_t expected[6] = {1, 1, 2, 3, 4, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(wv.mIndices[i], expected[i]) << i;
+    EXPECT_NEAR(wv.Position(1)[0], 0.0f, 1e-9f);
 }
 
 TEST(WorldVertices, WithoutMergesNothingChanges)

@@ -25,9 +25,7 @@ protected:
         HWPickGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        dir = std::filesystem::temp_directory_path() /
-              ("vyx_hwtext_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = VyxTest::ScratchDir(std::string("hwtext_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         ASSERT_TRUE(VyxTextTest::WriteFile(dir / "hi.shx", VyxTextTest::ShapesFileBytes(VyxTextTest::HiShapes())));
         Vyx::Text::TextStringList& dirs = Vyx::Text::TextGlobalSetting::SHFontDirectories();

@@ -303,7 +303,7 @@ TEST(SunAndSkyTextureTest, TheSkyIsBrightestTowardsTheSunAndTakesTheImagesColour
     EXPECT_EQ(black.w, 1.0f);
 
     // An image takes over the sky's colour at the sky's luminance: pure red.
-    const auto dir = std::filesystem::temp_directory_path() / "vyx_sky_exr";
+    const auto dir = VyxTest::ScratchDir("sky_exr");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "red.exr").string();
     std::vector<float> red(8 * 4 * 4);

@@ -138,7 +138,7 @@ TEST(SilhouetteFragmentsTest, AnAttachedAnalysisIsReusedWhileItFitsTheMesh)
     rig.node->AddRefCountedAttachment(Devices::MeshDataContainer::InterfaceID(), container.Get());
     rig.Visit();
     ASSERT_EQ(rig.Drawn(), 1);
-    EXPECT_NE(data->DualVerticesChannel(), nullptr) << "built on the attached analysis";
+    EXPECT_NE(data->EdgeMatchChannel(), nullptr) << "built on the attached analysis";
     EXPECT_EQ(container->Count(), 1);
 }
 } // namespace

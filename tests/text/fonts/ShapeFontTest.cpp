@@ -166,9 +166,7 @@ class ShapeFontDeviceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("vyx_shx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = VyxTest::ScratchDir(std::string("shx_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         Write("tiny.shx", ShapesFile(TinyShapes()));
         Write("tinybig.shx", BigFontFile({Info("tinybig", 8, 2), {0xD6D0, "ZHONG", {1, 0x82, 2, 0x8E, 0x10, 0}},

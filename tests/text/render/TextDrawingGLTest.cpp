@@ -300,8 +300,7 @@ TEST_F(TextDrawingGLTest, GeometryTextDrawsWithTheHostsInstance)
 
 TEST_F(TextDrawingGLTest, ShapeFontTextDrawsItsStrokes)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("vyx_shgl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::filesystem::path dir = VyxTest::ScratchDir("shgl");
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(VyxTextTest::WriteFile(dir / "hi.shx", VyxTextTest::ShapesFileBytes(VyxTextTest::HiShapes())));
     TextStringList& dirs = TextGlobalSetting::SHFontDirectories();

@@ -1,5 +1,6 @@
 #include "platform/devices/meshes/analysis/MeshData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -168,14 +169,27 @@ bool MeshData::InitializeVertexBindings(double tolerance)
                 used[c[0]] = used[c[1]] = used[c[2]] = 1;
         }
         // Open addressing over the exact position bits; vertices are visited
-        // in ascending order, so the first of a group is its smallest.
+        // in ascending order, so the first of a group is its smallest. A
+        // slot holds a vertex and the high half of its hash, so that a slot
+        // of another position is mostly passed without reading its vertex,
+        // and each vertex's slot is fetched a few vertices ahead.
         size_t capacity = 16;
         while (capacity < size_t(n) * 2)
             capacity <<= 1;
-        std::vector<int> slots(capacity, -1);
+        constexpr uint64_t kEmpty = ~uint64_t(0);
+        std::vector<uint64_t> slots(capacity, kEmpty);
         const size_t mask = capacity - 1;
+        auto hash = [&](int v)
+        {
+            const float* p = Position(uint32_t(v));
+            const uint32_t k[3] = {KeyBits(p[0]), KeyBits(p[1]), KeyBits(p[2])};
+            return HashPosition(k);
+        };
+        constexpr int kAhead = 16;
         for (int v = 0; v < n; ++v)
         {
+            if (v + kAhead < n)
+                __builtin_prefetch(&slots[size_t(hash(v + kAhead)) & mask]);
             const float* p = Position(uint32_t(v));
             if (!used[size_t(v)] || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             {
@@ -184,15 +198,19 @@ bool MeshData::InitializeVertexBindings(double tolerance)
             }
             table[size_t(v)] = v;
             const uint32_t k[3] = {KeyBits(p[0]), KeyBits(p[1]), KeyBits(p[2])};
-            size_t s = size_t(HashPosition(k)) & mask;
-            for (;; s = (s + 1) & mask)
+            const uint64_t h = HashPosition(k);
+            const uint64_t tag = h >> 32 << 32;
+            for (size_t s = size_t(h) & mask;; s = (s + 1) & mask)
             {
-                const int w = slots[s];
-                if (w < 0)
+                const uint64_t slot = slots[s];
+                if (slot == kEmpty)
                 {
-                    slots[s] = v;
+                    slots[s] = tag | uint32_t(v);
                     break;
                 }
+                if ((slot & ~uint64_t(0xffffffffu)) != tag)
+                    continue;
+                const int w = int(uint32_t(slot));
                 const float* q = Position(uint32_t(w));
                 if (KeyBits(q[0]) == k[0] && KeyBits(q[1]) == k[1] && KeyBits(q[2]) == k[2])
                 {
@@ -294,16 +312,20 @@ bool MeshVertexFaceChannel::Build(const MeshData& mesh)
                 ++mStart[size_t(w[c]) + 1];
         for (size_t i = 1; i < mStart.size(); ++i)
             mStart[i] += mStart[i - 1];
-        mFaces.resize(size_t(mStart.back()));
-        std::vector<int> fill(mStart.begin(), mStart.end() - 1);
+        mCorners.resize(size_t(mStart.back()));
+        // Filled through the starts themselves, each moved to the next
+        // vertex's start on the way, then moved back.
         for (size_t c = 0; c < size_t(faces) * 3; ++c)
             if (w[c] >= 0)
-                mFaces[size_t(fill[size_t(w[c])]++)] = int(c / 3);
+                mCorners[size_t(mStart[size_t(w[c])]++)] = int(c);
+        for (size_t i = mStart.size() - 1; i > 0; --i)
+            mStart[i] = mStart[i - 1];
+        mStart[0] = 0;
     }
     catch (const std::bad_alloc&)
     {
         mStart.clear();
-        mFaces.clear();
+        mCorners.clear();
         return false;
     }
     return true;
@@ -317,13 +339,18 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
     const int faces = mesh.TriangleCount();
     try
     {
-        mTwin.assign(size_t(faces) * 3, kNoEdge);
+        mTwin.resize(size_t(faces) * 3);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
     const int* w = mesh.WeldedCorners();
+    // Corners of unusable triangles make no edge; every other corner is
+    // written below.
+    for (size_t c = 0; c < mTwin.size(); ++c)
+        if (w[c] < 0)
+            mTwin[c] = kNoEdge;
     // Vertex by vertex: every corner ends at exactly one welded vertex b. Of
     // the triangles at b, those going b -> a hold the twins of the corners
     // going a -> b; a second triangle going a -> b is a rival (non-manifold).
@@ -332,37 +359,75 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
         tbb::blocked_range<int>(0, vertices, 2048),
         [&](const tbb::blocked_range<int>& r)
         {
-            struct Side
-            {
-                int vertex, corner;
-            };
-            std::vector<Side> outgoing, incoming;
+            // The far vertex and the corner of each edge leaving b and of
+            // each edge arriving at b.
+            std::vector<int> outVertex, outCorner, inVertex, inCorner;
+            // Small tables of the far vertices of b's edges, cleared by
+            // stamping them with b: while no two far vertices share a slot,
+            // every far vertex is met once each way, so there is neither a
+            // rival nor a second twin, and a twin is found by one look-up.
+            constexpr int kSlots = 256;
+            int outStamp[kSlots], inStamp[kSlots], outAt[kSlots];
+            std::fill(outStamp, outStamp + kSlots, -1);
+            std::fill(inStamp, inStamp + kSlots, -1);
+            std::fill(outAt, outAt + kSlots, 0);
+            auto slot = [](int v) { return int((uint32_t(v) * 0x9E3779B1u) >> 24); };
             for (int b = r.begin(); b < r.end(); ++b)
             {
                 int count;
-                const int* list = vf->Faces(b, count);
+                const int* list = vf->Corners(b, count);
                 if (count == 0)
                     continue;
-                outgoing.clear();
-                incoming.clear();
+                if (outVertex.size() < size_t(count))
+                {
+                    outVertex.resize(size_t(count));
+                    outCorner.resize(size_t(count));
+                    inVertex.resize(size_t(count));
+                    inCorner.resize(size_t(count));
+                }
+                bool apart = true;
                 for (int i = 0; i < count; ++i)
                 {
-                    const int g = 3 * list[i];
-                    const int j = w[g] == b ? 0 : w[g + 1] == b ? 1 : 2;
-                    outgoing.push_back(Side{w[g + (j + 1) % 3], g + j});
-                    incoming.push_back(Side{w[g + (j + 2) % 3], g + (j + 2) % 3});
+                    const int c = list[i], g = c - c % 3;
+                    const int next = g + (c - g + 1) % 3, previous = g + (c - g + 2) % 3;
+                    const int x = w[next], y = w[previous];
+                    outVertex[size_t(i)] = x;
+                    outCorner[size_t(i)] = c;
+                    inVertex[size_t(i)] = y;
+                    inCorner[size_t(i)] = previous;
+                    const int sx = slot(x), sy = slot(y);
+                    apart &= (outStamp[sx] != b) & (inStamp[sy] != b);
+                    outStamp[sx] = b;
+                    inStamp[sy] = b;
+                    outAt[sx] = i;
                 }
-                // One sweep per incoming corner finds its twin and any rival.
-                for (const Side& in : incoming)
+                if (apart)
                 {
-                    int twin = -1, twins = 0, same = 0;
-                    for (size_t k = 0; k < outgoing.size(); ++k)
+                    for (int i = 0; i < count; ++i)
                     {
-                        if (outgoing[k].vertex == in.vertex)
-                            twin = outgoing[k].corner, ++twins;
-                        same += incoming[k].vertex == in.vertex;
+                        // A slot not stamped with b names an edge of an earlier
+                        // vertex, still inside the lists.
+                        const int a = inVertex[size_t(i)], sa = slot(a), at = outAt[sa];
+                        const bool found = (outStamp[sa] == b) & (outVertex[size_t(at)] == a);
+                        mTwin[size_t(inCorner[size_t(i)])] = found ? outCorner[size_t(at)] : kBoundary;
                     }
-                    mTwin[size_t(in.corner)] = same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary) : kNoEdge;
+                    continue;
+                }
+                // One sweep per arriving edge finds its twin and any rival.
+                for (int i = 0; i < count; ++i)
+                {
+                    const int a = inVertex[size_t(i)];
+                    int twin = -1, twins = 0, same = 0;
+                    // Without branches: which corner matches is not predictable.
+                    for (int k = 0; k < count; ++k)
+                    {
+                        const int opposite = outVertex[size_t(k)] == a;
+                        twin ^= (twin ^ outCorner[size_t(k)]) & -opposite;
+                        twins += opposite;
+                        same += inVertex[size_t(k)] == a;
+                    }
+                    mTwin[size_t(inCorner[size_t(i)])] =
+                        same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary) : kNoEdge;
                 }
             }
         });

@@ -71,6 +71,8 @@ public:
     // The welded vertex at every corner, -1 throughout an unusable triangle.
     const int* WeldedCorners() const { return mWeldedCorners.data(); }
     bool IsValidFace(int face) const { return mValid[size_t(face)] != 0; }
+    // One byte a triangle, not 0 for a usable one.
+    const uint8_t* ValidFaces() const { return mValid.data(); }
     // The welded representative of a vertex-buffer vertex (-1 when it takes no part).
     int Welded(uint32_t v) const { return mSupplement.Binding().Representative(int(v)); }
     const float* Position(uint32_t v) const { return mPositions + size_t(v) * size_t(mStride); }

@@ -275,21 +275,8 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
 template <class Facing>
 void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
 {
-    int stack[64 * kFanOut];
-    int top = 0;
-    for (int r = mRoots + mRootCount - 1; r >= mRoots; --r)
-        stack[top++] = r;
-    while (top > 0)
+    auto leaf = [&](const Cluster& cl)
     {
-        const Cluster& cl = mClusters[size_t(stack[--top])];
-        if (!facing.MayCross(cl))
-            continue;
-        if (cl.childCount > 0)
-        {
-            for (int c = cl.firstChild + cl.childCount - 1; c >= cl.firstChild; --c)
-                stack[top++] = c;
-            continue;
-        }
         uint32_t front = 0;
         const double* planes = &mPlanes[size_t(cl.planeFirst) * 4];
         for (int k = 0; k < cl.planeCount; ++k)
@@ -304,6 +291,47 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
                 list.push_back(vec3<float>{b[0], b[1], b[2]});
             }
         }
+    };
+    // Clusters whose bound crosses, still to be opened. The children of a
+    // cluster are tested together; when they are leaves, the planes and
+    // edges of those that cross are fetched before the first is read, so
+    // that their cache misses overlap.
+    int stack[64 * kFanOut];
+    int top = 0;
+    auto open = [&](int first, int count)
+    {
+        if (mClusters[size_t(first)].childCount > 0)
+        {
+            for (int c = first + count - 1; c >= first; --c)
+                if (facing.MayCross(mClusters[size_t(c)]))
+                    stack[top++] = c;
+            return;
+        }
+        int crossing[kFanOut];
+        int n = 0;
+        for (int c = first; c < first + count; ++c)
+        {
+            const Cluster& cl = mClusters[size_t(c)];
+            if (!facing.MayCross(cl))
+                continue;
+            crossing[n++] = c;
+            const char* planes = reinterpret_cast<const char*>(&mPlanes[size_t(cl.planeFirst) * 4]);
+            for (int k = 0; k < cl.planeCount * 32; k += 64)
+                __builtin_prefetch(planes + k);
+            const char* edges = reinterpret_cast<const char*>(&mEdges[size_t(cl.first)]);
+            __builtin_prefetch(edges);
+            __builtin_prefetch(edges + 64);
+        }
+        for (int i = 0; i < n; ++i)
+            leaf(mClusters[size_t(crossing[i])]);
+    };
+    if (mClusters.empty())
+        return;
+    open(mRoots, mRootCount);
+    while (top > 0)
+    {
+        const Cluster& cl = mClusters[size_t(stack[--top])];
+        open(cl.firstChild, cl.childCount);
     }
 }
 

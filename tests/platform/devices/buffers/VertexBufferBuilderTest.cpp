@@ -52,6 +52,40 @@ TEST(VertexBufferBuilderTest, AppendsBuffersTransformedAndRefusesOtherFormats)
     buffer = nullptr;
 }
 
+TEST(VertexBufferBuilderTest, EveryAppendedVertexBehindHeldOnesIsTransformed)
+{
+    VertexBufferBuilder source(FormatCache::Acquire(eVFPosition | eVFNormal));
+    for (float x : {1.0f, 2.0f, 3.0f})
+        source.SetNormal(source.AddPosition(x, x, 0.0f), 0.0f, 1.0f, 0.0f);
+    Vyx::Objects::AutoPtr<AVertexBuffer> buffer = source.ToVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+
+    VertexBufferBuilder target(FormatCache::Acquire(eVFPosition | eVFNormal));
+    target.SetNormal(target.AddPosition(7.0f, 7.0f, 7.0f), 0.0f, 0.0f, 1.0f);
+    // A quarter turn about z (x -> y, y -> -x) followed by a move of 10 along z.
+    Vyx::Objects::ADevMatrix m;
+    m(0, 0) = 0.0f, m(0, 1) = 1.0f, m(1, 0) = -1.0f, m(1, 1) = 0.0f;
+    m(3, 2) = 10.0f;
+    EXPECT_EQ(target.AppendVertexBuffer(buffer, &m), 1);
+    ASSERT_EQ(target.VertexCount(), 4);
+    const float* p = target.Stream(0);
+    const float held[] = {7, 7, 7, 0, 0, 1};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(p[k], held[k]) << "the held vertex is left as it was, " << k;
+    for (int v = 1; v <= 3; ++v)
+    {
+        const float* q = p + 6 * v;
+        const float x = static_cast<float>(v);
+        EXPECT_FLOAT_EQ(q[0], -x) << v;
+        EXPECT_FLOAT_EQ(q[1], x) << v;
+        EXPECT_FLOAT_EQ(q[2], 10.0f) << v;
+        EXPECT_NEAR(q[3], -1.0f, 1e-6f) << v;
+        EXPECT_NEAR(q[4], 0.0f, 1e-6f) << v;
+        EXPECT_NEAR(q[5], 0.0f, 1e-6f) << v;
+    }
+    buffer = nullptr;
+}
+
 } // namespace DeviceTests
 
 namespace DeviceTests

@@ -190,7 +190,7 @@ TEST(CubeVolumeTextures, FunctionsFillEveryTexelOfEveryKind)
 
 TEST(CubeVolumeTextures, ExrImagesRoundTripAndBadFilesAreRefused)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "vyx_exr_test";
+    const auto dir = VyxTest::ScratchDir("exr_test");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "sky.exr").string();
     std::vector<float> rgba(3 * 2 * 4);
@@ -300,7 +300,7 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
         EXPECT_LT(PeakKilobytes() - before, 256l * 1024) << "KB more at the peak";
     }
 
-    const auto dir = std::filesystem::temp_directory_path() / ("vyx_exr_tiles_" + std::to_string(getpid()));
+    const auto dir = VyxTest::ScratchDir("exr_tiles");
     std::filesystem::create_directories(dir);
     const std::string tiled = (dir / "tiled.exr").string();
     const std::string bytes = SmallHeader(std::string("\0\0\x10\0\0\0\x10\0\0", 9));
@@ -345,7 +345,7 @@ TEST(CubeVolumeTextures, ExrHeadersAskingForHugeBuffersAreRefusedBeforeTheyAreMa
 TEST(CubeVolumeTextures, TextureFilesKeepEveryLevelAndLayer)
 {
     using Vyx::Devices::ASimpleTexture;
-    const auto dir = std::filesystem::temp_directory_path() / "vyx_texture_files";
+    const auto dir = VyxTest::ScratchDir("texture_files");
     std::filesystem::create_directories(dir);
     struct Case
     {
@@ -415,7 +415,7 @@ TEST(CubeVolumeTextures, TextureFilesKeepEveryLevelAndLayer)
 TEST(CubeVolumeTextures, EnvironmentMapsCutStripsAndCrossesIntoCubes)
 {
     using Vyx::Devices::ASimpleTexture;
-    const auto dir = std::filesystem::temp_directory_path() / ("vyx_env_maps_" + std::to_string(::getpid()));
+    const auto dir = VyxTest::ScratchDir("env_maps");
     std::filesystem::create_directories(dir);
     struct Place
     {

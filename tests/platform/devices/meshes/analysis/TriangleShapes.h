@@ -53,6 +53,27 @@ inline Shape Sphere(int rings, int segments, float r = 1.0f)
     return s;
 }
 
+// A torus about the z axis (radii R and r) of meridians x sections quads
+// with shared vertices, outward.
+inline Shape Torus(int meridians, int sections, double R = 3.0, double r = 1.0)
+{
+    Shape s;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < meridians; ++i)
+        for (int j = 0; j < sections; ++j)
+        {
+            const double u = 2 * pi * i / meridians, v = 2 * pi * j / sections;
+            s.xyz.insert(s.xyz.end(), {float((R + r * std::cos(v)) * std::cos(u)),
+                                       float((R + r * std::cos(v)) * std::sin(u)), float(r * std::sin(v))});
+        }
+    auto v = [&](int i, int j) { return uint32_t((i % meridians) * sections + (j % sections)); };
+    for (int i = 0; i < meridians; ++i)
+        for (int j = 0; j < sections; ++j)
+            s.triangles.insert(s.triangles.end(),
+                               {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i, j + 1)});
+    return s;
+}
+
 inline Objects::AutoPtr<AVertexBuffer> Vertices(const Shape& s, uint32_t format = eVFPosition)
 {
     return Objects::AutoPtr<AVertexBuffer>(new AVertexBuffer(FormatCache::Acquire(format), int(s.xyz.size() / 3), s.xyz.data()));

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/devices/DevicesExport.h"
+#include "platform/objects/math/Vector.h"
+
+namespace Vyx::Devices
+{
+class MeshData;
+
+// The contour of a triangle mesh read as the smooth surface it stands for.
+//
+// Every corner gets a smooth normal: the angle-weighted mean of the face
+// normals around its (welded) vertex, gathered over the faces reached
+// without crossing a crease. A crease is an interior edge whose faces meet
+// at more than kCreaseAngle, or across which the mesh's own vertex normals
+// differ by more than a few degrees (the vertices are welded, their normals
+// not shared). Two boundary edges that run along each other the other way
+// within rounding, as on a seam whose positions were computed twice, are
+// one interior edge here, as for the exact silhouette.
+//
+// Seen from an eye point e, a corner at p with smooth normal n faces the
+// viewer when n . (e - p) > 0; under a parallel view of direction D when
+// n . D < 0. On every triangle where that sign changes, one segment runs
+// between the zero crossings on its edges, found by linear interpolation of
+// n . (e - p) (or -n . D) along them: a contour that follows the smooth fold
+// instead of the staircase of mesh edges between front- and back-facing
+// faces. Creases keep the edge contour: a crease whose two faces (by their
+// own planes) face opposite ways is drawn whole. A mesh of flat faces meeting
+// at creases (a box) thus draws the same edges as the exact silhouette of
+// MeshDualVerticesChannel; a mesh without creases draws interpolated segments
+// only.
+class VYX_DEVICES_API MeshSmoothContour
+{
+public:
+    // Faces meeting at more than this angle (degrees) meet at a crease.
+    static constexpr double kCreaseAngle = 44.0;
+
+    // Needs the mesh's edge-match channel. False when it is missing or
+    // memory runs out (the contour is then empty).
+    bool Build(const MeshData& mesh);
+
+    // Append the contour as a line list, two model-space positions per
+    // segment. False for a non-finite eye point or direction.
+    bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const;
+    bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list) const;
+
+    int CreaseCount() const { return static_cast<int>(mCreases.size()); }
+
+private:
+    struct Crease
+    {
+        float a[3], b[3]; // end points
+        int f, g;         // the two faces (into mFaces and mPlanes)
+    };
+    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
+
+    // Per usable face: its three corners' positions (9 floats) and smooth
+    // normals (9); its unit plane (n, d), computed as the exact silhouette's.
+    static constexpr int kFaceStride = 18;
+    std::vector<float> mFaces;
+    std::vector<double> mPlanes;
+    std::vector<Crease> mCreases;
+};
+} // namespace Vyx::Devices
