@@ -302,32 +302,12 @@ struct Attribute
 class NameSet
 {
 public:
-    void clear()
-    {
-        mFew.clear();
-        mMany.clear();
-    }
+    void clear() { mHashes.clear(); }
     // False when the name was met already.
-    bool insert(std::u16string_view name)
-    {
-        const uint64_t hash = std::hash<std::u16string_view>()(name);
-        if (!mMany.empty())
-            return mMany.insert(hash).second;
-        for (uint64_t h : mFew)
-            if (h == hash)
-                return false;
-        mFew.push_back(hash);
-        if (mFew.size() > 16)
-        {
-            mMany.insert(mFew.begin(), mFew.end());
-            mFew.clear();
-        }
-        return true;
-    }
+    bool insert(std::u16string_view name) { return mHashes.insert(std::hash<std::u16string_view>()(name)); }
 
 private:
-    std::vector<uint64_t> mFew;
-    std::unordered_set<uint64_t> mMany;
+    structure::NameHashes mHashes;
 };
 
 // A strict reader of the store grammar: the elements "store", "c", "t" and
