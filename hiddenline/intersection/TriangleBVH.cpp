@@ -84,8 +84,9 @@ bool BVH::Build()
         mOrder.resize(n);
         mMoved.resize(n);
         // The sorted runs end in a sentinel each.
-        for (auto* run : {&mStarts, &mPlanars, &mEnds})
-            run->reserve(static_cast<size_t>(kExactLimit) + 1);
+        mStarts.resize(static_cast<size_t>(kExactLimit) + 1);
+        mPlanars.resize(static_cast<size_t>(kExactLimit) + 1);
+        mEnds.resize(static_cast<size_t>(kExactLimit) + 1);
     }
     catch (const std::bad_alloc&)
     {
@@ -122,8 +123,9 @@ bool BVH::Build()
     }
     ComputeAllBounds(mRoot);
     Array<Triangle*>().swap(mMoved);
-    for (auto* scratch : {&mStarts, &mPlanars, &mEnds})
-        Array<double>().swap(*scratch);
+    Array<float>().swap(mStarts);
+    Array<float>().swap(mEnds);
+    Array<double>().swap(mPlanars);
     return true;
 }
 
@@ -214,53 +216,53 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     // only positions and kinds, so this is the order of one sort by position
     // with the larger kind first at equal positions, at a fraction of the
     // comparisons.
-    mStarts.clear();
-    mPlanars.clear();
-    mEnds.clear();
+    // Starts and ends are box coordinates, so they sort as floats.
+    float* start = mStarts.data();
+    double* planar = mPlanars.data();
+    float* end = mEnds.data();
+    const double flat = static_cast<double>(r) * ext;
     for (const Triangle* t : node.mOwn)
     {
-        const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
-        if (size < 0)
-        {
-            mStarts.push_back(lo);
-            mEnds.push_back(hi);
-        }
-        else if (size <= static_cast<double>(r) * ext)
-            mPlanars.push_back((mn + mx) / 2);
+        const float mn = t->mBox[axis], mx = t->mBox[axis + 3];
+        assert(mx >= mn);
+        if (static_cast<double>(mx) - mn <= flat)
+            *planar++ = (static_cast<double>(mn) + mx) / 2;
         else
         {
-            mStarts.push_back(mn);
-            mEnds.push_back(mx);
+            *start++ = mn;
+            *end++ = mx;
         }
     }
-    std::sort(mStarts.begin(), mStarts.end());
-    std::sort(mPlanars.begin(), mPlanars.end());
-    std::sort(mEnds.begin(), mEnds.end());
-    const size_t total = mStarts.size() + mPlanars.size() + mEnds.size();
+    std::sort(mStarts.data(), start);
+    std::sort(mPlanars.data(), planar);
+    std::sort(mEnds.data(), end);
+    const size_t total = static_cast<size_t>(2 * (start - mStarts.data()) + (planar - mPlanars.data()));
     // Positions are finite: an infinite sentinel ends each run.
-    constexpr double kPast = std::numeric_limits<double>::infinity();
-    mStarts.push_back(kPast);
-    mPlanars.push_back(kPast);
-    mEnds.push_back(kPast);
-    const double* start = mStarts.data();
-    const double* planar = mPlanars.data();
-    const double* end = mEnds.data();
+    *start = *end = std::numeric_limits<float>::infinity();
+    *planar = std::numeric_limits<double>::infinity();
+    start = mStarts.data();
+    planar = mPlanars.data();
+    end = mEnds.data();
     // The merged events are taken one at a time as the sweep needs them.
     auto take = [&](double& position, int& kind)
     {
-        if (*end <= *planar && *end <= *start)
+        const double e = *end, p = *planar, b = *start;
+        if (e <= p && e <= b)
         {
-            position = *end++;
+            position = e;
+            ++end;
             kind = 4;
         }
-        else if (*planar <= *start)
+        else if (p <= b)
         {
-            position = *planar++;
+            position = p;
+            ++planar;
             kind = 2;
         }
         else
         {
-            position = *start++;
+            position = b;
+            ++start;
             kind = 1;
         }
     };

@@ -111,6 +111,7 @@ private:
     // Scratch of one build, reused from node to node and released when the
     // build ends.
     Array<Triangle*> mMoved;
-    Array<double> mStarts, mPlanars, mEnds;
+    Array<float> mStarts, mEnds;
+    Array<double> mPlanars;
 };
 } // namespace Vyx::Graphics::IntersectionEdges
