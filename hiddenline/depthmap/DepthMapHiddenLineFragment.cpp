@@ -95,6 +95,16 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     // before it, where the visibility turned (at the first fragment, pieces
     // would come out half a sample short at each cut).
     const double turn = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
+    if (mPreviousT >= 0.0)
+    {
+        // The walk goes on as its last step did: its sample a few steps on
+        // is fetched now, since a line crosses rows a whole map row apart
+        // and each sample read would otherwise wait for memory.
+        constexpr double kAhead = 8.0;
+        const double ahead = t + kAhead * (t - mPreviousT);
+        mSamples->Prefetch(static_cast<int>(std::floor(mLineStart.x + ahead * (mLineEnd.x - mLineStart.x))),
+                           static_cast<int>(std::floor(mLineStart.y + ahead * (mLineEnd.y - mLineStart.y))));
+    }
     mPreviousT = t;
     // Silhouettes extracted from a mesh run between its vertices' normals,
     // up to a sample or two inside the mesh's own fold: near the outline of

@@ -28,8 +28,10 @@ inline int Prev(int c)
     return 3 * (c / 3) + (c % 3 + 2) % 3;
 }
 
-// Mesh normals that differ by more than rounding: a shading break.
-constexpr double kNormalBreak = 1e-3;
+// Mesh normals more than this angle apart at one point: a shading break.
+// Normals computed for each side of a seam, or flat ones over a fine mesh,
+// stay below it.
+constexpr double kNormalBreakAngle = 10.0;
 
 // The mesh's own normal stream, when its vertex buffer has one of three floats.
 const float* NormalStream(const MeshData& mesh, int& stride)
@@ -45,6 +47,50 @@ const float* NormalStream(const MeshData& mesh, int& stride)
         return nullptr;
     stride = vertices->Stride(f.stream);
     return reinterpret_cast<const float*>(data) + f.offset;
+}
+// The twin of every corner, with the boundary edges of a seam whose
+// positions were computed twice (their ends apart by rounding only, 1e-6 of
+// the model's size, run the other way by another face) paired as the exact
+// silhouette pairs them: the smooth normals then reach across the seam.
+std::vector<int> Twins(const MeshData& mesh, const MeshEdgeMatchChannel& match)
+{
+    std::vector<int> twin(match.Twins(), match.Twins() + match.CornerCount());
+    std::vector<int> open;
+    double size = 0;
+    for (int c = 0; c < match.CornerCount(); ++c)
+        if (twin[size_t(c)] == MeshEdgeMatchChannel::kBoundary)
+        {
+            open.push_back(c);
+            const float* p = mesh.Position(mesh.Corner(c));
+            size = std::max({size, std::fabs(double(p[0])), std::fabs(double(p[1])), std::fabs(double(p[2]))});
+        }
+    const double tolerance = 1e-6 * 2 * size;
+    auto start = [&](int c) { return mesh.Position(mesh.Corner(c)); };
+    auto end = [&](int c) { return mesh.Position(mesh.Corner(Next(c))); };
+    auto near = [&](const float* a, const float* b)
+    {
+        return std::fabs(double(a[0]) - b[0]) <= tolerance && std::fabs(double(a[1]) - b[1]) <= tolerance &&
+               std::fabs(double(a[2]) - b[2]) <= tolerance;
+    };
+    auto mid = [&](int c) { return (double(start(c)[0]) + end(c)[0]) * 0.5; };
+    std::sort(open.begin(), open.end(), [&](int a, int b) { return mid(a) < mid(b); });
+    for (size_t i = 0; i < open.size(); ++i)
+    {
+        const int c = open[i];
+        if (twin[size_t(c)] != MeshEdgeMatchChannel::kBoundary || near(start(c), end(c)))
+            continue;
+        for (size_t j = i + 1; j < open.size() && mid(open[j]) - mid(c) <= tolerance; ++j)
+        {
+            const int d = open[j];
+            if (twin[size_t(d)] != MeshEdgeMatchChannel::kBoundary || c / 3 == d / 3 || !near(start(c), end(d)) ||
+                !near(end(c), start(d)))
+                continue;
+            twin[size_t(c)] = d;
+            twin[size_t(d)] = c;
+            break;
+        }
+    }
+    return twin;
 }
 } // namespace
 
@@ -91,14 +137,16 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
         // boundary, no edge, or a crease), and the creases themselves.
         int normalStride = 0;
         const float* meshNormals = NormalStream(mesh, normalStride);
+        const double cosBreak = std::cos(kNormalBreakAngle * M_PI / 180.0);
         auto normalsDiffer = [&](uint32_t a, uint32_t b)
         {
             if (!meshNormals || a == b)
                 return false;
             const float* m = meshNormals + size_t(a) * size_t(normalStride);
             const float* n = meshNormals + size_t(b) * size_t(normalStride);
-            return std::fabs(double(m[0]) - n[0]) > kNormalBreak || std::fabs(double(m[1]) - n[1]) > kNormalBreak ||
-                   std::fabs(double(m[2]) - n[2]) > kNormalBreak;
+            const double u[3] = {m[0], m[1], m[2]}, w[3] = {n[0], n[1], n[2]};
+            const double lengths = std::sqrt(Dot(u, u) * Dot(w, w));
+            return lengths > 0 && Dot(u, w) < cosBreak * lengths;
         };
         const double cosCrease = std::cos(kCreaseAngle * M_PI / 180.0);
         const int corners = 3 * faces;
@@ -108,9 +156,10 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
         for (int f = 0; f < faces; ++f)
             if (mesh.IsValidFace(f))
                 compact[size_t(f)] = usable++;
+        const std::vector<int> twin = Twins(mesh, *match);
         for (int c = 0; c < corners; ++c)
         {
-            const int t = match->Twin(c);
+            const int t = twin[size_t(c)];
             if (t < 0)
                 continue;
             const int f = c / 3, g = t / 3;
@@ -159,7 +208,7 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
                     const int p = Prev(cur);
                     if (stop[size_t(p)])
                         break;
-                    const int t = match->Twin(p); // starts at the vertex
+                    const int t = twin[size_t(p)]; // starts at the vertex
                     if (t == c)
                     {
                         closed = true;
@@ -173,7 +222,7 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
                 {
                     if (stop[size_t(cur)])
                         break;
-                    const int t = Next(match->Twin(cur));
+                    const int t = Next(twin[size_t(cur)]);
                     if (t == c)
                         break;
                     add(t);

@@ -15,7 +15,10 @@ class MeshData;
 // normals around its (welded) vertex, gathered over the faces reached
 // without crossing a crease. A crease is an interior edge whose faces meet
 // at more than kCreaseAngle, or across which the mesh's own vertex normals
-// differ (the vertices are welded, their normals not shared).
+// differ by more than a few degrees (the vertices are welded, their normals
+// not shared). Two boundary edges that run along each other the other way
+// within rounding, as on a seam whose positions were computed twice, are
+// one interior edge here, as for the exact silhouette.
 //
 // Seen from an eye point e, a corner at p with smooth normal n faces the
 // viewer when n . (e - p) > 0; under a parallel view of direction D when

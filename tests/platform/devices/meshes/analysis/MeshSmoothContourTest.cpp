@@ -215,33 +215,76 @@ TEST(MeshSmoothContourTest, ATorusContourIsAsLongAsTheSmoothTorussWhereTheEdgeSi
     EXPECT_GT(ProjectedLength(edges, d), 1.05 * exact);
 }
 
+// A seam whose positions were computed twice (sin 2 pi is not 0 in floats)
+// is stitched: the contour is the one of the same sphere with a shared seam,
+// with or without normals of its own.
+TEST(MeshSmoothContourTest, ASeamSplitByRoundingDoesNotBendTheContour)
+{
+    const int rings = 16, segments = 24;
+    const Shape shared = Testing::Sphere(rings, segments);
+    Shape seamed;
+    std::vector<float> normals;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= segments; ++j)
+        {
+            const double t = pi * i / rings, p = 2 * pi * j / segments;
+            const float q[3] = {float(std::sin(t) * std::cos(p)), float(std::sin(t) * std::sin(p)), float(std::cos(t))};
+            seamed.xyz.insert(seamed.xyz.end(), q, q + 3);
+            normals.insert(normals.end(), q, q + 3);
+        }
+    auto v = [&](int i, int j) { return uint32_t(i * (segments + 1) + j); };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j)
+            seamed.triangles.insert(seamed.triangles.end(),
+                                    {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j), v(i + 1, j + 1), v(i, j + 1)});
+    std::vector<float> interleaved;
+    for (size_t k = 0; k < normals.size(); k += 3)
+    {
+        interleaved.insert(interleaved.end(), &seamed.xyz[k], &seamed.xyz[k] + 3);
+        interleaved.insert(interleaved.end(), &normals[k], &normals[k] + 3);
+    }
+    auto* withNormals = new AVertexBuffer(FormatCache::Acquire(eVFPosition | eVFNormal), int(normals.size() / 3),
+                                          interleaved.data());
+    MeshSmoothContour reference, bare, normal;
+    ASSERT_TRUE(reference.Build(*Analyse(shared)));
+    ASSERT_TRUE(bare.Build(*Analyse(seamed)));
+    ASSERT_TRUE(normal.Build(*Analyse(seamed, withNormals)));
+    // Views whose outline crosses the seam (the meridian at x > 0, y = 0).
+    const vec3<float> directions[] = {{0.0f, 1.0f, 0.2f}, {0.1f, -1.0f, -0.4f}};
+    for (const vec3<float>& d : directions)
+    {
+        std::vector<vec3<float>> expected, a, b;
+        ASSERT_TRUE(reference.GetOrthoContour(d, expected));
+        ASSERT_TRUE(bare.GetOrthoContour(d, a));
+        ASSERT_TRUE(normal.GetOrthoContour(d, b));
+        EXPECT_TRUE(SameSegments(Segments(a), Segments(expected), 1e-5));
+        EXPECT_TRUE(SameSegments(Segments(b), Segments(expected), 1e-5));
+    }
+}
+
 // Flat faces meeting at creases keep the exact silhouette: a cube by its
-// face angles, a sphere whose faces carry their own normals (its vertices
-// welded, their normals not shared) by its shading breaks. The same sphere
-// with shared normals is smooth.
+// face angles, a twelve-sided prism whose faces carry their own normals (its
+// vertices welded, their normals not shared; the faces meet at 30 degrees)
+// by its shading breaks. The same prism with radial normals is smooth.
 TEST(MeshSmoothContourTest, CreasesKeepTheExactSilhouette)
 {
-    // A sphere with three vertices of its own per face.
-    const Shape shared = Testing::Sphere(12, 16);
+    // The prism's sides, four vertices of their own each, open at both ends.
     Shape split;
     std::vector<float> flat, round;
-    for (size_t t = 0; t < shared.triangles.size(); t += 3)
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < 12; ++k)
     {
-        const float* p[3];
-        for (int k = 0; k < 3; ++k)
+        const double a = 2 * pi * k / 12, b = 2 * pi * (k + 1) / 12, m = 0.5 * (a + b);
+        const double corners[4][2] = {{a, -1.0}, {b, -1.0}, {b, 1.0}, {a, 1.0}};
+        const uint32_t first = uint32_t(split.xyz.size() / 3);
+        for (const auto& c : corners)
         {
-            p[k] = &shared.xyz[shared.triangles[t + size_t(k)] * 3];
-            split.xyz.insert(split.xyz.end(), p[k], p[k] + 3);
-            split.triangles.push_back(uint32_t(split.triangles.size()));
+            split.xyz.insert(split.xyz.end(), {float(std::cos(c[0])), float(std::sin(c[0])), float(c[1])});
+            flat.insert(flat.end(), {float(std::cos(m)), float(std::sin(m)), 0.0f});
+            round.insert(round.end(), {float(std::cos(c[0])), float(std::sin(c[0])), 0.0f});
         }
-        const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        const float f[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        for (int k = 0; k < 3; ++k)
-        {
-            flat.insert(flat.end(), f, f + 3);
-            round.insert(round.end(), p[k], p[k] + 3);
-        }
+        split.triangles.insert(split.triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
     auto withNormals = [&](const std::vector<float>& normals)
     {
@@ -261,15 +304,15 @@ TEST(MeshSmoothContourTest, CreasesKeepTheExactSilhouette)
         bool creased;
     };
     const Case cases[] = {{"cube", Analyse(Testing::Cube()), true},
-                          {"flat-shaded sphere", Analyse(split, withNormals(flat)), true},
-                          {"smooth-shaded sphere", Analyse(split, withNormals(round)), false}};
+                          {"flat-shaded prism", Analyse(split, withNormals(flat)), true},
+                          {"smooth-shaded prism", Analyse(split, withNormals(round)), false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         MeshSmoothContour contour;
         ASSERT_TRUE(contour.Build(*c.data));
         EXPECT_EQ(contour.CreaseCount() > 0, c.creased);
-        const double views[][3] = {{4.0, -3.0, 2.5}, {0.2, 0.1, -5.0}, {-1.0, -1.3, -0.9}};
+        const double views[][3] = {{4.0, -3.0, 2.5}, {-2.0, -3.0, -1.0}, {-1.0, -1.3, -0.9}};
         for (const auto& v : views)
         {
             const vec3<float> p{float(v[0]), float(v[1]), float(v[2])};
@@ -287,7 +330,7 @@ TEST(MeshSmoothContourTest, CreasesKeepTheExactSilhouette)
     }
     // Without the edge match there is nothing to build on.
     Objects::AutoPtr<MeshData> bare(new MeshData);
-    ASSERT_TRUE(bare->Initialize(Testing::Indices(shared).Get(), Testing::Vertices(shared).Get(),
+    ASSERT_TRUE(bare->Initialize(Testing::Indices(split).Get(), Testing::Vertices(split).Get(),
                                  Objects::EPRIMITIVE_TRIANGLELIST));
     MeshSmoothContour contour;
     EXPECT_FALSE(contour.Build(*bare));
