@@ -60,6 +60,10 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         mPlanes.assign(size_t(faces) * 4, 0.0);
         mEdges.clear();
         mClusters.clear();
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
+        mEdgeFaces.clear();
+        mEdgePoints.clear();
         mRoots = mRootCount = 0;
         std::vector<int> open; // corners of boundary edges
         double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
