@@ -25,6 +25,16 @@ static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
 // products and three sums (4 2^-24) are below 2^-21; twice that is kept.
 constexpr float kFloatReach = 1.0f / (1 << 20);
 
+// Asks for every cache line of [p, p + bytes) ahead of its reading.
+inline void Fetch(const void* p, size_t bytes)
+{
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 // The part of the reach that does not depend on the plane, with a floor
 // for the absolute rounding of numbers too small for a float's precision.
 inline float FloatReach(const float* w)
@@ -371,11 +381,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     int stack[64 * kFanOut];
     int top = 0;
     auto fetchChildren = [&](const Cluster& cl)
-    {
-        const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
-        for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
-            __builtin_prefetch(children + k);
-    };
+    { Fetch(&mClusters[size_t(cl.link)], cl.childCount * sizeof(Cluster)); };
     // Leaves are taken in batches of all those under one cluster two levels
     // up: the crossing ones are fetched, then tested, then the end points of
     // their silhouette edges are fetched, then emitted.
@@ -388,10 +394,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
         if (!facing.MayCross(cl))
             return;
         batch[n++] = c;
-        const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
-        for (int k = 0; k < cl.planeCount * 16; k += 64)
-            __builtin_prefetch(planes + k);
-        __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+        Fetch(&mLeafPlanes[size_t(cl.link) * 4], cl.planeCount * 4 * sizeof(float));
+        Fetch(&mEdgeFaces[size_t(cl.first) * 2], cl.count * 2u);
     };
     auto open = [&](int first, int count)
     {
@@ -441,7 +445,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
                 for (int j = 0; j < cl.count; ++j)
                     edges |= (((front >> faces[2 * j]) ^ (front >> faces[2 * j + 1])) & 1u) << j;
                 for (uint32_t m = edges; m; m &= m - 1)
-                    __builtin_prefetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6]);
+                    Fetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6], 6 * sizeof(float));
             }
             silhouette[i] = edges;
         }
