@@ -16,7 +16,7 @@ namespace Vyx::Devices
 {
 namespace
 {
-constexpr int kLeafSize = 8;
+constexpr int kLeafSize = 12;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
 static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
