@@ -16,7 +16,7 @@ namespace Vyx::Devices
 {
 namespace
 {
-constexpr int kLeafSize = 12;
+constexpr int kLeafSize = 16;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
 static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
@@ -458,7 +458,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             const uint32_t front = fronts(cl);
             uint32_t edges = 0;
             // Faces that all look one way hold no silhouette edge.
-            if (front != 0 && front != (uint32_t(1) << cl.planeCount) - 1)
+            const uint32_t all = cl.planeCount >= 32 ? ~uint32_t(0) : (uint32_t(1) << cl.planeCount) - 1;
+            if (front != 0 && front != all)
             {
                 const uint8_t* faces = &mEdgeFaces[size_t(cl.first) * 2];
                 for (int j = 0; j < cl.count; ++j)
