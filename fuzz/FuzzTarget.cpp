@@ -47,6 +47,7 @@ const std::vector<Target>& Targets()
         {"exr_image", &ReadExrImage},
         {"fragment_library", &ReadFragmentLibrary},
         {"view_record", &ReadViewRecord},
+        {"store_outline", &CheckStoreOutline},
     };
     return targets;
 }

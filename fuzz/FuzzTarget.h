@@ -60,6 +60,7 @@ bool ReadPngImage(const uint8_t* data, size_t size, std::string& reason);
 bool ReadExrImage(const uint8_t* data, size_t size, std::string& reason);
 bool ReadPackageZip(const uint8_t* data, size_t size, std::string& reason);
 bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason);
+bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason);
 bool ReadWorldPackage(const uint8_t* data, size_t size, std::string& reason);
 bool ReadHostStream(const uint8_t* data, size_t size, std::string& reason);
 bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason);

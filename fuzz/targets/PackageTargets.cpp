@@ -693,8 +693,72 @@ bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason)
         Graphics::PersistentObjectManager manager(Device());
         loaded = manager.LoadWorld(base.package.Get(), u"DefaultScene");
     }
+    // The same package as a file, read record by record when its records
+    // are asked for: it must be accepted or refused as the package read
+    // whole is.
+    const std::u16string file = OS::Utf8ToUtf16(InputFile("part.vyx", nullptr, 0));
+    std::string error;
+    const bool saved = base.package->Package()->save(file, error);
     *found->first->bytes() = found->second;
+    if (!saved)
+        Fault("package_part: the edited package cannot be written: " + error);
+    bool byRecord = false;
+    {
+        Graphics::PersistentObjectManager manager(Device());
+        byRecord = manager.LoadWorld(file.c_str(), false, u"DefaultScene");
+    }
+    if (byRecord != loaded)
+        Fault(std::string("package_part: the package read record by record is ") +
+              (byRecord ? "accepted" : "refused") + " but read whole " + (loaded ? "accepted" : "refused"));
     return loaded;
+}
+
+bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason)
+{
+    namespace xml = Q::data::format::xml;
+    using Q::core::storage::datastore::IDataStore;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    const bool parsed = xml::IXMLFrontEnd::parseText(store.get(), text, &reason);
+    xml::StoreOutline outline;
+    std::string checked;
+    if (xml::IXMLFrontEnd::outline(text.data(), text.size(), outline, &checked) != parsed || checked != reason)
+        Fault("store_outline: the check without a tree says \"" + checked + "\" where reading says \"" + reason +
+              "\"");
+    if (!parsed)
+        return false;
+    // The records read from where the check found them make the store again.
+    std::unique_ptr<IDataStore> again(IDataStore::make(nullptr, 64, 0, 0));
+    Q::data::structure::IContainer& top = *again->toplevel();
+    auto read = [&](Q::data::structure::IContainer& into, const std::string& piece)
+    {
+        std::string error;
+        if (!xml::IXMLFrontEnd::parseRecords(into, piece.data(), piece.size(), &error))
+            Fault("store_outline: a record the check found does not read: " + error);
+    };
+    size_t split = 0;
+    for (uint32_t i = 0; i < outline.records.size(); ++i)
+    {
+        const auto& span = outline.records[i];
+        if (split < outline.splits.size() && outline.splits[split].record == i)
+        {
+            const auto& s = outline.splits[split++];
+            std::string head;
+            for (uint32_t p = 0; p < s.pieceCount; ++p)
+                head += text.substr(outline.pieces[s.firstPiece + p].start, outline.pieces[s.firstPiece + p].length);
+            read(top, head + "</c>");
+            for (uint32_t c = 0; c < s.childCount; ++c)
+            {
+                const auto& child = outline.children[s.firstChild + c];
+                read(*top.childAt(top.childCount() - 1), text.substr(child.start, child.length));
+            }
+        }
+        else
+            read(top, text.substr(span.start, span.length));
+    }
+    if (xml::IXMLFrontEnd::serializeText(again.get()) != xml::IXMLFrontEnd::serializeText(store.get()))
+        Fault("store_outline: the records the check found do not make the store again");
+    return true;
 }
 
 bool ReadWorldPackage(const uint8_t* data, size_t size, std::string&)
@@ -715,7 +779,7 @@ bool WriteSeedWorlds(const std::string& corpus)
     if (fs::weakly_canonical(root) != fs::weakly_canonical(fs::path(VYX_FUZZ_DIR) / "corpus"))
         return false;
     std::error_code ignored;
-    for (const char* target : {"world_package", "host_stream", "package_zip", "package_part"})
+    for (const char* target : {"world_package", "host_stream", "package_zip", "package_part", "store_outline"})
         fs::create_directories(root / target, ignored);
     const std::string package = (root / "world_package" / "seed_world.vyx").string();
     if (!SaveSeedWorld(package, false) || !SaveSeedWorld((root / "host_stream" / "seed_world.zip").string(), true))
@@ -747,6 +811,13 @@ bool WriteSeedWorlds(const std::string& corpus)
         out << name << '\n';
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         written = written && bool(out);
+        // Each data store's text is a seed of the check without a tree too.
+        if (part->fileName().size() > 4 && part->fileName().substr(part->fileName().size() - 4) == u".xml")
+        {
+            std::ofstream text(root / "store_outline" / ("seed_" + name + ".xml"), std::ios::binary);
+            text.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            written = written && bool(text);
+        }
     }
     return written;
 }

@@ -101,7 +101,7 @@ core::memory::SharedPtr<IContainer> IContainer::Add(int kind, std::u16string_vie
 {
     // With an index, a name taken shows when the new child is filed in it.
     if (kind < eNODE || kind > eLINK || mRendered || !mMemory || (!mIndex && find(name)) ||
-        (mGone && mGone->count(std::hash<std::u16string_view>()(name))))
+        (mGone && mGone->contains(std::hash<std::u16string_view>()(name))))
         return nullptr;
     try
     {
@@ -176,7 +176,7 @@ bool IContainer::adoptChildren(const std::vector<IContainer*>& from)
             {
                 const bool taken = mIndex ? !mIndex->emplace(child->mName, mChildren.size()).second
                                           : find(child->mName) != nullptr;
-                if (taken || (mGone && mGone->count(std::hash<std::u16string_view>()(child->mName))))
+                if (taken || (mGone && mGone->contains(std::hash<std::u16string_view>()(child->mName))))
                 {
                     if (!taken && mIndex)
                         mIndex->erase(child->mName);
@@ -212,7 +212,7 @@ std::vector<std::string> IContainer::takeRenderedFront()
     try
     {
         if (!mGone)
-            mGone = std::make_unique<std::unordered_set<size_t>>();
+            mGone = std::make_unique<NameHashes>();
         texts.reserve(n);
         for (size_t i = 0; i < n; ++i)
             mGone->insert(std::hash<std::u16string_view>()(mChildren[i]->mName));

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/data/NameHashes.h"
 #include "platform/data/Schema.h"
 #include "platform/data/Table.h"
 
@@ -110,7 +111,7 @@ public:
     // Whether a child of that name was handed over so.
     bool handedOver(std::u16string_view name) const
     {
-        return mGone && mGone->count(std::hash<std::u16string_view>()(name)) != 0;
+        return mGone && mGone->contains(std::hash<std::u16string_view>()(name));
     }
     // A record whose start is written while it is still being made (its
     // children are written as they finish): it writes the children it still
@@ -148,7 +149,7 @@ private:
     std::unique_ptr<std::unordered_map<std::u16string_view, size_t>> mIndex;
     std::unique_ptr<std::string> mRendered;
     // The hashes of the names of children already handed over.
-    std::unique_ptr<std::unordered_set<size_t>> mGone;
+    std::unique_ptr<NameHashes> mGone;
 };
 
 // A link seen as such: its target path.

@@ -19,7 +19,8 @@ IContainer* FindBelow(const IContainer& from, std::u16string_view rest, int dept
 {
     if (depth > 512)
         return nullptr;
-    for (size_t cut = rest.find(IContainer::kPathSeparator);; cut = rest.find(IContainer::kPathSeparator, cut + 1))
+    for (size_t cut = rest.find(IContainer::kPathSeparator);;
+         cut = rest.find(IContainer::kPathSeparator, cut + 1))
     {
         const std::u16string_view head = rest.substr(0, cut);
         if (auto child = from.find(head))
@@ -56,16 +57,16 @@ IDataStore* IDataStore::make(void*, int, int, int)
 
 IDataStore::IDataStore() : mTop(NewTop()) {}
 
-IContainer* IDataStore::findPath(std::u16string_view path) const
+IContainer* IDataStore::findPath(const IContainer& from, std::u16string_view path)
 {
     const std::u16string_view top = TopLevelPath();
     if (path.substr(0, top.size()) != top)
         return nullptr;
     if (path.size() == top.size())
-        return mTop.get();
+        return const_cast<IContainer*>(&from);
     if (path[top.size()] != IContainer::kPathSeparator)
         return nullptr;
-    return FindBelow(*mTop, path.substr(top.size() + 1), 0);
+    return FindBelow(from, path.substr(top.size() + 1), 0);
 }
 
 void IDataStore::clear()

@@ -20,7 +20,11 @@ public:
 
     const memory::SharedPtr<data::structure::IContainer>& toplevel() const { return mTop; }
     // The container of that path in this store, or null.
-    data::structure::IContainer* findPath(std::u16string_view path) const;
+    data::structure::IContainer* findPath(std::u16string_view path) const { return findPath(*mTop, path); }
+    // The container of that path below a top-level container (a store's, or
+    // one that holds records read on their own), or null.
+    static data::structure::IContainer* findPath(const data::structure::IContainer& top,
+                                                 std::u16string_view path);
     // Empties the store; its memory goes once no container of it is held.
     void clear();
 

@@ -55,8 +55,9 @@ void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<
     {
         out.bytes.insert(out.bytes.end(), pieces[i].begin(), pieces[i].end());
         std::vector<uint8_t>().swap(pieces[i]);
-        out.crc = i == 0 ? crcs[i]
-                         : static_cast<uint32_t>(crc32_combine(out.crc, crcs[i], static_cast<z_off_t>(sizes[i])));
+        out.crc =
+            i == 0 ? crcs[i]
+                   : static_cast<uint32_t>(crc32_combine(out.crc, crcs[i], static_cast<z_off_t>(sizes[i])));
         out.size += sizes[i];
     }
     // The final block: an empty block of fixed codes.
@@ -102,6 +103,130 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
     if (!ok)
         out.clear();
     return ok;
+}
+
+namespace
+{
+// Inflates `in` from `at`, handing each step's output to `take` (false
+// stops); with `pieces`, the stream is started again at every end of a
+// piece this class deflates, and each such start is handed to `start`.
+template <class Take, class StartAt>
+int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces, Take take, StartAt start)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK)
+        return Z_MEM_ERROR;
+    uint8_t buffer[64 * 1024];
+    uint64_t read = at.in, written = at.out, started = at.out;
+    int result = Z_OK;
+    while (result == Z_OK && read <= in.bytes.size())
+    {
+        const size_t feed =
+            static_cast<size_t>(std::min<uint64_t>(uint64_t(1) << 30, in.bytes.size() - read));
+        z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
+        z.avail_in = static_cast<uInt>(feed);
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, pieces ? Z_BLOCK : Z_NO_FLUSH);
+        if (result == Z_BUF_ERROR && feed == 0)
+            break;
+        read += feed - z.avail_in;
+        const size_t made = sizeof buffer - z.avail_out;
+        if (made && !take(buffer, made))
+            break;
+        written += made;
+        // A piece ends on a byte boundary between blocks, at a whole
+        // number of pieces: the next one needs nothing before it.
+        if (pieces && result == Z_OK && (z.data_type & 128) && !(z.data_type & 64) &&
+            (z.data_type & 7) == 0 && written > started && written % Deflate::kPiece == 0)
+        {
+            if (!start(Deflate::Start{read, written}))
+                break;
+            started = written;
+            inflateReset(&z);
+        }
+    }
+    inflateEnd(&z);
+    return result;
+}
+} // namespace
+
+bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out, std::vector<Start>& starts)
+{
+    starts.assign(1, Start{});
+    bool ok = false;
+    try
+    {
+        out.clear();
+        out.reserve(static_cast<size_t>(in.size));
+        uint64_t lastStart = 0;
+        const int result = InflateFrom(
+            in, Start{}, true,
+            [&](const uint8_t* data, size_t n)
+            {
+                if (out.size() + n > in.size)
+                    return false;
+                out.insert(out.end(), data, data + n);
+                return true;
+            },
+            [&](const Start& s)
+            {
+                // Starts come once per piece, in order.
+                if (s.out != lastStart + kPiece)
+                    return false;
+                lastStart = s.out;
+                starts.push_back(s);
+                return true;
+            });
+        ok = result == Z_STREAM_END && out.size() == in.size &&
+             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+    }
+    catch (...)
+    {
+        // Out of memory: nothing is inflated.
+        ok = false;
+    }
+    if (ok)
+        return true;
+    // Not pieces of this class (or damaged): inflated whole.
+    starts.assign(1, Start{});
+    return Inflate(in, out);
+}
+
+bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                           std::vector<uint8_t>& out)
+{
+    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
+        return false;
+    try
+    {
+        out.clear();
+        out.reserve(size);
+        uint64_t position = at.out;
+        InflateFrom(
+            in, at, false,
+            [&](const uint8_t* data, size_t n)
+            {
+                const uint64_t end = position + n;
+                if (end > from)
+                {
+                    const uint64_t first = std::max(position, from);
+                    const uint64_t last = std::min<uint64_t>(end, from + size);
+                    out.insert(out.end(), data + (first - position), data + (last - position));
+                }
+                position = end;
+                return out.size() < size;
+            },
+            [](const Start&) { return true; });
+    }
+    catch (...)
+    {
+        // Out of memory: nothing is inflated.
+        out.clear();
+        return false;
+    }
+    return out.size() == size;
 }
 
 struct DeflatingWriteStream::State
@@ -154,11 +279,13 @@ void DeflatingWriteStream::Send()
     s.piece = std::vector<uint8_t>();
     ++s.inFlight;
     State* state = mState.get();
-    s.tasks.run([state, slot, text] {
-        if (!Deflate::Piece(text->data(), text->size(), slot->deflated, slot->crc))
-            state->failed = true;
-        --state->inFlight;
-    });
+    s.tasks.run(
+        [state, slot, text]
+        {
+            if (!Deflate::Piece(text->data(), text->size(), slot->deflated, slot->crc))
+                state->failed = true;
+            --state->inFlight;
+        });
 }
 
 bool DeflatingWriteStream::write(const void* data, size_t n)

@@ -34,6 +34,26 @@ public:
     // The bytes deflated content holds; false when it is damaged or holds
     // another size or CRC than it says.
     static bool Inflate(const DeflatedContent& in, std::vector<uint8_t>& out);
+
+    // Where a piece starts in deflated content and in what it holds: the
+    // content can be inflated from there on its own.
+    struct Start
+    {
+        uint64_t in = 0;
+        uint64_t out = 0;
+    };
+    // As Inflate, and inflated piece by piece: each piece this class
+    // deflated (a megabyte ended on a byte boundary) is inflated without
+    // what came before it, and where it starts is kept in `starts` (the
+    // first always starts at 0). Content that cannot be read so (deflated
+    // by another writer) is inflated whole, with only the first start.
+    static bool InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out,
+                               std::vector<Start>& starts);
+    // The bytes of [from, from + size) of deflated content, inflated from
+    // the start `at` (one of InflateIndexed's, at or before `from`); false
+    // when the content does not hold them.
+    static bool InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                             std::vector<uint8_t>& out);
 };
 
 // Writes into deflated content: each full piece is deflated on the

@@ -2,12 +2,16 @@
 
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <tbb/parallel_for.h>
 
 #include "platform/data/DataStore.h"
+#include "platform/data/StoreOutline.h"
 #include "platform/os/OS.h"
 
 namespace quorvan::platform::data::format::xml
@@ -258,9 +262,9 @@ int HexDigit(char ch)
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
-    kSpaceByte = 1,     // whitespace
-    kNameEndByte = 2,   // what ends a tag or attribute name: whitespace, / > < =
-    kValueEndByte = 4,  // what ends an attribute value besides its quote: <
+    kSpaceByte = 1,    // whitespace
+    kNameEndByte = 2,  // what ends a tag or attribute name: whitespace, / > < =
+    kValueEndByte = 4, // what ends an attribute value besides its quote: <
 };
 struct ByteClasses
 {
@@ -293,15 +297,34 @@ struct Attribute
     std::string_view raw;
 };
 
+// Names met in one element while a text is checked without a tree, by
+// their hashes (as a container's names handed over are kept).
+class NameSet
+{
+public:
+    void clear() { mHashes.clear(); }
+    // False when the name was met already.
+    bool insert(std::u16string_view name) { return mHashes.insert(std::hash<std::u16string_view>()(name)); }
+
+private:
+    structure::NameHashes mHashes;
+};
+
 // A strict reader of the store grammar: the elements "store", "c", "t" and
 // "p" with their attributes, property values in hexadecimal, whitespace
 // between elements and an optional declaration before the root. It reads in
-// place and builds the containers as it goes; nothing else is kept.
+// place and builds the containers as it goes; nothing else is kept. With an
+// outline it builds nothing: it checks the text as strictly and notes where
+// the records lie.
 class StoreReader
 {
 public:
-    StoreReader(const char* text, size_t size, IDataStore& store)
-        : mAt(text), mEnd(text + size), mStore(store)
+    StoreReader(const char* text, size_t size, IDataStore* store)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(store)
+    {
+    }
+    StoreReader(const char* text, size_t size, StoreOutline& outline)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(nullptr), mOutline(&outline)
     {
     }
 
@@ -529,7 +552,8 @@ private:
     }
 
     // A property element after its tag: the value up to "</p>".
-    bool ReadProperty(const Tag& tag, metadata::ITable& into)
+    // `into` is null while checking: the names met are in `seen`.
+    bool ReadProperty(const Tag& tag, metadata::ITable* into, NameSet* seen)
     {
         const std::string_view* rawName = Find(tag, "n");
         int type = 0;
@@ -549,7 +573,7 @@ private:
             if (rawName->find('&') == std::string_view::npos && mNames.size() < 4096)
                 name = mNames.emplace(*rawName, std::move(decoded)).first->second;
         }
-        if (into.find(name))
+        if (into ? into->find(name) != nullptr : !seen->insert(name))
             return Fail("a property named twice: " + Vyx::OS::Utf16ToUtf8(name));
         const char* value = mAt;
         size_t length = 0;
@@ -568,9 +592,10 @@ private:
         }
         if (length % 2 != 0)
             return Fail("a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name));
-        metadata::IPrimitive* p = into.create(name, type);
+        metadata::IPrimitive* p = into ? into->create(name, type) : nullptr;
         uint8_t* bytes = p ? p->resize(length / 2) : nullptr;
-        if (!bytes)
+        const size_t element = metadata::ElementSize(type);
+        if (into ? !bytes : (length / 2) % element != 0 || length / 2 > std::numeric_limits<uint32_t>::max())
             return Fail("a property value that is not whole elements of its type: " +
                         Vyx::OS::Utf16ToUtf8(name));
         int bad = 0;
@@ -579,23 +604,52 @@ private:
             const int hi = HexDigit(value[2 * i]);
             const int lo = HexDigit(value[2 * i + 1]);
             bad |= hi | lo;
-            bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+            if (bytes)
+                bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
         }
         if (bad < 0)
             return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
         return true;
     }
 
+    // What a check without a tree keeps of one element: the names met in it.
+    struct Scope
+    {
+        NameSet properties, tables, children;
+        void clear()
+        {
+            properties.clear();
+            tables.clear();
+            children.clear();
+        }
+    };
+    Scope& ScopeAt(size_t depth)
+    {
+        if (mScopes.size() <= depth)
+            mScopes.resize(depth + 1);
+        mScopes[depth].clear();
+        return mScopes[depth];
+    }
+
     // The content of an element up to its closing tag: properties, tables
     // and containers for "store" and "c" (`c` is where they go), properties
-    // for "t" (`table`).
-    bool ReadContent(std::string_view element, IContainer* c, metadata::ITable* table, size_t depth)
+    // for "t" (`inTable`: `table`). While checking, `c` and `table` are null.
+    bool ReadContent(std::string_view element, IContainer* c, metadata::ITable* table, size_t depth,
+                     bool inTable = false)
     {
         if (depth > IXMLFrontEnd::kMaxDepth)
             return Fail("elements nested too deeply");
+        Scope* scope = mOutline ? &ScopeAt(depth) : nullptr;
+        inTable = inTable || table;
         // The children of the store's records and of the records' own
         // records are read side by side when they are many.
         bool triedSideBySide = !c || depth > 2;
+        // A record of the store's own, checked: where its pieces that are
+        // not records of its own lie, and how many of those it has.
+        const bool record = mOutline && depth == 2 && element == "c";
+        const size_t firstChild = mOutline ? mOutline->children.size() : 0;
+        const size_t firstPiece = mOutline ? mOutline->pieces.size() : 0;
+        const char* piece = mAt;
         for (;;)
         {
             SkipSpace();
@@ -609,6 +663,7 @@ private:
                 if (ReadContainersSideBySide(*c, depth))
                     continue;
             }
+            const char* tagStart = mAt;
             Tag tag;
             if (!ReadTag(tag))
                 return false;
@@ -616,39 +671,84 @@ private:
             {
                 if (tag.name != element)
                     return Fail("a closing tag of another element");
+                if (record)
+                    EndRecord(firstChild, firstPiece, piece, tagStart);
                 return true;
             }
             if (tag.name == "p")
             {
-                if (!ReadProperty(tag, table ? *table : c->properties()))
+                if (!ReadProperty(tag, table ? table : (c ? &c->properties() : nullptr),
+                                  scope ? &scope->properties : nullptr))
                     return false;
             }
-            else if (table)
+            else if (inTable)
                 return Fail("a table entry that is not a property");
             else if (tag.name == "t")
             {
                 core::string::WideString name;
                 const std::string_view* raw = Find(tag, "n");
-                if (!raw || !Decode(*raw, name) || c->table(name))
+                if (!raw || !Decode(*raw, name) ||
+                    (c ? c->table(name) != nullptr : !scope->tables.insert(name)))
                     return Fail("a table without a name or named twice");
-                metadata::ITable* t = c->createTable(name);
-                if (!t)
+                metadata::ITable* t = c ? c->createTable(name) : nullptr;
+                if (c && !t)
                     return Fail("out of memory");
-                if (!tag.selfClosing && !ReadContent("t", nullptr, t, depth + 1))
+                if (!tag.selfClosing && !ReadContent("t", nullptr, t, depth + 1, true))
                     return false;
             }
             else if (tag.name == "c")
             {
-                if (!ReadContainer(tag, *c, depth))
+                if (record && tagStart > piece)
+                    NotePiece(piece, tagStart);
+                if (!ReadContainer(tag, c, depth, tagStart, scope))
                     return false;
+                if (record)
+                    piece = mAt;
             }
             else
                 return Fail("an element that is not part of a data store: " + std::string(tag.name));
         }
     }
 
-    // A "c" element after its tag, as a child of `c`.
-    bool ReadContainer(const Tag& tag, IContainer& c, size_t depth)
+    // A piece of a record's text that is not a record of its own, unless
+    // it is only whitespace.
+    void NotePiece(const char* from, const char* to)
+    {
+        while (from < to && Space(*from))
+            ++from;
+        if (from < to)
+            mOutline->pieces.push_back(
+                {static_cast<uint64_t>(from - mBegin), 0, static_cast<uint32_t>(to - from)});
+    }
+
+    // A record of the store's own is checked up to its closing tag at `end`:
+    // with many records of its own it is split, otherwise only its span
+    // is kept.
+    void EndRecord(size_t firstChild, size_t firstPiece, const char* piece, const char* end)
+    {
+        StoreOutline& o = *mOutline;
+        const size_t count = o.children.size() - firstChild;
+        if (count < StoreOutline::kSplitChildren)
+        {
+            o.children.resize(firstChild);
+            o.pieces.resize(firstPiece);
+            return;
+        }
+        NotePiece(piece, end);
+        // The start tag is the first piece; the record is the last noted.
+        const StoreOutline::Span& whole = o.records.back();
+        o.pieces.insert(o.pieces.begin() + static_cast<std::ptrdiff_t>(firstPiece),
+                        StoreOutline::Span{whole.start, 0, mRecordTagLength});
+        o.splits.push_back({static_cast<uint32_t>(o.records.size() - 1), static_cast<uint32_t>(firstChild),
+                            static_cast<uint32_t>(count), static_cast<uint32_t>(firstPiece),
+                            static_cast<uint32_t>(o.pieces.size() - firstPiece)});
+    }
+
+    // A "c" element after its tag (which starts at `tagStart`), as a child
+    // of `c`; while checking, `c` is null and the names of its siblings are
+    // in `scope`.
+    bool ReadContainer(const Tag& tag, IContainer* c, size_t depth, const char* tagStart = nullptr,
+                       Scope* scope = nullptr)
     {
         // The texts are taken by the new container before anything nested
         // is read, so the reader's rooms serve every container in turn.
@@ -666,7 +766,31 @@ private:
             return false;
         if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
             return false;
-        SharedPtr<IContainer> made = c.create(kind, name, schema);
+        if (!c)
+        {
+            if (!scope->children.insert(name))
+                return Fail("a container named twice: " + Vyx::OS::Utf16ToUtf8(name));
+            // Records of the store's own, and the records of those, are
+            // noted (the second are kept only for a record that is split).
+            std::vector<StoreOutline::Span>* spans =
+                depth == 1 ? &mOutline->records : (depth == 2 ? &mOutline->children : nullptr);
+            const size_t at = spans ? spans->size() : 0;
+            if (spans)
+                spans->push_back(
+                    {static_cast<uint64_t>(tagStart - mBegin), std::hash<std::u16string_view>()(name), 0});
+            if (depth == 1)
+                mRecordTagLength = static_cast<uint32_t>(mAt - tagStart);
+            if (!tag.selfClosing && !ReadContent("c", nullptr, nullptr, depth + 1))
+                return false;
+            if (spans)
+            {
+                if (mAt - tagStart > std::numeric_limits<uint32_t>::max())
+                    return Fail("a record longer than 4 GB");
+                (*spans)[at].length = static_cast<uint32_t>(mAt - tagStart);
+            }
+            return true;
+        }
+        SharedPtr<IContainer> made = c->create(kind, name, schema);
         if (!made)
             return Fail("a container named twice: " + Vyx::OS::Utf16ToUtf8(name));
         if (!target.empty())
@@ -690,15 +814,26 @@ private:
                 return false;
             if (tag.closing || tag.name != "c")
                 return Fail("a piece that is not containers");
-            if (!ReadContainer(tag, c, depth))
+            if (!ReadContainer(tag, &c, depth))
                 return false;
         }
     }
 
-    bool StartsContainer() const
+public:
+    // The "c" elements of the text, as children of `c` (records read from
+    // their spans).
+    bool ReadRecords(IContainer& c, std::string& error)
     {
-        return mEnd - mAt > 3 && mAt[0] == '<' && mAt[1] == 'c' && Space(mAt[2]);
+        if (!ReadContainers(c, 1))
+        {
+            error = mError.empty() ? "malformed XML" : mError;
+            return false;
+        }
+        return true;
     }
+
+private:
+    bool StartsContainer() const { return mEnd - mAt > 3 && mAt[0] == '<' && mAt[1] == 'c' && Space(mAt[2]); }
 
     // Where the element at `at` ends, judged by its tags alone (a guess
     // that the strict reading of each piece confirms); null when the text
@@ -759,21 +894,24 @@ private:
             bool ok = false;
         };
         std::vector<Piece> pieces(cuts.size() - 1);
-        tbb::parallel_for(size_t(0), pieces.size(), [&](size_t i) {
-            try
-            {
-                pieces[i].top = std::make_shared<IContainer>(
-                    std::make_shared<core::storage::datastore::StoreMemory>(), nullptr, IContainer::eGROUP,
-                    u"", u"");
-                StoreReader reader(cuts[i], static_cast<size_t>(cuts[i + 1] - cuts[i]), mStore);
-                pieces[i].ok = reader.ReadContainers(*pieces[i].top, depth);
-            }
-            catch (...)
-            {
-                // Out of memory: the run is read in turn.
-                pieces[i].ok = false;
-            }
-        });
+        tbb::parallel_for(size_t(0), pieces.size(),
+                          [&](size_t i)
+                          {
+                              try
+                              {
+                                  pieces[i].top = std::make_shared<IContainer>(
+                                      std::make_shared<core::storage::datastore::StoreMemory>(), nullptr,
+                                      IContainer::eGROUP, u"", u"");
+                                  StoreReader reader(cuts[i], static_cast<size_t>(cuts[i + 1] - cuts[i]),
+                                                     mStore);
+                                  pieces[i].ok = reader.ReadContainers(*pieces[i].top, depth);
+                              }
+                              catch (...)
+                              {
+                                  // Out of memory: the run is read in turn.
+                                  pieces[i].ok = false;
+                              }
+                          });
         std::vector<IContainer*> tops;
         tops.reserve(pieces.size());
         for (const Piece& piece : pieces)
@@ -819,7 +957,8 @@ private:
             return false;
         if (root.closing || root.name != "store")
             return Fail("the root element is not a data store");
-        if (!root.selfClosing && !ReadContent("store", mStore.toplevel().get(), nullptr, 1))
+        if (!root.selfClosing &&
+            !ReadContent("store", mStore ? mStore->toplevel().get() : nullptr, nullptr, 1))
             return false;
         SkipSpace();
         if (mAt != mEnd)
@@ -827,9 +966,13 @@ private:
         return true;
     }
 
+    const char* mBegin;
     const char* mAt;
     const char* mEnd;
-    IDataStore& mStore;
+    IDataStore* mStore;
+    StoreOutline* mOutline = nullptr;
+    std::deque<Scope> mScopes;
+    uint32_t mRecordTagLength = 0;
     std::string mError;
     std::unordered_map<std::string_view, core::string::WideString> mNames;
     core::string::WideString mName, mSchema, mTarget;
@@ -850,7 +993,7 @@ bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* e
     bool ok = false;
     try
     {
-        ok = StoreReader(text, size, *store).Read(why);
+        ok = StoreReader(text, size, store).Read(why);
     }
     catch (...)
     {
@@ -867,6 +1010,52 @@ bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* e
     return ok;
 }
 } // namespace
+
+bool IXMLFrontEnd::outline(const char* text, size_t size, StoreOutline& out, std::string* error)
+{
+    out = StoreOutline();
+    std::string why;
+    bool ok = false;
+    if (size > kMaxTextBytes)
+        why = "the part is too large";
+    else if (size && std::memchr(text, 0, size))
+        why = "the part is truncated or holds a zero byte";
+    else
+        try
+        {
+            ok = StoreReader(size ? text : "", size, out).Read(why);
+        }
+        catch (...)
+        {
+            why = "out of memory";
+            ok = false;
+        }
+    if (!ok)
+    {
+        out = StoreOutline();
+        if (error)
+            *error = why;
+    }
+    return ok;
+}
+
+bool IXMLFrontEnd::parseRecords(IContainer& into, const char* text, size_t size, std::string* error)
+{
+    std::string why;
+    bool ok = false;
+    try
+    {
+        ok = StoreReader(size ? text : "", size, nullptr).ReadRecords(into, why);
+    }
+    catch (...)
+    {
+        why = "out of memory";
+        ok = false;
+    }
+    if (!ok && error)
+        *error = why;
+    return ok;
+}
 
 bool IXMLFrontEnd::parseText(IDataStore* store, const std::string& text, std::string* error)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/data/DataStreams.h"
 #include "platform/data/SchemaLocator.h"
+#include "platform/data/StoreOutline.h"
 
 namespace quorvan::platform::data::format::xml
 {
@@ -27,6 +28,15 @@ public:
                       const metadata::ISchemaLocator* locator, void*, void*, std::string* error = nullptr);
     static bool parseText(core::storage::datastore::IDataStore* store, const std::string& text,
                           std::string* error = nullptr);
+    // Checks a store's text as strictly as parse does, without building a
+    // tree, and notes where its records lie; false, with a description in
+    // `error` (the one parse gives), when it is not a well-formed store.
+    static bool outline(const char* text, size_t size, StoreOutline& out, std::string* error = nullptr);
+    // Reads the "c" elements of a text (records cut from a checked store's
+    // text at their spans) as children of `into`; false, with a
+    // description, when they are not well formed.
+    static bool parseRecords(structure::IContainer& into, const char* text, size_t size,
+                             std::string* error = nullptr);
     // With serialize: the texts of rendered records are handed to the writer
     // (the store is let go next).
     static constexpr int kHandOverRendered = 1;

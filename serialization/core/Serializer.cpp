@@ -163,7 +163,7 @@ ESerializerState Serializer::Serialize(Objects::IBaseInterface* object, SharedPt
         return eSerializerSuccess;
     }
     ctx.mKey = key;
-    if (const WideString* written = driver->CacheStringResource(key))
+    if (const std::optional<WideString> written = driver->CacheStringResource(key))
     {
         if (ctx.mTopContainer)
         {

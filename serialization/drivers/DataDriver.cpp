@@ -106,6 +106,8 @@ EDataStoreState DataDriver::RequireDataStore(Objects::UString* id, IDataStore*& 
         store = IDataStore::make(nullptr, 64, 0, 0);
     if (!store)
         return eDataStoreNotRequested;
+    if (auto checked = mChecked.find(id); checked != mChecked.end())
+        mRecords[store] = checked->second.get();
     mStores.emplace(id, std::unique_ptr<IDataStore>(store));
     mDataStoreIds.push_back(id);
     return eDataStoreCreated;
@@ -132,7 +134,7 @@ void DataDriver::ParseAhead()
             file.compare(file.size() - kStoreFile.size(), kStoreFile.size(), kStoreFile) != 0)
             continue;
         Objects::UString* id = Objects::Intern(part->name().c_str());
-        if (!id || mStores.count(id) || mAhead.count(id))
+        if (!id || mStores.count(id) || mAhead.count(id) || mAheadErrors.count(id))
             continue;
         std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
         if (!store)
@@ -182,6 +184,57 @@ void DataDriver::ParseAhead()
         mAheadErrors[job.id] = job.ok ? std::string() : (job.error.empty() ? "malformed XML" : job.error);
         mAhead[job.id] = std::move(job.store);
     }
+}
+
+namespace
+{
+// The stores whose records are read only through the world's walk and the
+// links of its nodes: they can be read record by record.
+bool ReadByRecord(Objects::UString* id)
+{
+    static const Objects::UString* const ids[] = {
+        Objects::Intern(u"world"),          Objects::Intern(u"rendergeom"),
+        Objects::Intern(u"dsVertexBuffer"), Objects::Intern(u"dsIndexBuffer"),
+        Objects::Intern(u"vertexformat"),   Objects::Intern(u"effectinstance"),
+    };
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+} // namespace
+
+void DataDriver::CheckAhead()
+{
+    if (!mScene || mOperation != eSerializerLoad)
+        return;
+    for (const auto& part : mScene->parts())
+    {
+        Objects::UString* id = Objects::Intern(part->name().c_str());
+        if (!id || !ReadByRecord(id) || mStores.count(id) || mChecked.count(id) || mAheadErrors.count(id))
+            continue;
+        std::string error;
+        std::unique_ptr<PartRecords> records = PartRecords::Check(*part, error);
+        if (records)
+        {
+            mChecked.emplace(id, std::move(records));
+            mAheadErrors[id] = std::string();
+        }
+        else
+            mAheadErrors[id] = error.empty() ? "malformed XML" : error;
+    }
+}
+
+PartRecords* DataDriver::Records(const IDataStore* store) const
+{
+    auto found = store ? mRecords.find(store) : mRecords.end();
+    return found == mRecords.end() ? nullptr : found->second;
+}
+
+void DataDriver::RecordError(const IDataStore* store, const std::string& error)
+{
+    WideString id = mName;
+    for (const auto& [storeId, s] : mStores)
+        if (s.get() == store)
+            id = storeId->Text();
+    InputError("A data store of the package is not well formed.", id + u": " + OS::Utf8ToUtf16(error));
 }
 
 void DataDriver::ParsePart(Objects::UString* id, IDataStore* store)
@@ -288,8 +341,8 @@ bool DataDriver::WritePart(Objects::UString* id, IDataStore* store)
     auto part = mScene->findPart(id->Text());
     if (!part)
         return true;
-    auto writer = mReleaseStores && mOperation == eSerializerSave ? part->deflatingWriteStream()
-                                                                  : part->writeStream();
+    auto writer =
+        mReleaseStores && mOperation == eSerializerSave ? part->deflatingWriteStream() : part->writeStream();
     return IXMLFrontEnd::serialize(store, *writer, mLocator.get(),
                                    mReleaseStores ? IXMLFrontEnd::kHandOverRendered : 0);
 }

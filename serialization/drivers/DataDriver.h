@@ -5,6 +5,7 @@
 
 #include "serialization/drivers/DataPackage.h"
 #include "serialization/drivers/IDataDriver.h"
+#include "serialization/drivers/PartRecords.h"
 
 namespace Vyx
 {
@@ -47,6 +48,17 @@ public:
     // scheduler's threads, ahead of the passes that ask for them; each
     // part's errors are reported when its store is first asked for.
     void ParseAhead();
+    // Checks the parts of the stores that are read record by record (the
+    // world's and those of the resources its nodes link to) without
+    // building trees, before anything loads; their records are read when
+    // they are asked for (Records). Each part's errors are reported when its
+    // store is first asked for, as ParseAhead's are.
+    void CheckAhead();
+    // The records of a store read record by record, or null for a store
+    // read whole.
+    PartRecords* Records(const IDataStore* store) const;
+    // Reports a record that cannot be read from a checked part.
+    void RecordError(const IDataStore* store, const std::string& error);
     // Writes a store into the part of that id; false when that failed.
     bool WritePart(Objects::UString* id, IDataStore* store);
     // A record made text in a save that lets its stores go at Commit: the
@@ -87,6 +99,9 @@ private:
     // parsed ahead is not a well-formed store (empty when it is).
     std::unordered_map<Objects::UString*, std::unique_ptr<IDataStore>> mAhead;
     std::unordered_map<Objects::UString*, std::string> mAheadErrors;
+    // The checked parts by store id, and by the store they fill.
+    std::unordered_map<Objects::UString*, std::unique_ptr<PartRecords>> mChecked;
+    std::unordered_map<const IDataStore*, PartRecords*> mRecords;
     // The parts being written as their records finish, by store id.
     std::unordered_map<Objects::UString*, std::unique_ptr<Data::core::io::IDataWriteStream>> mOpenParts;
     bool mReleaseStores = false;

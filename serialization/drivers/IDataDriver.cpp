@@ -91,7 +91,7 @@ WideString IDataDriver::CacheResource(Objects::IBaseInterface* object)
     return key;
 }
 
-const WideString* IDataDriver::CacheStringResource(const WideString& key) const
+std::optional<WideString> IDataDriver::CacheStringResource(const WideString& key) const
 {
     return mResources.Path(key);
 }

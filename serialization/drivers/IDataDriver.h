@@ -88,7 +88,7 @@ public:
     // Drops what a failed load cached under the key, so that a later link to
     // the same record loads it again instead of taking a half-loaded object.
     void ForgetResource(const WideString& key) { mResources.ForgetObject(key); }
-    const WideString* CacheStringResource(const WideString& key) const;
+    std::optional<WideString> CacheStringResource(const WideString& key) const;
     void CacheStringResource(const WideString& key, const WideString& value);
 
     void PushGroupNode(Graphics::GroupNode* group);

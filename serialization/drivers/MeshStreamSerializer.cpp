@@ -29,11 +29,9 @@ bool MeshStreamSerializer::ClosePage()
 {
     if (!mPart)
         return true;
-    auto writer = mPart->writeStream();
-    const bool ok = writer->open() && writer->write(mPending.data(), mPending.size()) && writer->close();
+    const bool ok = mWriter && mWriter->close();
+    mWriter = nullptr;
     mPart = nullptr;
-    mPending.clear();
-    mPending.shrink_to_fit();
     return ok;
 }
 
@@ -62,17 +60,18 @@ ESerializerState MeshStreamSerializer::Write(const uint8_t* data, size_t size, c
                 scene->removePart(page);
                 mPart = scene->createPart(page, page, u"application/octet-stream");
             }
-            if (!mPart)
+            // The page is deflated as its buffers come, so that it is never
+            // held whole.
+            mWriter = mPart ? mPart->deflatingWriteStream() : nullptr;
+            if (!mWriter || !mWriter->open())
             {
+                mWriter = nullptr;
+                mPart = nullptr;
                 mDriver->SaveError("A mesh page cannot be created.", page);
                 return eSerializerFailure;
             }
         }
-        try
-        {
-            mPending.insert(mPending.end(), data, data + size);
-        }
-        catch (...)
+        if (!mWriter || !mWriter->write(data, size))
         {
             mDriver->SaveError("A mesh page cannot hold a buffer: out of memory.", page);
             return eSerializerFailure;

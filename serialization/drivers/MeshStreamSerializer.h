@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/data/Asset.h"
@@ -65,11 +66,12 @@ private:
     int64_t mOffset = 0;
     int64_t mMaxPageSize = kDefaultMaxPageSize;
     IDataDriver* mDriver;
-    // Package driver: the page being written and its pending bytes, and the
-    // page last read (never written, so that a package loads again).
+    // Package driver: the page being written, and the page last read (never
+    // written, so that a package loads again).
     SharedPtr<Data::data::type::asset::v1::IPart> mPart;
     SharedPtr<Data::data::type::asset::v1::IPart> mReadPart;
-    std::vector<uint8_t> mPending;
+    // The page being written, deflated as it comes.
+    std::unique_ptr<Data::core::io::IDataWriteStream> mWriter;
     int mReadPage = -1;
 };
 

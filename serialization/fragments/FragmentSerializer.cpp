@@ -194,7 +194,7 @@ ESerializerState FragmentSerializer::Serialize(Objects::IBaseInterface* object, 
     if (ctx.mWriteStream || !driver || !fragment || name.empty() || !parent || !mFragments)
         return eSerializerFailure;
     const WideString key = driver->GetUString(name.c_str())->Text();
-    if (const WideString* written = driver->CacheStringResource(key))
+    if (const std::optional<WideString> written = driver->CacheStringResource(key))
     {
         ctx.mResourceID = *written;
         IContainer* found = ctx.mDataStore ? ctx.mDataStore->findPath(*written) : nullptr;
@@ -516,7 +516,7 @@ ESerializerState FragmentSerializer::SerializeToStream(AFragment* fragment, cons
     // Later references of the pass name the fragment only: the reader has
     // registered it by then.
     const WideString key = driver->GetUString(name.c_str())->Text();
-    const bool stored = driver->CacheStringResource(key) == nullptr;
+    const bool stored = !driver->CacheStringResource(key).has_value();
     GeneralSerializer::SetProperty(nullptr, u"Stored", stored, ctx);
     if (!stored)
         return eSerializerAlreadyDone;

@@ -153,13 +153,32 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
         }
         // The target lies in the linked serializer's data store.
         IContainer* found = ctx.mDataStore ? ctx.mDataStore->findPath(link->target()) : nullptr;
-        if (!found && parent)
+        PartRecords* records = !found && driver->KSLDriver()
+                                   ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore)
+                                   : nullptr;
+        if (records)
         {
-            const size_t dot = link->target().rfind(IContainer::kPathSeparator);
-            target = parent->find(dot == WideString::npos ? link->target() : link->target().substr(dot + 1));
+            // The record is read now, and let go once its object is loaded
+            // (and cached under its path).
+            std::string error;
+            target = records->Find(link->target(), error);
+            if (!target && !error.empty())
+            {
+                static_cast<DataDriver*>(driver)->RecordError(ctx.mDataStore, error);
+                return eSerializerFailure;
+            }
         }
-        else
-            target = found ? found->shared_from_this() : nullptr;
+        if (!records || !target)
+        {
+            if (!found && parent)
+            {
+                const size_t dot = link->target().rfind(IContainer::kPathSeparator);
+                target =
+                    parent->find(dot == WideString::npos ? link->target() : link->target().substr(dot + 1));
+            }
+            else
+                target = found ? found->shared_from_this() : nullptr;
+        }
         if (!target)
             return BadInput(ctx, "A link's target is not in the package.", link->target().c_str());
     }

@@ -13,6 +13,7 @@
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/storage/StorageInterfaces.h"
+#include "serialization/drivers/DataDriver.h"
 #include "serialization/drivers/IDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
 #include "serialization/persistence/OrvoDataPublishAgent.h"
@@ -148,6 +149,15 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
     GeneralSerializer::GetProperty(container.get(), u"PublishMode", mode, ctx);
     if (ReadLayout(*world, container.get(), mode, ctx) == eSerializerFailure)
         return eSerializerFailure;
+    // A world read from a store record by record comes without its nodes:
+    // each node record is read as the walk reaches it, and let go after.
+    PartRecords* records = driver->KSLDriver() && !ctx.mReadStream
+                               ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore)
+                               : nullptr;
+    uint32_t split = 0;
+    if (records && (!container || !records->Split(*container, split)))
+        records = nullptr;
+    const IDataStore* store = ctx.mDataStore;
     size_t child = 0;
     for (;;)
     {
@@ -165,9 +175,24 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         }
         else
         {
-            if (!container || child >= container->childCount())
-                break;
-            record = container->child(child++);
+            if (records)
+            {
+                if (child >= records->ChildCount(split))
+                    break;
+                std::string error;
+                record = records->Child(split, child++, error);
+                if (!record)
+                {
+                    static_cast<DataDriver*>(driver)->RecordError(store, error);
+                    return eSerializerFailure;
+                }
+            }
+            else
+            {
+                if (!container || child >= container->childCount())
+                    break;
+                record = container->child(child++);
+            }
             if (GeneralSerializer::ReadInterfaceID(record.get(), className, ctx) != eSerializerSuccess)
                 return GeneralSerializer::BadInput(ctx, "A node record has no class name.",
                                                    record->name().c_str());

@@ -89,7 +89,8 @@ bool PersistentObjectManager::SaveWorld(IDataDriver* driver)
     // A draw-order world other than DrawOrderWorld has no stored form: its
     // segments would be written as group nodes and load back as another
     // world, so it is refused before anything is written.
-    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) && !world->GetInterface(DrawOrderWorld::InterfaceID()))
+    if (world->GetInterface(BaseDrawOrderWorld::InterfaceID()) &&
+        !world->GetInterface(DrawOrderWorld::InterfaceID()))
     {
         driver->SaveError("This kind of draw-order world cannot be saved: its segments and depths have no "
                           "stored form.",
@@ -165,10 +166,10 @@ Serializer* PersistentObjectManager::WorldSerializerOf(IDataDriver& driver, Obje
 {
     // A draw-order world has a stored form of its own; every other world is
     // written and read by the worlds' serializer.
-    Objects::UString* name = className == DrawOrderWorld::InterfaceID() &&
-                                     SerializerFactory::Instance()->Has(className)
-                                 ? className
-                                 : Objects::IWorld::InterfaceID();
+    Objects::UString* name =
+        className == DrawOrderWorld::InterfaceID() && SerializerFactory::Instance()->Has(className)
+            ? className
+            : Objects::IWorld::InterfaceID();
     return driver.GetSerializerCache()->GetSerializer(name);
 }
 
@@ -204,12 +205,23 @@ bool PersistentObjectManager::LoadRecords(DataDriver* driver, bool switchSeriali
         return false;
     ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
     SharedPtr<IContainer> top = ctx.mTopContainer;
+    // A store read record by record gives its records in turn.
+    PartRecords* records = driver->Records(ctx.mDataStore);
+    const IDataStore* store = ctx.mDataStore;
+    const size_t count = records ? records->RecordCount() : (top ? top->childCount() : 0);
     ESerializerState last = eSerializerSuccess;
     Objects::IWorld* loaded = nullptr;
     bool first = true;
-    for (size_t i = 0; top && i < top->childCount() && last != eSerializerFailure; ++i)
+    for (size_t i = 0; i < count && last != eSerializerFailure; ++i)
     {
-        SharedPtr<IContainer> child = top->child(i);
+        std::string error;
+        SharedPtr<IContainer> child = records ? records->Record(i, error) : top->child(i);
+        if (!child)
+        {
+            driver->RecordError(store, error);
+            last = eSerializerFailure;
+            break;
+        }
         if (!child->property(u"interface_id"))
             continue;
         if (!switchSerializers)
@@ -403,6 +415,7 @@ bool PersistentObjectManager::LoadWorld(const wchar* path, bool useArchive, cons
         Objects::AutoPtr<DataDriver> driver(
             new DataDriver(eSerializerLoad, package.Get(), this, mDrawContext.Get(), mTraits.Get(), scene));
         driver->ReleasePartsAfterParse(true);
+        driver->CheckAhead();
         driver->ParseAhead();
         const bool ok = LoadWorld(driver.Get());
         driver->Commit();

@@ -210,6 +210,106 @@ TEST_F(HostilePackages, PartsThatDoNotInflateToTheirSizeAndCRCAreRefused)
     ExpectRefused(path, false, u"");
 }
 
+// A world of many nodes, whose parts are several pieces long and whose
+// record is read node by node: faults far into a part are refused (by the
+// check before anything loads, or by the record's own read) and the world
+// held is kept; parts another writer deflated as one stream load as the
+// writer's pieces do.
+TEST_F(HostilePackages, LongPartsAreRefusedFarIntoThemAndLoadFromAnyWriter)
+{
+    using quorvan::platform::core::io::Deflate;
+    using quorvan::platform::core::io::DeflatedContent;
+    const std::string source = OutputPath("hostile_long.vyx");
+    std::string saved;
+    {
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::EffectInstance> material(NewMaterial(0.5f, 3));
+        for (int i = 0; i < 2500; ++i)
+            manager.World()->Add(Geometry(AutoPtr<Devices::SimpleMesh>(BoxMesh(1.0f + float(i % 5), true)),
+                                          material, float(i)));
+        saved = Describe(manager.World());
+        ASSERT_TRUE(manager.SaveWorld(Wide(source).c_str(), false, u"DefaultScene"));
+    }
+    std::vector<Pkg::ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(source), entries, error, true)) << error;
+    // A copy with the text of `file` edited far into it, each entry
+    // deflated in the writer's pieces or as one stream.
+    auto copy = [&](const std::string& name, const std::string& file, const std::string& from,
+                    const std::string& to, bool oneStream)
+    {
+        std::vector<Pkg::ZipEntry> edited = entries;
+        for (Pkg::ZipEntry& e : edited)
+        {
+            if (!e.deflated)
+                continue;
+            std::vector<uint8_t> text;
+            EXPECT_TRUE(Deflate::Inflate(*e.deflated, text)) << e.name;
+            if (e.name.size() > file.size() &&
+                e.name.compare(e.name.size() - file.size(), file.size(), file) == 0)
+            {
+                EXPECT_GT(text.size(), 2 * Deflate::kPiece) << e.name;
+                std::string t(text.begin(), text.end());
+                const size_t at = t.find(from, t.size() * 3 / 4);
+                EXPECT_NE(at, std::string::npos) << from;
+                if (at != std::string::npos)
+                    t.replace(at, from.size(), to);
+                text.assign(t.begin(), t.end());
+            }
+            auto content = std::make_shared<DeflatedContent>();
+            if (oneStream)
+            {
+                std::vector<std::vector<uint8_t>> pieces(1);
+                std::vector<uint32_t> crcs(1);
+                EXPECT_TRUE(Deflate::Piece(text.data(), text.size(), pieces[0], crcs[0]));
+                Deflate::Join(pieces, crcs, {text.size()}, *content);
+            }
+            else
+            {
+                quorvan::platform::core::io::DeflatingWriteStream w(content);
+                EXPECT_TRUE(w.open() && w.write(text.data(), text.size()) && w.close());
+            }
+            e.deflated = content;
+        }
+        const std::string path = OutputPath(name);
+        EXPECT_TRUE(Pkg::ZipFile::Write(Wide(path), edited, error)) << error;
+        return path;
+    };
+    {
+        PersistentObjectManager loaded(device.Get());
+        ErrorCapture errors;
+        ASSERT_TRUE(loaded.LoadWorld(Wide(copy("long_one_stream.vyx", "world.xml", "", "", true)).c_str(),
+                                     false, u"DefaultScene"))
+            << errors.Text();
+        EXPECT_TRUE(errors.messages.empty()) << errors.Text();
+        EXPECT_EQ(Describe(loaded.World()), saved);
+    }
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char16_t* named;
+    };
+    const Case cases[] = {
+        {"long_kind.vyx", "world.xml", "k=\"0\" s=\"vyx.node.render\"", "k=\"9\" s=\"vyx.node.render\"",
+         u"world"},
+        {"long_geom_kind.vyx", "rendergeom.xml", "n=\"VertexBuffer\" k=\"2\"", "n=\"VertexBuffer\" k=\"7\"",
+         u"rendergeom"},
+        {"long_box.vyx", "world.xml", "n=\"WorldBox\" t=\"17\">", "n=\"WorldBox\" t=\"17\">0000000000000000",
+         u"WorldBox"},
+        {"long_target.vyx", "world.xml", "n=\"RenderGeom\" k=\"2\" to=\"content.",
+         "n=\"RenderGeom\" k=\"2\" to=\"content.nowhere", u"content.nowhere"},
+    };
+    for (const Case& c : cases)
+        for (bool oneStream : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (oneStream ? " one stream" : " pieces"));
+            ExpectRefused(copy(c.name, c.file, c.from, c.to, oneStream), false, c.named);
+        }
+}
+
 TEST_F(HostilePackages, HostStreamsWithCountsBeyondTheirBytesAreRefused)
 {
     // Each case is a stream that begins like a render list and then lies.
@@ -270,8 +370,9 @@ TEST_F(HostilePackages, ArchiveWorldStreamsWithADamagedFirstCountAreRefused)
     std::vector<Pkg::ZipEntry> entries;
     std::string error;
     ASSERT_TRUE(Pkg::ZipFile::Read(Wide(goodArchive), entries, error)) << error;
-    auto world = std::find_if(entries.begin(), entries.end(), [](const Pkg::ZipEntry& e)
-                              { return e.name.size() >= 6 && e.name.ends_with("/world"); });
+    auto world =
+        std::find_if(entries.begin(), entries.end(),
+                     [](const Pkg::ZipEntry& e) { return e.name.size() >= 6 && e.name.ends_with("/world"); });
     ASSERT_NE(world, entries.end());
     const std::vector<uint8_t> original = *world->bytes;
     ASSERT_GT(original.size(), 4u);
@@ -294,7 +395,8 @@ TEST_F(HostilePackages, ArchiveWorldStreamsWithADamagedFirstCountAreRefused)
     for (size_t kept : {size_t(0), size_t(3)})
     {
         SCOPED_TRACE(kept);
-        world->bytes = std::make_shared<std::vector<uint8_t>>(original.begin(), original.begin() + long(kept));
+        world->bytes =
+            std::make_shared<std::vector<uint8_t>>(original.begin(), original.begin() + long(kept));
         ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), entries, error)) << error;
         if (kept == 0)
         {

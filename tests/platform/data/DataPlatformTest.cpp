@@ -84,28 +84,40 @@ TEST(DataStore, AnEmptyPartHeldAsNoBytesIsRefusedAsMalformed)
     EXPECT_EQ(error, "malformed XML: no root element");
 }
 
+// Texts that are not well-formed stores, short ones each with one fault.
+const char* const kMalformedStores[] = {
+    "",
+    "<store>",
+    "<store><c n=\"a\" k=\"0\"></store>",
+    "<other/>",
+    "<store><c n=\"a\" k=\"7\"/></store>",
+    "<store><c n=\"a\" k=\"0\"/><c n=\"a\" k=\"0\"/></store>",
+    "<store><p n=\"x\" t=\"12\">0102</p></store>",
+    "<store><p n=\"x\" t=\"99\">00</p></store>",
+    "<store><p n=\"x\" t=\"12\">zz00zz00</p></store>",
+    "<store><p n=\"x\" t=\"12\">010</p></store>",
+    "<store><!-- x --></store>",
+    "<store><q/></store>",
+    "<store>text</store>",
+    "<store><c n=\"a\" k=\"0\"><p n=\"x\" t=\"12\">01020304</p><p n=\"x\" t=\"12\">01020304</p></c></store>",
+    "<store><c n=\"a\" k=\"0\"><t n=\"v\"/><t n=\"v\"/></c></store>",
+    "<store><c n=\"a\" k=\"0\"><t n=\"v\"><c n=\"b\" k=\"0\"/></t></c></store>",
+    "<store><c n=\"a\" k=\"0\"><c n=\"b\" k=\"0\"><c n=\"d\" k=\"0\"/><c n=\"d\" k=\"1\"/></c></c></store>",
+    "<store><c n=\"a\" k=\"0\"><c n=\"b\" k=\"0\"/><c n=\"b\" k=\"1\"/></c></store>",
+    "<store><c n=\"a\" k=\"0\"><p n=\"x&bad;\" t=\"12\">01020304</p></c></store>",
+    "<store><c n=\"a\" k=\"0\"></t></c></store>",
+    "<store><c n=\"a\" k=\"0\" x=\"1\" y=\"2\" z=\"3\" w=\"4\"/></store>",
+    "<store/>trailing",
+    "<store><c n=\"a\" k=\"0\" s=\"vyx.base\"><p t=\"12\">01020304</p></c></store>",
+};
+
 TEST(DataStore, MalformedTextIsRefusedAndLeavesTheStoreEmpty)
 {
     const std::string deep = std::string(5000, '<') + "";
     std::string nested = "<store>";
     for (int i = 0; i < 1000; ++i)
         nested += "<c n=\"" + std::to_string(i) + "\" k=\"0\">";
-    const char* cases[] = {
-        "",
-        "<store>",
-        "<store><c n=\"a\" k=\"0\"></store>",
-        "<other/>",
-        "<store><c n=\"a\" k=\"7\"/></store>",
-        "<store><c n=\"a\" k=\"0\"/><c n=\"a\" k=\"0\"/></store>",
-        "<store><p n=\"x\" t=\"12\">0102</p></store>",
-        "<store><p n=\"x\" t=\"99\">00</p></store>",
-        "<store><p n=\"x\" t=\"12\">zz00zz00</p></store>",
-        "<store><p n=\"x\" t=\"12\">010</p></store>",
-        "<store><!-- x --></store>",
-        "<store><q/></store>",
-        "<store>text</store>",
-    };
-    for (const char* text : cases)
+    for (const char* text : kMalformedStores)
     {
         std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
         store->toplevel()->create(IContainer::eNODE, u"kept", u"");
@@ -136,7 +148,9 @@ std::string LongStoreText(std::u16string* lastName = nullptr)
         c->createProperty(u"bytes", data::metadata::eValueUInt8)->set(value.data(), value.size());
         auto link = c->create(IContainer::eLINK, u"Geom", u"");
         link->target(u"content.0x" + std::u16string(1, char16_t(u'a' + i % 26)));
-        c->create(IContainer::eNODE, u"inner", u"vyx.base")->createProperty(u"n", data::metadata::eValueInt32)->set(&i, 1);
+        c->create(IContainer::eNODE, u"inner", u"vyx.base")
+            ->createProperty(u"n", data::metadata::eValueInt32)
+            ->set(&i, 1);
     };
     auto world = top->create(IContainer::eNODE, u"world", u"vyx.world");
     const int32_t revision = 3;
@@ -207,6 +221,92 @@ TEST(DataStore, LongStoresReadInPiecesAsInTurn)
     }
 }
 
+// Checking a text without a tree refuses what reading it refuses, with the
+// same description (in short texts and far into a long one), and accepts
+// what reading it accepts.
+TEST(DataStore, CheckingWithoutATreeRefusesWhatReadingRefuses)
+{
+    std::vector<std::string> texts(std::begin(kMalformedStores), std::end(kMalformedStores));
+    std::string nested = "<store>";
+    for (int i = 0; i < 1000; ++i)
+        nested += "<c n=\"" + std::to_string(i) + "\" k=\"0\">";
+    texts.push_back(nested);
+    texts.push_back(std::string(5000, '<'));
+    const std::string text = LongStoreText();
+    texts.push_back(text);
+    texts.push_back("<?xml version=\"1.0\"?>\n<store><c n=\"a&amp;b\" k=\"2\" to=\"content.x\"/></store>");
+    const std::pair<std::string, std::string> faults[] = {
+        {"n=\"0x3001\"", "n=\"0x5\""},
+        {"n=\"w0x5000\"", "n=\"w0x10\""},
+        {"n=\"inner\" k=\"0\" s=\"vyx.base\">", "n=\"inner\" k=\"0\" s=\"vyx.base\"><c"},
+        {"t=\"12\">", "t=\"12\">0"},
+    };
+    for (const auto& [from, to] : faults)
+    {
+        std::string bad = text;
+        const size_t where = bad.find(from, bad.size() / 3);
+        ASSERT_NE(where, std::string::npos) << from;
+        bad.replace(where, from.size(), to);
+        texts.push_back(bad);
+    }
+    for (const std::string& t : texts)
+    {
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string read, checked;
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), t, &read);
+        data::format::xml::StoreOutline outline;
+        EXPECT_EQ(IXMLFrontEnd::outline(t.data(), t.size(), outline, &checked), parsed) << t.substr(0, 300);
+        EXPECT_EQ(checked, read) << t.substr(0, 300);
+        if (!parsed)
+        {
+            EXPECT_TRUE(outline.records.empty());
+        }
+    }
+}
+
+// The records a check finds, read from where it found them (a record with
+// many records of its own as its pieces, then those records one by one),
+// make the store again: it writes the same text.
+TEST(DataStore, RecordsReadFromWhereTheCheckFoundThemMakeTheStoreAgain)
+{
+    const std::string text = LongStoreText();
+    data::format::xml::StoreOutline o;
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::outline(text.data(), text.size(), o, &error)) << error;
+    ASSERT_EQ(o.records.size(), 6001u);
+    ASSERT_EQ(o.splits.size(), 1u);
+    const auto& split = o.splits[0];
+    EXPECT_EQ(split.childCount, 6000u);
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    IContainer& top = *store->toplevel();
+    for (uint32_t i = 0; i < o.records.size(); ++i)
+    {
+        const auto& span = o.records[i];
+        if (i != split.record)
+        {
+            ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, text.data() + span.start, span.length, &error))
+                << error;
+            EXPECT_EQ(span.hash, std::hash<std::u16string_view>()(top.childAt(i)->name()));
+            continue;
+        }
+        std::string head;
+        for (uint32_t p = 0; p < split.pieceCount; ++p)
+            head.append(text, o.pieces[split.firstPiece + p].start, o.pieces[split.firstPiece + p].length);
+        head += "</c>";
+        ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, head.data(), head.size(), &error)) << error;
+        IContainer* world = top.childAt(i);
+        EXPECT_TRUE(world->empty());
+        EXPECT_TRUE(world->property(u"RevisionId"));
+        for (uint32_t c = 0; c < split.childCount; ++c)
+        {
+            const auto& child = o.children[split.firstChild + c];
+            ASSERT_TRUE(IXMLFrontEnd::parseRecords(*world, text.data() + child.start, child.length, &error))
+                << error;
+        }
+    }
+    EXPECT_EQ(IXMLFrontEnd::serializeText(store.get()), text);
+}
+
 TEST(Package, PartsRoundTripThroughAZipFileAndASaveReplacesTheFileWhole)
 {
     const std::string path = TestPath("data_package.zip");
@@ -244,6 +344,14 @@ std::vector<uint8_t> PseudoText(size_t size)
         text[i] = static_cast<uint8_t>("<p n=\"0123456789abcdef\">\n"[(x >> 16) % 26]);
     }
     return text;
+}
+
+// Bytes deflated as a part is written (in pieces); null when that failed.
+std::shared_ptr<core::io::DeflatedContent> DeflatedInPieces(const std::vector<uint8_t>& bytes)
+{
+    auto content = std::make_shared<core::io::DeflatedContent>();
+    core::io::DeflatingWriteStream w(content);
+    return w.open() && w.write(bytes.data(), bytes.size()) && w.close() ? content : nullptr;
 }
 
 // Content deflated in pieces, as it is written or as the zip writer makes
@@ -294,11 +402,8 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
             << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
     }
 
-    auto content = std::make_shared<core::io::DeflatedContent>();
-    core::io::DeflatingWriteStream w(content);
-    ASSERT_TRUE(w.open());
-    ASSERT_TRUE(w.write(big.data(), big.size()));
-    ASSERT_TRUE(w.close());
+    const auto content = DeflatedInPieces(big);
+    ASSERT_TRUE(content);
     std::vector<uint8_t> back;
     ASSERT_TRUE(core::io::Deflate::Inflate(*content, back));
     EXPECT_EQ(back, big);
@@ -314,6 +419,49 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
     EXPECT_FALSE(core::io::Deflate::Inflate(longer, back));
 }
 
+// Content deflated in pieces inflates from where each piece starts, alone;
+// content deflated whole by another writer inflates whole, from its start
+// only; damaged content is refused.
+TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
+{
+    using core::io::Deflate;
+    const std::vector<uint8_t> big = PseudoText(Deflate::kPiece * 3 + 777);
+    const auto content = DeflatedInPieces(big);
+    ASSERT_TRUE(content);
+    std::vector<uint8_t> back;
+    std::vector<Deflate::Start> starts;
+    ASSERT_TRUE(Deflate::InflateIndexed(*content, back, starts));
+    EXPECT_EQ(back, big);
+    ASSERT_EQ(starts.size(), 4u);
+    for (size_t k = 0; k < starts.size(); ++k)
+        EXPECT_EQ(starts[k].out, k * Deflate::kPiece);
+    // A range across a piece's end, from each start at or before it.
+    const uint64_t from = Deflate::kPiece * 2 - 100;
+    for (size_t k = 0; k <= 1; ++k)
+    {
+        std::vector<uint8_t> range;
+        ASSERT_TRUE(Deflate::InflateRange(*content, starts[k], from, 5000, range)) << k;
+        EXPECT_TRUE(std::equal(range.begin(), range.end(), big.begin() + long(from))) << k;
+    }
+    std::vector<uint8_t> range;
+    EXPECT_FALSE(Deflate::InflateRange(*content, starts[2], from, 5000, range));
+    EXPECT_FALSE(Deflate::InflateRange(*content, starts[3], big.size() - 10, 11, range));
+
+    core::io::DeflatedContent whole;
+    std::vector<std::vector<uint8_t>> pieces(1);
+    std::vector<uint32_t> crcs(1);
+    ASSERT_TRUE(Deflate::Piece(big.data(), big.size(), pieces[0], crcs[0]));
+    Deflate::Join(pieces, crcs, {big.size()}, whole);
+    ASSERT_TRUE(Deflate::InflateIndexed(whole, back, starts));
+    EXPECT_EQ(back, big);
+    EXPECT_EQ(starts.size(), 1u);
+
+    core::io::DeflatedContent wrongCrc = *content;
+    wrongCrc.crc ^= 1;
+    EXPECT_FALSE(Deflate::InflateIndexed(wrongCrc, back, starts));
+    EXPECT_TRUE(back.empty());
+}
+
 // Records made text are handed over from the front, up to the first that is
 // not; the names of those handed over stay taken, and the rest of the store
 // writes after them.
@@ -325,7 +473,8 @@ TEST(DataStore, RenderedRecordsAreHandedOverFromTheFront)
     for (int i = 0; i < 20; ++i)
     {
         const std::string name = "0x" + std::to_string(i);
-        records.push_back(top->createRecord(IContainer::eNODE, std::u16string(name.begin(), name.end()), nullptr));
+        records.push_back(
+            top->createRecord(IContainer::eNODE, std::u16string(name.begin(), name.end()), nullptr));
         const int32_t v = i;
         records.back()->createProperty(u"v", data::metadata::eValueInt32)->set(&v, 1);
     }
@@ -399,7 +548,8 @@ TEST(DataStore, AnOpenedRecordWritesItsChildrenAsTheyFinishAndItsValuesLast)
 
     std::unique_ptr<IDataStore> back(IDataStore::make(nullptr, 64, 0, 0));
     std::string error;
-    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), std::string(bytes->begin(), bytes->end()), &error)) << error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(back.get(), std::string(bytes->begin(), bytes->end()), &error))
+        << error;
     ASSERT_EQ(back->toplevel()->childCount(), 2u);
     IContainer* loaded = back->findPath(u"content.0xw");
     ASSERT_TRUE(loaded);
