@@ -1,6 +1,7 @@
 #include "picking/SelectionState.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace Vyx
 {
@@ -64,7 +65,14 @@ ClientTraversalState* SelectionState::Acquire()
 
 void SelectionState::Reset(ClientTraversalState* source)
 {
-    if (auto* other = source ? static_cast<SelectionState*>(source->GetInterface(InterfaceID())) : nullptr)
+    // Every state of a query resets its record from its parent's, which is
+    // of this class: no interface is asked for then.
+    if (!source)
+        return;
+    auto* other = typeid(*source) == typeid(SelectionState)
+                      ? static_cast<SelectionState*>(source)
+                      : static_cast<SelectionState*>(source->GetInterface(InterfaceID()));
+    if (other)
         Devices::NodeState::Reset(*other);
 }
 

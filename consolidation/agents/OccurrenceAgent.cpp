@@ -65,7 +65,7 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
     }
     if (!path)
     {
-        Hang(node, new (std::nothrow) ConsolidationNotifier(notified, W));
+        Hang(node, new ConsolidationNotifier(notified, W));
         W->AddToConsolidation(node);
         return ePrune;
     }
@@ -77,7 +77,7 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
         if (auto* group = static_cast<BaseGroupNode*>(parent->GetInterface(BaseGroupNode::InterfaceID())))
             if (group->World())
                 owner = group->World();
-    Hang(node, new (std::nothrow) OccurrenceConsolidationNotifier(owner, occurrence.Get(), W));
+    Hang(node, new OccurrenceConsolidationNotifier(owner, occurrence.Get(), W));
     if (F & ItemFlag::NeverCulled)
     {
         W->DynamicOccurrenceScene().Add(occurrence.Get());

@@ -215,6 +215,10 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
 
     MergeTarget target;
     int running = 0;
+    // The merged format's stride, found once; a source of that same format
+    // has it too.
+    Devices::AVertexFormat* mergedFormat = vb.VertexFormat();
+    const int mergedStride = StrideOf(mergedFormat);
     for (int i = 0; i < mPending.Count(); ++i)
     {
         TraversalState* state = mPending[i];
@@ -277,8 +281,11 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
         ConsolidationSource record;
         record.indexStart = indicesBefore;
         record.indexCount = ib.Count() - indicesBefore;
-        record.vertexStart = verticesBefore * StrideOf(vb.VertexFormat());
-        record.vertexDataLength = geometry->VertexCount() * StrideOf(geometry->VertexFormat());
+        record.vertexStart =
+            verticesBefore * (vb.VertexFormat() == mergedFormat ? mergedStride : StrideOf(vb.VertexFormat()));
+        Devices::AVertexFormat* sourceFormat = geometry->VertexFormat();
+        record.vertexDataLength =
+            geometry->VertexCount() * (sourceFormat == mergedFormat ? mergedStride : StrideOf(sourceFormat));
         record.slotIndex = -1;
         if (occurrence)
             record.node = occurrence;

@@ -3,6 +3,7 @@
 #include "core/changes/DependencyNotifier.h"
 #include "foundation/Export.h"
 #include "foundation/NetObjectCount.h"
+#include "foundation/PooledAllocation.h"
 
 namespace Vyx
 {
@@ -18,6 +19,8 @@ class VYX_GRAPHICS_API ConsolidationNotifier : public DependencyNotifier,
                                                public Objects::NetObjectCountImpl<ConsolidationNotifier>
 {
     VYX_NET_OBJECT_COUNT(ConsolidationNotifier);
+    // One is hung on every node a LOD-consolidated world files.
+    VYX_POOLED_ALLOCATION(ConsolidationNotifier, 32)
 
 public:
     ConsolidationNotifier(Objects::IWorld* world, LODConsolidatedWorld* lodWorld);

@@ -1,5 +1,7 @@
 #include "core/bsp/BSPCell.h"
 
+#include "core/ExactClass.h"
+
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
@@ -76,7 +78,10 @@ inline void PrefetchItemOf(ARenderNode* node)
         return;
     if (const AttributeCache* cache = node->Attributes())
         PrefetchBytes(cache, sizeof(AttributeCache));
-    if (auto* g = static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
+    // Most members are plain geometry nodes, known without asking.
+    if (auto* g = IsExactly<GeometryNode>(*node)
+                      ? static_cast<GeometryNode*>(node)
+                      : static_cast<GeometryNode*>(node->GetInterface(GeometryNode::InterfaceID())))
         if (Devices::IRenderItem* item = g->RenderItem())
             PrefetchBytes(item, sizeof(Devices::RenderItem));
 }

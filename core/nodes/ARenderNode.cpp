@@ -6,7 +6,9 @@
 #include "core/nodes/Billboard.h"
 #include "core/nodes/DepthPriority.h"
 #include "core/states/TraversalState.h"
+#include "platform/objects/model/ObjModel.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace Vyx
@@ -48,8 +50,7 @@ ARenderNode::ARenderNode(const ARenderNode& other)
 {
     mTraversalMark.store(other.mTraversalMark.load());
     // The realized-data cache moves to the copy.
-    ARenderNode& source = const_cast<ARenderNode&>(other);
-    mAttributes.store(source.mAttributes.exchange(nullptr));
+    mAttributes.store(TakeCache(const_cast<ARenderNode&>(other)));
 }
 
 ARenderNode& ARenderNode::operator=(const ARenderNode& other)
@@ -62,8 +63,7 @@ ARenderNode& ARenderNode::operator=(const ARenderNode& other)
     mEntity = other.mEntity;
     mLocale = other.mLocale;
     mTrailingFlag = other.mTrailingFlag;
-    ARenderNode& source = const_cast<ARenderNode&>(other);
-    Attributes(source.mAttributes.exchange(nullptr));
+    Attributes(TakeCache(const_cast<ARenderNode&>(other)));
     return *this;
 }
 
@@ -76,7 +76,46 @@ ARenderNode::~ARenderNode()
 
 void ARenderNode::DropCache(AttributeCache* cache)
 {
-    AttributeCache::Destroy(cache);
+    if (IsOwnCache(cache))
+    {
+        mOwnCacheAt = 0;
+        cache->~AttributeCache();
+    }
+    else
+        AttributeCache::Destroy(cache);
+}
+
+bool ARenderNode::IsOwnCache(const AttributeCache* cache) const
+{
+    return mOwnCacheAt && cache == reinterpret_cast<const AttributeCache*>(
+                                       reinterpret_cast<const char*>(this) + mOwnCacheAt);
+}
+
+void ARenderNode::OwnCache(AttributeCache* cache)
+{
+    const ptrdiff_t at = reinterpret_cast<char*>(cache) - reinterpret_cast<char*>(this);
+    assert(at > 0 && at <= 255);
+    Attributes(cache);
+    mOwnCacheAt = static_cast<uint8_t>(at);
+}
+
+void ARenderNode::DropOwnCache()
+{
+    AttributeCache* cache = mAttributes.load();
+    if (IsOwnCache(cache) && mAttributes.compare_exchange_strong(cache, nullptr))
+        DropCache(cache);
+}
+
+AttributeCache* ARenderNode::TakeCache(ARenderNode& source)
+{
+    AttributeCache* cache = source.mAttributes.exchange(nullptr);
+    if (!source.IsOwnCache(cache))
+        return cache;
+    AttributeCache* moved = AttributeCache::MoveOut(*cache);
+    if (!moved)
+        Objects::ObjModel::Error("out of memory: the copied node's realized data is dropped", "ARenderNode");
+    source.DropCache(cache);
+    return moved;
 }
 
 void ARenderNode::Attributes(AttributeCache* cache)

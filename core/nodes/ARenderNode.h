@@ -175,9 +175,22 @@ protected:
     static RealizeBoxCB mRealizeBoxCB;
     static ApplyAttributesCB mApplyAttributesCB;
 
+    // Hands the node a cache made inside its own memory (a derived node's
+    // storage, at most 255 bytes from the node's start): it is destroyed in
+    // place, never freed, and what it holds moves to a cache of its own when
+    // the node is copied.
+    void OwnCache(AttributeCache* cache);
+    // Destroys the node's own cache in place if it is still the node's
+    // cache (for the destructor of the node whose storage holds it).
+    void DropOwnCache();
+
 private:
     std::atomic_ref<unsigned int> Flags() const { return std::atomic_ref<unsigned int>(mItemFlags); }
     void DropCache(AttributeCache* cache);
+    bool IsOwnCache(const AttributeCache* cache) const;
+    // The cache taken from a node being copied: its own cache's entries move
+    // to a new cache (null when out of memory: reported, the entries dropped).
+    static AttributeCache* TakeCache(ARenderNode& source);
 
     std::atomic<int> mTraversalMark{0};
     alignas(std::atomic_ref<unsigned int>::required_alignment) mutable unsigned int mItemFlags = 0;
@@ -185,6 +198,8 @@ private:
     Objects::ALocale* mLocale = nullptr;
     std::atomic<AttributeCache*> mAttributes{nullptr};
     bool mTrailingFlag = false;
+    // Bytes from the node's start to the cache its own storage holds; 0 for none.
+    uint8_t mOwnCacheAt = 0;
 
     VYX_NET_OBJECT_COUNT(ARenderNode);
 };

@@ -14,6 +14,8 @@ namespace
 std::atomic<int> gCacheCount{0};
 } // namespace
 
+static_assert(sizeof(AttributeCache) <= 24, "a cache is three words");
+
 AttributeCache::AttributeCache() : mCacheIndex(-1)
 {
     ++gCacheCount;
@@ -35,6 +37,14 @@ int AttributeCache::CurObjectCount()
 AttributeCache* AttributeCache::New()
 {
     return new (std::nothrow) AttributeCache();
+}
+
+AttributeCache* AttributeCache::MoveOut(AttributeCache& from)
+{
+    AttributeCache* made = New();
+    if (made)
+        made->Swap(from);
+    return made;
 }
 
 void AttributeCache::Destroy(AttributeCache* cache)

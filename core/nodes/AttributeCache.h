@@ -19,10 +19,13 @@ public:
     static int CurObjectCount();
 
     static AttributeCache* New();
+    // A new cache holding what `from` held (`from` is left empty); null
+    // when out of memory (`from` then keeps it).
+    static AttributeCache* MoveOut(AttributeCache& from);
     static void Destroy(AttributeCache* cache);
 
 private:
-    int mCacheIndex;
+    int mCacheIndex; // in the base's tail: the cache is three words
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -61,7 +61,7 @@ UString* AttributeLODList::AttachedDataID()
 // ---------------------------------------------------------------------------
 // AttributeLODList
 
-AttributeLODList::AttributeLODList() : mLOD(0), mFlags(0), mCount(0), mCapacity(0), mData(nullptr) {}
+AttributeLODList::AttributeLODList() : mLOD(0), mFlags(0), mCount(0), mData(nullptr), mCapacity(0) {}
 
 AttributeLODList::~AttributeLODList()
 {

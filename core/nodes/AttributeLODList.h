@@ -125,8 +125,9 @@ protected:
     unsigned short mLOD;   // the LOD (single and items forms) or the mask of LODs (LOD forms)
     unsigned short mFlags; // EFormFlags
     int mCount;
-    int mCapacity;
     void* mData;
+    // Last, so that a derived cache's first field fills the tail.
+    int mCapacity;
 };
 
 // A view of the entries of one LOD of one list.

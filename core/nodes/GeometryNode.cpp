@@ -5,6 +5,9 @@
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
 
+#include <cstring>
+#include <new>
+
 namespace Vyx
 {
 namespace Graphics
@@ -17,17 +20,18 @@ using Objects::UString;
 
 GeometryNode::RealizeCB GeometryNode::mRealizationCB = nullptr;
 
-GeometryNode::GeometryNode()
+static_assert(sizeof(GeometryNode) <= 248, "a geometry node with its item and cache fills a 256-byte block");
+
+GeometryNode::GeometryNode() : mParts(kNodeAlive | kOwnItemAlive)
 {
-    Attributes(AttributeCache::New());
-    Devices::IRenderItem* item = new Devices::RenderItem();
-    if (item)
-        RenderItem(item);
+    PartsLayout(this);
+    OwnCache(new (mOwnCache) AttributeCache());
+    RenderItem(new (mOwnItem) NodeRenderItem());
 }
 
 GeometryNode::GeometryNode(const GeometryNode& other)
-    : ARenderNode(other), NetObjectCountImpl<GeometryNode>(other), mRenderItem(other.mRenderItem.Get()),
-      mWorldBox(other.mWorldBox)
+    : ARenderNode(other), NetObjectCountImpl<GeometryNode>(other), mParts(kNodeAlive),
+      mRenderItem(other.mRenderItem.Get()), mWorldBox(other.mWorldBox)
 {
 }
 
@@ -44,6 +48,65 @@ GeometryNode& GeometryNode::operator=(const GeometryNode& other)
 GeometryNode::~GeometryNode()
 {
     mRenderItem = nullptr;
+    // The cache in the node's storage goes with it (its entries may hold
+    // the node's own item: they are released here).
+    DropOwnCache();
+}
+
+const GeometryNode::Layout& GeometryNode::PartsLayout(const GeometryNode* first)
+{
+    // The same for every node: taken from the first one made.
+    static const Layout layout = [first]
+    {
+        const char* item = reinterpret_cast<const char*>(first->mOwnItem);
+        return Layout{reinterpret_cast<const char*>(&first->mParts) - item,
+                      reinterpret_cast<const char*>(&first->mRenderItem) - item};
+    }();
+    return layout;
+}
+
+int GeometryNode::ReleaseRef()
+{
+    const int count = DropRef();
+    if (count < 0)
+        return 0;
+    if (count == 0)
+        Destroy();
+    return count;
+}
+
+void GeometryNode::Delete()
+{
+    Destroy();
+}
+
+void GeometryNode::Destroy()
+{
+    void* block = dynamic_cast<void*>(this);
+    char* item = reinterpret_cast<char*>(mOwnItem);
+    const Layout& layout = PartsLayout();
+    // The most derived destructor; the memory stays.
+    this->~GeometryNode();
+    // The node's storage is dead from here on: only the block's start is
+    // kept there, in the item pointer's place, for the item to free it.
+    std::memcpy(item + layout.block, &block, sizeof block);
+    auto* parts = reinterpret_cast<std::atomic<uint8_t>*>(item + layout.parts);
+    if (!(parts->fetch_and(static_cast<uint8_t>(~kNodeAlive), std::memory_order_acq_rel) & kOwnItemAlive))
+        Objects::HeapOperators::operator delete(block);
+}
+
+void GeometryNode::OwnItemGone(NodeRenderItem* ownItem)
+{
+    char* item = reinterpret_cast<char*>(ownItem);
+    const Layout& layout = PartsLayout();
+    ownItem->~NodeRenderItem();
+    auto* parts = reinterpret_cast<std::atomic<uint8_t>*>(item + layout.parts);
+    if (!(parts->fetch_and(static_cast<uint8_t>(~kOwnItemAlive), std::memory_order_acq_rel) & kNodeAlive))
+    {
+        void* block;
+        std::memcpy(&block, item + layout.block, sizeof block);
+        Objects::HeapOperators::operator delete(block);
+    }
 }
 
 void* GeometryNode::GetInterface(UString* id)
@@ -176,22 +239,15 @@ void GeometryNode::MakeWorldBox()
 
 void GeometryNode::RealizeNode(ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it)
 {
-    Devices::IRenderItem* item = mRenderItem.Get();
-    if (!item)
-        return;
-    if (Test(ItemFlag::IgnoreDCClipping))
-        item->IgnoreDCClippingPlanes(true);
-    // The item's planes change only when the node's do: most visits find
-    // them set (or both without any) and exchange nothing.
-    Objects::APlaneSetBase* planes = ClippingPlanes();
-    if (item->ClippingPlanes() != planes)
-        item->ClippingPlanes(planes);
-    if (!TestAll(ItemFlag::FullyRealized) && mRealizationCB)
-        mRealizationCB(dc, state, it, this);
+    RealizeOwnItem(dc, state, it, ClippingPlanes());
 }
 
 EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& state)
 {
+    // The usual node of a big scene, without the general path's copies and
+    // virtual box and matrix accessors.
+    if (EWorldBoxStatus plain{}; RealizePlainWorldBox(state, plain))
+        return plain;
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;

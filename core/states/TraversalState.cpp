@@ -586,10 +586,11 @@ void TraversalState::Activate(Devices::ADrawContext& dc)
     dc.ShaderLOD(static_cast<float>(mValues.mShaderLOD));
     dc.DepthPriority(static_cast<float>(mValues.mDepthPriority));
     // The context holds its scheme and stage set by reference: they are only
-    // exchanged when they differ.
-    if (Devices::GraphicScheme* scheme = LocalGraphicScheme(); scheme != dc.LocalGraphicScheme())
+    // exchanged when they differ. The state's own are read directly (no class
+    // derives from TraversalState), as this runs for every drawn node.
+    if (Devices::GraphicScheme* scheme = mLocalGraphicScheme.Get(); scheme != dc.LocalGraphicScheme())
         dc.LocalGraphicScheme(scheme);
-    if (Devices::ShaderStageSet* stages = LocalShaderStageSet(); stages != dc.LocalShaderStageSet())
+    if (Devices::ShaderStageSet* stages = mLocalShaderStageSet.Get(); stages != dc.LocalShaderStageSet())
         dc.LocalShaderStageSet(stages);
     if (Devices::GraphicScheme* active = dc.ActiveGraphicScheme())
         if (active->ReceiveShadow() != mValues.mReceiveShadow)

@@ -5,14 +5,19 @@
 #include <cmath>
 #include <new>
 
+#include <typeinfo>
+
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "picking/software/EntityAgent.h"
 #include "picking/software/SelectionCallback.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/IntersectionList.h"
 #include "platform/devices/selection/NodeState.h"
+#include "platform/devices/selection/PointRegion.h"
 #include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/selection/SelectionRegion2D.h"
 #include "platform/objects/math/ALocaleStrategy.h"
@@ -36,7 +41,7 @@ vec3<double> Through(const Objects::ADevMatrix& m, const vec3<double>& p)
 }
 
 // Grows a box without extent to the world size of two pixels of the region.
-void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region)
+[[gnu::noinline]] void GrowPointBox(Objects::SBox3& box, const Devices::ISelectionRegion2D& region)
 {
     const Objects::ADevMatrix& vp = region.ViewProjMatrix();
     Objects::ADevMatrix inverse;
@@ -103,13 +108,85 @@ RegionCullingAgent::RegionCullingAgent()
     }
 }
 
-bool RegionCullingAgent::BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool)
+bool RegionCullingAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool parallel)
 {
     Devices::AParameter* p = Inputs()[SelectionContextName()];
     mContext = p ? static_cast<Devices::SelectionContext*>(p->AsPointer()) : nullptr;
     Devices::AParameter* list = Inputs()[EntityAgent::IntersectionListName()];
     mList = list ? static_cast<Devices::IIntersectionList*>(list->AsPointer()) : nullptr;
+    // Nodes can be tested on their kept boxes before their states are
+    // prepared when the test is the pick point's, which reads nothing of the
+    // node's record, when no callback hears of culled nodes, and when the
+    // nodes' attribute and box hooks are the library's own, which leave a
+    // node that is pruned no trace.
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    mEarly = mContext && !mContext->callback && region && typeid(*region) == typeid(Devices::PointRegion) &&
+             ARenderNode::RealizeAttributesMethodCB() == &ARenderNode::RealizeAttributesImp &&
+             ARenderNode::RealizeBoxMethodCB() == &ARenderNode::RealizeWorldBoxImp;
+    // A serial pass visits each node right after its early test, on the
+    // same thread: the test's answer is kept for the visit.
+    mKeepsAnswers = mEarly && !parallel;
+    mKept = KeptAnswer{};
     return true;
+}
+
+[[gnu::always_inline]] inline void RegionCullingAgent::PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
+                                     Objects::ALocale* locale, Objects::SBox3& box)
+{
+    // A box in the view's own locale needs no shift.
+    if (locale != dc.ViewLocale())
+        Objects::ALocaleStrategy::TransformBox(box, locale, dc.ViewLocale());
+    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
+        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
+        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
+        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
+                region.GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
+            GrowPointBox(box, *screen);
+}
+
+[[gnu::always_inline]] inline int RegionCullingAgent::PlaceOfKeptBox(Devices::ADrawContext& dc,
+                                                                     Devices::ISelectionRegion& region,
+                                                                     Objects::ISpatialNode* node,
+                                                                     Objects::ALocale* locale,
+                                                                     Objects::SBox3& box) const
+{
+    PlaceInView(dc, region, locale, box);
+    // The point's test reads no record.
+    const int place = region.CompareToBoundingBox(*mContext, nullptr, box);
+    // A visit of the node that compares the same box takes this answer.
+    if (mKeepsAnswers && place != Devices::eRegionOutside)
+        mKept = KeptAnswer{node, &region, box.mMin, box.mMax, place};
+    return place;
+}
+
+bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent,
+                                         Objects::ISpatialNode* node, ARenderNode* renderNode) const
+{
+    // Only where the box the region would be compared with is known without
+    // the node's state: under no matrix, outside any subtree wholly inside
+    // the region, for a plain geometry node (whose box in the pass is its
+    // kept world box) or a cell.
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    if (!mEarly || !region || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+        return false;
+    if (renderNode)
+    {
+        // A box still to be made is made by the node's visit, under its claim.
+        if (typeid(*renderNode) != typeid(GeometryNode) ||
+            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard) ||
+            !renderNode->Test(ItemFlag::WorldBoxValid) || renderNode->Style())
+            return false;
+        Objects::SBox3 box = renderNode->WorldBox();
+        return !IsInfiniteBox(box) &&
+               PlaceOfKeptBox(dc, *region, node, renderNode->Locale(), box) == Devices::eRegionOutside;
+    }
+    // Most cells a pick reaches are crossed: what makes a cell's box in the
+    // pass its kept box is asked only of those it misses.
+    Objects::SBox3 box = node->WorldBox();
+    if (box.mMin.x == Objects::SBox3::mInfinity.x && box.mMax.x == -Objects::SBox3::mInfinity.x)
+        return false;
+    return PlaceOfKeptBox(dc, *region, node, parent->WorldLocale(), box) == Devices::eRegionOutside &&
+           node->IsCell() && !RealizeBoxAgent::WantsLargestPixelSize(node);
 }
 
 bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
@@ -146,17 +223,13 @@ EAgentControl RegionCullingAgent::Visit(Devices::ADrawContext& dc, TraversalStat
     if (!region || !mContext)
         return eContinue;
     Objects::SBox3 box = state->CurrentBox();
-    // A box in the view's own locale needs no shift.
-    if (state->WorldLocale() != dc.ViewLocale())
-        Objects::ALocaleStrategy::TransformBox(box, state->WorldLocale(), dc.ViewLocale());
-    if (!box.IsEmpty() && static_cast<float>(box.mMin.x) == static_cast<float>(box.mMax.x) &&
-        static_cast<float>(box.mMin.y) == static_cast<float>(box.mMax.y) &&
-        static_cast<float>(box.mMin.z) == static_cast<float>(box.mMax.z))
-        if (auto* screen = static_cast<Devices::ISelectionRegion2D*>(
-                region->GetInterface(Devices::ISelectionRegion2D::InterfaceID())))
-            GrowPointBox(box, *screen);
+    PlaceInView(dc, *region, state->WorldLocale(), box);
     Devices::NodeState* record = state->SelectionState();
-    int place = region->CompareToBoundingBox(*mContext, record, box);
+    // The point's test reads nothing but the box: an answer for the same box
+    // in this pass stands.
+    int place = mKeepsAnswers && mKept.Answers(spatial, region, box)
+                    ? mKept.place
+                    : region->CompareToBoundingBox(*mContext, record, box);
     if (place != Devices::eRegionOutside && BeyondNearestHit(*region, record, box))
         place = Devices::eRegionOutside;
     if (place == Devices::eRegionOutside)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pipeline/agents/AAgent.h"
+#include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
@@ -12,10 +13,6 @@ class ISelectionRegion;
 class NodeState;
 class SelectionContext;
 } // namespace Devices
-namespace Objects
-{
-class SBox3;
-}
 namespace Graphics
 {
 // Culls the selection traversal against the query's region: a node or cell
@@ -42,6 +39,18 @@ public:
 
     static Objects::UString* SelectionContextName();
 
+    // Whether this pass's region test can be made on nodes' kept boxes
+    // before their states are prepared (PrunesOnKeptBox); set by BeginPass.
+    bool CanPruneEarly() const { return mEarly; }
+    // Whether the region test prunes the node (its render-node interface
+    // `renderNode`, null for a cell) on its kept box, where that is the box
+    // the pass would give it; false, and the node is visited, otherwise.
+    // For the selection filter, first of the pipeline, when only the
+    // realize-box agent stands between them: neither leaves a trace on a
+    // node this agent prunes.
+    bool PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent, Objects::ISpatialNode* node,
+                         ARenderNode* renderNode) const;
+
 protected:
     ~RegionCullingAgent() override = default;
 
@@ -51,8 +60,37 @@ private:
     bool BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,
                           const Objects::SBox3& box) const;
 
+    // The box compared with the region: `box` of `locale` moved into the
+    // view's locale, a box without extent grown to two pixels.
+    static void PlaceInView(Devices::ADrawContext& dc, Devices::ISelectionRegion& region,
+                            Objects::ALocale* locale, Objects::SBox3& box);
+    // The region's answer for the node's kept box of `locale` (placed in
+    // view), kept for the node's visit unless it is outside.
+    int PlaceOfKeptBox(Devices::ADrawContext& dc, Devices::ISelectionRegion& region, Objects::ISpatialNode* node,
+                       Objects::ALocale* locale, Objects::SBox3& box) const;
+
     Devices::SelectionContext* mContext = nullptr;
     Devices::IIntersectionList* mList = nullptr;
+    bool mEarly = false;
+    // The region's answer for the last kept box it did not find outside,
+    // which the node's visit takes over when it compares the same box (kept
+    // in serial passes only).
+    struct KeptAnswer
+    {
+        const Objects::ISpatialNode* node = nullptr;
+        const Devices::ISelectionRegion* region = nullptr;
+        vec3<double> min{0.0, 0.0, 0.0}, max{0.0, 0.0, 0.0};
+        int place = 0;
+
+        bool Answers(const Objects::ISpatialNode* n, const Devices::ISelectionRegion* r,
+                     const Objects::SBox3& box) const
+        {
+            return node == n && region == r && min.x == box.mMin.x && min.y == box.mMin.y &&
+                   min.z == box.mMin.z && max.x == box.mMax.x && max.y == box.mMax.y && max.z == box.mMax.z;
+        }
+    };
+    bool mKeepsAnswers = false;
+    mutable KeptAnswer mKept;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -2,6 +2,7 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
+#include "picking/software/RegionCullingAgent.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/selection/NodeState.h"
 #include "platform/objects/spatial/IWorld.h"
@@ -16,6 +17,19 @@ bool SelectionFilterAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*
     const bool lodConsolidated = world && world->GetInterface(consolidated);
     dc.SceneFilter(static_cast<Objects::ESceneFilter>(lodConsolidated ? 2 : 0));
     return false;
+}
+
+bool SelectionFilterAgent::PrunesEarly() const
+{
+    return mCulling && mCulling->CanPruneEarly();
+}
+
+bool SelectionFilterAgent::PrunesUnprepared(Devices::ADrawContext& dc, TraversalState* parent,
+                                            Objects::ISpatialNode* node, ARenderNode* renderNode)
+{
+    // A node the region test prunes is pruned whatever this agent answers:
+    // its attributes, which it realizes for the next agents, are never read.
+    return mCulling->PrunesOnKeptBox(dc, parent, node, renderNode);
 }
 
 EAgentControl SelectionFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,

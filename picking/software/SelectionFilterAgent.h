@@ -7,6 +7,8 @@ namespace Vyx
 {
 namespace Graphics
 {
+class RegionCullingAgent;
+
 // First agent of the selection pipelines: drops nodes excluded from
 // selection and nodes whose attributes leave them unselectable. In an
 // LOD-consolidated world the pass iterates with scene filter 2, else 0.
@@ -23,8 +25,21 @@ public:
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;
 
+    // The region culling agent that follows this one with only the
+    // realize-box agent between them (null when the pipeline is another):
+    // the nodes it prunes on their kept boxes are pruned before their states
+    // are prepared, unseen by all three. Set by the selection stage for each
+    // query and taken back after it.
+    void EarlyCulling(RegionCullingAgent* culling) { mCulling = culling; }
+    bool PrunesEarly() const override;
+    bool PrunesUnprepared(Devices::ADrawContext& dc, TraversalState* parent, Objects::ISpatialNode* node,
+                          ARenderNode* renderNode) override;
+
 protected:
     ~SelectionFilterAgent() override = default;
+
+private:
+    RegionCullingAgent* mCulling = nullptr;
 };
 } // namespace Graphics
 } // namespace Vyx

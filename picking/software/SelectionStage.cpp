@@ -1,14 +1,17 @@
 #include "picking/software/SelectionStage.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "core/states/TraversalState.h"
 #include "picking/GFXIntersectionCreator.h"
 #include "picking/SelectionState.h"
 #include "picking/software/EntityAgent.h"
 #include "picking/software/RegionCullingAgent.h"
+#include "picking/software/SelectionFilterAgent.h"
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/stages/base/StageArguments.h"
 #include "pipeline/stages/base/StageNames.h"
 #include "pipeline/traversal/APipeline.h"
@@ -270,8 +273,9 @@ bool SelectionStage::InterpretParameters()
     static Objects::UString* const culling = Name(u"RegionCullingAgent");
     static Objects::UString* const pick = Name(u"SWPickAgent");
     static Objects::UString* const entity = Name(u"EntityAgent");
+    static Objects::UString* const missingChannel = Name(u"EnableComputeMissingChannel");
     if (AAgent* agent = FindAgent(swap))
-        if (AParameter* p = agent->Inputs()[Name(u"EnableComputeMissingChannel")])
+        if (AParameter* p = agent->Inputs()[missingChannel])
         {
             p->AsBool(false);
             p->IsDirty(true);
@@ -345,7 +349,29 @@ void SelectionStage::RunSoftwareRoad(Devices::ADrawContext& context,
         record->SelectionLevel(selection.level);
     pipeline->MultiThreaded(MultiThreaded());
     pipeline->EnableOccurrencePath(EnableOccurrencePath());
+    SelectionFilterAgent* filter = LinkEarlyCulling(*pipeline);
     pipeline->Run(context, root, world->AsWorld());
+    if (filter)
+        filter->EarlyCulling(nullptr);
+}
+
+SelectionFilterAgent* SelectionStage::LinkEarlyCulling(APipeline& pipeline)
+{
+    // Only the library's own three agents, in this order, first in the list:
+    // the filter, the realize-box agent and the region culling.
+    ListOfAgents* list = pipeline.Agents();
+    if (!list || list->Count() < 3)
+        return nullptr;
+    AAgent* const* agents = list->Data();
+    for (int i = 0; i < 3; ++i)
+        if (!agents[i])
+            return nullptr;
+    if (typeid(*agents[0]) != typeid(SelectionFilterAgent) || typeid(*agents[1]) != typeid(RealizeBoxAgent) ||
+        typeid(*agents[2]) != typeid(RegionCullingAgent))
+        return nullptr;
+    auto* filter = static_cast<SelectionFilterAgent*>(agents[0]);
+    filter->EarlyCulling(static_cast<RegionCullingAgent*>(agents[2]));
+    return filter;
 }
 
 bool SelectionStage::RunHardwareQuery(Devices::ISelectionRegion& region, Devices::SelectionContext& selection)

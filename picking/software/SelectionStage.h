@@ -18,6 +18,7 @@ class SelectionContext;
 namespace Graphics
 {
 class GFXIntersectionCreator;
+class SelectionFilterAgent;
 
 // Answers one selection query: which nodes, items, faces, edges or vertices
 // of the "World" seen through the "Camera" lie in the "Selection Region".
@@ -58,6 +59,13 @@ public:
     // (the rectangle's corners in order, the first repeated); false, `out`
     // untouched, otherwise.
     virtual bool ConvertRegion(Devices::PolygonRegion& out);
+
+    // Links the pipeline's selection filter to its region culling, so that
+    // nodes the region culls on their kept boxes are pruned before their
+    // states are prepared, when the list begins with the filter, the
+    // realize-box agent and the region culling; answers the filter linked,
+    // or null. Each software query links for its pass and unlinks after it.
+    static SelectionFilterAgent* LinkEarlyCulling(APipeline& pipeline);
 
 protected:
     virtual void InitializeParameterSets();

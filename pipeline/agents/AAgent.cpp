@@ -49,6 +49,11 @@ int AAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, i
     return count;
 }
 
+bool AAgent::PrunesUnprepared(Devices::ADrawContext&, TraversalState*, Objects::ISpatialNode*, ARenderNode*)
+{
+    return false;
+}
+
 void AAgent::EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool&)
 {
     EndPass(dc, world);

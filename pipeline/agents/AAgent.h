@@ -10,6 +10,7 @@ namespace Vyx
 {
 namespace Graphics
 {
+class ARenderNode;
 class DrawContextPool;
 class TraversalState;
 class TraversalStateArray;
@@ -74,6 +75,16 @@ public:
     // pipeline's traversal then passes it by. Agents that always visit keep
     // the default.
     virtual bool IsIdle() const { return false; }
+    // Whether the agent, first of its pass, tells which nodes the pass would
+    // prune before their states are prepared (PrunesUnprepared); asked after
+    // its BeginPass. The default says no.
+    virtual bool PrunesEarly() const { return false; }
+    // For an agent that prunes early: true when the pass would prune `node`
+    // (its render-node interface `renderNode`, null for a cell), reached
+    // under `parent`, with no visit of any agent leaving a trace: the
+    // traversal then prepares no state for it and no agent visits it.
+    virtual bool PrunesUnprepared(Devices::ADrawContext& dc, TraversalState* parent,
+                                  Objects::ISpatialNode* node, ARenderNode* renderNode);
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool& pool);
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world);
     // States to re-visit by the agents after this one; the caller deletes the

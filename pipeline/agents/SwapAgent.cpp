@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/AttributeLODList.h"
 #include "core/nodes/AttributeResourceManager.h"
@@ -175,17 +177,22 @@ void SwapAgent::RealizeNode(ARenderNode* node, Devices::ADrawContext& dc, Traver
     node->RealizeNode(dc, state, iterator);
 }
 
+template <bool kRun>
 [[gnu::always_inline]] inline EAgentControl
-SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
+SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
 {
     if (state->CullingState() & CullState::Occluded)
         return eContinue;
     ARenderNode* node = state->RenderNode();
     if (!node)
         return eContinue;
-    const int lod = node->HasLODs() ? state->GeomLOD() : 15;
-
+    // A plain geometry node (the usual node of a big scene) answers from its
+    // flags what the virtual accessors would, and its one item is its own.
+    GeometryNode* plain = IsExactly<GeometryNode>(*node) ? static_cast<GeometryNode*>(node) : nullptr;
     const unsigned long flags = node->ItemFlags();
+    const bool lods = plain ? (flags & ItemFlag::HasLODs) != 0 : node->HasLODs();
+    const int lod = lods ? state->GeomLOD() : 15;
+
     Devices::ShaderStageSet* nodeStages = nullptr;
     if (flags & ItemFlag::HasPriority)
         state->DepthPriority(node->Priority());
@@ -202,7 +209,13 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
         state->ReceiveShadow(false);
     state->PreserveDrawOrder((flags & ItemFlag::PreserveDrawOrder) != 0);
 
-    RealizeNode(node, dc, *state, iterator);
+    // A plain node's realization is the node's own (the run visits only
+    // agents of this class itself); its planes, without the flag, are none.
+    if (kRun && plain)
+        plain->RealizeOwnItem(dc, *state, iterator,
+                              (flags & ItemFlag::HasClippingPlanes) ? plain->ClippingPlanes() : nullptr);
+    else
+        RealizeNode(node, dc, *state, iterator);
 
     AttributeLODList* list = node->Attributes();
     if (!list)
@@ -218,7 +231,7 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
     {
         if (Objects::ARefCounted* held = mStyleGraph.load())
             graph = static_cast<StyleGraph*>(held->GetInterface(StyleGraph::InterfaceID()));
-        else
+        else if (flags & ItemFlag::HasStyle)
             graph = node->Style();
     }
     Objects::ARefCounted* single = nullptr;
@@ -229,8 +242,13 @@ SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
         // A node's one ready item (the usual case), taken here as
         // AddCachedItems would.
         if (single && state->InputType() == mBaseDataID)
-            if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
+        {
+            Devices::IRenderItem* own = plain ? plain->RenderItem() : nullptr;
+            if (own && single == static_cast<Objects::ARefCounted*>(own))
+                state->RenderItems().Add(own);
+            else if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
                 state->RenderItems().Add(item);
+        }
     }
     else
         AddCachedItems(*state, *list, AttributeLODList::UnstylizedID(), lod, 0);
@@ -387,6 +405,27 @@ void SwapAgent::CompleteMissingChannels(Devices::ADrawContext& dc, TraversalStat
     }
 }
 
-VYX_AGENT_RUN_VISITS(SwapAgent)
+EAgentControl SwapAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state,
+                                    Objects::IWorldIterator** iterator)
+{
+    return Swap<false>(dc, state, iterator);
+}
+
+EAgentControl SwapAgent::SwapInRun(Devices::ADrawContext& dc, TraversalState* state,
+                                   Objects::IWorldIterator** iterator)
+{
+    return Swap<true>(dc, state, iterator);
+}
+
+EAgentControl SwapAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator)
+{
+    return VisitState(dc, state, iterator);
+}
+
+int SwapAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    return VisitRunAs<SwapAgent, &SwapAgent::SwapInRun>(*this, dc, states, count, results, subIterators);
+}
 } // namespace Graphics
 } // namespace Vyx

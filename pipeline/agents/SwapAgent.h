@@ -46,6 +46,12 @@ protected:
     void Initialize();
 
 private:
+    // Visit's work. kRun: the visits of a run, which only an agent of this
+    // class itself takes, so that a plain geometry node realizes itself
+    // without the virtual RealizeNode.
+    template <bool kRun>
+    EAgentControl Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator);
+    EAgentControl SwapInRun(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** iterator);
     void HoldGraph(Objects::ARefCounted* graph);
     // Appends the render items of the cache entry closest to the LOD.
     void AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/ExactClass.h"
 #include "core/states/TraversalState.h"
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
@@ -20,8 +21,9 @@ namespace Vyx
 {
 namespace Graphics
 {
-[[gnu::always_inline]] inline EAgentControl
-TextureAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+[[gnu::always_inline]] inline EAgentControl TextureAgent::VisitItems(Devices::ADrawContext& dc,
+                                                                      TraversalState* state,
+                                                                      const Devices::EffectInstance*& bare)
 {
     if (!state->RenderNode())
         return eContinue;
@@ -32,17 +34,49 @@ TextureAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objec
     {
         Devices::IRenderItem* item = items[i];
         Devices::EffectInstance* e = item ? item->EffectInst() : nullptr;
-        if (!e)
+        if (!e || e == bare)
             continue;
         // Only the texture parameters are visited, which the set keeps apart:
         // effects without any (most solid and line effects) cost nothing
         // here, nor do parameters holding no texture instance (a solid
         // effect's unused texture).
+        bool textures = false;
         for (Devices::AParameter* p : e->Parameters().TextureParameters())
             if (Devices::TextureInstance* ti = p->AsTexture())
+            {
                 RealizeTexture(dc, ti, lod, item->RenderGeometry(), e);
+                textures = true;
+            }
+        // Nothing but this loop runs between the items of a run: an effect
+        // without textures stays so until a texture is realized.
+        bare = textures ? nullptr : e;
     }
     return eContinue;
+}
+
+[[gnu::always_inline]] inline EAgentControl
+TextureAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator**)
+{
+    const Devices::EffectInstance* bare = nullptr;
+    return VisitItems(dc, state, bare);
+}
+
+EAgentControl TextureAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** it)
+{
+    return VisitState(dc, state, it);
+}
+
+int TextureAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                           EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    if (!IsExactly<TextureAgent>(*this))
+        return AAgent::VisitRun(dc, states, count, results, subIterators);
+    // The items of a run mostly share one effect: one without textures is
+    // looked at once.
+    const Devices::EffectInstance* bare = nullptr;
+    for (int i = 0; i < count; ++i)
+        results[i] = VisitItems(dc, states[i], bare);
+    return count;
 }
 
 namespace
@@ -146,6 +180,5 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     lt->StampLOD(lod, Devices::Sys::FrameStamp());
 }
 
-VYX_AGENT_RUN_VISITS(TextureAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -31,6 +31,11 @@ private:
     // a texture gets the one its function builds.
     void RealizeTexture(Devices::ADrawContext& dc, Devices::TextureInstance* texture, int lod,
                         Devices::IRenderGeom* geometry, Devices::EffectInstance* effect);
+    // Visit's work. `bare` is an effect found holding no texture since the
+    // last texture was realized (null for none): items of that effect are
+    // passed by.
+    EAgentControl VisitItems(Devices::ADrawContext& dc, TraversalState* state,
+                             const Devices::EffectInstance*& bare);
 
     std::mutex mLevelLock;
 };

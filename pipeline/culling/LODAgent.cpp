@@ -4,6 +4,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
@@ -116,13 +117,63 @@ LODAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects::
     return (state->CullingState() & CullState::InvisibleLOD) ? ePrune : eContinue;
 }
 
+EAgentControl LODAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** it)
+{
+    return VisitState(dc, state, it);
+}
+
+int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                       EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    if (!mPixelStrategy || !IsExactly<LODAgent>(*this))
+        return VisitRunAs<LODAgent, &LODAgent::VisitState>(*this, dc, states, count, results, subIterators);
+    // The library's own strategy: what it reads of itself for every node is
+    // read once for the run.
+    PixelBasedLODStrategy::RunLevels run;
+    mPixelStrategy->PrepareRun(run);
+    for (int i = 0; i < count; ++i)
+    {
+        TraversalState* state = states[i];
+        results[i] = eContinue;
+        if (ARenderNode* render = state->RenderNode())
+            if (render->Test(ItemFlag::NoCulling))
+                continue;
+        if (!ProjectNode(dc, state))
+            continue;
+        mPixelStrategy->ComputeLevel(*state, run);
+        ClassifyLevel(state, state->SpatialNode());
+        if (state->CullingState() & CullState::InvisibleLOD)
+            results[i] = ePrune;
+    }
+    return count;
+}
+
 void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
+{
+    if (!ProjectNode(dc, state))
+        return;
+    if (mPixelStrategy)
+        mPixelStrategy->ComputeLevel(*state);
+    else
+        mStrategy->ComputeLOD(state, 128);
+    ClassifyLevel(state, node);
+}
+
+inline void LODAgent::ClassifyLevel(TraversalState* state, Objects::ISpatialNode* node)
+{
+    if (state->GeomLOD() == 0)
+        state->CullingState(CullState::InvisibleLOD);
+    else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())
+        state->GeomLOD(2);
+}
+
+inline bool LODAgent::ProjectNode(Devices::ADrawContext& dc, TraversalState* state)
 {
     if (!state->LargestPixelSizeReady())
     {
         const float r = state->CurrentLODRadius();
         if (!(r > 0.0f))
-            return;
+            return false;
         vec3<double> c = state->CurrentBox().Center();
         if (Objects::ALocale* viewLocale = dc.ViewLocale())
             c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, viewLocale);
@@ -146,16 +197,7 @@ void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, 
             state->PixelSize(size * mExtent);
         }
     }
-    if (mPixelStrategy)
-        mPixelStrategy->ComputeLevel(*state);
-    else
-        mStrategy->ComputeLOD(state, 128);
-    if (state->GeomLOD() == 0)
-        state->CullingState(CullState::InvisibleLOD);
-    else if (state->GeomLOD() == 1 && node && node->IsCell() && !mStrategy->DrawImpostorsForCells())
-        state->GeomLOD(2);
+    return true;
 }
-
-VYX_AGENT_RUN_VISITS(LODAgent)
 } // namespace Graphics
 } // namespace Vyx

@@ -46,6 +46,13 @@ protected:
 
 private:
     void Initialize(ILODStrategy* strategy);
+    // The node's projected size from its state's radius and box (unless its
+    // largest pixel size is set already); false, with nothing written, for a
+    // node without radius, whose levels stay as they are.
+    bool ProjectNode(Devices::ADrawContext& dc, TraversalState* state);
+    // A level in the invisible band culls the node; cells without imposters
+    // take the level below.
+    void ClassifyLevel(TraversalState* state, Objects::ISpatialNode* node);
 
     ILODStrategy* mStrategy = nullptr;
     // The strategy when it is the library's pixel-based one itself (no

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <new>
 
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 
 namespace Vyx
@@ -29,6 +31,26 @@ namespace
 // left to the logarithm: there its rounding may land on either side.
 constexpr uint32_t kNearPowerOfTwo = 1u << 7;
 constexpr uint32_t kMantissa = (1u << 23) - 1u;
+
+// The whole level of `x` without pressure, or -1 where the logarithm decides.
+inline int WholeLevel(float x)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint32_t mantissa = bits & kMantissa;
+    const int exponent = int(bits >> 23) - 127;
+    if (bits < 0x7f800000u && (bits >> 23) != 0 && mantissa >= kNearPowerOfTwo &&
+        mantissa <= kMantissa - kNearPowerOfTwo)
+        return exponent < 0 ? 0 : (exponent > 15 ? 15 : exponent);
+    return -1;
+}
+
+inline void SetLevels(TraversalState& state, int lod, int level)
+{
+    state.GeomLOD(lod);
+    state.TextureLOD(lod);
+    state.LOD(level);
+    state.ShaderLOD(level);
+}
 } // namespace
 
 void PixelBasedLODStrategy::ComputeLOD(TraversalState* state, int)
@@ -41,17 +63,11 @@ void PixelBasedLODStrategy::ComputeLOD(TraversalState* state, int)
     // to 15: the exponent of x, unless x lies within a hair of a power of two
     // (or is not a positive normal number), where the logarithm decides.
     if (p == 1.0f)
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(x);
-        const uint32_t mantissa = bits & kMantissa;
-        const int exponent = int(bits >> 23) - 127;
-        if (bits < 0x7f800000u && (bits >> 23) != 0 && mantissa >= kNearPowerOfTwo &&
-            mantissa <= kMantissa - kNearPowerOfTwo)
+        if (const int level = WholeLevel(x); level >= 0)
         {
-            ApplyLevel(state, exponent < 0 ? 0 : (exponent > 15 ? 15 : exponent));
+            ApplyLevel(state, level);
             return;
         }
-    }
     const float l = static_cast<float>(log(static_cast<double>(x))) * 1.442695f;
     const float v = p * l;
     float raw;
@@ -61,6 +77,43 @@ void PixelBasedLODStrategy::ComputeLOD(TraversalState* state, int)
         raw = v > 0.0f ? v : 0.0f;
     ApplyRaw(state, raw);
 }
+
+void PixelBasedLODStrategy::PrepareRun(RunLevels& run)
+{
+    run.whole = ALODStrategy::CombinedPressure() == 1.0f;
+    if (!run.whole)
+        return;
+    if (!IsMapBuilt())
+        ABandLODStrategy::BuildLODToSchemaMap();
+}
+
+void PixelBasedLODStrategy::ComputeLevel(TraversalState& state, const RunLevels& run)
+{
+    if (run.whole)
+    {
+        const int level = WholeLevel(mReciprocal * state.PixelSize());
+        if (level >= 0)
+        {
+            // Plain geometry nodes carry no schema of their own.
+            ARenderNode* node = state.SpatialNode() ? state.RenderNode() : nullptr;
+            ILODMapSchema* schema =
+                node && !IsExactly<GeometryNode>(*node) ? node->LODMapSchema() : nullptr;
+            int lod;
+            if (schema)
+                lod = (*schema)(level);
+            else
+            {
+                if (run.lod[level] < 0) [[unlikely]]
+                    run.lod[level] = ALODStrategy::MapLODToSchema(static_cast<float>(level));
+                lod = run.lod[level];
+            }
+            SetLevels(state, lod, level);
+            return;
+        }
+    }
+    PixelBasedLODStrategy::ComputeLOD(&state, 128);
+}
+
 void PixelBasedLODStrategy::ComputeLevel(TraversalState& state)
 {
     // The whole level without pressure, as ComputeLOD and ApplyLevel take it,
@@ -68,14 +121,9 @@ void PixelBasedLODStrategy::ComputeLevel(TraversalState& state)
     // ComputeLOD itself.
     if (ALODStrategy::CombinedPressure() == 1.0f)
     {
-        const float x = mReciprocal * state.PixelSize();
-        const uint32_t bits = std::bit_cast<uint32_t>(x);
-        const uint32_t mantissa = bits & kMantissa;
-        const int exponent = int(bits >> 23) - 127;
-        if (bits < 0x7f800000u && (bits >> 23) != 0 && mantissa >= kNearPowerOfTwo &&
-            mantissa <= kMantissa - kNearPowerOfTwo)
+        const int level = WholeLevel(mReciprocal * state.PixelSize());
+        if (level >= 0)
         {
-            const int level = exponent < 0 ? 0 : (exponent > 15 ? 15 : exponent);
             ARenderNode* node = state.SpatialNode() ? state.RenderNode() : nullptr;
             int lod;
             if (ILODMapSchema* schema = node ? node->LODMapSchema() : nullptr)
@@ -86,10 +134,7 @@ void PixelBasedLODStrategy::ComputeLevel(TraversalState& state)
                     ABandLODStrategy::BuildLODToSchemaMap();
                 lod = ALODStrategy::MapLODToSchema(static_cast<float>(level));
             }
-            state.GeomLOD(lod);
-            state.TextureLOD(lod);
-            state.LOD(level);
-            state.ShaderLOD(level);
+            SetLevels(state, lod, level);
             return;
         }
     }

@@ -28,6 +28,20 @@ public:
     // without the virtual calls. The LOD agent uses it for every node.
     void ComputeLevel(TraversalState& state);
 
+    // What ComputeLevel reads of the strategy for every node, read once for
+    // a run of nodes: whether the whole-level rule holds (no pressure), and
+    // then the schema level of each whole level, looked up the first time a
+    // node of the run takes it (-1 until then).
+    struct RunLevels
+    {
+        bool whole = false;
+        mutable int lod[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    void PrepareRun(RunLevels& run);
+    // ComputeLevel with those reads taken from `run`, as PrepareRun left it
+    // (the strategy unchanged since).
+    void ComputeLevel(TraversalState& state, const RunLevels& run);
+
 protected:
     ~PixelBasedLODStrategy() override = default;
 };

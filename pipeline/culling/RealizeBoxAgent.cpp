@@ -6,7 +6,9 @@
 #include <new>
 
 #include "core/bsp/ISpatialCell.h"
+#include "core/ExactClass.h"
 #include "core/nodes/ARenderNode.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/culling/LODAgent.h"
 #include "platform/devices/drawing/TransformHelper.h"
@@ -55,9 +57,14 @@ RealizeBoxAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Ob
 {
     // The state keeps the node's render-node interface, looked up once; a
     // node that has one is never a spatial cell.
-    if (ARenderNode* render = state->RenderNode(); render && !render->IsCell())
+    ARenderNode* render = state->RenderNode();
+    // The usual node of a big scene is realized in line (it is no cell).
+    Devices::EWorldBoxStatus plain{};
+    const bool inLine = render && IsExactly<GeometryNode>(*render) &&
+                        static_cast<GeometryNode*>(render)->RealizePlainWorldBox(*state, plain);
+    if (inLine || (render && !render->IsCell()))
     {
-        const int status = render->RealizeWorldBox(dc, *state);
+        const int status = inLine ? plain : render->RealizeWorldBox(dc, *state);
         if (status == 0 || status == 2)
             return eContinue;
         if (status == 1)

@@ -44,13 +44,13 @@ public:
     // back); without one no cell asks.
     using LargestPixelSizeTest = bool (*)(Objects::ISpatialNode* cell);
     static void LargestPixelSizeCells(LargestPixelSizeTest test);
+    // Whether the installed test says so of the cell.
+    static bool WantsLargestPixelSize(Objects::ISpatialNode* cell);
 
 protected:
     ~RealizeBoxAgent() override = default;
 
 private:
-    static bool WantsLargestPixelSize(Objects::ISpatialNode* cell);
-
     bool mContinueUnbounded = false;
 };
 } // namespace Graphics

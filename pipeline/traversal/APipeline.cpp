@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <typeinfo>
 #include <tbb/task_group.h>
 
+#include "core/bsp/BSPCell.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 #include "core/states/TraversalStatePool.h"
@@ -140,12 +142,14 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
         for (AAgent* agent : activeAgents)
             if (!agent || !agent->TakesRuns())
                 runs = false;
+        earlyPruner = agentCount > 0 && agents[0] && agents[0]->PrunesEarly() ? agents[0] : nullptr;
     }
     catch (const std::bad_alloc&)
     {
         // Without room for the shorter list the whole list is walked.
         agents = all;
         agentCount = count;
+        earlyPruner = nullptr;
     }
 }
 
@@ -295,6 +299,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     const bool exempt = tdc.ClaimExemption() && !tdc.IsMultiThreaded();
     // Runs are asked for until the iterator offers none.
     bool askRuns = runs && spares;
+    // A BSP cell's runs are its members: render nodes, none of them a cell.
+    const bool members = askRuns && typeid(*it) == typeid(BSPCellIterator);
     int runStates = 0;
 
     for (;;)
@@ -311,7 +317,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
             {
                 if (stream->Aborted())
                     break;
-                WalkRun(tdc, run, n, item, children, *spares, busy, cellCount, exempt);
+                WalkRun(tdc, run, n, members, item, children, *spares, busy, cellCount, exempt);
                 runStates = n > runStates ? n : runStates;
                 continue;
             }
@@ -323,6 +329,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         int count;
         ARenderNode* renderNode;
         if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+            continue;
+        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
             continue;
         // Ordinary nodes are claimed, unless the context is exempt outside
         // multi-threaded passes. The claim is taken before the state is
@@ -398,7 +406,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 }
 
 void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
-                                   const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+                                   bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                                    std::vector<TraversalState*>& busy, int cellCount, bool exempt)
 {
     TraversalState* const parent = item.parent;
@@ -424,9 +432,13 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         results[i] = eContinue;
         visited[i] = false;
         states[i] = nullptr;
-        int count;
+        int count = agentCount;
         ARenderNode* renderNode;
-        if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+        if (members)
+            renderNode = static_cast<ARenderNode*>(node);
+        else if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
+            continue;
+        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
             continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
@@ -561,6 +573,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     // Node by node: its sub-iterators, then its children; then its claim is
     // released.
     std::stable_sort(subs.begin(), subs.end(), [](const Sub& x, const Sub& y) { return x.node < y.node; });
+    const Objects::ESceneFilter filter = SceneFilterOf(tdc);
     size_t s = 0;
     for (int i = 0; i < prepared; ++i)
     {
@@ -578,7 +591,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             continue;
         const int result = results[i];
         if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
-            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(SceneFilterOf(tdc)))
+            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(filter))
             {
                 // The node's state becomes its children's parent state.
                 PushOwned(ch, states[i], item, buffer);

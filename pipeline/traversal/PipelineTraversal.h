@@ -64,6 +64,9 @@ struct APipeline::Traversal
     std::vector<AAgent*> activeAgents;
     // Whether every agent of the pass takes whole runs.
     bool runs = false;
+    // The first agent, when it tells which nodes the pass prunes before
+    // their states are prepared.
+    AAgent* earlyPruner = nullptr;
 
     void Setup(APipeline* p, Devices::ADrawContext* context, IteratorStream* s,
                const vec3<float>& eyePosition, int cells, bool prepare);
@@ -97,7 +100,9 @@ private:
     // agent visits the run's remaining states before the next agent does;
     // sub-iterators and children are pushed afterwards, node by node, in
     // the order a walk node by node pushes them.
-    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
+    // `members`: the nodes are a BSP cell's members, render nodes that are no
+    // cells, whose render-node interface needs no lookup.
+    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n, bool members,
                  const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                  std::vector<TraversalState*>& busy, int cellCount, bool exempt);
     // Pushes an iterator with a copy of S as its parent state.

@@ -118,6 +118,8 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     if (!mesh || !mesh->Initialize(indices, vertices, type) || !mesh->InitializeVertexBindings(0.0) ||
         !mesh->BuildVertexFaceChannel() || !mesh->BuildEdgeMatchChannel())
         return true;
+    // Its memory serves the edge table.
+    mesh->ReleaseVertexFaceChannel();
     Devices::FaceWrapper wrapper(mesh->IndexBuffer(), 1 + 2, Objects::EPRIMITIVE_TRIANGLELIST);
     mFaceWrapper = &wrapper;
 
@@ -185,6 +187,8 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     mPositions = nullptr;
     mNormals = nullptr;
     mColors = nullptr;
+    // The analysis is let go first: its memory serves the adjacency.
+    mesh = nullptr;
     ConstructAdjacentEdges();
     return true;
 }

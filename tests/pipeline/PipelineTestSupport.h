@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -230,6 +231,11 @@ public:
     }
     bool IsIdle() const override { return idle; }
     bool TakesRuns() const override { return takesRuns; }
+    bool PrunesEarly() const override { return !earlyPruned.empty(); }
+    bool PrunesUnprepared(ADrawContext&, TraversalState*, Objects::ISpatialNode*, ARenderNode* node) override
+    {
+        return node && earlyPruned.count(static_cast<TestNode*>(node)->Id()) > 0;
+    }
     // Counts the runs of more than one state, then visits as the default.
     int VisitRun(ADrawContext& dc, TraversalState* const* states, int count, EAgentControl* answers,
                  Objects::IWorldIterator** subs) override
@@ -306,6 +312,8 @@ public:
     bool idle = false;
     // What TakesRuns answers (Visit is the agent's only visiting entry).
     bool takesRuns = false;
+    // The nodes the agent, when first, prunes before their states are made.
+    std::set<int> earlyPruned;
     ADrawContext* abortContext = nullptr;
     int abortAt = -1;
     bool deferRetained = false;

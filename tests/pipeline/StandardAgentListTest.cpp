@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/bsp/BSPWorld.h"
 #include "core/changes/ItemChangePacket.h"
@@ -49,6 +52,50 @@ void RegisterProbe()
     if (!Objects::ObjModel::Factory()->Find(Objects::Intern(u"ProbeAgent")))
         Objects::ObjModel::Factory()->AddObject(Objects::Intern(u"ProbeAgent"), new ProbeAgent());
 }
+
+// Records, in order, every node state that reaches it with what the agents
+// before it made of it. kRuns: it takes runs (through the default VisitRun),
+// so that the standard agents before it visit runs; otherwise the pass walks
+// node by node.
+// What a probe saw of one node state.
+struct ProbeSeen
+{
+    ARenderNode* node;
+    unsigned cull;
+    int geomLOD, textureLOD, lod, shaderLOD;
+    float pixelSize, radius;
+    Objects::SBox3 box;
+    Objects::SharedMatrix* matrix;
+    std::vector<Devices::IRenderItem*> items;
+    bool operator==(const ProbeSeen& o) const
+    {
+        return node == o.node && cull == o.cull && geomLOD == o.geomLOD && textureLOD == o.textureLOD &&
+               lod == o.lod && shaderLOD == o.shaderLOD && pixelSize == o.pixelSize && radius == o.radius &&
+               box == o.box && matrix == o.matrix && items == o.items;
+    }
+};
+
+template <bool kRuns>
+class OrderProbe : public AAgent
+{
+public:
+    Objects::IClone* Clone() override { return new OrderProbe(); }
+    bool TakesRuns() const override { return kRuns; }
+    EAgentControl Visit(ADrawContext&, TraversalState* state, Objects::IWorldIterator**) override
+    {
+        if (ARenderNode* node = state->RenderNode())
+        {
+            std::vector<Devices::IRenderItem*> items;
+            for (int i = 0; i < state->RenderItems().Count(); ++i)
+                items.push_back(state->RenderItems()[i]);
+            seen.push_back({node, state->CullingState(), state->GeomLOD(), state->TextureLOD(), state->LOD(),
+                            state->ShaderLOD(), state->PixelSize(), state->CurrentLODRadius(),
+                            state->CurrentBox(), state->WorldMatrix(), items});
+        }
+        return eContinue;
+    }
+    std::vector<ProbeSeen> seen;
+};
 
 // Grey everywhere.
 class Grey : public Devices::ATextureFunction
@@ -116,6 +163,83 @@ TEST(StandardAgentList, PrunesChoosesLevelsSwapsInCachedItemsAndDraws)
     EXPECT_EQ(imposters->LastInstanceBuffer()->VertexCount(), 1);
     EXPECT_EQ(imposters->DrawnBoxCount(), 1);
     EXPECT_EQ(imposters->CollectedCount(), 0);
+}
+
+// A BSP world's cells hand their members to the standard agents as runs;
+// every agent then sees and makes of each node what it does node by node: the
+// same states in the same order (boxes, levels, items) and the same draws.
+// The scene mixes nodes in view, beside it and too small to see, nodes with a
+// schema of their own or levels, and items whose effect samples a texture.
+TEST(StandardAgentList, RunsOfABSPWorldMakeWhatANodeByNodeWalkMakes)
+{
+    RecordingRig rig;
+    RegisterStandardAgents();
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    if (!factory->Find(Objects::Intern(u"RunProbe")))
+        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
+    if (!factory->Find(Objects::Intern(u"NodeProbe")))
+        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    // Every sixth node samples a texture of its own, which its function
+    // makes when the node is first drawn.
+    std::map<ARenderNode*, Devices::TextureInstance*> textures;
+    auto texturedEffect = [&](Devices::TextureInstance*& instance)
+    {
+        Devices::EffectInstance* textured = SolidOn(*rig.device, 0, 1, 0);
+        auto* sampler = new Devices::AParameter(Objects::Intern(u"gTexture"), Devices::AParameter::eTexture);
+        instance = new Devices::TextureInstance();
+        instance->TextureFunction(Objects::AutoPtr<Devices::ATextureFunction>(new Grey()));
+        sampler->AsTexture(instance);
+        textured->Parameters().Add(sampler);
+        return textured;
+    };
+
+    QuadScene scene;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = float(i % 20) * 2.0f - 20.0f; // some beside the view
+        const float y = float(i / 20) - 5.0f;
+        const float size = i % 9 == 4 ? 0.002f : 0.8f; // some too small to see
+        const float z = float(i % 7);
+        GeometryNode* node = i % 11 == 3 ? Objects::MakeShared<SchemaNode>(5).Detach() : nullptr;
+        Devices::TextureInstance* texture = nullptr;
+        node = scene.Add(x, y, x + size, y + size, z, i % 6 == 5 ? texturedEffect(texture) : red, node);
+        if (texture)
+            textures[node] = texture;
+        if (i % 17 == 2)
+            node->HasLODs(true);
+    }
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    for (ARenderNode* n : scene.nodes)
+        world->Add(n);
+
+    auto pass = [&](const char* probe, auto* tag)
+    {
+        using Probe = std::remove_pointer_t<decltype(tag)>;
+        NamedPipeline p(std::string(kStandardList).insert(std::string(kStandardList).rfind(','), probe));
+        rig.device->ClearLog();
+        p.Run(*rig.dc, world.Get());
+        return std::make_pair(p.Find<Probe>()->seen, DrawLines(*rig.device));
+    };
+    // The first pass splits the cells and makes the textures of the nodes
+    // it draws.
+    const auto runs = pass(",RunProbe", static_cast<OrderProbe<true>*>(nullptr));
+    int drawnTextures = 0;
+    for (const ProbeSeen& seen : runs.first)
+        if (auto it = textures.find(seen.node); it != textures.end())
+        {
+            EXPECT_NE(it->second->TheTexture(), nullptr);
+            ++drawnTextures;
+        }
+    EXPECT_GT(drawnTextures, 3);
+
+    const auto again = pass(",RunProbe", static_cast<OrderProbe<true>*>(nullptr));
+    const auto nodes = pass(",NodeProbe", static_cast<OrderProbe<false>*>(nullptr));
+    ASSERT_GT(nodes.first.size(), 40u);
+    ASSERT_LT(nodes.first.size(), scene.nodes.size()) << "some nodes are culled";
+    EXPECT_TRUE(again.first == nodes.first);
+    EXPECT_EQ(again.second, nodes.second);
+    EXPECT_EQ(nodes.second.size(), nodes.first.size());
 }
 
 // Edits through the object manager between passes of a BSP world reach the

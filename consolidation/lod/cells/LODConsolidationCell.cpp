@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace Vyx
 {
@@ -47,9 +48,24 @@ Objects::UString* TextNodeID()
 constexpr unsigned char kText = 1;
 constexpr unsigned char kOther = 2;
 
-// The cell whose split runs on this thread with the member hooks held back
-// (see SplitMovingMembersFirst); cells split one subtree at a time per thread.
-thread_local LODConsolidationCell* tSplitting = nullptr;
+// The class of the consolidation node that holds text or other members.
+Objects::UString* NodeKind(bool text)
+{
+    return text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
+}
+
+// While a cell whose hooks are held back (SplitMovingMembersFirst) moves its
+// members down, on the thread that splits it: the cell and its text members
+// (its first ones), sorted, so that a child tells a moving text member
+// without asking the node. `valid` is false when the list could not be made;
+// the node is asked then.
+struct MovingMembers
+{
+    const BSPCell* from = nullptr;
+    bool valid = false;
+    std::vector<ARenderNode*> text;
+};
+thread_local MovingMembers tMoving;
 } // namespace
 
 LODConsolidationCell::LODConsolidationCell(LODConsolidatedWorld* world, int depth, int capacity)
@@ -58,7 +74,8 @@ LODConsolidationCell::LODConsolidationCell(LODConsolidatedWorld* world, int dept
 }
 
 LODConsolidationCell::LODConsolidationCell(LODConsolidationCell* parent, int depth, int capacity)
-    : BSPCell(parent, depth, capacity, 3), mWorld(parent ? parent->mWorld : nullptr)
+    : BSPCell(parent, depth, capacity, 3), mHooksHeld(parent && parent->mHooksHeld),
+      mWorld(parent ? parent->mWorld : nullptr)
 {
     mSplitAttempts = ComputeSplitAttempt(capacity);
 }
@@ -217,7 +234,11 @@ void LODConsolidationCell::AddToMemberList(ARenderNode* node)
     if (!node)
         return;
     const int count = mMembers.Count();
-    if (!IsTextNode(node))
+    const MovingMembers& moving = tMoving;
+    const bool text = mHooksHeld && moving.valid && moving.from == mParent
+                          ? std::binary_search(moving.text.begin(), moving.text.end(), node)
+                          : IsTextNode(node);
+    if (!text)
     {
         mMembers.Add(node);
         return;
@@ -313,47 +334,62 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
 {
     if (!member)
         return;
-    const bool text = IsTextNode(member);
-    if (tSplitting)
+    if (mHooksHeld)
     {
         // A member moving down a split: its kind is noted, its mapping is
-        // set where it ends.
+        // set where it ends. The member list has just taken it: a text
+        // member as the last of the text range, another one last.
+        const int n = mMembers.Count();
+        const ARenderNode* const* d = mMembers.Data();
+        bool text = false;
+        if (mTextNodeCount > 0 && d[mTextNodeCount - 1] == member)
+            text = true;
+        else if (n < 1 || d[n - 1] != member)
+            text = IsTextNode(member);
         const unsigned char kind = text ? kText : kOther;
         if (mArrivedCount == 0 || (mArrivedCount == 1 && mArrivedKinds[0] != kind))
             mArrivedKinds[mArrivedCount++] = kind;
         return;
     }
-    Objects::UString* kind =
-        text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID();
-    LODConsolidationNode* node = FindNode(kind);
+    LODConsolidationNode* node = FindOrMakeNode(IsTextNode(member));
     if (!node)
-    {
-        Objects::AutoPtr<LODConsolidationNode> fresh =
-            text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
-                 : new (std::nothrow) LODConsolidationNode(this);
-        if (!fresh.Get() || !AddConsolidationNode(fresh.Get()))
-            return;
-        node = fresh.Get();
-    }
+        return;
     node->AddNode(member);
     ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, WorldID(mWorld));
     if (mWorld)
         mWorld->AddCellMemberCount(1);
-    if (!mapping)
-        return;
-    if (mapping->ConsolidationNode() != node)
+    if (mapping)
+        MapTo(member, *mapping, node);
+}
+
+LODConsolidationNode* LODConsolidationCell::FindOrMakeNode(bool text)
+{
+    if (LODConsolidationNode* node = FindNode(NodeKind(text)))
+        return node;
+    Objects::AutoPtr<LODConsolidationNode> fresh =
+        text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
+             : new (std::nothrow) LODConsolidationNode(this);
+    if (!fresh.Get() || !AddConsolidationNode(fresh.Get()))
+        return nullptr;
+    return fresh.Get();
+}
+
+void LODConsolidationCell::MapTo(ARenderNode* member, ConsolidationMapping& mapping,
+                                 LODConsolidationNode* node)
+{
+    if (mapping.ConsolidationNode() != node)
     {
-        if (LODConsolidationNode* previous = mapping->ConsolidationNode())
+        if (LODConsolidationNode* previous = mapping.ConsolidationNode())
             previous->RemoveNode(member);
-        mapping->ConsolidationNode(node);
+        mapping.ConsolidationNode(node);
     }
-    mapping->ClearAllFlags();
+    mapping.ClearAllFlags();
 }
 
 void LODConsolidationCell::MemberRemoved(ARenderNode* member)
 {
     // A member moving down a split stays in the world and keeps its mapping.
-    if (!member || tSplitting)
+    if (!member || mHooksHeld)
         return;
     ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(member, WorldID(mWorld));
     if (!mapping)
@@ -374,9 +410,30 @@ void LODConsolidationCell::PreSplit()
         if (LODConsolidationNode* node = mConsolidationNodes[i].Get())
             node->ClearConsolidation();
     // Within a split without hooks the members' flags are cleared where
-    // they end.
-    if (tSplitting)
+    // they end, and the children learn which moving members are text.
+    if (mHooksHeld)
+    {
+        MovingMembers& moving = tMoving;
+        moving.from = this;
+        try
+        {
+            moving.text.assign(mMembers.Data(), mMembers.Data() + mTextNodeCount);
+            std::sort(moving.text.begin(), moving.text.end());
+            moving.valid = true;
+        }
+        catch (...)
+        {
+            // Out of memory: the children ask each moving member.
+            moving.valid = false;
+        }
+        mFlagsHeld = true;
         return;
+    }
+    ClearMemberFlags();
+}
+
+void LODConsolidationCell::ClearMemberFlags()
+{
     for (int i = 0; i < mMembers.Count(); ++i)
         if (ConsolidationMapping* mapping =
                 ConsolidationMapping::GetFromNode(mMembers.Data()[i], WorldID(mWorld)))
@@ -385,6 +442,12 @@ void LODConsolidationCell::PreSplit()
 
 void LODConsolidationCell::PostSplit()
 {
+    if (tMoving.from == this)
+    {
+        tMoving.from = nullptr;
+        tMoving.valid = false;
+        tMoving.text.clear();
+    }
     if (IsLeaf())
         return;
     int text = 0;
@@ -453,16 +516,26 @@ void LODConsolidationCell::SplitMovingMembersFirst()
     // A split that can cascade only starts at a leaf with a split pending;
     // a nested call (a cell split while its ancestor's split runs) keeps to
     // the outer one.
-    if (tSplitting || !IsLeaf() || !(GetFlags() & eSplitPending))
+    if (mHooksHeld || !IsLeaf() || !(GetFlags() & eSplitPending))
     {
         SplitCell();
         return;
     }
-    tSplitting = this;
-    const bool split = SplitCell();
-    tSplitting = nullptr;
-    if (split)
+    // The cells the split makes hold their hooks back too (they take the
+    // flag from their parent), on whatever thread they split.
+    mHooksHeld = true;
+    mFlagsHeld = false;
+    if (SplitCell())
         SettleMembers(true);
+    else
+    {
+        // A split that could not make its children still cleared the
+        // members' flags.
+        mHooksHeld = false;
+        if (mFlagsHeld)
+            ClearMemberFlags();
+    }
+    mFlagsHeld = false;
 }
 
 void LODConsolidationCell::SettleMembers(bool top)
@@ -474,51 +547,32 @@ void LODConsolidationCell::SettleMembers(bool top)
     {
         // The members that stayed: their node was cleared by the split, their
         // mapping keeps it and loses its flags.
-        for (int i = 0; i < n; ++i)
-            if (ConsolidationMapping* mapping = ConsolidationMapping::GetFromNode(d[i], id))
-                mapping->ClearAllFlags();
+        ClearMemberFlags();
     }
     else
     {
         // A new cell's nodes, made in the order their kinds first came, as
         // the first arrival of each kind would have made them.
         for (int k = 0; k < mArrivedCount; ++k)
-        {
-            const bool text = mArrivedKinds[k] == kText;
-            if (FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID()))
-                continue;
-            Objects::AutoPtr<LODConsolidationNode> fresh =
-                text ? static_cast<LODConsolidationNode*>(new (std::nothrow) TextLODConsolidationNode(this))
-                     : new (std::nothrow) LODConsolidationNode(this);
-            if (fresh.Get())
-                (void)AddConsolidationNode(fresh.Get());
-        }
+            (void)FindOrMakeNode(mArrivedKinds[k] == kText);
         // A cell that split in turn cleared its nodes' pending members; a
         // leaf keeps them pending.
         const bool leaf = IsLeaf();
         for (int i = 0; i < n; ++i)
         {
             ARenderNode* member = d[i];
-            const bool text = IsTextNode(member);
-            LODConsolidationNode* node =
-                FindNode(text ? TextLODConsolidationNode::InterfaceID() : LODConsolidationNode::InterfaceID());
+            const bool text = i < mTextNodeCount;
+            LODConsolidationNode* node = FindNode(NodeKind(text));
             if (!node)
                 continue;
             if (leaf)
                 node->AddNode(member);
-            ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, id);
-            if (!mapping)
-                continue;
-            if (mapping->ConsolidationNode() != node)
-            {
-                if (LODConsolidationNode* previous = mapping->ConsolidationNode())
-                    previous->RemoveNode(member);
-                mapping->ConsolidationNode(node);
-            }
-            mapping->ClearAllFlags();
+            if (ConsolidationMapping* mapping = ConsolidationMapping::FindOrCreate(member, id))
+                MapTo(member, *mapping, node);
         }
     }
     mArrivedCount = 0;
+    mHooksHeld = false;
     if (!IsLeaf())
         for (int c = 0; c < ChildCount(); ++c)
             if (auto* child = static_cast<LODConsolidationCell*>(Child(c)->GetInterface(InterfaceID())))

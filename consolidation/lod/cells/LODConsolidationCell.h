@@ -11,6 +11,7 @@ namespace Vyx
 {
 namespace Graphics
 {
+class ConsolidationMapping;
 class LODConsolidatedWorld;
 class LODConsolidationNode;
 
@@ -92,11 +93,24 @@ private:
     // have left it.
     void SplitMovingMembersFirst();
     void SettleMembers(bool top);
+    // Clears the flags of every member's mapping of this world.
+    void ClearMemberFlags();
+    // The cell's node for text or other members, made when it has none;
+    // null when it cannot be made.
+    LODConsolidationNode* FindOrMakeNode(bool text);
+    // Points the member's mapping at the node (the node it held lets the
+    // member go) and clears the mapping's flags.
+    static void MapTo(ARenderNode* member, ConsolidationMapping& mapping, LODConsolidationNode* node);
 
     // The kinds of member (kText, kOther) that reached this cell while its
     // split ran without hooks, in the order they first came.
     unsigned char mArrivedKinds[2] = {0, 0};
     unsigned char mArrivedCount = 0;
+    // While true, member hooks and the split's flag clearing are held back
+    // (the cell is in a subtree that SplitMovingMembersFirst splits).
+    bool mHooksHeld = false;
+    // Whether a split with hooks held back left the members' flags to clear.
+    bool mFlagsHeld = false;
 
     Objects::AutoPtr<LODConsolidationNode> mConsolidationNodes[2];
     int mConsolidationNodeCount = 0;

@@ -38,6 +38,34 @@ bool ValidLOD(int g)
 {
     return static_cast<unsigned int>(g) < static_cast<unsigned int>(LODConsolidationNode::kLODCount);
 }
+
+// The bins a node's merge run on this thread found last, and the sets they
+// are in: a key of the same fields as one of theirs finds its bin again
+// without a search. Bins are only added while a run files items, so such a
+// bin stays the set's first match for the key.
+struct RecentBins
+{
+    static constexpr int kCount = 8;
+    const LODConsolidationNode* node = nullptr;
+    const OccurrenceItemBins* sets[kCount] = {};
+    AOccurrenceItemBin* bins[kCount] = {};
+    int next = 0;
+
+    AOccurrenceItemBin* Find(const OccurrenceItemBins& set, const BaseBucketKey& key) const
+    {
+        for (int i = 0; i < kCount; ++i)
+            if (bins[i] && sets[i] == &set && bins[i]->Key() && bins[i]->Key()->SameFields(key))
+                return bins[i];
+        return nullptr;
+    }
+    void Remember(const OccurrenceItemBins& set, AOccurrenceItemBin* bin)
+    {
+        sets[next] = &set;
+        bins[next] = bin;
+        next = (next + 1) % kCount;
+    }
+};
+thread_local RecentBins tRecentBins;
 } // namespace
 
 LODConsolidationNode::LODConsolidationNode(LODConsolidationCell* cell)
@@ -172,9 +200,18 @@ AOccurrenceItemBin* LODConsolidationNode::FindBin(int lod, TraversalState* state
     if (!key)
         return nullptr;
     OccurrenceItemBins& bins = (node && node->HasLODs() && item) ? mLODBins[lod] : mCommonBins;
+    RecentBins& recent = tRecentBins;
+    const bool running = recent.node == this;
+    if (AOccurrenceItemBin* known = running ? recent.Find(bins, *key) : nullptr)
+    {
+        key->Delete();
+        return known;
+    }
     if (AOccurrenceItemBin* found = bins.Find(*key))
     {
         key->Delete();
+        if (running)
+            recent.Remember(bins, found);
         return found;
     }
     // A key that asks for instancing gets an instancing bin.
@@ -196,6 +233,8 @@ AOccurrenceItemBin* LODConsolidationNode::FindBin(int lod, TraversalState* state
         if (bins[i] == bin.Get())
         {
             mHasInstancingBins = mHasInstancingBins || instancing;
+            if (running)
+                recent.Remember(bins, bin.Get());
             return bin.Get();
         }
     return nullptr;
@@ -263,8 +302,12 @@ void LODConsolidationNode::RealizeNodesForConsolidation(Devices::ADrawContext& d
         // The list world yields the nodes in the list's range only.
         const int end = std::min(first + count, nodes->Count());
         ListWorld list(nodes->Data(), first, std::max(0, end - first));
+        const RecentBins outer = tRecentBins;
+        tRecentBins = RecentBins();
+        tRecentBins.node = this;
         if (auto* root = static_cast<TraversalState*>(state->Clone()))
             pipeline.Run(dc, root, &list);
+        tRecentBins = outer;
     }
     Devices::AVirtualDevice* device = dc.VirtualDevice();
     Devices::VertexBufferBuilder vbb;

@@ -674,8 +674,16 @@ bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom*
                                                   Devices::IndexBufferBuilder& ib,
                                                   Devices::VertexBufferBuilder& vb, bool page)
 {
-    // The consolidation interface is a side of a render geometry.
-    auto* render = dynamic_cast<Devices::IRenderGeom*>(geometry);
+    // The consolidation interface is a side of a render geometry: mostly
+    // the geometry of the state's item, which answers it without a cast.
+    Devices::IRenderGeom* render = nullptr;
+    if (Devices::IRenderItem* item =
+            state && state->RenderItems().Count() > 0 ? state->RenderItems()[0] : nullptr)
+        if (Devices::IRenderGeom* own = item->RenderGeometry())
+            if (own->GetInterface(Devices::IConsolidateableGeom::InterfaceID()) == geometry)
+                render = own;
+    if (!render)
+        render = dynamic_cast<Devices::IRenderGeom*>(geometry);
     if (!render)
         return false;
     // Everything that may refuse the vertices is checked before any index

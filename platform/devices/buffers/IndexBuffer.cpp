@@ -4,59 +4,33 @@
 #include <new>
 
 #include "platform/devices/DeviceTypes.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/strings/UString.h"
 
 namespace Vyx::Devices
 {
 
+static_assert(sizeof(AIndexBuffer) <= 40, "an index buffer is five words: a 48-byte heap block");
+
 AIndexBuffer::AIndexBuffer(int count, int elementSize, const void* data, int usage, int access, int state,
                            AVirtualDevice* device)
-    : mCount(count < 0 ? 0 : count), mDevice(device), mUsage(usage), mAccess(static_cast<int16_t>(access)),
-      mState(static_cast<int16_t>(state)), mElementSize(elementSize == 2 ? 2 : 4)
+    : mElementSize(elementSize == 2 ? 2 : 4), mCount(count < 0 ? 0 : count)
 {
-    const size_t bytes = SizeInMemory();
-    if (bytes == 0)
-        return;
-    mData = bytes <= kInlineBytes ? mInline : static_cast<uint8_t*>(::operator new(bytes, std::nothrow));
-    if (!mData)
+    // Given indices are copied in once, or shared with equal ones; a buffer
+    // made without them starts cleared.
+    mData = BufferData::Make(nullptr, mCount, SizeInMemory(), data);
+    if (!mData || !BufferExtras::Start(mExtras, usage, access, state, device))
     {
         // Out of memory: the buffer is left empty and marked invalid; its makers check IsValid and drop it.
         mCount = 0;
         mValid = false;
-        return;
     }
-    if (data)
-        std::memcpy(mData, data, bytes);
-    else
-        std::memset(mData, 0, bytes);
 }
 
 AIndexBuffer::~AIndexBuffer()
 {
-    if (GpuHandle* gpu = mGpu.load(std::memory_order_acquire))
-    {
-        gpu->Release();
-        delete gpu;
-    }
-    if (mData && mData != mInline)
-        ::operator delete(mData);
-}
-
-GpuHandle& AIndexBuffer::Gpu()
-{
-    GpuHandle* gpu = mGpu.load(std::memory_order_acquire);
-    if (!gpu)
-    {
-        gpu = new (std::nothrow) GpuHandle();
-        if (!gpu)
-        {
-            thread_local GpuHandle standIn;
-            standIn.Release();
-            return standIn;
-        }
-        mGpu.store(gpu, std::memory_order_release);
-    }
-    return *gpu;
+    BufferExtras::Free(mExtras, 1);
+    BufferData::Release(mData);
 }
 
 Vyx::Objects::UString* AIndexBuffer::InterfaceID()
@@ -81,39 +55,50 @@ uint32_t AIndexBuffer::Index(int i) const
 {
     if (i < 0 || i >= mCount)
         return 0;
+    const uint8_t* data = mData->Bytes();
     if (mElementSize == 2)
     {
         uint16_t v;
-        std::memcpy(&v, mData + static_cast<size_t>(i) * 2, 2);
+        std::memcpy(&v, data + static_cast<size_t>(i) * 2, 2);
         return v;
     }
     uint32_t v;
-    std::memcpy(&v, mData + static_cast<size_t>(i) * 4, 4);
+    std::memcpy(&v, data + static_cast<size_t>(i) * 4, 4);
     return v;
 }
 
 uint32_t AIndexBuffer::MaxIndex() const
 {
-    if (mMaxRevision != mRevision)
+    uint32_t m = 0;
+    if (!mData || mData->KeptDerived(m))
+        return m;
+    for (int i = 0; i < mCount; ++i)
     {
-        uint32_t m = 0;
-        for (int i = 0; i < mCount; ++i)
-        {
-            const uint32_t v = Index(i);
-            if (v > m)
-                m = v;
-        }
-        mMax = m;
-        mMaxRevision = mRevision;
+        const uint32_t v = Index(i);
+        if (v > m)
+            m = v;
     }
-    return mMax;
+    mData->KeepDerived(m);
+    return m;
 }
 
 void* AIndexBuffer::Map(int access, int, int, int)
 {
+    if (!mData)
+        return nullptr;
     if (access & eMapWrite)
+    {
+        // Shared indices are copied first, so that the buffers sharing them keep theirs.
+        BufferData* own = BufferData::ForWriting(mData);
+        if (!own)
+        {
+            Sys::Error("out of memory: the index buffer cannot be mapped for writing", "AIndexBuffer::Map");
+            return nullptr;
+        }
+        mData = own;
         mMappedForWrite = true;
-    return mData;
+    }
+    return mCount ? mData->Bytes() : nullptr;
 }
 
 void AIndexBuffer::UnMap(int, int)
@@ -121,7 +106,7 @@ void AIndexBuffer::UnMap(int, int)
     if (mMappedForWrite)
     {
         mMappedForWrite = false;
-        ++mRevision;
+        mData->Written();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/buffers/BufferData.h"
+#include "platform/devices/buffers/BufferExtras.h"
 #include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/threads/SpinMutex.h"
@@ -13,14 +15,15 @@ namespace Vyx::Devices
 {
 class AVirtualDevice;
 
-// 16- or 32-bit indices, kept on the processor like vertex data. Up to
-// kInlineBytes bytes of them (a box's 36 16-bit indices) are kept inside the
-// object, so that a small mesh costs no heap block for its indices; the GL
-// name is made with the first device upload, not with the buffer.
+// 16- or 32-bit indices, kept on the processor like vertex data, in a
+// `BufferData` record that small indices given when the buffer is made share
+// with every live buffer of the same indices (a box's 36 16-bit indices are
+// held once for a scene of boxes); mapping for writing gives the buffer
+// indices of its own first. Name, device, GL handle and usage flags other
+// than the defaults live in `BufferExtras`, made when first needed.
 class VYX_DEVICES_API AIndexBuffer : public Vyx::Objects::ARefCounted
 {
 public:
-    static constexpr size_t kInlineBytes = 72;
     // The lock held around a map or a read shared between threads.
     using LockType = Vyx::Objects::Threads::SpinMutex;
 
@@ -48,39 +51,32 @@ public:
     void* Map(int access, int offset = 0, int size = 0, int state = 0);
     void UnMap(int = 0, int = 0);
     LockType& Lock() const { return mLock; }
-    const uint8_t* Data() const { return mData; }
+    const uint8_t* Data() const { return mCount ? mData->Bytes() : nullptr; }
     size_t SizeInMemory() const { return static_cast<size_t>(mCount) * mElementSize; }
 
-    Vyx::Objects::UString* Name() const { return mName; }
-    void Name(Vyx::Objects::UString* name) { mName = name; }
-    int Usage() const { return mUsage; }
-    int Access() const { return mAccess; }
-    int State() const { return mState; }
-    AVirtualDevice* VirtualDevice() const { return mDevice; }
-    uint64_t Revision() const { return mRevision; }
+    Vyx::Objects::UString* Name() const { return BufferExtras::NameOf(mExtras); }
+    void Name(Vyx::Objects::UString* name) { BufferExtras::Name(mExtras, name); }
+    int Usage() const { return BufferExtras::UsageOf(mExtras); }
+    int Access() const { return BufferExtras::AccessOf(mExtras); }
+    int State() const { return BufferExtras::StateOf(mExtras); }
+    AVirtualDevice* VirtualDevice() const { return BufferExtras::DeviceOf(mExtras); }
+    uint64_t Revision() const { return mData ? mData->Revision() : 1; }
     // The device's GL object (touched only on the owning thread), made on
     // the first call. Should it not fit in memory, a handle of the thread's
     // own stands in, whose name goes back to its device at the next such
     // call: the buffer is then uploaded each time.
-    GpuHandle& Gpu();
+    GpuHandle& Gpu() { return BufferExtras::Gpu(mExtras, 1, 0); }
 
 private:
-    int mCount; // in the base's tail padding
-    AVirtualDevice* mDevice;
-    Vyx::Objects::UString* mName = nullptr;
-    // The indices: mInline, a block of their own, or null when there are none.
-    uint8_t* mData = nullptr;
-    std::atomic<GpuHandle*> mGpu{nullptr};
-    uint64_t mRevision = 1;
-    mutable uint64_t mMaxRevision = 0;
-    mutable uint32_t mMax = 0;
-    int mUsage;
-    int16_t mAccess, mState;
+    // In the base's tail padding: the object is five words.
     uint8_t mElementSize;
     bool mMappedForWrite = false;
     bool mValid = true;
     mutable LockType mLock;
-    alignas(8) uint8_t mInline[kInlineBytes];
+    int mCount;
+    // The indices; null only when out of memory.
+    BufferData* mData = nullptr;
+    BufferExtras::Slot mExtras{nullptr};
 };
 
 } // namespace Vyx::Devices

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "platform/devices/DevicesExport.h"
+#include "platform/devices/buffers/BufferData.h"
+#include "platform/devices/buffers/BufferExtras.h"
 #include "platform/devices/gl/GpuHandle.h"
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/threads/SpinMutex.h"
@@ -24,14 +26,16 @@ class AVirtualDevice;
 // buffers from that data when it first draws the buffer on its own thread, and
 // again after a write.
 //
-// The streams lie back to back in one block. A buffer of at most
-// kInlineBytes bytes (a box's eight positions) keeps them inside the object,
-// so that a small mesh costs no heap block for its vertices; the GL names are
-// made with the first device upload, not with the buffer.
+// The streams lie back to back in one `BufferData` record. Small data given
+// when the buffer is made is shared with every live buffer made from the same
+// bytes and format (a box's eight positions are held once for a whole scene
+// of boxes); mapping for writing gives the buffer data of its own first. The
+// name, device, instanced buffer, GL handles and usage flags other than the
+// defaults live in `BufferExtras`, made when first needed, and the GL names
+// themselves with the first device upload.
 class VYX_DEVICES_API AVertexBuffer : public Vyx::Objects::ARefCounted
 {
 public:
-    static constexpr size_t kInlineBytes = 96;
     // The lock held around a map or a read shared between threads.
     using LockType = Vyx::Objects::Threads::SpinMutex;
 
@@ -53,7 +57,7 @@ public:
     int StreamCount() const;
     // Stride of a stream in floats.
     int Stride(int stream = 0) const;
-    int VertexCount() const { return mVertexCount; }
+    int VertexCount() const { return mData ? mData->Count() : 0; }
     int StreamIndex(int usage) const;
     // Bytes of one stream.
     size_t StreamSize(int stream) const;
@@ -68,15 +72,15 @@ public:
     // Read-only view of a stream without mapping.
     const uint8_t* StreamData(int stream) const;
 
-    Vyx::Objects::UString* Name() const { return mName; }
-    void Name(Vyx::Objects::UString* name) { mName = name; }
-    int Usage() const { return mUsage; }
-    int Access() const { return mAccess; }
-    int State() const { return mState; }
-    void State(int state) { mState = static_cast<int16_t>(state); }
-    AVirtualDevice* VirtualDevice() const { return mDevice; }
+    Vyx::Objects::UString* Name() const { return BufferExtras::NameOf(mExtras); }
+    void Name(Vyx::Objects::UString* name) { BufferExtras::Name(mExtras, name); }
+    int Usage() const { return BufferExtras::UsageOf(mExtras); }
+    int Access() const { return BufferExtras::AccessOf(mExtras); }
+    int State() const { return BufferExtras::StateOf(mExtras); }
+    void State(int state);
+    AVirtualDevice* VirtualDevice() const { return BufferExtras::DeviceOf(mExtras); }
     bool IsHwBuffer() const;
-    uint64_t Revision() const { return mRevision; }
+    uint64_t Revision() const { return mData ? mData->Revision() : 1; }
 
     // Buffers below this many floats are not worth a hardware buffer of their own on
     // devices that pool small ones (our devices give every buffer its own).
@@ -86,7 +90,11 @@ public:
     // instance repeats, while this buffer's own vertices draw the geometry
     // without instancing. Null when none was given. The buffer holds a
     // reference on it (none on itself, as a buffer may be its own).
-    AVertexBuffer* InstancedBuffer() const { return mInstanced; }
+    AVertexBuffer* InstancedBuffer() const
+    {
+        const BufferExtras* e = BufferExtras::In(mExtras);
+        return e ? e->instanced : nullptr;
+    }
     void InstancedBuffer(AVertexBuffer* shared);
 
     // The device's GL objects for each stream (touched only on the owning
@@ -98,25 +106,15 @@ public:
 private:
     // Bytes of the streams before `stream`.
     size_t StreamOffset(int stream) const;
-
-    int mVertexCount; // in the base's tail padding
-    AVertexFormat* mFormat;
-    AVirtualDevice* mDevice;
-    AVertexBuffer* mInstanced = nullptr;
-    Vyx::Objects::UString* mName = nullptr;
-    // The streams back to back: mInline, a block of their own, or null when
-    // they hold no bytes.
-    uint8_t* mData = nullptr;
-    // One handle per stream once a device asked for them.
-    std::atomic<GpuHandle*> mGpu{nullptr};
-    uint64_t mRevision = 1;
-    int mUsage;
-    int16_t mAccess, mState;
-    int16_t mMappedForWrite = 0;
+    // In the base's tail padding: the object is five words.
     uint8_t mStreamCount = 0;
+    uint8_t mMappedForWrite = 0;
     bool mValid = true;
     mutable LockType mLock;
-    alignas(8) uint8_t mInline[kInlineBytes];
+    AVertexFormat* mFormat;
+    // The streams and the vertex count; null only when out of memory.
+    BufferData* mData = nullptr;
+    BufferExtras::Slot mExtras{nullptr};
 };
 
 } // namespace Vyx::Devices

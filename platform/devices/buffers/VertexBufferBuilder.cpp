@@ -388,17 +388,25 @@ int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Ob
         size_t positionStep = 0, normalStep = 0;
         float* position = n > 0 ? FieldRun(first, eUsagePosition, positionStep) : nullptr;
         float* normal = n > 0 && normals ? FieldRun(first, eUsageNormal, normalStep) : nullptr;
-        const float m03 = (*matrix)(0, 3), m13 = (*matrix)(1, 3), m23 = (*matrix)(2, 3), m33 = (*matrix)(3, 3);
+        // The matrix's entries, read once: each position goes through the
+        // same sums as ADevMatrix::TransformPoint, in the same order.
+        float m[4][4];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = (*matrix)(r, c);
         for (int v = 0; v < n; ++v)
         {
             if (float* p = position ? position + static_cast<size_t>(v) * positionStep : nullptr)
             {
-                const float w = ((p[0] * m03 + p[1] * m13) + p[2] * m23) + m33;
-                const vec3<float> t = matrix->TransformPoint(vec3<float>{p[0], p[1], p[2]});
+                const float x = p[0], y = p[1], z = p[2];
+                const float w = ((x * m[0][3] + y * m[1][3]) + z * m[2][3]) + m[3][3];
+                const float tx = ((x * m[0][0] + y * m[1][0]) + z * m[2][0]) + m[3][0];
+                const float ty = ((x * m[0][1] + y * m[1][1]) + z * m[2][1]) + m[3][1];
+                const float tz = ((x * m[0][2] + y * m[1][2]) + z * m[2][2]) + m[3][2];
                 const float d = w != 0.0f ? w : 1.0f;
-                p[0] = t.x / d;
-                p[1] = t.y / d;
-                p[2] = t.z / d;
+                p[0] = tx / d;
+                p[1] = ty / d;
+                p[2] = tz / d;
             }
             if (float* p = normal ? normal + static_cast<size_t>(v) * normalStep : nullptr)
             {

@@ -5,6 +5,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/drawing/RenderItemExtras.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/devices/system/Sys.h"
@@ -32,11 +33,13 @@ void* IRenderItem::GetInterface(Vyx::Objects::UString* id)
 
 RenderItem::RenderItem() = default;
 
+static_assert(sizeof(RenderItem) <= 64, "a render item is eight words: a 64-byte part of its node");
+
 RenderItem::RenderItem(EffectInstance* instance, IRenderGeom* geometry, DrawPassCallback callback)
-    : mDrawPass(callback)
 {
     EffectInst(instance);
     RenderGeometry(geometry);
+    DrawPassCB(callback);
 }
 
 RenderItem::RenderItem(const RenderItem& other) : IRenderItem()
@@ -50,6 +53,87 @@ RenderItem::~RenderItem()
     EffectInst(nullptr);
     WorldMatrix(nullptr);
     ClippingPlanes(nullptr);
+    delete mExtras;
+}
+
+RenderItemExtras* RenderItem::MakeExtras()
+{
+    if (!mExtras && !(mExtras = new (std::nothrow) RenderItemExtras()))
+        Sys::Error("out of memory: the render item keeps its properties as they were", "RenderItem");
+    return mExtras;
+}
+
+template <class T> void RenderItem::SetExtra(T RenderItemExtras::*field, T value)
+{
+    if (value == T{} && !mExtras)
+        return;
+    if (RenderItemExtras* extras = MakeExtras())
+        extras->*field = value;
+}
+
+Vyx::Objects::APlaneSetBase* RenderItem::ClippingPlanes() const
+{
+    return mExtras ? mExtras->planes : nullptr;
+}
+
+uint16_t RenderItem::SubMaterialID() const
+{
+    return mExtras ? mExtras->subMaterial : 0;
+}
+
+void RenderItem::SubMaterialID(uint16_t id)
+{
+    SetExtra(&RenderItemExtras::subMaterial, id);
+}
+
+int16_t RenderItem::SubRenderIndex() const
+{
+    return mExtras ? mExtras->subRender : 0;
+}
+
+void RenderItem::SubRenderIndex(int16_t index)
+{
+    SetExtra(&RenderItemExtras::subRender, index);
+}
+
+IRenderItem::DrawPassCallback RenderItem::DrawPassCB() const
+{
+    return mExtras ? mExtras->drawPass : nullptr;
+}
+
+void RenderItem::DrawPassCB(DrawPassCallback callback)
+{
+    SetExtra(&RenderItemExtras::drawPass, callback);
+}
+
+uint64_t RenderItem::SortKey() const
+{
+    return mExtras ? mExtras->sortKey : 0;
+}
+
+void RenderItem::SortKey(uint64_t key)
+{
+    SetExtra(&RenderItemExtras::sortKey, key);
+}
+
+IRenderItem::DrawMethodCallback RenderItem::DrawMethodCB() const
+{
+    return mExtras ? mExtras->drawMethod : nullptr;
+}
+
+void RenderItem::DrawMethodCB(DrawMethodCallback callback)
+{
+    SetExtra(&RenderItemExtras::drawMethod, callback);
+}
+
+IRenderItem* RenderItem::ConsolidatedGeom() const
+{
+    return mExtras ? mExtras->consolidated : nullptr;
+}
+
+void RenderItem::ConsolidatedGeom(IRenderItem* merged)
+{
+    SetExtra(&RenderItemExtras::consolidated, merged);
 }
 
 Vyx::Objects::UString* RenderItem::InterfaceID()
@@ -107,12 +191,10 @@ void RenderItem::WorldMatrix(Vyx::Objects::SharedMatrix* world)
 
 void RenderItem::ClippingPlanes(Vyx::Objects::APlaneSetBase* planes)
 {
-    if (planes)
-        planes->AddRef();
-    Vyx::Objects::APlaneSetBase* old = mPlanes;
-    mPlanes = planes;
-    if (old)
-        old->ReleaseRef();
+    if (!planes && !mExtras)
+        return;
+    if (RenderItemExtras* extras = MakeExtras())
+        Vyx::Objects::HoldIn(extras->planes, planes);
 }
 
 void RenderItem::Copy(const RenderItem& o)
@@ -122,18 +204,18 @@ void RenderItem::Copy(const RenderItem& o)
     RenderGeometry(o.mGeometry);
     EffectInst(o.mEffect);
     WorldMatrix(o.mWorld);
-    ClippingPlanes(o.mPlanes);
+    ClippingPlanes(o.ClippingPlanes());
     mIgnoreDCPlanes = o.mIgnoreDCPlanes;
     mIgnoreParent = o.mIgnoreParent;
     mHidden = o.mHidden;
     mUnselectable = o.mUnselectable;
-    mSubMaterial = o.mSubMaterial;
-    mSubRender = o.mSubRender;
+    SubMaterialID(o.SubMaterialID());
+    SubRenderIndex(o.SubRenderIndex());
     mObjectId = o.mObjectId;
     mStyle = o.mStyle;
-    mSortKey = o.mSortKey;
-    mDrawPass = o.mDrawPass;
-    mDrawMethod = o.mDrawMethod;
+    SortKey(o.SortKey());
+    DrawPassCB(o.DrawPassCB());
+    DrawMethodCB(o.DrawMethodCB());
     mNeedsChannels = o.mNeedsChannels;
 }
 
@@ -146,12 +228,15 @@ void RenderItem::Reset()
 void RenderItem::Draw(ADrawContext& context, bool)
 {
     EffectInstance* instance = context.OverrideEffectInstance() ? context.OverrideEffectInstance() : mEffect;
-    if (mDrawPass)
+    const RenderItemExtras* extras = mExtras;
+    if (extras && extras->drawPass)
     {
         if (instance)
-            mDrawPass(context, *instance);
+            extras->drawPass(context, *instance);
         return;
     }
+    Vyx::Objects::APlaneSetBase* const itemPlanes = extras ? extras->planes : nullptr;
+    const DrawMethodCallback drawMethod = extras ? extras->drawMethod : nullptr;
     AVirtualDevice* device = context.VirtualDevice();
     if (!device || !instance || !mGeometry)
         return;
@@ -166,7 +251,7 @@ void RenderItem::Draw(ADrawContext& context, bool)
     // ignores the context's.
     Vyx::Objects::APlaneSetBase* contextPlanes = context.ClippingPlanes();
     const unsigned contextMask = context.ClippingPlaneMask();
-    const bool ownPlanes = mPlanes || (mIgnoreDCPlanes && contextPlanes);
+    const bool ownPlanes = itemPlanes || (mIgnoreDCPlanes && contextPlanes);
     Vyx::Objects::AutoPtr<Vyx::Objects::XPlaneSet<double>> masked;
     if (ownPlanes)
     {
@@ -188,7 +273,7 @@ void RenderItem::Draw(ADrawContext& context, bool)
                     break;
                 }
         Vyx::Objects::APlaneSetBase* planes =
-            mIgnoreDCPlanes ? mPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(mPlanes, joined);
+            mIgnoreDCPlanes ? itemPlanes : Vyx::Objects::APlaneSetBase::CombinePlanes(itemPlanes, joined);
         context.ClippingPlanes(planes);
     }
     if (ADrawContext::DrawMethod method = context.OverrideDrawMethod())
@@ -201,8 +286,8 @@ void RenderItem::Draw(ADrawContext& context, bool)
         context.ActiveGeometry(geometry);
         context.ActiveEffectInstance(active);
     }
-    else if (mDrawMethod)
-        mDrawMethod(context);
+    else if (drawMethod)
+        drawMethod(context);
     else
         DrawManager::DrawGeometry(context, *instance, *mGeometry);
     if (ownPlanes)

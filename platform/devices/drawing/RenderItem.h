@@ -76,8 +76,14 @@ public:
     virtual void ConsolidatedGeom(IRenderItem* merged) { (void)merged; }
 };
 
+struct RenderItemExtras;
+
 // The default render item. Derivable: the slots a derived item does not need answer
-// 0, false or null.
+// 0, false or null. Packed: geometry, effect instance, matrix, object id,
+// style id and flags are held in the item; the properties most items leave
+// at their defaults (clipping planes, sub-material and sub-render ids, sort
+// key, callbacks, merged item) in a `RenderItemExtras` made when one is first
+// set.
 class VYX_DEVICES_API RenderItem : public IRenderItem
 {
 public:
@@ -98,36 +104,36 @@ public:
     void EffectInst(EffectInstance* instance) override;
     Vyx::Objects::SharedMatrix* WorldMatrix() const override { return mWorld; }
     void WorldMatrix(Vyx::Objects::SharedMatrix* world) override;
-    Vyx::Objects::APlaneSetBase* ClippingPlanes() const override { return mPlanes; }
+    Vyx::Objects::APlaneSetBase* ClippingPlanes() const override;
     void ClippingPlanes(Vyx::Objects::APlaneSetBase* planes) override;
     bool IgnoreDCClippingPlanes() const override { return mIgnoreDCPlanes; }
     void IgnoreDCClippingPlanes(bool ignore) override { mIgnoreDCPlanes = ignore; }
     bool IgnoreParentTransform() const override { return mIgnoreParent; }
     void IgnoreParentTransform(bool ignore) override { mIgnoreParent = ignore; }
-    uint16_t SubMaterialID() const override { return mSubMaterial; }
-    void SubMaterialID(uint16_t id) override { mSubMaterial = id; }
-    int16_t SubRenderIndex() const override { return mSubRender; }
-    void SubRenderIndex(int16_t index) override { mSubRender = index; }
+    uint16_t SubMaterialID() const override;
+    void SubMaterialID(uint16_t id) override;
+    int16_t SubRenderIndex() const override;
+    void SubRenderIndex(int16_t index) override;
     int32_t ObjectID() const override { return mObjectId; }
     void ObjectID(int32_t id) override { mObjectId = id; }
     uint8_t StyleID() const override { return mStyle; }
     void StyleID(uint8_t id) override { mStyle = id; }
-    DrawPassCallback DrawPassCB() const override { return mDrawPass; }
-    void DrawPassCB(DrawPassCallback callback) override { mDrawPass = callback; }
+    DrawPassCallback DrawPassCB() const override;
+    void DrawPassCB(DrawPassCallback callback) override;
     bool RenderHidden() const override { return mHidden; }
     void RenderHidden(bool hidden) { mHidden = hidden; }
     bool Unselectable() const override { return mUnselectable; }
     void Unselectable(bool b) { mUnselectable = b; }
-    uint64_t SortKey() const override { return mSortKey; }
-    void SortKey(uint64_t key) { mSortKey = key; }
-    DrawMethodCallback DrawMethodCB() const override { return mDrawMethod; }
-    void DrawMethodCB(DrawMethodCallback callback) { mDrawMethod = callback; }
+    uint64_t SortKey() const override;
+    void SortKey(uint64_t key);
+    DrawMethodCallback DrawMethodCB() const override;
+    void DrawMethodCB(DrawMethodCallback callback);
     // New items check their geometry once against what their effect needs.
     bool NeedsMissingChannels() const override { return mNeedsChannels; }
     void ValidateMissingChannels() override { mNeedsChannels = false; }
     void NeedsMissingChannels(bool needs) { mNeedsChannels = needs; }
-    IRenderItem* ConsolidatedGeom() const override { return mConsolidated; }
-    void ConsolidatedGeom(IRenderItem* merged) override { mConsolidated = merged; }
+    IRenderItem* ConsolidatedGeom() const override;
+    void ConsolidatedGeom(IRenderItem* merged) override;
 
     void Draw(ADrawContext& context, bool flag = false) override;
     // Takes over the whole state of another item (geometry, effect, matrix, properties).
@@ -136,20 +142,22 @@ public:
     void Reset();
 
 private:
+    // The extras, made on the first call; null when out of memory (reported).
+    RenderItemExtras* MakeExtras();
+    // Sets a property kept in the extras, made only for a value other than the default.
+    template <class T> void SetExtra(T RenderItemExtras::*field, T value);
+
     IRenderGeom* mGeometry = nullptr;
     EffectInstance* mEffect = nullptr;
     Vyx::Objects::SharedMatrix* mWorld = nullptr;
-    Vyx::Objects::APlaneSetBase* mPlanes = nullptr;
-    bool mIgnoreDCPlanes = false, mIgnoreParent = false, mHidden = false, mUnselectable = false;
-    uint16_t mSubMaterial = 0;
-    int16_t mSubRender = 0;
+    RenderItemExtras* mExtras = nullptr;
     int32_t mObjectId = 0;
     uint8_t mStyle = 0;
-    uint64_t mSortKey = 0;
-    DrawPassCallback mDrawPass = nullptr;
-    DrawMethodCallback mDrawMethod = nullptr;
+    // Each flag a traversal may write (the first two) has a byte of its own;
+    // the host's flags share one.
+    bool mIgnoreDCPlanes = false;
     bool mNeedsChannels = true;
-    IRenderItem* mConsolidated = nullptr;
+    bool mIgnoreParent : 1 = false, mHidden : 1 = false, mUnselectable : 1 = false;
 };
 
 } // namespace Vyx::Devices

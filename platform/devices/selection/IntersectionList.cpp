@@ -41,6 +41,7 @@ IIntersectionList::IIntersectionList(const IIntersectionList& other) : mCreator(
     }
     for (IIntersection* r : mRecords)
         r->AddRef();
+    mHolds.store(!mRecords.empty(), std::memory_order_release);
 }
 
 IIntersectionList::~IIntersectionList()
@@ -88,6 +89,7 @@ bool IIntersectionList::Add(IIntersection* record)
         return false;
     }
     record->AddRef();
+    mHolds.store(true, std::memory_order_release);
     return true;
 }
 
@@ -114,6 +116,7 @@ bool IIntersectionList::AddIfShortestDistance(IIntersection* record, bool)
         assert(mRecords.capacity() > mRecords.size());
         mRecords.push_back(record); // cannot fail: the swapped-in storage has room
         record->AddRef();
+        mHolds.store(true, std::memory_order_release);
     }
     for (IIntersection* r : dropped)
         r->ReleaseRef();
@@ -122,6 +125,10 @@ bool IIntersectionList::AddIfShortestDistance(IIntersection* record, bool)
 
 bool IIntersectionList::TryGetMinimumDistance(float& limit, bool) const
 {
+    // Asked for every box a nearest-only pick tests, mostly before its first
+    // hit.
+    if (!mHolds.load(std::memory_order_acquire))
+        return false;
     std::lock_guard<std::mutex> guard(mLock);
     if (mRecords.empty())
         return false;
@@ -159,6 +166,7 @@ void IIntersectionList::Clear()
     {
         std::lock_guard<std::mutex> guard(mLock);
         all.swap(mRecords);
+        mHolds.store(false, std::memory_order_release);
     }
     for (IIntersection* r : all)
         r->ReleaseRef();

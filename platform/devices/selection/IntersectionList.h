@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
     // Keeps only the nearest record: adds when the list is empty or the record is
     // nearer than every held one, which it then replaces; false when not added.
     bool AddIfShortestDistance(IIntersection* record, bool parallel = false);
-    // The smallest distance held; false (limit unchanged) for an empty list.
+    // The smallest distance held; false (limit unchanged) for an empty list,
+    // which answers without taking the lock.
     bool TryGetMinimumDistance(float& limit, bool parallel = false) const;
     int Count() const;
     // The record at i (no reference is taken), or null.
@@ -47,6 +49,9 @@ public:
 private:
     mutable std::mutex mLock;
     std::vector<IIntersection*> mRecords;
+    // Whether mRecords holds any record, written under the lock and read
+    // without it: a list that holds none answers so without locking.
+    std::atomic<bool> mHolds{false};
     IIntersectionCreator* mCreator = nullptr;
 };
 

@@ -247,3 +247,38 @@ TEST_F(LODNodeTest, ChainedIteratorsYieldTheFirstThenTheSecond)
     EXPECT_TRUE(Yield(new UnbundleNodeIterator(nullptr, nullptr, *dc)).empty());
 }
 } // namespace LODWorldTests
+
+namespace LODWorldTests
+{
+// A merge run finds the bin of a key like the last one's without a search:
+// members whose keys take turns still land in the bin of their own key.
+TEST_F(LODNodeTest, MembersWhoseKeysTakeTurnsLandInTheBinOfTheirOwnKey)
+{
+    AutoPtr<Devices::EffectInstance> other = Solid(1, 0, 0);
+    const int triangles[] = {1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 7; ++i)
+        world->Add(Leaf(float(i), i % 3 == 1 ? other.Get() : effect.Get(), triangles[i]));
+    LODConsolidationNode* node = world->RootCell()->FindNode(LODConsolidationNode::InterfaceID());
+    ASSERT_NE(node, nullptr);
+    NextFrames(1);
+    Yield(Realize(node, 15, 15));
+    OccurrenceItemBins& bins = node->CommonBins();
+    ASSERT_EQ(bins.Count(), 2);
+    int own = 0, others = 0;
+    for (int b = 0; b < bins.Count(); ++b)
+    {
+        const UnorderedListOfNodes* merged = bins[b]->Consolidations();
+        ASSERT_NE(merged, nullptr);
+        for (int k = 0; k < merged->Count(); ++k)
+        {
+            auto* m =
+                static_cast<GeometryNode*>(merged->Data()[k]->GetInterface(GeometryNode::InterfaceID()));
+            ASSERT_NE(m, nullptr);
+            const int count = m->RenderGeometry()->PrimitiveCount();
+            (m->RenderItem()->EffectInst() == other.Get() ? others : own) += count;
+        }
+    }
+    EXPECT_EQ(own, 1 + 3 + 4 + 6 + 7);
+    EXPECT_EQ(others, 2 + 5);
+}
+} // namespace LODWorldTests

@@ -91,6 +91,47 @@ TEST(GeometryNode, RealizeWorldBoxComposesWithTheParentMatrix)
     EXPECT_EQ(root.state->WorldMatrix(), node->WorldMatrix());
 }
 
+namespace
+{
+// A geometry node class that keeps its own box and LOD box.
+class OwnBoxNode : public GeometryNode
+{
+public:
+    Objects::SBox3 WorldBox() override { return Box(0, 0, 0, 4, 4, 4); }
+    const Objects::SBox3* LODBox() override { return &mLOD; }
+
+private:
+    Objects::SBox3 mLOD = Box(0, 0, 0, 2, 0, 0);
+};
+} // namespace
+
+TEST(GeometryNode, RealizeWorldBoxWithoutMatrixTakesTheKeptBoxOrTheClassOwn)
+{
+    // A plain node hands over its kept box and radius, and its own (null)
+    // matrix; a class of its own keeps its box and LOD box.
+    Ref<GeometryNode> plain;
+    Objects::AutoPtr<BoxMesh> mesh(new BoxMesh(Objects::Box3({0, 0, 0}, {1, 1, 1})));
+    plain->RenderGeometry(mesh.Get());
+    Traversal t;
+    EXPECT_EQ(plain->RealizeWorldBox(t.dc, *t.state), 0);
+    EXPECT_EQ(t.state->CurrentBox(), Box(0, 0, 0, 1, 1, 1));
+    EXPECT_NEAR(t.state->CurrentLODRadius(), std::sqrt(3.0) / 2, 1e-6);
+    EXPECT_EQ(t.state->WorldMatrix(), nullptr);
+
+    Ref<OwnBoxNode> own;
+    Traversal u;
+    EXPECT_EQ(own->RealizeWorldBox(u.dc, *u.state), 0);
+    EXPECT_EQ(u.state->CurrentBox(), Box(0, 0, 0, 4, 4, 4));
+    EXPECT_NEAR(u.state->CurrentLODRadius(), 1.0, 1e-6);
+
+    // An empty box answers 1 and leaves the state's box alone.
+    Ref<GeometryNode> empty;
+    Traversal v;
+    v.state->CurrentBox(Box(7, 7, 7, 8, 8, 8));
+    EXPECT_EQ(empty->RealizeWorldBox(v.dc, *v.state), 1);
+    EXPECT_EQ(v.state->CurrentBox(), Box(7, 7, 7, 8, 8, 8));
+}
+
 TEST(GeometryNode, RealizeNodeCallsTheHookOnlyForIncompleteItems)
 {
     static int calls;

@@ -16,6 +16,7 @@
 #include "picking/software/RegionCullingAgent.h"
 #include "picking/software/SelectionFilterAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "platform/devices/selection/LineMappings.h"
 #include "primitives/curves/LineSegmentNode.h"
 #include "primitives/points/PointArrayNode.h"
@@ -588,4 +589,91 @@ TEST_F(SelectionAgentsTest, PointAndPointArrayNodesAnswerThroughTheirOwnTests)
             EXPECT_EQ(hits[i]->ClassName(), GFXItemIntersection::InterfaceID()) << c.what;
         }
     }
+}
+
+// The selection filter prunes a node before its state is prepared only where
+// the filter, the realize-box agent and the region culling in turn would
+// prune it on its visit: a plain geometry node or a cell whose kept box
+// misses a pick point, under no matrix, in a query without a callback.
+TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThem)
+{
+    auto* filter = new SelectionFilterAgent();
+    auto* realize = new RealizeBoxAgent();
+    auto* culling = new RegionCullingAgent();
+    culling->Inputs()[RegionCullingAgent::SelectionContextName()]->AsPointer(&context);
+    culling->Inputs()[EntityAgent::IntersectionListName()]->AsPointer(&hits);
+    filter->EarlyCulling(culling);
+    Devices::ADrawContext dc(device.Get());
+    camera->Activate(dc);
+    auto noCallback = [](Devices::SelectionCBData&) { return false; };
+    struct Case
+    {
+        const char* what;
+        bool under, standIn;
+        // Flags set, and cleared, on the node.
+        unsigned flags, cleared;
+        bool parentMatrix, parentInside, callback, rectangle;
+        bool early, pruned;
+    };
+    const Case cases[] = {
+        {"a box beside the pick", false, false, 0, 0, false, false, false, false, true, true},
+        {"a box under the pick", true, false, 0, 0, false, false, false, false, false, false},
+        {"a box beside, exempt from culling", false, false, ItemFlag::NoCulling, 0, false, false, false, false,
+         false, false},
+        {"a box beside, hidden", false, false, ItemFlag::Hidden, 0, false, false, false, false, true, true},
+        {"a box beside, its kept box still to be made", false, false, 0, ItemFlag::WorldBoxValid, false, false,
+         false, false, false, true},
+        {"a box beside, moved under the pick by its parent's matrix", false, false, 0, 0, true, false, false,
+         false, false, false},
+        {"a box beside, in a subtree wholly inside", false, false, 0, 0, false, true, false, false, false, false},
+        {"a box beside, of a class of its own", false, true, 0, 0, false, false, false, false, false, true},
+        {"a box beside, the query with a callback", false, false, 0, 0, false, false, true, false, false, true},
+        {"a box beside a rectangle", false, false, 0, 0, false, false, false, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        const vec3<float> at = c.under ? vec3<float>{0.0f, 0.0f, 0.0f} : vec3<float>{5.0f, 5.0f, 0.0f};
+        Objects::AutoPtr<GeometryNode> node;
+        if (c.standIn)
+            node = StandIn(nullptr, at).Get();
+        else
+            node = Geometry(UnitBoxMesh(), at);
+        node->WorldBox();
+        node->SetFlags(c.flags, true);
+        node->SetFlags(c.cleared, false);
+        context.callback = c.callback ? +noCallback : nullptr;
+        Objects::AutoPtr<Devices::ISelectionRegion> region =
+            c.rectangle ? static_cast<Devices::ISelectionRegion*>(Around(0, 0, 1, 1).Get())
+                        : static_cast<Devices::ISelectionRegion*>(PickAt(0.5f, 0.5f).Get());
+        region->Initialize(dc, context);
+        dc.SelectionRegion(region.Get());
+        filter->BeginPass(dc, world.Get(), false);
+        realize->BeginPass(dc, world.Get(), false);
+        culling->BeginPass(dc, world.Get(), false);
+
+        Objects::ListOfPUStrings names;
+        TraversalState* parent = TraversalState::NewTraversalState(&names);
+        ASSERT_TRUE(parent->Attach(SelectionState::InterfaceID()));
+        parent->CullingState(c.parentInside ? CullState::Inside : 0u);
+        if (c.parentMatrix)
+            parent->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({-5.0f, -5.0f, 0.0f})));
+        const bool early = filter->PrunesEarly() && filter->PrunesUnprepared(dc, parent, node.Get(), node.Get());
+        EXPECT_EQ(early, c.early) << c.what;
+
+        TraversalState* state = TraversalState::NewTraversalState(parent);
+        state->SpatialNode(node.Get(), node.Get());
+        EAgentControl result = filter->Visit(dc, state, nullptr);
+        if (result == eContinue)
+            result = realize->Visit(dc, state, nullptr);
+        if (result == eContinue)
+            result = culling->Visit(dc, state, nullptr);
+        EXPECT_EQ(result == ePrune, c.pruned) << c.what;
+        state->Delete();
+        parent->Delete();
+    }
+    dc.SelectionRegion(nullptr);
+    context.callback = nullptr;
+    filter->Delete();
+    realize->Delete();
+    culling->Delete();
 }

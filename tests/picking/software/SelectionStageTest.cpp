@@ -4,6 +4,7 @@
 #include "tests/picking/software/SelectionTestSupport.h"
 
 #include "picking/GFXIntersectionCreator.h"
+#include "picking/software/SelectionFilterAgent.h"
 #include "pipeline/agents/AAgent.h"
 #include "pipeline/agents/ListOfAgents.h"
 #include "platform/objects/factory/ClassFactory.h"
@@ -440,4 +441,68 @@ TEST_F(SelectionStageTest, ParametersPipelineAndRegisteredClasses)
         names.push_back(agents->GetAt(i)->ClassName());
     EXPECT_EQ(names, SelectionStage::DefaultAgentNames()) << "every agent of the pipeline is registered";
     EXPECT_NE(Objects::ObjModel::Factory()->Find(Objects::Intern(u"Vyx::Graphics::SelectionState")), nullptr);
+}
+
+// Picks through many boxes and cells find the same hits, in the same order
+// at the same distances, whether the stage prunes the nodes and cells that
+// miss the pick before their states are prepared or visits them (as it does
+// for a query with a callback), serial and parallel. Only the stage's own
+// list of agents, beginning with the filter, the realize-box agent and the
+// region culling, prunes early, and only during a query.
+TEST_F(SelectionStageTest, PicksPrunedEarlyFindWhatPicksVisitingEveryNodeFind)
+{
+    world = Objects::MakeShared<BSPWorld>();
+    std::vector<Objects::AutoPtr<GeometryNode>> boxes;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            for (int z = 0; z < 3; ++z)
+            {
+                boxes.push_back(Geometry(UnitBoxMesh(), {2.0f * x - 8.0f, 2.0f * y - 8.0f, 3.0f * z}));
+                ASSERT_TRUE(world->Add(boxes.back().Get()));
+            }
+    using Hit = std::pair<Objects::IBaseInterface*, float>;
+    auto pick = [&](float x, float y, unsigned options, bool parallel, bool callback)
+    {
+        hits.Clear();
+        context.options = options;
+        context.callback = callback ? +[](Devices::SelectionCBData& data) { return data.record != nullptr; }
+                                    : nullptr;
+        stage->MultiThreaded(parallel);
+        Objects::AutoPtr<Devices::PointRegion> region = PickAt(x, y);
+        EXPECT_TRUE(Query(region.Get()));
+        std::vector<Hit> found;
+        for (int i = 0; i < hits.Count(); ++i)
+            found.emplace_back(hits[i]->HitNode(), hits[i]->Distance());
+        // Parallel picks of every hit add them in no fixed order.
+        if (parallel && options == 0)
+            std::sort(found.begin(), found.end());
+        return found;
+    };
+    int found = 0;
+    for (const vec2<float> p : {vec2<float>{-7.5f, -7.5f}, vec2<float>{0.3f, 4.6f}, vec2<float>{-3.0f, 1.0f},
+                                vec2<float>{5.9f, -2.2f}, vec2<float>{20.0f, 0.0f}})
+        for (unsigned options : {0u, 1u})
+            for (bool parallel : {false, true})
+            {
+                const std::vector<Hit> early = pick(p.x, p.y, options, parallel, false);
+                EXPECT_EQ(early, pick(p.x, p.y, options, parallel, true))
+                    << "pick at " << p.x << ", " << p.y << ", options " << options << ", parallel " << parallel;
+                found += int(early.size());
+            }
+    EXPECT_GT(found, 8);
+    context.callback = nullptr;
+    stage->MultiThreaded(false);
+
+    SelectionFilterAgent* filter = SelectionStage::LinkEarlyCulling(*stage->Pipeline());
+    ASSERT_NE(filter, nullptr) << "the stage's own list";
+    filter->EarlyCulling(nullptr);
+    EXPECT_FALSE(filter->PrunesEarly()) << "the link is the query's";
+    // A list without the realize-box agent between them: the region culling
+    // would compare another box.
+    Arg(u"List of Agent Strings")
+        ->AsUStringArray({Objects::Intern(u"SelectionFilterAgent"), Objects::Intern(u"RegionCullingAgent"),
+                          Objects::Intern(u"EntityAgent"), Objects::Intern(u"SWPickAgent")});
+    Arg(u"List of Agent Strings")->IsDirty(true);
+    pick(0.3f, 4.6f, 0, false, false);
+    EXPECT_EQ(SelectionStage::LinkEarlyCulling(*stage->Pipeline()), nullptr);
 }

@@ -1,5 +1,7 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
+#include <set>
+
 #include "core/bsp/BSPWorld.h"
 #include "pipeline/lists/ARenderList.h"
 #include "pipeline/traversal/RunParallelTraversal.h"
@@ -777,6 +779,47 @@ TEST_P(PipelineModes, AHostAgentWithOnlyVisitGetsTheCallsOfAWalkNodeByNode)
         EXPECT_EQ(offered.seen, walked.seen) << c.name;
         EXPECT_EQ(offered.longRuns, std::vector<int>(3, 0)) << c.name;
         EXPECT_FALSE(walked.seen[0].empty()) << c.name;
+    }
+}
+
+// Nodes the first agent prunes before their states are prepared are the
+// nodes it would prune on its visit, but unseen: the agents after it visit
+// the same nodes, walked node by node or in runs.
+TEST_P(PipelineModes, NodesPrunedEarlyAreLeftAsAFirstAgentsPruneLeavesThem)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(3, 4, 4);
+    std::set<int> pruned;
+    for (int id = 1; id < world.NodeCount(); id += 5)
+        pruned.insert(id);
+    for (bool runs : {false, true})
+    {
+        std::map<int, int> visits[2][2];
+        for (int early = 0; early < 2; ++early)
+        {
+            PipelineRig p(2);
+            for (RecordingAgent* a : p.agents)
+                a->takesRuns = runs;
+            if (early)
+                p.agents[0]->earlyPruned = pruned;
+            else
+                for (int id : pruned)
+                    p.agents[0]->results[id] = ePrune;
+            p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+            p.Run(*rig.dc, &world);
+            visits[early][0] = p.agents[0]->visits;
+            visits[early][1] = p.agents[1]->visits;
+        }
+        EXPECT_EQ(visits[1][1], visits[0][1]) << "runs " << runs;
+        // The first agent's visits less those of the pruned nodes it reached.
+        std::map<int, int> unpruned = visits[0][0];
+        size_t reached = 0;
+        for (int id : pruned)
+            reached += unpruned.erase(id);
+        EXPECT_GT(reached, 1u);
+        EXPECT_EQ(visits[1][0], unpruned) << "runs " << runs;
+        EXPECT_LT(visits[0][1].size() + reached, size_t(world.NodeCount())) << "with their subtrees";
     }
 }
 

@@ -215,7 +215,8 @@ TEST(TempEdgeTest, CubeContourFromTheFrontIsOneClosedLoop)
 
 TEST(TempEdgeTest, ContoursFollowTheEyeAndTheFeatureMarks)
 {
-    Topology sphere(Devices::Testing::Sphere(24, 32));
+    const Shape shape = Devices::Testing::Sphere(24, 32);
+    Topology sphere(shape);
     EdgeView view(vec3<float>(0, 0, 5));
     Result a;
     sphere.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, a.positions, a.connectivity,
@@ -233,7 +234,19 @@ TEST(TempEdgeTest, ContoursFollowTheEyeAndTheFeatureMarks)
     Result c;
     sphere.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, c.positions, c.connectivity,
                             false, 180, false);
-    EXPECT_EQ(c.positions.size(), b.positions.size());
+    EXPECT_EQ(Segments(c.positions), Segments(b.positions));
+    // The selection shows in the edges' flags, and only there.
+    std::vector<vec3<float>> marked;
+    for (int e = 1; e < sphere.edges.EdgeCount(); ++e)
+    {
+        const Edge edge = sphere.edges.GetEdge(e);
+        if (edge.flags & Edge::kContour)
+            for (int v : {edge.startVertex, edge.endVertex})
+                marked.push_back(vec3<float>(shape.xyz[3 * size_t(v)], shape.xyz[3 * size_t(v) + 1],
+                                             shape.xyz[3 * size_t(v) + 2]));
+    }
+    EXPECT_EQ(marked.size(), b.positions.size());
+    EXPECT_EQ(Segments(marked), Segments(b.positions));
 
     // A contour that leaves out feature edges selects anew when the feature
     // marks change under an unchanged view.

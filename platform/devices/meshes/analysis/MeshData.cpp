@@ -287,6 +287,12 @@ MeshEdgeMatchChannel* MeshData::BuildEdgeMatchChannel()
     return mEdgeMatch.get();
 }
 
+void MeshData::ReleaseVertexFaceChannel()
+{
+    if (mEdgeMatch)
+        mVertexFace.reset();
+}
+
 MeshDualVerticesChannel* MeshData::BuildDualVerticesChannel()
 {
     if (mDual)
@@ -388,8 +394,8 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
                 bool apart = true;
                 for (int i = 0; i < count; ++i)
                 {
-                    const int c = list[i], g = c - c % 3;
-                    const int next = g + (c - g + 1) % 3, previous = g + (c - g + 2) % 3;
+                    const int c = list[i], j = c % 3;
+                    const int next = j == 2 ? c - 2 : c + 1, previous = j == 0 ? c + 2 : c - 1;
                     const int x = w[next], y = w[previous];
                     outVertex[size_t(i)] = x;
                     outCorner[size_t(i)] = c;

@@ -49,6 +49,9 @@ public:
     MeshEdgeMatchChannel* BuildEdgeMatchChannel();
     MeshDualVerticesChannel* BuildDualVerticesChannel();
     MeshVertexFaceChannel* VertexFaceChannel() const { return mVertexFace.get(); }
+    // Frees the vertex-face channel once the edge match, its only reader, is
+    // built; asking for it again builds it again.
+    void ReleaseVertexFaceChannel();
     MeshEdgeMatchChannel* EdgeMatchChannel() const { return mEdgeMatch.get(); }
     MeshDualVerticesChannel* DualVerticesChannel() const { return mDual.get(); }
 

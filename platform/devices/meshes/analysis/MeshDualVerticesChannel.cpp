@@ -1,6 +1,7 @@
 #include "platform/devices/meshes/analysis/MeshDualVerticesChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -17,6 +18,19 @@ namespace
 constexpr int kLeafSize = 8;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
+static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
+// How far a facing test n . w.xyz - d w.w made in floats, on a unit plane
+// rounded to floats, can lie from the exact one, per unit of
+// |w.xyz|_1 + |d w.w|: the plane's rounding (2^-24) and that of four
+// products and three sums (4 2^-24) are below 2^-21; twice that is kept.
+constexpr float kFloatReach = 1.0f / (1 << 20);
+
+// The part of the reach that does not depend on the plane, with a floor
+// for the absolute rounding of numbers too small for a float's precision.
+inline float FloatReach(const float* w)
+{
+    return float(kFloatReach * (std::fabs(double(w[0])) + std::fabs(double(w[1])) + std::fabs(double(w[2])))) + 1e-30f;
+}
 
 // Spreads the low 10 bits of x to every third bit.
 inline uint32_t Spread(uint32_t x)
@@ -107,8 +121,14 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         // The leaves, then every level of the tree up to fewer than kFanOut roots.
         const int edges = int(mEdges.size());
         mClusters.reserve(size_t(edges / kLeafSize + 1) * 8 / 7 + 8);
+        std::vector<int> ends; // each cluster's end of edges
+        ends.reserve(mClusters.capacity());
         for (int first = 0; first < edges; first += kLeafSize)
-            mClusters.push_back(Cluster{first, std::min(kLeafSize, edges - first), -1, 0, 0, 0, {}, {}, 0, 0, 0, 0});
+        {
+            const int count = std::min(kLeafSize, edges - first);
+            mClusters.push_back(Cluster{{}, {}, 0, 0, 0, first, -1, uint8_t(count), 0, 0, 0});
+            ends.push_back(first + count);
+        }
         int level = 0, levelCount = int(mClusters.size());
         while (levelCount > kFanOut)
         {
@@ -116,62 +136,74 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
             for (int c = level; c < level + levelCount; c += kFanOut)
             {
                 const int children = std::min(kFanOut, level + levelCount - c);
-                const Cluster& a = mClusters[size_t(c)];
-                const Cluster& z = mClusters[size_t(c + children - 1)];
-                mClusters.push_back(Cluster{a.first, z.first + z.count - a.first, c, children, 0, 0, {}, {}, 0, 0, 0, 0});
+                mClusters.push_back(Cluster{{}, {}, 0, 0, 0, mClusters[size_t(c)].first, c, 0, uint8_t(children), 0,
+                                            uint8_t(mClusters[size_t(c)].level + 1)});
+                ends.push_back(ends[size_t(c + children - 1)]);
             }
             level = next;
             levelCount = int(mClusters.size()) - next;
         }
         mRoots = level;
         mRootCount = levelCount;
-        for (Cluster& cl : mClusters)
-            Bound(cl, mesh);
+        for (size_t c = 0; c < mClusters.size(); ++c)
+            Bound(mClusters[c], mClusters[c].first, ends[c], mesh);
 
         // Every leaf gets its own run of planes, its faces in the order its
         // edges first name them, so that a leaf's facing tests read one block
-        // and test each of its faces once.
+        // and test each of its faces once. The run holds the planes in
+        // floats, half the bytes, component by component (all x, all y, all
+        // z, all d: the tests run side by side), with the faces they belong
+        // to: a test the floats cannot settle is made on the face's exact
+        // plane.
         std::vector<int> local(size_t(faces), -1);
-        std::vector<double> planes;
-        planes.reserve(mPlanes.size() * 3 / 2);
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
+        mLeafPlanes.reserve(mPlanes.size() * 3 / 2);
+        mLeafFaces.reserve(mPlanes.size() * 3 / 8);
         for (size_t l = 0; l < mClusters.size() && mClusters[l].childCount == 0; ++l)
         {
             Cluster& leaf = mClusters[l];
-            leaf.planeFirst = int(planes.size() / 4);
+            const int planeFirst = int(mLeafFaces.size());
+            leaf.link = planeFirst;
             for (int i = leaf.first; i < leaf.first + leaf.count; ++i)
                 for (int* face : {&mEdges[size_t(i)].f, &mEdges[size_t(i)].g})
                 {
                     int& to = local[size_t(*face)];
-                    if (to < leaf.planeFirst)
+                    if (to < planeFirst)
                     {
-                        to = int(planes.size() / 4);
-                        planes.insert(planes.end(), &mPlanes[size_t(*face) * 4], &mPlanes[size_t(*face) * 4] + 4);
+                        to = int(mLeafFaces.size());
+                        mLeafFaces.push_back(*face);
                     }
-                    *face = to - leaf.planeFirst;
+                    *face = to - planeFirst;
                 }
-            leaf.planeCount = int(planes.size() / 4) - leaf.planeFirst;
+            const int count = int(mLeafFaces.size()) - planeFirst;
+            leaf.planeCount = uint8_t(count);
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < count; ++i)
+                    mLeafPlanes.push_back(float(mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + size_t(k)]));
         }
-        mPlanes.swap(planes);
-        // The edges' end points, copied in the same order.
-        std::vector<int> vertex(size_t(mesh.VertexCount()), -1);
-        mPoints.clear();
-        for (DualEdge& e : mEdges)
-            for (int* v : {&e.v0, &e.v1})
-            {
-                int& to = vertex[size_t(*v)];
-                if (to < 0)
-                {
-                    to = int(mPoints.size() / 3);
-                    const float* p = mesh.Position(uint32_t(*v));
-                    mPoints.insert(mPoints.end(), p, p + 3);
-                }
-                *v = to;
-            }
+        // What a view reads of the edges: their faces, two bytes an edge,
+        // and apart, their end points, read only for the edges it emits.
+        mEdgeFaces.resize(mEdges.size() * 2);
+        mEdgePoints.resize(mEdges.size() * 6);
+        for (size_t i = 0; i < mEdges.size(); ++i)
+        {
+            const DualEdge& e = mEdges[i];
+            mEdgeFaces[2 * i] = uint8_t(e.f);
+            mEdgeFaces[2 * i + 1] = uint8_t(e.g);
+            const float *a = mesh.Position(uint32_t(e.v0)), *b = mesh.Position(uint32_t(e.v1));
+            std::copy(a, a + 3, &mEdgePoints[6 * i]);
+            std::copy(b, b + 3, &mEdgePoints[6 * i + 3]);
+        }
+        mEdges = std::vector<DualEdge>();
     }
     catch (const std::bad_alloc&)
     {
         mPlanes.clear();
-        mPoints.clear();
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
+        mEdgeFaces.clear();
+        mEdgePoints.clear();
         mEdges.clear();
         mClusters.clear();
         mRoots = mRootCount = 0;
@@ -231,11 +263,31 @@ void MeshDualVerticesChannel::StitchSeams(const MeshData& mesh, const std::vecto
     }
 }
 
-void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
+namespace
+{
+// The nearest float at or above x, and at or below it.
+inline float Above(double x)
+{
+    float f = float(x);
+    if (double(f) < x)
+        f = std::nextafter(f, HUGE_VALF);
+    return f;
+}
+
+inline float Below(double x)
+{
+    float f = float(x);
+    if (double(f) > x)
+        f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
+} // namespace
+
+void MeshDualVerticesChannel::Bound(Cluster& cl, int first, int end, const MeshData& mesh) const
 {
     double bl[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bh[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     double axis[3] = {0, 0, 0};
-    for (int i = cl.first; i < cl.first + cl.count; ++i)
+    for (int i = first; i < end; ++i)
         for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
         {
             const double* n = &mPlanes[size_t(face) * 4];
@@ -248,82 +300,154 @@ void MeshDualVerticesChannel::Bound(Cluster& cl, const MeshData& mesh) const
             }
         }
     const double length = std::sqrt(Dot(axis, axis));
+    // The centre and axis as stored; the bounds are taken about them.
+    double centre[3], a[3];
     for (int k = 0; k < 3; ++k)
     {
-        cl.centre[k] = (bl[k] + bh[k]) * 0.5;
-        cl.axis[k] = length > 0 ? axis[k] / length : 0.0;
+        cl.centre[k] = float((bl[k] + bh[k]) * 0.5);
+        cl.axis[k] = float(length > 0 ? axis[k] / length : 0.0);
+        centre[k] = cl.centre[k];
+        a[k] = cl.axis[k];
     }
-    cl.delta = 0;
-    cl.deltaSquared = 0;
-    cl.offsetMin = HUGE_VAL;
-    cl.offsetMax = -HUGE_VAL;
-    for (int i = cl.first; i < cl.first + cl.count; ++i)
+    double deltaSquared = 0, offsetMin = HUGE_VAL, offsetMax = -HUGE_VAL;
+    for (int i = first; i < end; ++i)
         for (int face : {mEdges[size_t(i)].f, mEdges[size_t(i)].g})
         {
             const double* n = &mPlanes[size_t(face) * 4];
-            const double dn[3] = {n[0] - cl.axis[0], n[1] - cl.axis[1], n[2] - cl.axis[2]};
-            cl.delta = std::max(cl.delta, std::sqrt(Dot(dn, dn)));
-            const double offset = n[3] - Dot(n, cl.centre);
-            cl.offsetMin = std::min(cl.offsetMin, offset);
-            cl.offsetMax = std::max(cl.offsetMax, offset);
+            const double dn[3] = {n[0] - a[0], n[1] - a[1], n[2] - a[2]};
+            deltaSquared = std::max(deltaSquared, Dot(dn, dn));
+            const double offset = n[3] - Dot(n, centre);
+            offsetMin = std::min(offsetMin, offset);
+            offsetMax = std::max(offsetMax, offset);
         }
-    // Widened a little so that comparing squares never culls what comparing
-    // the roots would keep.
-    cl.deltaSquared = cl.delta * cl.delta * (1.0 + 1e-12);
+    // Widened a little for the rounding of the squares, then rounded outwards.
+    cl.deltaSquared = Above(deltaSquared * (1.0 + 1e-12));
+    cl.offsetMin = Below(offsetMin);
+    cl.offsetMax = Above(offsetMax);
 }
 
 template <class Facing>
 void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
 {
-    auto leaf = [&](const Cluster& cl)
+    // Which of a leaf's faces are in front, one bit each.
+    auto fronts = [&](const Cluster& cl)
     {
-        uint32_t front = 0;
-        const double* planes = &mPlanes[size_t(cl.planeFirst) * 4];
-        for (int k = 0; k < cl.planeCount; ++k)
-            front |= uint32_t(facing(planes + 4 * k)) << k;
-        for (int i = cl.first; i < cl.first + cl.count; ++i)
+        // First on the planes in floats, as s = n . w.xyz - d w.w (the
+        // face is in front when s > 0); where rounding could have changed
+        // the answer the exact plane decides.
+        const int n = cl.planeCount;
+        const float* x = &mLeafPlanes[size_t(cl.link) * 4];
+        const float *y = x + n, *z = y + n, *d = z + n;
+        const float w0 = facing.w[0], w1 = facing.w[1], w2 = facing.w[2], w3 = facing.w[3];
+        float v[2 * kLeafSize], reach[2 * kLeafSize];
+        for (int k = 0; k < n; ++k)
         {
-            const DualEdge& e = mEdges[size_t(i)];
-            if (((front >> e.f) ^ (front >> e.g)) & 1u)
-            {
-                const float *a = &mPoints[size_t(e.v0) * 3], *b = &mPoints[size_t(e.v1) * 3];
-                list.push_back(vec3<float>{a[0], a[1], a[2]});
-                list.push_back(vec3<float>{b[0], b[1], b[2]});
-            }
+            v[k] = x[k] * w0 + y[k] * w1 + z[k] * w2 - d[k] * w3;
+            reach[k] = facing.reach + kFloatReach * std::fabs(d[k] * w3);
         }
+        uint32_t front = 0, unsure = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            front |= uint32_t(v[k] > reach[k]) << k;
+            // Not a number is unsure too.
+            unsure |= uint32_t(!(std::fabs(v[k]) > reach[k])) << k;
+        }
+        for (; unsure; unsure &= unsure - 1)
+        {
+            const int k = std::countr_zero(unsure);
+            if (facing(&mPlanes[size_t(mLeafFaces[size_t(cl.link + k)]) * 4]))
+                front |= 1u << k;
+        }
+        return front;
     };
     // Clusters whose bound crosses, still to be opened. The children of a
-    // cluster are tested together; when they are leaves, the planes and
-    // edges of those that cross are fetched before the first is read, so
-    // that their cache misses overlap.
+    // cluster are tested together, and what the next steps read of those
+    // that cross is fetched before the first is read, so that the cache
+    // misses overlap.
     int stack[64 * kFanOut];
     int top = 0;
+    auto fetchChildren = [&](const Cluster& cl)
+    {
+        const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
+        for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
+            __builtin_prefetch(children + k);
+    };
+    // Leaves are taken in batches of all those under one cluster two levels
+    // up: the crossing ones are fetched, then tested, then the end points of
+    // their silhouette edges are fetched, then emitted.
+    int batch[kFanOut * kFanOut];
+    uint32_t silhouette[kFanOut * kFanOut];
+    int n = 0;
+    auto gather = [&](int c)
+    {
+        const Cluster& cl = mClusters[size_t(c)];
+        if (!facing.MayCross(cl))
+            return;
+        batch[n++] = c;
+        const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
+        for (int k = 0; k < cl.planeCount * 16; k += 64)
+            __builtin_prefetch(planes + k);
+        __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+    };
     auto open = [&](int first, int count)
     {
-        if (mClusters[size_t(first)].childCount > 0)
+        const int level = mClusters[size_t(first)].level;
+        if (level >= 2)
         {
             for (int c = first + count - 1; c >= first; --c)
-                if (facing.MayCross(mClusters[size_t(c)]))
-                    stack[top++] = c;
+            {
+                const Cluster& cl = mClusters[size_t(c)];
+                if (!facing.MayCross(cl))
+                    continue;
+                stack[top++] = c;
+                fetchChildren(cl);
+            }
             return;
         }
-        int crossing[kFanOut];
-        int n = 0;
-        for (int c = first; c < first + count; ++c)
+        n = 0;
+        if (level == 1)
         {
-            const Cluster& cl = mClusters[size_t(c)];
-            if (!facing.MayCross(cl))
-                continue;
-            crossing[n++] = c;
-            const char* planes = reinterpret_cast<const char*>(&mPlanes[size_t(cl.planeFirst) * 4]);
-            for (int k = 0; k < cl.planeCount * 32; k += 64)
-                __builtin_prefetch(planes + k);
-            const char* edges = reinterpret_cast<const char*>(&mEdges[size_t(cl.first)]);
-            __builtin_prefetch(edges);
-            __builtin_prefetch(edges + 64);
+            int parents[kFanOut];
+            int m = 0;
+            for (int c = first; c < first + count; ++c)
+                if (facing.MayCross(mClusters[size_t(c)]))
+                {
+                    parents[m++] = c;
+                    fetchChildren(mClusters[size_t(c)]);
+                }
+            for (int i = 0; i < m; ++i)
+            {
+                const Cluster& parent = mClusters[size_t(parents[i])];
+                for (int c = parent.link; c < parent.link + parent.childCount; ++c)
+                    gather(c);
+            }
+        }
+        else
+            for (int c = first; c < first + count; ++c)
+                gather(c);
+        for (int i = 0; i < n; ++i)
+        {
+            const Cluster& cl = mClusters[size_t(batch[i])];
+            const uint32_t front = fronts(cl);
+            uint32_t edges = 0;
+            // Faces that all look one way hold no silhouette edge.
+            if (front != 0 && front != (uint32_t(1) << cl.planeCount) - 1)
+            {
+                const uint8_t* faces = &mEdgeFaces[size_t(cl.first) * 2];
+                for (int j = 0; j < cl.count; ++j)
+                    edges |= (((front >> faces[2 * j]) ^ (front >> faces[2 * j + 1])) & 1u) << j;
+                for (uint32_t m = edges; m; m &= m - 1)
+                    __builtin_prefetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6]);
+            }
+            silhouette[i] = edges;
         }
         for (int i = 0; i < n; ++i)
-            leaf(mClusters[size_t(crossing[i])]);
+            for (uint32_t m = silhouette[i]; m; m &= m - 1)
+            {
+                const float* p = &mEdgePoints[size_t(mClusters[size_t(batch[i])].first + std::countr_zero(m)) * 6];
+                list.push_back(vec3<float>{p[0], p[1], p[2]});
+                list.push_back(vec3<float>{p[3], p[4], p[5]});
+            }
     };
     if (mClusters.empty())
         return;
@@ -331,7 +455,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     while (top > 0)
     {
         const Cluster& cl = mClusters[size_t(stack[--top])];
-        open(cl.firstChild, cl.childCount);
+        open(cl.link, cl.childCount);
     }
 }
 
@@ -352,12 +476,16 @@ bool MeshDualVerticesChannel::GetPerspSilhouette(const vec3<float>& eye, std::ve
         bool MayCross(const Cluster& cl) const
         {
             const double E[3] = {e[0] - cl.centre[0], e[1] - cl.centre[1], e[2] - cl.centre[2]};
-            const double along = Dot(cl.axis, E), spread2 = cl.deltaSquared * Dot(E, E);
+            const double a[3] = {cl.axis[0], cl.axis[1], cl.axis[2]};
+            const double along = Dot(a, E), spread2 = double(cl.deltaSquared) * Dot(E, E);
             const double above = along - cl.offsetMax - margin, below = cl.offsetMin - along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-    } facing{{eye.x, eye.y, eye.z}, 0};
+        float w[4];
+        float reach;
+    } facing{{eye.x, eye.y, eye.z}, 0, {eye.x, eye.y, eye.z, 1.0f}, 0};
     facing.margin = 1e-9 * (std::sqrt(Dot(facing.e, facing.e)) + self->mOffsetScale + 1.0);
+    facing.reach = FloatReach(facing.w);
     self->Collect(facing, list);
     return true;
 }
@@ -375,12 +503,16 @@ bool MeshDualVerticesChannel::GetOrthoSilhouette(const vec3<float>& direction, s
         bool operator()(const double* plane) const { return Dot(plane, d) < 0.0; }
         bool MayCross(const Cluster& cl) const
         {
-            const double along = Dot(cl.axis, d), spread2 = cl.deltaSquared * Dot(d, d);
+            const double a[3] = {cl.axis[0], cl.axis[1], cl.axis[2]};
+            const double along = Dot(a, d), spread2 = double(cl.deltaSquared) * Dot(d, d);
             const double above = along - margin, below = -along - margin;
             return !((above > 0 && above * above > spread2) || (below > 0 && below * below > spread2));
         }
-    } facing{{direction.x, direction.y, direction.z}, 0};
+        float w[4];
+        float reach;
+    } facing{{direction.x, direction.y, direction.z}, 0, {-direction.x, -direction.y, -direction.z, 0.0f}, 0};
     facing.margin = 1e-12 * (std::sqrt(Dot(facing.d, facing.d)) + 1.0);
+    facing.reach = FloatReach(facing.w);
     self->Collect(facing, list);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/devices/DevicesExport.h"
@@ -25,13 +26,15 @@ class MeshData;
 // bounds its faces' normals by a cone (axis a, |n - a| <= delta) and their
 // planes' offsets relative to its centre, which bounds n . e - d over all its
 // faces; a cluster whose bound has one sign holds no silhouette edge and is
-// skipped with everything under it.
+// skipped with everything under it. A leaf tests its faces on their planes
+// rounded to floats first; a face the rounding could have turned the other
+// way is tested on its exact plane, so the silhouette is the exact one.
 class VYX_DEVICES_API MeshDualVerticesChannel
 {
 public:
     // Needs the mesh's edge-match channel.
     bool Build(const MeshData& mesh);
-    int EdgeCount() const { return static_cast<int>(mEdges.size()); }
+    int EdgeCount() const { return static_cast<int>(mEdgeFaces.size() / 2); }
 
     // Append the silhouette as a line list: two model-space positions per edge.
     static bool GetPerspSilhouette(const vec3<float>& eye, std::vector<vec3<float>>& list, MeshData& mesh);
@@ -40,19 +43,24 @@ public:
 private:
     struct DualEdge
     {
-        int v0, v1; // end points (into mPoints), in the direction of the creating corner
+        int v0, v1; // end points, in the direction of the creating corner
         int f, g;   // the two triangles, as planes of the edge's leaf
     };
+    // 48 bytes, so that the clusters a test reads share few cache lines; its
+    // bound is kept in floats, rounded outwards (the test itself runs in
+    // doubles), so that it never culls what the exact bound would keep.
     struct Cluster
     {
-        int first, count;            // edges
-        int firstChild, childCount;  // clusters of the level below; none for a leaf
-        int planeFirst, planeCount;  // a leaf's planes
-        double centre[3];
-        double axis[3];
-        double delta;
-        double deltaSquared;         // delta^2, widened by a rounding margin
-        double offsetMin, offsetMax; // of n . (p - centre) over the faces
+        float centre[3];
+        float axis[3];
+        float deltaSquared;          // bounds |n - axis|^2 over the faces
+        float offsetMin, offsetMax;  // bound n . (p - centre) over the faces
+        int first;                   // the first edge
+        int link;                    // a leaf's first plane; an inner cluster's first child
+        uint8_t count;               // a leaf's edges
+        uint8_t childCount;          // clusters of the level below; none for a leaf
+        uint8_t planeCount;          // a leaf's planes
+        uint8_t level;               // 0 for a leaf, one more each level up
     };
     template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
 
@@ -60,13 +68,17 @@ private:
     // other within rounding of the model's size, lo and hi its box.
     void StitchSeams(const MeshData& mesh, const std::vector<int>& open, const double* lo, const double* hi);
 
-    std::vector<DualEdge> mEdges;
-    void Bound(Cluster& cluster, const MeshData& mesh) const;
+    std::vector<DualEdge> mEdges; // while building
+    // The bound of the faces of edges [first, end).
+    void Bound(Cluster& cluster, int first, int end, const MeshData& mesh) const;
 
     std::vector<Cluster> mClusters; // leaves first, then each level above
     int mRoots = 0, mRootCount = 0; // the top level
-    std::vector<double> mPlanes; // four per face of each leaf: n (unit), d; leaf by leaf
-    std::vector<float> mPoints;  // the edges' end points, in the edges' order
+    std::vector<double> mPlanes;     // four per face: n (unit), d
+    std::vector<float> mLeafPlanes;  // four per face of each leaf, rounded; leaf by leaf
+    std::vector<int> mLeafFaces;     // the face of each of them
+    std::vector<uint8_t> mEdgeFaces; // two per edge: its faces among its leaf's planes
+    std::vector<float> mEdgePoints;  // six per edge: its end points
     double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
 };
 } // namespace Vyx::Devices

@@ -1,29 +1,24 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/devices/DeviceTypes.h"
+#include "platform/devices/buffers/BufferData.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "platform/objects/strings/UString.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
 {
 namespace
 {
-// True when `p` lies inside the object at `object` of `size` bytes: the
-// buffer keeps its data inline, with no block of its own.
-bool Inside(const void* p, const void* object, size_t size)
-{
-    const auto* b = static_cast<const uint8_t*>(object);
-    const auto* q = static_cast<const uint8_t*>(p);
-    return q >= b && q < b + size;
-}
-
 // Positions 0, 1, 2, ... as floats.
 std::vector<float> Counting(int floats)
 {
@@ -34,32 +29,44 @@ std::vector<float> Counting(int floats)
 }
 } // namespace
 
-// A box's positions fit inside the buffer; a larger buffer has a block of its
-// own. Either way the data reads back as given, and writes through a mapping
-// are kept and counted as a new revision.
-TEST(VertexBufferStorage, SmallDataInlineLargeDataInABlockBothReadAndWriteTheSame)
+// Two buffers made from the same small data (a box's positions) share it;
+// larger data has a block of each buffer's own. Either way the data reads
+// back as given, and a write through a mapping is kept, counted as a new
+// revision, and seen by no other buffer.
+TEST(VertexBufferStorage, EqualSmallDataIsSharedUntilOneIsWritten)
 {
     AVertexFormat* format = FormatCache::Acquire(eVFPosition);
-    for (int vertices : {1, 8, 9, 1000})
+    for (int vertices : {1, 8, 21, 22, 1000})
     {
         SCOPED_TRACE(vertices);
         const std::vector<float> xyz = Counting(vertices * 3);
         Vyx::Objects::AutoPtr<AVertexBuffer> vb(new AVertexBuffer(format, vertices, xyz.data()));
+        Vyx::Objects::AutoPtr<AVertexBuffer> twin(new AVertexBuffer(format, vertices, xyz.data()));
         ASSERT_TRUE(vb->IsValid());
         ASSERT_EQ(vb->StreamCount(), 1);
+        EXPECT_EQ(vb->VertexCount(), vertices);
         EXPECT_EQ(vb->StreamSize(0), xyz.size() * 4);
         EXPECT_EQ(vb->SizeInMemory(), xyz.size() * 4);
-        EXPECT_EQ(Inside(vb->StreamData(0), vb.Get(), sizeof(AVertexBuffer)),
-                  xyz.size() * 4 <= AVertexBuffer::kInlineBytes);
+        EXPECT_EQ(vb->StreamData(0) == twin->StreamData(0), xyz.size() * 4 <= BufferData::kSharedBytes);
         EXPECT_EQ(std::memcmp(vb->StreamData(0), xyz.data(), xyz.size() * 4), 0);
 
         const uint64_t revision = vb->Revision();
+        ASSERT_EQ(revision, twin->Revision());
         auto* w = static_cast<float*>(vb->Map(0, eMapWrite));
         ASSERT_EQ(w, reinterpret_cast<const float*>(vb->StreamData(0)));
         w[xyz.size() - 1] = -7.0f;
         vb->UnMap(0);
         EXPECT_EQ(vb->Revision(), revision + 1);
         EXPECT_EQ(reinterpret_cast<const float*>(vb->StreamData(0))[xyz.size() - 1], -7.0f);
+        EXPECT_EQ(twin->Revision(), revision);
+        EXPECT_EQ(std::memcmp(twin->StreamData(0), xyz.data(), xyz.size() * 4), 0);
+
+        // Written data is the buffer's own: new buffers of the old data do
+        // not share it, and a further write is made in place.
+        Vyx::Objects::AutoPtr<AVertexBuffer> third(new AVertexBuffer(format, vertices, xyz.data()));
+        EXPECT_NE(third->StreamData(0), vb->StreamData(0));
+        EXPECT_EQ(vb->Map(0, eMapWrite), w);
+        vb->UnMap(0);
     }
 }
 
@@ -123,15 +130,16 @@ TEST(VertexBufferStorage, GpuHandlesAreMadeOnDemandAndStay)
     EXPECT_FALSE(vb->IsHwBuffer());
 }
 
-// A box's 36 16-bit indices fit inside the buffer; more have a block of
-// their own. Both read back as given, widened, and keep their largest index.
-TEST(IndexBufferStorage, SmallIndicesInlineLargeInABlockBothReadTheSame)
+// Buffers of the same small indices (a box's 36 16-bit ones) share them;
+// more have a block of each buffer's own. Both read back as given, widened,
+// and keep their largest index; a write is the writer's alone.
+TEST(IndexBufferStorage, EqualSmallIndicesAreSharedUntilOneIsWritten)
 {
     struct Case
     {
         int count, elementSize;
     };
-    for (const Case c : {Case{36, 2}, Case{18, 4}, Case{37, 2}, Case{19, 4}, Case{5000, 2}, Case{5000, 4}})
+    for (const Case c : {Case{36, 2}, Case{18, 4}, Case{128, 2}, Case{129, 2}, Case{65, 4}, Case{5000, 4}})
     {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.elementSize);
         std::vector<uint8_t> bytes(static_cast<size_t>(c.count * c.elementSize));
@@ -147,10 +155,10 @@ TEST(IndexBufferStorage, SmallIndicesInlineLargeInABlockBothReadTheSame)
                 std::memcpy(&bytes[static_cast<size_t>(i) * 4], &v, 4);
         }
         Vyx::Objects::AutoPtr<AIndexBuffer> ib(new AIndexBuffer(c.count, c.elementSize, bytes.data()));
+        Vyx::Objects::AutoPtr<AIndexBuffer> twin(new AIndexBuffer(c.count, c.elementSize, bytes.data()));
         ASSERT_TRUE(ib->IsValid());
         EXPECT_EQ(ib->SizeInMemory(), bytes.size());
-        EXPECT_EQ(Inside(ib->Data(), ib.Get(), sizeof(AIndexBuffer)),
-                  bytes.size() <= AIndexBuffer::kInlineBytes);
+        EXPECT_EQ(ib->Data() == twin->Data(), bytes.size() <= BufferData::kSharedBytes);
         EXPECT_EQ(std::memcmp(ib->Data(), bytes.data(), bytes.size()), 0);
         uint32_t max = 0;
         for (int i = 0; i < c.count; ++i)
@@ -167,7 +175,86 @@ TEST(IndexBufferStorage, SmallIndicesInlineLargeInABlockBothReadTheSame)
         std::memset(w, 0, bytes.size());
         ib->UnMap();
         EXPECT_EQ(ib->MaxIndex(), 0u);
+        EXPECT_EQ(twin->MaxIndex(), max);
+        EXPECT_EQ(std::memcmp(twin->Data(), bytes.data(), bytes.size()), 0);
     }
+}
+
+// What a host sets on a buffer reads back, beside its data; the defaults
+// read back without any being set.
+TEST(BufferStorage, NamesDevicesAndFlagsReadBackAsSet)
+{
+    const float xyz[3] = {1, 2, 3};
+    AVertexFormat* format = FormatCache::Acquire(eVFPosition);
+    Vyx::Objects::AutoPtr<AVertexBuffer> plain(new AVertexBuffer(format, 1, xyz));
+    EXPECT_EQ(plain->Usage(), 0);
+    EXPECT_EQ(plain->Access(), 3);
+    EXPECT_EQ(plain->State(), 2);
+    EXPECT_EQ(plain->Name(), nullptr);
+    EXPECT_EQ(plain->VirtualDevice(), nullptr);
+    EXPECT_EQ(plain->InstancedBuffer(), nullptr);
+
+    auto* device = reinterpret_cast<AVirtualDevice*>(plain.Get()); // only compared
+    Vyx::Objects::UString* name = Vyx::Objects::Intern(u"Stored");
+    Vyx::Objects::AutoPtr<AVertexBuffer> vb(new AVertexBuffer(format, 1, xyz, 5, 1, 7, device));
+    EXPECT_EQ(vb->StreamData(0), plain->StreamData(0));
+    EXPECT_EQ(vb->Usage(), 5);
+    EXPECT_EQ(vb->Access(), 1);
+    EXPECT_EQ(vb->State(), 7);
+    EXPECT_EQ(vb->VirtualDevice(), device);
+    vb->State(9);
+    vb->Name(name);
+    vb->InstancedBuffer(plain);
+    EXPECT_EQ(vb->State(), 9);
+    EXPECT_EQ(vb->Name(), name);
+    EXPECT_EQ(vb->InstancedBuffer(), plain.Get());
+    EXPECT_EQ(plain->RefCount(), 2);
+    vb = nullptr;
+    EXPECT_EQ(plain->RefCount(), 1);
+
+    const uint16_t indices[3] = {0, 2, 1};
+    Vyx::Objects::AutoPtr<AIndexBuffer> ib(new AIndexBuffer(3, 2, indices, 4, 2, 6, device));
+    ib->Name(name);
+    EXPECT_EQ(ib->Usage(), 4);
+    EXPECT_EQ(ib->Access(), 2);
+    EXPECT_EQ(ib->State(), 6);
+    EXPECT_EQ(ib->VirtualDevice(), device);
+    EXPECT_EQ(ib->Name(), name);
+    EXPECT_EQ(ib->MaxIndex(), 2u);
+}
+
+// Threads that make, read, write and drop buffers of the same small data at
+// once each see their own data whole; no shared record outlives its buffers.
+TEST(BufferStorage, SharingHoldsAcrossThreads)
+{
+    AVertexFormat* format = FormatCache::Acquire(eVFPosition);
+    const std::vector<float> xyz = Counting(24);
+    const int before = BufferData::SharedCount();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < 2000; ++i)
+                {
+                    Vyx::Objects::AutoPtr<AVertexBuffer> vb(new AVertexBuffer(format, 8, xyz.data()));
+                    if ((i + t) % 3 == 0)
+                    {
+                        auto* w = static_cast<float*>(vb->Map(0, eMapWrite));
+                        w[0] = static_cast<float>(-1 - t);
+                        vb->UnMap(0);
+                        if (reinterpret_cast<const float*>(vb->StreamData(0))[0] != static_cast<float>(-1 - t))
+                            ++wrong;
+                    }
+                    else if (std::memcmp(vb->StreamData(0), xyz.data(), xyz.size() * 4) != 0)
+                        ++wrong;
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(BufferData::SharedCount(), before);
 }
 
 TEST(IndexBufferStorage, EmptyAndGpuHandle)

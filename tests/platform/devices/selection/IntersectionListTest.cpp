@@ -57,6 +57,13 @@ TEST(IntersectionListTest, ParallelAddsKeepEveryRecordOrOnlyTheNearest)
     EXPECT_EQ(copy.Count(), all.Count());
     EXPECT_EQ(copy[3], all[3]);
     EXPECT_EQ(all[3]->RefCount(), 2);
+    // The copy answers for its records; cleared, for none.
+    float least = 0.0f;
+    ASSERT_TRUE(all.TryGetMinimumDistance(least));
+    EXPECT_TRUE(copy.TryGetMinimumDistance(limit));
+    EXPECT_EQ(limit, least);
+    copy.Clear();
+    EXPECT_FALSE(copy.TryGetMinimumDistance(limit));
 }
 
 TEST(IntersectionListTest, RecordsHoldTheirItemAndAskTheHitCallback)

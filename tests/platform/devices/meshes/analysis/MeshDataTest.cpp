@@ -96,6 +96,78 @@ TEST(MeshDataTest, BadTrianglesTakeNoPart)
     EXPECT_EQ(data->DualVerticesChannel()->EdgeCount(), 0);
 }
 
+TEST(MeshDataTest, EdgeMatchEqualsAPlainSearchOverEveryCorner)
+{
+    // A grid (vertices of six triangles each), a hub of forty triangles,
+    // edges held by three triangles or twice the same way, welded copies of
+    // vertices, and triangles the analysis rejects.
+    Shape s;
+    const int side = 8;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            s.xyz.insert(s.xyz.end(), {float(i), float(j), 0.1f * float((i * 7 + j * 3) % 5)});
+    auto grid = [&](int i, int j) { return uint32_t(i * side + j); };
+    for (int i = 0; i + 1 < side; ++i)
+        for (int j = 0; j + 1 < side; ++j)
+            s.triangles.insert(s.triangles.end(), {grid(i, j), grid(i + 1, j), grid(i + 1, j + 1), grid(i, j),
+                                                   grid(i + 1, j + 1), grid(i, j + 1)});
+    const uint32_t hub = uint32_t(s.xyz.size() / 3);
+    s.xyz.insert(s.xyz.end(), {20, 0, 0});
+    const int spokes = 40;
+    for (int k = 0; k < spokes; ++k)
+    {
+        const double a = 6.283185307179586 * k / spokes;
+        s.xyz.insert(s.xyz.end(), {float(20 + std::cos(a)), float(std::sin(a)), 0.0f});
+    }
+    for (int k = 0; k < spokes; ++k)
+        s.triangles.insert(s.triangles.end(), {hub, hub + 1 + uint32_t(k), hub + 1 + uint32_t((k + 1) % spokes)});
+    const uint32_t apex = uint32_t(s.xyz.size() / 3);
+    s.xyz.insert(s.xyz.end(), {2.5f, 2.5f, 3, 3.5f, 3.5f, -3, 5.5f, 1.5f, 2});
+    // A third triangle on a grid edge, one on a grid edge the grid's way, one
+    // on a hub spoke.
+    s.triangles.insert(s.triangles.end(), {grid(2, 2), grid(3, 2), apex, grid(3, 3), grid(3, 4), apex + 1,
+                                           hub, hub + 2, apex + 2});
+    // A welded copy of a grid vertex, used by a triangle of its own, and
+    // triangles beyond the buffer and of no area.
+    const uint32_t copy = uint32_t(s.xyz.size() / 3);
+    s.xyz.insert(s.xyz.end(), {7, 7, s.xyz[3 * grid(7, 7) + 2]});
+    s.xyz.insert(s.xyz.end(), {8, 8, 0});
+    s.triangles.insert(s.triangles.end(), {grid(7, 6), copy + 1, copy, grid(0, 0), grid(0, 1), 100000,
+                                           grid(1, 1), grid(1, 1), grid(1, 2)});
+    auto data = Analyse(s);
+    const int* w = data->WeldedCorners();
+    const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
+    const int corners = match->CornerCount();
+    int twins = 0, boundaries = 0, none = 0;
+    for (int c = 0; c < corners; ++c)
+    {
+        int expected = MeshEdgeMatchChannel::kNoEdge;
+        if (w[c] >= 0)
+        {
+            const int a = w[c], b = w[FaceWrapper::NextCorner(c)];
+            int same = 0, opposite = 0, twin = MeshEdgeMatchChannel::kBoundary;
+            for (int d = 0; d < corners; ++d)
+            {
+                if (w[d] < 0)
+                    continue;
+                const int x = w[d], y = w[FaceWrapper::NextCorner(d)];
+                same += x == a && y == b;
+                if (x == b && y == a)
+                    ++opposite, twin = d;
+            }
+            if (same == 1 && opposite <= 1)
+                expected = twin;
+        }
+        EXPECT_EQ(match->Twin(c), expected) << "corner " << c;
+        twins += expected >= 0, boundaries += expected == MeshEdgeMatchChannel::kBoundary,
+            none += expected == MeshEdgeMatchChannel::kNoEdge;
+    }
+    // Every kind of answer is met, rejected triangles and rivals included.
+    EXPECT_GT(twins, 300);
+    EXPECT_GT(boundaries, 60);
+    EXPECT_GE(none, 6 + 6);
+}
+
 TEST(MeshDataTest, StripsAreReadAsTrianglesOfOneWinding)
 {
     Shape s;
@@ -194,6 +266,30 @@ TEST(MeshDualVerticesChannelTest, SilhouetteEqualsTheBruteForceFrontBackTest)
             ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(dirF, list, *data));
             EXPECT_EQ(Pairs(list), BruteForce(*s, nullptr, df)) << "parallel view " << view;
         }
+    }
+}
+
+TEST(MeshDualVerticesChannelTest, FacesSeenEdgeOnAreDecidedByTheirExactPlanes)
+{
+    // Eyes and directions in the planes of the cube's faces: those faces
+    // face neither way, and the quick test in floats cannot tell.
+    const Shape cube = Testing::Cube();
+    auto data = Analyse(cube);
+    const double eyes[][3] = {{3, 0.5, 1}, {-1, 3, 0.25}, {0.5, -1, 4}, {1, 1, 5}};
+    for (const auto& eye : eyes)
+    {
+        std::vector<vec3<float>> list;
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(
+            vec3<float>{float(eye[0]), float(eye[1]), float(eye[2])}, list, *data));
+        EXPECT_EQ(Pairs(list), BruteForce(cube, eye, nullptr)) << eye[0] << " " << eye[1] << " " << eye[2];
+    }
+    const double directions[][3] = {{1, 0, 0}, {1, 1, 0}, {0, 0.25, -1}};
+    for (const auto& d : directions)
+    {
+        std::vector<vec3<float>> list;
+        ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(vec3<float>{float(d[0]), float(d[1]), float(d[2])},
+                                                                list, *data));
+        EXPECT_EQ(Pairs(list), BruteForce(cube, nullptr, d)) << d[0] << " " << d[1] << " " << d[2];
     }
 }
 
