@@ -1,6 +1,7 @@
 #include "platform/data/Deflate.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #include <zlib.h>
 
@@ -348,9 +349,11 @@ bool DeflatingWriteStream::open()
 void DeflatingWriteStream::Send()
 {
     State& s = *mState;
-    // At most a few pieces wait for their task, so that writing never runs
-    // far ahead of deflating.
-    if (s.inFlight.load() >= 8)
+    // At most a few pieces wait for their task (one more than the threads
+    // that deflate them, up to 8), so that writing never runs far ahead of
+    // deflating: on one thread the pieces are deflated only while it waits.
+    const size_t most = std::min<size_t>(8, size_t(std::max(1, tbb::this_task_arena::max_concurrency())) + 1);
+    if (s.inFlight.load() >= most)
         s.tasks.wait();
     s.slots.emplace_back();
     State::Slot* slot = &s.slots.back();
