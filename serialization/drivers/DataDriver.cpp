@@ -205,20 +205,65 @@ void DataDriver::CheckAhead()
 {
     if (!mScene || mOperation != eSerializerLoad)
         return;
+    struct Job
+    {
+        Objects::UString* id;
+        const Data::data::type::asset::v1::IPart* part;
+        uint64_t textSize;
+        std::unique_ptr<PartRecords> records;
+        std::string error;
+    };
+    std::vector<Job> jobs;
     for (const auto& part : mScene->parts())
     {
         Objects::UString* id = Objects::Intern(part->name().c_str());
         if (!id || !ReadByRecord(id) || mStores.count(id) || mChecked.count(id) || mAheadErrors.count(id))
             continue;
-        std::string error;
-        std::unique_ptr<PartRecords> records = PartRecords::Check(*part, error);
-        if (records)
+        const auto deflated = part->deflated();
+        jobs.push_back({id, part.get(), deflated ? deflated->size : part->bytes()->size(), nullptr, {}});
+    }
+    // A check holds its part's whole text while it runs. Parts are checked
+    // side by side in rounds whose texts together are no longer than the
+    // longest part's, so that no more text is held at once than checking
+    // them in turn holds; the longest parts open the rounds, the shorter
+    // ones fill them.
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&jobs](size_t a, size_t b) { return jobs[a].textSize > jobs[b].textSize; });
+    const uint64_t budget = order.empty() ? 0 : jobs[order.front()].textSize;
+    std::vector<std::vector<size_t>> rounds;
+    std::vector<uint64_t> held;
+    for (size_t i : order)
+    {
+        size_t round = 0;
+        while (round < rounds.size() && held[round] + jobs[i].textSize > budget)
+            ++round;
+        if (round == rounds.size())
         {
-            mChecked.emplace(id, std::move(records));
-            mAheadErrors[id] = std::string();
+            rounds.emplace_back();
+            held.push_back(0);
+        }
+        rounds[round].push_back(i);
+        held[round] += jobs[i].textSize;
+    }
+    for (const std::vector<size_t>& round : rounds)
+        tbb::parallel_for(size_t(0), round.size(),
+                          [&](size_t k)
+                          {
+                              Job& job = jobs[round[k]];
+                              job.records = PartRecords::Check(*job.part, job.error);
+                          });
+    for (Job& job : jobs)
+    {
+        if (job.records)
+        {
+            mChecked.emplace(job.id, std::move(job.records));
+            mAheadErrors[job.id] = std::string();
         }
         else
-            mAheadErrors[id] = error.empty() ? "malformed XML" : error;
+            mAheadErrors[job.id] = job.error.empty() ? "malformed XML" : job.error;
     }
 }
 
