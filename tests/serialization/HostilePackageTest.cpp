@@ -125,6 +125,39 @@ TEST_F(HostilePackages, MalformedPartsAreRefusedNamingThePart)
     }
 }
 
+// The parts read record by record are checked side by side: a refusal
+// keeps its own part's message, the one it gives when it is the only fault.
+TEST_F(HostilePackages, PartsCheckedSideBySideKeepTheirOwnRefusals)
+{
+    const auto cut = [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); };
+    const auto garbage = [](std::vector<uint8_t>& b) { b.assign(100, '<'); };
+    // The first refusal a load of the good package with these parts edited
+    // reports, with its context.
+    auto refusal = [&](const std::vector<std::pair<const char16_t*, std::function<void(std::vector<uint8_t>&)>>>& edits)
+    {
+        std::string error;
+        auto package = Pkg::IPackage::open(Wide(good), error);
+        EXPECT_TRUE(package) << error;
+        auto scene = package->findAsset(u"Vyx")->findAsset(u"DefaultScene");
+        for (const auto& [part, edit] : edits)
+            edit(*scene->findPart(part)->bytes());
+        const std::string path = OutputPath("side_by_side.vyx");
+        EXPECT_TRUE(package->save(Wide(path), error)) << error;
+        PersistentObjectManager manager(device.Get());
+        ErrorCapture errors;
+        EXPECT_FALSE(manager.LoadWorld(Wide(path).c_str(), false, u"DefaultScene"));
+        return errors.contexts.empty() ? std::u16string() : errors.contexts.front();
+    };
+    const std::u16string worldAlone = refusal({{u"world", cut}});
+    const std::u16string geometryAlone = refusal({{u"rendergeom", garbage}});
+    ASSERT_EQ(worldAlone.rfind(u"world: ", 0), 0u) << OS::Utf16ToUtf8(worldAlone);
+    ASSERT_EQ(geometryAlone.rfind(u"rendergeom: ", 0), 0u) << OS::Utf16ToUtf8(geometryAlone);
+    ASSERT_NE(worldAlone.substr(7), geometryAlone.substr(12));
+    // The world is read first, so its refusal is the one reported.
+    EXPECT_EQ(refusal({{u"world", cut}, {u"rendergeom", garbage}}), worldAlone);
+    EXPECT_EQ(refusal({{u"rendergeom", garbage}, {u"dsIndexBuffer", cut}}), geometryAlone);
+}
+
 TEST_F(HostilePackages, DamagedZipFilesAndNamesThatLeaveTheirFolderAreRefused)
 {
     std::vector<Pkg::ZipEntry> entries;
