@@ -270,7 +270,10 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
     {
         Objects::ISpatialNode* const node = S->SpatialNode();
         const Objects::ESceneFilter filter = SceneFilterOf(tdc);
-        if (Objects::IWorldIterator* ch = spares ? spares->IteratorOf(node, filter) : node->GetIterator(filter))
+        // Only a node without a render-node interface may be a cell.
+        Objects::IWorldIterator* ch = spares && !S->RenderNode() ? spares->IteratorOf(node, filter)
+                                                                 : node->GetIterator(filter);
+        if (ch)
         {
             // Nothing uses the node's state after its children are pushed,
             // unless an agent kept it: it becomes their parent state as it
@@ -617,7 +620,8 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             continue;
         const int result = results[i];
         if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
-            if (Objects::IWorldIterator* ch = spares.IteratorOf(nodes[i], filter))
+            if (Objects::IWorldIterator* ch =
+                    states[i]->RenderNode() ? nodes[i]->GetIterator(filter) : spares.IteratorOf(nodes[i], filter))
             {
                 // The node's state becomes its children's parent state.
                 PushOwned(ch, states[i], item, buffer);
