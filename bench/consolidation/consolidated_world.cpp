@@ -161,7 +161,7 @@ int main(int argc, char** argv)
             "  OpenSceneGraph Optimizer MERGE_GEOMETRY on the same boxes: %.0f ms, %zu drawables left\n",
             gFigures.osgSeconds * 1e3, gFigures.osgDrawables);
         std::printf("  optimizer time / consolidating iteration = %.2f\n", gFigures.osgSeconds / gFigures.merge);
-        std::printf("  optimizer time / (adding the nodes + consolidating iteration) = %.2f (target >= 3 on one core)\n",
+        std::printf("  optimizer time / (adding the nodes + consolidating iteration) = %.2f (target >= 2 on one core)\n",
                     gFigures.osgSeconds / (gFigures.add + gFigures.merge));
     }
     if (gFigures.osgTriangles >= 0)

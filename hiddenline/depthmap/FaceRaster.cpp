@@ -29,8 +29,15 @@ inline float StepFarther(float z)
 // sample k: where it is nearer, its depth and record replace the stored
 // ones. Masks in place of branches, so that the loops vectorize; built for
 // AVX2 too where the processor has it (the same operations, eight lanes).
-__attribute__((target_clones("avx2", "default"))) void WriteSpan(float* __restrict d, int32_t* __restrict rec,
-                                                                 int n, float zRow, float gx, int32_t id, bool back)
+// Not under the thread or address sanitizer: the clone's resolver runs while
+// the program is loaded, before the sanitizer's run time is ready.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VYX_SPAN_CLONES
+#else
+#define VYX_SPAN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+VYX_SPAN_CLONES void WriteSpan(float* __restrict d, int32_t* __restrict rec, int n, float zRow, float gx,
+                               int32_t id, bool back)
 {
     if (back)
     {

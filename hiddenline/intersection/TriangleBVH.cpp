@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <tuple>
 
 #include "hiddenline/intersection/IntersectionContext.h"
 #include "platform/objects/model/ObjModel.h"
@@ -39,8 +40,6 @@ void GrowBox(float* b, const float* by)
         b[k + 3] = std::max(b[k + 3], by[k + 3]);
     }
 }
-
-void ReleaseList(BVH::TriangleList& list) { BVH::TriangleList().swap(list); }
 
 bool ShareVertex(const uint32_t* a, const uint32_t* b)
 {
@@ -78,10 +77,16 @@ std::unique_ptr<BVH> BVH::Create(const WorldVertices& owner)
 bool BVH::Build()
 {
     const int count = mOwner.TriangleCount();
+    const size_t n = static_cast<size_t>(std::max(count, 0));
     try
     {
-        mTriangles.resize(static_cast<size_t>(std::max(count, 0)));
-        mRoot.mOwn.reserve(mTriangles.size());
+        mTriangles.resize(n);
+        mOrder.resize(n);
+        mMoved.resize(n);
+        // The sorted runs end in a sentinel each.
+        mStarts.resize(static_cast<size_t>(kExactLimit) + 1);
+        mPlanars.resize(static_cast<size_t>(kExactLimit) + 1);
+        mEnds.resize(static_cast<size_t>(kExactLimit) + 1);
     }
     catch (const std::bad_alloc&)
     {
@@ -99,47 +104,32 @@ bool BVH::Build()
             GrowBox(tri.mBox, pb);
         }
         GrowBox(mRoot.mBounds, tri.mBox);
-        mRoot.mOwn.push_back(&tri);
+        mOrder[static_cast<size_t>(t)] = &tri;
     }
+    mRoot.mOwn = TriangleList(mOrder.data(), n);
     // The cache leaves out every triangle with a vertex that is not finite
     // before a tree is built; the sweeps rely on finite positions.
     assert(count == 0 || std::all_of(mRoot.mBounds, mRoot.mBounds + 6, [](float v) { return std::isfinite(v); }));
     mRoot.mFlags |= Node::kNeedsSplit;
-    // The lists and sweeps allocate as they go; a refusal leaves a partial
-    // tree, which the destructor frees.
+    // Nodes are allocated as they are made; a refusal leaves a partial tree,
+    // which the destructor frees.
     try
     {
-        if (!Split(mRoot))
-            return false;
+        Split(mRoot);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
     ComputeAllBounds(mRoot);
-    for (auto* scratch : {&mStarts, &mPlanars, &mEnds})
-        std::vector<double, CheckedAllocator<double>>().swap(*scratch);
+    Array<Triangle*>().swap(mMoved);
+    Array<float>().swap(mStarts);
+    Array<float>().swap(mEnds);
+    Array<double>().swap(mPlanars);
     return true;
 }
 
-BVH::~TriangleBVH() { DeleteNode(&mRoot); }
-
-void BVH::DeleteNode(Node* node)
-{
-    if (node->mUpper)
-    {
-        DeleteNode(node->mUpper);
-        delete node->mUpper;
-        node->mUpper = nullptr;
-    }
-    if (node->mLower)
-    {
-        DeleteNode(node->mLower);
-        delete node->mLower;
-        node->mLower = nullptr;
-    }
-    ReleaseList(node->mOwn);
-}
+BVH::~TriangleBVH() = default;
 
 const float* BVH::Bounds(Node& node)
 {
@@ -166,22 +156,22 @@ void BVH::ComputeAllBounds(Node& node)
     Bounds(node);
 }
 
-bool BVH::Split(Node& node)
+void BVH::Split(Node& node)
 {
     if (!(node.mFlags & Node::kNeedsSplit))
-        return true;
+        return;
     node.mFlags &= static_cast<uint8_t>(~Node::kNeedsSplit);
     if (node.mDepth >= 255)
     {
         if (node.mOwn.empty())
         {
-            ReleaseList(node.mOwn);
+            node.mOwn = TriangleList();
             node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
         }
-        return true;
+        return;
     }
     if (static_cast<int>(node.mOwn.size()) < kLeafSize * node.mAttempts)
-        return true;
+        return;
     if (node.mAttempts < 255)
         ++node.mAttempts;
 
@@ -190,30 +180,30 @@ bool BVH::Split(Node& node)
     // them would give.
     node.mFlags |= Node::kBoundsValid;
 
+    const bool exact = static_cast<int>(node.mOwn.size()) <= kExactLimit;
+
     double best = 999999.0, bestSplit = 0.0;
-    int bestAxis = -1, bestUpper = 0, bestLower = 0;
+    int bestAxis = -1;
     for (int axis = 0; axis < 3; ++axis)
     {
         if (node.mBounds[axis + 3] - node.mBounds[axis] <= 0.0f)
             continue;
         double split = 0.0;
         int upper = 0, lower = 0;
-        const double result = static_cast<int>(node.mOwn.size()) <= kExactLimit
-                                  ? EvaluateExact(node, axis, kSplitRatio, split, upper, lower)
-                                  : EvaluateBinned(node, axis, kSplitRatio, split, upper, lower);
+        const double result = exact ? EvaluateExact(node, axis, kSplitRatio, split, upper, lower)
+                                    : EvaluateBinned(node, axis, kSplitRatio, split, upper, lower);
         if (result < best)
         {
             best = result;
             bestAxis = axis;
             bestSplit = split;
-            bestUpper = upper;
-            bestLower = lower;
         }
     }
     if (bestAxis < 0 || best > static_cast<double>(0.9f))
-        return true;
-    return PerformSplit(node, bestAxis, bestSplit, kSplitRatio, bestUpper, bestLower) && Split(*node.mUpper) &&
-           Split(*node.mLower);
+        return;
+    PerformSplit(node, bestAxis, bestSplit, kSplitRatio);
+    Split(*node.mUpper);
+    Split(*node.mLower);
 }
 
 double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upperCount, int& lowerCount)
@@ -226,53 +216,53 @@ double BVH::EvaluateExact(Node& node, int axis, float r, double& split, int& upp
     // only positions and kinds, so this is the order of one sort by position
     // with the larger kind first at equal positions, at a fraction of the
     // comparisons.
-    mStarts.clear();
-    mPlanars.clear();
-    mEnds.clear();
+    // Starts and ends are box coordinates, so they sort as floats.
+    float* start = mStarts.data();
+    double* planar = mPlanars.data();
+    float* end = mEnds.data();
+    const double flat = static_cast<double>(r) * ext;
     for (const Triangle* t : node.mOwn)
     {
-        const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
-        if (size < 0)
-        {
-            mStarts.push_back(lo);
-            mEnds.push_back(hi);
-        }
-        else if (size <= static_cast<double>(r) * ext)
-            mPlanars.push_back((mn + mx) / 2);
+        const float mn = t->mBox[axis], mx = t->mBox[axis + 3];
+        assert(mx >= mn);
+        if (static_cast<double>(mx) - mn <= flat)
+            *planar++ = (static_cast<double>(mn) + mx) / 2;
         else
         {
-            mStarts.push_back(mn);
-            mEnds.push_back(mx);
+            *start++ = mn;
+            *end++ = mx;
         }
     }
-    std::sort(mStarts.begin(), mStarts.end());
-    std::sort(mPlanars.begin(), mPlanars.end());
-    std::sort(mEnds.begin(), mEnds.end());
-    const size_t total = mStarts.size() + mPlanars.size() + mEnds.size();
+    std::sort(mStarts.data(), start);
+    std::sort(mPlanars.data(), planar);
+    std::sort(mEnds.data(), end);
+    const size_t total = static_cast<size_t>(2 * (start - mStarts.data()) + (planar - mPlanars.data()));
     // Positions are finite: an infinite sentinel ends each run.
-    constexpr double kPast = std::numeric_limits<double>::infinity();
-    mStarts.push_back(kPast);
-    mPlanars.push_back(kPast);
-    mEnds.push_back(kPast);
-    const double* start = mStarts.data();
-    const double* planar = mPlanars.data();
-    const double* end = mEnds.data();
+    *start = *end = std::numeric_limits<float>::infinity();
+    *planar = std::numeric_limits<double>::infinity();
+    start = mStarts.data();
+    planar = mPlanars.data();
+    end = mEnds.data();
     // The merged events are taken one at a time as the sweep needs them.
     auto take = [&](double& position, int& kind)
     {
-        if (*end <= *planar && *end <= *start)
+        const double e = *end, p = *planar, b = *start;
+        if (e <= p && e <= b)
         {
-            position = *end++;
+            position = e;
+            ++end;
             kind = 4;
         }
-        else if (*planar <= *start)
+        else if (p <= b)
         {
-            position = *planar++;
+            position = p;
+            ++planar;
             kind = 2;
         }
         else
         {
-            position = *start++;
+            position = b;
+            ++start;
             kind = 1;
         }
     };
@@ -336,15 +326,12 @@ double BVH::EvaluateBinned(Node& node, int axis, float r, double& split, int& up
     const float scale = 256.0f / static_cast<float>(ext);
     int starts[kBins] = {}, ends[kBins] = {};
     auto bin = [](double v) { return v <= 0 ? 0 : v >= kBins - 1 ? kBins - 1 : static_cast<int>(v); };
+    const double flat = static_cast<double>(r) * ext;
     for (const Triangle* t : node.mOwn)
     {
         const double mn = t->mBox[axis], mx = t->mBox[axis + 3], size = mx - mn;
-        if (size < 0)
-        {
-            ++starts[0];
-            ++ends[kBins - 1];
-        }
-        else if (size <= static_cast<double>(r) * ext)
+        assert(size >= 0);
+        if (size <= flat)
         {
             const int b = bin(((mn + mx) / 2 - lo) * scale);
             ++starts[b];
@@ -384,61 +371,85 @@ double BVH::EvaluateBinned(Node& node, int axis, float r, double& split, int& up
     return static_cast<float>((best + 2) / n);
 }
 
-bool BVH::PerformSplit(Node& node, int axis, double position, float r, int upperCount, int lowerCount)
+BVH::Node* BVH::NewNode()
+{
+    constexpr size_t kBlock = 32;
+    if (mNodesLeft == 0)
+    {
+        mNodeBlocks.emplace_back();
+        mNodeBlocks.back().reset(new (std::nothrow) Node[kBlock]);
+        if (!mNodeBlocks.back())
+            throw std::bad_alloc();
+        mNodesLeft = kBlock;
+    }
+    return &mNodeBlocks.back()[kBlock - mNodesLeft--];
+}
+
+void BVH::PerformSplit(Node& node, int axis, double position, float r)
 {
     node.mFlags = static_cast<uint8_t>((node.mFlags & ~Node::kAxisMask) | (1u << axis));
     node.mSplit = position;
     // Both children or none: a node without them is a leaf.
-    node.mLower = new (std::nothrow) Node;
-    node.mUpper = node.mLower ? new (std::nothrow) Node : nullptr;
-    if (!node.mUpper)
-    {
-        delete node.mLower;
-        node.mLower = nullptr;
-        return false;
-    }
+    Node* lowerChild = NewNode();
+    Node* upperChild = NewNode();
+    node.mLower = lowerChild;
+    node.mUpper = upperChild;
     for (Node* child : {node.mLower, node.mUpper})
         child->mDepth = static_cast<uint8_t>(node.mDepth + 1);
-    node.mLower->mOwn.reserve(static_cast<size_t>(lowerCount));
-    node.mUpper->mOwn.reserve(static_cast<size_t>(upperCount));
-    // The staying triangles move down the node's own list in their order.
-    size_t stay = 0;
 
     const float* b = Bounds(node);
     const double t = (static_cast<double>(b[axis + 3]) - b[axis]) * r;
-    auto place = [](Node* child, Triangle* tri) {
-        child->mOwn.push_back(tri);
-        GrowBox(child->mBounds, tri->mBox);
-        child->mFlags |= Node::kNeedsSplit;
-    };
-    for (Triangle* tri : node.mOwn)
+    // One pass: kept triangles move down the node's range in their order,
+    // the lower child's go to the front of the scratch and the upper
+    // child's to its back, backwards.
+    Triangle** range = mOrder.data() + Offset(node);
+    Triangle** moved = mMoved.data();
+    const size_t n = node.mOwn.size();
+    size_t stay = 0, lower = 0, upper = 0;
+    float lowerBox[6], upperBox[6];
+    ResetBox(lowerBox);
+    ResetBox(upperBox);
+    for (size_t i = 0; i < n; ++i)
     {
+        Triangle* tri = range[i];
         const double mn = tri->mBox[axis], mx = tri->mBox[axis + 3], size = mx - mn;
-        if (size < 0)
-            node.mOwn[stay++] = tri;
-        else if (position > mx)
-            place(node.mLower, tri);
-        else if (mn > position)
-            place(node.mUpper, tri);
-        else if (t > 0 && size < t)
+        bool toLower = position > mx, toUpper = !toLower && mn > position;
+        if (!toLower && !toUpper && t > 0 && size < t)
         {
             const double twice = 2 * position, sum = mn + mx;
-            const bool lower = mAlternate ? twice >= sum : twice > sum;
-            place(lower ? node.mLower : node.mUpper, tri);
+            toLower = mAlternate ? twice >= sum : twice > sum;
+            toUpper = !toLower;
             mAlternate = !mAlternate;
         }
-        else
-            node.mOwn[stay++] = tri;
+        // Every slot is written, only the chosen cursor moves.
+        range[stay] = tri;
+        moved[lower] = tri;
+        moved[n - 1 - upper] = tri;
+        stay += !toLower && !toUpper;
+        lower += toLower;
+        upper += toUpper;
+        if (toLower)
+            GrowBox(lowerBox, tri->mBox);
+        else if (toUpper)
+            GrowBox(upperBox, tri->mBox);
     }
-    node.mOwn.resize(stay);
+    std::copy(moved, moved + lower, range + stay);
+    std::reverse_copy(moved + n - upper, moved + n, range + stay + lower);
+    for (auto [child, box, count] : {std::tuple(node.mLower, lowerBox, lower), std::tuple(node.mUpper, upperBox, upper)})
+    {
+        std::copy(box, box + 6, child->mBounds);
+        if (count > 0)
+            child->mFlags |= Node::kNeedsSplit;
+    }
+    node.mLower->mOwn = TriangleList(range + stay, lower);
+    node.mUpper->mOwn = TriangleList(range + stay + lower, upper);
+
+    node.mOwn = TriangleList(range, stay);
     if (node.mOwn.empty())
     {
-        ReleaseList(node.mOwn);
+        node.mOwn = TriangleList();
         node.mFlags &= static_cast<uint8_t>(~Node::kBoundsValid);
     }
-    else
-        node.mOwn.shrink_to_fit();
-    return true;
 }
 
 bool BVH::Overlap(const float* a, const float* b, const float* offset)

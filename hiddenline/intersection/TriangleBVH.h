@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "hiddenline/intersection/CheckedAllocator.h"
@@ -24,8 +25,8 @@ public:
         float mBox[6]; // minimum x, y, z, maximum x, y, z
     };
 
-    // Grown while a tree is built: a refused allocation stops the build.
-    using TriangleList = std::vector<Triangle*, CheckedAllocator<Triangle*>>;
+    // A node's own triangles: a range of the tree's triangle order.
+    using TriangleList = std::span<Triangle* const>;
 
     struct Node
     {
@@ -75,25 +76,42 @@ public:
     static void CrossTraverse(const Node* a, const Node* b, int flag, IntersectionContext& ctx);
     // One tree against itself: triangles sharing a vertex index are skipped.
     static void SelfTraverse(const Node& node, IntersectionContext& ctx);
-    static void DeleteNode(Node* node);
 
 private:
+    template <class T> using Array = std::vector<T, CheckedAllocator<T>>;
+
     explicit TriangleBVH(const WorldVertices& owner);
     // False when an allocation failed (the tree is then partly built).
     bool Build();
     const float* Bounds(Node& node);
-    bool Split(Node& node);
+    // Splits the node and its new children (a refused allocation throws
+    // std::bad_alloc).
+    void Split(Node& node);
     double EvaluateExact(Node& node, int axis, float r, double& split, int& upper, int& lower);
     double EvaluateBinned(Node& node, int axis, float r, double& split, int& upper, int& lower) const;
-    bool PerformSplit(Node& node, int axis, double position, float r, int upper, int lower);
+    Node* NewNode();
+    // Makes the children (a refused allocation throws std::bad_alloc).
+    void PerformSplit(Node& node, int axis, double position, float r);
     void ComputeAllBounds(Node& node);
+    size_t Offset(const Node& node) const { return static_cast<size_t>(node.mOwn.data() - mOrder.data()); }
+    uint32_t Index(const Triangle* t) const { return static_cast<uint32_t>(t - mTriangles.data()); }
 
     const WorldVertices& mOwner;
     std::vector<Triangle, CheckedAllocator<Triangle>> mTriangles;
+    // Every node's own triangles, each node's a range: a split reorders its
+    // node's range into the triangles it keeps, then the lower child's, then
+    // the upper child's, each in the order they had.
+    Array<Triangle*> mOrder;
     Node mRoot;
+    // Every node but the root, made in blocks.
+    Array<std::unique_ptr<Node[]>> mNodeBlocks;
+    size_t mNodesLeft = 0; // unused nodes of the last block
     bool mAlternate = true; // tie rule of midpoint placement, per build
-    // Scratch of the exact sweep, reused from node to node and released
-    // when the build ends.
-    std::vector<double, CheckedAllocator<double>> mStarts, mPlanars, mEnds;
+
+    // Scratch of one build, reused from node to node and released when the
+    // build ends.
+    Array<Triangle*> mMoved;
+    Array<float> mStarts, mEnds;
+    Array<double> mPlanars;
 };
 } // namespace Vyx::Graphics::IntersectionEdges

@@ -144,10 +144,13 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     Devices::LODTexture* lt = texture->AsLODTexture();
     if (!lt)
         return;
-    if (lt->ClosestLODValue(lod) != lod)
+    // A level is missing when the closest one is another; an empty texture
+    // answers the asked level as its closest, yet misses every level.
+    auto missing = [lt, lod] { return lt->LODCount() == 0 || lt->ClosestLODValue(lod) != lod; };
+    if (missing())
     {
         std::lock_guard<std::mutex> lock(mLevelLock);
-        if (lt->ClosestLODValue(lod) != lod)
+        if (missing())
         {
             const wchar* file = lt->GetFileName();
             if (file && file[0] && lod != 0)

@@ -1,5 +1,7 @@
 #include "platform/data/Deflate.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #include <zlib.h>
 
@@ -152,8 +154,87 @@ int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces
 }
 } // namespace
 
+namespace
+{
+// Inflates content of this class's pieces side by side: each piece starts
+// after the empty stored block that ends the one before ("00 00 ff ff"), so
+// those are where the pieces are guessed to start; each guess is inflated
+// on its own, and the guesses hold when there is one per piece, every piece
+// but the last inflates to a whole piece, the last to the end of the
+// content, and the whole has the content's CRC. False (nothing kept) when
+// they do not: the content is then read in turn.
+bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& out,
+                             std::vector<Deflate::Start>& starts)
+{
+    const size_t count = static_cast<size_t>((in.size + Deflate::kPiece - 1) / Deflate::kPiece);
+    std::vector<uint64_t> from{0};
+    static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
+    for (auto at = in.bytes.begin();
+         (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) != in.bytes.end(); at += 4)
+    {
+        from.push_back(static_cast<uint64_t>(at - in.bytes.begin()) + 4);
+        if (from.size() > count)
+            break;
+    }
+    // The last piece's end block comes after its data: it is no start.
+    if (from.size() == count + 1)
+        from.pop_back();
+    if (from.size() != count)
+        return false;
+    out.resize(static_cast<size_t>(in.size));
+    std::vector<uint32_t> crcs(count, 0);
+    std::atomic<bool> ok{true};
+    tbb::parallel_for(
+        size_t(0), count,
+        [&](size_t i)
+        {
+            const uint64_t first = uint64_t(i) * Deflate::kPiece;
+            const size_t size = static_cast<size_t>(std::min<uint64_t>(Deflate::kPiece, in.size - first));
+            size_t made = 0;
+            const int result = InflateFrom(
+                in, Deflate::Start{from[i], first}, false,
+                [&](const uint8_t* data, size_t n)
+                {
+                    const size_t take = std::min(n, size - made);
+                    std::memcpy(out.data() + first + made, data, take);
+                    made += take;
+                    return made < size && take == n;
+                },
+                [](const Deflate::Start&) { return true; });
+            const bool last = i + 1 == count;
+            if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
+                ok = false;
+            else
+                crcs[i] = static_cast<uint32_t>(crc32_z(0, out.data() + first, size));
+        });
+    if (!ok)
+        return false;
+    uint32_t crc = crcs[0];
+    for (size_t i = 1; i < count; ++i)
+        crc = static_cast<uint32_t>(crc32_combine(
+            crc, crcs[i],
+            static_cast<z_off_t>(std::min<uint64_t>(Deflate::kPiece, in.size - i * Deflate::kPiece))));
+    if (crc != in.crc)
+        return false;
+    starts.clear();
+    for (size_t i = 0; i < count; ++i)
+        starts.push_back({from[i], uint64_t(i) * Deflate::kPiece});
+    return true;
+}
+} // namespace
+
 bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out, std::vector<Start>& starts)
 {
+    starts.assign(1, Start{});
+    try
+    {
+        if (in.size > 2 * kPiece && InflatePiecesSideBySide(in, out, starts))
+            return true;
+    }
+    catch (...)
+    {
+        // Out of memory: read in turn, which fails the same way.
+    }
     starts.assign(1, Start{});
     bool ok = false;
     try
@@ -268,9 +349,11 @@ bool DeflatingWriteStream::open()
 void DeflatingWriteStream::Send()
 {
     State& s = *mState;
-    // At most a few pieces wait for their task, so that writing never runs
-    // far ahead of deflating.
-    if (s.inFlight.load() >= 8)
+    // At most a few pieces wait for their task (one more than the threads
+    // that deflate them, up to 8), so that writing never runs far ahead of
+    // deflating: on one thread the pieces are deflated only while it waits.
+    const size_t most = std::min<size_t>(8, size_t(std::max(1, tbb::this_task_arena::max_concurrency())) + 1);
+    if (s.inFlight.load() >= most)
         s.tasks.wait();
     s.slots.emplace_back();
     State::Slot* slot = &s.slots.back();

@@ -228,6 +228,17 @@ PartRecords* DataDriver::Records(const IDataStore* store) const
     return found == mRecords.end() ? nullptr : found->second;
 }
 
+PartRecords* DataDriver::HeadOf(const IContainer& record, uint32_t& split, const IDataStore*& store) const
+{
+    for (const auto& [s, records] : mRecords)
+        if (records->Split(record, split))
+        {
+            store = s;
+            return records;
+        }
+    return nullptr;
+}
+
 void DataDriver::RecordError(const IDataStore* store, const std::string& error)
 {
     WideString id = mName;

@@ -57,6 +57,9 @@ public:
     // The records of a store read record by record, or null for a store
     // read whole.
     PartRecords* Records(const IDataStore* store) const;
+    // The records whose head `record` is (PartRecords::Split), with the
+    // split and the store they fill; null when it is no head.
+    PartRecords* HeadOf(const IContainer& record, uint32_t& split, const IDataStore*& store) const;
     // Reports a record that cannot be read from a checked part.
     void RecordError(const IDataStore* store, const std::string& error);
     // Writes a store into the part of that id; false when that failed.

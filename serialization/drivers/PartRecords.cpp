@@ -211,7 +211,17 @@ SharedPtr<IContainer> PartRecords::Record(size_t i, std::string& error)
         SharedPtr<IContainer> record;
         uint32_t split = 0;
         if (SplitOf(static_cast<uint32_t>(i), split))
+        {
             record = Head(split, top, error);
+            if (record)
+            {
+                // Heads let go are forgotten, so that only those held are known.
+                mHeads.erase(std::remove_if(mHeads.begin(), mHeads.end(),
+                                            [](const HeadGiven& h) { return h.top.expired(); }),
+                             mHeads.end());
+                mHeads.push_back({record.get(), top, split});
+            }
+        }
         else if (ReadSpan(*top, mOutline.records[i], error))
             record = top->child(0);
         // The handle holds the record's top, and with it its memory.
@@ -226,14 +236,13 @@ SharedPtr<IContainer> PartRecords::Record(size_t i, std::string& error)
 
 bool PartRecords::Split(const IContainer& record, uint32_t& split) const
 {
-    // A head is a record of the store's own without records of its own.
-    const IContainer* top = record.parent();
-    if (!top || top->parent() || !record.empty())
-        return false;
-    const auto [from, to] = Named(mOutline.records, mByHash, HashOf(record.name()));
-    for (const uint32_t* r = from; r != to; ++r)
-        if (SplitOf(*r, split))
+    // Only a head this part gave, while it is held.
+    for (const HeadGiven& head : mHeads)
+        if (head.head == &record && !head.top.expired())
+        {
+            split = head.split;
             return true;
+        }
     return false;
 }
 

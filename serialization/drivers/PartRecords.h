@@ -41,7 +41,8 @@ public:
     // the record it lies in (a record of a head's, alone); null when the
     // store has none (`error` empty) or it cannot be read (`error` set).
     SharedPtr<IContainer> Find(std::u16string_view path, std::string& error);
-    // Whether `record` is a head as Record gives it, and which split it is.
+    // Whether `record` is a head Record gave (and still held), and which
+    // split it is.
     bool Split(const IContainer& record, uint32_t& split) const;
     uint32_t ChildCount(uint32_t split) const { return mOutline.splits[split].childCount; }
     // Record `i` of a head's own, in the order of the text.
@@ -78,6 +79,14 @@ private:
     std::vector<std::vector<uint32_t>> mChildrenByHash;
     // The start tag of each split's head, as an element of its own.
     std::vector<std::string> mHeadStarts;
+    // The heads given (Record) with the top that holds each.
+    struct HeadGiven
+    {
+        const IContainer* head;
+        std::weak_ptr<IContainer> top;
+        uint32_t split;
+    };
+    std::vector<HeadGiven> mHeads;
     // The record after the one last found by path.
     uint32_t mNext = 0;
     // The text held as it is, or deflated with where its pieces start.

@@ -151,13 +151,11 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
         return eSerializerFailure;
     // A world read from a store record by record comes without its nodes:
     // each node record is read as the walk reaches it, and let go after.
-    PartRecords* records = driver->KSLDriver() && !ctx.mReadStream
-                               ? static_cast<DataDriver*>(driver)->Records(ctx.mDataStore)
-                               : nullptr;
     uint32_t split = 0;
-    if (records && (!container || !records->Split(*container, split)))
-        records = nullptr;
-    const IDataStore* store = ctx.mDataStore;
+    const IDataStore* store = nullptr;
+    PartRecords* records = driver->KSLDriver() && !ctx.mReadStream && container
+                               ? static_cast<DataDriver*>(driver)->HeadOf(*container, split, store)
+                               : nullptr;
     size_t child = 0;
     for (;;)
     {

@@ -316,8 +316,8 @@ TEST(StandardAgentList, EditsThroughTheObjectManagerReachTheNextPass)
     EXPECT_NE(endsWith(lines[0], " 6 6"), endsWith(lines[1], " 6 6"))
         << "one draw of the new mesh: " << lines[0] << " / " << lines[1];
     const int level = probe->seen[kept].geomLOD;
-    EXPECT_EQ(texture->ClosestLODValue(level), level)
-        << "the new effect's texture is realized at the node's level";
+    EXPECT_NE(texture->TextureForLOD(level), nullptr) << "the new effect's texture is realized";
+    EXPECT_EQ(texture->ClosestLODValue(level), level) << "at the node's level";
     EXPECT_EQ(pass(), after);
 }
 

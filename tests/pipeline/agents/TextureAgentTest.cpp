@@ -161,15 +161,11 @@ public:
 // Without a file, a missing level is built from the instance's texture
 // function, 2^lod texels a side (512 at a negative level), and the instance
 // samples the LOD texture again; an instance without any texture gets the
-// one its function builds.
+// one its function builds. An empty LOD texture gets its first level too.
 TEST(TextureAgent, ProceduralLevelsAreBuiltFromTheInstancesFunction)
 {
     TextureRig rig;
     Objects::AutoPtr<Devices::LODTexture> procedural = Objects::MakeShared<Devices::LODTexture>();
-    // One level there already (an empty LOD texture names no missing level).
-    auto* first = new Devices::ASimpleTexture(1, 1, Objects::EFORMAT_R8G8B8A8_UNORM, nullptr);
-    first->LODNumber(9);
-    ASSERT_TRUE(procedural->AddLOD(first));
     Devices::TextureInstance* ti = rig.state->RenderItems()[0]->EffectInst()->Parameters()[0]->AsTexture();
     ti->TheTexture(procedural);
     ti->TextureFunction(Objects::AutoPtr<Devices::ATextureFunction>(new Gradient()));
@@ -194,7 +190,7 @@ TEST(TextureAgent, ProceduralLevelsAreBuiltFromTheInstancesFunction)
         EXPECT_EQ(int(last[1]), expected);
         EXPECT_EQ(int(last[3]), 255);
     }
-    EXPECT_EQ(procedural->LODCount(), 4);
+    EXPECT_EQ(procedural->LODCount(), 3);
 
     // No texture at all: the builder's own size.
     ti->TheTexture(nullptr);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <tbb/parallel_sort.h>
@@ -15,21 +16,35 @@ namespace Vyx::Devices
 {
 namespace
 {
-constexpr int kLeafSize = 8;
+constexpr int kLeafSize = 16;
 static_assert(2 * kLeafSize <= 32, "a leaf's faces must fit a 32-bit mask");
 constexpr int kFanOut = 8;
 static_assert(kFanOut < 256 && kLeafSize < 256, "counts are kept in bytes");
-// How far a facing test n . w.xyz - d w.w made in floats, on a unit plane
-// rounded to floats, can lie from the exact one, per unit of
-// |w.xyz|_1 + |d w.w|: the plane's rounding (2^-24) and that of four
-// products and three sums (4 2^-24) are below 2^-21; twice that is kept.
+// The quick facing test n . w.xyz - d w.w of a leaf reads each unit normal
+// in steps of 1/32767 (a component off by at most 0.5/32767 < 2^-16) and d
+// rounded to a float (2^-24), and runs in floats (four products and three
+// sums, below 4 2^-24 of |w.xyz|_1 + |d w.w|). It lies within
+// 2^-15 |w.xyz|_1 + 2^-21 |d w.w| of the exact test; twice that is kept.
+constexpr float kNormalSteps = 32767.0f;
+constexpr float kNormalReach = 1.0f / (1 << 14);
 constexpr float kFloatReach = 1.0f / (1 << 20);
+
+// Asks for every cache line of [p, p + bytes) ahead of its reading.
+inline void Fetch(const void* p, size_t bytes)
+{
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // The part of the reach that does not depend on the plane, with a floor
 // for the absolute rounding of numbers too small for a float's precision.
 inline float FloatReach(const float* w)
 {
-    return float(kFloatReach * (std::fabs(double(w[0])) + std::fabs(double(w[1])) + std::fabs(double(w[2])))) + 1e-30f;
+    return float(kNormalReach * (std::fabs(double(w[0])) + std::fabs(double(w[1])) + std::fabs(double(w[2])))) +
+           1e-30f;
 }
 
 // Spreads the low 10 bits of x to every third bit.
@@ -60,6 +75,10 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
         mPlanes.assign(size_t(faces) * 4, 0.0);
         mEdges.clear();
         mClusters.clear();
+        mLeafPlanes.clear();
+        mLeafFaces.clear();
+        mEdgeFaces.clear();
+        mEdgePoints.clear();
         mRoots = mRootCount = 0;
         std::vector<int> open; // corners of boundary edges
         double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -150,15 +169,15 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
 
         // Every leaf gets its own run of planes, its faces in the order its
         // edges first name them, so that a leaf's facing tests read one block
-        // and test each of its faces once. The run holds the planes in
-        // floats, half the bytes, component by component (all x, all y, all
-        // z, all d: the tests run side by side), with the faces they belong
-        // to: a test the floats cannot settle is made on the face's exact
-        // plane.
+        // and test each of its faces once. The run holds the planes rounded
+        // to ten bytes (d as a float, the normal in 16-bit steps), component
+        // by component (all d, all x, all y, all z: the tests run side by
+        // side), with the faces they belong to: a test the rounding cannot
+        // settle is made on the face's exact plane.
         std::vector<int> local(size_t(faces), -1);
         mLeafPlanes.clear();
         mLeafFaces.clear();
-        mLeafPlanes.reserve(mPlanes.size() * 3 / 2);
+        mLeafPlanes.reserve(mPlanes.size() / 4 * 5 * 3 / 2);
         mLeafFaces.reserve(mPlanes.size() * 3 / 8);
         for (size_t l = 0; l < mClusters.size() && mClusters[l].childCount == 0; ++l)
         {
@@ -178,9 +197,20 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                 }
             const int count = int(mLeafFaces.size()) - planeFirst;
             leaf.planeCount = uint8_t(count);
-            for (int k = 0; k < 4; ++k)
+            // Five 16-bit words a face: d as a float, then the normals in steps.
+            for (int i = 0; i < count; ++i)
+            {
+                const float d = float(mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + 3]);
+                int16_t words[2];
+                std::memcpy(words, &d, sizeof d);
+                mLeafPlanes.insert(mLeafPlanes.end(), words, words + 2);
+            }
+            for (int k = 0; k < 3; ++k)
                 for (int i = 0; i < count; ++i)
-                    mLeafPlanes.push_back(float(mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + size_t(k)]));
+                {
+                    const double c = mPlanes[size_t(mLeafFaces[size_t(planeFirst + i)]) * 4 + size_t(k)];
+                    mLeafPlanes.push_back(int16_t(std::lround(std::clamp(c, -1.0, 1.0) * kNormalSteps)));
+                }
         }
         // What a view reads of the edges: their faces, two bytes an edge,
         // and apart, their end points, read only for the edges it emits.
@@ -332,18 +362,21 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     // Which of a leaf's faces are in front, one bit each.
     auto fronts = [&](const Cluster& cl)
     {
-        // First on the planes in floats, as s = n . w.xyz - d w.w (the
-        // face is in front when s > 0); where rounding could have changed
-        // the answer the exact plane decides.
+        // First on the planes in short, as s = n . w.xyz - d w.w (the face
+        // is in front when s > 0); where that could have changed the answer
+        // the exact plane decides.
         const int n = cl.planeCount;
-        const float* x = &mLeafPlanes[size_t(cl.link) * 4];
-        const float *y = x + n, *z = y + n, *d = z + n;
-        const float w0 = facing.w[0], w1 = facing.w[1], w2 = facing.w[2], w3 = facing.w[3];
+        const int16_t* block = &mLeafPlanes[size_t(cl.link) * 5];
+        const int16_t *x = block + 2 * n, *y = x + n, *z = y + n;
+        const float u0 = facing.w[0] / kNormalSteps, u1 = facing.w[1] / kNormalSteps, u2 = facing.w[2] / kNormalSteps;
+        const float w3 = facing.w[3];
         float v[2 * kLeafSize], reach[2 * kLeafSize];
         for (int k = 0; k < n; ++k)
         {
-            v[k] = x[k] * w0 + y[k] * w1 + z[k] * w2 - d[k] * w3;
-            reach[k] = facing.reach + kFloatReach * std::fabs(d[k] * w3);
+            float d;
+            std::memcpy(&d, block + 2 * k, sizeof d);
+            v[k] = float(x[k]) * u0 + float(y[k]) * u1 + float(z[k]) * u2 - d * w3;
+            reach[k] = facing.reach + kFloatReach * std::fabs(d * w3);
         }
         uint32_t front = 0, unsure = 0;
         for (int k = 0; k < n; ++k)
@@ -367,11 +400,7 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
     int stack[64 * kFanOut];
     int top = 0;
     auto fetchChildren = [&](const Cluster& cl)
-    {
-        const char* children = reinterpret_cast<const char*>(&mClusters[size_t(cl.link)]);
-        for (size_t k = 0; k < cl.childCount * sizeof(Cluster); k += 64)
-            __builtin_prefetch(children + k);
-    };
+    { Fetch(&mClusters[size_t(cl.link)], cl.childCount * sizeof(Cluster)); };
     // Leaves are taken in batches of all those under one cluster two levels
     // up: the crossing ones are fetched, then tested, then the end points of
     // their silhouette edges are fetched, then emitted.
@@ -384,10 +413,8 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
         if (!facing.MayCross(cl))
             return;
         batch[n++] = c;
-        const char* planes = reinterpret_cast<const char*>(&mLeafPlanes[size_t(cl.link) * 4]);
-        for (int k = 0; k < cl.planeCount * 16; k += 64)
-            __builtin_prefetch(planes + k);
-        __builtin_prefetch(&mEdgeFaces[size_t(cl.first) * 2]);
+        Fetch(&mLeafPlanes[size_t(cl.link) * 5], cl.planeCount * 5 * sizeof(int16_t));
+        Fetch(&mEdgeFaces[size_t(cl.first) * 2], cl.count * 2u);
     };
     auto open = [&](int first, int count)
     {
@@ -431,13 +458,14 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
             const uint32_t front = fronts(cl);
             uint32_t edges = 0;
             // Faces that all look one way hold no silhouette edge.
-            if (front != 0 && front != (uint32_t(1) << cl.planeCount) - 1)
+            const uint32_t all = cl.planeCount >= 32 ? ~uint32_t(0) : (uint32_t(1) << cl.planeCount) - 1;
+            if (front != 0 && front != all)
             {
                 const uint8_t* faces = &mEdgeFaces[size_t(cl.first) * 2];
                 for (int j = 0; j < cl.count; ++j)
                     edges |= (((front >> faces[2 * j]) ^ (front >> faces[2 * j + 1])) & 1u) << j;
                 for (uint32_t m = edges; m; m &= m - 1)
-                    __builtin_prefetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6]);
+                    Fetch(&mEdgePoints[size_t(cl.first + std::countr_zero(m)) * 6], 6 * sizeof(float));
             }
             silhouette[i] = edges;
         }

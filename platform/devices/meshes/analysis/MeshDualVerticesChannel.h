@@ -27,8 +27,9 @@ class MeshData;
 // planes' offsets relative to its centre, which bounds n . e - d over all its
 // faces; a cluster whose bound has one sign holds no silhouette edge and is
 // skipped with everything under it. A leaf tests its faces on their planes
-// rounded to floats first; a face the rounding could have turned the other
-// way is tested on its exact plane, so the silhouette is the exact one.
+// rounded to 16-bit normals and float offsets first; a face the rounding
+// could have turned the other way is tested on its exact plane, so the
+// silhouette is the exact one.
 class VYX_DEVICES_API MeshDualVerticesChannel
 {
 public:
@@ -75,7 +76,7 @@ private:
     std::vector<Cluster> mClusters; // leaves first, then each level above
     int mRoots = 0, mRootCount = 0; // the top level
     std::vector<double> mPlanes;     // four per face: n (unit), d
-    std::vector<float> mLeafPlanes;  // four per face of each leaf, rounded; leaf by leaf
+    std::vector<int16_t> mLeafPlanes; // five words per face of each leaf, rounded; leaf by leaf
     std::vector<int> mLeafFaces;     // the face of each of them
     std::vector<uint8_t> mEdgeFaces; // two per edge: its faces among its leaf's planes
     std::vector<float> mEdgePoints;  // six per edge: its end points

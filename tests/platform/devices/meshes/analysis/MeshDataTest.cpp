@@ -293,6 +293,35 @@ TEST(MeshDualVerticesChannelTest, FacesSeenEdgeOnAreDecidedByTheirExactPlanes)
     }
 }
 
+TEST(MeshDualVerticesChannelTest, HingesOfTheirOwnFillLeavesWithTwoFacesAnEdge)
+{
+    // Pairs of triangles sharing one edge and nothing else, folded by
+    // different angles: every edge brings two faces of its own.
+    Shape s;
+    for (int i = 0; i < 48; ++i)
+    {
+        const float x = float(i % 8) * 3, y = float(i / 8) * 3, fold = 0.2f * float(i % 7) - 0.6f;
+        const uint32_t v = uint32_t(s.xyz.size() / 3);
+        s.xyz.insert(s.xyz.end(), {x, y, 0, x + 1, y, 0, x, y + 1, fold, x, y - 1, -fold});
+        s.triangles.insert(s.triangles.end(), {v, v + 1, v + 2, v + 1, v, v + 3});
+    }
+    auto data = Analyse(s);
+    ASSERT_EQ(data->DualVerticesChannel()->EdgeCount(), 48);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> spread(-30.0, 30.0);
+    for (int view = 0; view < 8; ++view)
+    {
+        const vec3<float> eye{float(spread(random)), float(spread(random)), float(spread(random))};
+        const double e[3] = {eye.x, eye.y, eye.z};
+        std::vector<vec3<float>> list;
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eye, list, *data));
+        EXPECT_EQ(Pairs(list), BruteForce(s, e, nullptr)) << "view " << view;
+        list.clear();
+        ASSERT_TRUE(MeshDualVerticesChannel::GetOrthoSilhouette(eye, list, *data));
+        EXPECT_EQ(Pairs(list), BruteForce(s, nullptr, e)) << "view " << view;
+    }
+}
+
 TEST(MeshDualVerticesChannelTest, ASeamSplitByRoundingDoesNotBreakTheSilhouette)
 {
     // The same sphere twice: once with shared vertices, once with the last
