@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -1096,7 +1097,7 @@ void BSPCell::RemoveAllMembers()
 // ---------------------------------------------------------------------------
 // Iteration
 
-Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
+void BSPCell::PrepareIteration()
 {
     if (!mSplitSettled.load(std::memory_order_acquire))
     {
@@ -1115,7 +1116,19 @@ Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
     // So is the list of members, which the iterator reads first.
     if (ARenderNode* const* d = mMembers.Data())
         __builtin_prefetch(d);
+}
+
+Objects::IWorldIterator* BSPCell::GetIterator(Objects::ESceneFilter)
+{
+    PrepareIteration();
     return new BSPCellIterator(this);
+}
+
+BSPCellIterator* BSPCell::IteratorIn(void* block)
+{
+    assert(block);
+    PrepareIteration();
+    return ::new (block) BSPCellIterator(this);
 }
 
 void CellIterator::MoveFirst(vec3<float> eye)

@@ -14,6 +14,8 @@ namespace Vyx
 {
 namespace Graphics
 {
+class BSPCellIterator;
+
 // The member list of a cell: unordered, one reference per node.
 using UnorderedListOfNodes = Objects::_UnorderedList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
 
@@ -74,6 +76,10 @@ public:
     // shared pool, then iterates members, far child, near child.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using ISpatialCell::GetIterator;
+    // As GetIterator, the iterator made in `block`: memory of a
+    // BSPCellIterator's size from its pool (a traversal reuses the memory of
+    // the iterators it ended instead of asking the pool each time).
+    BSPCellIterator* IteratorIn(void* block);
 
     int MemberCount() override { return mMembers.Count(); }
     int TotalMemberCount() override;
@@ -193,6 +199,9 @@ protected:
 
 private:
     friend class BSPWorld;
+
+    // What GetIterator does before making the iterator.
+    void PrepareIteration();
 
     // True once GetIterator has run the lazy split under the split mutex and
     // no split has been requested since; iterators then skip the mutex. Set

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <tbb/task_group.h>
 
+#include "core/ExactClass.h"
 #include "core/bsp/BSPCell.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
@@ -63,10 +64,32 @@ void StateSpares::Keep(TraversalState* state)
         state->Delete();
 }
 
+Objects::IWorldIterator* StateSpares::IteratorOf(Objects::ISpatialNode* node, Objects::ESceneFilter filter)
+{
+    if (iteratorCount > 0 && IsExactly<BSPCell>(*node))
+        return static_cast<BSPCell*>(node)->IteratorIn(iterators[--iteratorCount]);
+    return node->GetIterator(filter);
+}
+
+void StateSpares::End(Objects::IWorldIterator* it)
+{
+    if (iteratorCount < kIteratorCapacity && IsExactly<BSPCellIterator>(*it))
+    {
+        BSPCellIterator* cellIterator = static_cast<BSPCellIterator*>(it);
+        cellIterator->~BSPCellIterator();
+        iterators[iteratorCount++] = cellIterator;
+    }
+    else
+        it->Delete();
+}
+
 StateSpares::~StateSpares()
 {
     while (count > 0)
         states[--count]->Delete();
+    // The kept memory came from the iterators' pool and goes back to it.
+    while (iteratorCount > 0)
+        BSPCellIterator::operator delete(iterators[--iteratorCount], sizeof(BSPCellIterator));
     for (TraversalState* state : run)
         GiveBack(state);
 }
@@ -220,7 +243,7 @@ void APipeline::Traversal::PushOwned(Objects::IWorldIterator* it, TraversalState
 
 int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
                                       const IteratorItem& item, IteratorBuffer* buffer, bool& children,
-                                      bool* handOver)
+                                      bool* handOver, StateSpares* spares)
 {
     // The list is read once: a visit may write through any pointer, so the
     // member would otherwise be read again after every call.
@@ -245,7 +268,12 @@ int APipeline::Traversal::VisitAgents(Devices::ADrawContext& tdc, TraversalState
     }
     if (children && !stream->Aborted())
     {
-        if (Objects::IWorldIterator* ch = S->SpatialNode()->GetIterator(SceneFilterOf(tdc)))
+        Objects::ISpatialNode* const node = S->SpatialNode();
+        const Objects::ESceneFilter filter = SceneFilterOf(tdc);
+        // Only a node without a render-node interface may be a cell.
+        Objects::IWorldIterator* ch = spares && !S->RenderNode() ? spares->IteratorOf(node, filter)
+                                                                 : node->GetIterator(filter);
+        if (ch)
         {
             // Nothing uses the node's state after its children are pushed,
             // unless an agent kept it: it becomes their parent state as it
@@ -363,7 +391,7 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         {
             bool visitChildren;
             bool handedOver = false;
-            const int result = VisitAgents(tdc, S, count, item, children, visitChildren, &handedOver);
+            const int result = VisitAgents(tdc, S, count, item, children, visitChildren, &handedOver, spares);
             if (result == eRetainState || handedOver)
                 S = nullptr;
             if (claimed)
@@ -390,14 +418,15 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
 
     if (!parked)
     {
-        it->Delete();
         if (spares)
         {
+            spares->End(it);
             spares->Keep(S);
             spares->Keep(parent);
         }
         else
         {
+            it->Delete();
             GiveBack(S);
             GiveBack(parent);
         }
@@ -591,7 +620,8 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             continue;
         const int result = results[i];
         if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
-            if (Objects::IWorldIterator* ch = nodes[i]->GetIterator(filter))
+            if (Objects::IWorldIterator* ch =
+                    states[i]->RenderNode() ? nodes[i]->GetIterator(filter) : spares.IteratorOf(nodes[i], filter))
             {
                 // The node's state becomes its children's parent state.
                 PushOwned(ch, states[i], item, buffer);

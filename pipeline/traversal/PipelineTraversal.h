@@ -40,6 +40,17 @@ struct StateSpares
     TraversalState* Take();
     // Keeps `state` (scrubbed) when there is room, else gives it back.
     void Keep(TraversalState* state);
+    // The memory of BSP cell iterators the thread ended, made into the next
+    // cells' iterators instead of going through the pool each time.
+    static constexpr int kIteratorCapacity = 16;
+    void* iterators[kIteratorCapacity] = {};
+    int iteratorCount = 0;
+    // The node's iterator, as its GetIterator hands it out; a plain BSP
+    // cell's is made in kept memory when there is some.
+    Objects::IWorldIterator* IteratorOf(Objects::ISpatialNode* node, Objects::ESceneFilter filter);
+    // Ends an iterator the thread walked: a plain BSP cell iterator's memory
+    // is kept when there is room, any other iterator is deleted.
+    void End(Objects::IWorldIterator* it);
     // Gives every kept state back.
     ~StateSpares();
 };
@@ -95,7 +106,8 @@ private:
     // walk's loop, which runs it once per node.
     [[gnu::always_inline]] inline int VisitAgents(Devices::ADrawContext& tdc, TraversalState* S, int count,
                                                   const IteratorItem& item, IteratorBuffer* buffer,
-                                                  bool& children, bool* handOver = nullptr);
+                                                  bool& children, bool* handOver = nullptr,
+                                                  StateSpares* spares = nullptr);
     // Walks a run of nodes the item's iterator handed out together: each
     // agent visits the run's remaining states before the next agent does;
     // sub-iterators and children are pushed afterwards, node by node, in

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "core/bsp/BSPWorld.h"
+#include "pipeline/agents/CellAccess.h"
 #include "pipeline/lists/ARenderList.h"
+#include "pipeline/traversal/PipelineTraversal.h"
 #include "pipeline/traversal/RunParallelTraversal.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -196,6 +198,47 @@ TEST_P(PipelineModes, VisitsEveryNodeOfABSPWorldOnceAndCellsOnlyWithCellAgents)
             }
             EXPECT_EQ(agent.VisitsOf(-1) > 0, a == 0 ? c.cells0 : c.cells1) << "agent " << a;
         }
+    }
+}
+
+// A serial pass over a BSP world visits its cells and nodes in the order
+// of a walk with the world's own iterators, newest iterator first, however
+// the pass makes and ends the cells' iterators, node by node or in runs.
+TEST(Pipeline, BSPWorldIsVisitedInTheOrderOfAWalkWithItsOwnIterators)
+{
+    ModeRig rig(Mode::Serial);
+    BSPRig bsp(3000);
+    PipelineRig first(1);
+    first.Run(*rig.dc, bsp.world);
+    std::vector<int> expected;
+    std::vector<Objects::IWorldIterator*> stack;
+    const Objects::ESceneFilter filter = SceneFilterOf(*rig.dc);
+    stack.push_back(bsp.world->GetIterator(filter));
+    ASSERT_TRUE(stack.back());
+    while (!stack.empty())
+    {
+        Objects::IWorldIterator* it = stack.back();
+        stack.pop_back();
+        it->MoveFirst(rig.dc->ViewPosition());
+        while (Objects::ISpatialNode* node = it->MoveNext())
+        {
+            ISpatialCell* cell = node->SpatialCell();
+            if (cell && IsEmptyLeafCell(cell))
+                continue;
+            expected.push_back(cell ? -1 : static_cast<TestNode*>(node)->Id());
+            if (Objects::IWorldIterator* ch = node->GetIterator(filter))
+                stack.push_back(ch);
+        }
+        it->Delete();
+    }
+    ASSERT_GT(std::count(expected.begin(), expected.end(), -1), 2 * StateSpares::kIteratorCapacity)
+        << "more cells than a thread keeps iterators of";
+    for (bool runs : {false, true})
+    {
+        PipelineRig p(1);
+        p.agents[0]->takesRuns = runs;
+        p.Run(*rig.dc, bsp.world);
+        EXPECT_EQ(p.agents[0]->order, expected) << (runs ? "runs" : "node by node");
     }
 }
 
