@@ -10,6 +10,8 @@ StoreMemory::StoreMemory(core::memory::SharedPtr<StoreMemory> names)
 {
 }
 
+StoreMemory::~StoreMemory() = default;
+
 void* StoreMemory::allocate(size_t size)
 {
     constexpr size_t kAlign = alignof(std::max_align_t);

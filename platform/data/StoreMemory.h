@@ -34,6 +34,9 @@ public:
     // The memory of one record of a store: small blocks first, names pooled
     // by the store's memory.
     explicit StoreMemory(core::memory::SharedPtr<StoreMemory> names);
+    // Out of line: the blocks go back through the operators of the module
+    // that made them, wherever the last holder of the memory lets it go.
+    ~StoreMemory();
     StoreMemory(const StoreMemory&) = delete;
     StoreMemory& operator=(const StoreMemory&) = delete;
 
