@@ -20,7 +20,7 @@
 #include "stylization/fragments/ScreenToModelLineFragment.h"
 #include "stylization/fragments/ToStylizationDataTypeFragment.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
-#include "tests/stylization/OrthoNodeFrame.h"
+#include "tests/pipeline/OrthoNodeFrame.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 
 namespace Vyx::Graphics

@@ -2,16 +2,10 @@
 
 #include <vector>
 
-#include "core/states/TraversalState.h"
-#include "core/worlds/ListWorld.h"
-#include "pipeline/agents/DrawAgent.h"
-#include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/agents/SwapAgent.h"
-#include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/cameras/RenderCamera.h"
-#include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/gl/VirtualDeviceGLCore.h"
+#include "tests/pipeline/OrthoNodeFrame.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace PrimitiveTests
@@ -33,29 +27,10 @@ protected:
     // Through `seenBy` when given, else through the orthographic camera.
     void DrawNodes(std::vector<ARenderNode*> nodes, Devices::ARenderCamera* seenBy = nullptr)
     {
-        Devices::ADrawContext* dc = Objects::MakeShared<Devices::ADrawContext>(&Device()).Detach();
         Objects::AutoPtr<Devices::ARenderCamera> camera = seenBy;
         if (!camera)
-        {
-            auto* view = new Objects::SharedMatrix(
-                Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-            auto* projection = new Objects::SharedMatrix(
-                Objects::ADevMatrix::ComputeOrthoProjection(mViewWidth, mViewWidth, 1.0f, 50.0f, true));
-            camera = Objects::MakeShared<Devices::ARenderCamera>(view, projection);
-        }
-        camera->Activate(*dc);
-        APipeline pipeline;
-        auto* agents = new ListOfAgents();
-        agents->Add(new RealizeBoxAgent());
-        agents->Add(new SwapAgent());
-        agents->Add(new DrawAgent());
-        pipeline.Agents(agents);
-        ListWorld world(nodes.data(), 0, int(nodes.size()));
-        pipeline.Run(
-            *dc,
-            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-            &world);
-        dc->ReleaseRef();
+            camera = Testing::OrthoCamera(mViewWidth);
+        Testing::DrawNodesSeenBy(Device(), nodes.data(), int(nodes.size()), *camera);
     }
     // The target pixel of a world point (x, y) in the view's plane.
     DeviceTests::Pixel AtWorld(float x, float y)

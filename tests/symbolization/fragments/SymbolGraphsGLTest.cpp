@@ -26,7 +26,7 @@
 #include "symbolization/resources/LineStroke.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/platform/devices/meshes/analysis/TriangleShapes.h"
-#include "tests/stylization/OrthoNodeFrame.h"
+#include "tests/pipeline/OrthoNodeFrame.h"
 #include "tests/stylization/lines/LineTestSupport.h"
 
 // The predefined symbol graphs drawn: each ends in screen space (its last
