@@ -144,13 +144,10 @@ void TextureAgent::RealizeTexture(Devices::ADrawContext& dc, Devices::TextureIns
     Devices::LODTexture* lt = texture->AsLODTexture();
     if (!lt)
         return;
-    // A level is missing when the closest one is another; an empty texture
-    // answers the asked level as its closest, yet misses every level.
-    auto missing = [lt, lod] { return lt->LODCount() == 0 || lt->ClosestLODValue(lod) != lod; };
-    if (missing())
+    if (!lt->HasLOD(lod))
     {
         std::lock_guard<std::mutex> lock(mLevelLock);
-        if (missing())
+        if (!lt->HasLOD(lod))
         {
             const wchar* file = lt->GetFileName();
             if (file && file[0] && lod != 0)

@@ -109,6 +109,15 @@ int LODTexture::ClosestLODValue(int lod) const
     return best;
 }
 
+bool LODTexture::HasLOD(int lod) const
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    for (const Level& l : mLevels)
+        if (l.lod == lod)
+            return true;
+    return false;
+}
+
 ASimpleTexture* LODTexture::TextureForLOD(int lod) const
 {
     const int closest = ClosestLODValue(lod);

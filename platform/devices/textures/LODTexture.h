@@ -32,6 +32,8 @@ public:
     // The level held nearest to lod (the lower one on a tie); lod itself when held,
     // and lod for an empty texture.
     int ClosestLODValue(int lod) const;
+    // Whether a level of exactly lod is held (never for an empty texture).
+    bool HasLOD(int lod) const;
     ASimpleTexture* TextureForLOD(int lod) const;
     void StampLOD(int lod, int stamp);
     int LODStamp(int lod) const;

@@ -169,7 +169,12 @@ TEST_F(GLDeviceTest, LevelOfDetailTexturesAreSampledAtTheContextsTextureLevel)
         int asked, closest;
     } cases[] = {{1, 1}, {2, 1}, {3, 3}, {7, 3}, {-2, 1}};
     for (const auto& c : cases)
+    {
         EXPECT_EQ(lods->ClosestLODValue(c.asked), c.closest) << c.asked;
+        EXPECT_EQ(lods->HasLOD(c.asked), c.closest == c.asked) << c.asked;
+    }
+    Vyx::Objects::AutoPtr<LODTexture> empty = Vyx::Objects::MakeShared<LODTexture>();
+    EXPECT_FALSE(empty->HasLOD(0)) << "an empty texture holds no level";
     lods->StampLOD(3, 42);
     EXPECT_EQ(lods->LODStamp(3), 42);
     EXPECT_EQ(std::u16string(lods->GetFileName()), u"bricks.png");
