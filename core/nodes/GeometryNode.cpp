@@ -258,10 +258,12 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
         return hook;
     // Under a parent's matrix a plain node keeps what the composition gave,
     // for as long as it is made from the same parent, matrix and box.
-    Objects::AutoPtr<SharedMatrix> keptParent(KeepsBoxUnder(state) ? state.WorldMatrix() : nullptr);
+    // (The state holds the parent until it takes the combined matrix; below,
+    // the composition holds it to the end.)
+    SharedMatrix* keptParent = KeepsBoxUnder(state) ? state.WorldMatrix() : nullptr;
     Objects::ALocale* const keptParentLocale = state.WorldLocale();
     uint32_t stamp = 0;
-    if (keptParent.Get())
+    if (keptParent)
     {
         // The node's own box is made first: making it moves the stamp.
         if (IsInfiniteBox(ValidWorldBox()))
@@ -372,7 +374,7 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
           : MultiplyInLocales(Objects::ADevMatrix(), Locale(), *parent, state.WorldLocale(), locale);
     state.WorldMatrix(NewSharedMatrix(combined));
     state.WorldLocale(locale);
-    if (keptParent.Get() && status == 0)
+    if (keptParent && status == 0)
         if (KeptWorldBox* kept = KeptWorldBox::Of(*this, true))
             kept->Keep(stamp, *keptParent, keptParentLocale, WorldMatrix(), Locale(), state);
     return static_cast<EWorldBoxStatus>(status);
