@@ -450,6 +450,14 @@ void LODConsolidationCell::PostSplit()
     }
     if (IsLeaf())
         return;
+    // Children handed their members as they are heard of no arrival: all
+    // of them are other members.
+    for (BSPCell* child : {mChild0, mChild1})
+    {
+        auto* cell = static_cast<LODConsolidationCell*>(child);
+        if (cell->mHooksHeld && cell->mArrivedCount == 0 && cell->MemberCount() > 0)
+            cell->mArrivedKinds[cell->mArrivedCount++] = kOther;
+    }
     int text = 0;
     while (text < mMembers.Count() && IsTextNode(mMembers.Data()[text]))
         ++text;
