@@ -163,8 +163,8 @@ public:
                                     geometry->GetInterface(Devices::SimpleMesh::InterfaceID()))
                               : nullptr;
         ASSERT_NE(mesh, nullptr);
-        AutoPtr<Devices::SimpleMesh> fresh =
-            new Devices::SimpleMesh(mesh->PrimitiveType(), mesh->VertexBuffer(), mesh->IndexBuffer(), nullptr);
+        AutoPtr<Devices::SimpleMesh> fresh = new Devices::SimpleMesh(
+            mesh->PrimitiveType(), mesh->VertexBuffer(), mesh->IndexBuffer(), nullptr);
         const Objects::Box3& own = mesh->ModelBox();
         const Objects::Box3& computed = fresh->ModelBox();
         for (int a = 0; a < 3; ++a)
