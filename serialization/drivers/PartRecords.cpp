@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <tbb/task_arena.h>
+
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 
 namespace Vyx
@@ -12,6 +15,7 @@ namespace Serialization
 using Data::core::io::Deflate;
 using Data::core::storage::datastore::StoreMemory;
 using Data::data::format::xml::IXMLFrontEnd;
+using Data::data::format::xml::PieceOutline;
 
 namespace
 {
@@ -46,6 +50,8 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
     const std::vector<uint8_t>* checked = &text;
     if (auto deflated = part.deflated())
     {
+        if (records->CheckPieces(deflated))
+            return records;
         if (!Deflate::InflateIndexed(*deflated, text, records->mStarts))
         {
             error = kDamagedPart;
@@ -71,11 +77,42 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
         return nullptr;
     if (!records->mDeflated && !records->mPlain)
         records->mPlain = std::make_shared<const std::vector<uint8_t>>(std::move(text));
-    const auto& spans = records->mOutline.records;
-    records->mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
-    records->mChildrenByHash.resize(records->mOutline.splits.size());
-    records->mHeadStarts.resize(records->mOutline.splits.size());
+    records->Index();
     return records;
+}
+
+bool PartRecords::CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated)
+{
+    // Pieces are checked side by side only where there are threads to
+    // check them and pieces enough: on one thread the check in turn does
+    // less work.
+    if (deflated->size <= 2 * Deflate::kPiece || tbb::this_task_arena::max_concurrency() < 2)
+        return false;
+    std::vector<Deflate::Start> starts;
+    if (!Deflate::PieceStarts(*deflated, starts))
+        return false;
+    std::vector<uint32_t> crcs(starts.size(), 0);
+    const bool checked = PieceOutline::Check(
+        starts.size(), Deflate::kPiece,
+        [&](size_t i, std::vector<uint8_t>& text) { return Deflate::InflatePiece(*deflated, starts, i, text, crcs[i]); },
+        mOutline);
+    if (!checked || Deflate::JoinCrcs(crcs, deflated->size) != deflated->crc)
+    {
+        mOutline = StoreOutline();
+        return false;
+    }
+    mStarts = std::move(starts);
+    mDeflated = deflated;
+    Index();
+    return true;
+}
+
+void PartRecords::Index()
+{
+    const auto& spans = mOutline.records;
+    mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
+    mChildrenByHash.resize(mOutline.splits.size());
+    mHeadStarts.resize(mOutline.splits.size());
 }
 
 std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans, uint32_t count)
