@@ -1,5 +1,6 @@
 #include "platform/data/PieceOutline.h"
 
+#include <tbb/concurrent_queue.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -261,7 +262,6 @@ bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source,
     size_t nextPiece = 0;
     struct Found
     {
-        size_t index = 0;
         bool ok = false;
         StorePiece piece;
     };
@@ -269,7 +269,24 @@ bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source,
     {
         // A few pieces more than there are threads are in flight, so that
         // the text held stays a few megabytes whatever the part's length.
-        const size_t tokens = size_t(std::max(1, tbb::this_task_arena::max_concurrency())) * 2;
+        const size_t threads = size_t(std::max(1, tbb::this_task_arena::max_concurrency()));
+        const size_t tokens = threads * 2;
+        // The memory the tasks work in is made here, once, and used again
+        // for piece after piece: the text of a piece in a room of a
+        // thread's, what it finds in the slot of its place among those in
+        // flight (piece i goes where piece i - tokens went, which is joined
+        // by then). Memory the tasks made and let go themselves would stay
+        // with the threads' heaps after the check.
+        std::vector<Found> slots(tokens);
+        for (Found& slot : slots)
+            slot.piece.events.reserve(1024);
+        std::vector<std::vector<uint8_t>> rooms(threads);
+        tbb::concurrent_queue<std::vector<uint8_t>*> freeRooms;
+        for (std::vector<uint8_t>& room : rooms)
+        {
+            room.reserve(static_cast<size_t>(pieceSize));
+            freeRooms.push(&room);
+        }
         tbb::parallel_pipeline(
             tokens,
             tbb::make_filter<void, size_t>(tbb::filter_mode::serial_in_order,
@@ -282,27 +299,32 @@ bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source,
                                                }
                                                return nextPiece++;
                                            }) &
-                tbb::make_filter<size_t, std::shared_ptr<Found>>(
+                tbb::make_filter<size_t, size_t>(
                     tbb::filter_mode::parallel,
                     [&](size_t i)
                     {
-                        auto found = std::make_shared<Found>();
-                        found->index = i;
+                        Found& found = slots[i % tokens];
+                        found.ok = false;
                         if (failed)
-                            return found;
-                        std::vector<uint8_t> text;
-                        found->ok = source(i, text) && (i + 1 == count || text.size() == pieceSize) &&
-                                    IXMLFrontEnd::scanPiece(reinterpret_cast<const char*>(text.data()),
-                                                            text.size(), i * pieceSize, i == 0, found->piece);
-                        return found;
+                            return i;
+                        std::vector<uint8_t>* room = nullptr;
+                        std::vector<uint8_t> own;
+                        if (!freeRooms.try_pop(room))
+                            room = &own;
+                        found.ok = source(i, *room) && (i + 1 == count || room->size() == pieceSize) &&
+                                   IXMLFrontEnd::scanPiece(reinterpret_cast<const char*>(room->data()),
+                                                           room->size(), i * pieceSize, i == 0, found.piece);
+                        if (room != &own)
+                            freeRooms.push(room);
+                        return i;
                     }) &
-                tbb::make_filter<std::shared_ptr<Found>, void>(
-                    tbb::filter_mode::serial_in_order,
-                    [&](const std::shared_ptr<Found>& found)
-                    {
-                        if (!failed && !(found->ok && join.Piece(found->piece, found->index == 0)))
-                            failed = true;
-                    }));
+                tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order,
+                                               [&](size_t i)
+                                               {
+                                                   Found& found = slots[i % tokens];
+                                                   if (!failed && !(found.ok && join.Piece(found.piece, i == 0)))
+                                                       failed = true;
+                                               }));
     }
     catch (...)
     {

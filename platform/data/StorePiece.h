@@ -77,6 +77,20 @@ struct StorePiece
     uint64_t tailStart = 0;
     // The most containers and tables of the piece open at once.
     uint32_t depth = 0;
+
+    // Empties it for the next piece; the memory it holds is kept.
+    void clear()
+    {
+        firstTag = kNone;
+        tagRest.clear();
+        contentLength = 0;
+        contentHex = contentSpace = true;
+        events.clear();
+        open.clear();
+        tail.clear();
+        tailStart = 0;
+        depth = 0;
+    }
 };
 
 } // namespace quorvan::platform::data::format::xml

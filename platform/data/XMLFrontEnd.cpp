@@ -1323,7 +1323,7 @@ bool IXMLFrontEnd::outline(const char* text, size_t size, StoreOutline& out, std
 
 bool IXMLFrontEnd::scanPiece(const char* text, size_t size, uint64_t offset, bool first, StorePiece& out)
 {
-    out = StorePiece();
+    out.clear();
     if (!size || std::memchr(text, 0, size))
         return false;
     try
