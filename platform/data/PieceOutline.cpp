@@ -255,7 +255,9 @@ private:
 bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source, StoreOutline& out)
 {
     out = StoreOutline();
-    if (count == 0 || pieceSize == 0)
+    // A text longer than a store may be is left to the check in turn,
+    // which refuses it.
+    if (count == 0 || pieceSize == 0 || count > IXMLFrontEnd::kMaxTextBytes / pieceSize)
         return false;
     Join join(out);
     std::atomic<bool> failed{false};
