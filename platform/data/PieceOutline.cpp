@@ -164,12 +164,12 @@ private:
         {
             o.records.push_back({e.start, e.hash, 0});
             if (e.selfClosing)
-                return Length(o.records.back(), e.end);
+                return Length(o.records.back(), e.end());
             mRecord.open = true;
             mRecord.firstChild = o.children.size();
             mRecord.firstPiece = o.pieces.size();
-            mRecord.tagLength = static_cast<uint32_t>(e.end - e.start);
-            mRecord.from = e.next;
+            mRecord.tagLength = e.length;
+            mRecord.from = e.next();
         }
         else if (depth == 2)
         {
@@ -182,8 +182,8 @@ private:
             o.children.push_back({e.start, e.hash, 0});
             if (e.selfClosing)
             {
-                mRecord.from = e.next;
-                return Length(o.children.back(), e.end);
+                mRecord.from = e.next();
+                return Length(o.children.back(), e.end());
             }
         }
         return true;
@@ -195,8 +195,8 @@ private:
         StoreOutline& o = mOut;
         if (depth == 2)
         {
-            mRecord.from = e.next;
-            return !o.children.empty() && Length(o.children.back(), e.end);
+            mRecord.from = e.next();
+            return !o.children.empty() && Length(o.children.back(), e.end());
         }
         if (depth != 1)
             return true;
@@ -221,7 +221,7 @@ private:
                                 static_cast<uint32_t>(mRecord.firstPiece),
                                 static_cast<uint32_t>(o.pieces.size() - mRecord.firstPiece)});
         }
-        return Length(o.records.back(), e.end);
+        return Length(o.records.back(), e.end());
     }
 
     static bool Length(StoreOutline::Span& span, uint64_t end)
@@ -272,7 +272,7 @@ bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source,
         // A few pieces more than there are threads are in flight, so that
         // the text held stays a few megabytes whatever the part's length.
         const size_t threads = size_t(std::max(1, tbb::this_task_arena::max_concurrency()));
-        const size_t tokens = threads * 2;
+        const size_t tokens = threads + 4;
         // The memory the tasks work in is made here, once, and used again
         // for piece after piece: the text of a piece in a room of a
         // thread's, what it finds in the slot of its place among those in
@@ -281,7 +281,7 @@ bool PieceOutline::Check(size_t count, uint64_t pieceSize, const Source& source,
         // with the threads' heaps after the check.
         std::vector<Found> slots(tokens);
         for (Found& slot : slots)
-            slot.piece.events.reserve(1024);
+            slot.piece.events.reserve(4096);
         std::vector<std::vector<uint8_t>> rooms(threads);
         tbb::concurrent_queue<std::vector<uint8_t>*> freeRooms;
         for (std::vector<uint8_t>& room : rooms)

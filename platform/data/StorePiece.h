@@ -31,23 +31,29 @@ struct StorePiece
 
     struct Event
     {
-        // An element opened: every container, and any element at depth 0
-        // (in the element around the piece). Otherwise an element closed:
-        // a container or the store inside the piece, or, at depth 0 with
-        // `outer`, any element opened before the piece.
+        // Where its tag starts, and the hash of an opened element's name
+        // (std::hash of the UTF-16 name).
+        uint64_t start = 0;
+        uint64_t hash = 0;
+        // Its tag's length, and how far after it the next tag starts
+        // (kNoGap when not in the piece).
+        uint32_t length = 0;
+        uint32_t gap = kNoGap;
+        // The elements of the piece open around it.
+        uint32_t depth = 0;
+        // An element opened: every container up to the depth where the
+        // store's records and their own records lie, and any element at
+        // depth 0 (in the element around the piece). Otherwise an element
+        // closed: such a container or the store inside the piece, or, at
+        // depth 0 with `outer`, any element opened before the piece.
         bool open = false;
         bool outer = false;
         bool selfClosing = false;
         uint8_t element = eContainer;
-        // The elements of the piece open around it.
-        uint32_t depth = 0;
-        // Where its tag starts and ends, and where the next tag after it
-        // starts (kNone when not in the piece).
-        uint64_t start = 0;
-        uint64_t end = 0;
-        uint64_t next = kNone;
-        // The hash of an opened element's name (std::hash of the UTF-16 name).
-        uint64_t hash = 0;
+
+        static constexpr uint32_t kNoGap = ~uint32_t(0);
+        uint64_t end() const { return start + length; }
+        uint64_t next() const { return gap == kNoGap ? kNone : end() + gap; }
     };
     // An element still open at the end of the piece.
     struct Frame

@@ -908,23 +908,7 @@ private:
     // the piece.
     bool ReadDocumentStart()
     {
-        if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
-            mAt += 3;
-        for (;;)
-        {
-            SkipSpace();
-            if (mAt + 1 < mEnd && mAt[0] == '<' && mAt[1] == '?')
-            {
-                const std::string_view rest(mAt, static_cast<size_t>(mEnd - mAt));
-                const size_t end = rest.find("?>");
-                if (end == std::string_view::npos)
-                    return false;
-                mAt += end + 2;
-                continue;
-            }
-            break;
-        }
-        if (mAt >= mEnd || *mAt != '<')
+        if (!ReadProlog())
             return false;
         Tag root;
         return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing && root.name == "store";
@@ -947,6 +931,10 @@ private:
     {
         std::vector<StorePiece::Frame>& open = out.open;
         bool ended = false;
+        // Containers deeper than the store's records' own records are not
+        // noted: in the first piece the store is open at depth 0, in any
+        // other it is open around the piece.
+        const uint32_t deepest = out.open.empty() ? 1 : 2;
         // The next '<' from here on.
         const char* nextTag = NextTag(mAt);
         for (;;)
@@ -988,16 +976,16 @@ private:
             }
             StorePiece::Event event;
             event.start = At(tagStart);
-            event.end = At(mAt);
+            event.length = static_cast<uint32_t>(mAt - tagStart);
+            if (nextTag && static_cast<size_t>(nextTag - mAt) < StorePiece::Event::kNoGap)
+                event.gap = static_cast<uint32_t>(nextTag - mAt);
             event.depth = static_cast<uint32_t>(open.size());
             const int element = ElementOf(tag.name);
             if (element < 0)
                 return false;
             event.element = static_cast<uint8_t>(element);
-            const uint64_t next = nextTag ? At(nextTag) : StorePiece::kNone;
             if (tag.closing)
             {
-                event.next = next;
                 if (!top)
                 {
                     // An element opened before the piece.
@@ -1010,11 +998,9 @@ private:
                     return false;
                 if (element == StorePiece::eProperty && !WholeValue(*top))
                     return false;
-                if (element == StorePiece::eContainer || element == StorePiece::eStore)
-                {
-                    --event.depth;
+                if ((element == StorePiece::eContainer || element == StorePiece::eStore) &&
+                    --event.depth <= deepest)
                     out.events.push_back(event);
-                }
                 ended = ended || element == StorePiece::eStore;
                 open.pop_back();
                 continue;
@@ -1056,9 +1042,8 @@ private:
                 event.hash = std::hash<std::u16string_view>()(mName);
                 if (scope && !scope->children.insertHash(event.hash))
                     return false;
-                event.next = next;
             }
-            if (!scope || element == StorePiece::eContainer)
+            if (!scope || (element == StorePiece::eContainer && event.depth <= deepest))
                 out.events.push_back(event);
             if (tag.selfClosing)
                 continue;
@@ -1213,9 +1198,9 @@ private:
     static constexpr size_t kSideBySideBytes = size_t(8) << 20;
     static constexpr size_t kPieceBytes = size_t(2) << 20;
 
-    bool ReadDocument()
+    // A byte-order mark and declarations, up to the '<' of the root.
+    bool ReadProlog()
     {
-        // A byte-order mark and declarations may come before the root.
         if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
             mAt += 3;
         for (;;)
@@ -1234,6 +1219,13 @@ private:
         }
         if (mAt >= mEnd || *mAt != '<')
             return Fail("malformed XML: no root element");
+        return true;
+    }
+
+    bool ReadDocument()
+    {
+        if (!ReadProlog())
+            return false;
         Tag root;
         if (!ReadTag(root))
             return false;
