@@ -88,23 +88,31 @@ bool PartRecords::CheckPieces(const SharedPtr<const Data::core::io::DeflatedCont
     // less work.
     if (deflated->size <= 2 * Deflate::kPiece || tbb::this_task_arena::max_concurrency() < 2)
         return false;
-    std::vector<Deflate::Start> starts;
-    if (!Deflate::PieceStarts(*deflated, starts))
-        return false;
-    std::vector<uint32_t> crcs(starts.size(), 0);
-    const bool checked = PieceOutline::Check(
-        starts.size(), Deflate::kPiece,
-        [&](size_t i, std::vector<uint8_t>& text) { return Deflate::InflatePiece(*deflated, starts, i, text, crcs[i]); },
-        mOutline);
-    if (!checked || Deflate::JoinCrcs(crcs, deflated->size) != deflated->crc)
+    try
     {
-        mOutline = StoreOutline();
-        return false;
+        std::vector<Deflate::Start> starts;
+        if (!Deflate::PieceStarts(*deflated, starts))
+            return false;
+        std::vector<uint32_t> crcs(starts.size(), 0);
+        const bool checked = PieceOutline::Check(
+            starts.size(), Deflate::kPiece,
+            [&](size_t i, std::vector<uint8_t>& text)
+            { return Deflate::InflatePiece(*deflated, starts, i, text, crcs[i]); },
+            mOutline);
+        if (checked && Deflate::JoinCrcs(crcs, deflated->size) == deflated->crc)
+        {
+            mStarts = std::move(starts);
+            mDeflated = deflated;
+            Index();
+            return true;
+        }
     }
-    mStarts = std::move(starts);
-    mDeflated = deflated;
-    Index();
-    return true;
+    catch (...)
+    {
+        // Out of memory: the content is checked in turn, which says so.
+    }
+    mOutline = StoreOutline();
+    return false;
 }
 
 void PartRecords::Index()
