@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <tbb/task_arena.h>
-
 #include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 
@@ -83,10 +81,10 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
 
 bool PartRecords::CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated)
 {
-    // Pieces are checked side by side only where there are threads to
-    // check them and pieces enough: on one thread the check in turn does
-    // less work.
-    if (deflated->size <= 2 * Deflate::kPiece || tbb::this_task_arena::max_concurrency() < 2)
+    // A part of a few pieces is checked in turn. Checked piece by piece, a
+    // long part is faster even on one thread: each piece is inflated into
+    // memory the cache still holds when it is checked.
+    if (deflated->size <= 2 * Deflate::kPiece)
         return false;
     try
     {
