@@ -412,10 +412,12 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     if (!busy.empty()) [[unlikely]]
         RetryBusy(tdc, item, children, busy);
     // The run states stay with the thread for its next runs; only the
-    // acquisition of the item's sync object is not kept past the item.
-    for (int i = 0; i < runStates; ++i)
-        if (TraversalState* R = spares->run[i]; R && R->SyncObject()) [[unlikely]]
-            R->SyncObject(nullptr);
+    // acquisition of the item's sync object, which they took from the
+    // item's parent state, is not kept past the item.
+    if (parent && parent->SyncObject()) [[unlikely]]
+        for (int i = 0; i < runStates; ++i)
+            if (TraversalState* R = spares->run[i]; R && R->SyncObject())
+                R->SyncObject(nullptr);
 
     if (!parked)
     {

@@ -938,6 +938,62 @@ TEST_P(PipelineModes, WhatAnAgentWritesOnOneNodeIsGoneForTheNodesAfterIt)
     }
 }
 
+// An iterator with a sync object, which the states of the nodes below its
+// own hold while they are walked.
+class SyncedIterator : public TestIterator
+{
+public:
+    SyncedIterator(std::vector<TestNode*> nodes, Objects::ITraversalSyncObject* sync)
+        : TestIterator(std::move(nodes)), mSync(sync)
+    {
+    }
+    Objects::ITraversalSyncObject* SyncObject() override { return mSync; }
+
+private:
+    Objects::ITraversalSyncObject* mSync;
+};
+
+// The states of nodes below a nested iterator hold its sync object while
+// they are walked, in runs or node by node, and let it go after: no node
+// walked later finds it held.
+TEST(Pipeline, StatesHoldANestedIteratorsSyncObjectOnlyWhileTheNodesBelowItAreWalked)
+{
+    for (bool runs : {false, true})
+    {
+        ModeRig rig(Mode::Serial);
+        TestWorld world;
+        world.MakeTree(2, 5, 2);
+        TestNode* nested = world.Make(100);
+        nested->children = {world.Make(101), world.Make(102), world.Make(103)};
+        world.OfferRuns(runs);
+        // The nested nodes come early (below node 32 of the second tree), and
+        // the first tree's children after them node by node, with states
+        // that are no run's.
+        world.Node(0)->offerRuns = false;
+        auto* sync = new Objects::TraversalSyncObject();
+        PipelineRig p(2);
+        for (RecordingAgent* a : p.agents)
+            a->takesRuns = true;
+        p.agents[0]->subFor[32] = [&]()
+        {
+            auto* it = new SyncedIterator({nested}, sync);
+            it->offerRuns = runs;
+            return static_cast<Objects::IWorldIterator*>(it);
+        };
+        std::vector<std::pair<int, int>> held;
+        p.agents[1]->write = [&](TraversalState& s) { held.push_back({IdOf(s), sync->AcquireCount() - 1}); };
+        p.Run(*rig.dc, &world);
+        ASSERT_EQ(held.size(), size_t(world.NodeCount()));
+        for (auto [id, holders] : held)
+            if (id > 100)
+                EXPECT_GE(holders, 2) << "node " << id << ", runs " << runs << ": its state and its parent's";
+            else
+                EXPECT_EQ(holders, 0) << "node " << id << ", runs " << runs;
+        EXPECT_EQ(sync->AcquireCount(), 1);
+        sync->Release();
+    }
+}
+
 TEST(AgentRuns, TheDefaultVisitsEachStateInTurnAndStopsAfterAnAbort)
 {
     TestWorld world;
