@@ -290,18 +290,6 @@ template <class T> inline void AssignIfChanged(Objects::AutoPtr<T>& holder, T* v
 }
 } // namespace
 
-void TraversalState::ResetState(TraversalState* parent)
-{
-    mValues = parent->mValues;
-    // The holders are only looked at when this state or its parent fills
-    // one: a state reused node after node under a parent that fills none
-    // copies nothing else, and one whose last node's agents filled one
-    // gives it up here.
-    if (const unsigned holds = mHolds | parent->mHolds) [[unlikely]]
-        CopyHolders(parent, holds);
-    mRenderItems.Clear(); // keeps its storage for the state's next node
-}
-
 void TraversalState::CopyHolders(TraversalState* parent, unsigned holds)
 {
     if (holds & kHoldsSync)

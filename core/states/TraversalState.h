@@ -203,8 +203,18 @@ public:
     static TraversalState* Construct();
     static void Destroy(TraversalState* state);
 
-    // Used by the traversal body.
-    void ResetState(TraversalState* parent);
+    // Used by the traversal body: the state becomes one of a node under
+    // `parent`. The holders are only looked at when this state or its
+    // parent fills one: a state reused node after node under a parent that
+    // fills none copies the plain values alone, and one whose last node's
+    // agents filled one gives it up here.
+    void ResetState(TraversalState* parent)
+    {
+        mValues = parent->mValues;
+        if (const unsigned holds = mHolds | parent->mHolds) [[unlikely]]
+            CopyHolders(parent, holds);
+        mRenderItems.Clear(); // keeps its storage for the state's next node
+    }
     void ResetClient(TraversalState* parent)
     {
         // Most traversals carry no client states: nothing to mirror then.
