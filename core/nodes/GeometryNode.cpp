@@ -6,6 +6,7 @@
 #include "core/nodes/WorldBoxStamp.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
+#include "platform/devices/drawing/ItemChangeStamp.h"
 
 #include <cstring>
 #include <new>
@@ -44,6 +45,8 @@ GeometryNode& GeometryNode::operator=(const GeometryNode& other)
     ARenderNode::operator=(other);
     mRenderItem = other.mRenderItem.Get();
     mWorldBox = other.mWorldBox;
+    // A kept swap spoke of the item and cache the node had.
+    SwapStamp(Devices::ItemChangeStamp::kNone);
     return *this;
 }
 
@@ -144,6 +147,8 @@ bool GeometryNode::RenderItem(Devices::IRenderItem* item)
                             AsRefCounted(item), 15, false, 1);
         }
         SetFlags(ItemFlag::WorldBoxValid, false);
+        // Answers kept on the node's entry spoke of the item it had.
+        Devices::ItemChangeStamp::Changed();
     }
     mRenderItem = item;
     SetFlags(ItemFlag::GeometryRealized, item->RenderGeometry() != nullptr);

@@ -92,6 +92,12 @@ public:
     }
 
     Devices::IRenderItem* RenderItem() const { return mRenderItem.Get(); }
+    // The item change stamp (Devices::ItemChangeStamp) under which a swap
+    // found the node's cache to hold the node's item alone, visible and with
+    // no channels to complete; 0 for none. A swap that finds the cache so
+    // under the same stamp takes the item as it is.
+    uint32_t SwapStamp() const { return mSwapStamp.load(std::memory_order_relaxed); }
+    void SwapStamp(uint32_t stamp) { mSwapStamp.store(stamp, std::memory_order_relaxed); }
     // Refused (false) for null: a geometry node always carries an item.
     bool RenderItem(Devices::IRenderItem* item);
     Devices::IRenderGeom* RenderGeometry() const;
@@ -123,6 +129,8 @@ private:
     // What of the node's block is alive (kNodeAlive, kOwnItemAlive). First,
     // so that it lies in the base's tail.
     std::atomic<uint8_t> mParts{0};
+    // Also in the base's tail.
+    std::atomic<uint32_t> mSwapStamp{0};
     // The item comes before the box: a traversal reads it on every visit,
     // and so it shares the node's first cache lines with the traversal mark.
     Objects::AutoPtr<Devices::IRenderItem> mRenderItem;
