@@ -218,8 +218,8 @@ SharedMatrix* GeometryNode::WorldMatrix()
 
 void GeometryNode::WorldBox(SBox3& box)
 {
-    // Boxes kept under parent matrices were made from the old one.
-    WorldBoxStamp::Bump();
+    // What the node kept under parent matrices was made from the old box.
+    KeptWorldBox::Forget(*this);
     mWorldBox = box;
     // Every pass asks for the radius: it is kept with the box, as copies of
     // the box carry it along.
@@ -234,7 +234,7 @@ SBox3 GeometryNode::WorldBox()
 
 void GeometryNode::MakeWorldBox()
 {
-    WorldBoxStamp::Bump();
+    KeptWorldBox::Forget(*this);
     Devices::IRenderGeom* geometry = RenderGeometry();
     mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
     SharedMatrix* matrix = WorldMatrix();
@@ -270,7 +270,7 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     uint32_t stamp = 0;
     if (keptParent)
     {
-        // The node's own box is made first: making it moves the stamp.
+        // The node's own box is made first: making it drops what was kept.
         if (IsInfiniteBox(ValidWorldBox()))
             keptParent = nullptr;
         else

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/states/TraversalState.h"
 
@@ -38,8 +39,20 @@ KeptWorldBox* KeptWorldBox::Of(Objects::ISpatialNode& node, bool make)
     return static_cast<KeptWorldBox*>(node.GetAttachmentIDeleteData(AttachmentID()));
 }
 
-bool KeptWorldBox::MadeFrom(uint32_t stamp, const SharedMatrix& parent, ALocale* parentLocale, SharedMatrix* own,
-                            ALocale* ownLocale) const
+void KeptWorldBox::Forget(Objects::ISpatialNode& node)
+{
+    KeptWorldBox* kept = Of(node, false);
+    if (!kept)
+        return;
+    // Holders keep it for a few loads and stores only.
+    while (!kept->TryHold())
+        std::this_thread::yield();
+    kept->mValid = false;
+    kept->Let();
+}
+
+bool KeptWorldBox::MadeFrom(uint32_t stamp, const SharedMatrix& parent, ALocale* parentLocale,
+                            SharedMatrix* own, ALocale* ownLocale) const
 {
     // The parent's elements bit for bit: equal bits give equal results, and
     // a parent made afresh for every visit (a matrix under a matrix) still

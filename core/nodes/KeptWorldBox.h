@@ -19,7 +19,7 @@ class TraversalState;
 // locale), kept with what it was made from: the world-box stamp, the parent
 // matrix's elements and locale, the node's own matrix and locale. A visit
 // that finds them all the same takes the kept results instead of making
-// them again.
+// them again; the node forgets them whenever its own box is made again.
 //
 // Attached to its node (an owned attachment, so copies of the node do not
 // share it). A visit holds the record while it reads or writes it; one that
@@ -38,6 +38,8 @@ public:
     // The node's record, or null when it has none (made with `make`; null
     // when out of memory).
     static KeptWorldBox* Of(Objects::ISpatialNode& node, bool make);
+    // Drops what the node's record keeps: its own box was made again or set.
+    static void Forget(Objects::ISpatialNode& node);
 
     // Whether the record was made from these: then it gives its results to
     // the state (box, LOD radius, matrix and locale). False, with nothing

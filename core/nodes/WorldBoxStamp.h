@@ -13,8 +13,8 @@ namespace Graphics
 // box kept for a node under a parent's matrix stands only while the count
 // is the one it was made under. The object manager's sync bumps it for
 // every applied edit that changes a world box (a node's matrix, mesh,
-// style, children, billboard ...), and a geometry node bumps it whenever
-// its own world box is made again or set.
+// style, children, billboard ...). (A geometry node whose own box is made
+// again or set forgets what it kept itself.)
 class VYX_GRAPHICS_API WorldBoxStamp
 {
 public:

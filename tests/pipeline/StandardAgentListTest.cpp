@@ -397,6 +397,72 @@ TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
     EXPECT_EQ(pass(), Drawn{}) << "the right mesh's vertices moved out of view";
 }
 
+// Parallel passes over many groups under matrices see what a serial pass
+// sees, node by node, pass after pass and after every group has moved.
+TEST(StandardAgentList, ParallelPassesUnderGroupMatricesSeeWhatASerialPassSees)
+{
+    Devices::Sys::Initialize();
+    Objects::AutoPtr<Devices::RecordingDevice> device =
+        Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", true);
+    ADrawContext* dc = NewContext(device);
+    LookAtOrigin(*dc);
+    dc->ViewportSize(256, 256);
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*device, 1, 0, 0);
+    {
+        QuadScene scene;
+        Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+        std::vector<Objects::AutoPtr<GroupNode>> groups;
+        auto place = [&](GroupNode* group, float x, float y)
+        {
+            world->Remove(group);
+            group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})),
+                               true);
+            EXPECT_TRUE(world->Add(group));
+        };
+        for (int g = 0; g < 48; ++g)
+        {
+            groups.push_back(Objects::MakeShared<GroupNode>());
+            groups.back()->World(Objects::MakeShared<BSPWorld>().Get());
+            for (int i = 0; i < 8; ++i)
+            {
+                const float x = float(i % 4) * 0.6f, y = float(i / 4) * 0.6f;
+                ASSERT_TRUE(
+                    groups.back()->AddChild(scene.Add(x, y, x + 0.5f, y + 0.5f, float(g % 5), red), false));
+            }
+            place(groups.back().Get(), float(g % 8) * 4.0f - 16.0f, float(g / 8) * 4.0f - 12.0f);
+        }
+        NamedPipeline serial(kProbedList), parallel(kProbedList);
+        parallel.pipeline.MultiThreaded(true);
+        auto pass = [&](NamedPipeline& p)
+        {
+            auto* probe = p.Find<ProbeAgent>();
+            probe->seen.clear();
+            p.Run(*dc, world.Get());
+            std::map<ARenderNode*, std::pair<unsigned, int>> seen;
+            for (const auto& [node, s] : probe->seen)
+                if (node)
+                    seen[node] = {s.cull, s.items};
+            return seen;
+        };
+        for (float shift : {0.0f, 3.0f, -5.5f})
+        {
+            if (shift != 0.0f)
+                for (size_t g = 0; g < groups.size(); ++g)
+                    place(groups[g].Get(), float(g % 8) * 4.0f - 16.0f + shift, float(g / 8) * 4.0f - 12.0f);
+            const auto expected = pass(serial);
+            EXPECT_GT(expected.size(), 40u) << "shift " << shift;
+            EXPECT_LT(expected.size(), scene.nodes.size()) << "shift " << shift;
+            for (int round = 0; round < 3; ++round)
+                EXPECT_TRUE(pass(parallel) == expected) << "shift " << shift << ", round " << round;
+            EXPECT_TRUE(pass(serial) == expected) << "shift " << shift;
+        }
+    }
+    dc->ReleaseRef();
+    device = nullptr;
+    Devices::Sys::Shutdown();
+}
+
 TEST(StandardAgentList, LODsFollowTheStrategyInTheAgentsInput)
 {
     RecordingRig rig;

@@ -30,7 +30,8 @@ struct Realized
     Objects::ALocale* locale = nullptr;
 };
 
-Realized RealizeUnder(GeometryNode& node, Objects::SharedMatrix* parent, Objects::ALocale* parentLocale = nullptr)
+Realized RealizeUnder(GeometryNode& node, Objects::SharedMatrix* parent,
+                      Objects::ALocale* parentLocale = nullptr)
 {
     Traversal t;
     t.state->WorldMatrix(parent);
@@ -48,7 +49,8 @@ bool SameBits(const Realized& a, const Realized& b)
 {
     return a.status == b.status && std::memcmp(&a.box.mMin, &b.box.mMin, sizeof a.box.mMin) == 0 &&
            std::memcmp(&a.box.mMax, &b.box.mMax, sizeof a.box.mMax) == 0 &&
-           std::memcmp(&a.lodRadius, &b.lodRadius, sizeof a.lodRadius) == 0 && a.matrix.Get() && b.matrix.Get() &&
+           std::memcmp(&a.lodRadius, &b.lodRadius, sizeof a.lodRadius) == 0 && a.matrix.Get() &&
+           b.matrix.Get() &&
            std::memcmp(&a.matrix->Matrix(), &b.matrix->Matrix(), sizeof(Objects::ADevMatrix)) == 0 &&
            a.locale == b.locale;
 }
@@ -88,10 +90,13 @@ TEST(KeptWorldBox, EveryEditThatMovesTheBoxIsSeenByTheNextVisit)
         float x, y; // the combined matrix's translation
     };
     const Edit edits[] = {
-        {"parent matrix changed in place", [](KeptScene& s) { s.parent->Set(Objects::ADevMatrix::Translation({0, 200, 0})); },
+        {"parent matrix changed in place",
+         [](KeptScene& s) {
+             s.parent->Set(Objects::ADevMatrix::Translation({0, 200, 0}));
+         },
          Box(1, 200, 0, 2, 201, 1), 1, 200},
-        {"parent matrix replaced", [](KeptScene& s) { s.parent = Translation(0, 300, 0); }, Box(1, 300, 0, 2, 301, 1),
-         1, 300},
+        {"parent matrix replaced", [](KeptScene& s) { s.parent = Translation(0, 300, 0); },
+         Box(1, 300, 0, 2, 301, 1), 1, 300},
         {"node matrix through the object manager",
          [](KeptScene& s)
          {
@@ -200,4 +205,26 @@ TEST(KeptWorldBox, NodesWhoseBoxDependsOnTheViewKeepNothing)
     ARenderNode::RealizeBoxMethodCB(nullptr);
     EXPECT_NE(c.matrix.Get(), d.matrix.Get());
     EXPECT_TRUE(SameBits(c, d));
+}
+
+TEST(KeptWorldBox, AnEditSyncedThroughTheObjectManagerDropsEveryKeptBox)
+{
+    // The parent's locale given back and made again at the same address with
+    // another origin: nothing the node compares shows it, the sync of the
+    // host's edit that came with it does.
+    KeptScene s;
+    alignas(Objects::ALocale) unsigned char storage[sizeof(Objects::ALocale)];
+    auto* locale = new (storage) Objects::ALocale(vec3<double>{0.0, 0.0, 0.0});
+    const Realized first = RealizeUnder(*s.node, s.parent.Get(), locale);
+    ASSERT_EQ(RealizeUnder(*s.node, s.parent.Get(), locale).matrix.Get(), first.matrix.Get());
+    locale->~ALocale();
+    locale = new (storage) Objects::ALocale(vec3<double>{0.0, 0.0, 50.0});
+
+    auto* packet = static_cast<ChangePacket*>(s.node->NewChangePacket());
+    packet->ChangeType(ChangeFlag::NewMatrix);
+    packet->NewMatrix(Translation(1, 0, 0)); // the node stays where it is
+    s.Apply(packet);
+    const Realized next = RealizeUnder(*s.node, s.parent.Get(), locale);
+    EXPECT_EQ(next.box, Box(1, 100, 50, 2, 101, 51));
+    locale->~ALocale();
 }
