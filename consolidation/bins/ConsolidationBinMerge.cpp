@@ -241,7 +241,8 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
                 __builtin_prefetch(later->WorldMatrix());
             }
         if (i + kGeometryAhead < pending)
-            if (TraversalState* later = mPending[i + kGeometryAhead]; later && later->RenderItems().Count() > 0)
+            if (TraversalState* later = mPending[i + kGeometryAhead];
+                later && later->RenderItems().Count() > 0)
                 if (Devices::IRenderItem* laterItem = later->RenderItems()[0])
                     __builtin_prefetch(laterItem->RenderGeometry());
         TraversalState* state = mPending[i];
