@@ -869,7 +869,9 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
             ++moved;
             continue;
         }
-        child->AddMemberWithBox(node, b, false);
+        // A member the child has no room for stays here, not lost.
+        if (!child->AddMemberWithBox(node, b, false))
+            continue;
         MemberRemoved(node);
         d[i] = nullptr;
         Counted(node)->ReleaseRef();

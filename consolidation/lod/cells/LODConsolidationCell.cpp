@@ -451,8 +451,8 @@ void LODConsolidationCell::PostSplit()
     }
     if (IsLeaf())
         return;
-    // Children handed their members as they are heard of no arrival: all
-    // of them are other members.
+    // A child handed its members as they are ran no arrival hook: every
+    // member it got is an other member.
     for (BSPCell* child : {mChild0, mChild1})
     {
         auto* cell = static_cast<LODConsolidationCell*>(child);
