@@ -278,28 +278,9 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
 bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
                            std::vector<uint8_t>& out)
 {
-    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
-        return false;
     try
     {
-        out.clear();
-        out.reserve(size);
-        uint64_t position = at.out;
-        InflateFrom(
-            in, at, false,
-            [&](const uint8_t* data, size_t n)
-            {
-                const uint64_t end = position + n;
-                if (end > from)
-                {
-                    const uint64_t first = std::max(position, from);
-                    const uint64_t last = std::min<uint64_t>(end, from + size);
-                    out.insert(out.end(), data + (first - position), data + (last - position));
-                }
-                position = end;
-                return out.size() < size;
-            },
-            [](const Start&) { return true; });
+        out.resize(size);
     }
     catch (...)
     {
@@ -307,7 +288,48 @@ bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t 
         out.clear();
         return false;
     }
-    return out.size() == size;
+    if (InflateRange(in, at, from, size, out.data()))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                           uint8_t* out)
+{
+    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
+        return false;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    // What comes before `from` is inflated into a scratch buffer and let go;
+    // the range itself straight into `out`.
+    uint8_t skipped[16 * 1024];
+    constexpr uint64_t kStep = uint64_t(1) << 30;
+    uint64_t read = at.in, position = at.out;
+    size_t written = 0;
+    int result = Z_OK;
+    while (result == Z_OK && written < size)
+    {
+        const size_t feed = static_cast<size_t>(std::min<uint64_t>(kStep, in.bytes.size() - read));
+        z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
+        z.avail_in = static_cast<uInt>(feed);
+        const bool before = position < from;
+        z.next_out = before ? skipped : out + written;
+        z.avail_out = static_cast<uInt>(before ? std::min<uint64_t>(sizeof skipped, from - position)
+                                               : std::min<uint64_t>(kStep, size - written));
+        const size_t room = z.avail_out;
+        result = inflate(&z, Z_NO_FLUSH);
+        read += feed - z.avail_in;
+        const size_t made = room - z.avail_out;
+        if (before)
+            position += made;
+        else
+            written += made;
+    }
+    inflateEnd(&z);
+    return written == size;
 }
 
 struct DeflatingWriteStream::State

@@ -114,7 +114,7 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
                                                 : nullptr;
     if (!mDeflated || start + length > mDeflated->size)
         return nullptr;
-    if (start < mWindowStart || start + length > mWindowStart + mWindow.size())
+    if (start < mWindowStart || start + length > mWindowStart + mWindowSize)
     {
         // The pieces that hold the span are inflated, from the start of the
         // first: records are mostly asked for in the order of the text, so
@@ -125,15 +125,19 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         auto last = std::lower_bound(mStarts.begin(), mStarts.end(), start + length,
                                      [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
         const uint64_t end = last == mStarts.end() ? mDeflated->size : last->out;
+        const size_t size = static_cast<size_t>(end - first->out);
         mWindowStart = 0;
-        mWindow.clear();
-        if (!Deflate::InflateRange(*mDeflated, *first, first->out, static_cast<size_t>(end - first->out),
-                                   mWindow))
+        mWindowSize = 0;
+        // The window's memory is kept from piece to piece: it only grows.
+        if (mWindow.size() < size)
         {
-            mWindow.clear();
-            return nullptr;
+            mWindow = std::vector<uint8_t>();
+            mWindow.resize(size);
         }
+        if (!Deflate::InflateRange(*mDeflated, *first, first->out, size, mWindow.data()))
+            return nullptr;
         mWindowStart = first->out;
+        mWindowSize = size;
     }
     return reinterpret_cast<const char*>(mWindow.data()) + (start - mWindowStart);
 }
