@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include <tbb/parallel_for.h>
 
@@ -325,6 +326,35 @@ const char* ValueEnd(const char* at, const char* end, char quote)
     return at;
 }
 
+// Widens `raw` into `wide` (room for as many units); false when it holds a
+// byte from 0x80 on or a "&" (what it wrote is then not its UTF-16 form).
+bool Widen(std::string_view raw, char16_t* wide)
+{
+    const char* at = raw.data();
+    const char* const end = at + raw.size();
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), amps = _mm_set1_epi8('&');
+    for (; end - at >= 16; at += 16, wide += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (_mm_movemask_epi8(_mm_or_si128(c, _mm_cmpeq_epi8(c, amps))) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 8), _mm_unpackhi_epi8(c, zero));
+    }
+#endif
+    unsigned char high = 0;
+    bool reference = false;
+    for (; at < end; ++at, ++wide)
+    {
+        const unsigned char ch = static_cast<unsigned char>(*at);
+        high |= ch;
+        reference |= ch == '&';
+        *wide = ch;
+    }
+    return !(high & 0x80) && !reference;
+}
+
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
@@ -583,17 +613,7 @@ private:
         // Plain ASCII (resource keys, paths, schema and link names) is
         // widened as it stands, into the room `out` has already.
         out.resize(raw.size());
-        char16_t* wide = out.data();
-        unsigned char high = 0;
-        bool reference = false;
-        for (size_t i = 0; i < raw.size(); ++i)
-        {
-            const unsigned char ch = static_cast<unsigned char>(raw[i]);
-            high |= ch;
-            reference |= ch == '&';
-            wide[i] = ch;
-        }
-        if (!(high & 0x80) && !reference)
+        if (Widen(raw, out.data()))
             return true;
         if (raw.find('&') == std::string_view::npos)
         {
@@ -762,10 +782,10 @@ private:
     };
     Scope& ScopeAt(size_t depth)
     {
-        if (mScopes.size() <= depth)
-            mScopes.resize(depth + 1);
-        mScopes[depth].clear();
-        return mScopes[depth];
+        while (mScopes.size() <= depth)
+            mScopes.push_back(std::make_unique<Scope>());
+        mScopes[depth]->clear();
+        return *mScopes[depth];
     }
 
     // The content of an element up to its closing tag: properties, tables
@@ -1108,7 +1128,9 @@ private:
     const char* mEnd;
     IDataStore* mStore;
     StoreOutline* mOutline = nullptr;
-    std::deque<Scope> mScopes;
+    // Each scope stays put while deeper ones are added; none is made for a
+    // reader that builds a tree (one per record read).
+    std::vector<std::unique_ptr<Scope>> mScopes;
     uint32_t mRecordTagLength = 0;
     std::string mError;
     // This thread's names: a reader reads on the thread that made it.
