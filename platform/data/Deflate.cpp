@@ -1,5 +1,7 @@
 #include "platform/data/Deflate.h"
 
+#include "platform/data/Crc32.h"
+
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -32,7 +34,7 @@ bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
         ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
         out.resize(out.size() - z.avail_out);
         out.shrink_to_fit();
-        crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+        crc = Crc32::Update(0, data, size);
     }
     catch (...)
     {
@@ -94,7 +96,7 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
             written += room - z.avail_out;
         }
         ok = result == Z_STREAM_END && written == out.size() &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {
@@ -205,7 +207,7 @@ bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& ou
             if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
                 ok = false;
             else
-                crcs[i] = static_cast<uint32_t>(crc32_z(0, out.data() + first, size));
+                crcs[i] = Crc32::Update(0, out.data() + first, size);
         });
     if (!ok)
         return false;
@@ -261,7 +263,7 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
                 return true;
             });
         ok = result == Z_STREAM_END && out.size() == in.size &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {

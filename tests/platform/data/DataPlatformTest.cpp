@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/Crc32.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Deflate.h"
 #include "platform/data/Package.h"
@@ -494,6 +495,44 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
 // Content deflated in pieces inflates from where each piece starts, alone;
 // content deflated whole by another writer inflates whole, from its start
 // only; damaged content is refused.
+// The CRC folded sixteen bytes a step is the zip entries' CRC (checked
+// bit by bit here) at every length and alignment, and when taken in parts.
+TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
+{
+    auto bitwise = [](uint32_t crc, const uint8_t* data, size_t size)
+    {
+        crc = ~crc;
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= data[i];
+            for (int b = 0; b < 8; ++b)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(core::io::Crc32::Update(0, check, sizeof check), 0xCBF43926u);
+    std::vector<uint8_t> bytes(4096 + 16);
+    uint32_t x = 777;
+    for (uint8_t& b : bytes)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 23);
+    }
+    for (size_t size = 0; size <= 600; ++size)
+        for (size_t offset = 0; offset < 16; offset += 5)
+            ASSERT_EQ(core::io::Crc32::Update(0, bytes.data() + offset, size),
+                      bitwise(0, bytes.data() + offset, size))
+                << size << " at " << offset;
+    const uint32_t whole = bitwise(0, bytes.data(), 4096);
+    EXPECT_EQ(core::io::Crc32::Update(0, bytes.data(), 4096), whole);
+    for (size_t cut : {1, 15, 64, 100, 2000, 4031})
+        EXPECT_EQ(core::io::Crc32::Update(core::io::Crc32::Update(0, bytes.data(), cut), bytes.data() + cut,
+                                          4096 - cut),
+                  whole)
+            << cut;
+}
+
 TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
