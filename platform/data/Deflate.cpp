@@ -1,5 +1,7 @@
 #include "platform/data/Deflate.h"
 
+#include "platform/data/Crc32.h"
+
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -32,7 +34,7 @@ bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
         ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
         out.resize(out.size() - z.avail_out);
         out.shrink_to_fit();
-        crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+        crc = Crc32::Update(0, data, size);
     }
     catch (...)
     {
@@ -94,7 +96,7 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
             written += room - z.avail_out;
         }
         ok = result == Z_STREAM_END && written == out.size() &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {
@@ -200,7 +202,7 @@ bool Deflate::InflatePiece(const DeflatedContent& in, const std::vector<Start>& 
     const bool last = i + 1 == starts.size();
     if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
         return false;
-    crc = static_cast<uint32_t>(crc32_z(0, out.data(), size));
+    crc = Crc32::Update(0, out.data(), size);
     return true;
 }
 
@@ -284,7 +286,7 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
                 return true;
             });
         ok = result == Z_STREAM_END && out.size() == in.size &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {
@@ -301,28 +303,9 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
 bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
                            std::vector<uint8_t>& out)
 {
-    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
-        return false;
     try
     {
-        out.clear();
-        out.reserve(size);
-        uint64_t position = at.out;
-        InflateFrom(
-            in, at, false,
-            [&](const uint8_t* data, size_t n)
-            {
-                const uint64_t end = position + n;
-                if (end > from)
-                {
-                    const uint64_t first = std::max(position, from);
-                    const uint64_t last = std::min<uint64_t>(end, from + size);
-                    out.insert(out.end(), data + (first - position), data + (last - position));
-                }
-                position = end;
-                return out.size() < size;
-            },
-            [](const Start&) { return true; });
+        out.resize(size);
     }
     catch (...)
     {
@@ -330,7 +313,48 @@ bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t 
         out.clear();
         return false;
     }
-    return out.size() == size;
+    if (InflateRange(in, at, from, size, out.data()))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                           uint8_t* out)
+{
+    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
+        return false;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    // What comes before `from` is inflated into a scratch buffer and let go;
+    // the range itself straight into `out`.
+    uint8_t skipped[16 * 1024];
+    constexpr uint64_t kStep = uint64_t(1) << 30;
+    uint64_t read = at.in, position = at.out;
+    size_t written = 0;
+    int result = Z_OK;
+    while (result == Z_OK && written < size)
+    {
+        const size_t feed = static_cast<size_t>(std::min<uint64_t>(kStep, in.bytes.size() - read));
+        z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
+        z.avail_in = static_cast<uInt>(feed);
+        const bool before = position < from;
+        z.next_out = before ? skipped : out + written;
+        z.avail_out = static_cast<uInt>(before ? std::min<uint64_t>(sizeof skipped, from - position)
+                                               : std::min<uint64_t>(kStep, size - written));
+        const size_t room = z.avail_out;
+        result = inflate(&z, Z_NO_FLUSH);
+        read += feed - z.avail_in;
+        const size_t made = room - z.avail_out;
+        if (before)
+            position += made;
+        else
+            written += made;
+    }
+    inflateEnd(&z);
+    return written == size;
 }
 
 struct DeflatingWriteStream::State

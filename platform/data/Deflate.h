@@ -66,6 +66,10 @@ public:
     // when the content does not hold them.
     static bool InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
                              std::vector<uint8_t>& out);
+    // The same into `size` bytes at `out` (what they held is lost when it
+    // fails).
+    static bool InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                             uint8_t* out);
 };
 
 // Writes into deflated content: each full piece is deflated on the

@@ -1,6 +1,7 @@
 #include "serialization/drivers/PartRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/data/PieceOutline.h"
@@ -157,26 +158,43 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
                                                 : nullptr;
     if (!mDeflated || start + length > mDeflated->size)
         return nullptr;
-    if (start < mWindowStart || start + length > mWindowStart + mWindow.size())
+    if (start < mWindowStart || start + length > mWindowStart + mWindowSize)
     {
         // The pieces that hold the span are inflated, from the start of the
-        // first: records are mostly asked for in the order of the text, so
-        // each piece is inflated about once.
+        // first. Records are mostly asked for in the order of the text: a
+        // record that runs on past the window finds the window's last
+        // pieces inflated already, and those are kept, so that each piece is
+        // inflated about once.
         auto first = std::upper_bound(mStarts.begin(), mStarts.end(), start,
                                       [](uint64_t at, const Deflate::Start& s) { return at < s.out; });
         --first;
         auto last = std::lower_bound(mStarts.begin(), mStarts.end(), start + length,
                                      [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
         const uint64_t end = last == mStarts.end() ? mDeflated->size : last->out;
+        const size_t size = static_cast<size_t>(end - first->out);
+        const uint64_t windowEnd = mWindowStart + mWindowSize;
+        auto from = std::lower_bound(mStarts.begin(), mStarts.end(), windowEnd,
+                                     [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
+        const bool keep = mWindowSize > 0 && first->out >= mWindowStart && first->out < windowEnd &&
+                          windowEnd < end && from != mStarts.end() && from->out == windowEnd;
+        const size_t kept = keep ? static_cast<size_t>(windowEnd - first->out) : 0;
+        const size_t keptAt = static_cast<size_t>(first->out - mWindowStart);
         mWindowStart = 0;
-        mWindow.clear();
-        if (!Deflate::InflateRange(*mDeflated, *first, first->out, static_cast<size_t>(end - first->out),
-                                   mWindow))
+        mWindowSize = 0;
+        // The window's memory is kept from piece to piece: it only grows.
+        if (mWindow.size() < size)
         {
-            mWindow.clear();
-            return nullptr;
+            std::vector<uint8_t> grown(size);
+            std::memcpy(grown.data(), mWindow.data() + keptAt, kept);
+            mWindow = std::move(grown);
         }
+        else if (kept)
+            std::memmove(mWindow.data(), mWindow.data() + keptAt, kept);
+        const Deflate::Start& resume = kept ? *from : *first;
+        if (!Deflate::InflateRange(*mDeflated, resume, resume.out, size - kept, mWindow.data() + kept))
+            return nullptr;
         mWindowStart = first->out;
+        mWindowSize = size;
     }
     return reinterpret_cast<const char*>(mWindow.data()) + (start - mWindowStart);
 }

@@ -99,9 +99,11 @@ private:
     SharedPtr<const std::vector<uint8_t>> mPlain;
     SharedPtr<const Data::core::io::DeflatedContent> mDeflated;
     std::vector<Data::core::io::Deflate::Start> mStarts;
-    // The pieces last inflated: [mWindowStart, mWindowStart + size).
+    // The pieces last inflated: [mWindowStart, mWindowStart + mWindowSize),
+    // at the front of mWindow.
     std::vector<uint8_t> mWindow;
     uint64_t mWindowStart = 0;
+    size_t mWindowSize = 0;
     // The names of every record's memory, pooled once for the part.
     SharedPtr<Data::core::storage::datastore::StoreMemory> mNames;
     std::string mScratch;

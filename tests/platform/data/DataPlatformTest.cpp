@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/Crc32.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Deflate.h"
 #include "platform/data/Package.h"
@@ -263,6 +264,78 @@ TEST(DataStore, CheckingWithoutATreeRefusesWhatReadingRefuses)
             EXPECT_TRUE(outline.records.empty());
         }
     }
+}
+
+// Property values are read sixteen digits at a time and the rest one by
+// one, and attribute values are scanned the same way: every length around
+// those steps reads the bytes written, in either case of digit, and a bad
+// byte anywhere in a value is refused by reading and checking alike.
+TEST(DataStore, ValuesAndAttributesReadTheSameAtEveryLengthAndPlace)
+{
+    auto check = [](const std::string& text, std::string& error)
+    {
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string read, checked;
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), text, &read);
+        data::format::xml::StoreOutline outline;
+        EXPECT_EQ(IXMLFrontEnd::outline(text.data(), text.size(), outline, &checked), parsed) << text;
+        EXPECT_EQ(checked, read) << text;
+        error = read;
+        return store;
+    };
+    auto property = [](const std::string& name, const std::string& digits)
+    { return "<store><c n=\"" + name + "\" k=\"0\"><p n=\"x\" t=\"1\">" + digits + "</p></c></store>"; };
+    const char kDigits[] = "0123456789abcdef0123456789ABCDEF";
+    for (size_t bytes = 0; bytes <= 40; ++bytes)
+    {
+        std::string digits;
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < bytes; ++i)
+        {
+            const size_t hi = (i * 5 + bytes) % 32, lo = (i * 11 + 3) % 32;
+            digits += kDigits[hi];
+            digits += kDigits[lo];
+            expected.push_back(static_cast<uint8_t>((hi % 16) * 16 + lo % 16));
+        }
+        std::string error;
+        auto store = check(property("a", digits), error);
+        ASSERT_TRUE(error.empty()) << digits << ": " << error;
+        const data::metadata::IPrimitive* p = store->toplevel()->child(0)->properties().find(u"x");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(p->data(), p->data() + p->size()), expected) << digits;
+        // A byte next to each range of digits, and bytes from 0x80 on, at
+        // every place of the value.
+        for (const char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\x80', '\xff'})
+            for (size_t at = 0; at < digits.size(); ++at)
+            {
+                std::string wrong = digits;
+                wrong[at] = bad;
+                check(property("a", wrong), error);
+                EXPECT_EQ(error, "a property value that is not hexadecimal: x") << wrong;
+            }
+    }
+    // Attribute values of every length around sixteen bytes, ended by their
+    // quote or cut by a "<".
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        std::string name(length, 'n');
+        name[length - 1] = 'e';
+        std::string error;
+        auto store = check(property(name, "00"), error);
+        ASSERT_TRUE(error.empty()) << name << ": " << error;
+        EXPECT_EQ(store->toplevel()->child(0)->name(), std::u16string(name.begin(), name.end()));
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string cut = name;
+            cut[at] = '<';
+            check(property(cut, "00"), error);
+            EXPECT_EQ(error, "an unterminated attribute value") << cut;
+        }
+    }
+    std::string error;
+    auto store = check("<store><c n='say \"" + std::string(20, 'q') + "\"' k=\"0\"/></store>", error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(store->toplevel()->child(0)->name(), u"say \"" + std::u16string(20, u'q') + u"\"");
 }
 
 // The records a check finds, read from where it found them (a record with
@@ -626,6 +699,44 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
 // Content deflated in pieces inflates from where each piece starts, alone;
 // content deflated whole by another writer inflates whole, from its start
 // only; damaged content is refused.
+// The CRC folded sixteen bytes a step is the zip entries' CRC (checked
+// bit by bit here) at every length and alignment, and when taken in parts.
+TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
+{
+    auto bitwise = [](uint32_t crc, const uint8_t* data, size_t size)
+    {
+        crc = ~crc;
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= data[i];
+            for (int b = 0; b < 8; ++b)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(core::io::Crc32::Update(0, check, sizeof check), 0xCBF43926u);
+    std::vector<uint8_t> bytes(4096 + 16);
+    uint32_t x = 777;
+    for (uint8_t& b : bytes)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 23);
+    }
+    for (size_t size = 0; size <= 600; ++size)
+        for (size_t offset = 0; offset < 16; offset += 5)
+            ASSERT_EQ(core::io::Crc32::Update(0, bytes.data() + offset, size),
+                      bitwise(0, bytes.data() + offset, size))
+                << size << " at " << offset;
+    const uint32_t whole = bitwise(0, bytes.data(), 4096);
+    EXPECT_EQ(core::io::Crc32::Update(0, bytes.data(), 4096), whole);
+    for (size_t cut : {1, 15, 64, 100, 2000, 4031})
+        EXPECT_EQ(core::io::Crc32::Update(core::io::Crc32::Update(0, bytes.data(), cut), bytes.data() + cut,
+                                          4096 - cut),
+                  whole)
+            << cut;
+}
+
 TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
