@@ -260,6 +260,30 @@ int HexDigit(char ch)
     return kHexDigits.value[static_cast<unsigned char>(ch)];
 }
 
+// Whether every byte of [from, to) is a hexadecimal digit, eight bytes at
+// a time: a byte below 0x80 plus (0x80 - lo) has its top bit set when it
+// is lo or more, plus (0x7f - hi) when it is more than hi; letters are
+// compared in lower case (their 0x20 bit set).
+bool AllHex(const char* from, const char* to)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kTops = 0x8080808080808080ull;
+    auto within = [](uint64_t x, unsigned lo, unsigned hi)
+    { return (x + kOnes * (0x80 - lo)) & ~(x + kOnes * (0x7f - hi)) & kTops; };
+    const char* at = from;
+    for (; to - at >= 8; at += 8)
+    {
+        uint64_t x;
+        std::memcpy(&x, at, 8);
+        if ((x & kTops) != 0 || (within(x, '0', '9') | within(x | kOnes * 0x20, 'a', 'f')) != kTops)
+            return false;
+    }
+    for (; at < to; ++at)
+        if (HexDigit(*at) < 0)
+            return false;
+    return true;
+}
+
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
@@ -868,11 +892,9 @@ public:
                 return false;
             out.tagRest.assign(mAt, from);
             out.contentLength = static_cast<uint64_t>(head - from);
-            for (const char* at = from; at < head; ++at)
-            {
-                out.contentHex &= HexDigit(*at) >= 0;
+            out.contentHex = AllHex(from, head);
+            for (const char* at = from; at < head && out.contentSpace; ++at)
                 out.contentSpace &= Space(*at);
-            }
             if (!lt)
                 return true;
             mAt = lt;
@@ -944,10 +966,7 @@ private:
             {
                 // A property's value, up to the next '<' or the piece's end.
                 const char* stop = nextTag ? nextTag : mEnd;
-                int bad = 0;
-                for (const char* at = mAt; at < stop; ++at)
-                    bad |= HexDigit(*at);
-                top->bad |= bad < 0;
+                top->bad |= !AllHex(mAt, stop);
                 top->length += static_cast<uint64_t>(stop - mAt);
                 mAt = stop;
             }
