@@ -17,7 +17,8 @@ namespace quorvan::platform::data::format::xml
 class PieceOutline
 {
 public:
-    // Makes the text of piece `i` in `text`; false when it cannot.
+    // Makes the text of piece `i` in `text`; false when it cannot. Called
+    // on several threads at once, each time for another piece.
     using Source = std::function<bool(size_t i, std::vector<uint8_t>& text)>;
 
     // Checks a text of `count` pieces of `pieceSize` bytes each (the last

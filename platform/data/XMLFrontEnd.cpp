@@ -356,6 +356,14 @@ bool Widen(std::string_view raw, char16_t* wide)
     return !(high & 0x80) && !reference;
 }
 
+// Whether every byte of [from, to) is a hexadecimal digit (any count: a
+// piece may cut a value between the digits of a pair).
+bool AllHex(const char* from, const char* to)
+{
+    const size_t count = static_cast<size_t>(to - from);
+    return DecodeHex(from, count / 2, nullptr) && (count % 2 == 0 || HexDigit(to[-1]) >= 0);
+}
+
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
@@ -1024,11 +1032,9 @@ public:
                 return false;
             out.tagRest.assign(mAt, from);
             out.contentLength = static_cast<uint64_t>(head - from);
-            for (const char* at = from; at < head; ++at)
-            {
-                out.contentHex &= HexDigit(*at) >= 0;
+            out.contentHex = AllHex(from, head);
+            for (const char* at = from; at < head && out.contentSpace; ++at)
                 out.contentSpace &= Space(*at);
-            }
             if (!lt)
                 return true;
             mAt = lt;
@@ -1100,10 +1106,7 @@ private:
             {
                 // A property's value, up to the next '<' or the piece's end.
                 const char* stop = nextTag ? nextTag : mEnd;
-                int bad = 0;
-                for (const char* at = mAt; at < stop; ++at)
-                    bad |= HexDigit(*at);
-                top->bad |= bad < 0;
+                top->bad |= !AllHex(mAt, stop);
                 top->length += static_cast<uint64_t>(stop - mAt);
                 mAt = stop;
             }

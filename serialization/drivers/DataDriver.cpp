@@ -266,6 +266,10 @@ void DataDriver::CheckAhead()
         else
             mAheadErrors[job.id] = job.error.empty() ? "malformed XML" : job.error;
     }
+    // What the checks' threads made and let go goes back to the system
+    // before the records are read: the load's peak comes later.
+    if (!jobs.empty())
+        OS::ReturnFreeMemory();
 }
 
 PartRecords* DataDriver::Records(const IDataStore* store) const

@@ -360,6 +360,11 @@ TEST_F(HostilePackages, LongPartsAreRefusedFarIntoThemAndLoadFromAnyWriter)
          u"WorldBox"},
         {"long_target.vyx", "world.xml", "n=\"RenderGeom\" k=\"2\" to=\"content.",
          "n=\"RenderGeom\" k=\"2\" to=\"content.nowhere", u"content.nowhere"},
+        // What the check of the pieces side by side cannot take is refused
+        // as the check in turn refuses it.
+        {"long_comment.vyx", "world.xml", "<c n=\"", "<!-- a <c> -->\n<c n=\"", u"comments, sections"},
+        {"long_section.vyx", "rendergeom.xml", "<c n=\"", "<![CDATA[<c n=\"x\" k=\"0\"/>]]><c n=\"",
+         u"comments, sections"},
     };
     for (const Case& c : cases)
         for (bool oneStream : {false, true})

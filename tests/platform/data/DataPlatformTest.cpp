@@ -487,6 +487,16 @@ TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
         const size_t at = every.find("<c n=\"w40\"");
         texts.push_back(every.substr(0, at) + inserted + every.substr(at));
     }
+    // Values of one byte that is not a hexadecimal digit, at each place of
+    // eight-byte runs and of the rest.
+    for (const char bad : {'g', 'G', '/', ':', '@', '`', ' ', 'z', '\x7f', '\x80', '\xc3', '\xe6'})
+        for (size_t at = 0; at < 42; ++at)
+        {
+            std::string value = "0123456789abcdefABCDEF0123456789abcdefABCDEF";
+            value.resize(42);
+            value[at] = bad;
+            texts.push_back("<store><c n=\"a\" k=\"0\"><p n=\"x\" t=\"9\">" + value + "</p></c></store>");
+        }
     const std::string longText = LongStoreText();
     const std::pair<std::string, std::string> faults[] = {
         {"n=\"w0x5000\"", "n=\"w0x10\""},
