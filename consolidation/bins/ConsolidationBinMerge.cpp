@@ -547,6 +547,7 @@ void ConsolidationBin::UpdateConsolidationMesh(IndexBufferBuilder& ib, VertexBuf
 
     if (!reused)
     {
+        box = PositionBox(vb);
         vertices = vb.ToVertexBuffer(nullptr, 0, 3, 2, true);
         if (ib.Count() > 0)
             indices = ib.ToIndexBuffer(nullptr, sixteen, 0, 3, 2, true);
@@ -629,7 +630,7 @@ void ConsolidationBin::UpdateConsolidationMesh(IndexBufferBuilder& ib, VertexBuf
     }
 
     Objects::AutoPtr<Devices::SimpleMesh> mesh =
-        new Devices::SimpleMesh(type, vertices.Get(), indices.Get(), reused ? &box : nullptr);
+        new Devices::SimpleMesh(type, vertices.Get(), indices.Get(), &box);
     if (!mesh.Get())
         return;
     mUpdated = true;

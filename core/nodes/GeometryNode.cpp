@@ -2,6 +2,8 @@
 
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/AttributeCache.h"
+#include "core/nodes/KeptWorldBox.h"
+#include "core/nodes/WorldBoxStamp.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
 #include "platform/devices/drawing/ItemChangeStamp.h"
@@ -216,6 +218,8 @@ SharedMatrix* GeometryNode::WorldMatrix()
 
 void GeometryNode::WorldBox(SBox3& box)
 {
+    // Boxes kept under parent matrices were made from the old one.
+    WorldBoxStamp::Bump();
     mWorldBox = box;
     // Every pass asks for the radius: it is kept with the box, as copies of
     // the box carry it along.
@@ -230,6 +234,7 @@ SBox3 GeometryNode::WorldBox()
 
 void GeometryNode::MakeWorldBox()
 {
+    WorldBoxStamp::Bump();
     Devices::IRenderGeom* geometry = RenderGeometry();
     mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
     SharedMatrix* matrix = WorldMatrix();
@@ -256,6 +261,26 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;
+    // Under a parent's matrix a plain node keeps what the composition gave,
+    // for as long as it is made from the same parent, matrix and box.
+    // (The state holds the parent until it takes the combined matrix; below,
+    // the composition holds it to the end.)
+    SharedMatrix* keptParent = KeepsBoxUnder(state) ? state.WorldMatrix() : nullptr;
+    Objects::ALocale* const keptParentLocale = state.WorldLocale();
+    uint32_t stamp = 0;
+    if (keptParent)
+    {
+        // The node's own box is made first: making it moves the stamp.
+        if (IsInfiniteBox(ValidWorldBox()))
+            keptParent = nullptr;
+        else
+        {
+            stamp = WorldBoxStamp::Current();
+            KeptWorldBox* kept = KeptWorldBox::Of(*this, false);
+            if (kept && kept->Apply(stamp, *keptParent, keptParentLocale, WorldMatrix(), Locale(), state))
+                return static_cast<EWorldBoxStatus>(0);
+        }
+    }
     // A style graph's lines reach beyond the node's own box, as far as the
     // graph's bounds modifier: in model space before the box is placed, in
     // pixels once it is.
@@ -354,7 +379,28 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
           : MultiplyInLocales(Objects::ADevMatrix(), Locale(), *parent, state.WorldLocale(), locale);
     state.WorldMatrix(NewSharedMatrix(combined));
     state.WorldLocale(locale);
+    if (keptParent && status == 0)
+        if (KeptWorldBox* kept = KeptWorldBox::Of(*this, true))
+            kept->Keep(stamp, *keptParent, keptParentLocale, WorldMatrix(), Locale(), state);
     return static_cast<EWorldBoxStatus>(status);
+}
+
+bool GeometryNode::KeepsBoxUnder(const TraversalState& state)
+{
+    // What the composition gives depends on the draw context only through
+    // billboards, style graphs and box hooks, and classes below may place
+    // their boxes otherwise.
+    return state.WorldMatrix() && !(ItemFlags() & (ItemFlag::Billboard | ItemFlag::HasStyle)) &&
+           mRealizeBoxCB == &RealizeWorldBoxImp && IsExactly<GeometryNode>(*this);
+}
+
+bool GeometryNode::KeptBoxUnder(const TraversalState& parent, Objects::SBox3& box, Objects::ALocale*& locale)
+{
+    if (!KeepsBoxUnder(parent) || !Test(ItemFlag::WorldBoxValid))
+        return false;
+    KeptWorldBox* kept = KeptWorldBox::Of(*this, false);
+    return kept && kept->Box(WorldBoxStamp::Current(), *parent.WorldMatrix(), parent.WorldLocale(), WorldMatrix(),
+                             Locale(), box, locale);
 }
 
 GeometryNode::RealizeCB GeometryNode::RealizeMethodCB()

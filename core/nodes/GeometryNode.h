@@ -63,6 +63,14 @@ public:
     // the library's box hook: its kept box is its box in the pass, handed
     // over in place. False, with nothing done, for every other case.
     bool RealizePlainWorldBox(TraversalState& state, Devices::EWorldBoxStatus& status);
+    // Whether RealizeWorldBox keeps what it gives a state under a parent's
+    // matrix (a node of this class itself, without billboard or style graph,
+    // with the library's box hook) and takes it again while it holds.
+    bool KeepsBoxUnder(const TraversalState& state);
+    // The box and locale a visit of the node under `parent` (the state it
+    // would be realized from) would take from what the node keeps, without
+    // making anything: false when nothing kept holds for that parent.
+    bool KeptBoxUnder(const TraversalState& parent, Objects::SBox3& box, Objects::ALocale*& locale);
 
     // RealizeNode's work, with the node's clipping planes given: the item
     // takes the node's planes and, until the node is fully realized, the

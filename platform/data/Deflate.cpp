@@ -154,71 +154,94 @@ int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces
 }
 } // namespace
 
+bool Deflate::PieceStarts(const DeflatedContent& in, std::vector<Start>& starts)
+{
+    // Each piece starts after the empty stored block that ends the one
+    // before ("00 00 ff ff"); the last piece's comes after its data.
+    starts.clear();
+    const size_t count = static_cast<size_t>((in.size + kPiece - 1) / kPiece);
+    if (count == 0)
+        return false;
+    starts.push_back(Start{});
+    static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
+    for (auto at = in.bytes.begin(); starts.size() < count &&
+                                     (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) !=
+                                         in.bytes.end();
+         at += 4)
+        starts.push_back(
+            Start{static_cast<uint64_t>(at - in.bytes.begin()) + 4, uint64_t(starts.size()) * kPiece});
+    if (starts.size() == count)
+        return true;
+    starts.clear();
+    return false;
+}
+
+bool Deflate::InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
+                           std::vector<uint8_t>& out, uint32_t& crc)
+{
+    if (i >= starts.size())
+        return false;
+    const uint64_t first = starts[i].out;
+    if (first >= in.size)
+        return false;
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(kPiece, in.size - first));
+    out.resize(size);
+    size_t made = 0;
+    const int result = InflateFrom(
+        in, starts[i], false,
+        [&](const uint8_t* data, size_t n)
+        {
+            const size_t take = std::min(n, size - made);
+            std::memcpy(out.data() + made, data, take);
+            made += take;
+            return made < size && take == n;
+        },
+        [](const Start&) { return true; });
+    const bool last = i + 1 == starts.size();
+    if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
+        return false;
+    crc = static_cast<uint32_t>(crc32_z(0, out.data(), size));
+    return true;
+}
+
+uint32_t Deflate::JoinCrcs(const std::vector<uint32_t>& crcs, uint64_t size)
+{
+    uint32_t crc = crcs.empty() ? 0 : crcs[0];
+    for (size_t i = 1; i < crcs.size(); ++i)
+        crc = static_cast<uint32_t>(
+            crc32_combine(crc, crcs[i], static_cast<z_off_t>(std::min<uint64_t>(kPiece, size - i * kPiece))));
+    return crc;
+}
+
 namespace
 {
-// Inflates content of this class's pieces side by side: each piece starts
-// after the empty stored block that ends the one before ("00 00 ff ff"), so
-// those are where the pieces are guessed to start; each guess is inflated
-// on its own, and the guesses hold when there is one per piece, every piece
-// but the last inflates to a whole piece, the last to the end of the
+// Inflates content of this class's pieces side by side: each guessed start
+// (PieceStarts) is inflated on its own, and the guesses hold when every
+// piece but the last inflates to a whole piece, the last to the end of the
 // content, and the whole has the content's CRC. False (nothing kept) when
 // they do not: the content is then read in turn.
 bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& out,
                              std::vector<Deflate::Start>& starts)
 {
-    const size_t count = static_cast<size_t>((in.size + Deflate::kPiece - 1) / Deflate::kPiece);
-    std::vector<uint64_t> from{0};
-    static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
-    for (auto at = in.bytes.begin();
-         (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) != in.bytes.end(); at += 4)
-    {
-        from.push_back(static_cast<uint64_t>(at - in.bytes.begin()) + 4);
-        if (from.size() > count)
-            break;
-    }
-    // The last piece's end block comes after its data: it is no start.
-    if (from.size() == count + 1)
-        from.pop_back();
-    if (from.size() != count)
+    std::vector<Deflate::Start> from;
+    if (!Deflate::PieceStarts(in, from))
         return false;
+    const size_t count = from.size();
     out.resize(static_cast<size_t>(in.size));
     std::vector<uint32_t> crcs(count, 0);
     std::atomic<bool> ok{true};
-    tbb::parallel_for(
-        size_t(0), count,
-        [&](size_t i)
-        {
-            const uint64_t first = uint64_t(i) * Deflate::kPiece;
-            const size_t size = static_cast<size_t>(std::min<uint64_t>(Deflate::kPiece, in.size - first));
-            size_t made = 0;
-            const int result = InflateFrom(
-                in, Deflate::Start{from[i], first}, false,
-                [&](const uint8_t* data, size_t n)
-                {
-                    const size_t take = std::min(n, size - made);
-                    std::memcpy(out.data() + first + made, data, take);
-                    made += take;
-                    return made < size && take == n;
-                },
-                [](const Deflate::Start&) { return true; });
-            const bool last = i + 1 == count;
-            if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
-                ok = false;
-            else
-                crcs[i] = static_cast<uint32_t>(crc32_z(0, out.data() + first, size));
-        });
-    if (!ok)
+    tbb::parallel_for(size_t(0), count,
+                      [&](size_t i)
+                      {
+                          std::vector<uint8_t> piece;
+                          if (!Deflate::InflatePiece(in, from, i, piece, crcs[i]))
+                              ok = false;
+                          else
+                              std::memcpy(out.data() + from[i].out, piece.data(), piece.size());
+                      });
+    if (!ok || Deflate::JoinCrcs(crcs, in.size) != in.crc)
         return false;
-    uint32_t crc = crcs[0];
-    for (size_t i = 1; i < count; ++i)
-        crc = static_cast<uint32_t>(crc32_combine(
-            crc, crcs[i],
-            static_cast<z_off_t>(std::min<uint64_t>(Deflate::kPiece, in.size - i * Deflate::kPiece))));
-    if (crc != in.crc)
-        return false;
-    starts.clear();
-    for (size_t i = 0; i < count; ++i)
-        starts.push_back({from[i], uint64_t(i) * Deflate::kPiece});
+    starts = std::move(from);
     return true;
 }
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/data/DataStore.h"
 #include "platform/data/StoreOutline.h"
+#include "platform/data/StorePiece.h"
 #include "platform/os/OS.h"
 
 namespace quorvan::platform::data::format::xml
@@ -305,6 +306,8 @@ public:
     void clear() { mHashes.clear(); }
     // False when the name was met already.
     bool insert(std::u16string_view name) { return mHashes.insert(std::hash<std::u16string_view>()(name)); }
+    bool insertHash(uint64_t hash) { return mHashes.insert(hash); }
+    const structure::NameHashes& hashes() const { return mHashes; }
 
 private:
     structure::NameHashes mHashes;
@@ -744,6 +747,23 @@ private:
                             static_cast<uint32_t>(o.pieces.size() - firstPiece)});
     }
 
+    // The attributes of a "c" tag: its name, schema and link target in the
+    // reader's rooms (mName, mSchema, mTarget), its kind in `kind`.
+    bool ContainerTag(const Tag& tag, int& kind)
+    {
+        mSchema.clear();
+        mTarget.clear();
+        const std::string_view* raw = Find(tag, "n");
+        if (!raw || !Decode(*raw, mName) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
+            kind > IContainer::eLINK)
+            return Fail("a container without a name or with an unknown kind");
+        if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, mSchema))
+            return false;
+        if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, mTarget))
+            return false;
+        return true;
+    }
+
     // A "c" element after its tag (which starts at `tagStart`), as a child
     // of `c`; while checking, `c` is null and the names of its siblings are
     // in `scope`.
@@ -755,16 +775,8 @@ private:
         core::string::WideString& name = mName;
         core::string::WideString& schema = mSchema;
         core::string::WideString& target = mTarget;
-        schema.clear();
-        target.clear();
         int kind = -1;
-        const std::string_view* raw = Find(tag, "n");
-        if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
-            kind > IContainer::eLINK)
-            return Fail("a container without a name or with an unknown kind");
-        if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
-            return false;
-        if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
+        if (!ContainerTag(tag, kind))
             return false;
         if (!c)
         {
@@ -818,6 +830,261 @@ private:
                 return false;
         }
     }
+
+public:
+    // Checks a piece of a store's text read without what came before it
+    // (the text this reader was made over, at `offset` of the whole text;
+    // `first`: the text's start). False when the piece holds a fault, or
+    // what it holds cannot be judged without the pieces around it (a
+    // declaration or a tag longer than a piece): a check in turn decides.
+    bool ScanPiece(uint64_t offset, bool first, StorePiece& out)
+    {
+        mOffset = offset;
+        std::vector<StorePiece::Frame>& open = out.open;
+        const char* lt = static_cast<const char*>(std::memchr(mAt, '<', static_cast<size_t>(mEnd - mAt)));
+        if (first)
+        {
+            if (!ReadDocumentStart())
+                return false;
+            open.push_back({});
+            open.back().element = StorePiece::eStore;
+            ScopeAt(0);
+            out.depth = 1;
+        }
+        else
+        {
+            // Before the first '<' lie the end of a tag cut by the piece
+            // before (up to its last '>': the text after a tag holds none)
+            // and text: a property's value or whitespace.
+            const char* head = lt ? lt : mEnd;
+            const char* from = mAt;
+            for (const char* at = head; at > mAt; --at)
+                if (at[-1] == '>')
+                {
+                    from = at;
+                    break;
+                }
+            if (static_cast<size_t>(from - mAt) > kCarriedBytes)
+                return false;
+            out.tagRest.assign(mAt, from);
+            out.contentLength = static_cast<uint64_t>(head - from);
+            for (const char* at = from; at < head; ++at)
+            {
+                out.contentHex &= HexDigit(*at) >= 0;
+                out.contentSpace &= Space(*at);
+            }
+            if (!lt)
+                return true;
+            mAt = lt;
+        }
+        out.firstTag = At(mAt);
+        if (!ScanTags(out))
+            return false;
+        ExportNames(open);
+        return true;
+    }
+
+private:
+    // The absolute offset of a place in the piece.
+    uint64_t At(const char* p) const { return mOffset + static_cast<uint64_t>(p - mBegin); }
+    const char* NextTag(const char* from) const
+    {
+        return static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(mEnd - from)));
+    }
+    static int ElementOf(std::string_view name)
+    {
+        if (name == "c")
+            return StorePiece::eContainer;
+        if (name == "p")
+            return StorePiece::eProperty;
+        if (name == "t")
+            return StorePiece::eTable;
+        if (name == "store")
+            return StorePiece::eStore;
+        return -1;
+    }
+
+    // A byte-order mark, declarations and the root's start tag, all in
+    // the piece.
+    bool ReadDocumentStart()
+    {
+        if (!ReadProlog())
+            return false;
+        Tag root;
+        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing && root.name == "store";
+    }
+
+    // A tag from '<', read up to `next` (the next '<') at most: no tag
+    // holds one.
+    bool ReadBoundedTag(Tag& tag, const char* next)
+    {
+        const char* end = mEnd;
+        if (next)
+            mEnd = next;
+        const bool read = ReadTag(tag);
+        mEnd = end;
+        return read;
+    }
+
+    // The tags of a piece from its first '<' on, and the text between them.
+    bool ScanTags(StorePiece& out)
+    {
+        std::vector<StorePiece::Frame>& open = out.open;
+        bool ended = false;
+        // Containers deeper than the store's records' own records are not
+        // noted: in the first piece the store is open at depth 0, in any
+        // other it is open around the piece.
+        const uint32_t deepest = out.open.empty() ? 1 : 2;
+        // The next '<' from here on.
+        const char* nextTag = NextTag(mAt);
+        for (;;)
+        {
+            StorePiece::Frame* top = open.empty() ? nullptr : &open.back();
+            if (top && top->element == StorePiece::eProperty)
+            {
+                // A property's value, up to the next '<' or the piece's end.
+                const char* stop = nextTag ? nextTag : mEnd;
+                int bad = 0;
+                for (const char* at = mAt; at < stop; ++at)
+                    bad |= HexDigit(*at);
+                top->bad |= bad < 0;
+                top->length += static_cast<uint64_t>(stop - mAt);
+                mAt = stop;
+            }
+            else
+            {
+                SkipSpace();
+                if (mAt < mEnd && *mAt != '<')
+                    return false;
+            }
+            if (mAt >= mEnd)
+                return true;
+            const char* tagStart = mAt;
+            nextTag = NextTag(mAt + 1);
+            Tag tag;
+            if (!ReadBoundedTag(tag, nextTag))
+            {
+                // The piece's end cuts the tag: it is read with the next
+                // piece's start.
+                if (nextTag || static_cast<size_t>(mEnd - tagStart) > kCarriedBytes)
+                    return false;
+                mError.clear();
+                out.tail.assign(tagStart, mEnd);
+                out.tailStart = At(tagStart);
+                mAt = mEnd;
+                return true;
+            }
+            StorePiece::Event event;
+            event.start = At(tagStart);
+            event.length = static_cast<uint32_t>(mAt - tagStart);
+            if (nextTag && static_cast<size_t>(nextTag - mAt) < StorePiece::Event::kNoGap)
+                event.gap = static_cast<uint32_t>(nextTag - mAt);
+            event.depth = static_cast<uint32_t>(open.size());
+            const int element = ElementOf(tag.name);
+            if (element < 0)
+                return false;
+            event.element = static_cast<uint8_t>(element);
+            if (tag.closing)
+            {
+                if (!top)
+                {
+                    // An element opened before the piece.
+                    event.outer = true;
+                    out.events.push_back(event);
+                    ended = ended || element == StorePiece::eStore;
+                    continue;
+                }
+                if (element != top->element)
+                    return false;
+                if (element == StorePiece::eProperty && !WholeValue(*top))
+                    return false;
+                if ((element == StorePiece::eContainer || element == StorePiece::eStore) &&
+                    --event.depth <= deepest)
+                    out.events.push_back(event);
+                ended = ended || element == StorePiece::eStore;
+                open.pop_back();
+                continue;
+            }
+            if (ended || element == StorePiece::eStore || (top && top->element == StorePiece::eProperty) ||
+                (top && top->element == StorePiece::eTable && element != StorePiece::eProperty))
+                return false;
+            event.open = true;
+            event.selfClosing = tag.selfClosing;
+            Scope* scope = top ? &mScopes[open.size() - 1] : nullptr;
+            StorePiece::Frame frame;
+            frame.element = event.element;
+            if (element == StorePiece::eProperty)
+            {
+                const std::string_view* rawName = Find(tag, "n");
+                int type = 0;
+                if (!rawName || !Integer(Find(tag, "t"), type) || metadata::ElementSize(type) == 0 ||
+                    !Decode(*rawName, mName))
+                    return false;
+                frame.elementSize = static_cast<uint32_t>(metadata::ElementSize(type));
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->properties.insertHash(event.hash))
+                    return false;
+            }
+            else if (element == StorePiece::eTable)
+            {
+                const std::string_view* raw = Find(tag, "n");
+                if (!raw || !Decode(*raw, mName))
+                    return false;
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->tables.insertHash(event.hash))
+                    return false;
+            }
+            else
+            {
+                int kind = -1;
+                if (!ContainerTag(tag, kind))
+                    return false;
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->children.insertHash(event.hash))
+                    return false;
+            }
+            if (!scope || (element == StorePiece::eContainer && event.depth <= deepest))
+                out.events.push_back(event);
+            if (tag.selfClosing)
+                continue;
+            if (element != StorePiece::eProperty)
+            {
+                ScopeAt(open.size());
+                uint32_t depth = 0;
+                for (const StorePiece::Frame& f : open)
+                    depth += f.element != StorePiece::eProperty;
+                out.depth = std::max(out.depth, depth + 1);
+            }
+            open.push_back(std::move(frame));
+        }
+    }
+
+    // A property's value is whole elements of its type in hexadecimal.
+    static bool WholeValue(const StorePiece::Frame& p)
+    {
+        const uint64_t bytes = p.length / 2;
+        return !p.bad && p.length % 2 == 0 && bytes % p.elementSize == 0 &&
+               bytes <= std::numeric_limits<uint32_t>::max();
+    }
+
+    // The names met in the elements still open, handed on.
+    void ExportNames(std::vector<StorePiece::Frame>& open) const
+    {
+        for (size_t i = 0; i < open.size(); ++i)
+        {
+            if (open[i].element == StorePiece::eProperty)
+                continue;
+            const Scope& scope = mScopes[i];
+            const NameSet* sets[StorePiece::kNameKinds] = {&scope.properties, &scope.tables, &scope.children};
+            for (int k = 0; k < StorePiece::kNameKinds; ++k)
+                sets[k]->hashes().forEach([&](uint64_t h) { open[i].names[k].push_back(h); });
+        }
+    }
+
+    // A tag cut by a piece's end is carried to the next piece when it is
+    // no longer than this.
+    static constexpr size_t kCarriedBytes = size_t(64) << 10;
+    uint64_t mOffset = 0;
 
 public:
     // The "c" elements of the text, as children of `c` (records read from
@@ -931,9 +1198,9 @@ private:
     static constexpr size_t kSideBySideBytes = size_t(8) << 20;
     static constexpr size_t kPieceBytes = size_t(2) << 20;
 
-    bool ReadDocument()
+    // A byte-order mark and declarations, up to the '<' of the root.
+    bool ReadProlog()
     {
-        // A byte-order mark and declarations may come before the root.
         if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
             mAt += 3;
         for (;;)
@@ -952,6 +1219,13 @@ private:
         }
         if (mAt >= mEnd || *mAt != '<')
             return Fail("malformed XML: no root element");
+        return true;
+    }
+
+    bool ReadDocument()
+    {
+        if (!ReadProlog())
+            return false;
         Tag root;
         if (!ReadTag(root))
             return false;
@@ -1037,6 +1311,22 @@ bool IXMLFrontEnd::outline(const char* text, size_t size, StoreOutline& out, std
             *error = why;
     }
     return ok;
+}
+
+bool IXMLFrontEnd::scanPiece(const char* text, size_t size, uint64_t offset, bool first, StorePiece& out)
+{
+    out.clear();
+    if (!size || std::memchr(text, 0, size))
+        return false;
+    try
+    {
+        return StoreReader(text, size, nullptr).ScanPiece(offset, first, out);
+    }
+    catch (...)
+    {
+        // Out of memory: the text is checked in turn.
+        return false;
+    }
 }
 
 bool IXMLFrontEnd::parseRecords(IContainer& into, const char* text, size_t size, std::string* error)

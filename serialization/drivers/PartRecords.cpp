@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 
 namespace Vyx
@@ -12,6 +13,7 @@ namespace Serialization
 using Data::core::io::Deflate;
 using Data::core::storage::datastore::StoreMemory;
 using Data::data::format::xml::IXMLFrontEnd;
+using Data::data::format::xml::PieceOutline;
 
 namespace
 {
@@ -46,6 +48,8 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
     const std::vector<uint8_t>* checked = &text;
     if (auto deflated = part.deflated())
     {
+        if (records->CheckPieces(deflated))
+            return records;
         if (!Deflate::InflateIndexed(*deflated, text, records->mStarts))
         {
             error = kDamagedPart;
@@ -71,11 +75,50 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
         return nullptr;
     if (!records->mDeflated && !records->mPlain)
         records->mPlain = std::make_shared<const std::vector<uint8_t>>(std::move(text));
-    const auto& spans = records->mOutline.records;
-    records->mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
-    records->mChildrenByHash.resize(records->mOutline.splits.size());
-    records->mHeadStarts.resize(records->mOutline.splits.size());
+    records->Index();
     return records;
+}
+
+bool PartRecords::CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated)
+{
+    // A part of a few pieces is checked in turn. Checked piece by piece, a
+    // long part is faster even on one thread: each piece is inflated into
+    // memory the cache still holds when it is checked.
+    if (deflated->size <= 2 * Deflate::kPiece)
+        return false;
+    try
+    {
+        std::vector<Deflate::Start> starts;
+        if (!Deflate::PieceStarts(*deflated, starts))
+            return false;
+        std::vector<uint32_t> crcs(starts.size(), 0);
+        const bool checked = PieceOutline::Check(
+            starts.size(), Deflate::kPiece,
+            [&](size_t i, std::vector<uint8_t>& text)
+            { return Deflate::InflatePiece(*deflated, starts, i, text, crcs[i]); },
+            mOutline);
+        if (checked && Deflate::JoinCrcs(crcs, deflated->size) == deflated->crc)
+        {
+            mStarts = std::move(starts);
+            mDeflated = deflated;
+            Index();
+            return true;
+        }
+    }
+    catch (...)
+    {
+        // Out of memory: the content is checked in turn, which says so.
+    }
+    mOutline = StoreOutline();
+    return false;
+}
+
+void PartRecords::Index()
+{
+    const auto& spans = mOutline.records;
+    mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
+    mChildrenByHash.resize(mOutline.splits.size());
+    mHeadStarts.resize(mOutline.splits.size());
 }
 
 std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans, uint32_t count)

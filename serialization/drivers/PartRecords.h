@@ -50,6 +50,12 @@ public:
 
 private:
     PartRecords() = default;
+    // Checks deflated content piece by piece side by side, no piece's text
+    // kept; false (nothing noted) when that does not decide: the content
+    // is then inflated whole and checked in turn.
+    bool CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated);
+    // Orders the records by name once the outline is made.
+    void Index();
     // The text of [start, start + length); null when the content does not
     // hold it.
     const char* Text(uint64_t start, uint32_t length);
