@@ -91,6 +91,14 @@ public:
             mRealizationCB(dc, state, it, this);
     }
 
+    // ApplyAttributes of a node of this class itself (which keeps the
+    // base's), without the virtual call: the library's hook, when one is set.
+    void ApplyOwnAttributes(Devices::ADrawContext& dc, TraversalState& state)
+    {
+        if (mApplyAttributesCB)
+            mApplyAttributesCB(dc, state, this);
+    }
+
     Devices::IRenderItem* RenderItem() const { return mRenderItem.Get(); }
     // The item change stamp (Devices::ItemChangeStamp) under which a swap
     // found the node's cache to hold the node's item alone, visible and with

@@ -227,7 +227,10 @@ SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorl
             CompleteMissingChannels(dc, state, lod, nodeStages);
         return eContinue;
     }
-    node->ApplyAttributes(dc, *state);
+    if (plain)
+        plain->ApplyOwnAttributes(dc, *state);
+    else
+        node->ApplyAttributes(dc, *state);
 
     StyleGraph* graph = nullptr;
     if (mUseStyleGraph)

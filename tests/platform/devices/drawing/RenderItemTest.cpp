@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/devices/drawing/ItemChangeStamp.h"
 #include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/effects/EffectInstance.h"
 #include "platform/objects/geometry/XPlaneSet.h"
 #include "platform/objects/model/AutoPtr.h"
+#include "tests/platform/devices/DeviceTestSupport.h"
 
 namespace DeviceTests
 {
@@ -67,5 +72,53 @@ TEST(RenderItem, PropertiesReadBackAndAreCopied)
     EXPECT_EQ(item->SortKey(), 0u);
     EXPECT_EQ(item->DrawPassCB(), nullptr);
     EXPECT_EQ(planes->RefCount(), 3);
+}
+
+// Passes keep answers under the item change stamp: a setter moves it on when
+// it changes what such an answer read, and only then, so that items set to
+// what they hold (as some nodes do on every visit) keep the answers. An item
+// given other geometry or another effect checks its channels again.
+TEST(RenderItem, OnlyChangesOfWhatAPassKeptMoveTheChangeStampOn)
+{
+    using Vyx::Devices::EffectInstance;
+    using Vyx::Devices::ItemChangeStamp;
+    using Vyx::Devices::RenderItem;
+    Vyx::Objects::AutoPtr<EffectInstance> effect(new EffectInstance(nullptr));
+    Vyx::Objects::AutoPtr<EffectInstance> other(new EffectInstance(nullptr));
+    Vyx::Objects::AutoPtr<Vyx::Devices::IRenderGeom> mesh(
+        MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {0, 0, 0}));
+    Vyx::Objects::AutoPtr<Vyx::Devices::IRenderGeom> otherMesh(
+        MakeMesh(Vyx::Objects::EPRIMITIVE_POINTLIST, {1, 0, 0}));
+    Vyx::Objects::AutoPtr<RenderItem> item(new RenderItem(effect.Get(), mesh.Get()));
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool moves;
+        bool checksChannels; // whether the item then needs its channels checked
+    };
+    const Case cases[] = {
+        {"the same effect", [&] { item->EffectInst(effect.Get()); }, false, false},
+        {"another effect", [&] { item->EffectInst(other.Get()); }, true, true},
+        {"the same geometry", [&] { item->RenderGeometry(mesh.Get()); }, false, false},
+        {"other geometry", [&] { item->RenderGeometry(otherMesh.Get()); }, true, true},
+        {"the channel mark as it is", [&] { item->NeedsMissingChannels(false); }, false, false},
+        {"the channel mark set", [&] { item->NeedsMissingChannels(true); }, true, true},
+        {"the effect's visibility as it is", [&] { item->EffectInst()->IsInvisible(false); }, false, false},
+        {"the effect hidden", [&] { item->EffectInst()->IsInvisible(true); }, true, false},
+        {"a new item and a copy", [&] { Vyx::Objects::AutoPtr<RenderItem>(new RenderItem(*item)); }, false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        item->ValidateMissingChannels();
+        const uint32_t before = ItemChangeStamp::Current();
+        c.apply();
+        EXPECT_EQ(ItemChangeStamp::Current() != before, c.moves);
+        EXPECT_NE(ItemChangeStamp::Current(), ItemChangeStamp::kNone);
+        EXPECT_EQ(item->NeedsMissingChannels(), c.checksChannels);
+    }
 }
 } // namespace DeviceTests
