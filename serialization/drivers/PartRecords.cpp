@@ -185,7 +185,8 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         if (mWindow.size() < size)
         {
             std::vector<uint8_t> grown(size);
-            std::memcpy(grown.data(), mWindow.data() + keptAt, kept);
+            if (kept)
+                std::memcpy(grown.data(), mWindow.data() + keptAt, kept);
             mWindow = std::move(grown);
         }
         else if (kept)
