@@ -37,6 +37,28 @@ private:
     T* mData = nullptr;
 };
 
+// Storage for the standard containers of a split, from the foundation's
+// default allocator. This module's global operators answer a refusal with
+// null; a container needs an exception, which the split catches and answers
+// by staying as it is.
+template <class T> struct SplitStorage
+{
+    using value_type = T;
+    SplitStorage() = default;
+    template <class U> SplitStorage(const SplitStorage<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        void* block = n <= size_t(-1) / sizeof(T)
+                          ? ::operator new(sizeof(T) * n, Objects::ObjModel::mDefaultAllocator)
+                          : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) noexcept { Objects::VyxDelete(block); }
+    template <class U> bool operator==(const SplitStorage<U>&) const noexcept { return true; }
+};
+
 // A member of a cell split by vertex count, with its world box and vertex
 // count read once.
 struct KeyedMember
@@ -46,6 +68,7 @@ struct KeyedMember
     double key;
     int count;
 };
+using KeyedMembers = std::vector<KeyedMember, SplitStorage<KeyedMember>>;
 
 // The members a vertex-count split gave each new cell, in the cell's member
 // order, kept for the cell's own split so that the boxes and counts are read
@@ -54,31 +77,36 @@ struct KeyedMember
 class SplitHandOver
 {
 public:
-    void Give(const BSPCell* cell, std::vector<KeyedMember>&& members)
+    void Give(const BSPCell* cell, KeyedMembers&& members)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mGiven[cell] = std::move(members);
     }
-    std::vector<KeyedMember> Take(const BSPCell* cell)
+    KeyedMembers Take(const BSPCell* cell)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mGiven.find(cell);
         if (it == mGiven.end())
             return {};
-        std::vector<KeyedMember> members = std::move(it->second);
+        KeyedMembers members = std::move(it->second);
         mGiven.erase(it);
         return members;
     }
 
 private:
     std::mutex mMutex;
-    std::unordered_map<const BSPCell*, std::vector<KeyedMember>> mGiven;
+    std::unordered_map<const BSPCell*, KeyedMembers, std::hash<const BSPCell*>, std::equal_to<const BSPCell*>,
+                       SplitStorage<std::pair<const BSPCell* const, KeyedMembers>>>
+        mGiven;
 };
 
 SplitHandOver& HandOver()
 {
-    // Never destroyed: cells may split while statics go at exit.
-    static SplitHandOver* const handOver = new SplitHandOver();
+    // Never destroyed: cells may split while statics go at exit. Made in
+    // static storage, so that it stands even when the heap refuses the
+    // first split's request.
+    alignas(SplitHandOver) static unsigned char storage[sizeof(SplitHandOver)];
+    static SplitHandOver* const handOver = new (storage) SplitHandOver();
     return *handOver;
 }
 
@@ -86,7 +114,7 @@ SplitHandOver& HandOver()
 // the sort moves small key and place records instead (it compares the same
 // keys in the same steps, so it leaves the same order, ties included), and
 // the members follow in one pass.
-void SortByKey(std::vector<KeyedMember>& keyed)
+void SortByKey(KeyedMembers& keyed)
 {
     struct Place
     {
@@ -96,11 +124,11 @@ void SortByKey(std::vector<KeyedMember>& keyed)
     auto byKey = [](const auto& a, const auto& b) { return a.key < b.key; };
     try
     {
-        std::vector<Place> order(keyed.size());
+        std::vector<Place, SplitStorage<Place>> order(keyed.size());
         for (size_t i = 0; i < keyed.size(); ++i)
             order[i] = {keyed[i].key, static_cast<int>(i)};
         std::sort(order.begin(), order.end(), byKey);
-        std::vector<KeyedMember> sorted(keyed.size());
+        KeyedMembers sorted(keyed.size());
         for (size_t i = 0; i < order.size(); ++i)
             sorted[i] = keyed[size_t(order[i].index)];
         keyed.swap(sorted);
@@ -545,7 +573,7 @@ bool BSPCell::SplitCellTriCount()
         return false;
     // The members as the split that made this cell read them, when they are
     // still exactly its members; read here otherwise.
-    std::vector<KeyedMember> keyed = HandOver().Take(this);
+    KeyedMembers keyed = HandOver().Take(this);
     ARenderNode* const* members = mMembers.Data();
     bool handed = keyed.size() == size_t(n);
     for (int i = 0; handed && i < n; ++i)
@@ -644,30 +672,61 @@ bool BSPCell::SplitCellTriCount()
         for (int i = 0; i < n; ++i)
             d[i] = nullptr;
     }
-    else
+    int stayed = 0;
+    if (!plain)
         for (int i = 0; i < n; ++i)
-            (i < lowerCount ? second : first)
-                ->AddMemberWithBox(keyed[size_t(i)].node, keyed[size_t(i)].box, false);
+            // A member its child has no room for stays here, not lost (marked
+            // by a count of -1).
+            if (!(i < lowerCount ? second : first)
+                     ->AddMemberWithBox(keyed[size_t(i)].node, keyed[size_t(i)].box, false))
+            {
+                keyed[size_t(i)].count = -1;
+                ++stayed;
+            }
     // The children's boxes hold exactly their new members.
     first->mFlags |= eBoxValid;
     second->mFlags |= eBoxValid;
-    RemoveAllMembers();
-    ReleaseStorage();
+    if (stayed > 0)
+    {
+        // The members that moved give up this list's reference; those that
+        // stayed keep theirs and their order.
+        DropMemberIndex();
+        ARenderNode** d = mMembers.Data();
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            ARenderNode* node = d[i];
+            if (std::any_of(keyed.begin(), keyed.end(),
+                            [node](const KeyedMember& k) { return k.count < 0 && k.node == node; }))
+                d[kept++] = node;
+            else
+                Objects::RefCountedLifetime<ARenderNode*>::Give(node);
+        }
+        for (int i = kept; i < n; ++i)
+            d[i] = nullptr;
+        mMembers.SetCount(kept);
+        mMembers.SetCapacity(kept);
+    }
+    else
+    {
+        RemoveAllMembers();
+        ReleaseStorage();
+    }
     mFlags |= eBoxValid; // refreshed above; the nodes only moved down
     PostSplit();
     mSplit = (keyed[size_t(lowerCount) - 1].key + keyed[size_t(lowerCount)].key) * 0.25;
     SetAxisFlag(axis);
     try
     {
-        HandOver().Give(second, std::vector<KeyedMember>(keyed.begin(), keyed.begin() + lowerCount));
-        HandOver().Give(first, std::vector<KeyedMember>(keyed.begin() + lowerCount, keyed.end()));
+        HandOver().Give(second, KeyedMembers(keyed.begin(), keyed.begin() + lowerCount));
+        HandOver().Give(first, KeyedMembers(keyed.begin() + lowerCount, keyed.end()));
     }
     catch (...)
     {
         // Out of memory: the children read their members themselves.
         HandOver().Take(second);
     }
-    std::vector<KeyedMember>().swap(keyed);
+    KeyedMembers().swap(keyed);
     SplitChildren();
     // What a child that did not split left.
     HandOver().Take(first);

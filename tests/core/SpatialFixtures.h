@@ -84,6 +84,7 @@ public:
     using BSPCell::SplitCellBinnedBoundaries;
     using BSPCell::SplitCellByPlane;
     using BSPCell::SplitCellSortedBoundaries;
+    using BSPCell::SplitCellTriCount;
 
     OpenCell* First() { return static_cast<OpenCell*>(Child(0)); }
     OpenCell* Second() { return static_cast<OpenCell*>(Child(1)); }

@@ -128,12 +128,17 @@ const float* VertexBufferBuilder::Stream(int stream) const
 
 float* VertexBufferBuilder::FieldRun(int vertex, int usage, size_t& step)
 {
-    int size = 0;
-    float* p = FieldPointer(vertex, usage, 0, size);
-    if (!p || size < 3)
+    // The field is looked up once for its place and its stream's stride.
+    if (!mFormat || vertex < 0 || vertex >= mCount)
         return nullptr;
-    step = static_cast<size_t>(Stride(mFormat->Field(mFormat->IndexOf(usage, 0)).stream));
-    return p;
+    const int i = mFormat->IndexOf(usage, 0);
+    if (i < 0)
+        return nullptr;
+    const VertexField& f = mFormat->Field(i);
+    if (f.SizeInWords() < 3)
+        return nullptr;
+    step = static_cast<size_t>(Stride(f.stream));
+    return mStreams[static_cast<size_t>(f.stream)].data() + static_cast<size_t>(vertex) * step + f.offset;
 }
 
 float* VertexBufferBuilder::FieldPointer(int vertex, int usage, int usageIndex, int& size)
@@ -361,61 +366,107 @@ bool VertexBufferBuilder::DrawOrderZ(float z)
     return SetField(mCurrent, eUsageDrawOrder, 0, &z, 1);
 }
 
+namespace
+{
+// Four floats in one register: a transformed vertex's sums for all its
+// coordinates go through the same operations, in the same order, as one
+// coordinate's sums alone (each lane is computed on its own, contraction off).
+typedef float Lanes __attribute__((vector_size(16)));
+
+// Transforms `n` points `step` floats apart as ADevMatrix::TransformPoint does.
+void TransformPositions(float* p, int n, size_t step, const Vyx::Objects::ADevMatrix& matrix)
+{
+    Lanes row[4];
+    for (int r = 0; r < 4; ++r)
+        row[r] = Lanes{matrix(r, 0), matrix(r, 1), matrix(r, 2), matrix(r, 3)};
+    for (int v = 0; v < n; ++v, p += step)
+    {
+        const Lanes t = ((p[0] * row[0] + p[1] * row[1]) + p[2] * row[2]) + row[3];
+        const float d = t[3] != 0.0f ? t[3] : 1.0f;
+        const Lanes q = t / d;
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+    }
+}
+
+// Transforms `n` normals `step` floats apart by the inverse's transpose.
+void TransformNormals(float* p, int n, size_t step, const Vyx::Objects::ADevMatrix& inverse)
+{
+    Lanes column[3];
+    for (int c = 0; c < 3; ++c)
+        column[c] = Lanes{inverse(0, c), inverse(1, c), inverse(2, c), 0.0f};
+    for (int v = 0; v < n; ++v, p += step)
+    {
+        const Lanes q = (p[0] * column[0] + p[1] * column[1]) + p[2] * column[2];
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+    }
+}
+} // namespace
+
 int VertexBufferBuilder::AppendVertexBuffer(AVertexBuffer* buffer, const Vyx::Objects::ADevMatrix* matrix)
 {
-    if (!buffer || !mFormat || !buffer->VertexFormat() || !buffer->VertexFormat()->ValueEquals(*mFormat))
+    AVertexFormat* format = buffer ? buffer->VertexFormat() : nullptr;
+    if (!format || !mFormat || (format != mFormat && !format->ValueEquals(*mFormat)))
         return -1;
     const int n = buffer->VertexCount();
-    if (!Grow(mCount + n))
-        return -1;
     const int first = mCount;
-    mCount += n;
-    for (int s = 0; s < StreamCount(); ++s)
+    // Streams that hold exactly the vertices take the new ones at their end,
+    // growing by doubling, without clearing the room first.
+    bool exact = true;
+    for (size_t s = 0; s < mStreams.size() && exact; ++s)
+        exact = mStreams[s].size() == static_cast<size_t>(mCount) * static_cast<size_t>(Stride(static_cast<int>(s)));
+    if (exact)
     {
-        const size_t bytes = buffer->StreamSize(s);
-        if (bytes)
-            std::memcpy(mStreams[static_cast<size_t>(s)].data() + static_cast<size_t>(first) * Stride(s),
-                        buffer->StreamData(s), bytes);
-    }
-    if (matrix)
-    {
-        // Normals go through the inverse transpose (computed only when the
-        // vertices have normals).
-        const bool normals = mFormat->Contains(eUsageNormal);
-        const Vyx::Objects::ADevMatrix inverse =
-            normals ? Vyx::Objects::ADevMatrix::Invert(*matrix) : *matrix;
-        // Each field is found once; its vertices are a stride apart.
-        size_t positionStep = 0, normalStep = 0;
-        float* position = n > 0 ? FieldRun(first, eUsagePosition, positionStep) : nullptr;
-        float* normal = n > 0 && normals ? FieldRun(first, eUsageNormal, normalStep) : nullptr;
-        // The matrix's entries, read once: each position goes through the
-        // same sums as ADevMatrix::TransformPoint, in the same order.
-        float m[4][4];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                m[r][c] = (*matrix)(r, c);
-        for (int v = 0; v < n; ++v)
+        try
         {
-            if (float* p = position ? position + static_cast<size_t>(v) * positionStep : nullptr)
+            for (int s = 0; s < StreamCount(); ++s)
             {
-                const float x = p[0], y = p[1], z = p[2];
-                const float w = ((x * m[0][3] + y * m[1][3]) + z * m[2][3]) + m[3][3];
-                const float tx = ((x * m[0][0] + y * m[1][0]) + z * m[2][0]) + m[3][0];
-                const float ty = ((x * m[0][1] + y * m[1][1]) + z * m[2][1]) + m[3][1];
-                const float tz = ((x * m[0][2] + y * m[1][2]) + z * m[2][2]) + m[3][2];
-                const float d = w != 0.0f ? w : 1.0f;
-                p[0] = tx / d;
-                p[1] = ty / d;
-                p[2] = tz / d;
-            }
-            if (float* p = normal ? normal + static_cast<size_t>(v) * normalStep : nullptr)
-            {
-                float out[3];
-                for (int c = 0; c < 3; ++c)
-                    out[c] = (p[0] * inverse(c, 0) + p[1] * inverse(c, 1)) + p[2] * inverse(c, 2);
-                std::memcpy(p, out, sizeof(out));
+                const size_t floats = static_cast<size_t>(Stride(s)) * static_cast<size_t>(n);
+                const float* from = floats ? reinterpret_cast<const float*>(buffer->StreamData(s)) : nullptr;
+                std::vector<float>& to = mStreams[static_cast<size_t>(s)];
+                if (from)
+                    to.insert(to.end(), from, from + floats);
+                else
+                    to.resize(to.size() + floats, 0.0f);
             }
         }
+        catch (...)
+        {
+            // Out of memory: the streams go back to the vertices already held and the caller hears -1.
+            for (size_t s = 0; s < mStreams.size(); ++s)
+                mStreams[s].resize(static_cast<size_t>(mCount) * static_cast<size_t>(Stride(static_cast<int>(s))));
+            return -1;
+        }
+        if (mCount + n > mCapacity)
+            mCapacity = mCount + n;
+        mCount += n;
+    }
+    else
+    {
+        if (!Grow(mCount + n))
+            return -1;
+        mCount += n;
+        for (int s = 0; s < StreamCount(); ++s)
+        {
+            const size_t bytes = buffer->StreamSize(s);
+            if (bytes)
+                std::memcpy(mStreams[static_cast<size_t>(s)].data() + static_cast<size_t>(first) * Stride(s),
+                            buffer->StreamData(s), bytes);
+        }
+    }
+    if (matrix && n > 0)
+    {
+        // Each field is found once; its vertices are a stride apart.
+        size_t step = 0;
+        if (float* position = FieldRun(first, eUsagePosition, step))
+            TransformPositions(position, n, step, *matrix);
+        // Normals go through the inverse transpose (computed only when the
+        // vertices have normals).
+        if (float* normal = FieldRun(first, eUsageNormal, step))
+            TransformNormals(normal, n, step, Vyx::Objects::ADevMatrix::Invert(*matrix));
     }
     mCurrent = mCount - 1;
     return first;

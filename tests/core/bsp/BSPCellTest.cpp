@@ -396,6 +396,54 @@ TEST(BSPCell, ASplitThatRunsOutOfMemoryKeepsEveryMember)
     EXPECT_GT(partial, 0) << "some splits ran out of memory while members moved";
 }
 
+// The members a tree holds, its cells' and its children's, each as often as
+// it is held.
+std::multiset<ISpatialNode*> HeldMembers(OpenCell& cell)
+{
+    std::multiset<ISpatialNode*> held;
+    for (int m = 0; m < cell.MemberCount(); ++m)
+        held.insert(cell.Member(m));
+    if (!cell.IsLeaf())
+        for (OpenCell* child : {cell.First(), cell.Second()})
+            held.merge(HeldMembers(*child));
+    return held;
+}
+
+// The vertex-count split of a cell with member hooks moves each member
+// through its child's list too: a member whose child cannot take it stays
+// in the splitting cell, with its one reference.
+TEST(BSPCell, AVertexCountSplitThatRunsOutOfMemoryKeepsEveryMember)
+{
+    Nodes nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes.Add(Box(i, 0, 0, i + 1, 1, 1), 500);
+    VyxTest::CountingAllocator counting;
+    int partial = 0;
+    bool whole = false;
+    for (int served = 0; served < 2000 && !whole; ++served)
+    {
+        OpenCell cell(0);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            cell.AddMember(nodes[i]);
+        bool split = false;
+        {
+            RunsOutAfter limit(served);
+            split = cell.SplitCellTriCount();
+        }
+        const std::multiset<ISpatialNode*> held = HeldMembers(cell);
+        EXPECT_EQ(held.size(), nodes.size()) << served << " allocations served";
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(held.count(nodes[i]), 1u) << "member " << i << ", " << served << " allocations served";
+            EXPECT_EQ(nodes[i]->RefCount(), 2) << "member " << i; // the test's and the tree's
+        }
+        whole = split && cell.MemberCount() == 0;
+        partial += split && !whole;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(partial, 0) << "some splits ran out of memory while members moved";
+}
+
 TEST(BSPCell, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
 {
     Nodes nodes;

@@ -2,6 +2,7 @@
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 
@@ -90,6 +91,82 @@ TEST(VertexBufferBuilderTest, EveryAppendedVertexBehindHeldOnesIsTransformed)
 
 namespace DeviceTests
 {
+// The vertices of each layout a merge appends come out, bit for bit, as a
+// plain append makes them: every vertex copied one by one, its position
+// through the matrix (divided by w) and its normal through the inverse's
+// transpose, both summed in row order. The values hold signed zeros, so that
+// a sum taken in another order or a skipped zero term shows.
+TEST(VertexBufferBuilderTest, AppendedBuffersMatchAVertexByVertexAppendBitForBit)
+{
+    using Vyx::Objects::ADevMatrix;
+    ADevMatrix move;
+    move(3, 0) = 5.0f, move(3, 2) = -0.0f;
+    ADevMatrix turn; // a turn about z, a stretch along y and a move
+    turn(0, 0) = 0.6f, turn(0, 1) = 0.8f, turn(1, 0) = -1.6f, turn(1, 1) = 1.2f;
+    turn(3, 0) = 1.5f, turn(3, 1) = -2.25f, turn(3, 2) = 7.0f;
+    ADevMatrix perspective = turn;
+    perspective(2, 3) = 0.5f, perspective(3, 3) = 2.0f;
+    const ADevMatrix* matrices[] = {nullptr, &move, &turn, &perspective};
+    const uint32_t layouts[] = {eVFPosition,
+                                eVFPosition | eVFNormal,
+                                eVFPosition | eVFNormal | eVFTexCoord0,
+                                eVFPosition | eVFColor,
+                                eVFPosition | eVFNormal | eVFColor | eVFTexCoord0,
+                                eVFPosition | eVFDrawOrder | eVFColorFloat4};
+    for (uint32_t bits : layouts)
+        for (int which = 0; which < 4; ++which)
+        {
+            const ADevMatrix* matrix = matrices[which];
+            AVertexFormat* format = FormatCache::Acquire(bits);
+            const int stride = format->Stride(0);
+            VertexBufferBuilder source(format);
+            std::vector<float> data;
+            for (int v = 0; v < 24; ++v)
+                for (int k = 0; k < stride; ++k)
+                    data.push_back((v + k) % 5 == 0 ? ((v + k) % 2 ? -0.0f : 0.0f)
+                                                      : 0.37f * float(v * 7 + k * 3) - 4.0f);
+            ASSERT_EQ(source.AddVertices(24, data.data()), 0);
+            Vyx::Objects::AutoPtr<AVertexBuffer> buffer = source.ToVertexBuffer();
+            ASSERT_NE(buffer, nullptr);
+
+            VertexBufferBuilder appended(format), plain(format);
+            std::vector<float> held(size_t(stride), 3.0f);
+            appended.AddVertex(held.data());
+            plain.AddVertex(held.data());
+            for (int round = 0; round < 3; ++round)
+            {
+                EXPECT_EQ(appended.AppendVertexBuffer(buffer, matrix), 1 + 24 * round);
+                ADevMatrix inverseTranspose;
+                if (matrix)
+                    inverseTranspose.SetTranspose(ADevMatrix::Invert(*matrix));
+                for (int v = 0; v < 24; ++v)
+                {
+                    const float* from = data.data() + size_t(v) * size_t(stride);
+                    const int at = plain.AddVertex(from);
+                    if (!matrix)
+                        continue;
+                    const Vyx::vec3<float> p{from[0], from[1], from[2]};
+                    const Vyx::vec3<float> t = matrix->TransformPoint(p);
+                    const float w =
+                        ((p.x * (*matrix)(0, 3) + p.y * (*matrix)(1, 3)) + p.z * (*matrix)(2, 3)) + (*matrix)(3, 3);
+                    const float d = w != 0.0f ? w : 1.0f;
+                    plain.SetPosition(at, t.x / d, t.y / d, t.z / d);
+                    if (bits & eVFNormal)
+                    {
+                        const Vyx::vec3<float> n = inverseTranspose.TransformDirection(Vyx::vec3<float>{from[3], from[4], from[5]});
+                        plain.SetNormal(at, n.x, n.y, n.z);
+                    }
+                }
+            }
+            ASSERT_EQ(appended.VertexCount(), plain.VertexCount());
+            EXPECT_EQ(std::memcmp(appended.Stream(0), plain.Stream(0),
+                                  sizeof(float) * size_t(stride) * size_t(plain.VertexCount())),
+                      0)
+                << "layout " << bits << ", matrix " << which;
+            buffer = nullptr;
+        }
+}
+
 TEST(VertexBufferBuilderTest, InsertedVerticesGoBeforeTheGivenVertexOrNowhere)
 {
     VertexBufferBuilder vb(FormatCache::Acquire(eVFPosition));
