@@ -163,12 +163,23 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
                                          Objects::ISpatialNode* node, ARenderNode* renderNode) const
 {
     // Only where the box the region would be compared with is known without
-    // the node's state: under no matrix, outside any subtree wholly inside
-    // the region, for a plain geometry node (whose box in the pass is its
-    // kept world box) or a cell.
+    // the node's state: outside any subtree wholly inside the region, under
+    // no matrix for a plain geometry node (whose box in the pass is its kept
+    // world box) or a cell, and under a parent's matrix for a plain geometry
+    // node that keeps its box for that parent.
     Devices::ISelectionRegion* region = dc.SelectionRegion();
-    if (!mEarly || !region || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+    if (!mEarly || !region || (parent->CullingState() & CullState::Inside))
         return false;
+    if (parent->WorldMatrix())
+    {
+        if (!renderNode || typeid(*renderNode) != typeid(GeometryNode) ||
+            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard))
+            return false;
+        Objects::SBox3 box;
+        Objects::ALocale* locale = nullptr;
+        return static_cast<GeometryNode*>(renderNode)->KeptBoxUnder(*parent, box, locale) &&
+               PlaceOfKeptBox(dc, *region, node, locale, box) == Devices::eRegionOutside;
+    }
     if (renderNode)
     {
         // A box still to be made is made by the node's visit, under its claim.
