@@ -441,19 +441,18 @@ namespace
 {
 // Whether an agent's answers for a run's first `v` states hold anything but
 // eContinue, or it handed out a sub-iterator: most runs come back with
-// neither, which four states at a time tell without branches. The answers
-// from `v` to the next multiple of four are set to eContinue first; the
+// neither, which four states at a time tell without branches. `answers`
+// has room for three more past `v`, which are set to eContinue first; the
 // sub-iterators past `v` are null.
 using Lanes = unsigned __attribute__((vector_size(16)));
 using PointerLanes = uintptr_t __attribute__((vector_size(16)));
+constexpr int kAnswerRoom = kRunLength + 3;
 inline bool AnyBesideContinue(EAgentControl* answers, Objects::IWorldIterator* const* found, int v)
 {
     static_assert(kRunLength % 4 == 0 && sizeof(EAgentControl) == sizeof(unsigned));
-    for (int j = v; j & 3; ++j)
-        answers[j] = eContinue;
+    answers[v] = answers[v + 1] = answers[v + 2] = eContinue;
     const Lanes go = {eContinue, eContinue, eContinue, eContinue};
-    Lanes other = {0, 0, 0, 0};
-    PointerLanes handed = {0, 0};
+    PointerLanes any = {0, 0};
     for (int j = 0; j < v; j += 4)
     {
         Lanes a;
@@ -461,10 +460,9 @@ inline bool AnyBesideContinue(EAgentControl* answers, Objects::IWorldIterator* c
         std::memcpy(&a, answers + j, sizeof a);
         std::memcpy(&f0, found + j, sizeof f0);
         std::memcpy(&f1, found + j + 2, sizeof f1);
-        other |= a ^ go;
-        handed |= f0 | f1;
+        any |= reinterpret_cast<PointerLanes>(a ^ go) | f0 | f1;
     }
-    return (other[0] | other[1] | other[2] | other[3] | handed[0] | handed[1]) != 0;
+    return (any[0] | any[1]) != 0;
 }
 } // namespace
 
@@ -551,7 +549,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         TraversalState* parent;
     };
     std::vector<Sub> subs;
-    EAgentControl answers[kRunLength];
+    EAgentControl answers[kAnswerRoom];
     // Kept null but where an agent just handed out a sub-iterator.
     Objects::IWorldIterator* found[kRunLength] = {};
     AAgent* const* const list = agents;
