@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "core/CoreTypes.h"
+#include "core/ExactClass.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/nodes/ItemFlags.h"
+#include "platform/devices/drawing/RenderItem.h"
+
+namespace Vyx
+{
+namespace Graphics
+{
+// What a BSP cell keeps of each member beside the node itself, in the order
+// of its member list, so that a traversal can test a run of members without
+// reading the nodes: the member's world box rounded outwards to floats (it
+// contains the node's exact box), the address of its render item and flags.
+// The item's address is only a hint for requesting memory early: it is never
+// read through, since a node may take another item.
+struct CellMember
+{
+    enum EFlags : uint32_t
+    {
+        // A plain geometry node (of exactly that class) with a bounded box
+        // and none of the bits that let a pass cull it by anything but its
+        // kept world box (never-culled bits, a style) when it was added.
+        ePlainGeometry = 0x1
+    };
+
+    uintptr_t item;
+    float mMin[3];
+    float mMax[3];
+    uint32_t flags;
+
+    Devices::IRenderItem* ItemHint() const { return reinterpret_cast<Devices::IRenderItem*>(item); }
+    bool IsPlainGeometry() const { return (flags & ePlainGeometry) != 0; }
+
+    // The entry of `node` whose world box is `box`.
+    static CellMember Of(ARenderNode* node, const Objects::SBox3& box)
+    {
+        CellMember m;
+        m.item = 0;
+        m.flags = 0;
+        bool bounded = !box.IsEmpty() && !IsInfiniteBox(box);
+        for (int a = 0; a < 3 && bounded; ++a)
+            bounded = std::isfinite(box.mMin[a]) && std::isfinite(box.mMax[a]);
+        for (int a = 0; a < 3; ++a)
+        {
+            m.mMin[a] = bounded ? Down(box.mMin[a]) : 0.0f;
+            m.mMax[a] = bounded ? Up(box.mMax[a]) : 0.0f;
+        }
+        if (node && IsExactly<GeometryNode>(*node))
+        {
+            auto* g = static_cast<GeometryNode*>(node);
+            m.item = reinterpret_cast<uintptr_t>(g->RenderItem());
+            if (bounded && !g->Test(ItemFlag::NeverCulled | ItemFlag::HasStyle))
+                m.flags |= ePlainGeometry;
+        }
+        return m;
+    }
+
+    // Requests the memory a visit of the member reads first: all the lines
+    // of a node as large as a geometry node (its identity, traversal mark,
+    // item and world box) and of its render item.
+    static void Prefetch(const ARenderNode* node, const CellMember& m)
+    {
+        PrefetchLines(node, sizeof(GeometryNode));
+        if (m.item)
+            PrefetchLines(reinterpret_cast<const void*>(m.item), sizeof(Devices::RenderItem));
+    }
+    static void PrefetchLines(const void* p, size_t size)
+    {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+        const uintptr_t last = reinterpret_cast<uintptr_t>(p) + size - 1;
+        for (uintptr_t line = first; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+
+    // The float nearest to `v` at or below it, and at or above it (beyond
+    // the float range: the largest float or an infinity).
+    static float Down(double v)
+    {
+        if (v > FLT_MAX)
+            return FLT_MAX;
+        if (v < -FLT_MAX)
+            return -INFINITY;
+        float f = static_cast<float>(v);
+        if (static_cast<double>(f) > v)
+            f = std::nextafter(f, -INFINITY);
+        return f;
+    }
+    static float Up(double v)
+    {
+        if (v > FLT_MAX)
+            return INFINITY;
+        if (v < -FLT_MAX)
+            return -FLT_MAX;
+        float f = static_cast<float>(v);
+        if (static_cast<double>(f) < v)
+            f = std::nextafter(f, INFINITY);
+        return f;
+    }
+};
+} // namespace Graphics
+} // namespace Vyx
