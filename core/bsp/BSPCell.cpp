@@ -424,8 +424,8 @@ void BSPCell::DropMemberIndex()
 
 void BSPCell::EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry)
 {
-    if (!KeepsEntries())
-        return;
+    if (!mEntriesReady.load(std::memory_order_relaxed) || !KeepsEntries())
+        return; // made when the cell is next iterated
     const int n = mMembers.Count();
     if (mEntries.Count() != n - 1 || mMembers.Data()[n - 1] != node)
     {
@@ -451,7 +451,7 @@ void BSPCell::RebuildEntries()
     }
     const int n = mMembers.Count();
     // Without memory the cell goes on without entries, as a derived one.
-    if (!SetListCapacity(mEntries, mMembers.Capacity()))
+    if (!SetListCapacity(mEntries, n))
         return;
     ARenderNode* const* d = mMembers.Data();
     for (int i = 0; i < n; ++i)
@@ -910,8 +910,13 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     const double tolerance = WorldBox().LengthByAxis(axis) * ratio;
     const int n = mMembers.Count();
     ARenderNode** d = mMembers.Data();
-    // The members' entries go with them when this cell keeps them.
-    CellMember* e = mEntries.Count() == n && KeepsEntries() ? mEntries.Data() : nullptr;
+    // The members' entries go with them when this cell keeps them; the
+    // children's are made as they take their members.
+    CellMember* e = mEntriesReady.load(std::memory_order_relaxed) && mEntries.Count() == n && KeepsEntries()
+                        ? mEntries.Data()
+                        : nullptr;
+    first->mEntriesReady.store(true, std::memory_order_relaxed);
+    second->mEntriesReady.store(true, std::memory_order_relaxed);
     int moved = 0;
     // Plain cells (no member hooks) hand a moving member's reference to the
     // child as it is; a member the child has no room for stays here.

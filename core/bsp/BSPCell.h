@@ -229,10 +229,13 @@ private:
     void EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry = nullptr);
     // Makes the entries again from the nodes.
     void RebuildEntries();
-    // False once the entries were dropped, until the next iteration made
-    // them again under the split mutex; set with release order after, so a
-    // thread that reads it true also sees the entries.
-    std::atomic<bool> mEntriesReady{true};
+    // False until the cell is first iterated and once the entries were
+    // dropped, until the next iteration made them again under the split
+    // mutex; set with release order after, so a thread that reads it true
+    // also sees the entries. A cell that is filled before it is iterated
+    // (a new world's root) keeps no entries until then; a split makes its
+    // children's entries as it moves the members.
+    std::atomic<bool> mEntriesReady{false};
 
     // What GetIterator does before making the iterator.
     void PrepareIteration();

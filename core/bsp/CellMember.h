@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -17,33 +18,37 @@ namespace Graphics
 // What a BSP cell keeps of each member beside the node itself, in the order
 // of its member list, so that a traversal can test a run of members without
 // reading the nodes: the member's world box rounded outwards to floats (it
-// contains the node's exact box), the address of its render item and flags.
-// The item's address is only a hint for requesting memory early: it is never
-// read through, since a node may take another item.
+// contains the node's exact box), the address of its render item and flags,
+// in 32 bytes (the flags in the low bits of the item's address, which an
+// object's alignment leaves clear). The item's address is only a hint for
+// requesting memory early: it is never read through, since a node may take
+// another item.
 struct CellMember
 {
-    enum EFlags : uint32_t
+    enum EFlags : uintptr_t
     {
         // A plain geometry node (of exactly that class) with a bounded box
         // and none of the bits that let a pass cull it by anything but its
         // kept world box (never-culled bits, a style) when it was added.
-        ePlainGeometry = 0x1
+        ePlainGeometry = 0x1,
+        eFlagMask = 0x7
     };
 
-    uintptr_t item;
+    uintptr_t itemAndFlags;
     float mMin[3];
     float mMax[3];
-    uint32_t flags;
 
-    Devices::IRenderItem* ItemHint() const { return reinterpret_cast<Devices::IRenderItem*>(item); }
-    bool IsPlainGeometry() const { return (flags & ePlainGeometry) != 0; }
+    Devices::IRenderItem* ItemHint() const
+    {
+        return reinterpret_cast<Devices::IRenderItem*>(itemAndFlags & ~uintptr_t(eFlagMask));
+    }
+    bool IsPlainGeometry() const { return (itemAndFlags & ePlainGeometry) != 0; }
 
     // The entry of `node` whose world box is `box`.
     static CellMember Of(ARenderNode* node, const Objects::SBox3& box)
     {
         CellMember m;
-        m.item = 0;
-        m.flags = 0;
+        m.itemAndFlags = 0;
         bool bounded = !box.IsEmpty() && !IsInfiniteBox(box);
         for (int a = 0; a < 3 && bounded; ++a)
             bounded = std::isfinite(box.mMin[a]) && std::isfinite(box.mMax[a]);
@@ -55,9 +60,10 @@ struct CellMember
         if (node && IsExactly<GeometryNode>(*node))
         {
             auto* g = static_cast<GeometryNode*>(node);
-            m.item = reinterpret_cast<uintptr_t>(g->RenderItem());
+            m.itemAndFlags = reinterpret_cast<uintptr_t>(g->RenderItem());
+            assert((m.itemAndFlags & eFlagMask) == 0);
             if (bounded && !g->Test(ItemFlag::NeverCulled | ItemFlag::HasStyle))
-                m.flags |= ePlainGeometry;
+                m.itemAndFlags |= ePlainGeometry;
         }
         return m;
     }
@@ -68,8 +74,8 @@ struct CellMember
     static void Prefetch(const ARenderNode* node, const CellMember& m)
     {
         PrefetchLines(node, sizeof(GeometryNode));
-        if (m.item)
-            PrefetchLines(reinterpret_cast<const void*>(m.item), sizeof(Devices::RenderItem));
+        if (const Devices::IRenderItem* item = m.ItemHint())
+            PrefetchLines(item, sizeof(Devices::RenderItem));
     }
     static void PrefetchLines(const void* p, size_t size)
     {
@@ -104,5 +110,6 @@ struct CellMember
         return f;
     }
 };
+static_assert(sizeof(CellMember) == 32);
 } // namespace Graphics
 } // namespace Vyx

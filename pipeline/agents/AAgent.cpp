@@ -1,5 +1,6 @@
 #include "pipeline/agents/AAgent.h"
 
+#include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/lists/TraversalStateArray.h"
 
@@ -53,6 +54,14 @@ bool AAgent::PrunesUnprepared(Devices::ADrawContext&, TraversalState*, Objects::
 {
     return false;
 }
+
+bool AAgent::PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                          const CellMember&)
+{
+    return PrunesUnprepared(dc, parent, node, node);
+}
+
+void AAgent::FollowedBy(AAgent* const*, int) {}
 
 void AAgent::EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool&)
 {

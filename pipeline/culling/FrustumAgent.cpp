@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/bsp/CellMember.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
@@ -181,6 +182,29 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
             return CullState::Outside;
     }
     return result ? result : CullState::Inside;
+}
+
+bool FrustumAgent::PrunesOnMemberBox(Devices::ADrawContext& dc, TraversalState* parent, const CellMember& member)
+{
+    if (!member.IsPlainGeometry())
+        return false;
+    const ECullState incoming = parent->CullingState();
+    if ((incoming & CullState::Inside) || parent->WorldMatrix() || dc.ViewLocale() ||
+        ARenderNode::RealizeAttributesMethodCB() != &ARenderNode::RealizeAttributesImp ||
+        ARenderNode::RealizeBoxMethodCB() != &ARenderNode::RealizeWorldBoxImp)
+        return false;
+    const vec4<float>* planes = dc.ViewPlanes();
+    for (ECullState mask = incoming & CullState::ViewPlanes; mask; mask &= mask - 1)
+    {
+        const vec4<float>& p = planes[__builtin_ctz(mask)];
+        // The corner CullTest reads, of the entry's box.
+        const vec3<double> far{p.x >= 0.0f ? member.mMax[0] : member.mMin[0],
+                               p.y >= 0.0f ? member.mMax[1] : member.mMin[1],
+                               p.z >= 0.0f ? member.mMax[2] : member.mMin[2]};
+        if (Distance(p, far) < 0.0f)
+            return true;
+    }
+    return false;
 }
 
 VYX_AGENT_RUN_VISITS(FrustumAgent)

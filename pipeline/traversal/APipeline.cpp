@@ -165,6 +165,8 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
         for (AAgent* agent : activeAgents)
             if (!agent || !agent->TakesRuns())
                 runs = false;
+        if (agentCount > 0 && agents[0])
+            agents[0]->FollowedBy(agents + 1, agentCount - 1);
         earlyPruner = agentCount > 0 && agents[0] && agents[0]->PrunesEarly() ? agents[0] : nullptr;
     }
     catch (const std::bad_alloc&)
@@ -340,12 +342,15 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         if (askRuns)
         {
             Objects::ISpatialNode* run[kRunLength];
-            const int n = it->MoveNextRun(run, kRunLength);
+            // A BSP cell's runs come with their members' entries.
+            const CellMember* entries = nullptr;
+            const int n = members ? static_cast<BSPCellIterator*>(it)->MoveNextRun(run, kRunLength, entries)
+                                  : it->MoveNextRun(run, kRunLength);
             if (n > 0)
             {
                 if (stream->Aborted())
                     break;
-                WalkRun(tdc, run, n, members, item, children, *spares, busy, cellCount, exempt);
+                WalkRun(tdc, run, entries, n, members, item, children, *spares, busy, cellCount, exempt);
                 runStates = n > runStates ? n : runStates;
                 continue;
             }
@@ -434,8 +439,8 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     }
 }
 
-void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
-                                   bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes,
+                                   const CellMember* entries, int n, bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                                    std::vector<TraversalState*>& busy, int cellCount, bool exempt)
 {
     TraversalState* const parent = item.parent;
@@ -452,6 +457,17 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     // Whether this run aborted the pass (the nodes before its cut then
     // still push their children, as they were visited first).
     bool cut = false;
+    // With the members' entries, the early pruner answers from them first,
+    // and the memory of the nodes it lets pass is requested meanwhile.
+    bool early[kRunLength];
+    if (entries)
+        for (int i = 0; i < n; ++i)
+        {
+            ARenderNode* member = static_cast<ARenderNode*>(nodes[i]);
+            early[i] = earlyPruner && earlyPruner->PrunesMember(tdc, parent, member, entries[i]);
+            if (!early[i])
+                CellMember::Prefetch(member, entries[i]);
+        }
     int prepared = 0;
     for (int i = 0; i < n; ++i, ++prepared)
     {
@@ -467,7 +483,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             renderNode = static_cast<ARenderNode*>(node);
         else if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
             continue;
-        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
+        if (entries ? early[i] : earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
             continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();
