@@ -31,6 +31,8 @@ struct CellMember
         // and none of the bits that let a pass cull it by anything but its
         // kept world box (never-culled bits, a style) when it was added.
         ePlainGeometry = 0x1,
+        // The node had no locale of its own when it was added.
+        eNoLocale = 0x2,
         eFlagMask = 0x7
     };
 
@@ -43,6 +45,21 @@ struct CellMember
         return reinterpret_cast<Devices::IRenderItem*>(itemAndFlags & ~uintptr_t(eFlagMask));
     }
     bool IsPlainGeometry() const { return (itemAndFlags & ePlainGeometry) != 0; }
+    bool HasNoLocale() const { return (itemAndFlags & eNoLocale) != 0; }
+    // Whether the box is no wider than one float step on every axis (the
+    // box of a point, which some tests grow first).
+    bool IsPointLike() const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (mMax[a] > std::nextafter(mMin[a], INFINITY))
+                return false;
+        return true;
+    }
+    // The box as a double box.
+    Objects::SBox3 Box() const
+    {
+        return Objects::SBox3(vec3<double>{mMin[0], mMin[1], mMin[2]}, vec3<double>{mMax[0], mMax[1], mMax[2]});
+    }
 
     // The entry of `node` whose world box is `box`.
     static CellMember Of(ARenderNode* node, const Objects::SBox3& box)
@@ -64,6 +81,8 @@ struct CellMember
             assert((m.itemAndFlags & eFlagMask) == 0);
             if (bounded && !g->Test(ItemFlag::NeverCulled | ItemFlag::HasStyle))
                 m.itemAndFlags |= ePlainGeometry;
+            if (!g->Locale())
+                m.itemAndFlags |= eNoLocale;
         }
         return m;
     }
