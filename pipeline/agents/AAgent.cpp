@@ -1,5 +1,6 @@
 #include "pipeline/agents/AAgent.h"
 
+#include "core/bsp/CellMember.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/lists/TraversalStateArray.h"
@@ -59,6 +60,13 @@ bool AAgent::PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARe
                           const CellMember&)
 {
     return PrunesUnprepared(dc, parent, node, node);
+}
+
+void AAgent::PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const* nodes,
+                           const CellMember* members, int count, bool* pruned)
+{
+    for (int i = 0; i < count; ++i)
+        pruned[i] = PrunesMember(dc, parent, nodes[i], members[i]);
 }
 
 void AAgent::FollowedBy(AAgent* const*, int) {}

@@ -91,6 +91,11 @@ public:
     // node being read. The default asks PrunesUnprepared.
     virtual bool PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
                               const CellMember& member);
+    // PrunesMember for `count` members of one cell, reached under `parent`:
+    // pruned[i] takes the answer for nodes[i] with entry members[i]. The
+    // default asks PrunesMember of each.
+    virtual void PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const* nodes,
+                               const CellMember* members, int count, bool* pruned);
     // Told by the traversal, before it asks PrunesEarly, the agents that
     // follow this one, the first of the pass, in the pass (the idle ones
     // left out). The default does nothing.

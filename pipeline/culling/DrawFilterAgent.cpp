@@ -46,7 +46,15 @@ bool DrawFilterAgent::PrunesMember(Devices::ADrawContext& dc, TraversalState* pa
 {
     // A node the frustum prunes is pruned whatever this agent answers: the
     // attributes it realizes for the next agents are never read.
-    return mFrustum->PrunesOnMemberBox(dc, parent, member);
+    bool pruned = false;
+    FrustumAgent::PrunesOnMemberBoxes(dc, parent, &member, 1, &pruned);
+    return pruned;
+}
+
+void DrawFilterAgent::PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const*,
+                                    const CellMember* members, int count, bool* pruned)
+{
+    FrustumAgent::PrunesOnMemberBoxes(dc, parent, members, count, pruned);
 }
 } // namespace Graphics
 } // namespace Vyx

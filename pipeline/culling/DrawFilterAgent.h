@@ -25,6 +25,8 @@ public:
     bool PrunesEarly() const override { return mFrustum != nullptr; }
     bool PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
                       const CellMember& member) override;
+    void PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const* nodes,
+                       const CellMember* members, int count, bool* pruned) override;
 protected:
     ~DrawFilterAgent() override = default;
 

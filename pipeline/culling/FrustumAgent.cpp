@@ -184,27 +184,44 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
     return result ? result : CullState::Inside;
 }
 
-bool FrustumAgent::PrunesOnMemberBox(Devices::ADrawContext& dc, TraversalState* parent, const CellMember& member)
+void FrustumAgent::PrunesOnMemberBoxes(Devices::ADrawContext& dc, TraversalState* parent, const CellMember* members,
+                                       int count, bool* pruned)
 {
-    if (!member.IsPlainGeometry())
-        return false;
     const ECullState incoming = parent->CullingState();
     if ((incoming & CullState::Inside) || parent->WorldMatrix() || dc.ViewLocale() ||
         ARenderNode::RealizeAttributesMethodCB() != &ARenderNode::RealizeAttributesImp ||
         ARenderNode::RealizeBoxMethodCB() != &ARenderNode::RealizeWorldBoxImp)
-        return false;
-    const vec4<float>* planes = dc.ViewPlanes();
-    for (ECullState mask = incoming & CullState::ViewPlanes; mask; mask &= mask - 1)
     {
-        const vec4<float>& p = planes[__builtin_ctz(mask)];
-        // The corner CullTest reads, of the entry's box.
-        const vec3<double> far{p.x >= 0.0f ? member.mMax[0] : member.mMin[0],
-                               p.y >= 0.0f ? member.mMax[1] : member.mMin[1],
-                               p.z >= 0.0f ? member.mMax[2] : member.mMin[2]};
-        if (Distance(p, far) < 0.0f)
-            return true;
+        for (int i = 0; i < count; ++i)
+            pruned[i] = false;
+        return;
     }
-    return false;
+    // The planes still to test, and for each which side of the entry's box
+    // holds the corner CullTest reads.
+    const vec4<float>* all = dc.ViewPlanes();
+    vec4<float> planes[6];
+    int sides[6][3];
+    int n = 0;
+    for (ECullState mask = incoming & CullState::ViewPlanes; mask; mask &= mask - 1, ++n)
+    {
+        planes[n] = all[__builtin_ctz(mask)];
+        sides[n][0] = planes[n].x >= 0.0f;
+        sides[n][1] = planes[n].y >= 0.0f;
+        sides[n][2] = planes[n].z >= 0.0f;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const CellMember& m = members[i];
+        bool outside = false;
+        if (m.IsPlainGeometry())
+            for (int k = 0; k < n && !outside; ++k)
+            {
+                const vec3<double> far{sides[k][0] ? m.mMax[0] : m.mMin[0], sides[k][1] ? m.mMax[1] : m.mMin[1],
+                                       sides[k][2] ? m.mMax[2] : m.mMin[2]};
+                outside = Distance(planes[k], far) < 0.0f;
+            }
+        pruned[i] = outside;
+    }
 }
 
 VYX_AGENT_RUN_VISITS(FrustumAgent)

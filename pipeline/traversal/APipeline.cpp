@@ -461,13 +461,18 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     // and the memory of the nodes it lets pass is requested meanwhile.
     bool early[kRunLength];
     if (entries)
+    {
+        // Members are render nodes.
+        ARenderNode* const* members = reinterpret_cast<ARenderNode* const*>(nodes);
+        if (earlyPruner)
+            earlyPruner->PrunesMembers(tdc, parent, members, entries, n, early);
         for (int i = 0; i < n; ++i)
-        {
-            ARenderNode* member = static_cast<ARenderNode*>(nodes[i]);
-            early[i] = earlyPruner && earlyPruner->PrunesMember(tdc, parent, member, entries[i]);
-            if (!early[i])
-                CellMember::Prefetch(member, entries[i]);
-        }
+            if (!earlyPruner || !early[i])
+            {
+                early[i] = false;
+                CellMember::Prefetch(members[i], entries[i]);
+            }
+    }
     int prepared = 0;
     for (int i = 0; i < n; ++i, ++prepared)
     {

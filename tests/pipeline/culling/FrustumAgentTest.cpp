@@ -6,6 +6,7 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include <random>
+#include <vector>
 
 namespace PipelineTests
 {
@@ -192,17 +193,28 @@ TEST(FrustumAgent, AMemberIsPrunedOnItsEntryOnlyWhereItsBoxIsOutside)
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> depth(1.0, 40.0), nudge(-3e-6, 3e-6);
     int prunedNear = 0, keptNear = 0;
-    for (int i = 0; i < 4000; ++i)
+    // Tested as runs of 32 entries, as the walk asks.
+    std::vector<CellMember> entries;
+    std::vector<bool> outside;
+    for (int i = 0; i < 4096; ++i)
     {
         // The right plane through the eye at z = -10 is x = z + 10: the
         // corner of the box nearest the view is at (x, z).
         const double z = depth(rng) - 10.0;
         const double x = z + 10.0 + nudge(rng) * (z + 10.0);
         const Objects::SBox3 box = Box(x, -0.25, z - 0.5, x + 0.5, 0.25, z);
-        const bool early = FrustumAgent::PrunesOnMemberBox(*rig.dc, parent, CellMember::Of(geometry.Get(), box));
-        const bool outside = rig.Visit(rig.Node(box), box, 0x3F) == ePrune;
-        ASSERT_TRUE(!early || outside) << "pruned on its entry, not on its box: x " << x << " z " << z;
-        (early ? prunedNear : keptNear) += 1;
+        entries.push_back(CellMember::Of(geometry.Get(), box));
+        outside.push_back(rig.Visit(rig.Node(box), box, 0x3F) == ePrune);
+    }
+    for (size_t first = 0; first < entries.size(); first += 32)
+    {
+        bool early[32];
+        FrustumAgent::PrunesOnMemberBoxes(*rig.dc, parent, &entries[first], 32, early);
+        for (size_t i = 0; i < 32; ++i)
+        {
+            ASSERT_TRUE(!early[i] || outside[first + i]) << "pruned on its entry, not on its box: " << first + i;
+            (early[i] ? prunedNear : keptNear) += 1;
+        }
     }
     EXPECT_GT(keptNear, 0);
     EXPECT_GT(prunedNear, 0) << "the entries of boxes just outside prune them";
@@ -227,8 +239,10 @@ TEST(FrustumAgent, AMemberIsPrunedOnItsEntryOnlyWhereItsBoxIsOutside)
     {
         parent->CullingState(c.incoming);
         ARenderNode* node = c.plain ? static_cast<ARenderNode*>(geometry.Get()) : rig.Node(c.box);
-        EXPECT_EQ(FrustumAgent::PrunesOnMemberBox(*rig.dc, parent, CellMember::Of(node, c.box)), c.pruned)
-            << c.what;
+        const CellMember member = CellMember::Of(node, c.box);
+        bool early = !c.pruned;
+        FrustumAgent::PrunesOnMemberBoxes(*rig.dc, parent, &member, 1, &early);
+        EXPECT_EQ(early, c.pruned) << c.what;
     }
     parent->Delete();
 }
