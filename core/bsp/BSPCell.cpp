@@ -38,22 +38,14 @@ std::atomic<unsigned char> gCentreToggle{1};
 
 // Kept out of line: with a constant 0 inlined, the list's copy of the kept
 // entries (none) draws a null-argument warning from g++ (clang knows no
-// noipa, and needs none).
+// noipa, and needs none). For the member list and the entries.
+template <class List>
 #if defined(__clang__)
 [[gnu::noinline]]
 #else
 [[gnu::noipa]]
 #endif
-bool SetListCapacity(UnorderedListOfNodes& list, int n)
-{
-    return list.SetCapacity(n);
-}
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noipa]]
-#endif
-bool SetListCapacity(ListOfCellMembers& list, int n)
+bool SetListCapacity(List& list, int n)
 {
     return list.SetCapacity(n);
 }

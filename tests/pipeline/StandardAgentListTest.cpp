@@ -98,6 +98,16 @@ public:
     std::vector<ProbeSeen> seen;
 };
 
+// The probes by name: "RunProbe" takes runs, "NodeProbe" does not.
+void RegisterOrderProbes()
+{
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    if (!factory->Find(Objects::Intern(u"RunProbe")))
+        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
+    if (!factory->Find(Objects::Intern(u"NodeProbe")))
+        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+}
+
 // Grey everywhere.
 class Grey : public Devices::ATextureFunction
 {
@@ -175,11 +185,7 @@ TEST(StandardAgentList, RunsOfABSPWorldMakeWhatANodeByNodeWalkMakes)
 {
     RecordingRig rig;
     RegisterStandardAgents();
-    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
-    if (!factory->Find(Objects::Intern(u"RunProbe")))
-        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
-    if (!factory->Find(Objects::Intern(u"NodeProbe")))
-        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+    RegisterOrderProbes();
     Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
     // Every sixth node samples a texture of its own, which its function
     // makes when the node is first drawn.
@@ -258,11 +264,7 @@ TEST(StandardAgentList, AHostsAttributeHookSeesEveryNodeTheCellsHandOut)
 {
     RecordingRig rig;
     RegisterStandardAgents();
-    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
-    if (!factory->Find(Objects::Intern(u"RunProbe")))
-        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
-    if (!factory->Find(Objects::Intern(u"NodeProbe")))
-        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+    RegisterOrderProbes();
     Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
     QuadScene scene;
     for (int i = 0; i < 300; ++i)
