@@ -14,7 +14,9 @@
 // kTieDistance of each other going to the lower box index. The program fails
 // otherwise. Some rays aim at a box's corner or the middle of one of its
 // edges to put the rule to work. Target: at most 0.1 ms per pick, and four
-// times faster than the coherent tree.
+// times faster than the coherent tree. The same picks again through the
+// same boxes sixteen to a group node whose matrix places them (each box's
+// own matrix then relative to its group) must name the same nearest boxes.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,7 @@
 #include "bench/SameWork.h"
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
+#include "core/nodes/GroupNode.h"
 #include "library/GFXToolkit.h"
 #include "picking/software/SelectionStage.h"
 #include "platform/devices/buffers/FormatCache.h"
@@ -82,6 +85,8 @@ constexpr int kPicks = 40;
 // grazes it.
 constexpr double kTieDistance = 1e-3;
 constexpr double kTouch = 0.05;
+// Boxes to a group in the scene under group matrices.
+constexpr size_t kBoxesPerGroup = 16;
 const vec3<float> kEye{500.0f, -1800.0f, 500.0f};
 
 // Box i's centre.
@@ -117,7 +122,9 @@ struct Scene
     Objects::ADevMatrix viewProj;
     double buildSeconds = 0.0;
 
-    Scene()
+    // With `grouped`, the boxes go sixteen to a group node whose matrix moves
+    // them by the centre of its first box.
+    explicit Scene(bool grouped = false)
     {
         GFXToolkit::Initialize();
         device = Objects::MakeShared<BenchSupport::QuietRecordingDevice>(kWindow, kWindow);
@@ -127,6 +134,8 @@ struct Scene
         Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
         Objects::AutoPtr<Devices::EffectInstance> instance(effect ? effect->NewInstance() : nullptr);
         centres.reserve(kBoxes);
+        Objects::AutoPtr<GroupNode> group;
+        vec3<float> origin{};
         BenchSupport::ForEachGridCell(
             kGrid, kBoxes,
             [&](int x, int y, int z)
@@ -134,12 +143,27 @@ struct Scene
                 GeometryNode* node = Objects::MakeShared<GeometryNode>().Detach();
                 node->RenderItem(new Devices::RenderItem(instance.Get(), box.Get()));
                 const vec3<float> c = Centre(x, y, z);
-                node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(c)), false);
+                if (grouped && centres.size() % kBoxesPerGroup == 0)
+                {
+                    if (group.Get())
+                        world->Add(group.Get());
+                    origin = c;
+                    group = Objects::MakeShared<GroupNode>();
+                    group->World(Objects::MakeShared<BSPWorld>().Get());
+                    group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(c)), true);
+                }
+                const vec3<float> at = grouped ? vec3<float>{c.x - origin.x, c.y - origin.y, c.z - origin.z} : c;
+                node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(at)), false);
                 indexOf[static_cast<Objects::ARefCounted*>(node)] = int(centres.size());
                 centres.push_back(c);
-                world->Add(node);
+                if (grouped)
+                    group->AddChild(node, false);
+                else
+                    world->Add(node);
                 node->ReleaseRef();
             });
+        if (group.Get())
+            world->Add(group.Get());
         buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const Objects::ADevMatrix view =
             Objects::ADevMatrix::LookAtMatrix(kEye, {500.0f, 500.0f, 500.0f}, {0.0f, 0.0f, 1.0f});
@@ -340,6 +364,42 @@ void BM_SelectionStagePick(benchmark::State& state)
     state.counters["first_pick_ms"] = gFirstPickMs;
 }
 BENCHMARK(BM_SelectionStagePick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double gGroupedMs = 0.0;
+
+// The same picks through the boxes under group matrices.
+void BM_GroupedSelectionStagePick(benchmark::State& state)
+{
+    static Scene* grouped = new Scene(true);
+    const std::vector<int>& plain = OursHits();
+    int same = 0, firstDiffering = -1;
+    for (int i = 0; i < kPicks; ++i)
+        if (grouped->Pick(grouped->targets[size_t(i)]) == plain[size_t(i)])
+            ++same;
+        else if (firstDiffering < 0)
+            firstDiffering = i;
+    if (!BenchSupport::SameWork::Check("selection stage under group matrices against the boxes placed alone",
+                                       same == kPicks,
+                                       "picks naming the same nearest box: %d of %d, first differing pick %d",
+                                       same, kPicks, firstDiffering))
+    {
+        state.SkipWithError("a pick under group matrices named another nearest box");
+        return;
+    }
+    std::vector<double> perPick;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (const vec3<float>& t : grouped->targets)
+            benchmark::DoNotOptimize(OursMeasuredPick(*grouped, t));
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        perPick.push_back(s * 1e3 / kPicks);
+    }
+    gGroupedMs = BenchSupport::Median(perPick);
+    state.counters["ms_per_pick"] = gGroupedMs;
+}
+BENCHMARK(BM_GroupedSelectionStagePick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 #if VYX_HAVE_OSG
 struct OsgTree
@@ -555,6 +615,9 @@ int main(int argc, char** argv)
                     "split of the tree's cells) about %.1f ms\n",
                     TheScene().buildSeconds, gFirstPickMs, gFirstPickMs - gOursMs);
         std::printf("  selection stage   %.4f ms per pick (target <= 0.1)\n", gOursMs);
+        if (gGroupedMs > 0.0)
+            std::printf("  selection stage, the boxes %zu to a group matrix: %.4f ms per pick\n", kBoxesPerGroup,
+                        gGroupedMs);
 #if VYX_HAVE_OSG
         const char* names[2] = {"random-order tree", "coherent tree"};
         for (int k = 0; k < 2; ++k)
@@ -566,6 +629,8 @@ int main(int argc, char** argv)
         if (gOsgMs[1] > 0.0)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",
                         gOsgMs[1] / gOursMs);
+        if (gOsgMs[1] > 0.0 && gGroupedMs > 0.0)
+            std::printf("  coherent tree / selection stage under group matrices = %.2f\n", gOsgMs[1] / gGroupedMs);
         if (gPairedRatio > 0.0)
             std::printf("  selection stage / coherent tree, picked in turn: %.2f by the median pair (target "
                         "<= 0.25)\n",

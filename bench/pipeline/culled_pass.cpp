@@ -10,7 +10,9 @@
 // same boxes as its Group trees are culled by its SceneView in the same run,
 // and the ratios of the two are printed last. Both must hand over the same
 // boxes (by index), and serial and parallel passes the same items: the
-// program fails otherwise.
+// program fails otherwise. The same boxes again in Morton order, sixteen to
+// a group node whose matrix places them, against OpenSceneGraph's Morton
+// tree with a MatrixTransform over every sixteen boxes.
 
 #include <benchmark/benchmark.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -31,6 +33,7 @@
 
 #include "core/bsp/BSPWorld.h"
 #include "core/nodes/GeometryNode.h"
+#include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
 #include "pipeline/agents/AAgent.h"
@@ -459,6 +462,41 @@ std::vector<vec3<float>> AnchorPositions()
     return positions;
 }
 
+unsigned ExpandBits(unsigned v)
+{
+    v = (v * 0x00010001u) & 0xFF0000FFu;
+    v = (v * 0x00000101u) & 0x0F00F00Fu;
+    v = (v * 0x00000011u) & 0xC30C30C3u;
+    v = (v * 0x00000005u) & 0x49249249u;
+    return v;
+}
+
+unsigned MortonCode(const vec3<float>& p)
+{
+    auto q = [](float x)
+    {
+        const int i = static_cast<int>(x * 1024.0f / 1000.0f);
+        return static_cast<unsigned>(std::min(1023, std::max(0, i)));
+    };
+    return ExpandBits(q(p.x)) * 4 + ExpandBits(q(p.y)) * 2 + ExpandBits(q(p.z));
+}
+
+// The indices of the boxes sorted by the Morton code of their centres.
+std::vector<int> MortonOrder(const std::vector<vec3<float>>& made)
+{
+    std::vector<unsigned> keys(made.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        keys[i] = MortonCode(made[i]);
+    std::vector<int> order(made.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
+// Boxes to a group in the scene under transforms.
+constexpr size_t kBoxesPerGroup = 16;
+
 // Unit boxes at those centres, added to the world in that random order.
 struct AnchorScene : PassScene
 {
@@ -522,6 +560,59 @@ AnchorScene& TheAnchorScene()
 
 Figures gAnchorSerial, gAnchorParallel;
 
+// The same boxes in Morton order, sixteen to a group node of a world of its
+// own whose matrix moves them by the centre of its first box; the nodes keep
+// their boxes in the group's frame. Seen by the same camera.
+struct GroupedAnchorScene : PassScene
+{
+    GroupedAnchorScene() : PassScene(1024, 1024)
+    {
+        const std::vector<vec3<float>> made = AnchorPositions();
+        const std::vector<int> order = MortonOrder(made);
+        for (size_t i = 0; i < order.size(); i += kBoxesPerGroup)
+        {
+            const vec3<float> o = made[size_t(order[i])];
+            auto* group = new GroupNode();
+            group->World(Objects::MakeShared<BSPWorld>().Get());
+            group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(o)), true);
+            for (size_t j = i; j < std::min(order.size(), i + kBoxesPerGroup); ++j)
+            {
+                const int index = order[j];
+                const vec3<float>& p = made[size_t(index)];
+                const vec3<double> c{double(p.x) - o.x, double(p.y) - o.y, double(p.z) - o.z};
+                auto* node = new GeometryNode();
+                node->RenderItem(new IndexedItem(instance, index));
+                Objects::SBox3 box(vec3<double>{c.x - 0.5, c.y - 0.5, c.z - 0.5},
+                                   vec3<double>{c.x + 0.5, c.y + 0.5, c.z + 0.5});
+                node->WorldBox(box);
+                group->AddChild(node, false);
+            }
+            world->Add(group);
+        }
+        boxes = int(made.size());
+        const AnchorScene& anchor = TheAnchorScene();
+        fovDegrees = anchor.fovDegrees;
+        Camera(Objects::ADevMatrix::LookAtMatrix(kAnchorEye, kAnchorTarget, kAnchorUp),
+               Objects::ADevMatrix::ComputeFOVProjection(
+                   static_cast<float>(fovDegrees * 3.14159265358979323846 / 180.0), 1.0f, 1.0f, 3000.0f, true));
+    }
+    double fovDegrees = 0.0;
+};
+
+GroupedAnchorScene& TheGroupedScene()
+{
+    static GroupedAnchorScene* scene = new GroupedAnchorScene();
+    return *scene;
+}
+
+Figures gGroupedSerial, gGroupedParallel;
+
+void BM_GroupedCulled(benchmark::State& s)
+{
+    RunPair(s, "culled pass, OpenSceneGraph's scene under group matrices", TheGroupedScene(), MakeAnchorList,
+            gGroupedSerial, gGroupedParallel);
+}
+
 void BM_AnchorCulled(benchmark::State& s)
 {
     AnchorScene& scene = TheAnchorScene();
@@ -539,6 +630,9 @@ struct OsgTree
     bool morton;
     bool transforms;
     const char* target;
+    // A MatrixTransform over every sixteen boxes in place of the lowest
+    // Groups, measured against the scene under group matrices.
+    bool groupTransforms = false;
     double libraryMs = 0.0;
     double osgMs = 0.0;
     // The median of the paired runs' culled-pass over cull times.
@@ -548,26 +642,8 @@ struct OsgTree
 OsgTree gOsgTrees[] = {{"random tree", false, false, ""},
                        {"random tree, a MatrixTransform per box", false, true, ""},
                        {"Morton tree", true, false, " (target <= 0.50)"},
-                       {"Morton tree, a MatrixTransform per box", true, true, " (target <= 0.33)"}};
-
-unsigned ExpandBits(unsigned v)
-{
-    v = (v * 0x00010001u) & 0xFF0000FFu;
-    v = (v * 0x00000101u) & 0x0F00F00Fu;
-    v = (v * 0x00000011u) & 0xC30C30C3u;
-    v = (v * 0x00000005u) & 0x49249249u;
-    return v;
-}
-
-unsigned MortonCode(const vec3<float>& p)
-{
-    auto q = [](float x)
-    {
-        const int i = static_cast<int>(x * 1024.0f / 1000.0f);
-        return static_cast<unsigned>(std::min(1023, std::max(0, i)));
-    };
-    return ExpandBits(q(p.x)) * 4 + ExpandBits(q(p.y)) * 2 + ExpandBits(q(p.z));
-}
+                       {"Morton tree, a MatrixTransform per box", true, true, " (target <= 0.33)"},
+                       {"Morton tree, a MatrixTransform per 16 boxes", true, false, "", true}};
 
 // The tree, and the index of the box (in the order the boxes are made, as
 // in the library's world) each drawable draws.
@@ -579,13 +655,7 @@ osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree,
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     if (tree.morton)
-    {
-        std::vector<unsigned> keys(made.size());
-        for (size_t i = 0; i < made.size(); ++i)
-            keys[i] = MortonCode(made[i]);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    }
+        order = MortonOrder(made);
     indexOf.clear();
     indexOf.reserve(made.size());
     static const float corners[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
@@ -600,10 +670,20 @@ osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree,
         new osg::DrawElementsUShort(GL_TRIANGLES, 36, indices);
     std::vector<osg::ref_ptr<osg::Node>> level;
     level.reserve(order.size());
-    for (int index : order)
+    // Under group transforms, the first box of each sixteen places them.
+    std::vector<osg::Vec3> origins;
+    for (size_t k = 0; k < order.size(); ++k)
     {
+        const int index = order[k];
         const vec3<float>& p = made[size_t(index)];
-        const osg::Vec3 at(p.x, p.y, p.z);
+        osg::Vec3 at(p.x, p.y, p.z);
+        if (tree.groupTransforms)
+        {
+            const vec3<float>& o = made[size_t(order[k - k % kBoxesPerGroup])];
+            if (k % kBoxesPerGroup == 0)
+                origins.push_back(osg::Vec3(o.x, o.y, o.z));
+            at = osg::Vec3(float(double(p.x) - o.x), float(double(p.y) - o.y), float(double(p.z) - o.z));
+        }
         auto* geometry = new osg::Geometry;
         indexOf[geometry] = index;
         if (tree.transforms)
@@ -631,13 +711,16 @@ osg::ref_ptr<osg::Group> BuildOsgTree(const OsgTree& tree,
     {
         std::vector<osg::ref_ptr<osg::Node>> up;
         up.reserve(level.size() / 16 + 1);
+        const bool placed = tree.groupTransforms && !origins.empty();
         for (size_t i = 0; i < level.size(); i += 16)
         {
-            auto* group = new osg::Group;
+            osg::Group* group = placed ? new osg::MatrixTransform(osg::Matrix::translate(origins[i / 16]))
+                                       : new osg::Group;
             for (size_t j = i; j < std::min(level.size(), i + 16); ++j)
                 group->addChild(level[j].get());
             up.push_back(group);
         }
+        origins.clear();
         level.swap(up);
     }
     return level[0]->asGroup();
@@ -658,7 +741,9 @@ void LeavesOf(const osgUtil::RenderBin* bin, std::vector<const osg::Drawable*>& 
 void BM_OsgCull(benchmark::State& state)
 {
     OsgTree& tree = gOsgTrees[state.range(0)];
-    AnchorScene& scene = TheAnchorScene();
+    PassScene& scene = tree.groupTransforms ? static_cast<PassScene&>(TheGroupedScene())
+                                            : static_cast<PassScene&>(TheAnchorScene());
+    const double fovDegrees = TheAnchorScene().fovDegrees;
     osg::setNotifyLevel(osg::WARN);
     std::unordered_map<const osg::Drawable*, int> indexOf;
     osg::ref_ptr<osg::Group> root = BuildOsgTree(tree, indexOf);
@@ -673,7 +758,7 @@ void BM_OsgCull(benchmark::State& state)
     view->getCamera()->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_SIDES_CULLING);
     osg::ref_ptr<osg::FrameStamp> stamp = new osg::FrameStamp;
     view->setFrameStamp(stamp.get());
-    view->setProjectionMatrixAsPerspective(scene.fovDegrees, 1.0, 1.0, 3000.0);
+    view->setProjectionMatrixAsPerspective(fovDegrees, 1.0, 1.0, 3000.0);
     view->setViewMatrixAsLookAt(osg::Vec3d(kAnchorEye.x, kAnchorEye.y, kAnchorEye.z),
                                 osg::Vec3d(kAnchorTarget.x, kAnchorTarget.y, kAnchorTarget.z),
                                 osg::Vec3d(kAnchorUp.x, kAnchorUp.y, kAnchorUp.z));
@@ -747,8 +832,9 @@ BENCHMARK(BM_DrawAgentOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_MachineCompute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MachineMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AnchorCulled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GroupedCulled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 #if VYX_HAVE_OSG
-BENCHMARK(BM_OsgCull)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OsgCull)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 #endif
 } // namespace
 
@@ -823,6 +909,16 @@ int main(int argc, char** argv)
                             tree.name, tree.osgMs, tree.inView, tree.osgMs * 1e6 / double(tree.inView),
                             tree.libraryMs * 1e6 / inView, tree.ratio, tree.target);
 #endif
+    }
+    if (gGroupedSerial.ms > 0.0 && gGroupedParallel.ms > 0.0)
+    {
+        const double inView = double(gGroupedSerial.draws);
+        std::printf("the same boxes in Morton order, %zu to a group node whose matrix places them: %ld in view\n",
+                    kBoxesPerGroup, gGroupedSerial.draws);
+        std::printf("  culled pass, serial     %.1f ms = %.1f ns per node in view\n", gGroupedSerial.ms,
+                    gGroupedSerial.ms * 1e6 / inView);
+        std::printf("  culled pass, parallel   %.1f ms, speed-up %.2f (median of paired passes)\n",
+                    gGroupedParallel.ms, gGroupedParallel.speedup);
     }
     benchmark::Shutdown();
     return BenchSupport::SameWork::Report();

@@ -26,7 +26,8 @@ bool UnmergeableItself(ARenderNode* node)
         return false;
     if (node->Test(ItemFlag::NotDrawn | ItemFlag::AlreadyConsolidated))
         return true;
-    return LODConsolidationCell::IsTextNode(node) && node->Style() != nullptr;
+    // The style is the cheaper question (a flag, mostly).
+    return node->Style() != nullptr && LODConsolidationCell::IsTextNode(node);
 }
 } // namespace
 

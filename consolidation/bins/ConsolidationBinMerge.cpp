@@ -35,6 +35,12 @@ using Devices::VertexBufferBuilder;
 
 namespace
 {
+// How many pending states ahead a merge asks for a state, for its item, node
+// and matrix, and for its item's geometry.
+constexpr int kStatesAhead = 8;
+constexpr int kItemsAhead = 4;
+constexpr int kGeometryAhead = 2;
+
 // The merged primitive type of a key's type and the indices per primitive;
 // false for a type that cannot be merged.
 bool MergedType(Objects::EPrimitiveType keyType, Objects::EPrimitiveType& merged, int& perPrimitive)
@@ -219,8 +225,26 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
     // has it too.
     Devices::AVertexFormat* mergedFormat = vb.VertexFormat();
     const int mergedStride = StrideOf(mergedFormat);
-    for (int i = 0; i < mPending.Count(); ++i)
+    const int pending = mPending.Count();
+    for (int i = 0; i < pending; ++i)
     {
+        // What later states lead to is asked for ahead (the states, then
+        // their items, nodes and matrices, then the items' geometries), so
+        // that the loads of several items overlap.
+        if (i + kStatesAhead < pending)
+            __builtin_prefetch(mPending[i + kStatesAhead]);
+        if (i + kItemsAhead < pending)
+            if (TraversalState* later = mPending[i + kItemsAhead]; later && later->RenderItems().Count() > 0)
+            {
+                __builtin_prefetch(later->RenderItems()[0]);
+                __builtin_prefetch(later->RenderNode());
+                __builtin_prefetch(later->WorldMatrix());
+            }
+        if (i + kGeometryAhead < pending)
+            if (TraversalState* later = mPending[i + kGeometryAhead];
+                later && later->RenderItems().Count() > 0)
+                if (Devices::IRenderItem* laterItem = later->RenderItems()[0])
+                    __builtin_prefetch(laterItem->RenderGeometry());
         TraversalState* state = mPending[i];
         Devices::IRenderItem* item = state ? state->RenderItems()[0] : nullptr;
         if (!item)
@@ -547,6 +571,7 @@ void ConsolidationBin::UpdateConsolidationMesh(IndexBufferBuilder& ib, VertexBuf
 
     if (!reused)
     {
+        box = PositionBox(vb);
         vertices = vb.ToVertexBuffer(nullptr, 0, 3, 2, true);
         if (ib.Count() > 0)
             indices = ib.ToIndexBuffer(nullptr, sixteen, 0, 3, 2, true);
@@ -629,7 +654,7 @@ void ConsolidationBin::UpdateConsolidationMesh(IndexBufferBuilder& ib, VertexBuf
     }
 
     Objects::AutoPtr<Devices::SimpleMesh> mesh =
-        new Devices::SimpleMesh(type, vertices.Get(), indices.Get(), reused ? &box : nullptr);
+        new Devices::SimpleMesh(type, vertices.Get(), indices.Get(), &box);
     if (!mesh.Get())
         return;
     mUpdated = true;

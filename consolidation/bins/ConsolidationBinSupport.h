@@ -10,6 +10,8 @@
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/buffers/IndexBuffer.h"
 #include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexBufferBuilder.h"
+#include "platform/devices/buffers/VertexFormat.h"
 #include "platform/devices/meshes/ConsolidateableGeom.h"
 #include "platform/devices/meshes/RenderGeom.h"
 
@@ -30,6 +32,37 @@ inline Devices::IConsolidateableGeom* Consolidateable(Devices::IRenderGeom* geom
     return geometry ? static_cast<Devices::IConsolidateableGeom*>(
                           geometry->GetInterface(Devices::IConsolidateableGeom::InterfaceID()))
                     : nullptr;
+}
+
+// The box a mesh of the builder's vertices would compute for itself (their
+// first position field, when it holds three or four floats; empty
+// otherwise), read from the builder before its vertices become a buffer, so
+// that the mesh is handed its box instead of reading the buffer again.
+inline Objects::Box3 PositionBox(const Devices::VertexBufferBuilder& vb)
+{
+    Objects::Box3 box;
+    const Devices::AVertexFormat* format = vb.VertexFormat();
+    const int i = format ? format->PositionElement() : -1;
+    if (i < 0)
+        return box;
+    const Devices::VertexField& field = format->Field(i);
+    if (field.type != Devices::eFieldFloat3 && field.type != Devices::eFieldFloat4)
+        return box;
+    const float* data = vb.Stream(field.stream);
+    const size_t stride = static_cast<size_t>(vb.Stride(field.stream));
+    if (!data)
+        return box;
+    const float* p = data + field.offset;
+    for (int v = 0, n = vb.VertexCount(); v < n; ++v, p += stride)
+        for (int a = 0; a < 3; ++a)
+        {
+            // Box3::Include's tests, in its order.
+            if (p[a] < box.mMin[a])
+                box.mMin[a] = p[a];
+            if (p[a] > box.mMax[a])
+                box.mMax[a] = p[a];
+        }
+    return box;
 }
 
 inline Objects::UString* EdgeContainerID()

@@ -55,70 +55,92 @@ uint64_t PointerValue(const void* p)
 
 BaseBucketKey::BaseBucketKey() = default;
 
-BaseBucketKey::BaseBucketKey(ARenderNode* node, Devices::IRenderItem* item)
+BaseBucketKey::Fields BaseBucketKey::FieldsOf(ARenderNode* node, Devices::IRenderItem* item)
 {
+    Fields f;
     if (item)
     {
-        mEffectInst = item->EffectInst();
-        mClippingPlanes = item->ClippingPlanes();
-        mDrawMethodCB = item->DrawMethodCB();
-        mDrawPassCB = item->DrawPassCB();
-        mStyleID = item->StyleID();
-        mTextureMatrix = item->TextureMatrix();
-        mLocalShaderStageSet = item->LocalShaderStageSet();
-        mPriority = node ? node->Priority() : 0;
+        f.effect = item->EffectInst();
+        f.planes = item->ClippingPlanes();
+        f.drawMethod = item->DrawMethodCB();
+        f.drawPass = item->DrawPassCB();
+        f.styleID = item->StyleID();
+        f.textureMatrix = item->TextureMatrix();
+        f.stages = item->LocalShaderStageSet();
+        f.priority = node ? node->Priority() : 0;
         if (Devices::IRenderGeom* geometry = item->RenderGeometry())
         {
-            mVertexFormat = geometry->VertexFormat();
-            mPrimitiveType = geometry->PrimitiveType();
+            f.format = geometry->VertexFormat();
+            f.primitiveType = geometry->PrimitiveType();
         }
-        Devices::EffectInstance* effect = mEffectInst.Get();
-        Devices::EffectInstance* instanced = effect ? effect->InstancedEffectInst() : nullptr;
+        Devices::EffectInstance* instanced = f.effect ? f.effect->InstancedEffectInst() : nullptr;
         if (instanced && node && node->Test(ItemFlag::SharedVertexBuffers))
+            f.instanced = instanced;
+    }
+    if (!node)
+        return f;
+    if (node->Test(ItemFlag::HasGraphicScheme))
+        f.scheme = node->LocalGraphicScheme();
+    if (!f.stages && node->Test(ItemFlag::HasShaderStageSet))
+        f.stages = node->LocalShaderStageSet();
+    if (node->Test(ItemFlag::HasStyle))
+        f.styleGraph = node->GetAttachmentRefCountedData(ARenderNode::StyleGraphID());
+    f.locale = node->Locale();
+    const unsigned long flags = node->ItemFlags();
+    if (!(flags & ItemFlag::NoCastShadow))
+        f.flags |= kCastShadow;
+    if (!(flags & ItemFlag::NoReceiveShadow))
+        f.flags |= kReceiveShadow;
+    if (flags & ItemFlag::IgnoreDCClipping)
+        f.flags |= kIgnoreDCClippingPlanes;
+    if (!(flags & ItemFlag::NoRasterOcclusion))
+        f.flags |= kRasterOcclusion;
+    return f;
+}
+
+BaseBucketKey::BaseBucketKey(ARenderNode* node, Devices::IRenderItem* item)
+{
+    const Fields f = FieldsOf(node, item);
+    mEffectInst = f.effect;
+    mClippingPlanes = f.planes;
+    mDrawMethodCB = f.drawMethod;
+    mDrawPassCB = f.drawPass;
+    mStyleID = f.styleID;
+    mTextureMatrix = f.textureMatrix;
+    mLocalShaderStageSet = f.stages;
+    mPriority = f.priority;
+    mVertexFormat = f.format;
+    mPrimitiveType = f.primitiveType;
+    mLocalGraphicScheme = f.scheme;
+    mStyleGraph = f.styleGraph;
+    mLocale = f.locale;
+    mFlags = f.flags;
+    if (f.instanced)
+    {
+        mInstancingKey = new (std::nothrow) InstancingBucketKey(this);
+        if (mInstancingKey)
         {
-            mInstancingKey = new (std::nothrow) InstancingBucketKey(this);
-            if (mInstancingKey)
+            mInstancingKey->InstancedEffectInst(f.instanced);
+            // Instances draw from the vertex buffer's instanced buffer (text
+            // repeats a shared glyph rectangle), or, when it names none, from
+            // the shared buffer itself. A geometry that cannot be
+            // consolidated leaves them empty.
+            Devices::IRenderGeom* geometry = item->RenderGeometry();
+            auto* consolidateable =
+                geometry ? static_cast<Devices::IConsolidateableGeom*>(
+                               geometry->GetInterface(Devices::IConsolidateableGeom::InterfaceID()))
+                         : nullptr;
+            if (consolidateable)
             {
-                mInstancingKey->InstancedEffectInst(instanced);
-                // Instances draw from the vertex buffer's instanced buffer
-                // (text repeats a shared glyph rectangle), or, when it names
-                // none, from the shared buffer itself. A geometry that cannot
-                // be consolidated leaves them empty.
-                Devices::IRenderGeom* geometry = item->RenderGeometry();
-                auto* consolidateable =
-                    geometry ? static_cast<Devices::IConsolidateableGeom*>(
-                                   geometry->GetInterface(Devices::IConsolidateableGeom::InterfaceID()))
-                             : nullptr;
-                if (consolidateable)
-                {
-                    Devices::AVertexBuffer* vertices = consolidateable->SafeVertexBuffer();
-                    Devices::AVertexBuffer* shape = vertices ? vertices->InstancedBuffer() : nullptr;
-                    mInstancingKey->InstancedVertexBuffer(shape ? shape : vertices);
-                    // The geometry's indices name its own vertices, not the shape's.
-                    if (Devices::AIndexBuffer* indices = shape ? nullptr : consolidateable->SafeIndexBuffer())
-                        mInstancingKey->InstancedIndexBuffer(indices);
-                }
+                Devices::AVertexBuffer* vertices = consolidateable->SafeVertexBuffer();
+                Devices::AVertexBuffer* shape = vertices ? vertices->InstancedBuffer() : nullptr;
+                mInstancingKey->InstancedVertexBuffer(shape ? shape : vertices);
+                // The geometry's indices name its own vertices, not the shape's.
+                if (Devices::AIndexBuffer* indices = shape ? nullptr : consolidateable->SafeIndexBuffer())
+                    mInstancingKey->InstancedIndexBuffer(indices);
             }
         }
     }
-    if (!node)
-        return;
-    if (node->Test(ItemFlag::HasGraphicScheme))
-        mLocalGraphicScheme = node->LocalGraphicScheme();
-    if (!mLocalShaderStageSet.Get() && node->Test(ItemFlag::HasShaderStageSet))
-        mLocalShaderStageSet = node->LocalShaderStageSet();
-    if (node->Test(ItemFlag::HasStyle))
-        mStyleGraph = node->GetAttachmentRefCountedData(ARenderNode::StyleGraphID());
-    mLocale = node->Locale();
-    const unsigned long flags = node->ItemFlags();
-    if (!(flags & ItemFlag::NoCastShadow))
-        mFlags |= kCastShadow;
-    if (!(flags & ItemFlag::NoReceiveShadow))
-        mFlags |= kReceiveShadow;
-    if (flags & ItemFlag::IgnoreDCClipping)
-        mFlags |= kIgnoreDCClippingPlanes;
-    if (!(flags & ItemFlag::NoRasterOcclusion))
-        mFlags |= kRasterOcclusion;
 }
 
 BaseBucketKey::BaseBucketKey(const BaseBucketKey& other)
@@ -243,6 +265,23 @@ bool BaseBucketKey::SameFields(const BaseBucketKey& o) const
            mClippingPlanes.Get() == o.mClippingPlanes.Get() &&
            mLocalGraphicScheme.Get() == o.mLocalGraphicScheme.Get() &&
            mLocalShaderStageSet.Get() == o.mLocalShaderStageSet.Get() && mStyleGraph.Get() == o.mStyleGraph.Get();
+}
+
+bool BaseBucketKey::MakesPlainKeys() const
+{
+    return typeid(*this) == typeid(BaseBucketKey);
+}
+
+bool BaseBucketKey::SameFields(const Fields& f) const
+{
+    if (typeid(*this) != typeid(BaseBucketKey) || mInstancingKey || mIsMultiDrawIndirect)
+        return false;
+    return !f.instanced && mEffectInst.Get() == f.effect && mVertexFormat.Get() == f.format &&
+           mTextureMatrix.Get() == f.textureMatrix && mLocale == f.locale &&
+           mPrimitiveType == f.primitiveType && mFlags == f.flags && mDrawMethodCB == f.drawMethod &&
+           mDrawPassCB == f.drawPass && mPriority == f.priority && mStyleID == f.styleID &&
+           mClippingPlanes.Get() == f.planes && mLocalGraphicScheme.Get() == f.scheme &&
+           mLocalShaderStageSet.Get() == f.stages && mStyleGraph.Get() == f.styleGraph;
 }
 
 bool BaseBucketKey::MultiDrawMatch(const BaseBucketKey* other) const

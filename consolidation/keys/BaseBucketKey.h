@@ -70,6 +70,37 @@ public:
     // alike and match alike, so a lookup of one may stand for the other.
     bool SameFields(const BaseBucketKey& other) const;
 
+    // What the key of one item of a node holds, read without taking
+    // references: a plain prototype's GenerateKey makes a key of exactly
+    // these fields.
+    struct Fields
+    {
+        Devices::EffectInstance* effect = nullptr;
+        Objects::APlaneSetBase* planes = nullptr;
+        DrawMethodFn drawMethod = nullptr;
+        DrawPassFn drawPass = nullptr;
+        unsigned char styleID = 0;
+        Objects::SharedMatrix* textureMatrix = nullptr;
+        Devices::ShaderStageSet* stages = nullptr;
+        int priority = 0;
+        Devices::AVertexFormat* format = nullptr;
+        Objects::EPrimitiveType primitiveType = Objects::EPrimitiveType(0);
+        // The effect the items are drawn as instances of (the key then owns
+        // an instancing key), or null.
+        Devices::EffectInstance* instanced = nullptr;
+        Devices::GraphicScheme* scheme = nullptr;
+        Objects::ARefCounted* styleGraph = nullptr;
+        Objects::ALocale* locale = nullptr;
+        unsigned char flags = 0;
+    };
+    static Fields FieldsOf(ARenderNode* node, Devices::IRenderItem* item);
+    // SameFields with the key a plain prototype would make of the fields,
+    // answered without making it.
+    bool SameFields(const Fields& fields) const;
+    // Whether this prototype's GenerateKey makes plain keys (it is no
+    // subclass).
+    bool MakesPlainKeys() const;
+
     Devices::EffectInstance* EffectInst() const { return mEffectInst.Get(); }
     Devices::GraphicScheme* LocalGraphicScheme() const { return mLocalGraphicScheme.Get(); }
     Devices::AVertexFormat* VertexFormat() const { return mVertexFormat.Get(); }

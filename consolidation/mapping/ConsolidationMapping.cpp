@@ -155,7 +155,7 @@ ConsolidationMapping* ConsolidationMapping::FindOrCreate(ARenderNode* node, unsi
     if (head)
         if (ConsolidationMapping* found = head->Find(id))
             return found;
-    auto* mapping = new (std::nothrow) ConsolidationMapping(id);
+    auto* mapping = new ConsolidationMapping(id);
     if (!mapping)
         return nullptr;
     if (head)

@@ -4,6 +4,7 @@
 #include "core/nodes/GeometryNode.h"
 #include "foundation/Export.h"
 #include "foundation/NetObjectCount.h"
+#include "foundation/PooledAllocation.h"
 #include "platform/objects/containers/ListBase.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class VYX_GRAPHICS_API ConsolidationMapping : public Objects::IDelete,
                                               public Objects::NetObjectCountImpl<ConsolidationMapping>
 {
     VYX_NET_OBJECT_COUNT(ConsolidationMapping);
+    // One per node of a LOD-consolidated world: made from a pool.
+    VYX_POOLED_ALLOCATION(ConsolidationMapping, 64)
 
 public:
     enum EFlags : unsigned int

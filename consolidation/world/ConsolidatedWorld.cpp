@@ -536,19 +536,21 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
     ConsolidationBuckets& map = lod ? static_cast<ConsolidationBuckets&>(mLodBuckets) : mBuckets;
     if (!mPrototypeKey)
         return nullptr;
+    // Within a batch no host edits an effect instance, so a key of the same
+    // fields as one the batch looked up finds the same bucket; a plain
+    // prototype's key of such fields is not made at all.
+    // (Only plain keys have the same fields as another.)
+    BatchFiling* batch = lod ? nullptr : mBatch;
+    if (batch && mPrototypeKey->MakesPlainKeys())
+    {
+        const BaseBucketKey::Fields fields = BaseBucketKey::FieldsOf(node, item);
+        for (int i = 0; i < BatchFiling::kRecent; ++i)
+            if (batch->recentKeys[i] && batch->recentKeys[i]->SameFields(fields))
+                return batch->recentBuckets[i];
+    }
     BaseBucketKey* key = mPrototypeKey->GenerateKey(node, item);
     if (!key)
         return nullptr;
-    // Within a batch no host edits an effect instance, so a key of the same
-    // fields as one the batch looked up finds the same bucket.
-    BatchFiling* batch = lod ? nullptr : mBatch;
-    if (batch)
-        for (int i = 0; i < BatchFiling::kRecent; ++i)
-            if (batch->recentKeys[i] && batch->recentKeys[i]->SameFields(*key))
-            {
-                key->Delete();
-                return batch->recentBuckets[i];
-            }
     auto remember = [batch](ConsolidationBuckets::Entry& entry)
     {
         if (!batch)

@@ -1,9 +1,12 @@
 // Cell consolidation: merging the candidates and partly filled merged nodes
 // of a bucket's cells into merged meshes.
 
+#include "consolidation/bins/ConsolidationBinSupport.h"
 #include "consolidation/keys/BaseBucketKey.h"
 #include "consolidation/world/CandidateItemNode.h"
 #include "consolidation/world/ConsolidatedWorld.h"
+
+#include "consolidation/bins/ConsolidationBinSupport.h"
 #include "consolidation/world/ConsolidationBucket.h"
 #include "consolidation/world/ConsolidationItem.h"
 #include "consolidation/world/ConsolidationNode.h"
@@ -369,12 +372,13 @@ IRenderGeom* ConsolidatedWorld::ConstructMesh(IndexBufferBuilder& ib, VertexBuff
 {
     if (vb.VertexCount() < 1)
         return nullptr;
+    const Objects::Box3 box = ConsolidationBinSupport::PositionBox(vb);
     Devices::AVertexBuffer* vertices = vb.ToVertexBuffer(device, 0, 3, 2, true);
     if (!vertices)
         return nullptr;
     Devices::AIndexBuffer* indices =
         ib.Count() > 0 ? ib.ToIndexBuffer(device, false, 0, 3, 2, true) : nullptr;
-    auto* mesh = new (std::nothrow) Devices::SimpleMesh(type, vertices, indices, nullptr);
+    auto* mesh = new (std::nothrow) Devices::SimpleMesh(type, vertices, indices, &box);
     if (!mesh)
     {
         vertices->ReleaseRef();

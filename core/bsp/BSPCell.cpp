@@ -912,8 +912,7 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     int moved = 0;
     // Plain cells (no member hooks) hand a moving member's reference to the
     // child as it is; a member the child has no room for stays here.
-    const bool plain =
-        typeid(*this) == typeid(BSPCell) && typeid(*first) == typeid(BSPCell) && typeid(*second) == typeid(BSPCell);
+    const bool plain = HandsMembersDown() && first->HandsMembersDown() && second->HandsMembersDown();
     for (int i = n - 1; i >= 0; --i)
     {
         // PushNode, reading the member's box once.
@@ -933,7 +932,9 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
             ++moved;
             continue;
         }
-        child->AddMemberWithBox(node, b, false);
+        // A member the child has no room for stays here, not lost.
+        if (!child->AddMemberWithBox(node, b, false))
+            continue;
         MemberRemoved(node);
         d[i] = nullptr;
         Counted(node)->ReleaseRef();
@@ -978,6 +979,11 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     mFlags |= eBoxValid;
     PostSplit();
     return true;
+}
+
+bool BSPCell::HandsMembersDown() const
+{
+    return typeid(*this) == typeid(BSPCell);
 }
 
 void BSPCell::SplitChildren()

@@ -148,6 +148,10 @@ protected:
                                  int& lowerCount);
     virtual void PreSplit();
     virtual void PostSplit();
+    // Whether a split may hand this cell's moving members to its children as
+    // they are (their references and boxes, no hook run): plain cells, and
+    // derived cells whose hooks would do nothing for a moving member.
+    virtual bool HandsMembersDown() const;
 
     // Adds the node to the cell that holds it: this cell when it is a leaf or
     // the node straddles the plane, else the child on the node's side. False

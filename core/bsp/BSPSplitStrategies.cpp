@@ -82,6 +82,36 @@ SplitHandOver& HandOver()
     return *handOver;
 }
 
+// Sorts the members by key as std::sort on the members themselves would:
+// the sort moves small key and place records instead (it compares the same
+// keys in the same steps, so it leaves the same order, ties included), and
+// the members follow in one pass.
+void SortByKey(std::vector<KeyedMember>& keyed)
+{
+    struct Place
+    {
+        double key;
+        int index;
+    };
+    auto byKey = [](const auto& a, const auto& b) { return a.key < b.key; };
+    try
+    {
+        std::vector<Place> order(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            order[i] = {keyed[i].key, static_cast<int>(i)};
+        std::sort(order.begin(), order.end(), byKey);
+        std::vector<KeyedMember> sorted(keyed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = keyed[size_t(order[i].index)];
+        keyed.swap(sorted);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room for the records: the members are sorted in place.
+        std::sort(keyed.begin(), keyed.end(), byKey);
+    }
+}
+
 inline double Extent(const Objects::SBox3& box, int axis)
 {
     return box.mMax[axis] - box.mMin[axis];
@@ -551,7 +581,7 @@ bool BSPCell::SplitCellTriCount()
     auto byKey = [](const KeyedMember& a, const KeyedMember& b) { return a.key < b.key; };
     // Cut along the axis its parent was cut along, the members are in order.
     if (!std::is_sorted(keyed.begin(), keyed.end(), byKey))
-        std::sort(keyed.begin(), keyed.end(), byKey);
+        SortByKey(keyed);
 
     const long long half = total / 2;
     long long sum = 0;

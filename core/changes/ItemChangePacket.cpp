@@ -52,7 +52,12 @@ bool ItemChangePacket::UpdateNode()
     if (mChangeType & ChangeFlag::NewMesh)
     {
         if (mNewMesh.Get())
+        {
             node->RenderGeometry(mNewMesh.Get());
+            // A mesh handed again may have new vertices: its box is taken
+            // afresh either way.
+            node->SetFlags(ItemFlag::WorldBoxValid, false);
+        }
         else
             node->SetFlags(ItemFlag::GeometryRealized, false);
         result = true;

@@ -5,6 +5,7 @@
 #include "core/changes/NotifierList.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/BaseGroupNode.h"
+#include "core/nodes/WorldBoxStamp.h"
 
 #include <cstring>
 #include <new>
@@ -256,6 +257,10 @@ void StandardObjectManager::ApplyPacket(IChangePacket* packet)
     mApplying = node;
     mListNode = nullptr;
     unsigned int flags = packet->ChangeType();
+    // World boxes kept under parent matrices may rest on what this edit
+    // changes.
+    if (IChangePacket::AffectsWorldBox(flags))
+        WorldBoxStamp::Bump();
     bool groupChildren = (flags & ChangeFlag::NotChildrenMask) == 0 && IsGroup(node);
     node->SetFlags(groupChildren ? ItemFlag::GroupChanging : ItemFlag::InTransition, true);
     if (flags & ChangeFlag::Remove)

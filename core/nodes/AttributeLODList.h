@@ -94,6 +94,12 @@ public:
         entry = mCount == 1 ? static_cast<Objects::ARefCounted*>(mData) : nullptr;
         return true;
     }
+    // Whether the list, in its plain form (neither stylized, nor by LOD, nor
+    // temporary), holds `entry` alone.
+    bool HoldsOnly(const Objects::ARefCounted* entry) const
+    {
+        return !(mFlags & (eStylized | eLODLists | eTemporary)) && mCount == 1 && mData == entry;
+    }
 
     // 0 for the list itself, k + 1 for style list k, -1 for none.
     int FindIndex(Objects::UString* dataType, Objects::UString* styleID, unsigned styleLOD, bool create);

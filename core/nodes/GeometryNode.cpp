@@ -2,8 +2,11 @@
 
 #include "core/changes/ItemChangePacket.h"
 #include "core/nodes/AttributeCache.h"
+#include "core/nodes/KeptWorldBox.h"
+#include "core/nodes/WorldBoxStamp.h"
 #include "core/states/TraversalState.h"
 #include "core/style/StyleGraph.h"
+#include "platform/devices/drawing/ItemChangeStamp.h"
 
 #include <cstring>
 #include <new>
@@ -42,6 +45,8 @@ GeometryNode& GeometryNode::operator=(const GeometryNode& other)
     ARenderNode::operator=(other);
     mRenderItem = other.mRenderItem.Get();
     mWorldBox = other.mWorldBox;
+    // A kept swap spoke of the item and cache the node had.
+    SwapStamp(Devices::ItemChangeStamp::kNone);
     return *this;
 }
 
@@ -142,6 +147,8 @@ bool GeometryNode::RenderItem(Devices::IRenderItem* item)
                             AsRefCounted(item), 15, false, 1);
         }
         SetFlags(ItemFlag::WorldBoxValid, false);
+        // Answers kept on the node's entry spoke of the item it had.
+        Devices::ItemChangeStamp::Changed();
     }
     mRenderItem = item;
     SetFlags(ItemFlag::GeometryRealized, item->RenderGeometry() != nullptr);
@@ -211,6 +218,8 @@ SharedMatrix* GeometryNode::WorldMatrix()
 
 void GeometryNode::WorldBox(SBox3& box)
 {
+    // What the node kept under parent matrices was made from the old box.
+    KeptWorldBox::Forget(*this);
     mWorldBox = box;
     // Every pass asks for the radius: it is kept with the box, as copies of
     // the box carry it along.
@@ -225,6 +234,7 @@ SBox3 GeometryNode::WorldBox()
 
 void GeometryNode::MakeWorldBox()
 {
+    KeptWorldBox::Forget(*this);
     Devices::IRenderGeom* geometry = RenderGeometry();
     mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
     SharedMatrix* matrix = WorldMatrix();
@@ -251,6 +261,26 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
     EWorldBoxStatus hook = mRealizeBoxCB(dc, state, this);
     if (hook != 0)
         return hook;
+    // Under a parent's matrix a plain node keeps what the composition gave,
+    // for as long as it is made from the same parent, matrix and box.
+    // (The state holds the parent until it takes the combined matrix; below,
+    // the composition holds it to the end.)
+    SharedMatrix* keptParent = KeepsBoxUnder(state) ? state.WorldMatrix() : nullptr;
+    Objects::ALocale* const keptParentLocale = state.WorldLocale();
+    uint32_t stamp = 0;
+    if (keptParent)
+    {
+        // The node's own box is made first: making it drops what was kept.
+        if (IsInfiniteBox(ValidWorldBox()))
+            keptParent = nullptr;
+        else
+        {
+            stamp = WorldBoxStamp::Current();
+            KeptWorldBox* kept = KeptWorldBox::Of(*this, false);
+            if (kept && kept->Apply(stamp, *keptParent, keptParentLocale, WorldMatrix(), Locale(), state))
+                return static_cast<EWorldBoxStatus>(0);
+        }
+    }
     // A style graph's lines reach beyond the node's own box, as far as the
     // graph's bounds modifier: in model space before the box is placed, in
     // pixels once it is.
@@ -349,7 +379,28 @@ EWorldBoxStatus GeometryNode::RealizeWorldBox(ADrawContext& dc, TraversalState& 
           : MultiplyInLocales(Objects::ADevMatrix(), Locale(), *parent, state.WorldLocale(), locale);
     state.WorldMatrix(NewSharedMatrix(combined));
     state.WorldLocale(locale);
+    if (keptParent && status == 0)
+        if (KeptWorldBox* kept = KeptWorldBox::Of(*this, true))
+            kept->Keep(stamp, *keptParent, keptParentLocale, WorldMatrix(), Locale(), state);
     return static_cast<EWorldBoxStatus>(status);
+}
+
+bool GeometryNode::KeepsBoxUnder(const TraversalState& state)
+{
+    // What the composition gives depends on the draw context only through
+    // billboards, style graphs and box hooks, and classes below may place
+    // their boxes otherwise.
+    return state.WorldMatrix() && !(ItemFlags() & (ItemFlag::Billboard | ItemFlag::HasStyle)) &&
+           mRealizeBoxCB == &RealizeWorldBoxImp && IsExactly<GeometryNode>(*this);
+}
+
+bool GeometryNode::KeptBoxUnder(const TraversalState& parent, Objects::SBox3& box, Objects::ALocale*& locale)
+{
+    if (!KeepsBoxUnder(parent) || !Test(ItemFlag::WorldBoxValid))
+        return false;
+    KeptWorldBox* kept = KeptWorldBox::Of(*this, false);
+    return kept && kept->Box(WorldBoxStamp::Current(), *parent.WorldMatrix(), parent.WorldLocale(), WorldMatrix(),
+                             Locale(), box, locale);
 }
 
 GeometryNode::RealizeCB GeometryNode::RealizeMethodCB()

@@ -63,6 +63,14 @@ public:
     // the library's box hook: its kept box is its box in the pass, handed
     // over in place. False, with nothing done, for every other case.
     bool RealizePlainWorldBox(TraversalState& state, Devices::EWorldBoxStatus& status);
+    // Whether RealizeWorldBox keeps what it gives a state under a parent's
+    // matrix (a node of this class itself, without billboard or style graph,
+    // with the library's box hook) and takes it again while it holds.
+    bool KeepsBoxUnder(const TraversalState& state);
+    // The box and locale a visit of the node under `parent` (the state it
+    // would be realized from) would take from what the node keeps, without
+    // making anything: false when nothing kept holds for that parent.
+    bool KeptBoxUnder(const TraversalState& parent, Objects::SBox3& box, Objects::ALocale*& locale);
 
     // RealizeNode's work, with the node's clipping planes given: the item
     // takes the node's planes and, until the node is fully realized, the
@@ -84,6 +92,12 @@ public:
     }
 
     Devices::IRenderItem* RenderItem() const { return mRenderItem.Get(); }
+    // The item change stamp (Devices::ItemChangeStamp) under which a swap
+    // found the node's cache to hold the node's item alone, visible and with
+    // no channels to complete; 0 for none. A swap that finds the cache so
+    // under the same stamp takes the item as it is.
+    uint32_t SwapStamp() const { return mSwapStamp.load(std::memory_order_relaxed); }
+    void SwapStamp(uint32_t stamp) { mSwapStamp.store(stamp, std::memory_order_relaxed); }
     // Refused (false) for null: a geometry node always carries an item.
     bool RenderItem(Devices::IRenderItem* item);
     Devices::IRenderGeom* RenderGeometry() const;
@@ -115,6 +129,8 @@ private:
     // What of the node's block is alive (kNodeAlive, kOwnItemAlive). First,
     // so that it lies in the base's tail.
     std::atomic<uint8_t> mParts{0};
+    // Also in the base's tail.
+    std::atomic<uint32_t> mSwapStamp{0};
     // The item comes before the box: a traversal reads it on every visit,
     // and so it shares the node's first cache lines with the traversal mark.
     Objects::AutoPtr<Devices::IRenderItem> mRenderItem;

@@ -119,10 +119,8 @@ void TraversalState::UseConcurrentTraversalStatePool(bool on, unsigned int count
 void TraversalState::Scrub()
 {
     mRenderItems.Clear(); // keeps its storage for the state's next node
-    DropHeld(mWorldMatrix);
-    if (mHolds) [[unlikely]]
+    if (mHolds & ~kHoldsColor) [[unlikely]]
         DropHeldObjects();
-    SyncObject(nullptr);
     ClearStateObjects();
 }
 
@@ -292,19 +290,22 @@ template <class T> inline void AssignIfChanged(Objects::AutoPtr<T>& holder, T* v
 }
 } // namespace
 
-void TraversalState::ResetState(TraversalState* parent)
+void TraversalState::CopyHolders(TraversalState* parent, unsigned holds)
 {
-    mValues = parent->mValues;
-    SyncObject(parent->mSyncObject);
-    // Most states and their parents hold no scheme, stage set or path; below
-    // an original group of a pass with occurrence paths both hold the same
-    // path. Neither case copies anything.
-    if (const unsigned holds = mHolds | parent->mHolds) [[unlikely]]
-        if (holds != kHoldsPath || mPath.Get() != parent->mPath.Get())
+    if (holds & kHoldsSync)
+        SyncObject(parent->mSyncObject);
+    // Below an original group of a pass with occurrence paths both hold the
+    // same path: nothing is copied then.
+    if (const unsigned held = holds & kHoldsObjects)
+        if (held != kHoldsPath || mPath.Get() != parent->mPath.Get())
             CopyHeld(parent);
-    ExtraColorAndAlpha(parent->mExtraColor);
-    AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
-    mRenderItems.Clear(); // keeps its storage for the state's next node
+    if (holds & kHoldsColor)
+        ExtraColorAndAlpha(parent->mExtraColor);
+    if (holds & kHoldsMatrix)
+    {
+        AssignIfChanged(mWorldMatrix, parent->mWorldMatrix.Get());
+        Holds(kHoldsMatrix, mWorldMatrix.Get());
+    }
 }
 
 void TraversalState::CopyHeld(TraversalState* parent)
@@ -312,15 +313,17 @@ void TraversalState::CopyHeld(TraversalState* parent)
     AssignIfChanged(mLocalGraphicScheme, parent->mLocalGraphicScheme.Get());
     AssignIfChanged(mLocalShaderStageSet, parent->mLocalShaderStageSet.Get());
     AssignIfChanged(mPath, parent->mPath.Get());
-    mHolds = parent->mHolds;
+    mHolds = static_cast<unsigned char>((mHolds & ~kHoldsObjects) | (parent->mHolds & kHoldsObjects));
 }
 
 void TraversalState::DropHeldObjects()
 {
+    DropHeld(mWorldMatrix);
     DropHeld(mLocalGraphicScheme);
     DropHeld(mLocalShaderStageSet);
     DropHeld(mPath);
-    mHolds = 0;
+    SyncObject(nullptr);
+    mHolds &= kHoldsColor;
 }
 
 void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)
@@ -329,6 +332,7 @@ void TraversalState::ExchangeSyncObject(Objects::ITraversalSyncObject* sync)
         SyncAcquire(sync);
     Objects::ITraversalSyncObject* old = mSyncObject;
     mSyncObject = sync;
+    Holds(kHoldsSync, sync);
     if (old)
         SyncRelease(old);
 }
@@ -339,12 +343,15 @@ void TraversalState::SetExtraColor(const vec4<float>* color)
     {
         delete mExtraColor;
         mExtraColor = nullptr;
-        return;
     }
-    if (!mExtraColor)
-        mExtraColor = new (std::nothrow) vec4<float>;
-    if (mExtraColor && mExtraColor != color)
-        *mExtraColor = *color;
+    else
+    {
+        if (!mExtraColor)
+            mExtraColor = new (std::nothrow) vec4<float>;
+        if (mExtraColor && mExtraColor != color)
+            *mExtraColor = *color;
+    }
+    Holds(kHoldsColor, mExtraColor);
 }
 
 // ---------------------------------------------------------------------------

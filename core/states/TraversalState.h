@@ -110,7 +110,11 @@ public:
     float PixelSize() const { return mValues.mPixelSize; }
     void PixelSize(float v) { mValues.mPixelSize = v; }
     Objects::SharedMatrix* WorldMatrix() const { return mWorldMatrix.Get(); }
-    void WorldMatrix(Objects::SharedMatrix* m) { mWorldMatrix = m; }
+    void WorldMatrix(Objects::SharedMatrix* m)
+    {
+        mWorldMatrix = m;
+        Holds(kHoldsMatrix, m);
+    }
     int DepthPriority() const { return mValues.mDepthPriority; }
     void DepthPriority(int v) { mValues.mDepthPriority = v; }
     ECullState CullingState() const { return mValues.mCullingState; }
@@ -199,8 +203,18 @@ public:
     static TraversalState* Construct();
     static void Destroy(TraversalState* state);
 
-    // Used by the traversal body.
-    void ResetState(TraversalState* parent);
+    // Used by the traversal body: the state becomes one of a node under
+    // `parent`. The holders are only looked at when this state or its
+    // parent fills one: a state reused node after node under a parent that
+    // fills none copies the plain values alone, and one whose last node's
+    // agents filled one gives it up here.
+    void ResetState(TraversalState* parent)
+    {
+        mValues = parent->mValues;
+        if (const unsigned holds = mHolds | parent->mHolds) [[unlikely]]
+            CopyHolders(parent, holds);
+        mRenderItems.Clear(); // keeps its storage for the state's next node
+    }
     void ResetClient(TraversalState* parent)
     {
         // Most traversals carry no client states: nothing to mirror then.
@@ -245,18 +259,27 @@ private:
     // time agree on one by compare-exchange.
     static std::atomic<TraversalState*> msNewInstance;
 
-    // Which of the rarely set holders the state fills, so that a node whose
-    // state and parent state fill none of them copies none.
+    // Which of the rarely set holders the state fills, kept by their
+    // setters: a node whose state and parent state fill none of them (most
+    // nodes of most passes) takes over the parent's plain values alone, and a
+    // holder one node's agents filled is emptied again for the next node.
     static constexpr unsigned char kHoldsScheme = 0x1;
     static constexpr unsigned char kHoldsStages = 0x2;
     static constexpr unsigned char kHoldsPath = 0x4;
+    static constexpr unsigned char kHoldsMatrix = 0x8;
+    static constexpr unsigned char kHoldsSync = 0x10;
+    static constexpr unsigned char kHoldsColor = 0x20;
+    static constexpr unsigned char kHoldsObjects = kHoldsScheme | kHoldsStages | kHoldsPath;
     void Holds(unsigned char bit, const void* object)
     {
         mHolds = static_cast<unsigned char>(object ? (mHolds | bit) : (mHolds & ~bit));
     }
+    // Takes over the parent's holders (`holds`: what either fills).
+    [[gnu::noinline]] void CopyHolders(TraversalState* parent, unsigned holds);
     // Copies the parent's scheme, stage set and path.
-    [[gnu::noinline]] void CopyHeld(TraversalState* parent);
-    void DropHeldObjects();
+    void CopyHeld(TraversalState* parent);
+    // Lets go of the matrix, scheme, stage set, path and sync object.
+    [[gnu::noinline]] void DropHeldObjects();
 
     ARenderNode* LookUpRenderNode() const;
     void FindSelectionState() const;

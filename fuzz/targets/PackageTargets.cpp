@@ -21,6 +21,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Package.h"
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/effects/Effect.h"
@@ -725,6 +726,27 @@ bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason)
     if (xml::IXMLFrontEnd::outline(text.data(), text.size(), outline, &checked) != parsed || checked != reason)
         Fault("store_outline: the check without a tree says \"" + checked + "\" where reading says \"" + reason +
               "\"");
+    // Checked in pieces side by side (cut at sizes that land anywhere in
+    // tags, values and names), the text is taken only when the check in
+    // turn takes it, and then with the same outline.
+    for (size_t piece : {size_t(7), size_t(61), size_t(256)})
+    {
+        if (text.empty())
+            break;
+        xml::StoreOutline pieces;
+        const bool inPieces = xml::PieceOutline::Check(
+            (text.size() + piece - 1) / piece, piece,
+            [&](size_t i, std::vector<uint8_t>& out)
+            {
+                out.assign(text.begin() + std::ptrdiff_t(i * piece),
+                           text.begin() + std::ptrdiff_t(std::min(text.size(), (i + 1) * piece)));
+                return true;
+            },
+            pieces);
+        if (inPieces && (!parsed || !(pieces == outline)))
+            Fault("store_outline: checked in pieces of " + std::to_string(piece) + " bytes, the text is taken " +
+                  (parsed ? "with another outline" : "where the check in turn says \"" + checked + "\""));
+    }
     if (!parsed)
         return false;
     // The records read from where the check found them make the store again.

@@ -164,12 +164,23 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
                                          Objects::ISpatialNode* node, ARenderNode* renderNode) const
 {
     // Only where the box the region would be compared with is known without
-    // the node's state: under no matrix, outside any subtree wholly inside
-    // the region, for a plain geometry node (whose box in the pass is its
-    // kept world box) or a cell.
+    // the node's state: outside any subtree wholly inside the region, under
+    // no matrix for a plain geometry node (whose box in the pass is its kept
+    // world box) or a cell, and under a parent's matrix for a plain geometry
+    // node that keeps its box for that parent.
     Devices::ISelectionRegion* region = dc.SelectionRegion();
-    if (!mEarly || !region || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+    if (!mEarly || !region || (parent->CullingState() & CullState::Inside))
         return false;
+    if (parent->WorldMatrix())
+    {
+        if (!renderNode || typeid(*renderNode) != typeid(GeometryNode) ||
+            renderNode->Test(ItemFlag::NoCulling | ItemFlag::Billboard))
+            return false;
+        Objects::SBox3 box;
+        Objects::ALocale* locale = nullptr;
+        return static_cast<GeometryNode*>(renderNode)->KeptBoxUnder(*parent, box, locale) &&
+               PlaceOfKeptBox(dc, *region, node, locale, box) == Devices::eRegionOutside;
+    }
     if (renderNode)
     {
         // A box still to be made is made by the node's visit, under its claim.
@@ -194,12 +205,13 @@ bool RegionCullingAgent::PrunesOnMemberBox(Devices::ADrawContext& dc, TraversalS
                                            const CellMember& member) const
 {
     Devices::ISelectionRegion* region = dc.SelectionRegion();
-    if (!mEarly || !region || parent->WorldMatrix() || (parent->CullingState() & CullState::Inside))
+    if (!mEarly || !region || (parent->CullingState() & CullState::Inside))
         return false;
-    // An early pass's region is a point region (BeginPass). Without locales
-    // the entry's box is compared as it is; the box of a point is grown
-    // before it is compared, so it is left to the kept box.
-    if (member.IsPlainGeometry() && member.HasNoLocale() && !dc.ViewLocale() &&
+    // An early pass's region is a point region (BeginPass). Under no matrix
+    // and without locales the entry's box is compared as it is; the box of a
+    // point is grown before it is compared, so it is left to the kept box,
+    // as is any other case.
+    if (!parent->WorldMatrix() && member.IsPlainGeometry() && member.HasNoLocale() && !dc.ViewLocale() &&
         static_cast<Devices::PointRegion*>(region)->SegmentReady() && !member.IsPointLike() &&
         region->CompareToBoundingBox(*mContext, nullptr, member.Box()) == Devices::eRegionOutside)
         return true;

@@ -2,6 +2,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "core/ExactClass.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/lists/TraversalStateList.h"
@@ -115,7 +116,7 @@ bool DrawAgent::BeginPass(Devices::ADrawContext& dc, Objects::IWorld*, bool)
     return true;
 }
 
-void DrawAgent::DrawAtOnce(Devices::ADrawContext& dc, TraversalState* state)
+[[gnu::always_inline]] inline void DrawAgent::DrawAtOnce(Devices::ADrawContext& dc, TraversalState* state)
 {
     state->Activate(dc);
     Devices::ListOfRenderables& items = state->RenderItems();
@@ -179,12 +180,13 @@ DrawArrayMap* DrawAgent::ThreadMap()
     return map;
 }
 
-void DrawAgent::Split(Devices::ADrawContext&, TraversalState* state)
+template <class Sink>
+void DrawAgent::Split(TraversalState* state, Sink&& sink)
 {
     if (state->PreserveDrawOrder())
     {
         if (Objects::IClone* copy = state->Clone())
-            Queue(static_cast<TraversalState*>(copy));
+            sink(static_cast<TraversalState*>(copy));
     }
     else
     {
@@ -195,10 +197,40 @@ void DrawAgent::Split(Devices::ADrawContext&, TraversalState* state)
             if (!items[i] || items[i]->RenderHidden())
                 continue;
             if (TraversalState* itemState = state->CreateItemState(i))
-                Queue(itemState);
+                sink(itemState);
         }
     }
     state->RenderItems().Clear();
+}
+
+void DrawAgent::QueueRun(TraversalState* const* states, int count, EAgentControl* results)
+{
+    // Taken in batches, so that a run of many items holds the lock for a
+    // bounded time.
+    constexpr int kBatch = 64;
+    TraversalState* batch[kBatch];
+    int held = 0;
+    auto flush = [&]
+    {
+        Objects::Threads::SpinLock lock(mQueueLock);
+        for (int k = 0; k < held; ++k)
+            mDrawQueue->Add(batch[k]);
+        held = 0;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        TraversalState* state = states[i];
+        Split(state,
+              [&](TraversalState* queued)
+              {
+                  if (held == kBatch)
+                      flush();
+                  batch[held++] = queued;
+              });
+        results[i] = (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
+    }
+    if (held > 0)
+        flush();
 }
 
 [[gnu::always_inline]] inline EAgentControl
@@ -211,7 +243,7 @@ DrawAgent::VisitState(Devices::ADrawContext& dc, TraversalState* state, Objects:
         DrawAtOnce(dc, state);
         break;
     default:
-        Split(dc, state);
+        Split(state, [this](TraversalState* queued) { Queue(queued); });
         if (mDrawMode == 4)
             SpawnDrawTask();
         break;
@@ -343,6 +375,40 @@ bool DrawAgent::EndOfItem(Devices::ADrawContext& dc)
     return true;
 }
 
-VYX_AGENT_RUN_VISITS(DrawAgent)
+EAgentControl DrawAgent::Visit(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorldIterator** it)
+{
+    return VisitState(dc, state, it);
+}
+
+int DrawAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states, int count,
+                        EAgentControl* results, Objects::IWorldIterator** subIterators)
+{
+    if (!IsExactly<DrawAgent>(*this))
+        return AAgent::VisitRun(dc, states, count, results, subIterators);
+    // The mode holds for the whole pass: the run is taken in one loop.
+    switch (mDrawMode)
+    {
+    case 0:
+    case 2:
+        for (int i = 0; i < count; ++i)
+        {
+            TraversalState* state = states[i];
+            DrawAtOnce(dc, state);
+            results[i] = (state->CullingState() & CullState::Occluded) ? ePrune : eContinue;
+        }
+        break;
+    case 4:
+    case 5:
+        QueueRun(states, count, results);
+        if (mDrawMode == 4)
+            SpawnDrawTask();
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            results[i] = VisitState(dc, states[i], &subIterators[i]);
+        break;
+    }
+    return count;
+}
 } // namespace Graphics
 } // namespace Vyx

@@ -50,8 +50,14 @@ protected:
 
 private:
     void DrawAtOnce(Devices::ADrawContext& dc, TraversalState* state);
-    void Split(Devices::ADrawContext& dc, TraversalState* state);
+    // Hands `sink` what a queuing pass draws of `state` later: one state
+    // per item, or one copy of it when its draw order is kept.
+    template <class Sink>
+    void Split(TraversalState* state, Sink&& sink);
     void Queue(TraversalState* state);
+    // A run's states for the shared queue (Direct3D 9 and OpenGL core),
+    // added under one lock in their order.
+    void QueueRun(TraversalState* const* states, int count, EAgentControl* results);
     void FinishPendingDrawing(Devices::ADrawContext& dc);
     void SpawnDrawTask();
     void DrainQueue();

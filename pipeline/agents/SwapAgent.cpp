@@ -17,6 +17,8 @@
 #include "core/style/StyleGraph.h"
 #include "core/style/StyleGraphContext.h"
 #include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/drawing/ItemChangeStamp.h"
+#include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/schemes/GraphicScheme.h"
 #include "platform/devices/schemes/ShaderStageSet.h"
 #include "platform/devices/system/Sys.h"
@@ -65,14 +67,15 @@ Objects::UString* SwapAgent::EnableComputeMissingChannelName()
 }
 
 SwapAgent::SwapAgent()
-    : mBaseDataID(AttributeLODList::BaseDataID()), mRenderItemID(Devices::IRenderItem::InterfaceID())
+    : mBaseDataID(AttributeLODList::BaseDataID()), mRenderItemID(Devices::IRenderItem::InterfaceID()),
+      mPlainItemID(Devices::RenderItem::InterfaceID())
 {
     Initialize();
 }
 
 SwapAgent::SwapAgent(SwapAgent& prototype)
     : AAgent(), mBaseDataID(AttributeLODList::BaseDataID()),
-      mRenderItemID(Devices::IRenderItem::InterfaceID())
+      mRenderItemID(Devices::IRenderItem::InterfaceID()), mPlainItemID(Devices::RenderItem::InterfaceID())
 {
     Devices::AParameterSet& in = prototype.Inputs();
     if (in.Count() > 0 && in[0])
@@ -234,16 +237,31 @@ SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorl
         else if (flags & ItemFlag::HasStyle)
             graph = node->Style();
     }
+    // A plain node whose cache holds its own item alone (the usual case)
+    // reuses the answer of an earlier visit while nothing it was made from
+    // changed: the item is visible and has no channels to complete.
+    Devices::IRenderItem* own = plain ? plain->RenderItem() : nullptr;
+    uint32_t stamp = Devices::ItemChangeStamp::kNone;
+    if (!graph && own && state->InputType() == mBaseDataID &&
+        list->HoldsOnly(static_cast<Objects::ARefCounted*>(own)) && !dc.OverrideEffectInstance() &&
+        state->RenderItems().Count() == 0)
+    {
+        stamp = Devices::ItemChangeStamp::Current();
+        if (plain->SwapStamp() == stamp)
+        {
+            state->RenderItems().Add(own);
+            return eContinue;
+        }
+    }
+
     Objects::ARefCounted* single = nullptr;
     if (graph)
         StylizedSwap(dc, *state, *list, *graph, lod);
     else if (list->SingleEntry(single))
     {
-        // A node's one ready item (the usual case), taken here as
-        // AddCachedItems would.
+        // A node's one ready item, taken here as AddCachedItems would.
         if (single && state->InputType() == mBaseDataID)
         {
-            Devices::IRenderItem* own = plain ? plain->RenderItem() : nullptr;
             if (own && single == static_cast<Objects::ARefCounted*>(own))
                 state->RenderItems().Add(own);
             else if (auto* item = static_cast<Devices::IRenderItem*>(single->GetInterface(mRenderItemID)))
@@ -268,7 +286,20 @@ SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorl
     }
     if (mEnableComputeMissingChannel && ChannelsToComplete(dc, state->RenderItems()))
         CompleteMissingChannels(dc, state, lod, nodeStages);
+    if (stamp != Devices::ItemChangeStamp::kNone && AnswerHolds(state->RenderItems(), own))
+        plain->SwapStamp(stamp);
     return eContinue;
+}
+
+bool SwapAgent::AnswerHolds(Devices::ListOfRenderables& items, Devices::IRenderItem* own) const
+{
+    // Kept only for an item whose setters move the stamp on, left in place,
+    // visible whether the pass draws or not, and complete.
+    if (items.Count() != 1 || items[0] != own || own->NeedsMissingChannels() ||
+        !own->GetInterface(mPlainItemID))
+        return false;
+    Devices::EffectInstance* e = own->EffectInst();
+    return !e || !e->IsInvisible();
 }
 
 void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,

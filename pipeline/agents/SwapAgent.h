@@ -60,6 +60,9 @@ private:
     // takes in the render items the outputs leave.
     void StylizedSwap(Devices::ADrawContext& dc, TraversalState& state, AttributeLODList& list,
                       StyleGraph& graph, int lod);
+    // Whether the swap just made may be kept for the node's own item: the
+    // items are that item alone, visible and with no channels to complete.
+    bool AnswerHolds(Devices::ListOfRenderables& items, Devices::IRenderItem* own) const;
     void CompleteMissingChannels(Devices::ADrawContext& dc, TraversalState* state, int lod,
                                  const void* nodeStages);
 
@@ -69,6 +72,7 @@ private:
     // The ids every visit asks for, read once (interned names never move).
     Objects::UString* const mBaseDataID;
     Objects::UString* const mRenderItemID;
+    Objects::UString* const mPlainItemID;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -29,29 +29,36 @@ namespace Graphics
         return eContinue;
     Devices::ListOfRenderables& items = state->RenderItems();
     const int n = items.Count();
-    const int lod = state->TextureLOD();
     for (int i = 0; i < n; ++i)
     {
         Devices::IRenderItem* item = items[i];
         Devices::EffectInstance* e = item ? item->EffectInst() : nullptr;
         if (!e || e == bare)
             continue;
-        // Only the texture parameters are visited, which the set keeps apart:
-        // effects without any (most solid and line effects) cost nothing
-        // here, nor do parameters holding no texture instance (a solid
-        // effect's unused texture).
-        bool textures = false;
-        for (Devices::AParameter* p : e->Parameters().TextureParameters())
-            if (Devices::TextureInstance* ti = p->AsTexture())
-            {
-                RealizeTexture(dc, ti, lod, item->RenderGeometry(), e);
-                textures = true;
-            }
-        // Nothing but this loop runs between the items of a run: an effect
-        // without textures stays so until a texture is realized.
-        bare = textures ? nullptr : e;
+        bare = VisitEffect(dc, state, item, e);
     }
     return eContinue;
+}
+
+[[gnu::noinline]] const Devices::EffectInstance* TextureAgent::VisitEffect(Devices::ADrawContext& dc,
+                                                                          TraversalState* state,
+                                                                          Devices::IRenderItem* item,
+                                                                          Devices::EffectInstance* effect)
+{
+    // Only the texture parameters are visited, which the set keeps apart:
+    // effects without any (most solid and line effects) cost nothing here,
+    // nor do parameters holding no texture instance (a solid effect's
+    // unused texture).
+    bool textures = false;
+    for (Devices::AParameter* p : effect->Parameters().TextureParameters())
+        if (Devices::TextureInstance* ti = p->AsTexture())
+        {
+            RealizeTexture(dc, ti, state->TextureLOD(), item->RenderGeometry(), effect);
+            textures = true;
+        }
+    // Nothing but the item loop runs between the items of a run: an effect
+    // without textures stays so until a texture is realized.
+    return textures ? nullptr : effect;
 }
 
 [[gnu::always_inline]] inline EAgentControl

@@ -36,6 +36,11 @@ private:
     // passed by.
     EAgentControl VisitItems(Devices::ADrawContext& dc, TraversalState* state,
                              const Devices::EffectInstance*& bare);
+    // Realizes the textures of item `item` of `state`, of effect `effect`:
+    // answers `effect` when it holds none (the next bare effect), otherwise
+    // null. Kept out of the item loop, which most items leave at once.
+    const Devices::EffectInstance* VisitEffect(Devices::ADrawContext& dc, TraversalState* state,
+                                               Devices::IRenderItem* item, Devices::EffectInstance* effect);
 
     std::mutex mLevelLock;
 };

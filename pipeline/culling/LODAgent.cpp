@@ -127,10 +127,12 @@ int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states,
 {
     if (!mPixelStrategy || !IsExactly<LODAgent>(*this))
         return VisitRunAs<LODAgent, &LODAgent::VisitState>(*this, dc, states, count, results, subIterators);
-    // The library's own strategy: what it reads of itself for every node is
-    // read once for the run.
+    // The library's own strategy: what it and the projection read for every
+    // node is read once for the run.
     PixelBasedLODStrategy::RunLevels run;
     mPixelStrategy->PrepareRun(run);
+    const Projection view = ProjectionOf(dc);
+    PixelBasedLODStrategy& strategy = *mPixelStrategy;
     for (int i = 0; i < count; ++i)
     {
         TraversalState* state = states[i];
@@ -138,9 +140,9 @@ int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states,
         if (ARenderNode* render = state->RenderNode())
             if (render->Test(ItemFlag::NoCulling))
                 continue;
-        if (!ProjectNode(dc, state))
+        if (!ProjectNode(view, state))
             continue;
-        mPixelStrategy->ComputeLevel(*state, run);
+        strategy.ComputeLevel(*state, run);
         ClassifyLevel(state, state->SpatialNode());
         if (state->CullingState() & CullState::InvisibleLOD)
             results[i] = ePrune;
@@ -150,7 +152,7 @@ int LODAgent::VisitRun(Devices::ADrawContext& dc, TraversalState* const* states,
 
 void LODAgent::ComputeNodeLOD(Devices::ADrawContext& dc, TraversalState* state, Objects::ISpatialNode* node)
 {
-    if (!ProjectNode(dc, state))
+    if (!ProjectNode(ProjectionOf(dc), state))
         return;
     if (mPixelStrategy)
         mPixelStrategy->ComputeLevel(*state);
@@ -167,7 +169,21 @@ inline void LODAgent::ClassifyLevel(TraversalState* state, Objects::ISpatialNode
         state->GeomLOD(2);
 }
 
-inline bool LODAgent::ProjectNode(Devices::ADrawContext& dc, TraversalState* state)
+inline LODAgent::Projection LODAgent::ProjectionOf(const Devices::ADrawContext& dc) const
+{
+    const vec4<float>& plane = dc.ViewPlanes()[kNearPlane];
+    return Projection{dc.ViewLocale(),
+                      static_cast<double>(plane.x),
+                      static_cast<double>(plane.y),
+                      static_cast<double>(plane.z),
+                      plane.w,
+                      mNear,
+                      mScale + mScale,
+                      mExtent,
+                      mPerspective};
+}
+
+inline bool LODAgent::ProjectNode(const Projection& view, TraversalState* state)
 {
     if (!state->LargestPixelSizeReady())
     {
@@ -175,15 +191,14 @@ inline bool LODAgent::ProjectNode(Devices::ADrawContext& dc, TraversalState* sta
         if (!(r > 0.0f))
             return false;
         vec3<double> c = state->CurrentBox().Center();
-        if (Objects::ALocale* viewLocale = dc.ViewLocale())
-            c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, viewLocale);
-        const vec4<float>& plane = dc.ViewPlanes()[kNearPlane];
-        const float py = static_cast<float>(static_cast<double>(plane.y) * c.y);
-        const float px = static_cast<float>(static_cast<double>(plane.x) * c.x);
-        const float pz = static_cast<float>(static_cast<double>(plane.z) * c.z);
-        const float d = (((py + px) + pz) + plane.w) + mNear;
+        if (view.viewLocale)
+            c = Objects::ALocaleStrategy::TransformPoint(c, nullptr, view.viewLocale);
+        const float py = static_cast<float>(view.y * c.y);
+        const float px = static_cast<float>(view.x * c.x);
+        const float pz = static_cast<float>(view.z * c.z);
+        const float d = (((py + px) + pz) + view.w) + view.near;
         state->ScreenDistance(d - r);
-        if (mPerspective && !(d > 0.0f))
+        if (view.perspective && !(d > 0.0f))
         {
             state->ScreenSize(1.0f);
             state->ScreenArea(0.7853982f);
@@ -191,10 +206,10 @@ inline bool LODAgent::ProjectNode(Devices::ADrawContext& dc, TraversalState* sta
         }
         else
         {
-            const float size = mPerspective ? (mScale + mScale) * r / d : (mScale + mScale) * r;
+            const float size = view.perspective ? view.twiceScale * r / d : view.twiceScale * r;
             state->ScreenSize(size);
             state->ScreenArea(size * 0.7853982f * size);
-            state->PixelSize(size * mExtent);
+            state->PixelSize(size * view.extent);
         }
     }
     return true;

@@ -46,10 +46,22 @@ protected:
 
 private:
     void Initialize(ILODStrategy* strategy);
+    // What projecting a node reads of the context and of the pass figures,
+    // read once for a run.
+    struct Projection
+    {
+        Objects::ALocale* viewLocale;
+        // The near plane's normal widened to double, and its offset.
+        double x, y, z;
+        float w;
+        float near, twiceScale, extent;
+        bool perspective;
+    };
+    Projection ProjectionOf(const Devices::ADrawContext& dc) const;
     // The node's projected size from its state's radius and box (unless its
     // largest pixel size is set already); false, with nothing written, for a
     // node without radius, whose levels stay as they are.
-    bool ProjectNode(Devices::ADrawContext& dc, TraversalState* state);
+    static bool ProjectNode(const Projection& view, TraversalState* state);
     // A level in the invisible band culls the node; cells without imposters
     // take the level below.
     void ClassifyLevel(TraversalState* state, Objects::ISpatialNode* node);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <tbb/task_group.h>
 
@@ -416,10 +417,12 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     if (!busy.empty()) [[unlikely]]
         RetryBusy(tdc, item, children, busy);
     // The run states stay with the thread for its next runs; only the
-    // acquisition of the item's sync object is not kept past the item.
-    for (int i = 0; i < runStates; ++i)
-        if (TraversalState* R = spares->run[i]; R && R->SyncObject()) [[unlikely]]
-            R->SyncObject(nullptr);
+    // acquisition of the item's sync object, which they took from the
+    // item's parent state, is not kept past the item.
+    if (parent && parent->SyncObject()) [[unlikely]]
+        for (int i = 0; i < runStates; ++i)
+            if (TraversalState* R = spares->run[i]; R && R->SyncObject())
+                R->SyncObject(nullptr);
 
     if (!parked)
     {
@@ -439,19 +442,58 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
     }
 }
 
+namespace
+{
+// Whether an agent's answers for a run's first `v` states hold anything but
+// eContinue, or it handed out a sub-iterator: most runs come back with
+// neither, which four states at a time tell without branches. The answers
+// from `v` to the next multiple of four are set to eContinue first; the
+// sub-iterators past `v` are null.
+using Lanes = unsigned __attribute__((vector_size(16)));
+using PointerLanes = uintptr_t __attribute__((vector_size(16)));
+inline bool AnyBesideContinue(EAgentControl* answers, Objects::IWorldIterator* const* found, int v)
+{
+    static_assert(kRunLength % 4 == 0 && sizeof(EAgentControl) == sizeof(unsigned));
+    for (int j = v; j & 3; ++j)
+        answers[j] = eContinue;
+    const Lanes go = {eContinue, eContinue, eContinue, eContinue};
+    Lanes other = {0, 0, 0, 0};
+    PointerLanes handed = {0, 0};
+    for (int j = 0; j < v; j += 4)
+    {
+        Lanes a;
+        PointerLanes f0, f1;
+        std::memcpy(&a, answers + j, sizeof a);
+        std::memcpy(&f0, found + j, sizeof f0);
+        std::memcpy(&f1, found + j + 2, sizeof f1);
+        other |= a ^ go;
+        handed |= f0 | f1;
+    }
+    return (other[0] | other[1] | other[2] | other[3] | handed[0] | handed[1]) != 0;
+}
+} // namespace
+
 void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes,
-                                   const CellMember* entries, int n, bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+                                   const CellMember* entries, int n, bool members, const IteratorItem& item,
+                                   IteratorBuffer* buffer, StateSpares& spares,
                                    std::vector<TraversalState*>& busy, int cellCount, bool exempt)
 {
     TraversalState* const parent = item.parent;
-    // Per node of the run: its state, its claim, how many agents visit it
-    // (0 for a node that is not visited: an empty leaf cell or a busy node)
+    // Per node of the run: its state (null for a node that is not visited:
+    // an empty leaf cell, a node pruned before its state was prepared or a
+    // busy node), and for a visited one its claim, how many agents visit it
     // and the answer that ended its visits.
     TraversalState* states[kRunLength];
     ARenderNode* claims[kRunLength];
     int counts[kRunLength];
     int results[kRunLength];
-    bool visited[kRunLength];
+    // The states still visited, with their nodes' places in the run.
+    TraversalState* live[kRunLength];
+    int index[kRunLength];
+    int m = 0;
+    // The fewest agents a visited node of the run is visited by: a BSP
+    // cell's members are all visited by every agent.
+    int fewest = agentCount;
     // Nodes from this index on are left out: the pass was aborted before.
     int limit = n;
     // Whether this run aborted the pass (the nodes before its cut then
@@ -463,24 +505,20 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     if (entries)
     {
         // Members are render nodes.
-        ARenderNode* const* members = reinterpret_cast<ARenderNode* const*>(nodes);
+        ARenderNode* const* rendered = reinterpret_cast<ARenderNode* const*>(nodes);
         if (earlyPruner)
-            earlyPruner->PrunesMembers(tdc, parent, members, entries, n, early);
+            earlyPruner->PrunesMembers(tdc, parent, rendered, entries, n, early);
         for (int i = 0; i < n; ++i)
             if (!earlyPruner || !early[i])
             {
                 early[i] = false;
-                CellMember::Prefetch(members[i], entries[i]);
+                CellMember::Prefetch(rendered[i], entries[i]);
             }
     }
     int prepared = 0;
     for (int i = 0; i < n; ++i, ++prepared)
     {
         Objects::ISpatialNode* node = nodes[i];
-        claims[i] = nullptr;
-        counts[i] = 0;
-        results[i] = eContinue;
-        visited[i] = false;
         states[i] = nullptr;
         int count = agentCount;
         ARenderNode* renderNode;
@@ -504,6 +542,8 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             cut = true;
             break;
         }
+        // The state the node's agents left is the parent's again: its
+        // plain values are copied and the holders emptied that they filled.
         S->ResetState(parent);
         S->ResetClient(parent);
         S->SpatialNode(node, renderNode);
@@ -514,8 +554,14 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         }
         states[i] = S;
         claims[i] = claimed;
-        counts[i] = count;
-        visited[i] = true;
+        results[i] = eContinue;
+        live[m] = S;
+        index[m++] = i;
+        if (!members)
+        {
+            counts[i] = count;
+            fewest = count < fewest ? count : fewest;
+        }
     }
 
     // Sub-iterators, each with a copy of its node's state as the agent left
@@ -527,30 +573,15 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
         TraversalState* parent;
     };
     std::vector<Sub> subs;
-    // The states still visited, with their nodes' places in the run.
-    TraversalState* live[kRunLength];
-    int index[kRunLength];
-    int m = 0;
-    int fewest = agentCount;
-    for (int i = 0; i < limit; ++i)
-        if (visited[i])
-        {
-            live[m] = states[i];
-            index[m++] = i;
-            fewest = counts[i] < fewest ? counts[i] : fewest;
-        }
     EAgentControl answers[kRunLength];
     // Kept null but where an agent just handed out a sub-iterator.
-    Objects::IWorldIterator* found[kRunLength];
-    for (int j = 0; j < m; ++j)
-        found[j] = nullptr;
+    Objects::IWorldIterator* found[kRunLength] = {};
     AAgent* const* const list = agents;
     for (int a = 0; a < agentCount && m > 0; ++a)
     {
         // Nodes whose agents are done (cells, which fewer agents visit)
         // leave the run.
-        bool drop = a >= fewest;
-        if (drop) [[unlikely]]
+        if (a >= fewest) [[unlikely]]
         {
             int k = 0;
             fewest = agentCount;
@@ -566,17 +597,8 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
                 break;
         }
         const int v = list[a]->VisitRun(tdc, live, m, answers, found);
-        drop = v < m;
-        // Most runs come back with every state continuing and no
-        // sub-iterator: one pass without branches tells.
-        uintptr_t handed = 0;
-        unsigned other = 0;
-        for (int j = 0; j < v; ++j)
-        {
-            handed |= reinterpret_cast<uintptr_t>(found[j]);
-            other |= unsigned(answers[j]) ^ unsigned(eContinue);
-        }
-        if (handed | other) [[unlikely]]
+        bool drop = v < m;
+        if (AnyBesideContinue(answers, found, v)) [[unlikely]]
         {
             for (int j = 0; j < v; ++j)
             {
@@ -622,8 +644,11 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
 
     // Node by node: its sub-iterators, then its children; then its claim is
     // released.
-    std::stable_sort(subs.begin(), subs.end(), [](const Sub& x, const Sub& y) { return x.node < y.node; });
+    if (!subs.empty()) [[unlikely]]
+        std::stable_sort(subs.begin(), subs.end(), [](const Sub& x, const Sub& y) { return x.node < y.node; });
     const Objects::ESceneFilter filter = SceneFilterOf(tdc);
+    // Children are walked unless the pass was aborted from elsewhere.
+    const bool walkChildren = cut || !stream->Aborted();
     size_t s = 0;
     for (int i = 0; i < prepared; ++i)
     {
@@ -637,15 +662,16 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
                 subs[s].parent->Delete();
             }
         }
-        if (!visited[i])
+        TraversalState* const S = states[i];
+        if (!S)
             continue;
         const int result = results[i];
-        if (i < limit && (result == eContinue || result == eSkipAgents) && (cut || !stream->Aborted()))
-            if (Objects::IWorldIterator* ch =
-                    states[i]->RenderNode() ? nodes[i]->GetIterator(filter) : spares.IteratorOf(nodes[i], filter))
+        if (i < limit && (result == eContinue || result == eSkipAgents) && walkChildren)
+            if (Objects::IWorldIterator* ch = members || S->RenderNode() ? nodes[i]->GetIterator(filter)
+                                                                         : spares.IteratorOf(nodes[i], filter))
             {
                 // The node's state becomes its children's parent state.
-                PushOwned(ch, states[i], item, buffer);
+                PushOwned(ch, S, item, buffer);
                 spares.run[i] = nullptr;
             }
         if (result == eRetainState)

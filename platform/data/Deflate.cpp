@@ -1,5 +1,7 @@
 #include "platform/data/Deflate.h"
 
+#include "platform/data/Crc32.h"
+
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -32,7 +34,7 @@ bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
         ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
         out.resize(out.size() - z.avail_out);
         out.shrink_to_fit();
-        crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+        crc = Crc32::Update(0, data, size);
     }
     catch (...)
     {
@@ -94,7 +96,7 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
             written += room - z.avail_out;
         }
         ok = result == Z_STREAM_END && written == out.size() &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {
@@ -154,71 +156,94 @@ int InflateFrom(const DeflatedContent& in, const Deflate::Start& at, bool pieces
 }
 } // namespace
 
+bool Deflate::PieceStarts(const DeflatedContent& in, std::vector<Start>& starts)
+{
+    // Each piece starts after the empty stored block that ends the one
+    // before ("00 00 ff ff"); the last piece's comes after its data.
+    starts.clear();
+    const size_t count = static_cast<size_t>((in.size + kPiece - 1) / kPiece);
+    if (count == 0)
+        return false;
+    starts.push_back(Start{});
+    static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
+    for (auto at = in.bytes.begin(); starts.size() < count &&
+                                     (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) !=
+                                         in.bytes.end();
+         at += 4)
+        starts.push_back(
+            Start{static_cast<uint64_t>(at - in.bytes.begin()) + 4, uint64_t(starts.size()) * kPiece});
+    if (starts.size() == count)
+        return true;
+    starts.clear();
+    return false;
+}
+
+bool Deflate::InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
+                           std::vector<uint8_t>& out, uint32_t& crc)
+{
+    if (i >= starts.size())
+        return false;
+    const uint64_t first = starts[i].out;
+    if (first >= in.size)
+        return false;
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(kPiece, in.size - first));
+    out.resize(size);
+    size_t made = 0;
+    const int result = InflateFrom(
+        in, starts[i], false,
+        [&](const uint8_t* data, size_t n)
+        {
+            const size_t take = std::min(n, size - made);
+            std::memcpy(out.data() + made, data, take);
+            made += take;
+            return made < size && take == n;
+        },
+        [](const Start&) { return true; });
+    const bool last = i + 1 == starts.size();
+    if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
+        return false;
+    crc = Crc32::Update(0, out.data(), size);
+    return true;
+}
+
+uint32_t Deflate::JoinCrcs(const std::vector<uint32_t>& crcs, uint64_t size)
+{
+    uint32_t crc = crcs.empty() ? 0 : crcs[0];
+    for (size_t i = 1; i < crcs.size(); ++i)
+        crc = static_cast<uint32_t>(
+            crc32_combine(crc, crcs[i], static_cast<z_off_t>(std::min<uint64_t>(kPiece, size - i * kPiece))));
+    return crc;
+}
+
 namespace
 {
-// Inflates content of this class's pieces side by side: each piece starts
-// after the empty stored block that ends the one before ("00 00 ff ff"), so
-// those are where the pieces are guessed to start; each guess is inflated
-// on its own, and the guesses hold when there is one per piece, every piece
-// but the last inflates to a whole piece, the last to the end of the
+// Inflates content of this class's pieces side by side: each guessed start
+// (PieceStarts) is inflated on its own, and the guesses hold when every
+// piece but the last inflates to a whole piece, the last to the end of the
 // content, and the whole has the content's CRC. False (nothing kept) when
 // they do not: the content is then read in turn.
 bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& out,
                              std::vector<Deflate::Start>& starts)
 {
-    const size_t count = static_cast<size_t>((in.size + Deflate::kPiece - 1) / Deflate::kPiece);
-    std::vector<uint64_t> from{0};
-    static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
-    for (auto at = in.bytes.begin();
-         (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) != in.bytes.end(); at += 4)
-    {
-        from.push_back(static_cast<uint64_t>(at - in.bytes.begin()) + 4);
-        if (from.size() > count)
-            break;
-    }
-    // The last piece's end block comes after its data: it is no start.
-    if (from.size() == count + 1)
-        from.pop_back();
-    if (from.size() != count)
+    std::vector<Deflate::Start> from;
+    if (!Deflate::PieceStarts(in, from))
         return false;
+    const size_t count = from.size();
     out.resize(static_cast<size_t>(in.size));
     std::vector<uint32_t> crcs(count, 0);
     std::atomic<bool> ok{true};
-    tbb::parallel_for(
-        size_t(0), count,
-        [&](size_t i)
-        {
-            const uint64_t first = uint64_t(i) * Deflate::kPiece;
-            const size_t size = static_cast<size_t>(std::min<uint64_t>(Deflate::kPiece, in.size - first));
-            size_t made = 0;
-            const int result = InflateFrom(
-                in, Deflate::Start{from[i], first}, false,
-                [&](const uint8_t* data, size_t n)
-                {
-                    const size_t take = std::min(n, size - made);
-                    std::memcpy(out.data() + first + made, data, take);
-                    made += take;
-                    return made < size && take == n;
-                },
-                [](const Deflate::Start&) { return true; });
-            const bool last = i + 1 == count;
-            if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
-                ok = false;
-            else
-                crcs[i] = static_cast<uint32_t>(crc32_z(0, out.data() + first, size));
-        });
-    if (!ok)
+    tbb::parallel_for(size_t(0), count,
+                      [&](size_t i)
+                      {
+                          std::vector<uint8_t> piece;
+                          if (!Deflate::InflatePiece(in, from, i, piece, crcs[i]))
+                              ok = false;
+                          else
+                              std::memcpy(out.data() + from[i].out, piece.data(), piece.size());
+                      });
+    if (!ok || Deflate::JoinCrcs(crcs, in.size) != in.crc)
         return false;
-    uint32_t crc = crcs[0];
-    for (size_t i = 1; i < count; ++i)
-        crc = static_cast<uint32_t>(crc32_combine(
-            crc, crcs[i],
-            static_cast<z_off_t>(std::min<uint64_t>(Deflate::kPiece, in.size - i * Deflate::kPiece))));
-    if (crc != in.crc)
-        return false;
-    starts.clear();
-    for (size_t i = 0; i < count; ++i)
-        starts.push_back({from[i], uint64_t(i) * Deflate::kPiece});
+    starts = std::move(from);
     return true;
 }
 } // namespace
@@ -261,7 +286,7 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
                 return true;
             });
         ok = result == Z_STREAM_END && out.size() == in.size &&
-             static_cast<uint32_t>(crc32_z(0, out.data(), out.size())) == in.crc;
+             Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
     {
@@ -278,28 +303,9 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
 bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
                            std::vector<uint8_t>& out)
 {
-    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
-        return false;
     try
     {
-        out.clear();
-        out.reserve(size);
-        uint64_t position = at.out;
-        InflateFrom(
-            in, at, false,
-            [&](const uint8_t* data, size_t n)
-            {
-                const uint64_t end = position + n;
-                if (end > from)
-                {
-                    const uint64_t first = std::max(position, from);
-                    const uint64_t last = std::min<uint64_t>(end, from + size);
-                    out.insert(out.end(), data + (first - position), data + (last - position));
-                }
-                position = end;
-                return out.size() < size;
-            },
-            [](const Start&) { return true; });
+        out.resize(size);
     }
     catch (...)
     {
@@ -307,7 +313,48 @@ bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t 
         out.clear();
         return false;
     }
-    return out.size() == size;
+    if (InflateRange(in, at, from, size, out.data()))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                           uint8_t* out)
+{
+    if (from < at.out || from + size > in.size || at.in > in.bytes.size())
+        return false;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK)
+        return false;
+    // What comes before `from` is inflated into a scratch buffer and let go;
+    // the range itself straight into `out`.
+    uint8_t skipped[16 * 1024];
+    constexpr uint64_t kStep = uint64_t(1) << 30;
+    uint64_t read = at.in, position = at.out;
+    size_t written = 0;
+    int result = Z_OK;
+    while (result == Z_OK && written < size)
+    {
+        const size_t feed = static_cast<size_t>(std::min<uint64_t>(kStep, in.bytes.size() - read));
+        z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
+        z.avail_in = static_cast<uInt>(feed);
+        const bool before = position < from;
+        z.next_out = before ? skipped : out + written;
+        z.avail_out = static_cast<uInt>(before ? std::min<uint64_t>(sizeof skipped, from - position)
+                                               : std::min<uint64_t>(kStep, size - written));
+        const size_t room = z.avail_out;
+        result = inflate(&z, Z_NO_FLUSH);
+        read += feed - z.avail_in;
+        const size_t made = room - z.avail_out;
+        if (before)
+            position += made;
+        else
+            written += made;
+    }
+    inflateEnd(&z);
+    return written == size;
 }
 
 struct DeflatingWriteStream::State

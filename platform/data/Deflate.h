@@ -49,11 +49,27 @@ public:
     // by another writer) is inflated whole, with only the first start.
     static bool InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& out,
                                std::vector<Start>& starts);
+    // Where each piece of content this class deflated is guessed to start
+    // (after the empty stored block that ends the piece before), one a
+    // piece; false when the content holds fewer such blocks (deflated by
+    // another writer). Each guess is confirmed by inflating its piece.
+    static bool PieceStarts(const DeflatedContent& in, std::vector<Start>& starts);
+    // Piece `i` inflated alone from its start (PieceStarts) into `out`, with
+    // its CRC; false when it does not inflate to a whole piece (the last to
+    // the content's end, where its stream ends).
+    static bool InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
+                             std::vector<uint8_t>& out, uint32_t& crc);
+    // The CRC of content of `size` bytes from the CRCs of its pieces.
+    static uint32_t JoinCrcs(const std::vector<uint32_t>& crcs, uint64_t size);
     // The bytes of [from, from + size) of deflated content, inflated from
     // the start `at` (one of InflateIndexed's, at or before `from`); false
     // when the content does not hold them.
     static bool InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
                              std::vector<uint8_t>& out);
+    // The same into `size` bytes at `out` (what they held is lost when it
+    // fails).
+    static bool InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,
+                             uint8_t* out);
 };
 
 // Writes into deflated content: each full piece is deflated on the

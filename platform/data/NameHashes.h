@@ -65,6 +65,15 @@ public:
         mZero = false;
     }
     bool empty() const { return mCount == 0 && !mZero; }
+    // Each hash held, in no order.
+    template <class F> void forEach(F f) const
+    {
+        if (mZero)
+            f(uint64_t(0));
+        for (uint64_t h : mSlots)
+            if (h != 0)
+                f(h);
+    }
 
 private:
     void Grow()

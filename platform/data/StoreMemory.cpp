@@ -1,6 +1,7 @@
 #include "platform/data/StoreMemory.h"
 
 #include <cstring>
+#include <new>
 
 namespace quorvan::platform::core::storage::datastore
 {
@@ -50,7 +51,15 @@ const PooledName* StoreMemory::name(std::u16string_view text)
 {
     if (mNamesOwner)
         return mNamesOwner->name(text);
-    Recent& recent = mRecent[(reinterpret_cast<uintptr_t>(text.data()) >> 3) % 64];
+    // Texts a few kilobytes apart must not share a slot: the address is folded.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text.data());
+    if (!mRecent)
+    {
+        mRecent.reset(new (std::nothrow) Recent[kRecent]);
+        if (!mRecent)
+            return nullptr;
+    }
+    Recent& recent = mRecent[((address >> 3) ^ (address >> 9) ^ (address >> 15)) % kRecent];
     if (recent.text == text.data() && recent.length == text.size() &&
         std::memcmp(recent.pooled->text.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
         return recent.pooled;

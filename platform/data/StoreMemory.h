@@ -81,7 +81,9 @@ private:
         size_t length = 0;
         const PooledName* pooled = nullptr;
     };
-    Recent mRecent[64];
+    static constexpr size_t kRecent = 64;
+    // Made on the first name asked for: the memory of a record pools none.
+    std::unique_ptr<Recent[]> mRecent;
 };
 
 } // namespace quorvan::platform::core::storage::datastore

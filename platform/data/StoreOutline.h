@@ -21,6 +21,7 @@ struct StoreOutline
         uint64_t start = 0;
         uint64_t hash = 0;
         uint32_t length = 0;
+        bool operator==(const Span&) const = default;
     };
     // A record whose records of its own are listed apart: children
     // [firstChild, firstChild + childCount) of `children`, and the pieces of
@@ -34,6 +35,7 @@ struct StoreOutline
         uint32_t childCount = 0;
         uint32_t firstPiece = 0;
         uint32_t pieceCount = 0;
+        bool operator==(const Split&) const = default;
     };
     // A record with at least this many records of its own is split.
     static constexpr uint32_t kSplitChildren = 64;
@@ -42,6 +44,7 @@ struct StoreOutline
     std::vector<Split> splits;
     std::vector<Span> children;
     std::vector<Span> pieces;
+    bool operator==(const StoreOutline&) const = default;
 };
 
 } // namespace quorvan::platform::data::format::xml

@@ -2,16 +2,21 @@
 
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <tbb/parallel_for.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/data/DataStore.h"
 #include "platform/data/StoreOutline.h"
+#include "platform/data/StorePiece.h"
 #include "platform/os/OS.h"
 
 namespace quorvan::platform::data::format::xml
@@ -259,12 +264,111 @@ int HexDigit(char ch)
     return kHexDigits.value[static_cast<unsigned char>(ch)];
 }
 
+// Decodes `count` pairs of hexadecimal digits from `text` into `bytes` (null:
+// the digits are only checked); false when one is not a hexadecimal digit.
+// Sixteen digits are taken at a time where the processor allows it: values
+// are most of a store's text.
+bool DecodeHex(const char* text, size_t count, uint8_t* bytes)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i belowDigits = _mm_set1_epi8('0' - 1), aboveDigits = _mm_set1_epi8('9' + 1);
+    const __m128i belowLetters = _mm_set1_epi8('a' - 1), aboveLetters = _mm_set1_epi8('f' + 1);
+    const __m128i lowerCase = _mm_set1_epi8(0x20), nibble = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 2 * i));
+        // Bytes from 0x80 on compare as negative: neither digits nor letters.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, belowDigits), _mm_cmplt_epi8(c, aboveDigits));
+        const __m128i lower = _mm_or_si128(c, lowerCase);
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, belowLetters), _mm_cmplt_epi8(lower, aboveLetters));
+        if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+            return false;
+        if (!bytes)
+            continue;
+        const __m128i value = _mm_add_epi8(_mm_and_si128(c, nibble), _mm_and_si128(letter, nine));
+        // Each pair is one 16-bit lane, its first digit in the low byte.
+        const __m128i joined =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4), _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(joined, joined));
+    }
+#endif
+    int bad = 0;
+    for (; i < count; ++i)
+    {
+        const int hi = HexDigit(text[2 * i]);
+        const int lo = HexDigit(text[2 * i + 1]);
+        bad |= hi | lo;
+        if (bytes)
+            bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return bad >= 0;
+}
+
+// The first byte from `at` on that is `quote` or "<", or `end`: where an
+// attribute value ends. Sixteen bytes are looked at a time where the
+// processor allows it.
+const char* ValueEnd(const char* at, const char* end, char quote)
+{
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(quote), opens = _mm_set1_epi8('<');
+    for (; end - at >= 16; at += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (const int stops =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, quotes), _mm_cmpeq_epi8(c, opens))))
+            return at + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (at < end && *at != quote && *at != '<')
+        ++at;
+    return at;
+}
+
+// Widens `raw` into `wide` (room for as many units); false when it holds a
+// byte from 0x80 on or a "&" (what it wrote is then not its UTF-16 form).
+bool Widen(std::string_view raw, char16_t* wide)
+{
+    const char* at = raw.data();
+    const char* const end = at + raw.size();
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), amps = _mm_set1_epi8('&');
+    for (; end - at >= 16; at += 16, wide += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (_mm_movemask_epi8(_mm_or_si128(c, _mm_cmpeq_epi8(c, amps))) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 8), _mm_unpackhi_epi8(c, zero));
+    }
+#endif
+    unsigned char high = 0;
+    bool reference = false;
+    for (; at < end; ++at, ++wide)
+    {
+        const unsigned char ch = static_cast<unsigned char>(*at);
+        high |= ch;
+        reference |= ch == '&';
+        *wide = ch;
+    }
+    return !(high & 0x80) && !reference;
+}
+
+// Whether every byte of [from, to) is a hexadecimal digit (any count: a
+// piece may cut a value between the digits of a pair).
+bool AllHex(const char* from, const char* to)
+{
+    const size_t count = static_cast<size_t>(to - from);
+    return DecodeHex(from, count / 2, nullptr) && (count % 2 == 0 || HexDigit(to[-1]) >= 0);
+}
+
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
-    kSpaceByte = 1,    // whitespace
-    kNameEndByte = 2,  // what ends a tag or attribute name: whitespace, / > < =
-    kValueEndByte = 4, // what ends an attribute value besides its quote: <
+    kSpaceByte = 1,   // whitespace
+    kNameEndByte = 2, // what ends a tag or attribute name: whitespace, / > < =
 };
 struct ByteClasses
 {
@@ -275,7 +379,6 @@ struct ByteClasses
             value[ch] = kSpaceByte | kNameEndByte;
         for (unsigned char ch : {'/', '>', '<', '='})
             value[ch] |= kNameEndByte;
-        value[static_cast<unsigned char>('<')] |= kValueEndByte;
     }
 };
 constexpr ByteClasses kByteClasses;
@@ -303,12 +406,61 @@ class NameSet
 {
 public:
     void clear() { mHashes.clear(); }
+    static uint64_t hash(std::u16string_view name) { return std::hash<std::u16string_view>()(name); }
     // False when the name was met already.
-    bool insert(std::u16string_view name) { return mHashes.insert(std::hash<std::u16string_view>()(name)); }
+    bool insert(std::u16string_view name) { return mHashes.insert(hash(name)); }
+    bool insertHash(uint64_t nameHash) { return mHashes.insert(nameHash); }
+    const structure::NameHashes& hashes() const { return mHashes; }
 
 private:
     structure::NameHashes mHashes;
 };
+
+// The UTF-16 forms of the property names last met on this thread, by their
+// raw text: a store's records repeat a few names, record after record, and
+// each record is read by a reader of its own.
+class RawNames
+{
+public:
+    struct Slot
+    {
+        std::string raw;
+        core::string::WideString text;
+        uint64_t hash = 0; // NameSet's hash of `text`
+    };
+    // The form kept for `raw`, or null.
+    const Slot* Find(std::string_view raw) const
+    {
+        const Slot& slot = mSlots[Index(raw)];
+        return slot.raw.size() == raw.size() && std::memcmp(slot.raw.data(), raw.data(), raw.size()) == 0
+                   ? &slot
+                   : nullptr;
+    }
+    // Keeps `text` as the form of `raw` (in place of another name of its
+    // slot) and gives the form kept.
+    const Slot& Keep(std::string_view raw, core::string::WideString&& text)
+    {
+        Slot& slot = mSlots[Index(raw)];
+        slot.raw.assign(raw.data(), raw.size());
+        slot.text = std::move(text);
+        slot.hash = NameSet::hash(slot.text);
+        return slot;
+    }
+
+private:
+    static size_t Index(std::string_view raw)
+    {
+        size_t h = raw.size();
+        if (!raw.empty())
+            h = h * 31 + static_cast<unsigned char>(raw.front()) * 7 +
+                static_cast<unsigned char>(raw.back()) +
+                static_cast<unsigned char>(raw[raw.size() / 2]) * 131;
+        return h % kSlots;
+    }
+    static constexpr size_t kSlots = 64;
+    Slot mSlots[kSlots];
+};
+thread_local RawNames tRawNames;
 
 // A strict reader of the store grammar: the elements "store", "c", "t" and
 // "p" with their attributes, property values in hexadecimal, whitespace
@@ -320,11 +472,12 @@ class StoreReader
 {
 public:
     StoreReader(const char* text, size_t size, IDataStore* store)
-        : mBegin(text), mAt(text), mEnd(text + size), mStore(store)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(store), mRawNames(tRawNames)
     {
     }
     StoreReader(const char* text, size_t size, StoreOutline& outline)
-        : mBegin(text), mAt(text), mEnd(text + size), mStore(nullptr), mOutline(&outline)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(nullptr), mOutline(&outline),
+          mRawNames(tRawNames)
     {
     }
 
@@ -362,67 +515,78 @@ private:
     }
 
     // A tag from "<" on; the attributes of more than four are refused (no
-    // element of a store has more).
+    // element of a store has more). The text is walked through a local
+    // pointer: stores into `tag` could otherwise alias the reader's own.
     bool ReadTag(Tag& tag)
     {
-        ++mAt; // '<'
-        if (mAt < mEnd && *mAt == '!')
+        const char* at = mAt + 1; // '<'
+        const char* const end = mEnd;
+        const bool ok = ReadTagFrom(at, end, tag);
+        mAt = at;
+        return ok;
+    }
+
+    bool ReadTagFrom(const char*& at, const char* end, Tag& tag)
+    {
+        if (at < end && *at == '!')
             return Fail("comments, sections and document types are not part of a data store");
         tag.count = 0;
         tag.selfClosing = false;
         tag.closing = false;
-        if (mAt < mEnd && *mAt == '/')
+        if (at < end && *at == '/')
         {
             tag.closing = true;
-            ++mAt;
+            ++at;
         }
-        const char* start = mAt;
-        while (mAt < mEnd && !Is(*mAt, kNameEndByte))
-            ++mAt;
-        tag.name = std::string_view(start, static_cast<size_t>(mAt - start));
+        const char* start = at;
+        while (at < end && !Is(*at, kNameEndByte))
+            ++at;
+        tag.name = std::string_view(start, static_cast<size_t>(at - start));
         if (tag.name.empty())
             return Fail("an element without a name");
         for (;;)
         {
-            SkipSpace();
-            if (mAt >= mEnd)
+            while (at < end && Space(*at))
+                ++at;
+            if (at >= end)
                 return Fail("unterminated element tag");
-            if (*mAt == '>')
+            if (*at == '>')
             {
-                ++mAt;
+                ++at;
                 return true;
             }
-            if (*mAt == '/' && !tag.closing)
+            if (*at == '/' && !tag.closing)
             {
-                if (mAt + 1 >= mEnd || mAt[1] != '>')
+                if (at + 1 >= end || at[1] != '>')
                     return Fail("unterminated element tag");
-                mAt += 2;
+                at += 2;
                 tag.selfClosing = true;
                 return true;
             }
             if (tag.closing)
                 return Fail("a closing tag with attributes");
-            const char* nameStart = mAt;
-            while (mAt < mEnd && !Is(*mAt, kNameEndByte))
-                ++mAt;
-            const std::string_view name(nameStart, static_cast<size_t>(mAt - nameStart));
-            SkipSpace();
-            if (name.empty() || mAt >= mEnd || *mAt != '=')
+            const char* nameStart = at;
+            while (at < end && !Is(*at, kNameEndByte))
+                ++at;
+            const std::string_view name(nameStart, static_cast<size_t>(at - nameStart));
+            while (at < end && Space(*at))
+                ++at;
+            if (name.empty() || at >= end || *at != '=')
                 return Fail("an attribute without a value");
-            ++mAt;
-            SkipSpace();
-            if (mAt >= mEnd || (*mAt != '"' && *mAt != '\''))
+            ++at;
+            while (at < end && Space(*at))
+                ++at;
+            if (at >= end || (*at != '"' && *at != '\''))
                 return Fail("an attribute value without quotes");
-            const char quote = *mAt++;
-            const char* valueStart = mAt;
-            while (mAt < mEnd && *mAt != quote && !Is(*mAt, kValueEndByte))
-                ++mAt;
-            if (mAt >= mEnd || *mAt != quote)
+            const char quote = *at++;
+            const char* valueStart = at;
+            at = ValueEnd(at, end, quote);
+            if (at >= end || *at != quote)
                 return Fail("an unterminated attribute value");
-            const std::string_view raw(valueStart, static_cast<size_t>(mAt - valueStart));
-            ++mAt;
+            const std::string_view raw(valueStart, static_cast<size_t>(at - valueStart));
+            ++at;
             for (int i = 0; i < tag.count; ++i)
-                if (tag.attributes[i].name == name)
+                if (Same(tag.attributes[i].name, name))
                     return Fail("an attribute named twice");
             if (tag.count == 4)
                 return Fail("an element with more attributes than a store's elements have");
@@ -430,10 +594,25 @@ private:
         }
     }
 
-    static const std::string_view* Find(const Tag& tag, std::string_view name)
+    // Names of elements and attributes are a few bytes: compared in line.
+    static bool Same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    template <size_t N> static bool Same(std::string_view a, const char (&b)[N])
+    {
+        return Same(a, std::string_view(b, N - 1));
+    }
+
+    template <size_t N> static const std::string_view* Find(const Tag& tag, const char (&name)[N])
     {
         for (int i = 0; i < tag.count; ++i)
-            if (tag.attributes[i].name == name)
+            if (Same(tag.attributes[i].name, name))
                 return &tag.attributes[i].raw;
         return nullptr;
     }
@@ -443,16 +622,9 @@ private:
     {
         // Plain ASCII (resource keys, paths, schema and link names) is
         // widened as it stands, into the room `out` has already.
-        bool ascii = true;
-        for (char ch : raw)
-            ascii &= static_cast<unsigned char>(ch) < 0x80 && ch != '&';
-        if (ascii)
-        {
-            out.resize(raw.size());
-            for (size_t i = 0; i < raw.size(); ++i)
-                out[i] = static_cast<char16_t>(raw[i]);
+        out.resize(raw.size());
+        if (Widen(raw, out.data()))
             return true;
-        }
         if (raw.find('&') == std::string_view::npos)
         {
             out = Vyx::OS::Utf8ToUtf16(raw);
@@ -561,19 +733,17 @@ private:
             return Fail("a property without a name or with an unknown type code");
         // Property names repeat: the UTF-16 form of a raw name is made once.
         core::string::WideString decoded;
-        std::u16string_view name;
-        auto known = mNames.find(*rawName);
-        if (known != mNames.end())
-            name = known->second;
-        else
+        const RawNames::Slot* kept = mRawNames.Find(*rawName);
+        if (!kept)
         {
             if (!Decode(*rawName, decoded))
                 return false;
-            name = decoded;
-            if (rawName->find('&') == std::string_view::npos && mNames.size() < 4096)
-                name = mNames.emplace(*rawName, std::move(decoded)).first->second;
+            if (rawName->find('&') == std::string_view::npos)
+                kept = &mRawNames.Keep(*rawName, std::move(decoded));
         }
-        if (into ? into->find(name) != nullptr : !seen->insert(name))
+        const std::u16string_view name =
+            kept ? std::u16string_view(kept->text) : std::u16string_view(decoded);
+        if (into ? into->find(name) != nullptr : !(kept ? seen->insertHash(kept->hash) : seen->insert(name)))
             return Fail("a property named twice: " + Vyx::OS::Utf16ToUtf8(name));
         const char* value = mAt;
         size_t length = 0;
@@ -582,13 +752,19 @@ private:
             const void* stop = std::memchr(mAt, '<', static_cast<size_t>(mEnd - mAt));
             mAt = stop ? static_cast<const char*>(stop) : mEnd;
             length = static_cast<size_t>(mAt - value);
-            Tag end;
-            if (mAt >= mEnd)
-                return Fail("an unterminated property");
-            if (!ReadTag(end))
-                return false;
-            if (!end.closing || end.name != "p")
-                return Fail("a property holding an element");
+            // The closing tag as the writer puts it, or read as any tag.
+            if (mEnd - mAt >= 4 && std::memcmp(mAt, "</p>", 4) == 0)
+                mAt += 4;
+            else
+            {
+                Tag end;
+                if (mAt >= mEnd)
+                    return Fail("an unterminated property");
+                if (!ReadTag(end))
+                    return false;
+                if (!end.closing || end.name != "p")
+                    return Fail("a property holding an element");
+            }
         }
         if (length % 2 != 0)
             return Fail("a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name));
@@ -598,16 +774,7 @@ private:
         if (into ? !bytes : (length / 2) % element != 0 || length / 2 > std::numeric_limits<uint32_t>::max())
             return Fail("a property value that is not whole elements of its type: " +
                         Vyx::OS::Utf16ToUtf8(name));
-        int bad = 0;
-        for (size_t i = 0; i < length / 2; ++i)
-        {
-            const int hi = HexDigit(value[2 * i]);
-            const int lo = HexDigit(value[2 * i + 1]);
-            bad |= hi | lo;
-            if (bytes)
-                bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
-        }
-        if (bad < 0)
+        if (!DecodeHex(value, length / 2, bytes))
             return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
         return true;
     }
@@ -625,10 +792,10 @@ private:
     };
     Scope& ScopeAt(size_t depth)
     {
-        if (mScopes.size() <= depth)
-            mScopes.resize(depth + 1);
-        mScopes[depth].clear();
-        return mScopes[depth];
+        while (mScopes.size() <= depth)
+            mScopes.push_back(std::make_unique<Scope>());
+        mScopes[depth]->clear();
+        return *mScopes[depth];
     }
 
     // The content of an element up to its closing tag: properties, tables
@@ -646,7 +813,7 @@ private:
         bool triedSideBySide = !c || depth > 2;
         // A record of the store's own, checked: where its pieces that are
         // not records of its own lie, and how many of those it has.
-        const bool record = mOutline && depth == 2 && element == "c";
+        const bool record = mOutline && depth == 2 && Same(element, "c");
         const size_t firstChild = mOutline ? mOutline->children.size() : 0;
         const size_t firstPiece = mOutline ? mOutline->pieces.size() : 0;
         const char* piece = mAt;
@@ -669,13 +836,13 @@ private:
                 return false;
             if (tag.closing)
             {
-                if (tag.name != element)
+                if (!Same(tag.name, element))
                     return Fail("a closing tag of another element");
                 if (record)
                     EndRecord(firstChild, firstPiece, piece, tagStart);
                 return true;
             }
-            if (tag.name == "p")
+            if (Same(tag.name, "p"))
             {
                 if (!ReadProperty(tag, table ? table : (c ? &c->properties() : nullptr),
                                   scope ? &scope->properties : nullptr))
@@ -683,7 +850,7 @@ private:
             }
             else if (inTable)
                 return Fail("a table entry that is not a property");
-            else if (tag.name == "t")
+            else if (Same(tag.name, "t"))
             {
                 core::string::WideString name;
                 const std::string_view* raw = Find(tag, "n");
@@ -696,7 +863,7 @@ private:
                 if (!tag.selfClosing && !ReadContent("t", nullptr, t, depth + 1, true))
                     return false;
             }
-            else if (tag.name == "c")
+            else if (Same(tag.name, "c"))
             {
                 if (record && tagStart > piece)
                     NotePiece(piece, tagStart);
@@ -744,6 +911,23 @@ private:
                             static_cast<uint32_t>(o.pieces.size() - firstPiece)});
     }
 
+    // The attributes of a "c" tag: its name, schema and link target in the
+    // reader's rooms (mName, mSchema, mTarget), its kind in `kind`.
+    bool ContainerTag(const Tag& tag, int& kind)
+    {
+        mSchema.clear();
+        mTarget.clear();
+        const std::string_view* raw = Find(tag, "n");
+        if (!raw || !Decode(*raw, mName) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
+            kind > IContainer::eLINK)
+            return Fail("a container without a name or with an unknown kind");
+        if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, mSchema))
+            return false;
+        if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, mTarget))
+            return false;
+        return true;
+    }
+
     // A "c" element after its tag (which starts at `tagStart`), as a child
     // of `c`; while checking, `c` is null and the names of its siblings are
     // in `scope`.
@@ -755,16 +939,8 @@ private:
         core::string::WideString& name = mName;
         core::string::WideString& schema = mSchema;
         core::string::WideString& target = mTarget;
-        schema.clear();
-        target.clear();
         int kind = -1;
-        const std::string_view* raw = Find(tag, "n");
-        if (!raw || !Decode(*raw, name) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
-            kind > IContainer::eLINK)
-            return Fail("a container without a name or with an unknown kind");
-        if (const std::string_view* s = Find(tag, "s"); s && !Decode(*s, schema))
-            return false;
-        if (const std::string_view* to = Find(tag, "to"); to && !Decode(*to, target))
+        if (!ContainerTag(tag, kind))
             return false;
         if (!c)
         {
@@ -812,12 +988,262 @@ private:
             Tag tag;
             if (!ReadTag(tag))
                 return false;
-            if (tag.closing || tag.name != "c")
+            if (tag.closing || !Same(tag.name, "c"))
                 return Fail("a piece that is not containers");
             if (!ReadContainer(tag, &c, depth))
                 return false;
         }
     }
+
+public:
+    // Checks a piece of a store's text read without what came before it
+    // (the text this reader was made over, at `offset` of the whole text;
+    // `first`: the text's start). False when the piece holds a fault, or
+    // what it holds cannot be judged without the pieces around it (a
+    // declaration or a tag longer than a piece): a check in turn decides.
+    bool ScanPiece(uint64_t offset, bool first, StorePiece& out)
+    {
+        mOffset = offset;
+        std::vector<StorePiece::Frame>& open = out.open;
+        const char* lt = static_cast<const char*>(std::memchr(mAt, '<', static_cast<size_t>(mEnd - mAt)));
+        if (first)
+        {
+            if (!ReadDocumentStart())
+                return false;
+            open.push_back({});
+            open.back().element = StorePiece::eStore;
+            ScopeAt(0);
+            out.depth = 1;
+        }
+        else
+        {
+            // Before the first '<' lie the end of a tag cut by the piece
+            // before (up to its last '>': the text after a tag holds none)
+            // and text: a property's value or whitespace.
+            const char* head = lt ? lt : mEnd;
+            const char* from = mAt;
+            for (const char* at = head; at > mAt; --at)
+                if (at[-1] == '>')
+                {
+                    from = at;
+                    break;
+                }
+            if (static_cast<size_t>(from - mAt) > kCarriedBytes)
+                return false;
+            out.tagRest.assign(mAt, from);
+            out.contentLength = static_cast<uint64_t>(head - from);
+            out.contentHex = AllHex(from, head);
+            for (const char* at = from; at < head && out.contentSpace; ++at)
+                out.contentSpace &= Space(*at);
+            if (!lt)
+                return true;
+            mAt = lt;
+        }
+        out.firstTag = At(mAt);
+        if (!ScanTags(out))
+            return false;
+        ExportNames(open);
+        return true;
+    }
+
+private:
+    // The absolute offset of a place in the piece.
+    uint64_t At(const char* p) const { return mOffset + static_cast<uint64_t>(p - mBegin); }
+    const char* NextTag(const char* from) const
+    {
+        return static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(mEnd - from)));
+    }
+    static int ElementOf(std::string_view name)
+    {
+        if (name == "c")
+            return StorePiece::eContainer;
+        if (name == "p")
+            return StorePiece::eProperty;
+        if (name == "t")
+            return StorePiece::eTable;
+        if (name == "store")
+            return StorePiece::eStore;
+        return -1;
+    }
+
+    // A byte-order mark, declarations and the root's start tag, all in
+    // the piece.
+    bool ReadDocumentStart()
+    {
+        if (!ReadProlog())
+            return false;
+        Tag root;
+        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing && root.name == "store";
+    }
+
+    // A tag from '<', read up to `next` (the next '<') at most: no tag
+    // holds one.
+    bool ReadBoundedTag(Tag& tag, const char* next)
+    {
+        const char* end = mEnd;
+        if (next)
+            mEnd = next;
+        const bool read = ReadTag(tag);
+        mEnd = end;
+        return read;
+    }
+
+    // The tags of a piece from its first '<' on, and the text between them.
+    bool ScanTags(StorePiece& out)
+    {
+        std::vector<StorePiece::Frame>& open = out.open;
+        bool ended = false;
+        // Containers deeper than the store's records' own records are not
+        // noted: in the first piece the store is open at depth 0, in any
+        // other it is open around the piece.
+        const uint32_t deepest = out.open.empty() ? 1 : 2;
+        // The next '<' from here on.
+        const char* nextTag = NextTag(mAt);
+        for (;;)
+        {
+            StorePiece::Frame* top = open.empty() ? nullptr : &open.back();
+            if (top && top->element == StorePiece::eProperty)
+            {
+                // A property's value, up to the next '<' or the piece's end.
+                const char* stop = nextTag ? nextTag : mEnd;
+                top->bad |= !AllHex(mAt, stop);
+                top->length += static_cast<uint64_t>(stop - mAt);
+                mAt = stop;
+            }
+            else
+            {
+                SkipSpace();
+                if (mAt < mEnd && *mAt != '<')
+                    return false;
+            }
+            if (mAt >= mEnd)
+                return true;
+            const char* tagStart = mAt;
+            nextTag = NextTag(mAt + 1);
+            Tag tag;
+            if (!ReadBoundedTag(tag, nextTag))
+            {
+                // The piece's end cuts the tag: it is read with the next
+                // piece's start.
+                if (nextTag || static_cast<size_t>(mEnd - tagStart) > kCarriedBytes)
+                    return false;
+                mError.clear();
+                out.tail.assign(tagStart, mEnd);
+                out.tailStart = At(tagStart);
+                mAt = mEnd;
+                return true;
+            }
+            StorePiece::Event event;
+            event.start = At(tagStart);
+            event.length = static_cast<uint32_t>(mAt - tagStart);
+            if (nextTag && static_cast<size_t>(nextTag - mAt) < StorePiece::Event::kNoGap)
+                event.gap = static_cast<uint32_t>(nextTag - mAt);
+            event.depth = static_cast<uint32_t>(open.size());
+            const int element = ElementOf(tag.name);
+            if (element < 0)
+                return false;
+            event.element = static_cast<uint8_t>(element);
+            if (tag.closing)
+            {
+                if (!top)
+                {
+                    // An element opened before the piece.
+                    event.outer = true;
+                    out.events.push_back(event);
+                    ended = ended || element == StorePiece::eStore;
+                    continue;
+                }
+                if (element != top->element)
+                    return false;
+                if (element == StorePiece::eProperty && !WholeValue(*top))
+                    return false;
+                if ((element == StorePiece::eContainer || element == StorePiece::eStore) &&
+                    --event.depth <= deepest)
+                    out.events.push_back(event);
+                ended = ended || element == StorePiece::eStore;
+                open.pop_back();
+                continue;
+            }
+            if (ended || element == StorePiece::eStore || (top && top->element == StorePiece::eProperty) ||
+                (top && top->element == StorePiece::eTable && element != StorePiece::eProperty))
+                return false;
+            event.open = true;
+            event.selfClosing = tag.selfClosing;
+            Scope* scope = top ? mScopes[open.size() - 1].get() : nullptr;
+            StorePiece::Frame frame;
+            frame.element = event.element;
+            if (element == StorePiece::eProperty)
+            {
+                const std::string_view* rawName = Find(tag, "n");
+                int type = 0;
+                if (!rawName || !Integer(Find(tag, "t"), type) || metadata::ElementSize(type) == 0 ||
+                    !Decode(*rawName, mName))
+                    return false;
+                frame.elementSize = static_cast<uint32_t>(metadata::ElementSize(type));
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->properties.insertHash(event.hash))
+                    return false;
+            }
+            else if (element == StorePiece::eTable)
+            {
+                const std::string_view* raw = Find(tag, "n");
+                if (!raw || !Decode(*raw, mName))
+                    return false;
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->tables.insertHash(event.hash))
+                    return false;
+            }
+            else
+            {
+                int kind = -1;
+                if (!ContainerTag(tag, kind))
+                    return false;
+                event.hash = std::hash<std::u16string_view>()(mName);
+                if (scope && !scope->children.insertHash(event.hash))
+                    return false;
+            }
+            if (!scope || (element == StorePiece::eContainer && event.depth <= deepest))
+                out.events.push_back(event);
+            if (tag.selfClosing)
+                continue;
+            if (element != StorePiece::eProperty)
+            {
+                ScopeAt(open.size());
+                uint32_t depth = 0;
+                for (const StorePiece::Frame& f : open)
+                    depth += f.element != StorePiece::eProperty;
+                out.depth = std::max(out.depth, depth + 1);
+            }
+            open.push_back(std::move(frame));
+        }
+    }
+
+    // A property's value is whole elements of its type in hexadecimal.
+    static bool WholeValue(const StorePiece::Frame& p)
+    {
+        const uint64_t bytes = p.length / 2;
+        return !p.bad && p.length % 2 == 0 && bytes % p.elementSize == 0 &&
+               bytes <= std::numeric_limits<uint32_t>::max();
+    }
+
+    // The names met in the elements still open, handed on.
+    void ExportNames(std::vector<StorePiece::Frame>& open) const
+    {
+        for (size_t i = 0; i < open.size(); ++i)
+        {
+            if (open[i].element == StorePiece::eProperty)
+                continue;
+            const Scope& scope = *mScopes[i];
+            const NameSet* sets[StorePiece::kNameKinds] = {&scope.properties, &scope.tables, &scope.children};
+            for (int k = 0; k < StorePiece::kNameKinds; ++k)
+                sets[k]->hashes().forEach([&](uint64_t h) { open[i].names[k].push_back(h); });
+        }
+    }
+
+    // A tag cut by a piece's end is carried to the next piece when it is
+    // no longer than this.
+    static constexpr size_t kCarriedBytes = size_t(64) << 10;
+    uint64_t mOffset = 0;
 
 public:
     // The "c" elements of the text, as children of `c` (records read from
@@ -931,9 +1357,9 @@ private:
     static constexpr size_t kSideBySideBytes = size_t(8) << 20;
     static constexpr size_t kPieceBytes = size_t(2) << 20;
 
-    bool ReadDocument()
+    // A byte-order mark and declarations, up to the '<' of the root.
+    bool ReadProlog()
     {
-        // A byte-order mark and declarations may come before the root.
         if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
             mAt += 3;
         for (;;)
@@ -952,6 +1378,13 @@ private:
         }
         if (mAt >= mEnd || *mAt != '<')
             return Fail("malformed XML: no root element");
+        return true;
+    }
+
+    bool ReadDocument()
+    {
+        if (!ReadProlog())
+            return false;
         Tag root;
         if (!ReadTag(root))
             return false;
@@ -971,10 +1404,13 @@ private:
     const char* mEnd;
     IDataStore* mStore;
     StoreOutline* mOutline = nullptr;
-    std::deque<Scope> mScopes;
+    // Each scope stays put while deeper ones are added; none is made for a
+    // reader that builds a tree (one per record read).
+    std::vector<std::unique_ptr<Scope>> mScopes;
     uint32_t mRecordTagLength = 0;
     std::string mError;
-    std::unordered_map<std::string_view, core::string::WideString> mNames;
+    // This thread's names: a reader reads on the thread that made it.
+    RawNames& mRawNames;
     core::string::WideString mName, mSchema, mTarget;
 };
 
@@ -1037,6 +1473,22 @@ bool IXMLFrontEnd::outline(const char* text, size_t size, StoreOutline& out, std
             *error = why;
     }
     return ok;
+}
+
+bool IXMLFrontEnd::scanPiece(const char* text, size_t size, uint64_t offset, bool first, StorePiece& out)
+{
+    out.clear();
+    if (!size || std::memchr(text, 0, size))
+        return false;
+    try
+    {
+        return StoreReader(text, size, nullptr).ScanPiece(offset, first, out);
+    }
+    catch (...)
+    {
+        // Out of memory: the text is checked in turn.
+        return false;
+    }
 }
 
 bool IXMLFrontEnd::parseRecords(IContainer& into, const char* text, size_t size, std::string* error)

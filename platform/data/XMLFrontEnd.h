@@ -5,6 +5,7 @@
 #include "platform/data/DataStreams.h"
 #include "platform/data/SchemaLocator.h"
 #include "platform/data/StoreOutline.h"
+#include "platform/data/StorePiece.h"
 
 namespace quorvan::platform::data::format::xml
 {
@@ -32,6 +33,12 @@ public:
     // tree, and notes where its records lie; false, with a description in
     // `error` (the one parse gives), when it is not a well-formed store.
     static bool outline(const char* text, size_t size, StoreOutline& out, std::string* error = nullptr);
+    // Checks one piece of a store's text, at `offset` of the whole text,
+    // without the text before it (`first`: the text's start), for a check
+    // of the pieces side by side (PieceOutline joins what each finds).
+    // False, with nothing to say why, when the piece holds a fault or
+    // cannot be judged alone: the whole text is then checked in turn.
+    static bool scanPiece(const char* text, size_t size, uint64_t offset, bool first, StorePiece& out);
     // Reads the "c" elements of a text (records cut from a checked store's
     // text at their spans) as children of `into`; false, with a
     // description, when they are not well formed.

@@ -222,7 +222,8 @@ void DataDriver::CheckAhead()
         const auto deflated = part->deflated();
         jobs.push_back({id, part.get(), deflated ? deflated->size : part->bytes()->size(), nullptr, {}});
     }
-    // A check holds its part's whole text while it runs. Parts are checked
+    // A check in turn holds its part's whole text while it runs (a long
+    // part checked piece by piece holds a few pieces). Parts are checked
     // side by side in rounds whose texts together are no longer than the
     // longest part's, so that no more text is held at once than checking
     // them in turn holds; the longest parts open the rounds, the shorter
@@ -265,6 +266,10 @@ void DataDriver::CheckAhead()
         else
             mAheadErrors[job.id] = job.error.empty() ? "malformed XML" : job.error;
     }
+    // What the checks' threads made and let go goes back to the system
+    // before the records are read: the load's peak comes later.
+    if (!jobs.empty())
+        OS::ReturnFreeMemory();
 }
 
 PartRecords* DataDriver::Records(const IDataStore* store) const

@@ -1,8 +1,10 @@
 #include "serialization/drivers/PartRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 
 namespace Vyx
@@ -12,6 +14,7 @@ namespace Serialization
 using Data::core::io::Deflate;
 using Data::core::storage::datastore::StoreMemory;
 using Data::data::format::xml::IXMLFrontEnd;
+using Data::data::format::xml::PieceOutline;
 
 namespace
 {
@@ -46,6 +49,8 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
     const std::vector<uint8_t>* checked = &text;
     if (auto deflated = part.deflated())
     {
+        if (records->CheckPieces(deflated))
+            return records;
         if (!Deflate::InflateIndexed(*deflated, text, records->mStarts))
         {
             error = kDamagedPart;
@@ -71,11 +76,50 @@ std::unique_ptr<PartRecords> PartRecords::Check(const IPart& part, std::string& 
         return nullptr;
     if (!records->mDeflated && !records->mPlain)
         records->mPlain = std::make_shared<const std::vector<uint8_t>>(std::move(text));
-    const auto& spans = records->mOutline.records;
-    records->mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
-    records->mChildrenByHash.resize(records->mOutline.splits.size());
-    records->mHeadStarts.resize(records->mOutline.splits.size());
+    records->Index();
     return records;
+}
+
+bool PartRecords::CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated)
+{
+    // A part of a few pieces is checked in turn. Checked piece by piece, a
+    // long part is faster even on one thread: each piece is inflated into
+    // memory the cache still holds when it is checked.
+    if (deflated->size <= 2 * Deflate::kPiece)
+        return false;
+    try
+    {
+        std::vector<Deflate::Start> starts;
+        if (!Deflate::PieceStarts(*deflated, starts))
+            return false;
+        std::vector<uint32_t> crcs(starts.size(), 0);
+        const bool checked = PieceOutline::Check(
+            starts.size(), Deflate::kPiece,
+            [&](size_t i, std::vector<uint8_t>& text)
+            { return Deflate::InflatePiece(*deflated, starts, i, text, crcs[i]); },
+            mOutline);
+        if (checked && Deflate::JoinCrcs(crcs, deflated->size) == deflated->crc)
+        {
+            mStarts = std::move(starts);
+            mDeflated = deflated;
+            Index();
+            return true;
+        }
+    }
+    catch (...)
+    {
+        // Out of memory: the content is checked in turn, which says so.
+    }
+    mOutline = StoreOutline();
+    return false;
+}
+
+void PartRecords::Index()
+{
+    const auto& spans = mOutline.records;
+    mByHash = SortedByHash(spans.data(), static_cast<uint32_t>(spans.size()));
+    mChildrenByHash.resize(mOutline.splits.size());
+    mHeadStarts.resize(mOutline.splits.size());
 }
 
 std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans, uint32_t count)
@@ -114,26 +158,43 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
                                                 : nullptr;
     if (!mDeflated || start + length > mDeflated->size)
         return nullptr;
-    if (start < mWindowStart || start + length > mWindowStart + mWindow.size())
+    if (start < mWindowStart || start + length > mWindowStart + mWindowSize)
     {
         // The pieces that hold the span are inflated, from the start of the
-        // first: records are mostly asked for in the order of the text, so
-        // each piece is inflated about once.
+        // first. Records are mostly asked for in the order of the text: a
+        // record that runs on past the window finds the window's last
+        // pieces inflated already, and those are kept, so that each piece is
+        // inflated about once.
         auto first = std::upper_bound(mStarts.begin(), mStarts.end(), start,
                                       [](uint64_t at, const Deflate::Start& s) { return at < s.out; });
         --first;
         auto last = std::lower_bound(mStarts.begin(), mStarts.end(), start + length,
                                      [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
         const uint64_t end = last == mStarts.end() ? mDeflated->size : last->out;
+        const size_t size = static_cast<size_t>(end - first->out);
+        const uint64_t windowEnd = mWindowStart + mWindowSize;
+        auto from = std::lower_bound(mStarts.begin(), mStarts.end(), windowEnd,
+                                     [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
+        const bool keep = mWindowSize > 0 && first->out >= mWindowStart && first->out < windowEnd &&
+                          windowEnd < end && from != mStarts.end() && from->out == windowEnd;
+        const size_t kept = keep ? static_cast<size_t>(windowEnd - first->out) : 0;
+        const size_t keptAt = static_cast<size_t>(first->out - mWindowStart);
         mWindowStart = 0;
-        mWindow.clear();
-        if (!Deflate::InflateRange(*mDeflated, *first, first->out, static_cast<size_t>(end - first->out),
-                                   mWindow))
+        mWindowSize = 0;
+        // The window's memory is kept from piece to piece: it only grows.
+        if (mWindow.size() < size)
         {
-            mWindow.clear();
-            return nullptr;
+            std::vector<uint8_t> grown(size);
+            std::memcpy(grown.data(), mWindow.data() + keptAt, kept);
+            mWindow = std::move(grown);
         }
+        else if (kept)
+            std::memmove(mWindow.data(), mWindow.data() + keptAt, kept);
+        const Deflate::Start& resume = kept ? *from : *first;
+        if (!Deflate::InflateRange(*mDeflated, resume, resume.out, size - kept, mWindow.data() + kept))
+            return nullptr;
         mWindowStart = first->out;
+        mWindowSize = size;
     }
     return reinterpret_cast<const char*>(mWindow.data()) + (start - mWindowStart);
 }

@@ -50,6 +50,12 @@ public:
 
 private:
     PartRecords() = default;
+    // Checks deflated content piece by piece side by side, no piece's text
+    // kept; false (nothing noted) when that does not decide: the content
+    // is then inflated whole and checked in turn.
+    bool CheckPieces(const SharedPtr<const Data::core::io::DeflatedContent>& deflated);
+    // Orders the records by name once the outline is made.
+    void Index();
     // The text of [start, start + length); null when the content does not
     // hold it.
     const char* Text(uint64_t start, uint32_t length);
@@ -93,9 +99,11 @@ private:
     SharedPtr<const std::vector<uint8_t>> mPlain;
     SharedPtr<const Data::core::io::DeflatedContent> mDeflated;
     std::vector<Data::core::io::Deflate::Start> mStarts;
-    // The pieces last inflated: [mWindowStart, mWindowStart + size).
+    // The pieces last inflated: [mWindowStart, mWindowStart + mWindowSize),
+    // at the front of mWindow.
     std::vector<uint8_t> mWindow;
     uint64_t mWindowStart = 0;
+    size_t mWindowSize = 0;
     // The names of every record's memory, pooled once for the part.
     SharedPtr<Data::core::storage::datastore::StoreMemory> mNames;
     std::string mScratch;

@@ -155,6 +155,25 @@ public:
         return g ? static_cast<Devices::SimpleMesh*>(g->GetInterface(Devices::SimpleMesh::InterfaceID()))
                  : nullptr;
     }
+    // The mesh's box is exactly the one a mesh of the same buffers computes
+    // from its vertices.
+    static void ExpectBoxOfItsVertices(Devices::IRenderGeom* geometry)
+    {
+        auto* mesh = geometry ? static_cast<Devices::SimpleMesh*>(
+                                    geometry->GetInterface(Devices::SimpleMesh::InterfaceID()))
+                              : nullptr;
+        ASSERT_NE(mesh, nullptr);
+        AutoPtr<Devices::SimpleMesh> fresh = new Devices::SimpleMesh(
+            mesh->PrimitiveType(), mesh->VertexBuffer(), mesh->IndexBuffer(), nullptr);
+        const Objects::Box3& own = mesh->ModelBox();
+        const Objects::Box3& computed = fresh->ModelBox();
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_EQ(own.mMin[a], computed.mMin[a]) << "axis " << a;
+            EXPECT_EQ(own.mMax[a], computed.mMax[a]) << "axis " << a;
+        }
+        EXPECT_FALSE(own.IsEmpty());
+    }
     static std::vector<uint32_t> IndicesOf(Devices::SimpleMesh* mesh)
     {
         std::vector<uint32_t> out;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/changes/ItemChangePacket.h"
 #include "core/changes/StandardObjectManager.h"
+#include "core/nodes/GroupNode.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "platform/devices/textures/LODTexture.h"
 #include "platform/devices/textures/TextureFunction.h"
@@ -369,6 +371,146 @@ TEST(StandardAgentList, EditsThroughTheObjectManagerReachTheNextPass)
     EXPECT_NE(texture->TextureForLOD(level), nullptr) << "the new effect's texture is realized";
     EXPECT_EQ(texture->ClosestLODValue(level), level) << "at the node's level";
     EXPECT_EQ(pass(), after);
+}
+
+// Under a group's matrix every edit through the object manager that moves a
+// node's box reaches the next pass, however often the pass ran before: the
+// group's matrix, and inside the group's world a node's matrix and a mesh's
+// vertices (the same mesh handed again).
+TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
+{
+    RecordingRig rig;
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    QuadScene scene;
+    GeometryNode* left = scene.Add(-3, -1, -1, 1, 0, red);
+    GeometryNode* right = scene.Add(1, -1, 3, 1, 0, red);
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    group->World(Objects::MakeShared<BSPWorld>().Get());
+    for (ARenderNode* n : scene.nodes)
+        ASSERT_TRUE(group->AddChild(n, true));
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    world->SupportsNotification(true);
+    StandardObjectManager manager(world.Get());
+    manager.AddNode(group.Get());
+    manager.SyncChanges();
+    auto apply = [&](ChangePacket* packet)
+    {
+        manager.ChangeNode(packet);
+        manager.SyncChanges();
+    };
+    auto place = [&](float x)
+    {
+        auto* packet = static_cast<ChangePacket*>(group->NewChangePacket());
+        packet->ChangeType(ChangeFlag::NewMatrix);
+        packet->NewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0.0f, 0.0f})));
+        apply(packet);
+    };
+    NamedPipeline p(kProbedList);
+    auto* probe = p.Find<ProbeAgent>();
+    using Drawn = std::set<ARenderNode*>;
+    auto pass = [&]
+    {
+        probe->seen.clear();
+        rig.device->ClearLog();
+        p.Run(*rig.dc, world.Get());
+        Drawn drawn;
+        for (const auto& [node, seen] : probe->seen)
+            if (node && seen.items == 1)
+                drawn.insert(node);
+        EXPECT_EQ(DrawLines(*rig.device).size(), drawn.size());
+        return drawn;
+    };
+    place(0.5f);
+    EXPECT_EQ(pass(), (Drawn{left, right}));
+    EXPECT_EQ(pass(), (Drawn{left, right})) << "a second pass alike";
+    place(12.0f);
+    EXPECT_EQ(pass(), Drawn{left}) << "the group moved half out of view";
+    place(200.0f);
+    EXPECT_EQ(pass(), Drawn{}) << "the group moved out of view";
+    place(0.5f);
+    EXPECT_EQ(pass(), (Drawn{left, right})) << "and back";
+    EXPECT_EQ(pass(), (Drawn{left, right}));
+
+    auto* moved = new ItemChangePacket(left);
+    moved->ChangeType(ChangeFlag::NewMatrix);
+    moved->NewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({-100.0f, 0.0f, 0.0f})));
+    apply(moved);
+    EXPECT_EQ(pass(), Drawn{right}) << "the left node moved out of view by its matrix";
+
+    Devices::IRenderGeom* mesh = right->RenderGeometry();
+    mesh->ModelBox(Objects::Box3({101.0f, -1.0f, 0.0f}, {103.0f, 1.0f, 0.0f}));
+    auto* remeshed = new ItemChangePacket(right);
+    remeshed->ChangeType(ChangeFlag::NewMesh);
+    remeshed->NewMesh(mesh);
+    apply(remeshed);
+    EXPECT_EQ(pass(), Drawn{}) << "the right mesh's vertices moved out of view";
+}
+
+// Parallel passes over many groups under matrices see what a serial pass
+// sees, node by node, pass after pass and after every group has moved.
+TEST(StandardAgentList, ParallelPassesUnderGroupMatricesSeeWhatASerialPassSees)
+{
+    Devices::Sys::Initialize();
+    Objects::AutoPtr<Devices::RecordingDevice> device =
+        Objects::MakeShared<Devices::RecordingDevice>(u"RecordingDevice", true);
+    ADrawContext* dc = NewContext(device);
+    LookAtOrigin(*dc);
+    dc->ViewportSize(256, 256);
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*device, 1, 0, 0);
+    {
+        QuadScene scene;
+        Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+        std::vector<Objects::AutoPtr<GroupNode>> groups;
+        auto place = [&](GroupNode* group, float x, float y)
+        {
+            world->Remove(group);
+            group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})),
+                               true);
+            EXPECT_TRUE(world->Add(group));
+        };
+        for (int g = 0; g < 48; ++g)
+        {
+            groups.push_back(Objects::MakeShared<GroupNode>());
+            groups.back()->World(Objects::MakeShared<BSPWorld>().Get());
+            for (int i = 0; i < 8; ++i)
+            {
+                const float x = float(i % 4) * 0.6f, y = float(i / 4) * 0.6f;
+                ASSERT_TRUE(
+                    groups.back()->AddChild(scene.Add(x, y, x + 0.5f, y + 0.5f, float(g % 5), red), false));
+            }
+            place(groups.back().Get(), float(g % 8) * 4.0f - 16.0f, float(g / 8) * 4.0f - 12.0f);
+        }
+        NamedPipeline serial(kProbedList), parallel(kProbedList);
+        parallel.pipeline.MultiThreaded(true);
+        auto pass = [&](NamedPipeline& p)
+        {
+            auto* probe = p.Find<ProbeAgent>();
+            probe->seen.clear();
+            p.Run(*dc, world.Get());
+            std::map<ARenderNode*, std::pair<unsigned, int>> seen;
+            for (const auto& [node, s] : probe->seen)
+                if (node)
+                    seen[node] = {s.cull, s.items};
+            return seen;
+        };
+        for (float shift : {0.0f, 3.0f, -5.5f})
+        {
+            if (shift != 0.0f)
+                for (size_t g = 0; g < groups.size(); ++g)
+                    place(groups[g].Get(), float(g % 8) * 4.0f - 16.0f + shift, float(g / 8) * 4.0f - 12.0f);
+            const auto expected = pass(serial);
+            EXPECT_GT(expected.size(), 40u) << "shift " << shift;
+            EXPECT_LT(expected.size(), scene.nodes.size()) << "shift " << shift;
+            for (int round = 0; round < 3; ++round)
+                EXPECT_TRUE(pass(parallel) == expected) << "shift " << shift << ", round " << round;
+            EXPECT_TRUE(pass(serial) == expected) << "shift " << shift;
+        }
+    }
+    dc->ReleaseRef();
+    device = nullptr;
+    Devices::Sys::Shutdown();
 }
 
 TEST(StandardAgentList, LODsFollowTheStrategyInTheAgentsInput)

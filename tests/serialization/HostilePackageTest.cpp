@@ -5,6 +5,7 @@
 
 #include "platform/data/DataStore.h"
 #include "platform/data/Package.h"
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/data/ZipFile.h"
 #include "platform/storage/MemoryStorage.h"
@@ -266,6 +267,31 @@ TEST_F(HostilePackages, LongPartsAreRefusedFarIntoThemAndLoadFromAnyWriter)
     std::vector<Pkg::ZipEntry> entries;
     std::string error;
     ASSERT_TRUE(Pkg::ZipFile::Read(Wide(source), entries, error, true)) << error;
+    // Each part of several pieces checks piece by piece, side by side, to
+    // the outline its whole text gives.
+    size_t checkedInPieces = 0;
+    for (const Pkg::ZipEntry& e : entries)
+    {
+        std::vector<Deflate::Start> starts;
+        if (!e.deflated || e.deflated->size <= 2 * Deflate::kPiece || !Deflate::PieceStarts(*e.deflated, starts))
+            continue;
+        std::vector<uint8_t> text;
+        ASSERT_TRUE(Deflate::Inflate(*e.deflated, text)) << e.name;
+        quorvan::platform::data::format::xml::StoreOutline whole, pieces;
+        ASSERT_TRUE(quorvan::platform::data::format::xml::IXMLFrontEnd::outline(
+            reinterpret_cast<const char*>(text.data()), text.size(), whole, &error))
+            << e.name << ": " << error;
+        std::vector<uint32_t> crcs(starts.size());
+        ASSERT_TRUE(quorvan::platform::data::format::xml::PieceOutline::Check(
+            starts.size(), Deflate::kPiece,
+            [&](size_t i, std::vector<uint8_t>& piece)
+            { return Deflate::InflatePiece(*e.deflated, starts, i, piece, crcs[i]); },
+            pieces))
+            << e.name;
+        EXPECT_TRUE(pieces == whole) << e.name;
+        ++checkedInPieces;
+    }
+    EXPECT_GE(checkedInPieces, 2u);
     // A copy with the text of `file` edited far into it, each entry
     // deflated in the writer's pieces or as one stream.
     auto copy = [&](const std::string& name, const std::string& file, const std::string& from,
@@ -334,6 +360,11 @@ TEST_F(HostilePackages, LongPartsAreRefusedFarIntoThemAndLoadFromAnyWriter)
          u"WorldBox"},
         {"long_target.vyx", "world.xml", "n=\"RenderGeom\" k=\"2\" to=\"content.",
          "n=\"RenderGeom\" k=\"2\" to=\"content.nowhere", u"content.nowhere"},
+        // What the check of the pieces side by side cannot take is refused
+        // as the check in turn refuses it.
+        {"long_comment.vyx", "world.xml", "<c n=\"", "<!-- a <c> -->\n<c n=\"", u"comments, sections"},
+        {"long_section.vyx", "rendergeom.xml", "<c n=\"", "<![CDATA[<c n=\"x\" k=\"0\"/>]]><c n=\"",
+         u"comments, sections"},
     };
     for (const Case& c : cases)
         for (bool oneStream : {false, true})

@@ -334,24 +334,25 @@ void LODConsolidationCell::MemberAdded(ARenderNode* member)
 {
     if (!member)
         return;
+    // The member list has just taken the member: a text member as the last
+    // of the text range, another one last.
+    const int n = mMembers.Count();
+    const ARenderNode* const* d = mMembers.Data();
+    bool text = false;
+    if (mTextNodeCount > 0 && d[mTextNodeCount - 1] == member)
+        text = true;
+    else if (n < 1 || d[n - 1] != member)
+        text = IsTextNode(member);
     if (mHooksHeld)
     {
         // A member moving down a split: its kind is noted, its mapping is
-        // set where it ends. The member list has just taken it: a text
-        // member as the last of the text range, another one last.
-        const int n = mMembers.Count();
-        const ARenderNode* const* d = mMembers.Data();
-        bool text = false;
-        if (mTextNodeCount > 0 && d[mTextNodeCount - 1] == member)
-            text = true;
-        else if (n < 1 || d[n - 1] != member)
-            text = IsTextNode(member);
+        // set where it ends.
         const unsigned char kind = text ? kText : kOther;
         if (mArrivedCount == 0 || (mArrivedCount == 1 && mArrivedKinds[0] != kind))
             mArrivedKinds[mArrivedCount++] = kind;
         return;
     }
-    LODConsolidationNode* node = FindOrMakeNode(IsTextNode(member));
+    LODConsolidationNode* node = FindOrMakeNode(text);
     if (!node)
         return;
     node->AddNode(member);
@@ -450,6 +451,14 @@ void LODConsolidationCell::PostSplit()
     }
     if (IsLeaf())
         return;
+    // A child handed its members as they are ran no arrival hook: every
+    // member it got is an other member.
+    for (BSPCell* child : {mChild0, mChild1})
+    {
+        auto* cell = static_cast<LODConsolidationCell*>(child);
+        if (cell->mHooksHeld && cell->mArrivedCount == 0 && cell->MemberCount() > 0)
+            cell->mArrivedKinds[cell->mArrivedCount++] = kOther;
+    }
     int text = 0;
     while (text < mMembers.Count() && IsTextNode(mMembers.Data()[text]))
         ++text;

@@ -80,6 +80,10 @@ protected:
                          int& lowerCount) override;
     void PreSplit() override;
     void PostSplit() override;
+    // While hooks are held back, a cell without text members hands its
+    // members down as they are: each one's hooks would only note that an
+    // other member came, which PostSplit notes once per child.
+    bool HandsMembersDown() const override { return mHooksHeld && mTextNodeCount == 0; }
 
 private:
     // Moves the member at i into the last text slot's place when it is a

@@ -51,10 +51,10 @@ struct RecentBins
     AOccurrenceItemBin* bins[kCount] = {};
     int next = 0;
 
-    AOccurrenceItemBin* Find(const OccurrenceItemBins& set, const BaseBucketKey& key) const
+    AOccurrenceItemBin* Find(const OccurrenceItemBins& set, const BaseBucketKey::Fields& fields) const
     {
         for (int i = 0; i < kCount; ++i)
-            if (bins[i] && sets[i] == &set && bins[i]->Key() && bins[i]->Key()->SameFields(key))
+            if (bins[i] && sets[i] == &set && bins[i]->Key() && bins[i]->Key()->SameFields(fields))
                 return bins[i];
         return nullptr;
     }
@@ -196,17 +196,18 @@ AOccurrenceItemBin* LODConsolidationNode::FindBin(int lod, TraversalState* state
 {
     if (!ValidLOD(lod) || !mWorld || !mWorld->CustomKey())
         return nullptr;
-    BaseBucketKey* key = mWorld->CustomKey()->GenerateKey(node, item, state);
-    if (!key)
-        return nullptr;
+    BaseBucketKey* prototype = mWorld->CustomKey();
     OccurrenceItemBins& bins = (node && node->HasLODs() && item) ? mLODBins[lod] : mCommonBins;
     RecentBins& recent = tRecentBins;
     const bool running = recent.node == this;
-    if (AOccurrenceItemBin* known = running ? recent.Find(bins, *key) : nullptr)
-    {
-        key->Delete();
-        return known;
-    }
+    // A plain prototype's key of a recent bin's fields is not made at all
+    // (only plain keys have the same fields as another).
+    if (running && prototype->MakesPlainKeys())
+        if (AOccurrenceItemBin* known = recent.Find(bins, BaseBucketKey::FieldsOf(node, item)))
+            return known;
+    BaseBucketKey* key = prototype->GenerateKey(node, item, state);
+    if (!key)
+        return nullptr;
     if (AOccurrenceItemBin* found = bins.Find(*key))
     {
         key->Delete();

@@ -25,6 +25,7 @@
 #include "platform/devices/drawing/DrawManager.h"
 #include "platform/devices/drawing/RenderItem.h"
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/effects/lines/ALineEffectInstance.h"
 #include "platform/devices/effects/lines/PatternedLineSegmentEffectInstance.h"
 #include "platform/devices/effects/lines/PatternedPolylineEffectInstance.h"
 #include "platform/devices/effects/lines/SolidLineSegmentEffectInstance.h"
@@ -605,7 +606,9 @@ ELineEffect LineEffectOf(TraversalState* state)
 {
     Devices::IRenderItem* item = state && state->RenderItems().Count() > 0 ? state->RenderItems()[0] : nullptr;
     Devices::EffectInstance* effect = item ? item->EffectInst() : nullptr;
-    if (!effect)
+    // The four line effects are line effect instances: one question tells
+    // every other effect apart.
+    if (!effect || !effect->GetInterface(Devices::ALineEffectInstance::InterfaceID()))
         return ELineEffect::eNone;
     if (effect->GetInterface(Devices::SolidLineSegmentEffectInstance::InterfaceID()) ||
         effect->GetInterface(Devices::PatternedLineSegmentEffectInstance::InterfaceID()))

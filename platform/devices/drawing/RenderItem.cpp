@@ -5,6 +5,7 @@
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/DrawManager.h"
+#include "platform/devices/drawing/ItemChangeStamp.h"
 #include "platform/devices/drawing/RenderItemExtras.h"
 #include "platform/devices/effects/EffectInstance.h"
 #include "platform/devices/meshes/RenderGeom.h"
@@ -37,20 +38,28 @@ static_assert(sizeof(RenderItem) <= 64, "a render item is eight words: a 64-byte
 
 RenderItem::RenderItem(EffectInstance* instance, IRenderGeom* geometry, DrawPassCallback callback)
 {
-    EffectInst(instance);
-    RenderGeometry(geometry);
+    // A new item is under no kept answer: its parts are taken in without
+    // moving the change stamp on.
+    Vyx::Objects::HoldIn(mEffect, instance);
+    Vyx::Objects::HoldIn(mGeometry, geometry);
     DrawPassCB(callback);
 }
 
 RenderItem::RenderItem(const RenderItem& other) : IRenderItem()
 {
+    // As for a new item: the parts a kept answer reads are taken in first,
+    // so that Copy finds them in place and changes no stamp.
+    Vyx::Objects::HoldIn(mEffect, other.mEffect);
+    Vyx::Objects::HoldIn(mGeometry, other.mGeometry);
+    mNeedsChannels = other.mNeedsChannels;
     Copy(other);
 }
 
 RenderItem::~RenderItem()
 {
-    RenderGeometry(nullptr);
-    EffectInst(nullptr);
+    // An item that goes is in no cache any more: no answer is kept on it.
+    Vyx::Objects::HoldIn(mGeometry, static_cast<IRenderGeom*>(nullptr));
+    Vyx::Objects::HoldIn(mEffect, static_cast<EffectInstance*>(nullptr));
     WorldMatrix(nullptr);
     ClippingPlanes(nullptr);
     delete mExtras;
@@ -161,22 +170,30 @@ Vyx::Objects::IClone* RenderItem::Clone()
 
 void RenderItem::RenderGeometry(IRenderGeom* geometry)
 {
-    if (geometry)
-        geometry->AddRef();
-    IRenderGeom* old = mGeometry;
-    mGeometry = geometry;
-    if (old)
-        old->ReleaseRef();
+    if (geometry == mGeometry)
+        return;
+    Vyx::Objects::HoldIn(mGeometry, geometry);
+    // Other geometry may lack channels the effect reads: it is checked again.
+    mNeedsChannels = true;
+    ItemChangeStamp::Changed();
 }
 
 void RenderItem::EffectInst(EffectInstance* instance)
 {
-    if (instance)
-        instance->AddRef();
-    EffectInstance* old = mEffect;
-    mEffect = instance;
-    if (old)
-        old->ReleaseRef();
+    if (instance == mEffect)
+        return;
+    Vyx::Objects::HoldIn(mEffect, instance);
+    // Another effect may read channels the geometry lacks: checked again.
+    mNeedsChannels = true;
+    ItemChangeStamp::Changed();
+}
+
+void RenderItem::NeedsMissingChannels(bool needs)
+{
+    if (needs == mNeedsChannels)
+        return;
+    mNeedsChannels = needs;
+    ItemChangeStamp::Changed();
 }
 
 void RenderItem::WorldMatrix(Vyx::Objects::SharedMatrix* world)
@@ -216,7 +233,7 @@ void RenderItem::Copy(const RenderItem& o)
     SortKey(o.SortKey());
     DrawPassCB(o.DrawPassCB());
     DrawMethodCB(o.DrawMethodCB());
-    mNeedsChannels = o.mNeedsChannels;
+    NeedsMissingChannels(o.mNeedsChannels);
 }
 
 void RenderItem::Reset()

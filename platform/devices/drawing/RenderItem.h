@@ -128,10 +128,11 @@ public:
     void SortKey(uint64_t key);
     DrawMethodCallback DrawMethodCB() const override;
     void DrawMethodCB(DrawMethodCallback callback);
-    // New items check their geometry once against what their effect needs.
+    // New items check their geometry once against what their effect needs,
+    // and again once they are given another geometry or effect.
     bool NeedsMissingChannels() const override { return mNeedsChannels; }
     void ValidateMissingChannels() override { mNeedsChannels = false; }
-    void NeedsMissingChannels(bool needs) { mNeedsChannels = needs; }
+    void NeedsMissingChannels(bool needs);
     IRenderItem* ConsolidatedGeom() const override;
     void ConsolidatedGeom(IRenderItem* merged) override;
 

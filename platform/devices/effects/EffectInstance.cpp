@@ -5,6 +5,7 @@
 #include "platform/devices/DeviceTypes.h"
 #include "platform/devices/buffers/FormatCache.h"
 #include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/ItemChangeStamp.h"
 #include "platform/devices/effects/Effect.h"
 #include "platform/objects/strings/UString.h"
 
@@ -24,8 +25,8 @@ EffectInstance::EffectInstance(ARenderEffect* effect) : mEffect(effect)
 EffectInstance::EffectInstance(const EffectInstance& other)
     : Vyx::Objects::ARefCounted(), Vyx::Objects::IClone(), Vyx::Objects::AAttachable(),
       mEffect(other.mEffect), mName(other.mName), mParameters(other.mParameters),
-      mTransparent(other.mTransparent), mTranslucent(other.mTranslucent), mVoxelFlag(other.mVoxelFlag), mVoxelMarker(other.VoxelMarker()),
-      mMargin(other.mMargin)
+      mTransparent(other.mTransparent), mTranslucent(other.mTranslucent), mVoxelFlag(other.mVoxelFlag),
+      mInvisible(other.mInvisible), mVoxelMarker(other.VoxelMarker()), mMargin(other.mMargin)
 {
     if (mEffect)
         mEffect->AddRef();
@@ -94,6 +95,14 @@ AVertexFormat* EffectInstance::RequiredVertexFormat(const void*) const
     // What the effect's vertex stages read: a material whose shader takes
     // normals gets them.
     return FormatCache::Acquire(mEffect ? mEffect->VertexInputs() : uint32_t(eVFPosition));
+}
+
+void EffectInstance::IsInvisible(bool invisible)
+{
+    if (invisible == mInvisible)
+        return;
+    mInvisible = invisible;
+    ItemChangeStamp::Changed();
 }
 
 bool EffectInstance::SetFloat(Vyx::Objects::UString* name, float v)
@@ -193,9 +202,9 @@ TextureInstance* EffectInstance::Texture(int t) const
 
 bool EffectInstance::ValueEquals(const EffectInstance& other) const
 {
-    if (mEffect != other.mEffect || mTransparent != other.mTransparent || mTranslucent != other.mTranslucent ||
-        mVoxelFlag != other.mVoxelFlag ||
-        mParameters.Count() != other.mParameters.Count())
+    if (mEffect != other.mEffect || mTransparent != other.mTransparent ||
+        mTranslucent != other.mTranslucent || mVoxelFlag != other.mVoxelFlag ||
+        mInvisible != other.mInvisible || mParameters.Count() != other.mParameters.Count())
         return false;
     for (int i = 0; i < mParameters.Count(); ++i)
     {
@@ -236,6 +245,8 @@ uint64_t EffectInstance::HashValue() const
         mix(&mTranslucent, sizeof(mTranslucent));
     if (mVoxelFlag)
         mix(&mVoxelFlag, sizeof(mVoxelFlag));
+    if (mInvisible)
+        mix(&mInvisible, sizeof(mInvisible));
     for (int i = 0; i < mParameters.Count(); ++i)
     {
         const AParameter* p = mParameters[i];

@@ -118,8 +118,11 @@ public:
         (void)stageSet;
         return primitiveType;
     }
-    // Whether items drawn with it leave no trace (nothing to draw).
-    virtual bool IsInvisible() const { return false; }
+    // Whether items drawn with it leave no trace (nothing to draw); false
+    // unless set. Traversals keep the answer under the item change stamp: a
+    // class that overrides it moves the stamp on when its answer changes.
+    virtual bool IsInvisible() const { return mInvisible; }
+    void IsInvisible(bool invisible);
     // Whether items drawn with the instance take part in voxel cone tracing
     // (their surfaces are voxelized), set by the instance's owner.
     bool VoxelFlag() const { return mVoxelFlag; }
@@ -201,6 +204,7 @@ protected:
     bool mTransparent = false;
     bool mTranslucent = false;
     bool mVoxelFlag = false;
+    bool mInvisible = false;
     std::atomic<int> mVoxelMarker{0};
     vec2<int> mMargin{0, 0};
 };

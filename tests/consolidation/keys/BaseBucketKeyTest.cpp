@@ -167,4 +167,70 @@ TEST_F(KeyTest, InstancingKeysAreOneSided)
     EXPECT_TRUE(ik->InitializeIndexBuffer());
     EXPECT_EQ(ik->InstancedIndexBuffer(), made);
 }
+TEST_F(KeyTest, FieldsReadFromANodeAndItemSpeakForTheKeyTheyWouldMake)
+{
+    // One variant per field a key takes from its node or item; the fields
+    // of each must have the same fields as the key of each other exactly
+    // when the two keys do.
+    Devices::ARenderEffect* effect = device->Caches().Effects().Acquire(Objects::Intern(u"Stock_Solid"));
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    Devices::SolidEffectInstance* red2 = Solid(1, 0, 0);
+    AutoPtr<Devices::EffectInstance> withInstancing = new InstancedSolid(effect, Solid(0, 1, 0));
+    Devices::SimpleMesh* list = Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1);
+    Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+    vb.AddPosition(0.0f, 0.0f, 0.0f);
+    GeometryNode* plain = Node(list, red);
+    GeometryNode* dark = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red);
+    dark->SetFlags(ItemFlag::NoCastShadow, true);
+    GeometryNode* unclipped = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red);
+    unclipped->SetFlags(ItemFlag::IgnoreDCClipping, true);
+    GeometryNode* urgent = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 1), red);
+    urgent->Priority(3);
+    GeometryNode* shared = Node(list, withInstancing.Get());
+    shared->SetFlags(ItemFlag::SharedVertexBuffers, true);
+    std::vector<AutoPtr<Devices::RenderItem>> items = {
+        new Devices::RenderItem(red, list),
+        new Devices::RenderItem(red2, list),
+        new Devices::RenderItem(red, Mesh(Objects::EPRIMITIVE_POINTLIST, 1)),
+        new Devices::RenderItem(
+            red, new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb.ToVertexBuffer(), nullptr)),
+        new Devices::RenderItem(withInstancing.Get(), list),
+    };
+    struct Variant
+    {
+        const char* what;
+        ARenderNode* node;
+        Devices::IRenderItem* item;
+    };
+    const Variant variants[] = {
+        {"plain", plain, items[0].Get()},
+        {"the same item again", plain, items[0].Get()},
+        {"an equal effect instance", plain, items[1].Get()},
+        {"points", plain, items[2].Get()},
+        {"another vertex format", plain, items[3].Get()},
+        {"no shadow cast", dark, items[0].Get()},
+        {"no device clipping", unclipped, items[0].Get()},
+        {"a priority", urgent, items[0].Get()},
+        {"drawn as instances", shared, items[4].Get()},
+        {"instancing effect, buffers not shared", plain, items[4].Get()},
+        {"no item", plain, nullptr},
+    };
+    int same = 0;
+    for (const Variant& a : variants)
+    {
+        Key key(a.node, a.item);
+        for (const Variant& b : variants)
+        {
+            Key other(b.node, b.item);
+            const bool expected = key->SameFields(*other.key);
+            EXPECT_EQ(key->SameFields(BaseBucketKey::FieldsOf(b.node, b.item)), expected)
+                << a.what << " against " << b.what;
+            same += expected;
+        }
+    }
+    // Each plain variant is the same as itself, the first two as each other.
+    EXPECT_EQ(same, 10 + 2);
+    BaseBucketKey prototype;
+    EXPECT_TRUE(prototype.MakesPlainKeys());
+}
 } // namespace ConsolidationTests

@@ -270,18 +270,26 @@ namespace LODWorldTests
 // A split that runs down several levels at once moves the members first and
 // then sets each mapping once, in the cell the member ends in: what moving
 // them one level at a time left.
-TEST_F(LODCellTest, ASplitDownSeveralLevelsLeavesEachMemberMappedWhereItEnds)
+//
+// Adds `other` plain members along x and `text` text members to the root,
+// walks it, and checks that every member ends mapped to its own cell's node
+// of its kind, text members first, pending in the leaves, held once by the
+// tree; the answer is the tree's depth.
+int SplitAndCheckMappings(LODCellTest& t, int other, int text)
 {
     std::vector<ARenderNode*> added;
-    for (int i = 0; i < 400; ++i)
-        added.push_back(At(float(i), float(i % 7)));
-    for (int i = 0; i < 40; ++i)
-        added.push_back(Text(float(10 * i)));
+    for (int i = 0; i < other; ++i)
+        added.push_back(t.At(float(i), float(i % 7)));
+    for (int i = 0; i < text; ++i)
+        added.push_back(t.Text(float(10 * i)));
+    std::vector<int> refs;
     for (ARenderNode* n : added)
-        root->AddMember(n);
-    Walk(root);
-    ASSERT_FALSE(root->IsLeaf());
-    EXPECT_EQ(world->CellMemberCount(), 440);
+        refs.push_back(n->RefCount());
+    for (ARenderNode* n : added)
+        t.root->AddMember(n);
+    t.Walk(t.root);
+    EXPECT_FALSE(t.root->IsLeaf());
+    EXPECT_EQ(t.world->CellMemberCount(), other + text);
 
     int depth = 0, mapped = 0, leaves = 0;
     std::function<void(LODConsolidationCell*, int)> check = [&](LODConsolidationCell* cell, int level)
@@ -289,31 +297,54 @@ TEST_F(LODCellTest, ASplitDownSeveralLevelsLeavesEachMemberMappedWhereItEnds)
         depth = std::max(depth, level);
         const bool leaf = cell->IsLeaf();
         leaves += leaf;
+        if (cell->MemberCount() > 0 && cell->TextNodeCount() == 0)
+        {
+            ASSERT_EQ(cell->ConsolidationNodeCount(), 1) << "a cell of other members has one node";
+            EXPECT_EQ(cell->ConsolidationNode(0)->ClassName(), LODConsolidationNode::InterfaceID());
+        }
         for (int i = 0; i < cell->MemberCount(); ++i)
         {
             ARenderNode* member = cell->Member(i);
-            const bool text = LODConsolidationCell::IsTextNode(member);
-            EXPECT_EQ(text, i < cell->TextNodeCount()) << "text members come first";
-            LODConsolidationNode* own = cell->FindNode(text ? TextLODConsolidationNode::InterfaceID()
-                                                            : LODConsolidationNode::InterfaceID());
+            const bool isText = LODConsolidationCell::IsTextNode(member);
+            EXPECT_EQ(isText, i < cell->TextNodeCount()) << "text members come first";
+            LODConsolidationNode* own = cell->FindNode(isText ? TextLODConsolidationNode::InterfaceID()
+                                                              : LODConsolidationNode::InterfaceID());
             ASSERT_NE(own, nullptr);
             ConsolidationMapping* m =
-                ConsolidationMapping::GetFromNode(member, ConsolidationMapping::IdOf(world.Get()));
+                ConsolidationMapping::GetFromNode(member, ConsolidationMapping::IdOf(t.world.Get()));
             ASSERT_NE(m, nullptr);
             mapped += m->ConsolidationNode() == own;
             EXPECT_FALSE(m->IsResolved() || m->IsConsolidated() || m->ConsolidatedLOD(0));
             EXPECT_EQ(m->Bins().Count(), 0);
-            EXPECT_EQ(own->PendingNodes().Contains(member), leaf && cell != root)
+            EXPECT_EQ(own->PendingNodes().Contains(member), leaf && cell != t.root)
                 << "a leaf keeps its arrivals pending; a cell that split again cleared its nodes";
         }
         if (!leaf)
             for (int c = 0; c < 2; ++c)
                 check(static_cast<LODConsolidationCell*>(cell->Child(c)), level + 1);
     };
-    check(root, 0);
-    EXPECT_GE(depth, 2) << "the split went down more than one level";
+    check(t.root, 0);
     EXPECT_GE(leaves, 3);
-    EXPECT_EQ(mapped, 440);
-    EXPECT_EQ(CellMembers(*world).size(), 440u);
+    EXPECT_EQ(mapped, other + text);
+    EXPECT_EQ(CellMembers(*t.world).size(), size_t(other + text));
+    // One reference of the tree and, in a leaf, one of its node's pending list.
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        LODConsolidationNode* own = t.NodeOf(added[i]);
+        const int pending = own && own->PendingNodes().Contains(added[i]) ? 1 : 0;
+        EXPECT_EQ(added[i]->RefCount(), refs[i] + 1 + pending) << "member " << i;
+    }
+    return depth;
+}
+
+TEST_F(LODCellTest, ASplitDownSeveralLevelsLeavesEachMemberMappedWhereItEnds)
+{
+    EXPECT_GE(SplitAndCheckMappings(*this, 400, 40), 2) << "the split went down more than one level";
+}
+
+TEST_F(LODCellTest, ASplitOfOtherMembersOnlyHandsThemDownMappedWhereTheyEnd)
+{
+    // No text member anywhere: the members move down as they are.
+    EXPECT_GE(SplitAndCheckMappings(*this, 2000, 0), 3) << "the split went down several levels";
 }
 } // namespace LODWorldTests

@@ -111,6 +111,30 @@ TEST_F(LODNodeTest, MergedNodesStayWithinTheConsolidationSize)
     EXPECT_EQ(merged, (std::vector<int>{20, 90}));
 }
 
+TEST_F(LODNodeTest, MergedMeshesHaveTheBoxOfTheirVertices)
+{
+    // Turned members: the box of the vertices, not of the members' boxes.
+    for (int i = 0; i < 4; ++i)
+    {
+        GeometryNode* leaf = Leaf(float(i), effect.Get(), 3);
+        leaf->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
+                              {float(i), 2, 3}, {4, -1, float(2 * i)}, {0, 0, 1})),
+                          true);
+        world->Add(leaf);
+    }
+    LODConsolidationNode* node = world->RootCell()->FindNode(LODConsolidationNode::InterfaceID());
+    ASSERT_NE(node, nullptr);
+    NextFrames(1);
+    int meshes = 0;
+    for (Objects::ISpatialNode* drawn : Yield(Realize(node, 3, 3)))
+        if (auto* m = dynamic_cast<ConsolidatedNode*>(drawn))
+        {
+            ExpectBoxOfItsVertices(m->RenderGeometry());
+            ++meshes;
+        }
+    EXPECT_EQ(meshes, 1);
+}
+
 TEST_F(LODNodeTest, BeyondTheLastMergedLODMembersWithLODsAreDrawnAsTheyAre)
 {
     GeometryNode* plain = Leaf(0, effect.Get());

@@ -189,6 +189,26 @@ TEST_F(WorldTest, MergedVerticesAreInWorldSpace)
     EXPECT_EQ(IndicesOf(MeshOf(merged[0])), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
 }
 
+// Turned nodes: the merged mesh's box is that of its vertices, not of the
+// members' boxes.
+TEST_F(WorldTest, AMergedMeshHasTheBoxOfItsVertices)
+{
+    AutoPtr<ConsolidatedWorld> world = World();
+    world->UseLOD(false);
+    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2), red);
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
+                              {float(i), 2, 3}, {4, -1, float(2 * i)}, {0, 0, 1})),
+                          true);
+        world->Add(node);
+    }
+    std::vector<ConsolidationNode*> merged = Merged(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    ExpectBoxOfItsVertices(MeshOf(merged[0]));
+}
+
 // Strips become lists, and geometry without indices gets the generated ones;
 // points included, so that they are drawn in an indexed merged mesh.
 TEST_F(WorldTest, MergedIndicesFollowTheMergedListType)

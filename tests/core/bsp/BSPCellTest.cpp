@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -317,6 +318,82 @@ TEST(CellIterator, APlainCellIteratorYieldsMembersThenChildrenInIndexOrder)
     EXPECT_EQ(leafIt->MoveNext(), straddler);
     EXPECT_EQ(leafIt->MoveNext(), nullptr);
     leafIt->Delete();
+}
+
+// Serves the given number of allocations, then refuses every one, while it
+// lives (over a counting allocator, which keeps the test binary's routed
+// global operators from coming back here).
+class RunsOutAfter final : public Objects::IMemoryAllocator
+{
+public:
+    explicit RunsOutAfter(int served) : mPrevious(Objects::ObjModel::mDefaultAllocator), mLeft(served)
+    {
+        Objects::ObjModel::mDefaultAllocator = this;
+    }
+    ~RunsOutAfter() override { Objects::ObjModel::mDefaultAllocator = mPrevious; }
+    RunsOutAfter(const RunsOutAfter&) = delete;
+    RunsOutAfter& operator=(const RunsOutAfter&) = delete;
+    void* Allocate(size_t size) override
+    {
+        if (mLeft <= 0)
+            return nullptr;
+        --mLeft;
+        return mPrevious->Allocate(size);
+    }
+    void Free(void* block) override { mPrevious->Free(block); }
+
+private:
+    Objects::IMemoryAllocator* mPrevious;
+    int mLeft;
+};
+
+// A cell with member hooks moves each member through its child's list; a
+// member whose child's list cannot grow stays in the splitting cell, so that
+// the tree keeps every member, once, with one reference.
+TEST(BSPCell, ASplitThatRunsOutOfMemoryKeepsEveryMember)
+{
+    Nodes nodes;
+    for (int i = 0; i < 30; ++i)
+    {
+        nodes.Add(Box(1 + i, 0, 0, 2 + i, 1, 1));
+        nodes.Add(Box(-2 - i, 0, 0, -1 - i, 1, 1));
+    }
+    VyxTest::CountingAllocator counting;
+    int partial = 0;
+    bool whole = false;
+    for (int served = 0; served < 1000 && !whole; ++served)
+    {
+        OpenCell cell(0);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            cell.AddMember(nodes[i]);
+        bool split = false;
+        {
+            RunsOutAfter limit(served);
+            split = cell.SplitCellByPlane(0, 0.0, 0.0, 0, 0);
+        }
+        std::multiset<ISpatialNode*> held;
+        std::function<void(OpenCell*)> collect = [&](OpenCell* c)
+        {
+            for (int m = 0; m < c->MemberCount(); ++m)
+                held.insert(c->Member(m));
+            if (!c->IsLeaf())
+            {
+                collect(c->First());
+                collect(c->Second());
+            }
+        };
+        collect(&cell);
+        EXPECT_EQ(held.size(), nodes.size()) << served << " allocations served";
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(held.count(nodes[i]), 1u) << "member " << i << ", " << served << " allocations served";
+            EXPECT_EQ(nodes[i]->RefCount(), 2) << "member " << i; // the test's and the tree's
+        }
+        whole = split && cell.MemberCount() == 0;
+        partial += split && !whole;
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(partial, 0) << "some splits ran out of memory while members moved";
 }
 
 TEST(BSPCell, ACopyThatRunsOutOfMemoryIsWholeOrNothing)

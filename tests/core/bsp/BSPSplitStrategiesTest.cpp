@@ -522,3 +522,47 @@ TEST(BSPSplitStrategies, PlainSplitsHandEachReferenceDownOnce)
             EXPECT_EQ(nodes[i]->RefCount(), 1);
     }
 }
+
+// The vertex-count split of a seeded grid scene, whose members tie on their
+// sort keys all the time, comes out member for member as it always has: each
+// cell's level, split and members in order, folded into one number.
+TEST(BSPSplitStrategies, VertexCountSplitOfTiedMembersKeepsItsCellsMemberForMember)
+{
+    OpenCell cell(0, 0, 2);
+    Nodes nodes;
+    std::map<const ISpatialNode*, int> index;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double x = (i * 7) % 40, y = (i * 3) % 25, z = i % 4;
+        BoxNode* node = nodes.Add(Box(x, y, z, x + 1, y + 1, z + 1), 50 + (i * 31) % 400, 3);
+        index[node] = i;
+        cell.AddMember(node);
+    }
+    ASSERT_TRUE(cell.SplitNow());
+    uint64_t signature = 1469598103934665603ull;
+    auto fold = [&](uint64_t v)
+    {
+        signature ^= v;
+        signature *= 1099511628211ull;
+    };
+    int leaves = 0;
+    std::function<void(OpenCell*)> walk = [&](OpenCell* c)
+    {
+        fold(uint64_t(c->Level()));
+        fold(uint64_t(c->MemberCount()));
+        for (int i = 0; i < c->MemberCount(); ++i)
+            fold(uint64_t(index.at(c->Member(i))));
+        if (c->IsLeaf())
+        {
+            ++leaves;
+            return;
+        }
+        fold(uint64_t(c->GetSplitAxis()));
+        fold(uint64_t(c->Split() * 1024.0));
+        walk(c->Second());
+        walk(c->First());
+    };
+    walk(&cell);
+    EXPECT_GT(leaves, 16);
+    EXPECT_EQ(signature, 13494764585414958500ull) << signature;
+}

@@ -595,7 +595,9 @@ TEST_F(SelectionAgentsTest, PointAndPointArrayNodesAnswerThroughTheirOwnTests)
 // The selection filter prunes a node before its state is prepared only where
 // the filter, the realize-box agent and the region culling in turn would
 // prune it on its visit: a plain geometry node or a cell whose kept box
-// misses a pick point, under no matrix, in a query without a callback.
+// misses a pick point, under no matrix, in a query without a callback; and
+// under a parent's matrix, a plain geometry node that kept its box from an
+// earlier visit under the same matrix.
 TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThem)
 {
     auto* filter = new SelectionFilterAgent();
@@ -615,6 +617,12 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
         unsigned flags, cleared;
         bool parentMatrix, parentInside, callback, rectangle;
         bool early, pruned;
+        // The parent's matrix moves the box by this; an earlier visit of the
+        // node, when there is one, was made under a parent that moved it by
+        // `keptMove`.
+        vec3<float> move{-5.0f, -5.0f, 0.0f};
+        bool keptVisit = false;
+        vec3<float> keptMove{};
     };
     const Case cases[] = {
         {"a box beside the pick", false, false, 0, 0, false, false, false, false, true, true},
@@ -630,6 +638,12 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
         {"a box beside, of a class of its own", false, true, 0, 0, false, false, false, false, false, true},
         {"a box beside, the query with a callback", false, false, 0, 0, false, false, true, false, false, true},
         {"a box beside a rectangle", false, false, 0, 0, false, false, false, true, false, true},
+        {"a box kept beside under its parent's matrix", false, false, 0, 0, true, false, false, false, true, true,
+         {1.0f, 1.0f, 0.0f}, true, {1.0f, 1.0f, 0.0f}},
+        {"a box kept beside under another parent's matrix, now under the pick", false, false, 0, 0, true, false,
+         false, false, false, false, {-5.0f, -5.0f, 0.0f}, true, {1.0f, 1.0f, 0.0f}},
+        {"a box kept beside under its parent's matrix, in a query with a callback", false, false, 0, 0, true, false,
+         true, false, false, true, {1.0f, 1.0f, 0.0f}, true, {1.0f, 1.0f, 0.0f}},
     };
     for (const Case& c : cases)
     {
@@ -656,8 +670,18 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
         TraversalState* parent = TraversalState::NewTraversalState(&names);
         ASSERT_TRUE(parent->Attach(SelectionState::InterfaceID()));
         parent->CullingState(c.parentInside ? CullState::Inside : 0u);
+        if (c.keptVisit)
+        {
+            TraversalState* earlier = TraversalState::NewTraversalState(&names);
+            earlier->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(c.keptMove)));
+            TraversalState* visit = TraversalState::NewTraversalState(earlier);
+            visit->SpatialNode(node.Get(), node.Get());
+            EXPECT_EQ(realize->Visit(dc, visit, nullptr), eContinue) << c.what;
+            visit->Delete();
+            earlier->Delete();
+        }
         if (c.parentMatrix)
-            parent->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({-5.0f, -5.0f, 0.0f})));
+            parent->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(c.move)));
         const bool early = filter->PrunesEarly() && filter->PrunesUnprepared(dc, parent, node.Get(), node.Get());
         EXPECT_EQ(early, c.early) << c.what;
         // As a member of a BSP cell, told by the entry the cell made when the

@@ -449,6 +449,57 @@ TEST_F(SelectionStageTest, ParametersPipelineAndRegisteredClasses)
 // for a query with a callback), serial and parallel. Only the stage's own
 // list of agents, beginning with the filter, the realize-box agent and the
 // region culling, prunes early, and only during a query.
+// A pick through a group's matrix finds the group's boxes where the matrix
+// puts them, pick after pick (the later ones take the boxes the nodes kept
+// and prune early), and where a new matrix moves them; early pruned and
+// visiting picks agree, serial and parallel.
+TEST_F(SelectionStageTest, PicksThroughAGroupMatrixFollowTheMatrixAsItMoves)
+{
+    auto move = [&](float x, float y)
+    {
+        // The host takes the group out of the world to move it.
+        ASSERT_TRUE(world->Remove(group.Get()));
+        group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true);
+        ASSERT_TRUE(world->Add(group.Get()));
+    };
+    auto pick = [&](float x, float y, bool parallel, bool callback)
+    {
+        hits.Clear();
+        context.callback = callback ? +[](Devices::SelectionCBData& data) { return data.record != nullptr; }
+                                    : nullptr;
+        stage->MultiThreaded(parallel);
+        Objects::AutoPtr<Devices::PointRegion> region = PickAt(x, y);
+        EXPECT_TRUE(Query(region.Get()));
+        return HitSet(hits);
+    };
+    const std::multiset<Objects::IBaseInterface*> none, first{AsHit(g0.Get())}, second{AsHit(g1.Get())};
+    struct Step
+    {
+        float x, y; // the group's translation
+        std::multiset<Objects::IBaseInterface*> atFirst, atSecond, atMovedFirst;
+    };
+    const Step steps[] = {{0.0f, 0.0f, first, second, none},
+                          {20.0f, -3.0f, none, none, first},
+                          {0.0f, 0.0f, first, second, none}};
+    for (const Step& step : steps)
+    {
+        move(step.x, step.y);
+        for (int round = 0; round < 3; ++round)
+            for (bool parallel : {false, true})
+                for (bool callback : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << "group at " << step.x << ", " << step.y << ", round "
+                                                    << round << ", parallel " << parallel << ", callback "
+                                                    << callback);
+                    EXPECT_EQ(pick(0.5f, 10.5f, parallel, callback), step.atFirst);
+                    EXPECT_EQ(pick(2.5f, 10.5f, parallel, callback), step.atSecond);
+                    EXPECT_EQ(pick(20.5f, 7.5f, parallel, callback), step.atMovedFirst);
+                }
+    }
+    context.callback = nullptr;
+    stage->MultiThreaded(false);
+}
+
 TEST_F(SelectionStageTest, PicksPrunedEarlyFindWhatPicksVisitingEveryNodeFind)
 {
     world = Objects::MakeShared<BSPWorld>();

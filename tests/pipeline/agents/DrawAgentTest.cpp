@@ -176,6 +176,97 @@ TEST_F(DrawAgentTest, SplittingQueuesOneStatePerItemOrOneCloneForPreservedOrder)
     mesh->ReleaseRef();
 }
 
+// A run handed to a queuing draw agent queues what its states would queue
+// visited one by one, in the same order: a state of more items than one lock
+// takes at a time, a state whose order is kept, an occluded state with a
+// hidden item.
+TEST_F(DrawAgentTest, ARunQueuesWhatItsStatesQueueOneByOne)
+{
+    Device(u"VirtualDeviceGLCore", true);
+    mDc->IsMultiThreaded(true);
+    Devices::IRenderGeom* mesh = MakeMesh(Objects::EPRIMITIVE_TRIANGLELIST, {-1, -1, 0, 0, 1, 0, 1, -1, 0});
+    Devices::EffectInstance* red = Solid(*mDevice, 1, 0, 0);
+    struct Shape
+    {
+        int items;
+        bool preserve;
+        unsigned culling;
+        int hidden; // the index of a hidden item, or -1
+    } shapes[] = {{70, false, 0x7F, -1}, {2, true, 0x7F, -1}, {3, false, 0x27F, 1}, {1, false, 0x7F, -1}};
+    // The items are held here, as both walks make states of them.
+    std::vector<Objects::AutoPtr<Devices::RenderItem>> items;
+    auto states = [&]
+    {
+        std::vector<TraversalState*> made;
+        size_t next = 0;
+        for (const Shape& shape : shapes)
+        {
+            TraversalState* state =
+                TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+            for (int i = 0; i < shape.items; ++i, ++next)
+            {
+                if (next == items.size())
+                {
+                    items.push_back(Objects::MakeShared<Devices::RenderItem>(red, mesh));
+                    items.back()->RenderHidden(i == shape.hidden);
+                }
+                state->AddItem(items[next].Get());
+            }
+            state->PreserveDrawOrder(shape.preserve);
+            state->CullingState(shape.culling);
+            made.push_back(state);
+        }
+        return made;
+    };
+    // What each queued state draws, in queue order.
+    using Queued = std::vector<std::vector<Devices::IRenderItem*>>;
+    auto queued = [](DrawAgent& agent)
+    {
+        Queued all;
+        for (int i = 0; i < agent.DrawQueue()->Count(); ++i)
+        {
+            std::vector<Devices::IRenderItem*> drawn;
+            Devices::ListOfRenderables& list = (*agent.DrawQueue())[i]->RenderItems();
+            for (int k = 0; k < list.Count(); ++k)
+                drawn.push_back(list[k]);
+            all.push_back(drawn);
+        }
+        return all;
+    };
+
+    auto* one = new DrawAgent();
+    one->BeginPass(*mDc, nullptr, true);
+    ASSERT_EQ(one->DrawMode(), 5);
+    std::vector<EAgentControl> answersOne;
+    for (TraversalState* state : states())
+    {
+        Objects::IWorldIterator* sub = nullptr;
+        answersOne.push_back(one->Visit(*mDc, state, &sub));
+        state->Delete();
+    }
+
+    auto* run = new DrawAgent();
+    run->BeginPass(*mDc, nullptr, true);
+    std::vector<TraversalState*> runStates = states();
+    const int n = int(runStates.size());
+    std::vector<EAgentControl> answersRun(runStates.size(), eAbort);
+    std::vector<Objects::IWorldIterator*> subs(runStates.size(), nullptr);
+    EXPECT_EQ(run->VisitRun(*mDc, runStates.data(), n, answersRun.data(), subs.data()), n);
+    for (TraversalState* state : runStates)
+    {
+        EXPECT_EQ(state->RenderItems().Count(), 0) << "the visited state keeps no items";
+        state->Delete();
+    }
+
+    EXPECT_EQ(answersRun, answersOne);
+    EXPECT_EQ(answersRun, (std::vector<EAgentControl>{eContinue, eContinue, ePrune, eContinue}));
+    const Queued expected = queued(*one);
+    ASSERT_EQ(expected.size(), 70u + 1u + 2u + 1u);
+    EXPECT_EQ(queued(*run), expected);
+    one->Delete();
+    run->Delete();
+}
+
 TEST_F(DrawAgentTest, LargestGroupIsDrawnAtTheEndOfAnItemOnlyAboveFifteenStates)
 {
     Devices::Sys::mEnableStateSorting = true;

@@ -866,6 +866,134 @@ TEST_P(PipelineModes, NodesPrunedEarlyAreLeftAsAFirstAgentsPruneLeavesThem)
     }
 }
 
+// What an agent finds of the rarely set parts of a state: whether it holds
+// a world matrix, an extra colour and a path (its length), and its depth
+// priority and line weight.
+using Holders = std::array<float, 5>;
+Holders HoldersOf(TraversalState& s)
+{
+    int length = 0;
+    for (Occurrence* o = s.Path(); o; o = o->Parent())
+        ++length;
+    return {s.WorldMatrix() ? 1.0f : 0.0f, s.ExtraColorAndAlpha() ? 1.0f : 0.0f, float(length),
+            float(s.DepthPriority()), s.LineWeight()};
+}
+
+// A node whose agent filled the rare parts of its state (matrix, colour,
+// path, depth priority, line weight) leaves the nodes after it, in its run,
+// in later runs and in the next pass, the states they had without it.
+TEST_P(PipelineModes, WhatAnAgentWritesOnOneNodeIsGoneForTheNodesAfterIt)
+{
+    ModeRig rig(GetParam());
+    TestWorld world;
+    world.MakeTree(2, 5, 2);
+    world.OfferRuns(true);
+    // Leaves: the first of a run, one inside it and one in the second tree.
+    const std::set<int> written = {2, 4, 36};
+    auto pass = [&](bool write, int passes)
+    {
+        PipelineRig p(2);
+        for (RecordingAgent* a : p.agents)
+            a->takesRuns = true;
+        p.pipeline.MultiThreaded(GetParam() != Mode::Serial);
+        const vec4<float> color{0.5f, 0.25f, 1.0f, 1.0f};
+        if (write)
+            p.agents[0]->write = [&](TraversalState& s)
+            {
+                const int id = IdOf(s);
+                if (!written.count(id))
+                    return;
+                s.WorldMatrix(NewSharedMatrix(Objects::ADevMatrix()));
+                s.ExtraColorAndAlpha(&color);
+                s.Path(new Occurrence(s.Path(), s.RenderNode()));
+                s.DepthPriority(7);
+                s.LineWeight(3.0f);
+            };
+        std::mutex lock;
+        std::map<int, std::vector<Holders>> found;
+        p.agents[1]->write = [&](TraversalState& s)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            found[IdOf(s)].push_back(HoldersOf(s));
+        };
+        for (int i = 0; i < passes; ++i)
+            p.Run(*rig.dc, &world);
+        EXPECT_GT(p.agents[1]->longRuns.load(), 0);
+        return found;
+    };
+    const auto plain = pass(false, 2);
+    const auto filled = pass(true, 2);
+    ASSERT_EQ(filled.size(), plain.size());
+    for (const auto& [id, holders] : filled)
+    {
+        if (!written.count(id))
+        {
+            EXPECT_EQ(holders, plain.at(id)) << "node " << id;
+            continue;
+        }
+        ASSERT_EQ(holders.size(), 2u);
+        const Holders& before = plain.at(id)[0];
+        for (const Holders& h : holders)
+            EXPECT_EQ(h, (Holders{1.0f, 1.0f, before[2] + 1.0f, 7.0f, 3.0f})) << "node " << id;
+    }
+}
+
+// An iterator with a sync object, which the states of the nodes below its
+// own hold while they are walked.
+class SyncedIterator : public TestIterator
+{
+public:
+    SyncedIterator(std::vector<TestNode*> nodes, Objects::ITraversalSyncObject* sync)
+        : TestIterator(std::move(nodes)), mSync(sync)
+    {
+    }
+    Objects::ITraversalSyncObject* SyncObject() override { return mSync; }
+
+private:
+    Objects::ITraversalSyncObject* mSync;
+};
+
+// The states of nodes below a nested iterator hold its sync object while
+// they are walked, in runs or node by node, and let it go after: no node
+// walked later finds it held.
+TEST(Pipeline, StatesHoldANestedIteratorsSyncObjectOnlyWhileTheNodesBelowItAreWalked)
+{
+    for (bool runs : {false, true})
+    {
+        ModeRig rig(Mode::Serial);
+        TestWorld world;
+        world.MakeTree(2, 5, 2);
+        TestNode* nested = world.Make(100);
+        nested->children = {world.Make(101), world.Make(102), world.Make(103)};
+        world.OfferRuns(runs);
+        // The nested nodes come early (below node 32 of the second tree), and
+        // the first tree's children after them node by node, with states
+        // that are no run's.
+        world.Node(0)->offerRuns = false;
+        auto* sync = new Objects::TraversalSyncObject();
+        PipelineRig p(2);
+        for (RecordingAgent* a : p.agents)
+            a->takesRuns = true;
+        p.agents[0]->subFor[32] = [&]()
+        {
+            auto* it = new SyncedIterator({nested}, sync);
+            it->offerRuns = runs;
+            return static_cast<Objects::IWorldIterator*>(it);
+        };
+        std::vector<std::pair<int, int>> held;
+        p.agents[1]->write = [&](TraversalState& s) { held.push_back({IdOf(s), sync->AcquireCount() - 1}); };
+        p.Run(*rig.dc, &world);
+        ASSERT_EQ(held.size(), size_t(world.NodeCount()));
+        for (auto [id, holders] : held)
+            if (id > 100)
+                EXPECT_GE(holders, 2) << "node " << id << ", runs " << runs << ": its state and its parent's";
+            else
+                EXPECT_EQ(holders, 0) << "node " << id << ", runs " << runs;
+        EXPECT_EQ(sync->AcquireCount(), 1);
+        sync->Release();
+    }
+}
+
 TEST(AgentRuns, TheDefaultVisitsEachStateInTurnAndStopsAfterAnAbort)
 {
     TestWorld world;

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/Crc32.h"
 #include "platform/data/DataStore.h"
 #include "platform/data/Deflate.h"
 #include "platform/data/Package.h"
+#include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
 #include "platform/data/ZipFile.h"
 
@@ -264,6 +266,78 @@ TEST(DataStore, CheckingWithoutATreeRefusesWhatReadingRefuses)
     }
 }
 
+// Property values are read sixteen digits at a time and the rest one by
+// one, and attribute values are scanned the same way: every length around
+// those steps reads the bytes written, in either case of digit, and a bad
+// byte anywhere in a value is refused by reading and checking alike.
+TEST(DataStore, ValuesAndAttributesReadTheSameAtEveryLengthAndPlace)
+{
+    auto check = [](const std::string& text, std::string& error)
+    {
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string read, checked;
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), text, &read);
+        data::format::xml::StoreOutline outline;
+        EXPECT_EQ(IXMLFrontEnd::outline(text.data(), text.size(), outline, &checked), parsed) << text;
+        EXPECT_EQ(checked, read) << text;
+        error = read;
+        return store;
+    };
+    auto property = [](const std::string& name, const std::string& digits)
+    { return "<store><c n=\"" + name + "\" k=\"0\"><p n=\"x\" t=\"1\">" + digits + "</p></c></store>"; };
+    const char kDigits[] = "0123456789abcdef0123456789ABCDEF";
+    for (size_t bytes = 0; bytes <= 40; ++bytes)
+    {
+        std::string digits;
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < bytes; ++i)
+        {
+            const size_t hi = (i * 5 + bytes) % 32, lo = (i * 11 + 3) % 32;
+            digits += kDigits[hi];
+            digits += kDigits[lo];
+            expected.push_back(static_cast<uint8_t>((hi % 16) * 16 + lo % 16));
+        }
+        std::string error;
+        auto store = check(property("a", digits), error);
+        ASSERT_TRUE(error.empty()) << digits << ": " << error;
+        const data::metadata::IPrimitive* p = store->toplevel()->child(0)->properties().find(u"x");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(p->data(), p->data() + p->size()), expected) << digits;
+        // A byte next to each range of digits, and bytes from 0x80 on, at
+        // every place of the value.
+        for (const char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\x80', '\xff'})
+            for (size_t at = 0; at < digits.size(); ++at)
+            {
+                std::string wrong = digits;
+                wrong[at] = bad;
+                check(property("a", wrong), error);
+                EXPECT_EQ(error, "a property value that is not hexadecimal: x") << wrong;
+            }
+    }
+    // Attribute values of every length around sixteen bytes, ended by their
+    // quote or cut by a "<".
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        std::string name(length, 'n');
+        name[length - 1] = 'e';
+        std::string error;
+        auto store = check(property(name, "00"), error);
+        ASSERT_TRUE(error.empty()) << name << ": " << error;
+        EXPECT_EQ(store->toplevel()->child(0)->name(), std::u16string(name.begin(), name.end()));
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string cut = name;
+            cut[at] = '<';
+            check(property(cut, "00"), error);
+            EXPECT_EQ(error, "an unterminated attribute value") << cut;
+        }
+    }
+    std::string error;
+    auto store = check("<store><c n='say \"" + std::string(20, 'q') + "\"' k=\"0\"/></store>", error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(store->toplevel()->child(0)->name(), u"say \"" + std::u16string(20, u'q') + u"\"");
+}
+
 // The records a check finds, read from where it found them (a record with
 // many records of its own as its pieces, then those records one by one),
 // make the store again: it writes the same text.
@@ -305,6 +379,219 @@ TEST(DataStore, RecordsReadFromWhereTheCheckFoundThemMakeTheStoreAgain)
         }
     }
     EXPECT_EQ(IXMLFrontEnd::serializeText(store.get()), text);
+}
+
+// A store's text of every form the grammar allows, in a few kilobytes:
+// a declaration, a record of more records of its own than are split with
+// properties between and after them, tables, self-closed elements,
+// references and non-ASCII text in names, quotes of both kinds, a '>' in an
+// attribute value, CR LF and tabs between elements and a value of several
+// kilobytes.
+std::string EveryFormStoreText()
+{
+    std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<store>\n";
+    text += "<c n=\"world\" k=\"0\" s=\"vyx.world\"><p n=\"RevisionId\" t=\"12\">03000000</p>\n";
+    for (int i = 0; i < 70; ++i)
+    {
+        const std::string n = std::to_string(i);
+        text += "\t<c n=\"w" + n + "\" k=\"" + std::to_string(i % 3) + "\" s='a&amp;b&gt;" + n + "'>";
+        text += "<p n=\"bytes\" t=\"9\">" + std::string(size_t(2 * (i % 5)), 'a') + "</p>";
+        if (i % 7 == 0)
+            text += "<t n=\"tab\"><p n=\"x\" t=\"12\">01020304</p><p n=\"y\" t=\"12\"/></t>";
+        text += "<c n=\"inner\" k=\"0\"/><c n=\"\xC3\xA9l&#x41;n\" k=\"2\" to=\"content.x>y\"></c></c>\r\n";
+        if (i == 30)
+            text += "<p n=\"between\" t=\"9\">0F</p>\n";
+    }
+    text += "<p n=\"after\" t=\"12\">" + std::string(4000, 'b') + "</p></c>\n";
+    text += "<c n=\"0x1\" k=\"0\"><c n=\"deep\" k=\"0\"><c n=\"deeper\" k=\"0\"><p n=\"v\" t=\"16\">0000803f</p>";
+    text += "</c></c></c>\n<c n=\"lone\" k=\"1\"/>\n</store>\r\n";
+    return text;
+}
+
+// The longest tag of a text.
+size_t LongestTag(const std::string& text)
+{
+    size_t longest = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        longest = std::max(longest, text.find('>', at) - at + 1);
+    return longest;
+}
+
+// A text checked in pieces of `size` bytes.
+bool CheckInPieces(const std::string& text, size_t size, data::format::xml::StoreOutline& out)
+{
+    return data::format::xml::PieceOutline::Check(
+        (text.size() + size - 1) / size, size,
+        [&](size_t i, std::vector<uint8_t>& piece)
+        {
+            const size_t from = i * size;
+            piece.assign(text.begin() + std::ptrdiff_t(from),
+                         text.begin() + std::ptrdiff_t(std::min(text.size(), from + size)));
+            return true;
+        },
+        out);
+}
+
+// Pieces of every size from the one that holds the text's start to the
+// whole text cut it at every place (inside tags, names, attribute values,
+// references, property values, whitespace): each checks to the outline the
+// check in turn notes; a tag longer than a piece or a start cut declines,
+// and the long text, in pieces of many sizes, checks the same way.
+TEST(DataStore, TextsCheckedInPiecesSideBySideGiveTheOutlineOfTheCheckInTurn)
+{
+    const std::string text = EveryFormStoreText();
+    data::format::xml::StoreOutline whole, pieces;
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::outline(text.data(), text.size(), whole, &error)) << error;
+    ASSERT_EQ(whole.splits.size(), 1u);
+    ASSERT_EQ(whole.records.size(), 3u);
+    const size_t start = text.find("<store>") + 7;
+    const size_t longest = LongestTag(text);
+    for (size_t size = 1; size <= text.size(); ++size)
+    {
+        const bool checked = CheckInPieces(text, size, pieces);
+        if (size >= start && size >= longest)
+        {
+            ASSERT_TRUE(checked) << "pieces of " << size;
+        }
+        if (checked)
+        {
+            ASSERT_TRUE(pieces == whole) << "pieces of " << size;
+        }
+        else
+        {
+            ASSERT_TRUE(pieces.records.empty()) << "pieces of " << size;
+        }
+    }
+    const std::string longText = LongStoreText();
+    ASSERT_TRUE(IXMLFrontEnd::outline(longText.data(), longText.size(), whole, &error)) << error;
+    for (size_t size : {size_t(4093), size_t(65536), size_t(1) << 20})
+    {
+        ASSERT_TRUE(CheckInPieces(longText, size, pieces)) << "pieces of " << size;
+        EXPECT_TRUE(pieces == whole) << "pieces of " << size;
+    }
+}
+
+// Checked in pieces, a text is never taken that the check in turn refuses:
+// the refused texts, faults far into a long text, comments and sections cut
+// anywhere, and a few thousand texts changed at random places (bytes
+// dropped, doubled or replaced) either decline or give the outline of the
+// check in turn.
+TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
+{
+    std::vector<std::string> texts(std::begin(kMalformedStores), std::end(kMalformedStores));
+    const std::string every = EveryFormStoreText();
+    for (const char* inserted : {"<!-- a <c> -->", "<![CDATA[<p n=\"q\" t=\"9\">00</p>]]>", "<?pi x?>",
+                                 "<!DOCTYPE store>"})
+    {
+        const size_t at = every.find("<c n=\"w40\"");
+        texts.push_back(every.substr(0, at) + inserted + every.substr(at));
+    }
+    // Values of one byte that is not a hexadecimal digit, at each place of
+    // eight-byte runs and of the rest.
+    for (const char bad : {'g', 'G', '/', ':', '@', '`', ' ', 'z', '\x7f', '\x80', '\xc3', '\xe6'})
+        for (size_t at = 0; at < 42; ++at)
+        {
+            std::string value = "0123456789abcdefABCDEF0123456789abcdefABCDEF";
+            value.resize(42);
+            value[at] = bad;
+            texts.push_back("<store><c n=\"a\" k=\"0\"><p n=\"x\" t=\"9\">" + value + "</p></c></store>");
+        }
+    const std::string longText = LongStoreText();
+    const std::pair<std::string, std::string> faults[] = {
+        {"n=\"w0x5000\"", "n=\"w0x10\""},
+        {"n=\"inner\" k=\"0\" s=\"vyx.base\">", "n=\"inner\" k=\"0\" s=\"vyx.base\"><c"},
+        {"t=\"12\">", "t=\"12\">0"},
+        {"</c>", "</t>"},
+        {"</store>", "</store><c n=\"x\" k=\"0\"/>"},
+    };
+    for (const auto& [from, to] : faults)
+    {
+        std::string bad = longText;
+        const size_t where = bad.find(from, from == "</store>" ? 0 : bad.size() / 3);
+        ASSERT_NE(where, std::string::npos) << from;
+        bad.replace(where, from.size(), to);
+        texts.push_back(bad);
+    }
+    uint32_t x = 2463534242u;
+    auto next = [&x]()
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const char bytes[] = "<>/=\"' \n&#;pct0aZ";
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string changed = every;
+        for (int edits = 1 + int(next() % 3); edits > 0; --edits)
+        {
+            const size_t at = next() % changed.size();
+            switch (next() % 3)
+            {
+            case 0:
+                changed.erase(at, 1 + next() % 4);
+                break;
+            case 1:
+                changed.insert(at, changed.substr(at, 1 + next() % 8));
+                break;
+            default:
+                changed[at] = bytes[next() % (sizeof bytes - 1)];
+            }
+        }
+        texts.push_back(changed);
+    }
+    size_t refused = 0;
+    for (const std::string& t : texts)
+    {
+        data::format::xml::StoreOutline whole, pieces;
+        std::string error;
+        const bool ok = IXMLFrontEnd::outline(t.data(), t.size(), whole, &error);
+        refused += !ok;
+        if (t.empty())
+            continue;
+        const bool small = t.size() < (size_t(1) << 20);
+        for (size_t size : {small ? size_t(61) : size_t(4093), small ? size_t(256) : size_t(65536),
+                            small ? size_t(1031) : size_t(1) << 20})
+        {
+            const bool checked = CheckInPieces(t, size, pieces);
+            if (!ok)
+            {
+                ASSERT_FALSE(checked) << "pieces of " << size << " take what is refused (" << error << "): " << t;
+            }
+            else if (checked)
+            {
+                ASSERT_TRUE(pieces == whole) << "pieces of " << size << ": " << t;
+            }
+        }
+    }
+    EXPECT_GT(refused, texts.size() / 2);
+}
+
+// A long part deflated as the writer deflates it is checked piece by piece
+// from the starts of its deflated pieces, to the outline of the whole text.
+TEST(DataStore, DeflatedPiecesCheckedSideBySideGiveTheOutlineOfTheWholeText)
+{
+    const std::string text = LongStoreText();
+    auto content = std::make_shared<core::io::DeflatedContent>();
+    core::io::DeflatingWriteStream writer(content);
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.write(text.data(), text.size()));
+    ASSERT_TRUE(writer.close());
+    std::vector<core::io::Deflate::Start> starts;
+    ASSERT_TRUE(core::io::Deflate::PieceStarts(*content, starts));
+    ASSERT_EQ(starts.size(), (text.size() + core::io::Deflate::kPiece - 1) / core::io::Deflate::kPiece);
+    std::vector<uint32_t> crcs(starts.size());
+    data::format::xml::StoreOutline whole, pieces;
+    ASSERT_TRUE(IXMLFrontEnd::outline(text.data(), text.size(), whole));
+    ASSERT_TRUE(data::format::xml::PieceOutline::Check(
+        starts.size(), core::io::Deflate::kPiece,
+        [&](size_t i, std::vector<uint8_t>& piece)
+        { return core::io::Deflate::InflatePiece(*content, starts, i, piece, crcs[i]); },
+        pieces));
+    EXPECT_TRUE(pieces == whole);
+    EXPECT_EQ(core::io::Deflate::JoinCrcs(crcs, content->size), content->crc);
 }
 
 TEST(Package, PartsRoundTripThroughAZipFileAndASaveReplacesTheFileWhole)
@@ -422,6 +709,44 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
 // Content deflated in pieces inflates from where each piece starts, alone;
 // content deflated whole by another writer inflates whole, from its start
 // only; damaged content is refused.
+// The CRC folded sixteen bytes a step is the zip entries' CRC (checked
+// bit by bit here) at every length and alignment, and when taken in parts.
+TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
+{
+    auto bitwise = [](uint32_t crc, const uint8_t* data, size_t size)
+    {
+        crc = ~crc;
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= data[i];
+            for (int b = 0; b < 8; ++b)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(core::io::Crc32::Update(0, check, sizeof check), 0xCBF43926u);
+    std::vector<uint8_t> bytes(4096 + 16);
+    uint32_t x = 777;
+    for (uint8_t& b : bytes)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 23);
+    }
+    for (size_t size = 0; size <= 600; ++size)
+        for (size_t offset = 0; offset < 16; offset += 5)
+            ASSERT_EQ(core::io::Crc32::Update(0, bytes.data() + offset, size),
+                      bitwise(0, bytes.data() + offset, size))
+                << size << " at " << offset;
+    const uint32_t whole = bitwise(0, bytes.data(), 4096);
+    EXPECT_EQ(core::io::Crc32::Update(0, bytes.data(), 4096), whole);
+    for (size_t cut : {1, 15, 64, 100, 2000, 4031})
+        EXPECT_EQ(core::io::Crc32::Update(core::io::Crc32::Update(0, bytes.data(), cut), bytes.data() + cut,
+                                          4096 - cut),
+                  whole)
+            << cut;
+}
+
 TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
