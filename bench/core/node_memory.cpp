@@ -176,6 +176,9 @@ struct Figures
     double heapPerNode = 0;
     double blockBytesPerNode = 0;
     double blocksPerNode = 0;
+    // The library's heap in use per node once a first walk of the world has
+    // split its cells (and made what its cells keep for walks).
+    double heapAfterWalkPerNode = 0;
     SceneWork work;
 };
 std::map<std::string, Figures> gFigures;
@@ -278,6 +281,7 @@ void BuildVyx(benchmark::State& state)
         f.blockBytesPerNode = double(gHeapBytes.load() - bytes0) / n;
         f.blocksPerNode = double(gHeapBlocks.load() - blocks0) / n;
         f.work = CountWork(world.Get());
+        f.heapAfterWalkPerNode = double(HeapInUse() - heap0) / n;
         state.counters["heap_bytes_per_node"] = f.heapPerNode;
     }
 }
@@ -369,6 +373,9 @@ void PrintFigures()
     for (const auto& [side, f] : gFigures)
         std::printf("  %-6s %12.1f %22.1f %22.2f\n", side.c_str(), f.heapPerNode, f.blockBytesPerNode,
                     f.blocksPerNode);
+    if (gFigures.count("vyx"))
+        std::printf("  vyx after a first walk of the world (its cells split): %.1f\n",
+                    gFigures["vyx"].heapAfterWalkPerNode);
     if (!gSteps.empty())
     {
         std::printf("\nthe library's node by steps (usable bytes and blocks per node)\n");

@@ -38,15 +38,16 @@ std::atomic<unsigned char> gCentreToggle{1};
 
 // Kept out of line: with a constant 0 inlined, the list's copy of the kept
 // entries (none) draws a null-argument warning from g++ (clang knows no
-// noipa, and needs none).
+// noipa, and needs none). For the member list and the entries.
+template <class List>
 #if defined(__clang__)
 [[gnu::noinline]]
 #else
 [[gnu::noipa]]
 #endif
-void SetListCapacity(UnorderedListOfNodes& list, int n)
+bool SetListCapacity(List& list, int n)
 {
-    list.SetCapacity(n);
+    return list.SetCapacity(n);
 }
 
 // Requests every cache line of the `size` bytes at `p`.
@@ -413,6 +414,42 @@ void BSPCell::DropMemberIndex()
     mMemberIndex = nullptr;
 }
 
+void BSPCell::EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry)
+{
+    if (!mEntriesReady.load(std::memory_order_relaxed) || !KeepsEntries())
+        return; // made when the cell is next iterated
+    const int n = mMembers.Count();
+    if (mEntries.Count() != n - 1 || mMembers.Data()[n - 1] != node)
+    {
+        DropEntries(); // out of step already, or an override placed the node elsewhere
+        return;
+    }
+    // The entries grow with the member list, to the same capacity.
+    if (mEntries.Capacity() < mMembers.Capacity() && !SetListCapacity(mEntries, mMembers.Capacity()))
+    {
+        DropEntries();
+        return;
+    }
+    mEntries.Add(entry ? *entry : CellMember::Of(node, box));
+}
+
+void BSPCell::RebuildEntries()
+{
+    mEntries.Clear();
+    if (!KeepsEntries())
+    {
+        SetListCapacity(mEntries, 0);
+        return;
+    }
+    const int n = mMembers.Count();
+    // Without memory the cell goes on without entries, as a derived one.
+    if (!SetListCapacity(mEntries, n))
+        return;
+    ARenderNode* const* d = mMembers.Data();
+    for (int i = 0; i < n; ++i)
+        mEntries.Add(CellMember::Of(d[i], d[i] ? d[i]->WorldBox() : Objects::SBox3()));
+}
+
 float BSPCell::msMaxCost = 0.9f;
 int BSPCell::msMaxSortCount = 256;
 float BSPCell::msMinMemberRatio = 0.25f;
@@ -490,6 +527,11 @@ bool BSPCell::CopyFrom(const BSPCell& other)
     members = other.mMembers;
     if (members.Count() != other.mMembers.Count())
         return false;
+    // The entries of the same nodes in the same order; without memory for
+    // them they are made again when the copy is iterated.
+    ListOfCellMembers entries;
+    if (other.MemberEntries())
+        entries = other.mEntries;
     BSPCell* first = nullptr;
     BSPCell* second = nullptr;
     if (other.mChild0 && other.mChild1)
@@ -511,6 +553,8 @@ bool BSPCell::CopyFrom(const BSPCell& other)
     mStrategy = other.mStrategy;
     mBox = other.mBox;
     mMembers.Swap(members);
+    mEntries.Swap(entries);
+    mEntriesReady.store(mEntries.Count() == mMembers.Count(), std::memory_order_relaxed);
     mParent = other.mParent;
     mSplit = other.mSplit;
     mChild0 = first;
@@ -530,6 +574,9 @@ void BSPCell::ReleaseStorage()
 {
     DropMemberIndex();
     SetListCapacity(mMembers, 0);
+    if (mEntries.Count() > mMembers.Count())
+        DropEntries();
+    SetListCapacity(mEntries, mEntries.Count());
 }
 
 // ---------------------------------------------------------------------------
@@ -709,6 +756,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     cell->AddToMemberList(node);
     if (cell->mMembers.Count() == count)
         return false; // the list could not grow: the node is not kept
+    cell->EntryAppended(node, b);
     cell->NoteAppended(node);
     cell->MemberAdded(node);
     if (splitNow)
@@ -716,7 +764,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     return true;
 }
 
-bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b)
+bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b, const CellMember* entry)
 {
     const int count = mMembers.Count();
     if (count + 1 > mMembers.Capacity() &&
@@ -724,6 +772,7 @@ bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b)
         return false;
     mMembers.SetCount(count + 1);
     mMembers.Data()[count] = node;
+    EntryAppended(node, b, entry);
     Include(mBox, b);
     MarkSplitPending();
     NoteAppended(node);
@@ -748,9 +797,11 @@ void BSPCell::AddMembers(const ListOfNodes& nodes)
                 continue;
             const int before = mMembers.Count();
             AddToMemberList(node);
-            Include(mBox, node->WorldBox());
+            const Objects::SBox3 box = node->WorldBox();
+            Include(mBox, box);
             if (mMembers.Count() != before)
             {
+                EntryAppended(node, box);
                 NoteAppended(node);
                 MemberAdded(node);
             }
@@ -775,7 +826,12 @@ void BSPCell::ResizeMemberList(int count, bool exact)
             ReleaseStorage();
         }
         else if (count != mMembers.Count())
+        {
             mMembers.SetCapacity(count);
+            if (mEntries.Count() > mMembers.Count())
+                DropEntries();
+            SetListCapacity(mEntries, std::min(mEntries.Capacity(), mMembers.Capacity()));
+        }
         return;
     }
     if (count > mMembers.Capacity())
@@ -846,6 +902,13 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     const double tolerance = WorldBox().LengthByAxis(axis) * ratio;
     const int n = mMembers.Count();
     ARenderNode** d = mMembers.Data();
+    // The members' entries go with them when this cell keeps them; the
+    // children's are made as they take their members.
+    CellMember* e = mEntriesReady.load(std::memory_order_relaxed) && mEntries.Count() == n && KeepsEntries()
+                        ? mEntries.Data()
+                        : nullptr;
+    first->mEntriesReady.store(true, std::memory_order_relaxed);
+    second->mEntriesReady.store(true, std::memory_order_relaxed);
     int moved = 0;
     // Plain cells (no member hooks) hand a moving member's reference to the
     // child as it is; a member the child has no room for stays here.
@@ -863,7 +926,7 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         BSPCell* child = fit == 1 ? mChild1 : mChild0;
         if (plain)
         {
-            if (!child->AdoptMember(node, b))
+            if (!child->AdoptMember(node, b, e ? &e[i] : nullptr))
                 continue;
             d[i] = nullptr;
             ++moved;
@@ -883,17 +946,28 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         int kept = 0;
         for (int i = 0; i < n; ++i)
             if (d[i])
+            {
+                if (e)
+                    e[kept] = e[i];
                 d[kept++] = d[i];
+            }
         for (int i = kept; i < n; ++i)
             d[i] = nullptr;
         mMembers.SetCount(kept);
+        if (e)
+            mEntries.SetCount(kept);
+        else
+            DropEntries();
         if (kept == 0)
         {
             RemoveAllMembers();
             ReleaseStorage();
         }
         else
+        {
             mMembers.SetCapacity(kept);
+            SetListCapacity(mEntries, mEntries.Count());
+        }
     }
     // The new children's boxes were grown from exactly the members just
     // pushed, which is what rebuilding them would give; this cell's box,
@@ -1074,6 +1148,14 @@ bool BSPCell::RemoveMember(int index)
     d[index] = moved;
     d[n - 1] = nullptr;
     mMembers.SetCount(n - 1);
+    if (mEntries.Count() == n)
+    {
+        CellMember* e = mEntries.Data();
+        e[index] = e[n - 1];
+        mEntries.SetCount(n - 1);
+    }
+    else
+        DropEntries();
     if (mMemberIndex)
         mMemberIndex->Removed(node, index, moved, n);
     mFlags &= static_cast<unsigned char>(~eBoxValid);
@@ -1098,6 +1180,7 @@ void BSPCell::RemoveAllMembers()
     DropMemberIndex();
     mFlags &= static_cast<unsigned char>(~eBoxValid);
     mMembers.Clear();
+    mEntries.Clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -1105,11 +1188,20 @@ void BSPCell::RemoveAllMembers()
 
 void BSPCell::PrepareIteration()
 {
-    if (!mSplitSettled.load(std::memory_order_acquire))
+    if (!mSplitSettled.load(std::memory_order_acquire) || !mEntriesReady.load(std::memory_order_acquire))
+        [[unlikely]]
     {
         Objects::Threads::Lock lock(SplitMutexes().ForAddress(this));
-        SplitCell();
-        mSplitSettled.store(true, std::memory_order_release);
+        if (!mSplitSettled.load(std::memory_order_relaxed))
+        {
+            SplitCell();
+            mSplitSettled.store(true, std::memory_order_release);
+        }
+        if (!mEntriesReady.load(std::memory_order_relaxed))
+        {
+            RebuildEntries();
+            mEntriesReady.store(true, std::memory_order_release);
+        }
     }
     // The children are tested soon after the members: their memory is
     // requested now. The iterator requests the members as it goes.
@@ -1205,15 +1297,28 @@ Objects::ISpatialNode* BSPCellIterator::MoveNext()
     return BSPCellIterator::GetNextChild(index - n);
 }
 
-int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
+int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most, const CellMember*& entries)
 {
-    const UnorderedListOfNodes& members = static_cast<BSPCell*>(mCell)->Members();
+    const BSPCell* cell = static_cast<BSPCell*>(mCell);
+    const UnorderedListOfNodes& members = cell->Members();
     const int n = members.Count();
     const int first = mIndex + 1;
+    entries = nullptr;
     if (first >= n)
         return 0;
     const int count = std::min(most, n - first);
     ARenderNode* const* d = members.Data();
+    if (const CellMember* e = cell->MemberEntries())
+    {
+        entries = e + first;
+        // The next run's entries are read soon after this one's.
+        const int end = first + count;
+        PrefetchBytes(e + end, size_t(std::min(count, n - end)) * sizeof(CellMember));
+        for (int i = 0; i < count; ++i)
+            nodes[i] = d[first + i];
+        mIndex = end - 1;
+        return count;
+    }
     // The memory MoveNext would request for these members, requested at once.
     const int end = first + count;
     for (int i = first + kItemLookahead; i < end + kItemLookahead && i < n; ++i)
@@ -1223,6 +1328,17 @@ int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
     for (int i = 0; i < count; ++i)
         nodes[i] = d[first + i];
     mIndex = end - 1;
+    return count;
+}
+
+int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
+{
+    const CellMember* entries;
+    const int count = MoveNextRun(nodes, most, entries);
+    // A caller that does not read the entries reads the nodes.
+    if (entries)
+        for (int i = 0; i < count; ++i)
+            CellMember::Prefetch(static_cast<ARenderNode*>(nodes[i]), entries[i]);
     return count;
 }
 

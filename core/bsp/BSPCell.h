@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bsp/CellMember.h"
 #include "core/bsp/ISpatialCell.h"
 #include "core/nodes/LODgraphStatistics.h"
 #include "core/nodes/ListOfNodes.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 
 namespace Vyx
 {
@@ -18,6 +20,8 @@ class BSPCellIterator;
 
 // The member list of a cell: unordered, one reference per node.
 using UnorderedListOfNodes = Objects::_UnorderedList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
+// The entries of a cell's members, in the member list's order.
+using ListOfCellMembers = Objects::_UnorderedList<CellMember>;
 
 // One event of a sorted boundary sweep.
 struct __NodeBoundary
@@ -109,6 +113,14 @@ public:
     virtual void MemberRemoved(ARenderNode* node);
 
     const UnorderedListOfNodes& Members() const { return mMembers; }
+    // The members' entries, one per member in the member list's order, or
+    // null when the cell keeps none: cells of derived classes, whose hooks
+    // may arrange their members otherwise, and cells whose entries are
+    // still to be made (they are made when the cell is next iterated).
+    const CellMember* MemberEntries() const
+    {
+        return mEntries.Count() == mMembers.Count() && KeepsEntries() ? mEntries.Data() : nullptr;
+    }
     BSPCell* Parent() const { return mParent; }
     int Level() const { return mLevel; }
     int SplitAttempts() const { return mSplitAttempts; }
@@ -186,6 +198,7 @@ protected:
     unsigned char mStrategy = 3;
     Objects::SBox3 mBox;
     UnorderedListOfNodes mMembers;
+    ListOfCellMembers mEntries;
     BSPCell* mParent = nullptr;
     BSPCell* mChild0 = nullptr;
     BSPCell* mChild1 = nullptr;
@@ -201,8 +214,32 @@ protected:
         mSplitSettled.store(false, std::memory_order_relaxed);
     }
 
+    // Forgets the members' entries: they are made again from the nodes when
+    // the cell is next iterated. For changes to the member list that do not
+    // keep them in step.
+    void DropEntries()
+    {
+        mEntries.Clear();
+        mEntriesReady.store(false, std::memory_order_relaxed);
+    }
+
 private:
     friend class BSPWorld;
+
+    // Whether the cell keeps entries: a plain BSP cell does.
+    bool KeepsEntries() const { return typeid(*this) == typeid(BSPCell); }
+    // Keeps the entries in step with the member just appended, `node` with
+    // world box `box` (or the entry `entry` when known).
+    void EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry = nullptr);
+    // Makes the entries again from the nodes.
+    void RebuildEntries();
+    // False until the cell is first iterated and once the entries were
+    // dropped, until the next iteration made them again under the split
+    // mutex; set with release order after, so a thread that reads it true
+    // also sees the entries. A cell that is filled before it is iterated
+    // (a new world's root) keeps no entries until then; a split makes its
+    // children's entries as it moves the members.
+    std::atomic<bool> mEntriesReady{false};
 
     // What GetIterator does before making the iterator.
     void PrepareIteration();
@@ -254,7 +291,7 @@ private:
     // Appends `node` to this plain leaf taking over a reference its caller
     // held (no hook runs, the count is not raised); false when the list
     // cannot grow, and the caller keeps the reference.
-    bool AdoptMember(ARenderNode* node, const Objects::SBox3& box);
+    bool AdoptMember(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry);
     // SBox3::IncludeBox, inline for the insertion and split paths.
     static void Include(Objects::SBox3& box, const Objects::SBox3& other)
     {
@@ -314,6 +351,11 @@ public:
     // The cell's members not handed out yet, up to `most`; none once the
     // children's turn has come.
     int MoveNextRun(Objects::ISpatialNode** nodes, int most) override;
+    // As MoveNextRun; `entries` is set to the run's member entries, or null
+    // when the cell keeps none. With entries, the memory of the nodes is not
+    // requested: the caller, which tests the entries first, requests that of
+    // the nodes it goes on with.
+    int MoveNextRun(Objects::ISpatialNode** nodes, int most, const CellMember*& entries);
     ISpatialCell* GetNextChild(int index) override;
     // Requests the memory of the first members.
     void Prefetch() override;

@@ -664,6 +664,8 @@ bool BSPCell::SplitCellTriCount()
                 Include(cell->mBox, keyed[size_t(i)].box);
             }
             cell->MarkSplitPending();
+            // Their entries are made when they are first iterated.
+            cell->DropEntries();
         };
         adopt(second, 0, lowerCount);
         adopt(first, lowerCount, n);

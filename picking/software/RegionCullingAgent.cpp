@@ -7,6 +7,7 @@
 
 #include <typeinfo>
 
+#include "core/bsp/CellMember.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/states/CullState.h"
@@ -198,6 +199,23 @@ bool RegionCullingAgent::PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalSta
         return false;
     return PlaceOfKeptBox(dc, *region, node, parent->WorldLocale(), box) == Devices::eRegionOutside &&
            node->IsCell() && !RealizeBoxAgent::WantsLargestPixelSize(node);
+}
+
+bool RegionCullingAgent::PrunesOnMemberBox(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                                           const CellMember& member) const
+{
+    Devices::ISelectionRegion* region = dc.SelectionRegion();
+    if (!mEarly || !region || (parent->CullingState() & CullState::Inside))
+        return false;
+    // An early pass's region is a point region (BeginPass). Under no matrix
+    // and without locales the entry's box is compared as it is; the box of a
+    // point is grown before it is compared, so it is left to the kept box,
+    // as is any other case.
+    if (!parent->WorldMatrix() && member.IsPlainGeometry() && member.HasNoLocale() && !dc.ViewLocale() &&
+        static_cast<Devices::PointRegion*>(region)->SegmentReady() && !member.IsPointLike() &&
+        region->CompareToBoundingBox(*mContext, nullptr, member.Box()) == Devices::eRegionOutside)
+        return true;
+    return PrunesOnKeptBox(dc, parent, node, node);
 }
 
 bool RegionCullingAgent::BeyondNearestHit(Devices::ISelectionRegion& region, const Devices::NodeState* record,

@@ -50,6 +50,13 @@ public:
     // node this agent prunes.
     bool PrunesOnKeptBox(Devices::ADrawContext& dc, TraversalState* parent, Objects::ISpatialNode* node,
                          ARenderNode* renderNode) const;
+    // As PrunesOnKeptBox for a member of a BSP cell with its entry: the
+    // entry's box, which contains the kept box, answers first where the
+    // region's comparison is monotone (the pick segment's), so that most
+    // members it misses are pruned without the node being read; the others
+    // are asked of the kept box.
+    bool PrunesOnMemberBox(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                           const CellMember& member) const;
 
 protected:
     ~RegionCullingAgent() override = default;

@@ -32,6 +32,12 @@ bool SelectionFilterAgent::PrunesUnprepared(Devices::ADrawContext& dc, Traversal
     return mCulling->PrunesOnKeptBox(dc, parent, node, renderNode);
 }
 
+bool SelectionFilterAgent::PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                                        const CellMember& member)
+{
+    return mCulling->PrunesOnMemberBox(dc, parent, node, member);
+}
+
 EAgentControl SelectionFilterAgent::Visit(Devices::ADrawContext& dc, TraversalState* state,
                                           Objects::IWorldIterator**)
 {

@@ -34,6 +34,8 @@ public:
     bool PrunesEarly() const override;
     bool PrunesUnprepared(Devices::ADrawContext& dc, TraversalState* parent, Objects::ISpatialNode* node,
                           ARenderNode* renderNode) override;
+    bool PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                      const CellMember& member) override;
 
 protected:
     ~SelectionFilterAgent() override = default;

@@ -1,5 +1,7 @@
 #include "pipeline/agents/AAgent.h"
 
+#include "core/bsp/CellMember.h"
+#include "core/nodes/ARenderNode.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/lists/TraversalStateArray.h"
 
@@ -53,6 +55,21 @@ bool AAgent::PrunesUnprepared(Devices::ADrawContext&, TraversalState*, Objects::
 {
     return false;
 }
+
+bool AAgent::PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                          const CellMember&)
+{
+    return PrunesUnprepared(dc, parent, node, node);
+}
+
+void AAgent::PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const* nodes,
+                           const CellMember* members, int count, bool* pruned)
+{
+    for (int i = 0; i < count; ++i)
+        pruned[i] = PrunesMember(dc, parent, nodes[i], members[i]);
+}
+
+void AAgent::FollowedBy(AAgent* const*, int) {}
 
 void AAgent::EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool&)
 {

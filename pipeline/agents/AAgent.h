@@ -11,6 +11,7 @@ namespace Vyx
 namespace Graphics
 {
 class ARenderNode;
+struct CellMember;
 class DrawContextPool;
 class TraversalState;
 class TraversalStateArray;
@@ -85,6 +86,20 @@ public:
     // traversal then prepares no state for it and no agent visits it.
     virtual bool PrunesUnprepared(Devices::ADrawContext& dc, TraversalState* parent,
                                   Objects::ISpatialNode* node, ARenderNode* renderNode);
+    // As PrunesUnprepared, for `node`, a member of a BSP cell whose entry
+    // `member` the traversal holds: the entry's box may answer without the
+    // node being read. The default asks PrunesUnprepared.
+    virtual bool PrunesMember(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* node,
+                              const CellMember& member);
+    // PrunesMember for `count` members of one cell, reached under `parent`:
+    // pruned[i] takes the answer for nodes[i] with entry members[i]. The
+    // default asks PrunesMember of each.
+    virtual void PrunesMembers(Devices::ADrawContext& dc, TraversalState* parent, ARenderNode* const* nodes,
+                               const CellMember* members, int count, bool* pruned);
+    // Told by the traversal, before it asks PrunesEarly, the agents that
+    // follow this one, the first of the pass, in the pass (the idle ones
+    // left out). The default does nothing.
+    virtual void FollowedBy(AAgent* const* following, int count);
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world, DrawContextPool& pool);
     virtual void EndPass(Devices::ADrawContext& dc, Objects::IWorld* world);
     // States to re-visit by the agents after this one; the caller deletes the

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/bsp/CellMember.h"
 #include "core/nodes/ARenderNode.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
@@ -181,6 +182,46 @@ int FrustumAgent::CullTest(Devices::ADrawContext& dc, TraversalState* state, Obj
             return CullState::Outside;
     }
     return result ? result : CullState::Inside;
+}
+
+void FrustumAgent::PrunesOnMemberBoxes(Devices::ADrawContext& dc, TraversalState* parent, const CellMember* members,
+                                       int count, bool* pruned)
+{
+    const ECullState incoming = parent->CullingState();
+    if ((incoming & CullState::Inside) || parent->WorldMatrix() || dc.ViewLocale() ||
+        ARenderNode::RealizeAttributesMethodCB() != &ARenderNode::RealizeAttributesImp ||
+        ARenderNode::RealizeBoxMethodCB() != &ARenderNode::RealizeWorldBoxImp)
+    {
+        for (int i = 0; i < count; ++i)
+            pruned[i] = false;
+        return;
+    }
+    // The planes still to test, and for each which side of the entry's box
+    // holds the corner CullTest reads.
+    const vec4<float>* all = dc.ViewPlanes();
+    vec4<float> planes[6];
+    int sides[6][3];
+    int n = 0;
+    for (ECullState mask = incoming & CullState::ViewPlanes; mask; mask &= mask - 1, ++n)
+    {
+        planes[n] = all[__builtin_ctz(mask)];
+        sides[n][0] = planes[n].x >= 0.0f;
+        sides[n][1] = planes[n].y >= 0.0f;
+        sides[n][2] = planes[n].z >= 0.0f;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const CellMember& m = members[i];
+        bool outside = false;
+        if (m.IsPlainGeometry())
+            for (int k = 0; k < n && !outside; ++k)
+            {
+                const vec3<double> far{sides[k][0] ? m.mMax[0] : m.mMin[0], sides[k][1] ? m.mMax[1] : m.mMin[1],
+                                       sides[k][2] ? m.mMax[2] : m.mMin[2]};
+                outside = Distance(planes[k], far) < 0.0f;
+            }
+        pruned[i] = outside;
+    }
 }
 
 VYX_AGENT_RUN_VISITS(FrustumAgent)

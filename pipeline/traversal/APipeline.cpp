@@ -166,6 +166,8 @@ void APipeline::Traversal::Setup(APipeline* p, Devices::ADrawContext* context, I
         for (AAgent* agent : activeAgents)
             if (!agent || !agent->TakesRuns())
                 runs = false;
+        if (agentCount > 0 && agents[0])
+            agents[0]->FollowedBy(agents + 1, agentCount - 1);
         earlyPruner = agentCount > 0 && agents[0] && agents[0]->PrunesEarly() ? agents[0] : nullptr;
     }
     catch (const std::bad_alloc&)
@@ -341,12 +343,15 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         if (askRuns)
         {
             Objects::ISpatialNode* run[kRunLength];
-            const int n = it->MoveNextRun(run, kRunLength);
+            // A BSP cell's runs come with their members' entries.
+            const CellMember* entries = nullptr;
+            const int n = members ? static_cast<BSPCellIterator*>(it)->MoveNextRun(run, kRunLength, entries)
+                                  : it->MoveNextRun(run, kRunLength);
             if (n > 0)
             {
                 if (stream->Aborted())
                     break;
-                WalkRun(tdc, run, n, members, item, children, *spares, busy, cellCount, exempt);
+                WalkRun(tdc, run, entries, n, members, item, children, *spares, busy, cellCount, exempt);
                 runStates = n > runStates ? n : runStates;
                 continue;
             }
@@ -466,8 +471,9 @@ inline bool AnyBesideContinue(EAgentControl* answers, Objects::IWorldIterator* c
 }
 } // namespace
 
-void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n,
-                                   bool members, const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
+void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes,
+                                   const CellMember* entries, int n, bool members, const IteratorItem& item,
+                                   IteratorBuffer* buffer, StateSpares& spares,
                                    std::vector<TraversalState*>& busy, int cellCount, bool exempt)
 {
     TraversalState* const parent = item.parent;
@@ -491,6 +497,22 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
     // Whether this run aborted the pass (the nodes before its cut then
     // still push their children, as they were visited first).
     bool cut = false;
+    // With the members' entries, the early pruner answers from them first,
+    // and the memory of the nodes it lets pass is requested meanwhile.
+    bool early[kRunLength];
+    if (entries)
+    {
+        // Members are render nodes.
+        ARenderNode* const* rendered = reinterpret_cast<ARenderNode* const*>(nodes);
+        if (earlyPruner)
+            earlyPruner->PrunesMembers(tdc, parent, rendered, entries, n, early);
+        for (int i = 0; i < n; ++i)
+            if (!earlyPruner || !early[i])
+            {
+                early[i] = false;
+                CellMember::Prefetch(rendered[i], entries[i]);
+            }
+    }
     int prepared = 0;
     for (int i = 0; i < n; ++i, ++prepared)
     {
@@ -502,7 +524,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             renderNode = static_cast<ARenderNode*>(node);
         else if (!VisitedAs(node, agentCount, cellCount, count, renderNode))
             continue;
-        if (earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
+        if (entries ? early[i] : earlyPruner && earlyPruner->PrunesUnprepared(tdc, parent, node, renderNode))
             continue;
         ARenderNode* claimed = exempt ? nullptr : renderNode;
         const bool busyNode = claimed && !claimed->BeginTraversal();

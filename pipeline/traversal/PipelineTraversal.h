@@ -113,8 +113,11 @@ private:
     // sub-iterators and children are pushed afterwards, node by node, in
     // the order a walk node by node pushes them.
     // `members`: the nodes are a BSP cell's members, render nodes that are no
-    // cells, whose render-node interface needs no lookup.
-    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, int n, bool members,
+    // cells, whose render-node interface needs no lookup; `entries`, when not
+    // null, their entries in the cell (CellMember), which the early pruner
+    // is asked first (PrunesMember).
+    void WalkRun(Devices::ADrawContext& tdc, Objects::ISpatialNode* const* nodes, const CellMember* entries,
+                 int n, bool members,
                  const IteratorItem& item, IteratorBuffer* buffer, StateSpares& spares,
                  std::vector<TraversalState*>& busy, int cellCount, bool exempt);
     // Pushes an iterator with a copy of S as its parent state.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <mutex>
@@ -99,6 +100,16 @@ public:
     std::vector<ProbeSeen> seen;
 };
 
+// The probes by name: "RunProbe" takes runs, "NodeProbe" does not.
+void RegisterOrderProbes()
+{
+    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
+    if (!factory->Find(Objects::Intern(u"RunProbe")))
+        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
+    if (!factory->Find(Objects::Intern(u"NodeProbe")))
+        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+}
+
 // Grey everywhere.
 class Grey : public Devices::ATextureFunction
 {
@@ -176,11 +187,7 @@ TEST(StandardAgentList, RunsOfABSPWorldMakeWhatANodeByNodeWalkMakes)
 {
     RecordingRig rig;
     RegisterStandardAgents();
-    Objects::ClassFactory* factory = Objects::ObjModel::Factory();
-    if (!factory->Find(Objects::Intern(u"RunProbe")))
-        factory->AddObject(Objects::Intern(u"RunProbe"), new OrderProbe<true>());
-    if (!factory->Find(Objects::Intern(u"NodeProbe")))
-        factory->AddObject(Objects::Intern(u"NodeProbe"), new OrderProbe<false>());
+    RegisterOrderProbes();
     Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
     // Every sixth node samples a texture of its own, which its function
     // makes when the node is first drawn.
@@ -242,6 +249,49 @@ TEST(StandardAgentList, RunsOfABSPWorldMakeWhatANodeByNodeWalkMakes)
     EXPECT_TRUE(again.first == nodes.first);
     EXPECT_EQ(again.second, nodes.second);
     EXPECT_EQ(nodes.second.size(), nodes.first.size());
+}
+
+// A host's attribute hook is called for every node the cells hand out, as
+// node by node: the members that the frustum would prune are not pruned
+// before their states are prepared while a hook of the host's would see
+// them. The walks of runs and of single nodes call it equally often.
+std::atomic<int> gHostRealizations{0};
+void CountingRealize(ADrawContext& dc, TraversalState& state, ARenderNode* node)
+{
+    ++gHostRealizations;
+    ARenderNode::RealizeAttributesImp(dc, state, node);
+}
+
+TEST(StandardAgentList, AHostsAttributeHookSeesEveryNodeTheCellsHandOut)
+{
+    RecordingRig rig;
+    RegisterStandardAgents();
+    RegisterOrderProbes();
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    QuadScene scene;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float x = float(i % 30) * 2.0f - 30.0f; // a third beside the view
+        const float y = float(i / 30) - 5.0f;
+        scene.Add(x, y, x + 0.8f, y + 0.8f, float(i % 5), red);
+    }
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    for (ARenderNode* n : scene.nodes)
+        world->Add(n);
+    auto realizations = [&](const char* probe)
+    {
+        NamedPipeline p(std::string(kStandardList).insert(std::string(kStandardList).rfind(','), probe));
+        gHostRealizations = 0;
+        p.Run(*rig.dc, world.Get());
+        return gHostRealizations.load();
+    };
+    realizations(",RunProbe"); // splits the cells
+    ARenderNode::RealizeAttributesMethodCB(&CountingRealize);
+    const int runs = realizations(",RunProbe");
+    const int nodes = realizations(",NodeProbe");
+    ARenderNode::RealizeAttributesMethodCB(nullptr);
+    EXPECT_GT(nodes, 0);
+    EXPECT_EQ(runs, nodes);
 }
 
 // Edits through the object manager between passes of a BSP world reach the

@@ -49,6 +49,10 @@ public:
     // Within the aperture (in pixels) of the window point.
     bool ContainsWindowPoint(const vec2<float>& p) const override;
     float Aperture() const { return mAperture; }
+    // Whether boxes are compared with the pick segment (set by Initialize
+    // when the view gives one): the comparison then answers outside for a
+    // box only if it does for every box that this one contains.
+    bool SegmentReady() const { return mSegmentReady; }
     void Aperture(float pixels) { mAperture = pixels; }
 
     // The world-space pick ray: from the point on the near plane towards the

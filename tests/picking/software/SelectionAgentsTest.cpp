@@ -9,6 +9,7 @@
 #include "tests/stylization/lines/LineTestSupport.h"
 
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
+#include "core/bsp/CellMember.h"
 #include "core/states/CullState.h"
 #include "core/states/TraversalState.h"
 #include "picking/SelectionState.h"
@@ -683,6 +684,16 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
             parent->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(c.move)));
         const bool early = filter->PrunesEarly() && filter->PrunesUnprepared(dc, parent, node.Get(), node.Get());
         EXPECT_EQ(early, c.early) << c.what;
+        // As a member of a BSP cell, told by the entry the cell made when the
+        // node was added (before its bits changed, which the world hears of).
+        if (!c.cleared && !c.flags)
+        {
+            node->SetFlags(c.flags, false);
+            const CellMember member = CellMember::Of(node.Get(), node->WorldBox());
+            node->SetFlags(c.flags, true);
+            EXPECT_EQ(filter->PrunesEarly() && filter->PrunesMember(dc, parent, node.Get(), member), c.early)
+                << c.what << ", as a member";
+        }
 
         TraversalState* state = TraversalState::NewTraversalState(parent);
         state->SpatialNode(node.Get(), node.Get());
@@ -699,5 +710,64 @@ TEST_F(SelectionAgentsTest, NodesArePrunedEarlyOnlyWhereTheirVisitsWouldPruneThe
     context.callback = nullptr;
     filter->Delete();
     realize->Delete();
+    culling->Delete();
+}
+
+// A member's entry prunes it only where the pick segment misses its exact box:
+// boxes whose side lies within rounding of the segment's reach on either side,
+// where an entry rounded to the nearest floats instead of outwards would be
+// pruned wrongly. The node itself lies under the pick, so that only its
+// entry can prune it.
+TEST_F(SelectionAgentsTest, AMemberIsPrunedOnItsEntryOnlyWhereThePickMissesItsBox)
+{
+    auto* filter = new SelectionFilterAgent();
+    auto* culling = new RegionCullingAgent();
+    culling->Inputs()[RegionCullingAgent::SelectionContextName()]->AsPointer(&context);
+    culling->Inputs()[EntityAgent::IntersectionListName()]->AsPointer(&hits);
+    filter->EarlyCulling(culling);
+    Devices::ADrawContext dc(device.Get());
+    camera->Activate(dc);
+    Objects::AutoPtr<Devices::PointRegion> region = PickAt(0.5f, 0.5f);
+    region->Initialize(dc, context);
+    ASSERT_TRUE(region->SegmentReady());
+    dc.SelectionRegion(region.Get());
+    filter->BeginPass(dc, world.Get(), false);
+    culling->BeginPass(dc, world.Get(), false);
+    ASSERT_TRUE(filter->PrunesEarly());
+    Objects::AutoPtr<GeometryNode> node = Geometry(UnitBoxMesh(), vec3<float>{0.0f, 0.0f, 0.0f});
+    node->WorldBox();
+    Objects::ListOfPUStrings names;
+    TraversalState* parent = TraversalState::NewTraversalState(&names);
+    ASSERT_TRUE(parent->Attach(SelectionState::InterfaceID()));
+    parent->CullingState(0u);
+
+    auto box = [](double x) { return Objects::SBox3(vec3<double>{x, 0.2, 0.2}, vec3<double>{x + 0.7, 0.8, 0.8}); };
+    auto missed = [&](double x) {
+        return region->CompareToBoundingBox(context, nullptr, box(x)) == Devices::eRegionOutside;
+    };
+    // The reach of the segment to the right, between x = 0 (crossed) and 5.
+    double in = 0.0, out = 5.0;
+    ASSERT_FALSE(missed(in));
+    ASSERT_TRUE(missed(out));
+    for (int i = 0; i < 200 && out - in > 0.0; ++i)
+    {
+        const double mid = in + (out - in) * 0.5;
+        if (mid <= in || mid >= out)
+            break;
+        (missed(mid) ? out : in) = mid;
+    }
+    int pruned = 0;
+    for (int k = -2000; k <= 2000; ++k)
+    {
+        const double x = in + double(k) * 1e-9;
+        const bool early = filter->PrunesMember(dc, parent, node.Get(), CellMember::Of(node.Get(), box(x)));
+        ASSERT_TRUE(!early || missed(x)) << "pruned on its entry, not on its box: x " << x;
+        pruned += early;
+    }
+    EXPECT_GT(pruned, 0) << "the entries of boxes just beyond the reach prune them";
+    EXPECT_TRUE(filter->PrunesMember(dc, parent, node.Get(), CellMember::Of(node.Get(), box(4.0))));
+    parent->Delete();
+    dc.SelectionRegion(nullptr);
+    filter->Delete();
     culling->Delete();
 }

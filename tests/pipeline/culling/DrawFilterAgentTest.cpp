@@ -1,6 +1,11 @@
 #include "tests/pipeline/AgentRigTestSupport.h"
 
+#include <vector>
+
 #include "pipeline/culling/DrawFilterAgent.h"
+#include "pipeline/culling/FrustumAgent.h"
+#include "pipeline/culling/LODAgent.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/culling/ShadowCastingFilterAgent.h"
 
 namespace PipelineTests
@@ -31,6 +36,32 @@ TEST(DrawFilterAgent, PrunesNodesNotToBeDrawnAfterRealizingTheirAttributes)
     }
     filter->Delete();
     shadow->Delete();
+}
+
+// It prunes early only when the realize-box agent and then the frustum
+// agent follow it, and forgets that when told of another list.
+TEST(DrawFilterAgent, PrunesEarlyOnlyBeforeTheRealizeBoxAndFrustumAgents)
+{
+    auto* filter = new DrawFilterAgent();
+    AAgent* realize = new RealizeBoxAgent();
+    AAgent* frustum = new FrustumAgent();
+    AAgent* lod = new LODAgent();
+    struct Case
+    {
+        std::vector<AAgent*> following;
+        bool early;
+    };
+    const Case cases[] = {
+        {{realize, frustum}, true},    {{realize, frustum, lod}, true}, {{frustum, realize}, false},
+        {{realize}, false},            {{realize, lod, frustum}, false}, {{}, false},
+    };
+    for (const Case& c : cases)
+    {
+        filter->FollowedBy(c.following.data(), int(c.following.size()));
+        EXPECT_EQ(filter->PrunesEarly(), c.early) << c.following.size();
+    }
+    for (AAgent* a : {static_cast<AAgent*>(filter), realize, frustum, lod})
+        a->Delete();
 }
 
 } // namespace PipelineTests

@@ -1,7 +1,12 @@
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/CellMember.h"
+#include "core/nodes/GeometryNode.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/pipeline/PipelineTestSupport.h"
+
+#include <random>
+#include <vector>
 
 namespace PipelineTests
 {
@@ -173,5 +178,72 @@ TEST(FrustumAgent, ContextPlanesSwitchedOffByTheMaskDoNotCull)
         EXPECT_EQ(rig.Visit(node, box), c.code == 0x100 ? ePrune : eContinue) << c.what;
         EXPECT_EQ(rig.state->CullingState(), c.code) << c.what;
     }
+}
+// A member's entry answers that the agent prunes it only where the agent,
+// testing the member's exact box, would: boxes whose corners lie within
+// rounding of the right plane (x = depth) on either side, where an entry
+// box rounded to the nearest floats instead of outwards would be pruned
+// wrongly. Boxes well outside are pruned from their entries alone.
+TEST(FrustumAgent, AMemberIsPrunedOnItsEntryOnlyWhereItsBoxIsOutside)
+{
+    FrustumRig rig;
+    Objects::AutoPtr<GeometryNode> geometry = Objects::MakeShared<GeometryNode>();
+    TraversalState* parent = NewRootState();
+    parent->CullingState(0x3F);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> depth(1.0, 40.0), nudge(-3e-6, 3e-6);
+    int prunedNear = 0, keptNear = 0;
+    // Tested as runs of 32 entries, as the walk asks.
+    std::vector<CellMember> entries;
+    std::vector<bool> outside;
+    for (int i = 0; i < 4096; ++i)
+    {
+        // The right plane through the eye at z = -10 is x = z + 10: the
+        // corner of the box nearest the view is at (x, z).
+        const double z = depth(rng) - 10.0;
+        const double x = z + 10.0 + nudge(rng) * (z + 10.0);
+        const Objects::SBox3 box = Box(x, -0.25, z - 0.5, x + 0.5, 0.25, z);
+        entries.push_back(CellMember::Of(geometry.Get(), box));
+        outside.push_back(rig.Visit(rig.Node(box), box, 0x3F) == ePrune);
+    }
+    for (size_t first = 0; first < entries.size(); first += 32)
+    {
+        bool early[32];
+        FrustumAgent::PrunesOnMemberBoxes(*rig.dc, parent, &entries[first], 32, early);
+        for (size_t i = 0; i < 32; ++i)
+        {
+            ASSERT_TRUE(!early[i] || outside[first + i]) << "pruned on its entry, not on its box: " << first + i;
+            (early[i] ? prunedNear : keptNear) += 1;
+        }
+    }
+    EXPECT_GT(keptNear, 0);
+    EXPECT_GT(prunedNear, 0) << "the entries of boxes just outside prune them";
+
+    struct Case
+    {
+        const char* what;
+        Objects::SBox3 box;
+        bool plain;
+        unsigned incoming;
+        bool pruned;
+    };
+    const Case cases[] = {
+        {"outside to the right", Box(100, -1, -1, 101, 1, 1), true, 0x3F, true},
+        {"behind the eye", Box(-1, -1, -30, 1, 1, -20), true, 0x3F, true},
+        {"inside", Box(-1, -1, -1, 1, 1, 1), true, 0x3F, false},
+        {"not a plain geometry node", Box(100, -1, -1, 101, 1, 1), false, 0x3F, false},
+        {"below a subtree wholly inside", Box(100, -1, -1, 101, 1, 1), true, 0x80, false},
+        {"the right plane no longer tested", Box(100, -1, -1, 101, 1, 1), true, 0x3F & ~0x2u, false},
+    };
+    for (const Case& c : cases)
+    {
+        parent->CullingState(c.incoming);
+        ARenderNode* node = c.plain ? static_cast<ARenderNode*>(geometry.Get()) : rig.Node(c.box);
+        const CellMember member = CellMember::Of(node, c.box);
+        bool early = !c.pruned;
+        FrustumAgent::PrunesOnMemberBoxes(*rig.dc, parent, &member, 1, &early);
+        EXPECT_EQ(early, c.pruned) << c.what;
+    }
+    parent->Delete();
 }
 } // namespace PipelineTests
