@@ -641,7 +641,7 @@ struct OsgTree
 };
 OsgTree gOsgTrees[] = {{"random tree", false, false, ""},
                        {"random tree, a MatrixTransform per box", false, true, ""},
-                       {"Morton tree", true, false, " (target <= 0.50)"},
+                       {"Morton tree", true, false, " (target <= 0.80)"},
                        {"Morton tree, a MatrixTransform per box", true, true, " (target <= 0.33)"},
                        {"Morton tree, a MatrixTransform per 16 boxes", true, false, "", true}};
 
