@@ -347,55 +347,6 @@ private:
     int mLeft;
 };
 
-// A cell with member hooks moves each member through its child's list; a
-// member whose child's list cannot grow stays in the splitting cell, so that
-// the tree keeps every member, once, with one reference.
-TEST(BSPCell, ASplitThatRunsOutOfMemoryKeepsEveryMember)
-{
-    Nodes nodes;
-    for (int i = 0; i < 30; ++i)
-    {
-        nodes.Add(Box(1 + i, 0, 0, 2 + i, 1, 1));
-        nodes.Add(Box(-2 - i, 0, 0, -1 - i, 1, 1));
-    }
-    VyxTest::CountingAllocator counting;
-    int partial = 0;
-    bool whole = false;
-    for (int served = 0; served < 1000 && !whole; ++served)
-    {
-        OpenCell cell(0);
-        for (size_t i = 0; i < nodes.size(); ++i)
-            cell.AddMember(nodes[i]);
-        bool split = false;
-        {
-            RunsOutAfter limit(served);
-            split = cell.SplitCellByPlane(0, 0.0, 0.0, 0, 0);
-        }
-        std::multiset<ISpatialNode*> held;
-        std::function<void(OpenCell*)> collect = [&](OpenCell* c)
-        {
-            for (int m = 0; m < c->MemberCount(); ++m)
-                held.insert(c->Member(m));
-            if (!c->IsLeaf())
-            {
-                collect(c->First());
-                collect(c->Second());
-            }
-        };
-        collect(&cell);
-        EXPECT_EQ(held.size(), nodes.size()) << served << " allocations served";
-        for (size_t i = 0; i < nodes.size(); ++i)
-        {
-            EXPECT_EQ(held.count(nodes[i]), 1u) << "member " << i << ", " << served << " allocations served";
-            EXPECT_EQ(nodes[i]->RefCount(), 2) << "member " << i; // the test's and the tree's
-        }
-        whole = split && cell.MemberCount() == 0;
-        partial += split && !whole;
-    }
-    EXPECT_TRUE(whole);
-    EXPECT_GT(partial, 0) << "some splits ran out of memory while members moved";
-}
-
 // The members a tree holds, its cells' and its children's, each as often as
 // it is held.
 std::multiset<ISpatialNode*> HeldMembers(OpenCell& cell)
@@ -409,26 +360,24 @@ std::multiset<ISpatialNode*> HeldMembers(OpenCell& cell)
     return held;
 }
 
-// The vertex-count split of a cell with member hooks moves each member
-// through its child's list too: a member whose child cannot take it stays
-// in the splitting cell, with its one reference.
-TEST(BSPCell, AVertexCountSplitThatRunsOutOfMemoryKeepsEveryMember)
+// Splits a cell holding `nodes` with memory refused after each number of
+// allocations in turn, up to `most` or until a split goes through whole:
+// after each, the tree keeps every member, once, with one reference, and
+// some splits ran out while members moved.
+void ExpectSplitsKeepEveryMember(Nodes& nodes, int most, const std::function<bool(OpenCell&)>& split)
 {
-    Nodes nodes;
-    for (int i = 0; i < 60; ++i)
-        nodes.Add(Box(i, 0, 0, i + 1, 1, 1), 500);
     VyxTest::CountingAllocator counting;
     int partial = 0;
     bool whole = false;
-    for (int served = 0; served < 2000 && !whole; ++served)
+    for (int served = 0; served < most && !whole; ++served)
     {
         OpenCell cell(0);
         for (size_t i = 0; i < nodes.size(); ++i)
             cell.AddMember(nodes[i]);
-        bool split = false;
+        bool done = false;
         {
             RunsOutAfter limit(served);
-            split = cell.SplitCellTriCount();
+            done = split(cell);
         }
         const std::multiset<ISpatialNode*> held = HeldMembers(cell);
         EXPECT_EQ(held.size(), nodes.size()) << served << " allocations served";
@@ -437,11 +386,36 @@ TEST(BSPCell, AVertexCountSplitThatRunsOutOfMemoryKeepsEveryMember)
             EXPECT_EQ(held.count(nodes[i]), 1u) << "member " << i << ", " << served << " allocations served";
             EXPECT_EQ(nodes[i]->RefCount(), 2) << "member " << i; // the test's and the tree's
         }
-        whole = split && cell.MemberCount() == 0;
-        partial += split && !whole;
+        whole = done && cell.MemberCount() == 0;
+        partial += done && !whole;
     }
     EXPECT_TRUE(whole);
     EXPECT_GT(partial, 0) << "some splits ran out of memory while members moved";
+}
+
+// A cell with member hooks moves each member through its child's list; a
+// member whose child's list cannot grow stays in the splitting cell.
+TEST(BSPCell, ASplitThatRunsOutOfMemoryKeepsEveryMember)
+{
+    Nodes nodes;
+    for (int i = 0; i < 30; ++i)
+    {
+        nodes.Add(Box(1 + i, 0, 0, 2 + i, 1, 1));
+        nodes.Add(Box(-2 - i, 0, 0, -1 - i, 1, 1));
+    }
+    ExpectSplitsKeepEveryMember(nodes, 1000,
+                                [](OpenCell& cell) { return cell.SplitCellByPlane(0, 0.0, 0.0, 0, 0); });
+}
+
+// The vertex-count split of a cell with member hooks moves each member
+// through its child's list too: a member whose child cannot take it stays
+// in the splitting cell.
+TEST(BSPCell, AVertexCountSplitThatRunsOutOfMemoryKeepsEveryMember)
+{
+    Nodes nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes.Add(Box(i, 0, 0, i + 1, 1, 1), 500);
+    ExpectSplitsKeepEveryMember(nodes, 2000, [](OpenCell& cell) { return cell.SplitCellTriCount(); });
 }
 
 TEST(BSPCell, ACopyThatRunsOutOfMemoryIsWholeOrNothing)
