@@ -166,9 +166,9 @@ bool Deflate::PieceStarts(const DeflatedContent& in, std::vector<Start>& starts)
         return false;
     starts.push_back(Start{});
     static const uint8_t kEnd[4] = {0x00, 0x00, 0xff, 0xff};
-    for (auto at = in.bytes.begin(); starts.size() < count &&
-                                     (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) !=
-                                         in.bytes.end();
+    for (auto at = in.bytes.begin();
+         starts.size() < count &&
+         (at = std::search(at, in.bytes.end(), std::begin(kEnd), std::end(kEnd))) != in.bytes.end();
          at += 4)
         starts.push_back(
             Start{static_cast<uint64_t>(at - in.bytes.begin()) + 4, uint64_t(starts.size()) * kPiece});
@@ -178,32 +178,47 @@ bool Deflate::PieceStarts(const DeflatedContent& in, std::vector<Start>& starts)
     return false;
 }
 
-bool Deflate::InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
-                           std::vector<uint8_t>& out, uint32_t& crc)
+namespace
 {
-    if (i >= starts.size())
-        return false;
-    const uint64_t first = starts[i].out;
-    if (first >= in.size)
-        return false;
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(kPiece, in.size - first));
-    out.resize(size);
+// The size of piece `i`, or 0 when `starts` holds no such piece.
+size_t PieceSize(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i)
+{
+    if (i >= starts.size() || starts[i].out >= in.size)
+        return 0;
+    return static_cast<size_t>(std::min<uint64_t>(Deflate::kPiece, in.size - starts[i].out));
+}
+
+// Piece `i` inflated alone into the `size` bytes at `out`, with its CRC.
+bool InflatePieceInto(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i,
+                      uint8_t* out, size_t size, uint32_t& crc)
+{
     size_t made = 0;
     const int result = InflateFrom(
         in, starts[i], false,
         [&](const uint8_t* data, size_t n)
         {
             const size_t take = std::min(n, size - made);
-            std::memcpy(out.data() + made, data, take);
+            std::memcpy(out + made, data, take);
             made += take;
             return made < size && take == n;
         },
-        [](const Start&) { return true; });
+        [](const Deflate::Start&) { return true; });
     const bool last = i + 1 == starts.size();
     if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
         return false;
-    crc = Crc32::Update(0, out.data(), size);
+    crc = Crc32::Update(0, out, size);
     return true;
+}
+} // namespace
+
+bool Deflate::InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
+                           std::vector<uint8_t>& out, uint32_t& crc)
+{
+    const size_t size = PieceSize(in, starts, i);
+    if (size == 0)
+        return false;
+    out.resize(size);
+    return InflatePieceInto(in, starts, i, out.data(), size, crc);
 }
 
 uint32_t Deflate::JoinCrcs(const std::vector<uint32_t>& crcs, uint64_t size)
@@ -235,11 +250,11 @@ bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& ou
     tbb::parallel_for(size_t(0), count,
                       [&](size_t i)
                       {
-                          std::vector<uint8_t> piece;
-                          if (!Deflate::InflatePiece(in, from, i, piece, crcs[i]))
+                          // Each piece inflates straight into its place in `out`.
+                          const size_t size = PieceSize(in, from, i);
+                          if (size == 0 ||
+                              !InflatePieceInto(in, from, i, out.data() + from[i].out, size, crcs[i]))
                               ok = false;
-                          else
-                              std::memcpy(out.data() + from[i].out, piece.data(), piece.size());
                       });
     if (!ok || Deflate::JoinCrcs(crcs, in.size) != in.crc)
         return false;
