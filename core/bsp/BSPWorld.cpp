@@ -170,14 +170,15 @@ void BSPWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int fl
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    mTakenOut = nullptr;
     if (IsNoCulling(node))
     {
         mWasNoCulling = true;
         return;
     }
     mWasNoCulling = false;
-    if (AffectsWorldBox(flags))
-        RemoveFromBSP(node);
+    if (AffectsWorldBox(flags) && RemoveFromBSP(node))
+        mTakenOut = node;
 }
 
 void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
@@ -185,23 +186,27 @@ void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    // Only a node the world held is filed again: the manager of a world
+    // without notification also brackets changes of nodes held elsewhere
+    // (the children of its groups), which must not join it.
+    const bool takenOut = node == mTakenOut;
+    mTakenOut = nullptr;
     const bool noCulling = IsNoCulling(node);
     if (noCulling && mWasNoCulling)
         return;
     if (noCulling)
     {
-        if (!AffectsWorldBox(flags))
-            RemoveFromBSP(node);
-        AddNode(node);
+        if (AffectsWorldBox(flags) ? takenOut : RemoveFromBSP(node))
+            AddNode(node);
         return;
     }
     if (mWasNoCulling)
     {
-        RemoveFromNoCullingItems(node);
-        AddNode(node);
+        if (RemoveFromNoCullingItems(node))
+            AddNode(node);
         return;
     }
-    if (AffectsWorldBox(flags))
+    if (takenOut)
         AddNode(node);
 }
 

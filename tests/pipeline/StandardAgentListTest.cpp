@@ -447,6 +447,66 @@ TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
     EXPECT_EQ(pass(), Drawn{}) << "the right mesh's vertices moved out of view";
 }
 
+// A world without notification is not told of a group's changes; a host
+// moves a group in it through the object manager by taking it out and
+// putting it back with its new matrix, and the next pass culls it at its
+// new place.
+TEST(StandardAgentList, AGroupTakenOutAndPutBackWithANewMatrixIsCulledAtItsNewPlace)
+{
+    RecordingRig rig;
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    QuadScene scene;
+    GeometryNode* left = scene.Add(-3, -1, -1, 1, 0, red);
+    GeometryNode* right = scene.Add(1, -1, 3, 1, 0, red);
+    // Nodes out of view, so that the group shares the tree with others.
+    for (int i = 0; i < 24; ++i)
+        scene.Add(300.0f + float(i), 300, 300.5f + float(i), 301, 0, red);
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    group->World(Objects::MakeShared<BSPWorld>().Get());
+    ASSERT_TRUE(group->AddChild(left, true));
+    ASSERT_TRUE(group->AddChild(right, true));
+    group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({200.0f, 0.0f, 0.0f})), true);
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    ASSERT_FALSE(world->SupportsNotification());
+    StandardObjectManager manager(world.Get());
+    manager.AddNode(group.Get());
+    for (size_t i = 2; i < scene.nodes.size(); ++i)
+        manager.AddNode(scene.nodes[i]);
+    manager.SyncChanges();
+    auto place = [&](float x)
+    {
+        manager.RemoveNode(group.Get());
+        manager.SyncChanges();
+        auto* packet = static_cast<ChangePacket*>(group->NewChangePacket());
+        packet->ChangeType(ChangeFlag::NewMatrix | ChangeFlag::Add);
+        packet->NewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0.0f, 0.0f})));
+        manager.ChangeNode(packet);
+        manager.SyncChanges();
+    };
+    NamedPipeline p(kProbedList);
+    auto* probe = p.Find<ProbeAgent>();
+    using Drawn = std::set<ARenderNode*>;
+    auto pass = [&]
+    {
+        probe->seen.clear();
+        p.Run(*rig.dc, world.Get());
+        Drawn drawn;
+        for (const auto& [node, seen] : probe->seen)
+            if (node && seen.items == 1)
+                drawn.insert(node);
+        return drawn;
+    };
+    EXPECT_EQ(pass(), Drawn{}) << "the group starts out of view";
+    place(0.5f);
+    EXPECT_EQ(pass(), (Drawn{left, right})) << "moved into view";
+    place(12.0f);
+    EXPECT_EQ(pass(), Drawn{left}) << "moved half out of view";
+    place(200.0f);
+    EXPECT_EQ(pass(), Drawn{}) << "moved out of view";
+    EXPECT_EQ(world->Count(), 25);
+}
+
 // Parallel passes over many groups under matrices see what a serial pass
 // sees, node by node, pass after pass and after every group has moved.
 TEST(StandardAgentList, ParallelPassesUnderGroupMatricesSeeWhatASerialPassSees)

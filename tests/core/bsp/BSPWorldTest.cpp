@@ -1,5 +1,7 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/changes/NotifierList.h"
+#include "core/changes/StandardObjectManager.h"
+#include "core/nodes/GroupNode.h"
 
 #include "tests/core/RefusedAllocations.h"
 #include "tests/core/SpatialFixtures.h"
@@ -167,6 +169,64 @@ TEST(BSPWorld, GainingOrLosingANeverCulledBitMovesTheNodeBetweenTreeAndList)
         EXPECT_EQ(world->Count(), 2);
         EXPECT_EQ(n->RefCount(), 2);
     }
+}
+
+// A change bracketed for a node the world does not hold (a child of a group
+// edited through the manager of a world without notification is one) leaves
+// the world as it was: it re-files only what it took out.
+TEST(BSPWorld, AChangeOfANodeTheWorldDoesNotHoldLeavesItOut)
+{
+    struct Case
+    {
+        unsigned int change;
+        unsigned int bitsBefore, bitsAfter;
+    };
+    for (const Case& c : {Case{kBoxChange, 0, 0}, Case{kEffectChange, 0, 0x100}, Case{kBoxChange, 0, 0x100},
+                          Case{kEffectChange, 0x100, 0}, Case{kBoxChange, 0x100, 0}})
+    {
+        World world;
+        Nodes nodes;
+        TwoClusters(world, nodes);
+        BoxNode* listed = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        listed->SetFlags(0x4000, true);
+        world->Add(listed);
+        BoxNode* stranger = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        stranger->SetFlags(c.bitsBefore, true);
+        const int count = world->Count();
+        const unsigned int revision = world->WorldBoxInvalidateCount();
+
+        world->NodeAboutToChange(stranger, c.change);
+        stranger->SetFlags(0x100, false);
+        stranger->SetFlags(c.bitsAfter, true);
+        stranger->mBox = Box(9, 0, 0, 10, 1, 1);
+        world->NodeChanged(stranger, c.change);
+
+        const std::vector<ISpatialNode*> all = Everything(world.w);
+        EXPECT_EQ(std::count(all.begin(), all.end(), stranger), 0) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(world->Count(), count) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(stranger->RefCount(), 1) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(world->WorldBoxInvalidateCount(), revision) << c.change << " " << c.bitsAfter;
+    }
+}
+
+TEST(BSPWorld, AGroupsChildEditedThroughTheWorldsManagerStaysOutOfTheWorld)
+{
+    World world; // without notification: the manager tells it of the child
+    Nodes nodes;
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    group->World(Objects::MakeShared<BSPWorld>().Get());
+    BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+    ASSERT_TRUE(group->AddChild(child, true));
+    StandardObjectManager manager(world.w);
+    manager.AddNode(group.Get());
+    manager.SyncChanges();
+
+    IChangePacket* packet = child->NewChangePacket();
+    packet->ChangeType(kBoxChange);
+    manager.ChangeNode(packet);
+    manager.SyncChanges();
+    EXPECT_EQ(Everything(world.w), std::vector<ISpatialNode*>{group.Get()});
+    EXPECT_EQ(world->Count(), 1);
 }
 
 TEST(BSPWorld, ANodeWhoseBitsChangedUnannouncedCanStillBeRemoved)
