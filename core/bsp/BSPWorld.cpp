@@ -170,15 +170,19 @@ void BSPWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int fl
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
-    mTakenOut = nullptr;
     if (IsNoCulling(node))
     {
         mWasNoCulling = true;
         return;
     }
     mWasNoCulling = false;
-    if (AffectsWorldBox(flags) && RemoveFromBSP(node))
-        mTakenOut = node;
+    if (!AffectsWorldBox(flags))
+        return;
+    const bool held = RemoveFromBSP(node);
+    if (!held)
+        mNotHeld = node;
+    else if (mNotHeld == node)
+        mNotHeld = nullptr;
 }
 
 void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
@@ -189,14 +193,15 @@ void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
     // Only a node the world held is filed again: the manager of a world
     // without notification also brackets changes of nodes held elsewhere
     // (the children of its groups), which must not join it.
-    const bool takenOut = node == mTakenOut;
-    mTakenOut = nullptr;
+    const bool notHeld = node == mNotHeld;
+    if (notHeld)
+        mNotHeld = nullptr;
     const bool noCulling = IsNoCulling(node);
     if (noCulling && mWasNoCulling)
         return;
     if (noCulling)
     {
-        if (AffectsWorldBox(flags) ? takenOut : RemoveFromBSP(node))
+        if (AffectsWorldBox(flags) ? !notHeld : RemoveFromBSP(node))
             AddNode(node);
         return;
     }
@@ -206,7 +211,7 @@ void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
             AddNode(node);
         return;
     }
-    if (takenOut)
+    if (AffectsWorldBox(flags) && !notHeld)
         AddNode(node);
 }
 

@@ -64,9 +64,9 @@ private:
     // that start at once.
     Objects::Threads::SpinMutex mCompressLock;
     bool mWasNoCulling = false;
-    // The node NodeAboutToChange took out of the tree, for NodeChanged to
-    // file again; null when it took none out.
-    ARenderNode* mTakenOut = nullptr;
+    // The last node NodeAboutToChange did not find in the tree, which the
+    // matching NodeChanged leaves out; null once that has run.
+    ARenderNode* mNotHeld = nullptr;
     bool mCopyFailed = false;
 
     VYX_NET_OBJECT_COUNT(BSPWorld);

@@ -229,6 +229,36 @@ TEST(BSPWorld, AGroupsChildEditedThroughTheWorldsManagerStaysOutOfTheWorld)
     EXPECT_EQ(world->Count(), 1);
 }
 
+// A node held by a notifying world both as itself and as the child of a
+// group the world holds: moving it brackets the group's change inside its
+// own, and the world files both again.
+TEST(BSPWorld, ANodeHeldAlsoThroughAGroupStaysWithTheGroupWhenItMoves)
+{
+    World world;
+    world->SupportsNotification(true);
+    Nodes nodes;
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+    group->World(Objects::MakeShared<BSPWorld>().Get());
+    BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+    ASSERT_TRUE(group->AddChild(child, true));
+    StandardObjectManager manager(world.w);
+    manager.AddNode(group.Get());
+    manager.AddNode(child);
+    manager.SyncChanges();
+
+    IChangePacket* packet = child->NewChangePacket();
+    packet->ChangeType(kBoxChange);
+    manager.ChangeNode(packet);
+    child->mBox = Box(9, 0, 0, 10, 1, 1);
+    manager.SyncChanges();
+    std::vector<ISpatialNode*> all = Everything(world.w);
+    std::sort(all.begin(), all.end());
+    std::vector<ISpatialNode*> expected{group.Get(), child};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(world->Count(), 2);
+}
+
 TEST(BSPWorld, ANodeWhoseBitsChangedUnannouncedCanStillBeRemoved)
 {
     World world;
