@@ -209,54 +209,44 @@ TEST(BSPWorld, AChangeOfANodeTheWorldDoesNotHoldLeavesItOut)
     }
 }
 
-TEST(BSPWorld, AGroupsChildEditedThroughTheWorldsManagerStaysOutOfTheWorld)
+// A group's child moved through the manager of the world that holds the
+// group. Without notification the manager tells the world of the child,
+// which it does not hold and must not take in. With notification, a child
+// the world holds by itself as well has the group's change bracketed inside
+// its own, and the world files both again.
+TEST(BSPWorld, AGroupsChildMovedThroughTheWorldsManagerIsFiledWhereTheWorldHoldsIt)
 {
-    World world; // without notification: the manager tells it of the child
-    Nodes nodes;
-    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
-    group->World(Objects::MakeShared<BSPWorld>().Get());
-    BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
-    ASSERT_TRUE(group->AddChild(child, true));
-    StandardObjectManager manager(world.w);
-    manager.AddNode(group.Get());
-    manager.SyncChanges();
+    for (bool notifying : {false, true})
+    {
+        SCOPED_TRACE(notifying ? "notifying, the child held by itself too" : "without notification");
+        World world;
+        world->SupportsNotification(notifying);
+        Nodes nodes;
+        Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+        group->World(Objects::MakeShared<BSPWorld>().Get());
+        BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        ASSERT_TRUE(group->AddChild(child, true));
+        StandardObjectManager manager(world.w);
+        manager.AddNode(group.Get());
+        std::vector<ISpatialNode*> expected{group.Get()};
+        if (notifying)
+        {
+            manager.AddNode(child);
+            expected.push_back(child);
+        }
+        manager.SyncChanges();
 
-    IChangePacket* packet = child->NewChangePacket();
-    packet->ChangeType(kBoxChange);
-    manager.ChangeNode(packet);
-    manager.SyncChanges();
-    EXPECT_EQ(Everything(world.w), std::vector<ISpatialNode*>{group.Get()});
-    EXPECT_EQ(world->Count(), 1);
-}
-
-// A node held by a notifying world both as itself and as the child of a
-// group the world holds: moving it brackets the group's change inside its
-// own, and the world files both again.
-TEST(BSPWorld, ANodeHeldAlsoThroughAGroupStaysWithTheGroupWhenItMoves)
-{
-    World world;
-    world->SupportsNotification(true);
-    Nodes nodes;
-    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
-    group->World(Objects::MakeShared<BSPWorld>().Get());
-    BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
-    ASSERT_TRUE(group->AddChild(child, true));
-    StandardObjectManager manager(world.w);
-    manager.AddNode(group.Get());
-    manager.AddNode(child);
-    manager.SyncChanges();
-
-    IChangePacket* packet = child->NewChangePacket();
-    packet->ChangeType(kBoxChange);
-    manager.ChangeNode(packet);
-    child->mBox = Box(9, 0, 0, 10, 1, 1);
-    manager.SyncChanges();
-    std::vector<ISpatialNode*> all = Everything(world.w);
-    std::sort(all.begin(), all.end());
-    std::vector<ISpatialNode*> expected{group.Get(), child};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(all, expected);
-    EXPECT_EQ(world->Count(), 2);
+        IChangePacket* packet = child->NewChangePacket();
+        packet->ChangeType(kBoxChange);
+        manager.ChangeNode(packet);
+        child->mBox = Box(9, 0, 0, 10, 1, 1);
+        manager.SyncChanges();
+        std::vector<ISpatialNode*> all = Everything(world.w);
+        std::sort(all.begin(), all.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(all, expected);
+        EXPECT_EQ(world->Count(), int(expected.size()));
+    }
 }
 
 TEST(BSPWorld, ANodeWhoseBitsChangedUnannouncedCanStillBeRemoved)
