@@ -19,9 +19,12 @@ namespace Graphics
 {
 namespace
 {
-// 2^e as a float, for the exponents a grid uses (-126 to 127).
+// 2^e as a float, for the exponents a grid uses and their negations
+// (-127 to 127; 2^-127 is the one subnormal).
 inline float PowerOfTwo(int e)
 {
+    if (e < -126)
+        return 0x1p-127f;
     const uint32_t bits = uint32_t(e + 127) << 23;
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -109,8 +112,10 @@ CellEntries::Packed CellEntries::Pack(const Block& block, ARenderNode* node, con
     bool fits = block.hasGrid && CellMember::IsBoundedBox(box);
     for (int a = 0; a < 3 && fits; ++a)
     {
-        // Grid values are exact in doubles as in floats.
-        const double step = std::ldexp(1.0, block.exponent[a]);
+        // Grid values are exact in doubles as in floats, and so are the
+        // step, its inverse and the steps from the origin (below 2^24).
+        const double step = PowerOfTwo(block.exponent[a]);
+        const double inverse = PowerOfTwo(-block.exponent[a]);
         const double o = block.origin[a];
         const double lo = box.mMin[a], hi = box.mMax[a];
         if (!(lo >= o && hi <= o + kSteps * step))
@@ -118,24 +123,22 @@ CellEntries::Packed CellEntries::Pack(const Block& block, ARenderNode* node, con
             fits = false;
             break;
         }
-        // The step at or below the minimum, at or above the maximum.
-        double qlo = std::floor((lo - o) / step);
-        while (qlo > 0 && o + qlo * step > lo)
+        // The step at or below the minimum and at or above the maximum; the
+        // differences to the origin may round, by far less than a step,
+        // which the checks against the grid values mend.
+        int qlo = static_cast<int>((lo - o) * inverse);
+        if (qlo > kSteps)
+            qlo = kSteps;
+        if (qlo > 0 && o + qlo * step > lo)
             --qlo;
-        while (qlo < kSteps && o + (qlo + 1) * step <= lo)
-            ++qlo;
-        double qhi = std::ceil((hi - o) / step);
+        const double up = (hi - o) * inverse;
+        int qhi = static_cast<int>(up);
+        if (qhi < up)
+            ++qhi;
         if (qhi > kSteps)
             qhi = kSteps;
-        while (qhi < kSteps && o + qhi * step < hi)
+        if (qhi < kSteps && o + qhi * step < hi)
             ++qhi;
-        while (qhi > qlo && o + (qhi - 1) * step >= hi)
-            --qhi;
-        if (qlo < 0 || o + qlo * step > lo || o + qhi * step < hi)
-        {
-            fits = false;
-            break;
-        }
         p.q[a] = static_cast<uint8_t>(qlo);
         p.q[a + 3] = static_cast<uint8_t>(qhi);
     }
@@ -232,7 +235,6 @@ void CellEntries::Unpack(int first, int count, CellMember* out) const
         _mm_storeu_ps(out[i].mMin, _mm_add_ps(_mm_mul_ps(low, stepLow), originLow));
         _mm_storeu_ps(out[i].mMax + 1, _mm_add_ps(_mm_mul_ps(high, stepHigh), originHigh));
         out[i].mFlags = e[i].flags;
-        out[i].mUnused = 0;
     }
 #else
     const float step[3] = {sx, sy, sz};

@@ -68,7 +68,15 @@ struct CellMember
         {
             bool point = true;
             for (int a = 0; a < 3 && point; ++a)
-                point = !(Up(box.mMax[a]) > std::nextafter(Down(box.mMin[a]), INFINITY));
+            {
+                // Far wider than a float step at its place: no point (the
+                // common case, without the rounding below).
+                const double size = std::fmax(std::fabs(box.mMin[a]), std::fabs(box.mMax[a]));
+                if (box.mMax[a] - box.mMin[a] > 0x1p-22 * size + 0x1p-126)
+                    point = false;
+                else
+                    point = !(Up(box.mMax[a]) > std::nextafter(Down(box.mMin[a]), INFINITY));
+            }
             if (point)
                 flags |= ePointLike;
         }
