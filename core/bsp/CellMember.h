@@ -71,7 +71,8 @@ struct CellMember
             {
                 // Far wider than a float step at its place: no point (the
                 // common case, without the rounding below).
-                const double size = std::fmax(std::fabs(box.mMin[a]), std::fabs(box.mMax[a]));
+                const double lo = std::fabs(box.mMin[a]), hi = std::fabs(box.mMax[a]);
+                const double size = lo > hi ? lo : hi;
                 if (box.mMax[a] - box.mMin[a] > 0x1p-22 * size + 0x1p-126)
                     point = false;
                 else
@@ -110,12 +111,15 @@ struct CellMember
     // Requests the memory a visit of the member reads first: all the lines
     // of a node as large as a geometry node (its identity, traversal mark,
     // world box and the render item it carries inside).
+    // The count is fixed, the most lines such a node may span (a line
+    // beyond its end is requested for nothing), so that the requests take
+    // no loop.
     static void Prefetch(const ARenderNode* node)
     {
-        const uintptr_t first = reinterpret_cast<uintptr_t>(node) & ~uintptr_t(63);
-        const uintptr_t last = reinterpret_cast<uintptr_t>(node) + sizeof(GeometryNode) - 1;
-        for (uintptr_t line = first; line <= last; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
+        constexpr size_t kLines = (sizeof(GeometryNode) + 63 + 63) / 64;
+        const char* first = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(node) & ~uintptr_t(63));
+        for (size_t line = 0; line < kLines; ++line)
+            __builtin_prefetch(first + line * 64);
     }
 
     // The float nearest to `v` at or below it, and at or above it (beyond
