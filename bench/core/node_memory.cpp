@@ -16,6 +16,10 @@
 // world. Both sides must build the same work: the node count and the sums of
 // vertices and indices over the scene. VYX_BENCH_NODES sets the node count
 // (100,000 by default).
+//
+// A host's scene is walked, and a first walk splits the world's cells and
+// makes what they keep for walks: the library's figure after that walk is
+// the one held to the target, at most 600 bytes per node.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -314,6 +318,11 @@ void BuildVyxBySteps(benchmark::State& state)
             world->Add(node);
             done("added to the world");
         }
+        // What the first walk adds: the cells of the split and their
+        // members' entries, less the root's member list and index.
+        at = gSteps.size();
+        CountWork(world.Get());
+        done("first walk of the world");
     }
 }
 
@@ -373,9 +382,16 @@ void PrintFigures()
     for (const auto& [side, f] : gFigures)
         std::printf("  %-6s %12.1f %22.1f %22.2f\n", side.c_str(), f.heapPerNode, f.blockBytesPerNode,
                     f.blocksPerNode);
+    // A host's scene is walked: the figure after a first walk is the one the
+    // target is for.
+    constexpr double kTargetBytesPerNode = 600.0;
     if (gFigures.count("vyx"))
-        std::printf("  vyx after a first walk of the world (its cells split): %.1f\n",
-                    gFigures["vyx"].heapAfterWalkPerNode);
+    {
+        const double walked = gFigures["vyx"].heapAfterWalkPerNode;
+        std::printf("  vyx after a first walk of the world (its cells split): %.1f\n", walked);
+        std::printf("\nvyx heap per node with its box mesh after a first walk = %.1f (target: at most %.0f): %s\n",
+                    walked, kTargetBytesPerNode, walked <= kTargetBytesPerNode ? "reached" : "NOT reached");
+    }
     if (!gSteps.empty())
     {
         std::printf("\nthe library's node by steps (usable bytes and blocks per node)\n");
@@ -387,8 +403,7 @@ void PrintFigures()
     {
         const Figures& v = gFigures["vyx"];
         const Figures& o = gFigures["osg"];
-        std::printf("\nosg / vyx heap per node = %.3f (target: vyx at most half of 1,231 bytes, 615.5)\n",
-                    o.heapPerNode / v.heapPerNode);
+        std::printf("osg / vyx heap per node after a first walk = %.3f\n", o.heapPerNode / v.heapAfterWalkPerNode);
         BenchSupport::SameWork::Check(
             "node memory against OpenSceneGraph's scene",
             v.work.nodes == NodeCount() && o.work.nodes == v.work.nodes &&

@@ -414,40 +414,23 @@ void BSPCell::DropMemberIndex()
     mMemberIndex = nullptr;
 }
 
-void BSPCell::EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry)
+void BSPCell::MemberAppended()
 {
-    if (!mEntriesReady.load(std::memory_order_relaxed) || !KeepsEntries())
-        return; // made when the cell is next iterated
-    const int n = mMembers.Count();
-    if (mEntries.Count() != n - 1 || mMembers.Data()[n - 1] != node)
-    {
-        DropEntries(); // out of step already, or an override placed the node elsewhere
-        return;
-    }
-    // The entries grow with the member list, to the same capacity.
-    if (mEntries.Capacity() < mMembers.Capacity() && !SetListCapacity(mEntries, mMembers.Capacity()))
-    {
+    // Made again at the next iteration, sized exactly and on a grid over the
+    // cell's box as it is then.
+    if (mEntriesReady.load(std::memory_order_relaxed))
         DropEntries();
-        return;
-    }
-    mEntries.Add(entry ? *entry : CellMember::Of(node, box));
 }
 
 void BSPCell::RebuildEntries()
 {
     mEntries.Clear();
     if (!KeepsEntries())
-    {
-        SetListCapacity(mEntries, 0);
         return;
-    }
-    const int n = mMembers.Count();
-    // Without memory the cell goes on without entries, as a derived one.
-    if (!SetListCapacity(mEntries, n))
-        return;
-    ARenderNode* const* d = mMembers.Data();
-    for (int i = 0; i < n; ++i)
-        mEntries.Add(CellMember::Of(d[i], d[i] ? d[i]->WorldBox() : Objects::SBox3()));
+    // The cell's box holds its members' boxes (it is read as it is: its
+    // rebuild would take the split mutex, held here). Without memory the
+    // cell goes on without entries, as a derived one.
+    mEntries.Make(mMembers.Data(), mMembers.Count(), mBox);
 }
 
 float BSPCell::msMaxCost = 0.9f;
@@ -529,9 +512,9 @@ bool BSPCell::CopyFrom(const BSPCell& other)
         return false;
     // The entries of the same nodes in the same order; without memory for
     // them they are made again when the copy is iterated.
-    ListOfCellMembers entries;
+    CellEntries entries;
     if (other.MemberEntries())
-        entries = other.mEntries;
+        entries.CopyFrom(other.mEntries);
     BSPCell* first = nullptr;
     BSPCell* second = nullptr;
     if (other.mChild0 && other.mChild1)
@@ -554,7 +537,7 @@ bool BSPCell::CopyFrom(const BSPCell& other)
     mBox = other.mBox;
     mMembers.Swap(members);
     mEntries.Swap(entries);
-    mEntriesReady.store(mEntries.Count() == mMembers.Count(), std::memory_order_relaxed);
+    mEntriesReady.store(EntriesInStep(), std::memory_order_relaxed);
     mParent = other.mParent;
     mSplit = other.mSplit;
     mChild0 = first;
@@ -574,9 +557,7 @@ void BSPCell::ReleaseStorage()
 {
     DropMemberIndex();
     SetListCapacity(mMembers, 0);
-    if (mEntries.Count() > mMembers.Count())
-        DropEntries();
-    SetListCapacity(mEntries, mEntries.Count());
+    DropEntries();
 }
 
 // ---------------------------------------------------------------------------
@@ -756,7 +737,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     cell->AddToMemberList(node);
     if (cell->mMembers.Count() == count)
         return false; // the list could not grow: the node is not kept
-    cell->EntryAppended(node, b);
+    cell->MemberAppended();
     cell->NoteAppended(node);
     cell->MemberAdded(node);
     if (splitNow)
@@ -764,7 +745,7 @@ bool BSPCell::AddMemberWithBox(ARenderNode* node, const Objects::SBox3& b, bool 
     return true;
 }
 
-bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b, const CellMember* entry)
+bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b)
 {
     const int count = mMembers.Count();
     if (count + 1 > mMembers.Capacity() &&
@@ -772,7 +753,7 @@ bool BSPCell::AdoptMember(ARenderNode* node, const Objects::SBox3& b, const Cell
         return false;
     mMembers.SetCount(count + 1);
     mMembers.Data()[count] = node;
-    EntryAppended(node, b, entry);
+    MemberAppended();
     Include(mBox, b);
     MarkSplitPending();
     NoteAppended(node);
@@ -801,7 +782,7 @@ void BSPCell::AddMembers(const ListOfNodes& nodes)
             Include(mBox, box);
             if (mMembers.Count() != before)
             {
-                EntryAppended(node, box);
+                MemberAppended();
                 NoteAppended(node);
                 MemberAdded(node);
             }
@@ -830,7 +811,6 @@ void BSPCell::ResizeMemberList(int count, bool exact)
             mMembers.SetCapacity(count);
             if (mEntries.Count() > mMembers.Count())
                 DropEntries();
-            SetListCapacity(mEntries, std::min(mEntries.Capacity(), mMembers.Capacity()));
         }
         return;
     }
@@ -902,13 +882,9 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     const double tolerance = WorldBox().LengthByAxis(axis) * ratio;
     const int n = mMembers.Count();
     ARenderNode** d = mMembers.Data();
-    // The members' entries go with them when this cell keeps them; the
-    // children's are made as they take their members.
-    CellMember* e = mEntriesReady.load(std::memory_order_relaxed) && mEntries.Count() == n && KeepsEntries()
-                        ? mEntries.Data()
-                        : nullptr;
-    first->mEntriesReady.store(true, std::memory_order_relaxed);
-    second->mEntriesReady.store(true, std::memory_order_relaxed);
+    // Entries are made for the cells the split leaves, at their first
+    // iteration (a child that splits in turn makes none for the members it
+    // hands down), and again for this cell's remaining members.
     int moved = 0;
     // Plain cells (no member hooks) hand a moving member's reference to the
     // child as it is; a member the child has no room for stays here.
@@ -926,7 +902,7 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         BSPCell* child = fit == 1 ? mChild1 : mChild0;
         if (plain)
         {
-            if (!child->AdoptMember(node, b, e ? &e[i] : nullptr))
+            if (!child->AdoptMember(node, b))
                 continue;
             d[i] = nullptr;
             ++moved;
@@ -946,18 +922,11 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         int kept = 0;
         for (int i = 0; i < n; ++i)
             if (d[i])
-            {
-                if (e)
-                    e[kept] = e[i];
                 d[kept++] = d[i];
-            }
         for (int i = kept; i < n; ++i)
             d[i] = nullptr;
         mMembers.SetCount(kept);
-        if (e)
-            mEntries.SetCount(kept);
-        else
-            DropEntries();
+        DropEntries();
         if (kept == 0)
         {
             RemoveAllMembers();
@@ -966,7 +935,6 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
         else
         {
             mMembers.SetCapacity(kept);
-            SetListCapacity(mEntries, mEntries.Count());
         }
     }
     // The new children's boxes were grown from exactly the members just
@@ -1148,12 +1116,8 @@ bool BSPCell::RemoveMember(int index)
     d[index] = moved;
     d[n - 1] = nullptr;
     mMembers.SetCount(n - 1);
-    if (mEntries.Count() == n)
-    {
-        CellMember* e = mEntries.Data();
-        e[index] = e[n - 1];
-        mEntries.SetCount(n - 1);
-    }
+    if (mEntries.Kept() && mEntries.Count() == n)
+        mEntries.RemoveAt(index);
     else
         DropEntries();
     if (mMemberIndex)
@@ -1297,7 +1261,8 @@ Objects::ISpatialNode* BSPCellIterator::MoveNext()
     return BSPCellIterator::GetNextChild(index - n);
 }
 
-int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most, const CellMember*& entries)
+int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most, CellMember* unpacked,
+                                 const CellMember*& entries)
 {
     const BSPCell* cell = static_cast<BSPCell*>(mCell);
     const UnorderedListOfNodes& members = cell->Members();
@@ -1308,12 +1273,12 @@ int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most, const 
         return 0;
     const int count = std::min(most, n - first);
     ARenderNode* const* d = members.Data();
-    if (const CellMember* e = cell->MemberEntries())
+    const CellEntries* e = unpacked ? cell->MemberEntries() : nullptr;
+    if (e)
     {
-        entries = e + first;
-        // The next run's entries are read soon after this one's.
+        e->Unpack(first, count, unpacked);
+        entries = unpacked;
         const int end = first + count;
-        PrefetchBytes(e + end, size_t(std::min(count, n - end)) * sizeof(CellMember));
         for (int i = 0; i < count; ++i)
             nodes[i] = d[first + i];
         mIndex = end - 1;
@@ -1333,13 +1298,9 @@ int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most, const 
 
 int BSPCellIterator::MoveNextRun(Objects::ISpatialNode** nodes, int most)
 {
-    const CellMember* entries;
-    const int count = MoveNextRun(nodes, most, entries);
     // A caller that does not read the entries reads the nodes.
-    if (entries)
-        for (int i = 0; i < count; ++i)
-            CellMember::Prefetch(static_cast<ARenderNode*>(nodes[i]), entries[i]);
-    return count;
+    const CellMember* entries;
+    return MoveNextRun(nodes, most, nullptr, entries);
 }
 
 ISpatialCell* BSPCellIterator::GetNextChild(int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bsp/CellMember.h"
+#include "core/bsp/CellEntries.h"
 #include "core/bsp/ISpatialCell.h"
 #include "core/nodes/LODgraphStatistics.h"
 #include "core/nodes/ListOfNodes.h"
@@ -20,8 +20,6 @@ class BSPCellIterator;
 
 // The member list of a cell: unordered, one reference per node.
 using UnorderedListOfNodes = Objects::_UnorderedList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
-// The entries of a cell's members, in the member list's order.
-using ListOfCellMembers = Objects::_UnorderedList<CellMember>;
 
 // One event of a sorted boundary sweep.
 struct __NodeBoundary
@@ -117,9 +115,9 @@ public:
     // null when the cell keeps none: cells of derived classes, whose hooks
     // may arrange their members otherwise, and cells whose entries are
     // still to be made (they are made when the cell is next iterated).
-    const CellMember* MemberEntries() const
+    const CellEntries* MemberEntries() const
     {
-        return mEntries.Count() == mMembers.Count() && KeepsEntries() ? mEntries.Data() : nullptr;
+        return mEntries.Kept() && mEntries.Count() == mMembers.Count() && KeepsEntries() ? &mEntries : nullptr;
     }
     BSPCell* Parent() const { return mParent; }
     int Level() const { return mLevel; }
@@ -196,14 +194,33 @@ protected:
     unsigned char mFlags = eSplitX;
     unsigned char mSplitAttempts = 1;
     unsigned char mStrategy = 3;
+
+private:
+    // These two and mCopyFailed lie beside the small fields above, in the
+    // base's tail.
+    //
+    // False until the cell is first iterated and once the entries were
+    // dropped, until the next iteration made them again under the split
+    // mutex; set with release order after, so a thread that reads it true
+    // also sees the entries. Entries are made only there: a cell is filled
+    // and split (its members handed down) before it keeps any, and a cell
+    // that takes a member drops them.
+    std::atomic<bool> mEntriesReady{false};
+    // True once GetIterator has run the lazy split under the split mutex and
+    // no split has been requested since; iterators then skip the mutex. Set
+    // with release order after the split, so a thread that reads it true also
+    // sees the children and members the split left.
+    std::atomic<bool> mSplitSettled{false};
+
+protected:
+    bool mCopyFailed = false;
     Objects::SBox3 mBox;
     UnorderedListOfNodes mMembers;
-    ListOfCellMembers mEntries;
+    CellEntries mEntries;
     BSPCell* mParent = nullptr;
     BSPCell* mChild0 = nullptr;
     BSPCell* mChild1 = nullptr;
     double mSplit = 0.0;
-    bool mCopyFailed = false;
 
     // Sets the split-pending flag. Code that marks a cell for splitting goes
     // through here (or SetFlags), so that the next GetIterator takes the
@@ -222,33 +239,22 @@ protected:
         mEntries.Clear();
         mEntriesReady.store(false, std::memory_order_relaxed);
     }
+    // Whether the entries are made and in step with the member list.
+    bool EntriesInStep() const { return mEntries.Kept() && mEntries.Count() == mMembers.Count(); }
 
 private:
     friend class BSPWorld;
 
     // Whether the cell keeps entries: a plain BSP cell does.
     bool KeepsEntries() const { return typeid(*this) == typeid(BSPCell); }
-    // Keeps the entries in step with the member just appended, `node` with
-    // world box `box` (or the entry `entry` when known).
-    void EntryAppended(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry = nullptr);
+    // Drops the entries once a member was appended.
+    void MemberAppended();
     // Makes the entries again from the nodes.
     void RebuildEntries();
-    // False until the cell is first iterated and once the entries were
-    // dropped, until the next iteration made them again under the split
-    // mutex; set with release order after, so a thread that reads it true
-    // also sees the entries. A cell that is filled before it is iterated
-    // (a new world's root) keeps no entries until then; a split makes its
-    // children's entries as it moves the members.
-    std::atomic<bool> mEntriesReady{false};
 
     // What GetIterator does before making the iterator.
     void PrepareIteration();
 
-    // True once GetIterator has run the lazy split under the split mutex and
-    // no split has been requested since; iterators then skip the mutex. Set
-    // with release order after the split, so a thread that reads it true also
-    // sees the children and members the split left.
-    std::atomic<bool> mSplitSettled{false};
 
     // Where each member of a large cell sits, made the first time the cell is
     // searched; null until then and after anything that rearranges the
@@ -291,7 +297,7 @@ private:
     // Appends `node` to this plain leaf taking over a reference its caller
     // held (no hook runs, the count is not raised); false when the list
     // cannot grow, and the caller keeps the reference.
-    bool AdoptMember(ARenderNode* node, const Objects::SBox3& box, const CellMember* entry);
+    bool AdoptMember(ARenderNode* node, const Objects::SBox3& box);
     // SBox3::IncludeBox, inline for the insertion and split paths.
     static void Include(Objects::SBox3& box, const Objects::SBox3& other)
     {
@@ -351,11 +357,12 @@ public:
     // The cell's members not handed out yet, up to `most`; none once the
     // children's turn has come.
     int MoveNextRun(Objects::ISpatialNode** nodes, int most) override;
-    // As MoveNextRun; `entries` is set to the run's member entries, or null
-    // when the cell keeps none. With entries, the memory of the nodes is not
-    // requested: the caller, which tests the entries first, requests that of
-    // the nodes it goes on with.
-    int MoveNextRun(Objects::ISpatialNode** nodes, int most, const CellMember*& entries);
+    // As MoveNextRun; the run's member entries are unpacked into `unpacked`
+    // (room for `most`) and `entries` is set to it, or to null when the cell
+    // keeps none. With entries, the memory of the nodes is not requested:
+    // the caller, which tests the entries first, requests that of the nodes
+    // it goes on with.
+    int MoveNextRun(Objects::ISpatialNode** nodes, int most, CellMember* unpacked, const CellMember*& entries);
     ISpatialCell* GetNextChild(int index) override;
     // Requests the memory of the first members.
     void Prefetch() override;

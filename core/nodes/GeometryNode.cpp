@@ -23,7 +23,7 @@ using Objects::UString;
 
 GeometryNode::RealizeCB GeometryNode::mRealizationCB = nullptr;
 
-static_assert(sizeof(GeometryNode) <= 248, "a geometry node with its item and cache fills a 256-byte block");
+static_assert(sizeof(GeometryNode) <= 232, "a geometry node with its item and cache fills a 240-byte block");
 
 GeometryNode::GeometryNode() : mParts(kNodeAlive | kOwnItemAlive)
 {

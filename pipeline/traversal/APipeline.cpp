@@ -344,9 +344,11 @@ void APipeline::Traversal::Walk(const IteratorItem& item, IteratorBuffer* childr
         {
             Objects::ISpatialNode* run[kRunLength];
             // A BSP cell's runs come with their members' entries.
+            CellMember unpacked[kRunLength];
             const CellMember* entries = nullptr;
-            const int n = members ? static_cast<BSPCellIterator*>(it)->MoveNextRun(run, kRunLength, entries)
-                                  : it->MoveNextRun(run, kRunLength);
+            const int n = members
+                              ? static_cast<BSPCellIterator*>(it)->MoveNextRun(run, kRunLength, unpacked, entries)
+                              : it->MoveNextRun(run, kRunLength);
             if (n > 0)
             {
                 if (stream->Aborted())
@@ -510,7 +512,7 @@ void APipeline::Traversal::WalkRun(Devices::ADrawContext& tdc, Objects::ISpatial
             if (!earlyPruner || !early[i])
             {
                 early[i] = false;
-                CellMember::Prefetch(rendered[i], entries[i]);
+                CellMember::Prefetch(rendered[i]);
             }
     }
     int prepared = 0;

@@ -1,12 +1,49 @@
 #include "platform/objects/model/AAttachable.h"
 
+#include <cstddef>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 #include "platform/objects/Memory.h"
 
 namespace Vyx::Objects
 {
+namespace
+{
+constexpr uintptr_t kLocked = 1;
+} // namespace
+
+class AAttachable::Locked
+{
+public:
+    explicit Locked(const AAttachable& owner) : mOwner(owner)
+    {
+        for (int spins = 0;; ++spins)
+        {
+            uintptr_t word = mOwner.mWord.load(std::memory_order_relaxed);
+            if (!(word & kLocked) &&
+                mOwner.mWord.compare_exchange_weak(word, word | kLocked, std::memory_order_acquire,
+                                                   std::memory_order_relaxed))
+            {
+                block = reinterpret_cast<Block*>(word);
+                return;
+            }
+            if (spins >= 64)
+                std::this_thread::yield();
+        }
+    }
+    ~Locked() { mOwner.mWord.store(reinterpret_cast<uintptr_t>(block), std::memory_order_release); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+    int Count() const { return block ? block->count : 0; }
+
+    Block* block = nullptr;
+
+private:
+    const AAttachable& mOwner;
+};
+
 AAttachable::AAttachable(const AAttachable& other)
 {
     CopyFrom(other);
@@ -25,15 +62,15 @@ AAttachable& AAttachable::operator=(const AAttachable& other)
 AAttachable::~AAttachable()
 {
     RemoveAllAttachments();
-    VyxDelete(mEntries);
+    VyxDelete(reinterpret_cast<Block*>(mWord.load(std::memory_order_relaxed) & ~kLocked));
 }
 
 void AAttachable::CopyFrom(const AAttachable& other)
 {
-    std::lock_guard<Threads::SpinMutex> guard(other.mLock);
-    for (int i = 0; i < other.mCount; ++i)
+    Locked source(other);
+    for (int i = 0; i < source.Count(); ++i)
     {
-        const Entry& e = other.mEntries[i];
+        const Entry& e = source.block->entries[i];
         if (e.kind == eIDelete)
             continue;
         Add(e.key, e.data, e.kind);
@@ -50,10 +87,10 @@ void AAttachable::Drop(const Entry& entry)
         static_cast<ARefCounted*>(entry.data)->ReleaseRef();
 }
 
-int AAttachable::Find(UString* key) const
+int AAttachable::Find(const Block* block, UString* key)
 {
-    for (int i = 0; i < mCount; ++i)
-        if (mEntries[i].key == key)
+    for (int i = 0, n = block ? block->count : 0; i < n; ++i)
+        if (block->entries[i].key == key)
             return i;
     return -1;
 }
@@ -62,27 +99,27 @@ bool AAttachable::Add(UString* key, void* data, EAttachmentKind kind)
 {
     if (!key)
         return false;
+    Locked locked(*this);
+    if (Find(locked.block, key) >= 0)
+        return false;
+    const int count = locked.Count();
+    if (!locked.block || count == locked.block->capacity)
     {
-        std::lock_guard<Threads::SpinMutex> guard(mLock);
-        if (Find(key) >= 0)
+        const int capacity = count * 2 + 2;
+        auto* grown = static_cast<Block*>(::operator new(
+            offsetof(Block, entries) + sizeof(Entry) * size_t(capacity), ObjModel::mDefaultAllocator));
+        if (!grown)
             return false;
-        if (mCount == mCapacity)
-        {
-            int capacity = mCapacity * 2 + 2;
-            Entry* grown = static_cast<Entry*>(
-                ::operator new(sizeof(Entry) * size_t(capacity), ObjModel::mDefaultAllocator));
-            if (!grown)
-                return false;
-            if (mCount)
-                std::memcpy(grown, mEntries, sizeof(Entry) * size_t(mCount));
-            VyxDelete(mEntries);
-            mEntries = grown;
-            mCapacity = capacity;
-        }
-        mEntries[mCount++] = Entry{key, data, kind};
-        if (kind == eRefCounted && data)
-            static_cast<ARefCounted*>(data)->AddRef();
+        grown->count = count;
+        grown->capacity = capacity;
+        if (count)
+            std::memcpy(grown->entries, locked.block->entries, sizeof(Entry) * size_t(count));
+        VyxDelete(locked.block);
+        locked.block = grown;
     }
+    locked.block->entries[locked.block->count++] = Entry{key, data, kind};
+    if (kind == eRefCounted && data)
+        static_cast<ARefCounted*>(data)->AddRef();
     return true;
 }
 
@@ -90,17 +127,18 @@ bool AAttachable::Set(UString* key, void* data, EAttachmentKind kind)
 {
     Entry old{};
     {
-        std::lock_guard<Threads::SpinMutex> guard(mLock);
-        int i = Find(key);
+        Locked locked(*this);
+        const int i = Find(locked.block, key);
         if (i < 0 || !key)
             return false;
-        if (mEntries[i].kind == kind && mEntries[i].data == data)
+        Entry& e = locked.block->entries[i];
+        if (e.kind == kind && e.data == data)
             return true; // setting what is held changes nothing
         if (kind == eRefCounted && data)
             static_cast<ARefCounted*>(data)->AddRef();
-        old = mEntries[i];
-        mEntries[i].data = data;
-        mEntries[i].kind = kind;
+        old = e;
+        e.data = data;
+        e.kind = kind;
     }
     // The old data is given up outside the lock: its destructor may touch
     // this object's attachments.
@@ -110,11 +148,11 @@ bool AAttachable::Set(UString* key, void* data, EAttachmentKind kind)
 
 void* AAttachable::Get(UString* key, EAttachmentKind kind) const
 {
-    std::lock_guard<Threads::SpinMutex> guard(mLock);
-    int i = Find(key);
-    if (i < 0 || mEntries[i].kind != kind)
+    Locked locked(*this);
+    const int i = Find(locked.block, key);
+    if (i < 0 || locked.block->entries[i].kind != kind)
         return nullptr;
-    return mEntries[i].data;
+    return locked.block->entries[i].data;
 }
 
 bool AAttachable::AddAttachment(UString* key, void* data)
@@ -160,15 +198,16 @@ bool AAttachable::RemoveAttachment(UString* key)
 {
     Entry old{};
     {
-        std::lock_guard<Threads::SpinMutex> guard(mLock);
-        int i = Find(key);
+        Locked locked(*this);
+        const int i = Find(locked.block, key);
         if (i < 0 || !key)
             return false;
-        old = mEntries[i];
+        Block& b = *locked.block;
+        old = b.entries[i];
         // Keep the order of the others.
-        for (int k = i + 1; k < mCount; ++k)
-            mEntries[k - 1] = mEntries[k];
-        --mCount;
+        for (int k = i + 1; k < b.count; ++k)
+            b.entries[k - 1] = b.entries[k];
+        --b.count;
     }
     Drop(old);
     return true;
@@ -180,10 +219,10 @@ void AAttachable::RemoveAllAttachments()
     {
         Entry old{};
         {
-            std::lock_guard<Threads::SpinMutex> guard(mLock);
-            if (mCount == 0)
+            Locked locked(*this);
+            if (locked.Count() == 0)
                 return;
-            old = mEntries[--mCount];
+            old = locked.block->entries[--locked.block->count];
         }
         Drop(old);
     }
@@ -191,20 +230,20 @@ void AAttachable::RemoveAllAttachments()
 
 bool AAttachable::HasAttachment(UString* key) const
 {
-    std::lock_guard<Threads::SpinMutex> guard(mLock);
-    return Find(key) >= 0;
+    Locked locked(*this);
+    return Find(locked.block, key) >= 0;
 }
 
 AAttachable::EAttachmentKind AAttachable::AttachmentKind(UString* key) const
 {
-    std::lock_guard<Threads::SpinMutex> guard(mLock);
-    int i = Find(key);
-    return i < 0 ? eNone : mEntries[i].kind;
+    Locked locked(*this);
+    const int i = Find(locked.block, key);
+    return i < 0 ? eNone : locked.block->entries[i].kind;
 }
 
 int AAttachable::AttachmentCount() const
 {
-    std::lock_guard<Threads::SpinMutex> guard(mLock);
-    return mCount;
+    Locked locked(*this);
+    return locked.Count();
 }
 } // namespace Vyx::Objects

@@ -2,8 +2,10 @@
 
 #include "platform/objects/model/ARefCounted.h"
 #include "platform/objects/model/IDelete.h"
-#include "platform/objects/threads/SpinMutex.h"
 #include "platform/os/ObjectsExport.h"
+
+#include <atomic>
+#include <cstdint>
 
 namespace Vyx::Objects
 {
@@ -71,16 +73,26 @@ private:
         void* data;
         EAttachmentKind kind;
     };
-    int Find(UString* key) const;
+    // The entries, in one block made at the first attachment.
+    struct Block
+    {
+        int count;
+        int capacity;
+        Entry entries[1];
+    };
+    // Holds the object's lock while it lives; `block` is the entries' block
+    // (null before the first attachment), which Add may replace.
+    class Locked;
+    static int Find(const Block* block, UString* key);
     bool Add(UString* key, void* data, EAttachmentKind kind);
     bool Set(UString* key, void* data, EAttachmentKind kind);
     void* Get(UString* key, EAttachmentKind kind) const;
     static void Drop(const Entry& entry);
     void CopyFrom(const AAttachable& other);
 
-    Entry* mEntries = nullptr;
-    int mCount = 0;
-    int mCapacity = 0;
-    mutable Threads::SpinMutex mLock;
+    // The block's address and, in its lowest bit (free in a block's
+    // alignment), the lock: one word, as most objects never take an
+    // attachment.
+    mutable std::atomic<uintptr_t> mWord{0};
 };
 } // namespace Vyx::Objects

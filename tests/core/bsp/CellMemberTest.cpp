@@ -1,5 +1,5 @@
 #include "core/bsp/BSPWorld.h"
-#include "core/bsp/CellMember.h"
+#include "core/bsp/CellEntries.h"
 #include "core/nodes/GeometryNode.h"
 
 #include "tests/core/SpatialFixtures.h"
@@ -34,26 +34,38 @@ void Iterate(BSPCell* cell)
     it->Delete();
 }
 
+// Whether `m` holds `b` on a grid of `step` per axis, rounded outwards by
+// less than one step on each side.
+::testing::AssertionResult HoldsTightly(const CellMember& m, const SBox3& b, const float step[3])
+{
+    if (!m.IsBounded())
+        return ::testing::AssertionFailure() << "no box";
+    for (int a = 0; a < 3; ++a)
+    {
+        const double lo = m.mMin[a], hi = m.mMax[a];
+        if (!(lo <= b.mMin[a] && lo + step[a] > b.mMin[a] && hi >= b.mMax[a] && hi - step[a] < b.mMax[a]))
+            return ::testing::AssertionFailure() << "axis " << a << ": [" << lo << ", " << hi << "] for ["
+                                                 << b.mMin[a] << ", " << b.mMax[a] << "], step " << step[a];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Every entry a cell below `cell` offers is that of the member in its place:
-// the member's box rounded outwards to the nearest floats. With `required`,
-// every cell must offer entries.
+// the member's box rounded outwards to the cell's grid, by less than a step.
+// With `required`, every cell must offer entries.
 void ExpectEntriesInStep(BSPCell* cell, bool required, int& members)
 {
-    const CellMember* e = cell->MemberEntries();
+    const CellEntries* e = cell->MemberEntries();
     if (required)
     {
         ASSERT_TRUE(e || cell->MemberCount() == 0) << "cell at level " << cell->Level();
     }
     if (e)
+    {
+        const float step[3] = {e->Step(0), e->Step(1), e->Step(2)};
         for (int i = 0; i < cell->MemberCount(); ++i)
-        {
-            const SBox3 b = cell->Member(i)->WorldBox();
-            for (int a = 0; a < 3; ++a)
-            {
-                ASSERT_EQ(e[i].mMin[a], CellMember::Down(b.mMin[a])) << "member " << i << " axis " << a;
-                ASSERT_EQ(e[i].mMax[a], CellMember::Up(b.mMax[a])) << "member " << i << " axis " << a;
-            }
-        }
+            ASSERT_TRUE(HoldsTightly(e->At(i), cell->Member(i)->WorldBox(), step)) << "member " << i;
+    }
     members += cell->MemberCount();
     if (!cell->IsLeaf())
         for (int c = 0; c < 2; ++c)
@@ -119,7 +131,8 @@ TEST(CellMember, OnlyBoundedPlainGeometryNodesAreMarkedPlain)
 
     const CellMember plain = CellMember::Of(geometry.Get(), bounded);
     EXPECT_TRUE(plain.IsPlainGeometry());
-    EXPECT_EQ(plain.ItemHint(), geometry->RenderItem());
+    EXPECT_FALSE(plain.IsPointLike());
+    EXPECT_TRUE(CellMember::Of(geometry.Get(), Box(1, 2, 3, 1, 2, 3)).IsPointLike());
 
     EXPECT_FALSE(CellMember::Of(other, bounded).IsPlainGeometry());
     EXPECT_FALSE(CellMember::Of(geometry.Get(), SBox3()).IsPlainGeometry()) << "the empty (infinite) box";
@@ -185,16 +198,17 @@ TEST(CellMember, ARunHandsOutTheEntriesOfItsNodes)
     it->MoveFirst({0, 0, 0});
     int seen = 0;
     Objects::ISpatialNode* run[32];
+    CellMember unpacked[32];
     const CellMember* entries = nullptr;
-    while (const int n = it->MoveNextRun(run, 32, entries))
+    const CellEntries* kept = nullptr;
+    while (const int n = it->MoveNextRun(run, 32, unpacked, entries))
     {
-        ASSERT_NE(entries, nullptr);
+        ASSERT_EQ(entries, unpacked);
+        kept = cell->MemberEntries();
+        ASSERT_NE(kept, nullptr);
+        const float step[3] = {kept->Step(0), kept->Step(1), kept->Step(2)};
         for (int i = 0; i < n; ++i)
-        {
-            const SBox3 b = static_cast<ARenderNode*>(run[i])->WorldBox();
-            EXPECT_EQ(entries[i].mMin[0], CellMember::Down(b.mMin[0]));
-            EXPECT_EQ(entries[i].mMax[2], CellMember::Up(b.mMax[2]));
-        }
+            EXPECT_TRUE(HoldsTightly(entries[i], static_cast<ARenderNode*>(run[i])->WorldBox(), step)) << i;
         seen += n;
     }
     EXPECT_EQ(seen, cell->MemberCount());

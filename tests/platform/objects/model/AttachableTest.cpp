@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/objects/model/AAttachable.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "platform/objects/spatial/ASynchronizedWorldIterator.h"
@@ -133,4 +138,45 @@ TEST_F(Attachments, CopiesNeverShareAnOwner)
     EXPECT_EQ(Owned::deleted, 1);
     EXPECT_EQ(s->RefCount(), 1);
     s = nullptr;
+}
+
+// Threads that attach, read and remove under keys of their own on one object
+// at once (its entries grow and move meanwhile) each find their own data,
+// and none is lost or left.
+TEST_F(Attachments, ThreadsAttachToOneObjectAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 40;
+    std::vector<UString*> keys;
+    for (int i = 0; i < kThreads * kKeys; ++i)
+        keys.push_back(Intern(u"AttachedByThread" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                              std::u16string(1, char16_t(u'a' + i / 26))));
+    AAttachable a;
+    std::vector<int> values(keys.size());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 20; ++round)
+                {
+                    for (int k = t * kKeys; k < (t + 1) * kKeys; ++k)
+                        if (!a.AddAttachment(keys[size_t(k)], &values[size_t(k)]))
+                            ++wrong;
+                    for (int k = t * kKeys; k < (t + 1) * kKeys; ++k)
+                        if (a.GetAttachment(keys[size_t(k)]) != &values[size_t(k)])
+                            ++wrong;
+                    for (int k = t * kKeys; k < (t + 1) * kKeys; k += 2)
+                        if (!a.RemoveAttachment(keys[size_t(k)]))
+                            ++wrong;
+                    for (int k = t * kKeys + 1; k < (t + 1) * kKeys; k += 2)
+                        if (!a.RemoveAttachment(keys[size_t(k)]))
+                            ++wrong;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(a.AttachmentCount(), 0);
 }
