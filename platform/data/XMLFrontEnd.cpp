@@ -427,6 +427,10 @@ public:
         std::string raw;
         core::string::WideString text;
         uint64_t hash = 0; // NameSet's hash of `text`
+        // The name as the names of one store's memory pool it (that
+        // memory's serial), found once for the records read in turn.
+        mutable uint64_t poolSerial = 0;
+        mutable const PooledName* pooled = nullptr;
     };
     // The form kept for `raw`, or null.
     const Slot* Find(std::string_view raw) const
@@ -444,6 +448,8 @@ public:
         slot.raw.assign(raw.data(), raw.size());
         slot.text = std::move(text);
         slot.hash = NameSet::hash(slot.text);
+        slot.poolSerial = 0;
+        slot.pooled = nullptr;
         return slot;
     }
 
@@ -462,6 +468,17 @@ private:
 };
 thread_local RawNames tRawNames;
 
+// The texts a reader decodes a tag's attributes into, on this thread: they
+// keep their room from record to record (a reader is made for each record
+// read). Each text is taken before anything nested is read, so readers
+// that run inside another on one thread (while it waits for a text read
+// side by side) use the rooms in turn.
+struct TagRooms
+{
+    core::string::WideString name, schema, target;
+};
+thread_local TagRooms tTagRooms;
+
 // A strict reader of the store grammar: the elements "store", "c", "t" and
 // "p" with their attributes, property values in hexadecimal, whitespace
 // between elements and an optional declaration before the root. It reads in
@@ -472,12 +489,13 @@ class StoreReader
 {
 public:
     StoreReader(const char* text, size_t size, IDataStore* store)
-        : mBegin(text), mAt(text), mEnd(text + size), mStore(store), mRawNames(tRawNames)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(store), mRawNames(tRawNames),
+          mName(tTagRooms.name), mSchema(tTagRooms.schema), mTarget(tTagRooms.target)
     {
     }
     StoreReader(const char* text, size_t size, StoreOutline& outline)
         : mBegin(text), mAt(text), mEnd(text + size), mStore(nullptr), mOutline(&outline),
-          mRawNames(tRawNames)
+          mRawNames(tRawNames), mName(tTagRooms.name), mSchema(tTagRooms.schema), mTarget(tTagRooms.target)
     {
     }
 
@@ -591,6 +609,57 @@ private:
             if (tag.count == 4)
                 return Fail("an element with more attributes than a store's elements have");
             tag.attributes[tag.count++] = {name, raw};
+        }
+    }
+
+    // A tag from "<" on in the one form the writer gives it: the name, each
+    // attribute as ' name="value"', then ">" or "/>". False, with the reader
+    // where it was, for any other form (ReadTag then reads it). Only for a
+    // checked text: what the check refuses (an attribute named twice) is
+    // not looked for, and a value ends at its quote.
+    bool ReadWrittenTag(Tag& tag)
+    {
+        const char* at = mAt + 1;
+        const char* const end = mEnd;
+        tag.count = 0;
+        tag.selfClosing = false;
+        tag.closing = at < end && *at == '/';
+        at += tag.closing ? 1 : 0;
+        const char* start = at;
+        while (at < end && *at >= 'a' && *at <= 'z')
+            ++at;
+        tag.name = std::string_view(start, static_cast<size_t>(at - start));
+        if (tag.name.empty())
+            return false;
+        for (;;)
+        {
+            if (at >= end)
+                return false;
+            if (*at == '>')
+            {
+                mAt = at + 1;
+                return true;
+            }
+            if (*at == '/' && !tag.closing && end - at >= 2 && at[1] == '>')
+            {
+                tag.selfClosing = true;
+                mAt = at + 2;
+                return true;
+            }
+            if (*at != ' ' || tag.closing || tag.count == 4)
+                return false;
+            const char* nameStart = ++at;
+            while (at < end && *at >= 'a' && *at <= 'z')
+                ++at;
+            if (at == nameStart || end - at < 2 || at[0] != '=' || at[1] != '"')
+                return false;
+            const std::string_view name(nameStart, static_cast<size_t>(at - nameStart));
+            at += 2;
+            const char* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+            if (!quote)
+                return false;
+            tag.attributes[tag.count++] = {name, std::string_view(at, static_cast<size_t>(quote - at))};
+            at = quote + 1;
         }
     }
 
@@ -743,7 +812,9 @@ private:
         }
         const std::u16string_view name =
             kept ? std::u16string_view(kept->text) : std::u16string_view(decoded);
-        if (into ? into->find(name) != nullptr : !(kept ? seen->insertHash(kept->hash) : seen->insert(name)))
+        // A checked text names no property twice: it is not looked for.
+        if (into ? !mChecked && into->find(name) != nullptr
+                 : !(kept ? seen->insertHash(kept->hash) : seen->insert(name)))
             return Fail("a property named twice: " + Vyx::OS::Utf16ToUtf8(name));
         const char* value = mAt;
         size_t length = 0;
@@ -768,7 +839,11 @@ private:
         }
         if (length % 2 != 0)
             return Fail("a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name));
-        metadata::IPrimitive* p = into ? into->create(name, type) : nullptr;
+        metadata::IPrimitive* p =
+            !into              ? nullptr
+            : mChecked && kept ? into->append(Pooled(*kept, *into), type)
+            : mChecked         ? into->append(into->memory() ? into->memory()->name(name) : nullptr, type)
+                               : into->create(name, type);
         uint8_t* bytes = p ? p->resize(length / 2) : nullptr;
         const size_t element = metadata::ElementSize(type);
         if (into ? !bytes : (length / 2) % element != 0 || length / 2 > std::numeric_limits<uint32_t>::max())
@@ -777,6 +852,22 @@ private:
         if (!DecodeHex(value, length / 2, bytes))
             return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
         return true;
+    }
+
+    // The pooled form of a kept name in the memory of `table`'s store,
+    // remembered by the slot for the next record of that store.
+    static const PooledName* Pooled(const RawNames::Slot& slot, const metadata::ITable& table)
+    {
+        core::storage::datastore::StoreMemory* memory = table.memory();
+        if (!memory)
+            return nullptr;
+        core::storage::datastore::StoreMemory& pool = memory->namePool();
+        if (slot.poolSerial != pool.serial() || !slot.pooled)
+        {
+            slot.pooled = pool.name(slot.text);
+            slot.poolSerial = slot.pooled ? pool.serial() : 0;
+        }
+        return slot.pooled;
     }
 
     // What a check without a tree keeps of one element: the names met in it.
@@ -832,7 +923,7 @@ private:
             }
             const char* tagStart = mAt;
             Tag tag;
-            if (!ReadTag(tag))
+            if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
             if (tag.closing)
             {
@@ -986,7 +1077,7 @@ private:
             if (*mAt != '<')
                 return Fail("text outside a property");
             Tag tag;
-            if (!ReadTag(tag))
+            if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
             if (tag.closing || !Same(tag.name, "c"))
                 return Fail("a piece that is not containers");
@@ -1073,7 +1164,8 @@ private:
         if (!ReadProlog())
             return false;
         Tag root;
-        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing && root.name == "store";
+        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing &&
+               root.name == "store";
     }
 
     // A tag from '<', read up to `next` (the next '<') at most: no tag
@@ -1250,6 +1342,7 @@ public:
     // their spans).
     bool ReadRecords(IContainer& c, std::string& error)
     {
+        mChecked = true;
         if (!ReadContainers(c, 1))
         {
             error = mError.empty() ? "malformed XML" : mError;
@@ -1411,7 +1504,11 @@ private:
     std::string mError;
     // This thread's names: a reader reads on the thread that made it.
     RawNames& mRawNames;
-    core::string::WideString mName, mSchema, mTarget;
+    // Records of a text checked already (outline): what only the check
+    // refuses is not looked for again.
+    bool mChecked = false;
+    // This thread's rooms for a tag's texts.
+    core::string::WideString &mName, &mSchema, &mTarget;
 };
 
 bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)
