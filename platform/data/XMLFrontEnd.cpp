@@ -427,10 +427,17 @@ public:
         std::string raw;
         core::string::WideString text;
         uint64_t hash = 0; // NameSet's hash of `text`
-        // The name as the names of one store's memory pool it (that
-        // memory's serial), found once for the records read in turn.
-        mutable uint64_t poolSerial = 0;
-        mutable const PooledName* pooled = nullptr;
+        // The name as the name pools of the last few stores read hold it
+        // (by each pool's serial), found once for the records read in turn
+        // from stores that take turns.
+        static constexpr size_t kPools = 8;
+        struct Pooling
+        {
+            uint64_t serial = 0;
+            const PooledName* pooled = nullptr;
+        };
+        mutable Pooling pooled[kPools];
+        mutable size_t nextPool = 0;
     };
     // The form kept for `raw`, or null.
     const Slot* Find(std::string_view raw) const
@@ -448,8 +455,8 @@ public:
         slot.raw.assign(raw.data(), raw.size());
         slot.text = std::move(text);
         slot.hash = NameSet::hash(slot.text);
-        slot.poolSerial = 0;
-        slot.pooled = nullptr;
+        for (Slot::Pooling& p : slot.pooled)
+            p = {};
         return slot;
     }
 
@@ -862,12 +869,16 @@ private:
         if (!memory)
             return nullptr;
         core::storage::datastore::StoreMemory& pool = memory->namePool();
-        if (slot.poolSerial != pool.serial() || !slot.pooled)
+        for (const RawNames::Slot::Pooling& p : slot.pooled)
+            if (p.serial == pool.serial())
+                return p.pooled;
+        const PooledName* pooled = pool.name(slot.text);
+        if (pooled)
         {
-            slot.pooled = pool.name(slot.text);
-            slot.poolSerial = slot.pooled ? pool.serial() : 0;
+            slot.pooled[slot.nextPool] = {pool.serial(), pooled};
+            slot.nextPool = (slot.nextPool + 1) % RawNames::Slot::kPools;
         }
-        return slot.pooled;
+        return pooled;
     }
 
     // What a check without a tree keeps of one element: the names met in it.
@@ -908,6 +919,8 @@ private:
         const size_t firstChild = mOutline ? mOutline->children.size() : 0;
         const size_t firstPiece = mOutline ? mOutline->pieces.size() : 0;
         const char* piece = mAt;
+        // One tag for the element's whole content: each read fills it anew.
+        Tag tag;
         for (;;)
         {
             SkipSpace();
@@ -922,7 +935,6 @@ private:
                     continue;
             }
             const char* tagStart = mAt;
-            Tag tag;
             if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
             if (tag.closing)

@@ -79,7 +79,13 @@ void Serializer::BeginPass(SerializationContext& ctx)
     if (driver->KSLDriver())
     {
         DataDriver* d = static_cast<DataDriver*>(driver);
-        ctx.mSchema = d->SchemaLocator() ? d->SchemaLocator()->find(GetSchemaPath()) : nullptr;
+        const Data::data::metadata::ISchemaLocator* schemas = d->SchemaLocator();
+        if (schemas != mSchemasSearched)
+        {
+            mSchemaFound = schemas ? schemas->find(GetSchemaPath()) : nullptr;
+            mSchemasSearched = schemas;
+        }
+        ctx.mSchema = mSchemaFound;
         IDataStore* store = nullptr;
         ctx.mDataStoreState = d->RequireDataStore(id, store);
         ctx.mDataStore = store;
@@ -120,6 +126,8 @@ void Serializer::EndPass(SerializationContext& ctx)
         ctx.mContainer = nullptr;
         mHeldObjects.clear();
         mTopContainer = nullptr;
+        mSchemasSearched = nullptr;
+        mSchemaFound = nullptr;
     }
     else
     {
