@@ -470,7 +470,7 @@ private:
                 static_cast<unsigned char>(raw[raw.size() / 2]) * 131;
         return h % kSlots;
     }
-    static constexpr size_t kSlots = 64;
+    static constexpr size_t kSlots = 256;
     Slot mSlots[kSlots];
 };
 thread_local RawNames tRawNames;

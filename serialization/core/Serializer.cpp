@@ -224,6 +224,13 @@ ESerializerState Serializer::DeSerialize(SharedPtr<IContainer>& container, Seria
     if (!driver)
         return eSerializerFailure;
     ctx.mContainer = container;
+    // A record its link has just looked for under its path is not looked
+    // for again; the hint is for this call only.
+    const bool uncached =
+        !ctx.mReadStream && container && container.get() == ctx.mUncachedRecord && ctx.mUncachedPath;
+    const WideString* uncachedPath = ctx.mUncachedPath;
+    ctx.mUncachedRecord = nullptr;
+    ctx.mUncachedPath = nullptr;
     WideString key;
     if (mCacheResources)
     {
@@ -237,9 +244,11 @@ ESerializerState Serializer::DeSerialize(SharedPtr<IContainer>& container, Seria
                                                u"ResourceID");
         if (ctx.mReadStream)
             key = resource;
+        else if (uncached)
+            key = *uncachedPath;
         else if (container)
             key = container->path();
-        if (Objects::IBaseInterface* loaded = driver->CacheResource(key))
+        if (Objects::IBaseInterface* loaded = uncached ? nullptr : driver->CacheResource(key))
         {
             ctx.mObject = loaded;
             return eSerializerAlreadyDone;

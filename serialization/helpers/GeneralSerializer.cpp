@@ -460,6 +460,25 @@ ESerializerState GeneralSerializer::ReadInterfaceID(IContainer* c, WideString& c
     return GetProperty(c, u"interface_id", className, ctx);
 }
 
+Objects::UString* GeneralSerializer::InternClassName(const WideString& className)
+{
+    // Interned strings live as long as the process: they may be remembered.
+    constexpr size_t kRecent = 8;
+    thread_local Objects::UString* recent[kRecent] = {};
+    thread_local size_t next = 0;
+    for (Objects::UString* u : recent)
+        if (u && static_cast<size_t>(u->Length()) == className.size() &&
+            std::char_traits<char16_t>::compare(u->Text(), className.data(), className.size()) == 0)
+            return u;
+    Objects::UString* interned = Objects::Intern(className);
+    if (interned)
+    {
+        recent[next] = interned;
+        next = (next + 1) % kRecent;
+    }
+    return interned;
+}
+
 // --- matrices and boxes ---------------------------------------------------
 
 ESerializerState GeneralSerializer::Serialize(const Objects::ADevMatrix& m, IContainer* c,

@@ -110,6 +110,10 @@ public:
     static ESerializerState WriteInterfaceID(Objects::IBaseInterface* object, IContainer* c,
                                              SerializationContext& ctx);
     static ESerializerState ReadInterfaceID(IContainer* c, WideString& className, SerializationContext& ctx);
+    // The interned form of a class name read from a record: the few names a
+    // load meets are remembered on its thread, so that most are not
+    // looked up in the process's table of interned strings.
+    static Objects::UString* InternClassName(const WideString& className);
 
     // A record whose object is written whole: with a driver that makes
     // records text as they are finished, it becomes its text.
