@@ -343,6 +343,16 @@ bool Widen(std::string_view raw, char16_t* wide)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 8), _mm_unpackhi_epi8(c, zero));
     }
+    // Eight more at once: most names and keys are a few bytes longer than eight.
+    if (end - at >= 8)
+    {
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        if (_mm_movemask_epi8(_mm_or_si128(c, _mm_cmpeq_epi8(c, amps))) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
+        at += 8;
+        wide += 8;
+    }
 #endif
     unsigned char high = 0;
     bool reference = false;
