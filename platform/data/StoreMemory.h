@@ -72,7 +72,7 @@ private:
     };
 
     static constexpr size_t kBlockSize = 256 * 1024;
-    static constexpr size_t kFirstRecordBlock = 1024;
+    static constexpr size_t kFirstRecordBlock = 2048;
     core::memory::SharedPtr<StoreMemory> mNamesOwner;
     uint64_t mSerial;
     size_t mNextBlock = kBlockSize;

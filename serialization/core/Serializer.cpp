@@ -234,12 +234,20 @@ ESerializerState Serializer::DeSerialize(SharedPtr<IContainer>& container, Seria
     WideString key;
     if (mCacheResources)
     {
+        // Only a stream's resource id is needed as a text: a record is
+        // known by its path.
         WideString resource;
-        const ESerializerState read =
-            GeneralSerializer::GetProperty(container.get(), u"ResourceID", resource, ctx);
-        if (ctx.mReadStream && read != eSerializerSuccess)
-            return eSerializerFailure;
-        if (resource.size() > kMaxResourceID)
+        size_t resourceLength = 0;
+        if (ctx.mReadStream)
+        {
+            if (GeneralSerializer::GetProperty(container.get(), u"ResourceID", resource, ctx) !=
+                eSerializerSuccess)
+                return eSerializerFailure;
+            resourceLength = resource.size();
+        }
+        else
+            GeneralSerializer::GetTextLength(container.get(), u"ResourceID", resourceLength, ctx);
+        if (resourceLength > kMaxResourceID)
             return GeneralSerializer::BadInput(ctx, "A resource id is longer than any this library writes.",
                                                u"ResourceID");
         if (ctx.mReadStream)

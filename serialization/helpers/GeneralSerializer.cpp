@@ -394,13 +394,10 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
             return BadInput(ctx, "A text on the stream is longer than the stream or its limit.", key);
         return eSerializerSuccess;
     }
-    if (!c || !key)
-        return eSerializerFailure;
-    IPrimitive* p = c->property(key);
+    ESerializerState state = eSerializerSuccess;
+    const IPrimitive* p = TextOf(c, key, ctx, state);
     if (!p)
-        return eSerializerFailure;
-    if (p->type() != eValueText || p->count() == 0)
-        return BadInput(ctx, "A stored text has the wrong type.", key);
+        return state;
     const size_t n = p->count();
     WideString value(n, u'\0');
     p->get(value.data(), n);
@@ -408,6 +405,35 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
     const size_t end = value.find(u'\0');
     value.resize(end == WideString::npos ? n : end);
     text = std::move(value);
+    return eSerializerSuccess;
+}
+
+const IPrimitive* GeneralSerializer::TextOf(IContainer* c, const wchar* key, SerializationContext& ctx,
+                                            ESerializerState& state)
+{
+    IPrimitive* p = c && key ? c->property(key) : nullptr;
+    state = eSerializerFailure;
+    if (p && (p->type() != eValueText || p->count() == 0))
+    {
+        state = BadInput(ctx, "A stored text has the wrong type.", key);
+        return nullptr;
+    }
+    return p;
+}
+
+ESerializerState GeneralSerializer::GetTextLength(IContainer* c, const wchar* key, size_t& length,
+                                                  SerializationContext& ctx)
+{
+    ESerializerState state = eSerializerSuccess;
+    const IPrimitive* p = TextOf(c, key, ctx, state);
+    if (!p)
+        return state;
+    // The text ends at its first zero.
+    const uint8_t* bytes = p->data();
+    const size_t n = p->count();
+    length = 0;
+    while (length < n && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
+        ++length;
     return eSerializerSuccess;
 }
 
