@@ -489,18 +489,23 @@ ESerializerState GeneralSerializer::ReadInterfaceID(IContainer* c, WideString& c
 Objects::UString* GeneralSerializer::InternClassName(const WideString& className)
 {
     // Interned strings live as long as the process: they may be remembered.
-    constexpr size_t kRecent = 8;
-    thread_local Objects::UString* recent[kRecent] = {};
-    thread_local size_t next = 0;
-    for (Objects::UString* u : recent)
+    constexpr size_t kCount = 8;
+    struct Recent
+    {
+        Objects::UString* interned[kCount] = {};
+        size_t next = 0;
+    };
+    thread_local Recent recent;
+    const size_t bytes = className.size() * sizeof(char16_t);
+    for (Objects::UString* u : recent.interned)
         if (u && static_cast<size_t>(u->Length()) == className.size() &&
-            std::char_traits<char16_t>::compare(u->Text(), className.data(), className.size()) == 0)
+            std::memcmp(u->Text(), className.data(), bytes) == 0)
             return u;
     Objects::UString* interned = Objects::Intern(className);
     if (interned)
     {
-        recent[next] = interned;
-        next = (next + 1) % kRecent;
+        recent.interned[recent.next] = interned;
+        recent.next = (recent.next + 1) % kCount;
     }
     return interned;
 }
