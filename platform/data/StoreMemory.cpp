@@ -1,13 +1,25 @@
 #include "platform/data/StoreMemory.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace quorvan::platform::core::storage::datastore
 {
 
+namespace
+{
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+StoreMemory::StoreMemory() : mSerial(NextSerial()) {}
+
 StoreMemory::StoreMemory(core::memory::SharedPtr<StoreMemory> names)
-    : mNamesOwner(std::move(names)), mNextBlock(kFirstRecordBlock)
+    : mNamesOwner(std::move(names)), mSerial(NextSerial()), mNextBlock(kFirstRecordBlock)
 {
 }
 

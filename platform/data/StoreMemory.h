@@ -30,7 +30,7 @@ struct PooledName
 class StoreMemory
 {
 public:
-    StoreMemory() = default;
+    StoreMemory();
     // The memory of one record of a store: small blocks first, names pooled
     // by the store's memory.
     explicit StoreMemory(core::memory::SharedPtr<StoreMemory> names);
@@ -46,6 +46,12 @@ public:
     const PooledName* name(std::u16string_view text);
     // The memory that pools the names (this one, or the store's).
     const core::memory::SharedPtr<StoreMemory>& names() const { return mNamesOwner; }
+    // The memory that pools this one's names, without a counted handle.
+    StoreMemory& namePool() { return mNamesOwner ? *mNamesOwner : *this; }
+    // A number no other memory of this process has, so that a name pooled
+    // here can be remembered without remembering an address that another
+    // memory may take later.
+    uint64_t serial() const { return mSerial; }
 
 private:
     struct Hash
@@ -66,8 +72,9 @@ private:
     };
 
     static constexpr size_t kBlockSize = 256 * 1024;
-    static constexpr size_t kFirstRecordBlock = 1024;
+    static constexpr size_t kFirstRecordBlock = 2048;
     core::memory::SharedPtr<StoreMemory> mNamesOwner;
+    uint64_t mSerial;
     size_t mNextBlock = kBlockSize;
     std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
     uint8_t* mNext = nullptr;

@@ -23,10 +23,12 @@ IPrimitive* ITable::create(std::u16string_view key, int type)
 {
     if (IPrimitive* found = find(key))
         return found;
-    if (!mMemory)
-        return nullptr;
-    const core::storage::datastore::PooledName* name = mMemory->name(key);
-    void* room = name ? mMemory->allocate(sizeof(IPrimitive)) : nullptr;
+    return mMemory ? append(mMemory->name(key), type) : nullptr;
+}
+
+IPrimitive* ITable::append(const core::storage::datastore::PooledName* name, int type)
+{
+    void* room = name && mMemory ? mMemory->allocate(sizeof(IPrimitive)) : nullptr;
     if (!room)
         return nullptr;
     if (mCount == mCapacity)

@@ -25,6 +25,12 @@ public:
     // The entry of that key, made with the type code when missing; null when
     // out of memory.
     IPrimitive* create(std::u16string_view key, int type);
+    // A new entry of a name the store's memory pooled, not looked for
+    // first: the reader of a text checked already, whose check refused a
+    // key given twice. Null when out of memory.
+    IPrimitive* append(const core::storage::datastore::PooledName* name, int type);
+    // The memory the entries are carved from (null once released).
+    core::storage::datastore::StoreMemory* memory() const { return mMemory; }
     size_t count() const { return mCount; }
     IPrimitive* entry(size_t index) const { return index < mCount ? mEntries[index] : nullptr; }
 

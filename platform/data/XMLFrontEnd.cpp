@@ -343,6 +343,16 @@ bool Widen(std::string_view raw, char16_t* wide)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + 8), _mm_unpackhi_epi8(c, zero));
     }
+    // Eight more at once: most names and keys are a few bytes longer than eight.
+    if (end - at >= 8)
+    {
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        if (_mm_movemask_epi8(_mm_or_si128(c, _mm_cmpeq_epi8(c, amps))) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide), _mm_unpacklo_epi8(c, zero));
+        at += 8;
+        wide += 8;
+    }
 #endif
     unsigned char high = 0;
     bool reference = false;
@@ -427,6 +437,17 @@ public:
         std::string raw;
         core::string::WideString text;
         uint64_t hash = 0; // NameSet's hash of `text`
+        // The name as the name pools of the last few stores read hold it
+        // (by each pool's serial), found once for the records read in turn
+        // from stores that take turns.
+        static constexpr size_t kPools = 8;
+        struct Pooling
+        {
+            uint64_t serial = 0;
+            const PooledName* pooled = nullptr;
+        };
+        mutable Pooling pooled[kPools];
+        mutable size_t nextPool = 0;
     };
     // The form kept for `raw`, or null.
     const Slot* Find(std::string_view raw) const
@@ -444,6 +465,8 @@ public:
         slot.raw.assign(raw.data(), raw.size());
         slot.text = std::move(text);
         slot.hash = NameSet::hash(slot.text);
+        for (Slot::Pooling& p : slot.pooled)
+            p = {};
         return slot;
     }
 
@@ -457,10 +480,21 @@ private:
                 static_cast<unsigned char>(raw[raw.size() / 2]) * 131;
         return h % kSlots;
     }
-    static constexpr size_t kSlots = 64;
+    static constexpr size_t kSlots = 256;
     Slot mSlots[kSlots];
 };
 thread_local RawNames tRawNames;
+
+// The texts a reader decodes a tag's attributes into, on this thread: they
+// keep their room from record to record (a reader is made for each record
+// read). Each text is taken before anything nested is read, so readers
+// that run inside another on one thread (while it waits for a text read
+// side by side) use the rooms in turn.
+struct TagRooms
+{
+    core::string::WideString name, schema, target;
+};
+thread_local TagRooms tTagRooms;
 
 // A strict reader of the store grammar: the elements "store", "c", "t" and
 // "p" with their attributes, property values in hexadecimal, whitespace
@@ -472,12 +506,13 @@ class StoreReader
 {
 public:
     StoreReader(const char* text, size_t size, IDataStore* store)
-        : mBegin(text), mAt(text), mEnd(text + size), mStore(store), mRawNames(tRawNames)
+        : mBegin(text), mAt(text), mEnd(text + size), mStore(store), mRawNames(tRawNames),
+          mName(tTagRooms.name), mSchema(tTagRooms.schema), mTarget(tTagRooms.target)
     {
     }
     StoreReader(const char* text, size_t size, StoreOutline& outline)
         : mBegin(text), mAt(text), mEnd(text + size), mStore(nullptr), mOutline(&outline),
-          mRawNames(tRawNames)
+          mRawNames(tRawNames), mName(tTagRooms.name), mSchema(tTagRooms.schema), mTarget(tTagRooms.target)
     {
     }
 
@@ -591,6 +626,57 @@ private:
             if (tag.count == 4)
                 return Fail("an element with more attributes than a store's elements have");
             tag.attributes[tag.count++] = {name, raw};
+        }
+    }
+
+    // A tag from "<" on in the one form the writer gives it: the name, each
+    // attribute as ' name="value"', then ">" or "/>". False, with the reader
+    // where it was, for any other form (ReadTag then reads it). Only for a
+    // checked text: what the check refuses (an attribute named twice) is
+    // not looked for, and a value ends at its quote.
+    bool ReadWrittenTag(Tag& tag)
+    {
+        const char* at = mAt + 1;
+        const char* const end = mEnd;
+        tag.count = 0;
+        tag.selfClosing = false;
+        tag.closing = at < end && *at == '/';
+        at += tag.closing ? 1 : 0;
+        const char* start = at;
+        while (at < end && *at >= 'a' && *at <= 'z')
+            ++at;
+        tag.name = std::string_view(start, static_cast<size_t>(at - start));
+        if (tag.name.empty())
+            return false;
+        for (;;)
+        {
+            if (at >= end)
+                return false;
+            if (*at == '>')
+            {
+                mAt = at + 1;
+                return true;
+            }
+            if (*at == '/' && !tag.closing && end - at >= 2 && at[1] == '>')
+            {
+                tag.selfClosing = true;
+                mAt = at + 2;
+                return true;
+            }
+            if (*at != ' ' || tag.closing || tag.count == 4)
+                return false;
+            const char* nameStart = ++at;
+            while (at < end && *at >= 'a' && *at <= 'z')
+                ++at;
+            if (at == nameStart || end - at < 2 || at[0] != '=' || at[1] != '"')
+                return false;
+            const std::string_view name(nameStart, static_cast<size_t>(at - nameStart));
+            at += 2;
+            const char* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+            if (!quote)
+                return false;
+            tag.attributes[tag.count++] = {name, std::string_view(at, static_cast<size_t>(quote - at))};
+            at = quote + 1;
         }
     }
 
@@ -743,7 +829,9 @@ private:
         }
         const std::u16string_view name =
             kept ? std::u16string_view(kept->text) : std::u16string_view(decoded);
-        if (into ? into->find(name) != nullptr : !(kept ? seen->insertHash(kept->hash) : seen->insert(name)))
+        // A checked text names no property twice: it is not looked for.
+        if (into ? !mChecked && into->find(name) != nullptr
+                 : !(kept ? seen->insertHash(kept->hash) : seen->insert(name)))
             return Fail("a property named twice: " + Vyx::OS::Utf16ToUtf8(name));
         const char* value = mAt;
         size_t length = 0;
@@ -768,7 +856,11 @@ private:
         }
         if (length % 2 != 0)
             return Fail("a property value of odd length: " + Vyx::OS::Utf16ToUtf8(name));
-        metadata::IPrimitive* p = into ? into->create(name, type) : nullptr;
+        metadata::IPrimitive* p =
+            !into              ? nullptr
+            : mChecked && kept ? into->append(Pooled(*kept, *into), type)
+            : mChecked         ? into->append(into->memory() ? into->memory()->name(name) : nullptr, type)
+                               : into->create(name, type);
         uint8_t* bytes = p ? p->resize(length / 2) : nullptr;
         const size_t element = metadata::ElementSize(type);
         if (into ? !bytes : (length / 2) % element != 0 || length / 2 > std::numeric_limits<uint32_t>::max())
@@ -777,6 +869,26 @@ private:
         if (!DecodeHex(value, length / 2, bytes))
             return Fail("a property value that is not hexadecimal: " + Vyx::OS::Utf16ToUtf8(name));
         return true;
+    }
+
+    // The pooled form of a kept name in the memory of `table`'s store,
+    // remembered by the slot for the next record of that store.
+    static const PooledName* Pooled(const RawNames::Slot& slot, const metadata::ITable& table)
+    {
+        core::storage::datastore::StoreMemory* memory = table.memory();
+        if (!memory)
+            return nullptr;
+        core::storage::datastore::StoreMemory& pool = memory->namePool();
+        for (const RawNames::Slot::Pooling& p : slot.pooled)
+            if (p.serial == pool.serial())
+                return p.pooled;
+        const PooledName* pooled = pool.name(slot.text);
+        if (pooled)
+        {
+            slot.pooled[slot.nextPool] = {pool.serial(), pooled};
+            slot.nextPool = (slot.nextPool + 1) % RawNames::Slot::kPools;
+        }
+        return pooled;
     }
 
     // What a check without a tree keeps of one element: the names met in it.
@@ -817,6 +929,8 @@ private:
         const size_t firstChild = mOutline ? mOutline->children.size() : 0;
         const size_t firstPiece = mOutline ? mOutline->pieces.size() : 0;
         const char* piece = mAt;
+        // One tag for the element's whole content: each read fills it anew.
+        Tag tag;
         for (;;)
         {
             SkipSpace();
@@ -831,8 +945,7 @@ private:
                     continue;
             }
             const char* tagStart = mAt;
-            Tag tag;
-            if (!ReadTag(tag))
+            if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
             if (tag.closing)
             {
@@ -986,7 +1099,7 @@ private:
             if (*mAt != '<')
                 return Fail("text outside a property");
             Tag tag;
-            if (!ReadTag(tag))
+            if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
             if (tag.closing || !Same(tag.name, "c"))
                 return Fail("a piece that is not containers");
@@ -1073,7 +1186,8 @@ private:
         if (!ReadProlog())
             return false;
         Tag root;
-        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing && root.name == "store";
+        return ReadBoundedTag(root, NextTag(mAt + 1)) && !root.closing && !root.selfClosing &&
+               root.name == "store";
     }
 
     // A tag from '<', read up to `next` (the next '<') at most: no tag
@@ -1250,6 +1364,7 @@ public:
     // their spans).
     bool ReadRecords(IContainer& c, std::string& error)
     {
+        mChecked = true;
         if (!ReadContainers(c, 1))
         {
             error = mError.empty() ? "malformed XML" : mError;
@@ -1411,7 +1526,11 @@ private:
     std::string mError;
     // This thread's names: a reader reads on the thread that made it.
     RawNames& mRawNames;
-    core::string::WideString mName, mSchema, mTarget;
+    // Records of a text checked already (outline): what only the check
+    // refuses is not looked for again.
+    bool mChecked = false;
+    // This thread's rooms for a tag's texts.
+    core::string::WideString &mName, &mSchema, &mTarget;
 };
 
 bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)

@@ -41,7 +41,8 @@ public:
     static bool scanPiece(const char* text, size_t size, uint64_t offset, bool first, StorePiece& out);
     // Reads the "c" elements of a text (records cut from a checked store's
     // text at their spans) as children of `into`; false, with a
-    // description, when they are not well formed.
+    // description, when they are not well formed. What only the check
+    // refuses (a property named twice) is not looked for again.
     static bool parseRecords(structure::IContainer& into, const char* text, size_t size,
                              std::string* error = nullptr);
     // With serialize: the texts of rendered records are handed to the writer

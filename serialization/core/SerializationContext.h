@@ -41,6 +41,11 @@ public:
     SharedPtr<IContainer> mContainer;
     const ISchema* mSchema = nullptr;
     unsigned int mRevisionID = 5;
+    // A record a link has just looked for among the objects loaded, not
+    // found, and read: the path it lies at, so that its serializer does not
+    // look it up a second time.
+    const IContainer* mUncachedRecord = nullptr;
+    const WideString* mUncachedPath = nullptr;
 };
 
 // Saves a context on construction and restores it on destruction, around

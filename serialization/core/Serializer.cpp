@@ -79,7 +79,13 @@ void Serializer::BeginPass(SerializationContext& ctx)
     if (driver->KSLDriver())
     {
         DataDriver* d = static_cast<DataDriver*>(driver);
-        ctx.mSchema = d->SchemaLocator() ? d->SchemaLocator()->find(GetSchemaPath()) : nullptr;
+        const Data::data::metadata::ISchemaLocator* schemas = d->SchemaLocator();
+        if (schemas != mSchemasSearched)
+        {
+            mSchemaFound = schemas ? schemas->find(GetSchemaPath()) : nullptr;
+            mSchemasSearched = schemas;
+        }
+        ctx.mSchema = mSchemaFound;
         IDataStore* store = nullptr;
         ctx.mDataStoreState = d->RequireDataStore(id, store);
         ctx.mDataStore = store;
@@ -120,6 +126,8 @@ void Serializer::EndPass(SerializationContext& ctx)
         ctx.mContainer = nullptr;
         mHeldObjects.clear();
         mTopContainer = nullptr;
+        mSchemasSearched = nullptr;
+        mSchemaFound = nullptr;
     }
     else
     {
@@ -216,22 +224,39 @@ ESerializerState Serializer::DeSerialize(SharedPtr<IContainer>& container, Seria
     if (!driver)
         return eSerializerFailure;
     ctx.mContainer = container;
+    // A record its link has just looked for under its path is not looked
+    // for again; the hint is for this call only.
+    const bool uncached =
+        !ctx.mReadStream && container && container.get() == ctx.mUncachedRecord && ctx.mUncachedPath;
+    const WideString* uncachedPath = ctx.mUncachedPath;
+    ctx.mUncachedRecord = nullptr;
+    ctx.mUncachedPath = nullptr;
     WideString key;
     if (mCacheResources)
     {
+        // Only a stream's resource id is needed as a text: a record is
+        // known by its path.
         WideString resource;
-        const ESerializerState read =
-            GeneralSerializer::GetProperty(container.get(), u"ResourceID", resource, ctx);
-        if (ctx.mReadStream && read != eSerializerSuccess)
-            return eSerializerFailure;
-        if (resource.size() > kMaxResourceID)
+        size_t resourceLength = 0;
+        if (ctx.mReadStream)
+        {
+            if (GeneralSerializer::GetProperty(container.get(), u"ResourceID", resource, ctx) !=
+                eSerializerSuccess)
+                return eSerializerFailure;
+            resourceLength = resource.size();
+        }
+        else
+            GeneralSerializer::GetTextLength(container.get(), u"ResourceID", resourceLength, ctx);
+        if (resourceLength > kMaxResourceID)
             return GeneralSerializer::BadInput(ctx, "A resource id is longer than any this library writes.",
                                                u"ResourceID");
         if (ctx.mReadStream)
             key = resource;
+        else if (uncached)
+            key = *uncachedPath;
         else if (container)
             key = container->path();
-        if (Objects::IBaseInterface* loaded = driver->CacheResource(key))
+        if (Objects::IBaseInterface* loaded = uncached ? nullptr : driver->CacheResource(key))
         {
             ctx.mObject = loaded;
             return eSerializerAlreadyDone;

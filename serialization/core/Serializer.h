@@ -51,6 +51,12 @@ protected:
     bool mCacheResources = true;
     std::vector<Objects::AutoPtr<Objects::ARefCounted>> mHeldObjects;
     SharedPtr<IContainer> mTopContainer;
+
+private:
+    // The schema found for this serializer in the pass's schemas (a
+    // serializer begins its pass again each time it is asked for).
+    const void* mSchemasSearched = nullptr;
+    const ISchema* mSchemaFound = nullptr;
 };
 
 // The address key of an object, as written under "ResourceID".

@@ -318,17 +318,33 @@ SharedPtr<IContainer> PartRecords::Child(uint32_t split, size_t i, std::string& 
         // The record lies below a copy of its head's start, so that its path
         // is the one it has in the store.
         SharedPtr<IContainer> top = NewTop();
-        // The head's start is kept once read: it lies far from its records.
-        std::string& start = mHeadStarts[split];
-        if (start.empty())
+        // The head's start is read once (it lies far from its records) and
+        // copied for each record: it holds no more than its attributes.
+        SharedPtr<IContainer>& start = mHeadStarts[split];
+        if (!start)
         {
-            if (!Append(mOutline.pieces[s.firstPiece], start, error))
+            std::string text;
+            if (!Append(mOutline.pieces[s.firstPiece], text, error))
                 return nullptr;
-            start += "</c>";
+            text += "</c>";
+            SharedPtr<IContainer> read = NewTop();
+            if (!Read(*read, text, error))
+                return nullptr;
+            if (!read->childAt(0))
+            {
+                error = kNotHeld;
+                return nullptr;
+            }
+            start = SharedPtr<IContainer>(read, read->childAt(0));
         }
-        if (!Read(*top, start, error))
+        SharedPtr<IContainer> head = top->create(start->kind(), start->name(), start->schema());
+        if (!head)
+        {
+            error = "out of memory";
             return nullptr;
-        IContainer* head = top->childAt(0);
+        }
+        if (!start->target().empty())
+            head->target(start->target());
         if (!ReadSpan(*head, mOutline.children[s.firstChild + i], error))
             return nullptr;
         return SharedPtr<IContainer>(top, head->childAt(head->childCount() - 1));

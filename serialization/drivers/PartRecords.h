@@ -83,8 +83,9 @@ private:
     // records of each split, once one is looked for by name.
     std::vector<uint32_t> mByHash;
     std::vector<std::vector<uint32_t>> mChildrenByHash;
-    // The start tag of each split's head, as an element of its own.
-    std::vector<std::string> mHeadStarts;
+    // The start tag of each split's head, read once (below a top of its
+    // own, which its handle holds).
+    std::vector<SharedPtr<IContainer>> mHeadStarts;
     // The heads given (Record) with the top that holds each.
     struct HeadGiven
     {

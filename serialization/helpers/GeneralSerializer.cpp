@@ -394,13 +394,10 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
             return BadInput(ctx, "A text on the stream is longer than the stream or its limit.", key);
         return eSerializerSuccess;
     }
-    if (!c || !key)
-        return eSerializerFailure;
-    IPrimitive* p = c->property(key);
+    ESerializerState state = eSerializerSuccess;
+    const IPrimitive* p = TextOf(c, key, ctx, state);
     if (!p)
-        return eSerializerFailure;
-    if (p->type() != eValueText || p->count() == 0)
-        return BadInput(ctx, "A stored text has the wrong type.", key);
+        return state;
     const size_t n = p->count();
     WideString value(n, u'\0');
     p->get(value.data(), n);
@@ -408,6 +405,35 @@ ESerializerState GeneralSerializer::GetProperty(IContainer* c, const wchar* key,
     const size_t end = value.find(u'\0');
     value.resize(end == WideString::npos ? n : end);
     text = std::move(value);
+    return eSerializerSuccess;
+}
+
+const IPrimitive* GeneralSerializer::TextOf(IContainer* c, const wchar* key, SerializationContext& ctx,
+                                            ESerializerState& state)
+{
+    IPrimitive* p = c && key ? c->property(key) : nullptr;
+    state = eSerializerFailure;
+    if (p && (p->type() != eValueText || p->count() == 0))
+    {
+        state = BadInput(ctx, "A stored text has the wrong type.", key);
+        return nullptr;
+    }
+    return p;
+}
+
+ESerializerState GeneralSerializer::GetTextLength(IContainer* c, const wchar* key, size_t& length,
+                                                  SerializationContext& ctx)
+{
+    ESerializerState state = eSerializerSuccess;
+    const IPrimitive* p = TextOf(c, key, ctx, state);
+    if (!p)
+        return state;
+    // The text ends at its first zero.
+    const uint8_t* bytes = p->data();
+    const size_t n = p->count();
+    length = 0;
+    while (length < n && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
+        ++length;
     return eSerializerSuccess;
 }
 
@@ -458,6 +484,30 @@ ESerializerState GeneralSerializer::ReadInterfaceID(IContainer* c, WideString& c
     if (c && !c->property(u"interface_id") && c->property(u"InterfaceID"))
         return GetProperty(c, u"InterfaceID", className, ctx);
     return GetProperty(c, u"interface_id", className, ctx);
+}
+
+Objects::UString* GeneralSerializer::InternClassName(const WideString& className)
+{
+    // Interned strings live as long as the process: they may be remembered.
+    constexpr size_t kCount = 8;
+    struct Recent
+    {
+        Objects::UString* interned[kCount] = {};
+        size_t next = 0;
+    };
+    thread_local Recent recent;
+    const size_t bytes = className.size() * sizeof(char16_t);
+    for (Objects::UString* u : recent.interned)
+        if (u && static_cast<size_t>(u->Length()) == className.size() &&
+            std::memcmp(u->Text(), className.data(), bytes) == 0)
+            return u;
+    Objects::UString* interned = Objects::Intern(className);
+    if (interned)
+    {
+        recent.interned[recent.next] = interned;
+        recent.next = (recent.next + 1) % kCount;
+    }
+    return interned;
 }
 
 // --- matrices and boxes ---------------------------------------------------

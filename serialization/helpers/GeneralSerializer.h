@@ -98,6 +98,11 @@ public:
                                         SerializationContext& ctx);
     static ESerializerState GetProperty(IContainer* c, const wchar* key, WideString& text,
                                         SerializationContext& ctx);
+    // The length of a text of a container (its units before the first
+    // zero), read and refused as GetProperty reads and refuses it, without
+    // a copy of the text.
+    static ESerializerState GetTextLength(IContainer* c, const wchar* key, size_t& length,
+                                          SerializationContext& ctx);
 
     // Any type code and count of scalars per the code.
     static ESerializerState SetProperty(IContainer* c, const wchar* key, const void* data, int code,
@@ -110,6 +115,10 @@ public:
     static ESerializerState WriteInterfaceID(Objects::IBaseInterface* object, IContainer* c,
                                              SerializationContext& ctx);
     static ESerializerState ReadInterfaceID(IContainer* c, WideString& className, SerializationContext& ctx);
+    // The interned form of a class name read from a record: the few names a
+    // load meets are remembered on its thread, so that most are not
+    // looked up in the process's table of interned strings.
+    static Objects::UString* InternClassName(const WideString& className);
 
     // A record whose object is written whole: with a driver that makes
     // records text as they are finished, it becomes its text.
@@ -190,6 +199,12 @@ public:
         else
             return 13;
     }
+
+private:
+    // The property of a key that holds a text; null, with what to answer
+    // in `state`, when there is none or it is not a text (reported).
+    static const IPrimitive* TextOf(IContainer* c, const wchar* key, SerializationContext& ctx,
+                                    ESerializerState& state);
 };
 
 // Length-prefixed texts on host streams.

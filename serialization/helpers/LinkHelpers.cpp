@@ -137,13 +137,15 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
     WideString className;
     if (ReadInterfaceID(link.get(), className, ctx) != eSerializerSuccess)
         return BadInput(ctx, "A link has no class name.", link ? link->name().c_str() : nullptr);
-    Objects::UString* name = Objects::Intern(className);
+    Objects::UString* name = InternClassName(className);
     Serializer* serializer = SerializerFactory::Instance()->Has(name)
                                  ? driver->GetSerializerCache()->GetSerializer(name)
                                  : nullptr;
     if (!serializer)
         return BadInput(ctx, "A link names a class that has no serializer.", className.c_str());
     SharedPtr<IContainer> target = link;
+    // Whether the target was found at the link's path (not by its name alone).
+    bool atPath = false;
     if (!ctx.mReadStream && link->kind() == IContainer::eLINK)
     {
         if (Objects::IBaseInterface* loaded = driver->CacheResource(link->target()))
@@ -167,6 +169,7 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
                 static_cast<DataDriver*>(driver)->RecordError(ctx.mDataStore, error);
                 return eSerializerFailure;
             }
+            atPath = target != nullptr;
         }
         if (!records || !target)
         {
@@ -177,12 +180,23 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
                     parent->find(dot == WideString::npos ? link->target() : link->target().substr(dot + 1));
             }
             else
+            {
                 target = found ? found->shared_from_this() : nullptr;
+                atPath = target != nullptr;
+            }
         }
         if (!target)
             return BadInput(ctx, "A link's target is not in the package.", link->target().c_str());
     }
+    // The record at the link's path was looked for under that path just now.
+    if (atPath)
+    {
+        ctx.mUncachedRecord = target.get();
+        ctx.mUncachedPath = &link->target();
+    }
     const ESerializerState result = serializer->DeSerialize(target, ctx);
+    ctx.mUncachedRecord = nullptr;
+    ctx.mUncachedPath = nullptr;
     if (result == eSerializerFailure)
     {
         // The serializer cached its new object before filling it.

@@ -195,7 +195,7 @@ ESerializerState WorldSerializer::DeSerialize(SharedPtr<IContainer>& container, 
                 return GeneralSerializer::BadInput(ctx, "A node record has no class name.",
                                                    record->name().c_str());
         }
-        Objects::UString* name = Objects::Intern(className);
+        Objects::UString* name = GeneralSerializer::InternClassName(className);
         Serializer* serializer = SerializerFactory::Instance()->Has(name)
                                      ? driver->GetSerializerCache()->GetSerializer(name)
                                      : nullptr;

@@ -403,7 +403,8 @@ std::string EveryFormStoreText()
             text += "<p n=\"between\" t=\"9\">0F</p>\n";
     }
     text += "<p n=\"after\" t=\"12\">" + std::string(4000, 'b') + "</p></c>\n";
-    text += "<c n=\"0x1\" k=\"0\"><c n=\"deep\" k=\"0\"><c n=\"deeper\" k=\"0\"><p n=\"v\" t=\"16\">0000803f</p>";
+    text +=
+        "<c n=\"0x1\" k=\"0\"><c n=\"deep\" k=\"0\"><c n=\"deeper\" k=\"0\"><p n=\"v\" t=\"16\">0000803f</p>";
     text += "</c></c></c>\n<c n=\"lone\" k=\"1\"/>\n</store>\r\n";
     return text;
 }
@@ -472,6 +473,61 @@ TEST(DataStore, TextsCheckedInPiecesSideBySideGiveTheOutlineOfTheCheckInTurn)
     }
 }
 
+// The records a check finds, read from where it found them, make the store
+// the whole text's reading makes, whatever form their tags take: the
+// writer's own, the forms a tag of another writer may take (more or other
+// whitespace, spaces around "=", single quotes, attributes the store does
+// not know), and every form of the text of every form.
+TEST(DataStore, RecordsOfEveryTagFormReadFromTheirSpansMakeTheStoreOfTheWholeText)
+{
+    std::vector<std::string> texts = {EveryFormStoreText(), LongStoreText()};
+    for (const char* record :
+         {"<p n=\"x\" t=\"12\">01020304</p>", "<p  n=\"x\" t=\"12\">01020304</p>",
+          "<p n=\"x\"\tt=\"12\">01020304</p>", "<p n = \"x\" t=\"12\">01020304</p>",
+          "<p n='x' t=\"12\">01020304</p>", "<p n=\"x\" t=\"12\" >01020304</p>", "<p n=\"x\" t=\"12\"/>",
+          "<p n=\"x\" t=\"12\" z1=\"q\">01020304</p>", "<p\nn=\"x\" t=\"12\">01020304</p>",
+          "<c n=\"a>b\" k=\"0\"/><c n=\"b\" k=\"2\" to=\"content.a\" />", "<c n=\"a\" k=\"0\"></c >",
+          "<t n=\"tab\"><p n=\"x\" t=\"12\">01020304</p></t><c n=\"a\" k='1'><p n=\"y\" t=\"9\">0a</p></c>"})
+        texts.push_back(std::string("<store><c n=\"r\" k=\"0\" s=\"vyx.base\">") + record +
+                        "</c><c n=\"s\" k=\"0\"/></store>");
+    for (const std::string& text : texts)
+    {
+        data::format::xml::StoreOutline o;
+        std::string error;
+        ASSERT_TRUE(IXMLFrontEnd::outline(text.data(), text.size(), o, &error)) << error << "\n" << text;
+        std::unique_ptr<IDataStore> whole(IDataStore::make(nullptr, 64, 0, 0));
+        ASSERT_TRUE(IXMLFrontEnd::parseText(whole.get(), text, &error)) << error;
+        std::unique_ptr<IDataStore> records(IDataStore::make(nullptr, 64, 0, 0));
+        IContainer& top = *records->toplevel();
+        size_t split = 0;
+        for (uint32_t i = 0; i < o.records.size(); ++i)
+        {
+            if (split < o.splits.size() && o.splits[split].record == i)
+            {
+                const auto& s = o.splits[split++];
+                std::string head;
+                for (uint32_t p = 0; p < s.pieceCount; ++p)
+                    head.append(text, o.pieces[s.firstPiece + p].start, o.pieces[s.firstPiece + p].length);
+                head += "</c>";
+                ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, head.data(), head.size(), &error)) << error;
+                for (uint32_t c = 0; c < s.childCount; ++c)
+                {
+                    const auto& child = o.children[s.firstChild + c];
+                    ASSERT_TRUE(IXMLFrontEnd::parseRecords(*top.childAt(i), text.data() + child.start,
+                                                           child.length, &error))
+                        << error;
+                }
+                continue;
+            }
+            ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, text.data() + o.records[i].start, o.records[i].length,
+                                                   &error))
+                << error;
+        }
+        EXPECT_EQ(IXMLFrontEnd::serializeText(records.get()), IXMLFrontEnd::serializeText(whole.get()))
+            << text.substr(0, 300);
+    }
+}
+
 // Checked in pieces, a text is never taken that the check in turn refuses:
 // the refused texts, faults far into a long text, comments and sections cut
 // anywhere, and a few thousand texts changed at random places (bytes
@@ -481,8 +537,8 @@ TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
 {
     std::vector<std::string> texts(std::begin(kMalformedStores), std::end(kMalformedStores));
     const std::string every = EveryFormStoreText();
-    for (const char* inserted : {"<!-- a <c> -->", "<![CDATA[<p n=\"q\" t=\"9\">00</p>]]>", "<?pi x?>",
-                                 "<!DOCTYPE store>"})
+    for (const char* inserted :
+         {"<!-- a <c> -->", "<![CDATA[<p n=\"q\" t=\"9\">00</p>]]>", "<?pi x?>", "<!DOCTYPE store>"})
     {
         const size_t at = every.find("<c n=\"w40\"");
         texts.push_back(every.substr(0, at) + inserted + every.substr(at));
@@ -558,7 +614,8 @@ TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
             const bool checked = CheckInPieces(t, size, pieces);
             if (!ok)
             {
-                ASSERT_FALSE(checked) << "pieces of " << size << " take what is refused (" << error << "): " << t;
+                ASSERT_FALSE(checked)
+                    << "pieces of " << size << " take what is refused (" << error << "): " << t;
             }
             else if (checked)
             {
