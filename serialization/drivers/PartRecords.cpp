@@ -191,8 +191,9 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         }
         else if (kept)
             std::memmove(mWindow.data(), mWindow.data() + keptAt, kept);
-        const Deflate::Start& resume = kept ? *from : *first;
-        if (!Deflate::InflateRange(*mDeflated, resume, resume.out, size - kept, mWindow.data() + kept))
+        const auto resume = kept ? from : first;
+        if (!Deflate::InflatePieces(*mDeflated, mStarts, static_cast<size_t>(resume - mStarts.begin()),
+                                    static_cast<size_t>(last - mStarts.begin()), mWindow.data() + kept))
             return nullptr;
         mWindowStart = first->out;
         mWindowSize = size;

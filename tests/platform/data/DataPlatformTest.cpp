@@ -706,9 +706,6 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
     EXPECT_FALSE(core::io::Deflate::Inflate(longer, back));
 }
 
-// Content deflated in pieces inflates from where each piece starts, alone;
-// content deflated whole by another writer inflates whole, from its start
-// only; damaged content is refused.
 // The CRC folded sixteen bytes a step is the zip entries' CRC (checked
 // bit by bit here) at every length and alignment, and when taken in parts.
 TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
@@ -747,6 +744,9 @@ TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
             << cut;
 }
 
+// Content deflated in pieces inflates from where each piece starts, alone,
+// and any run of its pieces into place; content deflated whole by another
+// writer inflates whole, from its start only; damaged content is refused.
 TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
@@ -771,6 +771,29 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
     std::vector<uint8_t> range;
     EXPECT_FALSE(Deflate::InflateRange(*content, starts[2], from, 5000, range));
     EXPECT_FALSE(Deflate::InflateRange(*content, starts[3], big.size() - 10, 11, range));
+    // Every run of pieces, the last one's shorter piece among them.
+    for (size_t first = 0; first < starts.size(); ++first)
+        for (size_t last = first; last <= starts.size(); ++last)
+        {
+            const size_t end = last == starts.size() ? big.size() : size_t(starts[last].out);
+            std::vector<uint8_t> run(end - size_t(starts[first].out) + 1, 0xAB);
+            ASSERT_TRUE(Deflate::InflatePieces(*content, starts, first, last, run.data())) << first << " " << last;
+            EXPECT_TRUE(std::equal(run.begin(), run.end() - 1, big.begin() + long(starts[first].out)))
+                << first << " " << last;
+            EXPECT_EQ(run.back(), 0xAB) << "written past the run " << first << " " << last;
+        }
+    EXPECT_FALSE(Deflate::InflatePieces(*content, starts, 0, starts.size() + 1, range.data()));
+    // A piece whose deflated bytes are damaged, and the pieces read as one
+    // stream deflated whole (no piece ends where the next is said to start).
+    std::vector<uint8_t> run(Deflate::kPiece * 2);
+    for (const size_t damaged : {size_t(1), size_t(3)})
+    {
+        core::io::DeflatedContent broken = *content;
+        const uint64_t at = starts[damaged].in;
+        std::fill(broken.bytes.begin() + long(at), broken.bytes.begin() + long(at) + 64, 0xFF);
+        EXPECT_FALSE(Deflate::InflatePieces(broken, starts, damaged, damaged + 1, run.data())) << damaged;
+        EXPECT_TRUE(Deflate::InflatePieces(broken, starts, damaged - 1, damaged, run.data())) << damaged;
+    }
 
     core::io::DeflatedContent whole;
     std::vector<std::vector<uint8_t>> pieces(1);
@@ -780,6 +803,7 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
     ASSERT_TRUE(Deflate::InflateIndexed(whole, back, starts));
     EXPECT_EQ(back, big);
     EXPECT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(Deflate::InflatePieces(whole, starts, 0, 1, run.data()));
 
     core::io::DeflatedContent wrongCrc = *content;
     wrongCrc.crc ^= 1;
