@@ -569,6 +569,77 @@ TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
     EXPECT_GT(refused, texts.size() / 2);
 }
 
+// Tags next to the forms the writer puts (which the check in pieces reads
+// on a short path) are read as the general reader reads them: each text is
+// taken or refused as the check in turn takes it, with its outline, in
+// pieces of every size around its tags; names that share a slot of the
+// reader's name memory, met in turn, keep their own hashes (a repeated one
+// is still refused).
+TEST(DataStore, TagsNextToTheWritersFormsAreCheckedInPiecesAsInTurn)
+{
+    const std::string forms[] = {
+        "<p n=\"x\" t=\"12\">01020304</p>",
+        "<p n=\"x\" t=\"12\" >01020304</p>",
+        "<p n=\"x\"  t=\"12\">01020304</p>",
+        "<p n=\"x\" t='12'>01020304</p>",
+        "<p n=\"x\" t=\"+12\">01020304</p>",
+        "<p n=\"x\" t=\"012\">01020304</p>",
+        "<p n=\"x\" t=\"12\"/>",
+        "<p n=\"x\" t=\"12\" />",
+        "<p n=\"x\" t=\"12\"/ >",
+        "<p n=\"x\" t=\"12\">01020304</p >",
+        "<p n=\"x\" t=\"12\">01020304</p\n>",
+        "<p n=\"x\" t=\"12\">01020304</px>",
+        "<p n=\"x\" t=\"12\">01020304</c>",
+        "<p n=\"x\" t=\"12\">0102030</p>",
+        "<p n=\"x\" t=\"12\">0102030g</p>",
+        "<p n=\"x\" t=\"12\">01020304<p n=\"y\" t=\"9\">00</p></p>",
+        "<p n=\"x\" t=\"12\"x>01020304</p>",
+        "<p n=\"x\" t=\"12\" t=\"12\">01020304</p>",
+        "<p n=\"x\" t=\"1x\">01020304</p>",
+        "<p n=\"x\" t=\"\">01020304</p>",
+        "<p n=\"x<\" t=\"12\">01020304</p>",
+        "<p n=\"a&amp;b\" t=\"12\">01020304</p><p n=\"a&amp;b\" t=\"12\">01020304</p>",
+        "<p n=\"a&#x26;b\" t=\"12\">01020304</p><p n=\"a&amp;b\" t=\"12\">01020304</p>",
+        "<p n=\"ResourceID\" t=\"9\">00</p><p n=\"HasWorldMatrix\" t=\"9\">00</p>"
+        "<p n=\"ResourceID\" t=\"9\">01</p>",
+        "<p n=\"n\" t=\"9\">00</p><p  n=\"n\" t=\"9\">00</p>",
+        "<t n=\"v\"><p n=\"x\" t=\"12\">01020304</p></t ><t n=\"w\"/>",
+        "<c n=\"b\" k=\"0\"></c ><c n=\"d\" k=\"0\"/>",
+    };
+    for (const std::string& form : forms)
+    {
+        std::string text = "<store>\n";
+        for (int r = 0; r < 3; ++r)
+            text += "<c n=\"r" + std::to_string(r) + "\" k=\"0\"><p n=\"ResourceID\" t=\"9\">0a</p>" + form +
+                    "<p n=\"HasWorldMatrix\" t=\"9\">01</p></c>\n";
+        text += "</store>\n";
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string read, checked;
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), text, &read);
+        data::format::xml::StoreOutline whole, pieces;
+        ASSERT_EQ(IXMLFrontEnd::outline(text.data(), text.size(), whole, &checked), parsed) << form;
+        EXPECT_EQ(checked, read) << form;
+        const size_t longest = LongestTag(text);
+        for (size_t size = 8; size <= text.size(); ++size)
+        {
+            const bool inPieces = CheckInPieces(text, size, pieces);
+            if (!parsed)
+            {
+                ASSERT_FALSE(inPieces) << form << " in pieces of " << size << " (" << read << ")";
+            }
+            else
+            {
+                ASSERT_TRUE(inPieces || size < longest) << form << " in pieces of " << size;
+                if (inPieces)
+                {
+                    ASSERT_TRUE(pieces == whole) << form << " in pieces of " << size;
+                }
+            }
+        }
+    }
+}
+
 // A long part deflated as the writer deflates it is checked piece by piece
 // from the starts of its deflated pieces, to the outline of the whole text.
 TEST(DataStore, DeflatedPiecesCheckedSideBySideGiveTheOutlineOfTheWholeText)
