@@ -1131,11 +1131,13 @@ private:
         return read;
     }
 
-    // The tags the writer puts most often, read without the general reader:
-    // a closing tag of a property, container or table, and a property's
-    // start tag as the writer puts it (<p n="NAME" t="CODE"> or self-closed,
-    // NAME without quotes or '<'). False, with nothing read, for any other
-    // tag: the general reader, which reads these alike, decides.
+    // The tags the writer puts, read without the general reader: a closing
+    // tag of a property, container or table, a property's start tag
+    // (<p n="NAME" t="CODE">) and a container's (<c n="NAME" k="KIND">
+    // with s="SCHEMA" and to="TARGET" after those when it has them), each
+    // start tag also self-closed, values without quotes or '<'. False, with
+    // nothing read, for any other tag: the general reader, which reads
+    // these alike, decides.
     bool ReadWriterTag(Tag& tag)
     {
         const char* at = mAt;
@@ -1149,35 +1151,59 @@ private:
             mAt = at + 4;
             return true;
         }
-        if (end - at < 13 || std::memcmp(at, "<p n=\"", 6) != 0)
+        if (end - at < 13 || (at[1] != 'p' && at[1] != 'c') || std::memcmp(at + 2, " n=\"", 4) != 0)
             return false;
-        const char* const name = at + 6;
-        const char* const quote = ValueEnd(name, end, '"');
-        if (end - quote < 8 || std::memcmp(quote, "\" t=\"", 5) != 0)
+        const bool container = at[1] == 'c';
+        tag.count = 0;
+        // The name, then the type code or kind: digits.
+        const char* next = WriterValue(tag, at + 3, 1, at + 6);
+        if (!next || end - next < 6 || std::memcmp(next, container ? " k=\"" : " t=\"", 4) != 0)
             return false;
-        const char* const type = quote + 5;
-        const char* digits = type;
-        while (digits < end && *digits >= '0' && *digits <= '9')
-            ++digits;
-        if (digits == type || end - digits < 2 || *digits != '"')
+        const char* const number = next + 4;
+        next = number;
+        while (next < end && *next >= '0' && *next <= '9')
+            ++next;
+        if (next == number || next >= end || *next != '"')
             return false;
+        tag.attributes[tag.count++] = {std::string_view(number - 3, 1),
+                                       std::string_view(number, static_cast<size_t>(next - number))};
+        ++next;
+        if (container)
+        {
+            if (end - next >= 4 && std::memcmp(next, " s=\"", 4) == 0 &&
+                !(next = WriterValue(tag, next + 1, 1, next + 4)))
+                return false;
+            if (end - next >= 5 && std::memcmp(next, " to=\"", 5) == 0 &&
+                !(next = WriterValue(tag, next + 1, 2, next + 5)))
+                return false;
+        }
         bool selfClosing = false;
-        if (digits[1] == '>')
-            mAt = digits + 2;
-        else if (end - digits >= 3 && digits[1] == '/' && digits[2] == '>')
+        if (next < end && *next == '>')
+            mAt = next + 1;
+        else if (end - next >= 2 && next[0] == '/' && next[1] == '>')
         {
             selfClosing = true;
-            mAt = digits + 3;
+            mAt = next + 2;
         }
         else
             return false;
         tag.name = std::string_view(at + 1, 1);
-        tag.attributes[0] = {std::string_view(at + 3, 1), std::string_view(name, static_cast<size_t>(quote - name))};
-        tag.attributes[1] = {std::string_view(quote + 2, 1), std::string_view(type, static_cast<size_t>(digits - type))};
-        tag.count = 2;
         tag.closing = false;
         tag.selfClosing = selfClosing;
         return true;
+    }
+
+    // An attribute of a tag in the writer's form: its name of `length`
+    // bytes at `name`, its value from `value` up to its closing quote,
+    // added to `tag`. Where the text after the quote starts, or null.
+    const char* WriterValue(Tag& tag, const char* name, size_t length, const char* value) const
+    {
+        const char* const quote = ValueEnd(value, mEnd, '"');
+        if (quote >= mEnd || *quote != '"')
+            return nullptr;
+        tag.attributes[tag.count++] = {std::string_view(name, length),
+                                       std::string_view(value, static_cast<size_t>(quote - value))};
+        return quote + 1;
     }
 
     // The hash of a property's name (NameSet's, of its UTF-16 form) from
