@@ -1206,10 +1206,11 @@ private:
         return quote + 1;
     }
 
-    // The hash of a property's name (NameSet's, of its UTF-16 form) from
-    // its raw text: names repeat, so the form of a raw name is made once
-    // on each thread. False when the raw text does not decode.
-    bool PropertyNameHash(std::string_view raw, uint64_t& hash)
+    // The hash of a property's or link's name (NameSet's, of its UTF-16
+    // form) from its raw text: those names repeat, record after record, so
+    // the form of a raw name is made once on each thread. False when the
+    // raw text does not decode.
+    bool RepeatedNameHash(std::string_view raw, uint64_t& hash)
     {
         if (const RawNames::Slot* kept = mRawNames.Find(raw))
         {
@@ -1226,15 +1227,18 @@ private:
     }
 
     // The attributes of a "c" tag as ContainerTag checks them, without
-    // the texts it makes: only the name is decoded (into mName), for its
-    // hash; a schema or link target only needs its references checked.
-    bool ScanContainerTag(const Tag& tag)
+    // the texts it makes: only the name is decoded, for its hash; a schema
+    // or link target only needs its references checked.
+    bool ScanContainerTag(const Tag& tag, uint64_t& hash)
     {
         const std::string_view* raw = Find(tag, "n");
         int kind = -1;
-        if (!raw || !Decode(*raw, mName) || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE ||
-            kind > IContainer::eLINK)
+        if (!raw || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE || kind > IContainer::eLINK)
             return false;
+        if (kind == IContainer::eLINK ? !RepeatedNameHash(*raw, hash) : !Decode(*raw, mName))
+            return false;
+        if (kind != IContainer::eLINK)
+            hash = NameSet::hash(mName);
         for (const std::string_view* other : {Find(tag, "s"), Find(tag, "to")})
             if (other && other->find('&') != std::string_view::npos && !Decode(*other, mSchema))
                 return false;
@@ -1345,7 +1349,7 @@ private:
                 const std::string_view* rawName = Find(tag, "n");
                 int type = 0;
                 if (!rawName || !Integer(Find(tag, "t"), type) || metadata::ElementSize(type) == 0 ||
-                    !PropertyNameHash(*rawName, event.hash))
+                    !RepeatedNameHash(*rawName, event.hash))
                     return false;
                 elementSize = static_cast<uint32_t>(metadata::ElementSize(type));
                 if (scope && !scope->properties.insertHash(event.hash))
@@ -1362,9 +1366,8 @@ private:
             }
             else
             {
-                if (!ScanContainerTag(tag))
+                if (!ScanContainerTag(tag, event.hash))
                     return false;
-                event.hash = std::hash<std::u16string_view>()(mName);
                 if (scope && !scope->children.insertHash(event.hash))
                     return false;
             }

@@ -621,6 +621,9 @@ TEST(DataStore, TagsNextToTheWritersFormsAreCheckedInPiecesAsInTurn)
         "<c n=\"b\" k=\"0\" to=\"a&amp;b\"></c><c n=\"b&amp;\" k=\"0\"/><c n=\"b&#38;\" k=\"0\"/>",
         "<c n=\"b\" k=\"0\"><c n=\"b\" k=\"0\"/></c><c n=\"b\" k=\"1\"/>",
         "<c n=\"b\" k=\"0\" s=\"x\"/ >",
+        "<c n=\"L\" k=\"2\" to=\"x\"/><c n=\"M\" k=\"2\" to=\"x\"/><c n=\"L\" k=\"2\" to=\"y\"/>",
+        "<c n=\"a&amp;b\" k=\"2\" to=\"x\"/><c n=\"a&#38;b\" k=\"2\" to=\"y\"/>",
+        "<c n=\"ResourceID\" k=\"2\" to=\"x\"><p n=\"ResourceID\" t=\"9\">00</p></c>",
     };
     for (const std::string& form : forms)
     {
