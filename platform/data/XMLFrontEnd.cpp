@@ -468,7 +468,7 @@ public:
     {
         const Slot* ways = &mSlots[Index(raw) * kWays];
         for (size_t w = 0; w < kWays; ++w)
-            if (ways[w].raw.size() == raw.size() && std::memcmp(ways[w].raw.data(), raw.data(), raw.size()) == 0)
+            if (ways[w].raw.size() == raw.size() && SameBytes(ways[w].raw.data(), raw.data(), raw.size()))
                 return &ways[w];
         return nullptr;
     }
@@ -487,6 +487,19 @@ public:
     }
 
 private:
+    // Names of 8 to 16 bytes (most of those met) are compared as their
+    // first and last eight bytes.
+    static bool SameBytes(const char* a, const char* b, size_t size)
+    {
+        if (size < 8 || size > 16)
+            return std::memcmp(a, b, size) == 0;
+        uint64_t words[4];
+        std::memcpy(&words[0], a, 8);
+        std::memcpy(&words[1], b, 8);
+        std::memcpy(&words[2], a + size - 8, 8);
+        std::memcpy(&words[3], b + size - 8, 8);
+        return words[0] == words[1] && words[2] == words[3];
+    }
     static size_t Index(std::string_view raw)
     {
         size_t h = raw.size();
