@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VYX_XML_WIDE_VALUES 1
+#endif
 
 #include "platform/data/DataStore.h"
 #include "platform/data/StoreOutline.h"
@@ -368,7 +372,7 @@ bool AllHex(const char* from, const char* to)
 // checked as it is found (`hex` cleared when a byte before it is not a
 // hexadecimal digit). Sixteen bytes are looked at a time where the
 // processor allows it.
-const char* ValueText(const char* at, const char* end, bool& hex)
+const char* NarrowValueText(const char* at, const char* end, bool& hex)
 {
 #if defined(__SSE2__)
     const __m128i belowDigits = _mm_set1_epi8('0' - 1), aboveDigits = _mm_set1_epi8('9' + 1);
@@ -397,6 +401,52 @@ const char* ValueText(const char* at, const char* end, bool& hex)
         if (HexDigit(*at) < 0)
             hex = false;
     return at;
+}
+
+#if VYX_XML_WIDE_VALUES
+// As NarrowValueText, thirty-two bytes at a time, the rest sixteen.
+__attribute__((target("avx2"))) const char* WideValueText(const char* at, const char* end, bool& hex)
+{
+    const __m256i belowDigits = _mm256_set1_epi8('0' - 1), aboveDigits = _mm256_set1_epi8('9' + 1);
+    const __m256i belowLetters = _mm256_set1_epi8('a' - 1), aboveLetters = _mm256_set1_epi8('f' + 1);
+    const __m256i lowerCase = _mm256_set1_epi8(0x20), opens = _mm256_set1_epi8('<');
+    for (; end - at >= 32; at += 32)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        // Bytes from 0x80 on compare as negative: neither digits nor letters.
+        const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(c, belowDigits), _mm256_cmpgt_epi8(aboveDigits, c));
+        const __m256i lower = _mm256_or_si256(c, lowerCase);
+        const __m256i letter =
+            _mm256_and_si256(_mm256_cmpgt_epi8(lower, belowLetters), _mm256_cmpgt_epi8(aboveLetters, lower));
+        const unsigned digits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(digit, letter)));
+        if (const unsigned stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, opens))))
+        {
+            const unsigned first = static_cast<unsigned>(__builtin_ctz(stops));
+            const unsigned before = first == 0 ? 0u : ~0u >> (32 - first);
+            if ((digits & before) != before)
+                hex = false;
+            return at + first;
+        }
+        if (digits != ~0u)
+            hex = false;
+    }
+    return NarrowValueText(at, end, hex);
+}
+
+bool CanReadWideValues()
+{
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+#endif
+
+const char* ValueText(const char* at, const char* end, bool& hex)
+{
+#if VYX_XML_WIDE_VALUES
+    if (CanReadWideValues())
+        return WideValueText(at, end, hex);
+#endif
+    return NarrowValueText(at, end, hex);
 }
 
 // The classes of the bytes the reader stops at.

@@ -658,6 +658,44 @@ TEST(DataStore, TagsNextToTheWritersFormsAreCheckedInPiecesAsInTurn)
     }
 }
 
+// Values of every length around the steps the check in pieces takes over
+// them (sixteen and thirty-two bytes), with a byte that is not a
+// hexadecimal digit at every place, are refused in pieces as in turn, and
+// taken whole otherwise.
+TEST(DataStore, ValuesOfEveryLengthAreCheckedInPiecesAsInTurn)
+{
+    data::format::xml::StoreOutline whole, pieces;
+    for (size_t length = 0; length <= 70; length += 2)
+    {
+        std::string digits;
+        for (size_t i = 0; i < length; ++i)
+            digits += "0123456789abcdefABCDEF"[(i * 7 + length) % 22];
+        std::vector<std::string> values{digits};
+        for (const char bad : {'g', '/', ' ', '\x80'})
+            for (size_t at = 0; at < length; ++at)
+            {
+                values.push_back(digits);
+                values.back()[at] = bad;
+            }
+        for (const std::string& value : values)
+        {
+            const std::string text =
+                "<store>\n<c n=\"a\" k=\"0\"><p n=\"x\" t=\"1\">" + value + "</p><p n=\"y\" t=\"1\">00</p></c>\n</store>\n";
+            const bool ok = IXMLFrontEnd::outline(text.data(), text.size(), whole);
+            ASSERT_EQ(ok, value == digits) << value;
+            for (size_t size : {size_t(16), size_t(61), text.size()})
+            {
+                const bool inPieces = CheckInPieces(text, size, pieces);
+                ASSERT_EQ(inPieces, ok) << value << " in pieces of " << size;
+                if (ok)
+                {
+                    ASSERT_TRUE(pieces == whole) << value << " in pieces of " << size;
+                }
+            }
+        }
+    }
+}
+
 // A long part deflated as the writer deflates it is checked piece by piece
 // from the starts of its deflated pieces, to the outline of the whole text.
 TEST(DataStore, DeflatedPiecesCheckedSideBySideGiveTheOutlineOfTheWholeText)
