@@ -124,11 +124,16 @@ void PartRecords::Index()
 
 std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans, uint32_t count)
 {
+    // Sorted with each hash beside its index: a part's spans lie far
+    // larger than the caches, and a sort through them would meet each
+    // span's hash at random.
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = {spans[i].hash, i};
+    std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> sorted(count);
     for (uint32_t i = 0; i < count; ++i)
-        sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(),
-              [spans](uint32_t a, uint32_t b) { return spans[a].hash < spans[b].hash; });
+        sorted[i] = keyed[i].second;
     return sorted;
 }
 
