@@ -15,6 +15,8 @@ PACKAGES=(
   # benchmark only: the text-layout baseline's line breaking (ICU)
   libicu-dev
   libzip-dev zlib1g-dev libpng-dev libstb-dev libssl-dev
+  # pieces of deflated parts read back whole-buffer (libdeflate)
+  libdeflate-dev
   # high-dynamic-range images (sky images, environment maps)
   libopenexr-dev
   graphviz

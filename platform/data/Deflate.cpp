@@ -5,6 +5,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -188,9 +189,51 @@ size_t PieceSize(const DeflatedContent& in, const std::vector<Deflate::Start>& s
     return static_cast<size_t>(std::min<uint64_t>(Deflate::kPiece, in.size - starts[i].out));
 }
 
-// Piece `i` inflated alone into the `size` bytes at `out`, with its CRC.
-bool InflatePieceInto(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i,
-                      uint8_t* out, size_t size, uint32_t& crc)
+// Piece `i` inflated whole by libdeflate into the `size` bytes at `out`.
+// A piece but the last ends between blocks on a byte boundary: it is copied
+// with an empty final block after it, so that it is a whole stream of its
+// own. False when it does not inflate so to exactly `size` bytes (then the
+// streaming inflate decides).
+bool InflatePieceWhole(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i,
+                       uint8_t* out, size_t size)
+{
+    const bool last = i + 1 == starts.size();
+    const uint64_t from = starts[i].in, to = last ? in.bytes.size() : starts[i + 1].in;
+    if (from > to || to > in.bytes.size())
+        return false;
+    const uint8_t* data = in.bytes.data() + from;
+    size_t length = static_cast<size_t>(to - from);
+    std::vector<uint8_t> ended;
+    if (!last)
+        try
+        {
+            ended.reserve(length + 2);
+            ended.insert(ended.end(), data, data + length);
+            ended.push_back(0x03);
+            ended.push_back(0x00);
+            data = ended.data();
+            length = ended.size();
+        }
+        catch (...)
+        {
+            // Out of memory: the streaming inflate needs no copy.
+            return false;
+        }
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        return false;
+    size_t read = 0, made = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(d, data, length, out, size, &read, &made);
+    libdeflate_free_decompressor(d);
+    // The last piece's stream ends where its final block does; any other
+    // must end at the block added.
+    return result == LIBDEFLATE_SUCCESS && made == size && (last || read == length);
+}
+
+// Piece `i` inflated alone into the `size` bytes at `out`, by zlib's
+// streaming inflate from its start.
+bool InflatePieceStreamed(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i,
+                          uint8_t* out, size_t size)
 {
     size_t made = 0;
     const int result = InflateFrom(
@@ -204,7 +247,24 @@ bool InflatePieceInto(const DeflatedContent& in, const std::vector<Deflate::Star
         },
         [](const Deflate::Start&) { return true; });
     const bool last = i + 1 == starts.size();
-    if (made != size || (last && result != Z_STREAM_END) || (!last && result == Z_STREAM_END))
+    return made == size && (last ? result == Z_STREAM_END : result != Z_STREAM_END);
+}
+
+// Piece `i` inflated alone into the `size` bytes at `out`: whole where it
+// can be, streamed otherwise, so that a piece the whole inflate refuses
+// (blocks of another writer, damage) is judged as the streaming one judges
+// it.
+bool InflatePieceAt(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i, uint8_t* out,
+                    size_t size)
+{
+    return InflatePieceWhole(in, starts, i, out, size) || InflatePieceStreamed(in, starts, i, out, size);
+}
+
+// Piece `i` inflated alone into the `size` bytes at `out`, with its CRC.
+bool InflatePieceInto(const DeflatedContent& in, const std::vector<Deflate::Start>& starts, size_t i,
+                      uint8_t* out, size_t size, uint32_t& crc)
+{
+    if (!InflatePieceAt(in, starts, i, out, size))
         return false;
     crc = Crc32::Update(0, out, size);
     return true;
@@ -313,6 +373,21 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
     // Not pieces of this class (or damaged): inflated whole.
     starts.assign(1, Start{});
     return Inflate(in, out);
+}
+
+bool Deflate::InflatePieces(const DeflatedContent& in, const std::vector<Start>& starts, size_t first, size_t last,
+                            uint8_t* out)
+{
+    if (first > last || last > starts.size())
+        return false;
+    for (size_t i = first; i < last; ++i)
+    {
+        const size_t size = PieceSize(in, starts, i);
+        if (size == 0 || starts[i].out < starts[first].out ||
+            !InflatePieceAt(in, starts, i, out + (starts[i].out - starts[first].out), size))
+            return false;
+    }
+    return true;
 }
 
 bool Deflate::InflateRange(const DeflatedContent& in, const Start& at, uint64_t from, size_t size,

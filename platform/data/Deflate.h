@@ -59,6 +59,12 @@ public:
     // the content's end, where its stream ends).
     static bool InflatePiece(const DeflatedContent& in, const std::vector<Start>& starts, size_t i,
                              std::vector<uint8_t>& out, uint32_t& crc);
+    // Pieces [first, last) of content read piece by piece (`starts`: one a
+    // piece, as PieceStarts or InflateIndexed give them), inflated each
+    // into its place from `out` on; false when one does not inflate to its
+    // whole piece (what `out` held is then lost).
+    static bool InflatePieces(const DeflatedContent& in, const std::vector<Start>& starts, size_t first,
+                              size_t last, uint8_t* out);
     // The CRC of content of `size` bytes from the CRCs of its pieces.
     static uint32_t JoinCrcs(const std::vector<uint32_t>& crcs, uint64_t size);
     // The bytes of [from, from + size) of deflated content, inflated from

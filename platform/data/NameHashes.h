@@ -29,6 +29,14 @@ public:
                 return false;
         }
     }
+    // Asks for the slot where `hash` is looked for to be brought into the
+    // cache: a set of many names is met at random places, so that a caller
+    // with many names to insert asks for their slots first.
+    void prefetch(uint64_t hash) const
+    {
+        if (!mSlots.empty())
+            __builtin_prefetch(&mSlots[size_t(hash) & (mSlots.size() - 1)]);
+    }
     // False when the hash was held already; throws when out of memory.
     bool insert(uint64_t hash)
     {

@@ -68,6 +68,9 @@ private:
         bool bad = false;
     };
 
+    // How many names on from the one inserted have their slots asked for.
+    static constexpr int kPrefetchDistance = 16;
+
     static int NameKind(uint8_t element)
     {
         return element == StorePiece::eProperty ? 0 : element == StorePiece::eTable ? 1 : 2;
@@ -97,8 +100,26 @@ private:
             depth += f.element != StorePiece::eProperty;
         if (depth + piece.depth > IXMLFrontEnd::kMaxDepth)
             return false;
-        for (const StorePiece::Event& e : piece.events)
+        // The names of elements of the one around the piece go into its set,
+        // which for a long part outgrows the caches: the slot of the name a
+        // few such elements on is asked for while each is inserted, so that
+        // the inserts find their slots near.
+        const std::vector<StorePiece::Event>& events = piece.events;
+        size_t ahead = 0;
+        auto prefetchNext = [&]()
         {
+            while (ahead < events.size() && !(events[ahead].open && events[ahead].depth == 0))
+                ++ahead;
+            if (ahead < events.size() && !mStack.empty())
+                mStack.back().names[NameKind(events[ahead].element)].prefetch(events[ahead].hash);
+            ++ahead;
+        };
+        for (int i = 0; i < kPrefetchDistance; ++i)
+            prefetchNext();
+        for (const StorePiece::Event& e : events)
+        {
+            if (e.open && e.depth == 0)
+                prefetchNext();
             if (e.outer)
             {
                 if (mStack.empty() || mStack.back().element != e.element)

@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VYX_XML_WIDE_VALUES 1
+#endif
 
 #include "platform/data/DataStore.h"
 #include "platform/data/StoreOutline.h"
@@ -374,6 +378,87 @@ bool AllHex(const char* from, const char* to)
     return DecodeHex(from, count / 2, nullptr) && (count % 2 == 0 || HexDigit(to[-1]) >= 0);
 }
 
+// From `at` on, the first '<' or `end`: the text of a property's value
+// checked as it is found (`hex` cleared when a byte before it is not a
+// hexadecimal digit). Sixteen bytes are looked at a time where the
+// processor allows it.
+const char* NarrowValueText(const char* at, const char* end, bool& hex)
+{
+#if defined(__SSE2__)
+    const __m128i belowDigits = _mm_set1_epi8('0' - 1), aboveDigits = _mm_set1_epi8('9' + 1);
+    const __m128i belowLetters = _mm_set1_epi8('a' - 1), aboveLetters = _mm_set1_epi8('f' + 1);
+    const __m128i lowerCase = _mm_set1_epi8(0x20), opens = _mm_set1_epi8('<');
+    for (; end - at >= 16; at += 16)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, belowDigits), _mm_cmplt_epi8(c, aboveDigits));
+        const __m128i lower = _mm_or_si128(c, lowerCase);
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, belowLetters), _mm_cmplt_epi8(lower, aboveLetters));
+        const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+        if (const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, opens))))
+        {
+            const unsigned before = (1u << __builtin_ctz(stops)) - 1;
+            if ((digits & before) != before)
+                hex = false;
+            return at + __builtin_ctz(stops);
+        }
+        if (digits != 0xFFFF)
+            hex = false;
+    }
+#endif
+    for (; at < end && *at != '<'; ++at)
+        if (HexDigit(*at) < 0)
+            hex = false;
+    return at;
+}
+
+#if VYX_XML_WIDE_VALUES
+// As NarrowValueText, thirty-two bytes at a time, the rest sixteen.
+__attribute__((target("avx2"))) const char* WideValueText(const char* at, const char* end, bool& hex)
+{
+    const __m256i belowDigits = _mm256_set1_epi8('0' - 1), aboveDigits = _mm256_set1_epi8('9' + 1);
+    const __m256i belowLetters = _mm256_set1_epi8('a' - 1), aboveLetters = _mm256_set1_epi8('f' + 1);
+    const __m256i lowerCase = _mm256_set1_epi8(0x20), opens = _mm256_set1_epi8('<');
+    for (; end - at >= 32; at += 32)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        // Bytes from 0x80 on compare as negative: neither digits nor letters.
+        const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(c, belowDigits), _mm256_cmpgt_epi8(aboveDigits, c));
+        const __m256i lower = _mm256_or_si256(c, lowerCase);
+        const __m256i letter =
+            _mm256_and_si256(_mm256_cmpgt_epi8(lower, belowLetters), _mm256_cmpgt_epi8(aboveLetters, lower));
+        const unsigned digits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(digit, letter)));
+        if (const unsigned stops = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, opens))))
+        {
+            const unsigned first = static_cast<unsigned>(__builtin_ctz(stops));
+            const unsigned before = first == 0 ? 0u : ~0u >> (32 - first);
+            if ((digits & before) != before)
+                hex = false;
+            return at + first;
+        }
+        if (digits != ~0u)
+            hex = false;
+    }
+    return NarrowValueText(at, end, hex);
+}
+
+bool CanReadWideValues()
+{
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+#endif
+
+const char* ValueText(const char* at, const char* end, bool& hex)
+{
+#if VYX_XML_WIDE_VALUES
+    if (CanReadWideValues())
+        return WideValueText(at, end, hex);
+#endif
+    return NarrowValueText(at, end, hex);
+}
+
 // The classes of the bytes the reader stops at.
 enum : unsigned char
 {
@@ -452,16 +537,20 @@ public:
     // The form kept for `raw`, or null.
     const Slot* Find(std::string_view raw) const
     {
-        const Slot& slot = mSlots[Index(raw)];
-        return slot.raw.size() == raw.size() && std::memcmp(slot.raw.data(), raw.data(), raw.size()) == 0
-                   ? &slot
-                   : nullptr;
+        const Slot* ways = &mSlots[Index(raw) * kWays];
+        for (size_t w = 0; w < kWays; ++w)
+            if (ways[w].raw.size() == raw.size() && SameBytes(ways[w].raw.data(), raw.data(), raw.size()))
+                return &ways[w];
+        return nullptr;
     }
-    // Keeps `text` as the form of `raw` (in place of another name of its
-    // slot) and gives the form kept.
+    // Keeps `text` as the form of `raw` (in place of the name of its
+    // bucket kept longest: two names that meet in one bucket, record after
+    // record, are both kept) and gives the form kept.
     const Slot& Keep(std::string_view raw, core::string::WideString&& text)
     {
-        Slot& slot = mSlots[Index(raw)];
+        Slot* ways = &mSlots[Index(raw) * kWays];
+        std::swap(ways[0], ways[1]);
+        Slot& slot = ways[0];
         slot.raw.assign(raw.data(), raw.size());
         slot.text = std::move(text);
         slot.hash = NameSet::hash(slot.text);
@@ -471,6 +560,19 @@ public:
     }
 
 private:
+    // Names of 8 to 16 bytes (most of those met) are compared as their
+    // first and last eight bytes.
+    static bool SameBytes(const char* a, const char* b, size_t size)
+    {
+        if (size < 8 || size > 16)
+            return std::memcmp(a, b, size) == 0;
+        uint64_t words[4];
+        std::memcpy(&words[0], a, 8);
+        std::memcpy(&words[1], b, 8);
+        std::memcpy(&words[2], a + size - 8, 8);
+        std::memcpy(&words[3], b + size - 8, 8);
+        return words[0] == words[1] && words[2] == words[3];
+    }
     static size_t Index(std::string_view raw)
     {
         size_t h = raw.size();
@@ -478,10 +580,10 @@ private:
             h = h * 31 + static_cast<unsigned char>(raw.front()) * 7 +
                 static_cast<unsigned char>(raw.back()) +
                 static_cast<unsigned char>(raw[raw.size() / 2]) * 131;
-        return h % kSlots;
+        return h % kBuckets;
     }
-    static constexpr size_t kSlots = 256;
-    Slot mSlots[kSlots];
+    static constexpr size_t kBuckets = 128, kWays = 2;
+    Slot mSlots[kBuckets * kWays];
 };
 thread_local RawNames tRawNames;
 
@@ -1168,15 +1270,19 @@ private:
     }
     static int ElementOf(std::string_view name)
     {
-        if (name == "c")
-            return StorePiece::eContainer;
-        if (name == "p")
-            return StorePiece::eProperty;
-        if (name == "t")
-            return StorePiece::eTable;
-        if (name == "store")
-            return StorePiece::eStore;
-        return -1;
+        if (name.size() == 1)
+            switch (name[0])
+            {
+            case 'c':
+                return StorePiece::eContainer;
+            case 'p':
+                return StorePiece::eProperty;
+            case 't':
+                return StorePiece::eTable;
+            default:
+                return -1;
+            }
+        return Same(name, "store") ? StorePiece::eStore : -1;
     }
 
     // A byte-order mark, declarations and the root's start tag, all in
@@ -1202,6 +1308,133 @@ private:
         return read;
     }
 
+    // The tags the writer puts, read without the general reader: a closing
+    // tag of a property, container or table, a property's start tag
+    // (<p n="NAME" t="CODE">) and a container's (<c n="NAME" k="KIND">
+    // with s="SCHEMA" and to="TARGET" after those when it has them), each
+    // start tag also self-closed, values without quotes or '<'. False, with
+    // nothing read, for any other tag: the general reader, which reads
+    // these alike, decides.
+    bool ReadWriterTag(Tag& tag)
+    {
+        const char* at = mAt;
+        const char* const end = mEnd;
+        if (end - at >= 4 && at[1] == '/' && at[3] == '>' && (at[2] == 'p' || at[2] == 'c' || at[2] == 't'))
+        {
+            tag.name = std::string_view(at + 2, 1);
+            tag.count = 0;
+            tag.closing = true;
+            tag.selfClosing = false;
+            mAt = at + 4;
+            return true;
+        }
+        if (end - at < 13 || (at[1] != 'p' && at[1] != 'c') || std::memcmp(at + 2, " n=\"", 4) != 0)
+            return false;
+        const bool container = at[1] == 'c';
+        tag.count = 0;
+        // The name, then the type code or kind: digits.
+        const char* next = WriterValue(tag, at + 3, 1, at + 6);
+        if (!next || end - next < 6 || std::memcmp(next, container ? " k=\"" : " t=\"", 4) != 0)
+            return false;
+        const char* const number = next + 4;
+        next = number;
+        while (next < end && *next >= '0' && *next <= '9')
+            ++next;
+        if (next == number || next >= end || *next != '"')
+            return false;
+        tag.attributes[tag.count++] = {std::string_view(number - 3, 1),
+                                       std::string_view(number, static_cast<size_t>(next - number))};
+        ++next;
+        if (container)
+        {
+            if (end - next >= 4 && std::memcmp(next, " s=\"", 4) == 0 &&
+                !(next = WriterValue(tag, next + 1, 1, next + 4)))
+                return false;
+            if (end - next >= 5 && std::memcmp(next, " to=\"", 5) == 0 &&
+                !(next = WriterValue(tag, next + 1, 2, next + 5)))
+                return false;
+        }
+        bool selfClosing = false;
+        if (next < end && *next == '>')
+            mAt = next + 1;
+        else if (end - next >= 2 && next[0] == '/' && next[1] == '>')
+        {
+            selfClosing = true;
+            mAt = next + 2;
+        }
+        else
+            return false;
+        tag.name = std::string_view(at + 1, 1);
+        tag.closing = false;
+        tag.selfClosing = selfClosing;
+        return true;
+    }
+
+    // An attribute of a tag in the writer's form: its name of `length`
+    // bytes at `name`, its value from `value` up to its closing quote,
+    // added to `tag`. Where the text after the quote starts, or null.
+    const char* WriterValue(Tag& tag, const char* name, size_t length, const char* value) const
+    {
+        const char* const quote = ValueEnd(value, mEnd, '"');
+        if (quote >= mEnd || *quote != '"')
+            return nullptr;
+        tag.attributes[tag.count++] = {std::string_view(name, length),
+                                       std::string_view(value, static_cast<size_t>(quote - value))};
+        return quote + 1;
+    }
+
+    // The hash of a property's or link's name (NameSet's, of its UTF-16
+    // form) from its raw text: those names repeat, record after record, so
+    // the form of a raw name is made once on each thread. False when the
+    // raw text does not decode.
+    bool RepeatedNameHash(std::string_view raw, uint64_t& hash)
+    {
+        if (const RawNames::Slot* kept = mRawNames.Find(raw))
+        {
+            hash = kept->hash;
+            return true;
+        }
+        core::string::WideString decoded;
+        if (!Decode(raw, decoded))
+            return false;
+        hash = NameSet::hash(decoded);
+        if (raw.find('&') == std::string_view::npos)
+            mRawNames.Keep(raw, std::move(decoded));
+        return true;
+    }
+
+    // The attributes of a "c" tag as ContainerTag checks them, without
+    // the texts it makes: only the name is decoded, for its hash; a schema
+    // or link target only needs its references checked.
+    bool ScanContainerTag(const Tag& tag, uint64_t& hash)
+    {
+        const std::string_view* raw = Find(tag, "n");
+        int kind = -1;
+        if (!raw || !Integer(Find(tag, "k"), kind) || kind < IContainer::eNODE || kind > IContainer::eLINK)
+            return false;
+        if (kind == IContainer::eLINK ? !RepeatedNameHash(*raw, hash) : !Decode(*raw, mName))
+            return false;
+        if (kind != IContainer::eLINK)
+            hash = NameSet::hash(mName);
+        for (const std::string_view* other : {Find(tag, "s"), Find(tag, "to")})
+            if (other && other->find('&') != std::string_view::npos && !Decode(*other, mSchema))
+                return false;
+        return true;
+    }
+
+    // How far after `at` the next tag starts, when only whitespace lies
+    // between (kNoGap otherwise: the piece ends first, or text follows,
+    // which the next step refuses).
+    uint32_t GapAfter(const char* at) const
+    {
+        const char* next = at;
+        while (next < mEnd && Space(*next))
+            ++next;
+        return next < mEnd && *next == '<' && static_cast<size_t>(next - at) < StorePiece::Event::kNoGap
+                   ? static_cast<uint32_t>(next - at)
+                   : StorePiece::Event::kNoGap;
+    }
+
     // The tags of a piece from its first '<' on, and the text between them.
     bool ScanTags(StorePiece& out)
     {
@@ -1211,16 +1444,17 @@ private:
         // noted: in the first piece the store is open at depth 0, in any
         // other it is open around the piece.
         const uint32_t deepest = out.open.empty() ? 1 : 2;
-        // The next '<' from here on.
-        const char* nextTag = NextTag(mAt);
+        // Each tag is read into the same room: every read sets what it holds.
+        Tag tag;
         for (;;)
         {
             StorePiece::Frame* top = open.empty() ? nullptr : &open.back();
             if (top && top->element == StorePiece::eProperty)
             {
                 // A property's value, up to the next '<' or the piece's end.
-                const char* stop = nextTag ? nextTag : mEnd;
-                top->bad |= !AllHex(mAt, stop);
+                bool hex = true;
+                const char* stop = ValueText(mAt, mEnd, hex);
+                top->bad |= !hex;
                 top->length += static_cast<uint64_t>(stop - mAt);
                 mAt = stop;
             }
@@ -1233,13 +1467,13 @@ private:
             if (mAt >= mEnd)
                 return true;
             const char* tagStart = mAt;
-            nextTag = NextTag(mAt + 1);
-            Tag tag;
-            if (!ReadBoundedTag(tag, nextTag))
+            if (!ReadWriterTag(tag) && !ReadTag(tag))
             {
-                // The piece's end cuts the tag: it is read with the next
-                // piece's start.
-                if (nextTag || static_cast<size_t>(mEnd - tagStart) > kCarriedBytes)
+                // A tag holds no '<': a read that fails before another
+                // '<' in the piece is a tag the piece's end cuts, read
+                // with the next piece's start.
+                mAt = tagStart;
+                if (NextTag(tagStart + 1) || static_cast<size_t>(mEnd - tagStart) > kCarriedBytes)
                     return false;
                 mError.clear();
                 out.tail.assign(tagStart, mEnd);
@@ -1250,8 +1484,6 @@ private:
             StorePiece::Event event;
             event.start = At(tagStart);
             event.length = static_cast<uint32_t>(mAt - tagStart);
-            if (nextTag && static_cast<size_t>(nextTag - mAt) < StorePiece::Event::kNoGap)
-                event.gap = static_cast<uint32_t>(nextTag - mAt);
             event.depth = static_cast<uint32_t>(open.size());
             const int element = ElementOf(tag.name);
             if (element < 0)
@@ -1263,17 +1495,21 @@ private:
                 {
                     // An element opened before the piece.
                     event.outer = true;
+                    event.gap = GapAfter(mAt);
                     out.events.push_back(event);
                     ended = ended || element == StorePiece::eStore;
                     continue;
                 }
                 if (element != top->element)
                     return false;
-                if (element == StorePiece::eProperty && !WholeValue(*top))
+                if (element == StorePiece::eProperty && !WholeValue(top->bad, top->length, top->elementSize))
                     return false;
                 if ((element == StorePiece::eContainer || element == StorePiece::eStore) &&
                     --event.depth <= deepest)
+                {
+                    event.gap = GapAfter(mAt);
                     out.events.push_back(event);
+                }
                 ended = ended || element == StorePiece::eStore;
                 open.pop_back();
                 continue;
@@ -1284,17 +1520,15 @@ private:
             event.open = true;
             event.selfClosing = tag.selfClosing;
             Scope* scope = top ? mScopes[open.size() - 1].get() : nullptr;
-            StorePiece::Frame frame;
-            frame.element = event.element;
+            uint32_t elementSize = 0;
             if (element == StorePiece::eProperty)
             {
                 const std::string_view* rawName = Find(tag, "n");
                 int type = 0;
                 if (!rawName || !Integer(Find(tag, "t"), type) || metadata::ElementSize(type) == 0 ||
-                    !Decode(*rawName, mName))
+                    !RepeatedNameHash(*rawName, event.hash))
                     return false;
-                frame.elementSize = static_cast<uint32_t>(metadata::ElementSize(type));
-                event.hash = std::hash<std::u16string_view>()(mName);
+                elementSize = static_cast<uint32_t>(metadata::ElementSize(type));
                 if (scope && !scope->properties.insertHash(event.hash))
                     return false;
             }
@@ -1309,35 +1543,56 @@ private:
             }
             else
             {
-                int kind = -1;
-                if (!ContainerTag(tag, kind))
+                if (!ScanContainerTag(tag, event.hash))
                     return false;
-                event.hash = std::hash<std::u16string_view>()(mName);
                 if (scope && !scope->children.insertHash(event.hash))
                     return false;
             }
             if (!scope || (element == StorePiece::eContainer && event.depth <= deepest))
+            {
+                event.gap = GapAfter(mAt);
                 out.events.push_back(event);
+            }
             if (tag.selfClosing)
                 continue;
-            if (element != StorePiece::eProperty)
+            if (element == StorePiece::eProperty)
             {
-                ScopeAt(open.size());
-                uint32_t depth = 0;
-                for (const StorePiece::Frame& f : open)
-                    depth += f.element != StorePiece::eProperty;
-                out.depth = std::max(out.depth, depth + 1);
+                // A property's value and its closing tag as the writer puts
+                // it are read here; otherwise the property is left open for
+                // the next steps with its value so far.
+                bool hex = true;
+                const char* stop = ValueText(mAt, mEnd, hex);
+                const uint64_t length = static_cast<uint64_t>(stop - mAt);
+                mAt = stop;
+                if (mEnd - stop >= 4 && std::memcmp(stop, "</p>", 4) == 0)
+                {
+                    if (!WholeValue(!hex, length, elementSize))
+                        return false;
+                    mAt = stop + 4;
+                    continue;
+                }
+                StorePiece::Frame& frame = open.emplace_back();
+                frame.element = event.element;
+                frame.elementSize = elementSize;
+                frame.length = length;
+                frame.bad = !hex;
+                continue;
             }
-            open.push_back(std::move(frame));
+            ScopeAt(open.size());
+            uint32_t depth = 0;
+            for (const StorePiece::Frame& f : open)
+                depth += f.element != StorePiece::eProperty;
+            out.depth = std::max(out.depth, depth + 1);
+            open.emplace_back().element = event.element;
         }
     }
 
-    // A property's value is whole elements of its type in hexadecimal.
-    static bool WholeValue(const StorePiece::Frame& p)
+    // A property's value (`length` characters, `bad`: not all hexadecimal)
+    // is whole elements of its type in hexadecimal.
+    static bool WholeValue(bool bad, uint64_t length, uint32_t elementSize)
     {
-        const uint64_t bytes = p.length / 2;
-        return !p.bad && p.length % 2 == 0 && bytes % p.elementSize == 0 &&
-               bytes <= std::numeric_limits<uint32_t>::max();
+        const uint64_t bytes = length / 2;
+        return !bad && length % 2 == 0 && bytes % elementSize == 0 && bytes <= std::numeric_limits<uint32_t>::max();
     }
 
     // The names met in the elements still open, handed on.

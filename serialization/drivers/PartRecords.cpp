@@ -124,11 +124,16 @@ void PartRecords::Index()
 
 std::vector<uint32_t> PartRecords::SortedByHash(const StoreOutline::Span* spans, uint32_t count)
 {
+    // Sorted with each hash beside its index: a part's spans lie far
+    // larger than the caches, and a sort through them would meet each
+    // span's hash at random.
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = {spans[i].hash, i};
+    std::sort(keyed.begin(), keyed.end());
     std::vector<uint32_t> sorted(count);
     for (uint32_t i = 0; i < count; ++i)
-        sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(),
-              [spans](uint32_t a, uint32_t b) { return spans[a].hash < spans[b].hash; });
+        sorted[i] = keyed[i].second;
     return sorted;
 }
 
@@ -160,25 +165,26 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         return nullptr;
     if (start < mWindowStart || start + length > mWindowStart + mWindowSize)
     {
-        // The pieces that hold the span are inflated, from the start of the
-        // first. Records are mostly asked for in the order of the text: a
-        // record that runs on past the window finds the window's last
-        // pieces inflated already, and those are kept, so that each piece is
-        // inflated about once.
+        // The pieces that hold the span are inflated. Records are mostly
+        // asked for in the order of the text: a span that runs on past the
+        // window keeps the window's text from its start on and inflates
+        // only the pieces after it, so that each piece is inflated about
+        // once and only the span's own bytes are moved.
         auto first = std::upper_bound(mStarts.begin(), mStarts.end(), start,
                                       [](uint64_t at, const Deflate::Start& s) { return at < s.out; });
         --first;
         auto last = std::lower_bound(mStarts.begin(), mStarts.end(), start + length,
                                      [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
         const uint64_t end = last == mStarts.end() ? mDeflated->size : last->out;
-        const size_t size = static_cast<size_t>(end - first->out);
         const uint64_t windowEnd = mWindowStart + mWindowSize;
         auto from = std::lower_bound(mStarts.begin(), mStarts.end(), windowEnd,
                                      [](const Deflate::Start& s, uint64_t at) { return s.out < at; });
-        const bool keep = mWindowSize > 0 && first->out >= mWindowStart && first->out < windowEnd &&
-                          windowEnd < end && from != mStarts.end() && from->out == windowEnd;
-        const size_t kept = keep ? static_cast<size_t>(windowEnd - first->out) : 0;
-        const size_t keptAt = static_cast<size_t>(first->out - mWindowStart);
+        const bool keep = mWindowSize > 0 && start >= mWindowStart && start < windowEnd && windowEnd < end &&
+                          from != mStarts.end() && from->out == windowEnd;
+        const uint64_t newStart = keep ? start : first->out;
+        const size_t size = static_cast<size_t>(end - newStart);
+        const size_t kept = keep ? static_cast<size_t>(windowEnd - start) : 0;
+        const size_t keptAt = static_cast<size_t>(start - mWindowStart);
         mWindowStart = 0;
         mWindowSize = 0;
         // The window's memory is kept from piece to piece: it only grows.
@@ -191,10 +197,11 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
         }
         else if (kept)
             std::memmove(mWindow.data(), mWindow.data() + keptAt, kept);
-        const Deflate::Start& resume = kept ? *from : *first;
-        if (!Deflate::InflateRange(*mDeflated, resume, resume.out, size - kept, mWindow.data() + kept))
+        const auto resume = keep ? from : first;
+        if (!Deflate::InflatePieces(*mDeflated, mStarts, static_cast<size_t>(resume - mStarts.begin()),
+                                    static_cast<size_t>(last - mStarts.begin()), mWindow.data() + kept))
             return nullptr;
-        mWindowStart = first->out;
+        mWindowStart = newStart;
         mWindowSize = size;
     }
     return reinterpret_cast<const char*>(mWindow.data()) + (start - mWindowStart);

@@ -100,8 +100,9 @@ private:
     SharedPtr<const std::vector<uint8_t>> mPlain;
     SharedPtr<const Data::core::io::DeflatedContent> mDeflated;
     std::vector<Data::core::io::Deflate::Start> mStarts;
-    // The pieces last inflated: [mWindowStart, mWindowStart + mWindowSize),
-    // at the front of mWindow.
+    // The text last inflated: [mWindowStart, mWindowStart + mWindowSize),
+    // at the front of mWindow (whole pieces, or the end of one that a span
+    // ran past followed by whole pieces).
     std::vector<uint8_t> mWindow;
     uint64_t mWindowStart = 0;
     size_t mWindowSize = 0;

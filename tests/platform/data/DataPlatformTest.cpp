@@ -626,6 +626,133 @@ TEST(DataStore, TextsCheckedInPiecesNeverTakeWhatTheCheckInTurnRefuses)
     EXPECT_GT(refused, texts.size() / 2);
 }
 
+// Tags next to the forms the writer puts (which the check in pieces reads
+// on a short path) are read as the general reader reads them: each text is
+// taken or refused as the check in turn takes it, with its outline, in
+// pieces of every size around its tags; names that share a slot of the
+// reader's name memory, met in turn, keep their own hashes (a repeated one
+// is still refused).
+TEST(DataStore, TagsNextToTheWritersFormsAreCheckedInPiecesAsInTurn)
+{
+    const std::string forms[] = {
+        "<p n=\"x\" t=\"12\">01020304</p>",
+        "<p n=\"x\" t=\"12\" >01020304</p>",
+        "<p n=\"x\"  t=\"12\">01020304</p>",
+        "<p n=\"x\" t='12'>01020304</p>",
+        "<p n=\"x\" t=\"+12\">01020304</p>",
+        "<p n=\"x\" t=\"012\">01020304</p>",
+        "<p n=\"x\" t=\"12\"/>",
+        "<p n=\"x\" t=\"12\" />",
+        "<p n=\"x\" t=\"12\"/ >",
+        "<p n=\"x\" t=\"12\">01020304</p >",
+        "<p n=\"x\" t=\"12\">01020304</p\n>",
+        "<p n=\"x\" t=\"12\">01020304</px>",
+        "<p n=\"x\" t=\"12\">01020304</c>",
+        "<p n=\"x\" t=\"12\">0102030</p>",
+        "<p n=\"x\" t=\"12\">0102030g</p>",
+        "<p n=\"x\" t=\"12\">01020304<p n=\"y\" t=\"9\">00</p></p>",
+        "<p n=\"x\" t=\"12\"x>01020304</p>",
+        "<p n=\"x\" t=\"12\" t=\"12\">01020304</p>",
+        "<p n=\"x\" t=\"1x\">01020304</p>",
+        "<p n=\"x\" t=\"\">01020304</p>",
+        "<p n=\"x<\" t=\"12\">01020304</p>",
+        "<p n=\"a&amp;b\" t=\"12\">01020304</p><p n=\"a&amp;b\" t=\"12\">01020304</p>",
+        "<p n=\"a&#x26;b\" t=\"12\">01020304</p><p n=\"a&amp;b\" t=\"12\">01020304</p>",
+        "<p n=\"ResourceID\" t=\"9\">00</p><p n=\"HasWorldMatrix\" t=\"9\">00</p>"
+        "<p n=\"ResourceID\" t=\"9\">01</p>",
+        "<p n=\"n\" t=\"9\">00</p><p  n=\"n\" t=\"9\">00</p>",
+        "<t n=\"v\"><p n=\"x\" t=\"12\">01020304</p></t ><t n=\"w\"/>",
+        "<c n=\"b\" k=\"0\"></c ><c n=\"d\" k=\"0\"/>",
+        "<c n=\"b\" k=\"0\" s=\"x\" to=\"y\"></c><c n=\"d\" k=\"2\" to=\"y\"/><c n=\"e\" k=\"1\" s=\"x\"/>",
+        "<c n=\"b\" k=\"0\" to=\"y\" s=\"x\"></c>",
+        "<c n=\"b\" k=\"0\" s=\"x\" s=\"y\"></c>",
+        "<c n=\"b\" k=\"0\" s=\"x\" to=\"y\" to=\"z\"></c>",
+        "<c n=\"b\" k=\"0\" s=\"x\" to=\"y\" x=\"z\"></c>",
+        "<c n=\"b\" k=\"0\" x=\"1\"></c>",
+        "<c n=\"b\" k=\"0\" s=\"x\"to=\"y\"></c>",
+        "<c n=\"b\" k=\"0\" ></c>",
+        "<c n=\"b\" k=\"00\"></c>",
+        "<c n=\"b\" k=\"9\"></c>",
+        "<c n=\"b\" k=\"-1\"></c>",
+        "<c n=\"b\" k=\"0\" s=\"a&bad;\"></c>",
+        "<c n=\"b\" k=\"0\" to=\"a&amp;b\"></c><c n=\"b&amp;\" k=\"0\"/><c n=\"b&#38;\" k=\"0\"/>",
+        "<c n=\"b\" k=\"0\"><c n=\"b\" k=\"0\"/></c><c n=\"b\" k=\"1\"/>",
+        "<c n=\"b\" k=\"0\" s=\"x\"/ >",
+        "<c n=\"L\" k=\"2\" to=\"x\"/><c n=\"M\" k=\"2\" to=\"x\"/><c n=\"L\" k=\"2\" to=\"y\"/>",
+        "<c n=\"a&amp;b\" k=\"2\" to=\"x\"/><c n=\"a&#38;b\" k=\"2\" to=\"y\"/>",
+        "<c n=\"ResourceID\" k=\"2\" to=\"x\"><p n=\"ResourceID\" t=\"9\">00</p></c>",
+    };
+    for (const std::string& form : forms)
+    {
+        std::string text = "<store>\n";
+        for (int r = 0; r < 3; ++r)
+            text += "<c n=\"r" + std::to_string(r) + "\" k=\"0\"><p n=\"ResourceID\" t=\"9\">0a</p>" + form +
+                    "<p n=\"HasWorldMatrix\" t=\"9\">01</p></c>\n";
+        text += "</store>\n";
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string read, checked;
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), text, &read);
+        data::format::xml::StoreOutline whole, pieces;
+        ASSERT_EQ(IXMLFrontEnd::outline(text.data(), text.size(), whole, &checked), parsed) << form;
+        EXPECT_EQ(checked, read) << form;
+        const size_t longest = LongestTag(text);
+        for (size_t size = 8; size <= text.size(); ++size)
+        {
+            const bool inPieces = CheckInPieces(text, size, pieces);
+            if (!parsed)
+            {
+                ASSERT_FALSE(inPieces) << form << " in pieces of " << size << " (" << read << ")";
+            }
+            else
+            {
+                ASSERT_TRUE(inPieces || size < longest) << form << " in pieces of " << size;
+                if (inPieces)
+                {
+                    ASSERT_TRUE(pieces == whole) << form << " in pieces of " << size;
+                }
+            }
+        }
+    }
+}
+
+// Values of every length around the steps the check in pieces takes over
+// them (sixteen and thirty-two bytes), with a byte that is not a
+// hexadecimal digit at every place, are refused in pieces as in turn, and
+// taken whole otherwise.
+TEST(DataStore, ValuesOfEveryLengthAreCheckedInPiecesAsInTurn)
+{
+    data::format::xml::StoreOutline whole, pieces;
+    for (size_t length = 0; length <= 70; length += 2)
+    {
+        std::string digits;
+        for (size_t i = 0; i < length; ++i)
+            digits += "0123456789abcdefABCDEF"[(i * 7 + length) % 22];
+        std::vector<std::string> values{digits};
+        for (const char bad : {'g', '/', ' ', '\x80'})
+            for (size_t at = 0; at < length; ++at)
+            {
+                values.push_back(digits);
+                values.back()[at] = bad;
+            }
+        for (const std::string& value : values)
+        {
+            const std::string text =
+                "<store>\n<c n=\"a\" k=\"0\"><p n=\"x\" t=\"1\">" + value + "</p><p n=\"y\" t=\"1\">00</p></c>\n</store>\n";
+            const bool ok = IXMLFrontEnd::outline(text.data(), text.size(), whole);
+            ASSERT_EQ(ok, value == digits) << value;
+            for (size_t size : {size_t(16), size_t(61), text.size()})
+            {
+                const bool inPieces = CheckInPieces(text, size, pieces);
+                ASSERT_EQ(inPieces, ok) << value << " in pieces of " << size;
+                if (ok)
+                {
+                    ASSERT_TRUE(pieces == whole) << value << " in pieces of " << size;
+                }
+            }
+        }
+    }
+}
+
 // A long part deflated as the writer deflates it is checked piece by piece
 // from the starts of its deflated pieces, to the outline of the whole text.
 TEST(DataStore, DeflatedPiecesCheckedSideBySideGiveTheOutlineOfTheWholeText)
@@ -763,9 +890,6 @@ TEST(Package, PartsDeflatedInPiecesRoundTripThroughAZipFile)
     EXPECT_FALSE(core::io::Deflate::Inflate(longer, back));
 }
 
-// Content deflated in pieces inflates from where each piece starts, alone;
-// content deflated whole by another writer inflates whole, from its start
-// only; damaged content is refused.
 // The CRC folded sixteen bytes a step is the zip entries' CRC (checked
 // bit by bit here) at every length and alignment, and when taken in parts.
 TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
@@ -804,6 +928,9 @@ TEST(Package, CrcOfEveryLengthAndAlignmentIsTheZipCrc)
             << cut;
 }
 
+// Content deflated in pieces inflates from where each piece starts, alone,
+// and any run of its pieces into place; content deflated whole by another
+// writer inflates whole, from its start only; damaged content is refused.
 TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 {
     using core::io::Deflate;
@@ -828,6 +955,29 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
     std::vector<uint8_t> range;
     EXPECT_FALSE(Deflate::InflateRange(*content, starts[2], from, 5000, range));
     EXPECT_FALSE(Deflate::InflateRange(*content, starts[3], big.size() - 10, 11, range));
+    // Every run of pieces, the last one's shorter piece among them.
+    for (size_t first = 0; first < starts.size(); ++first)
+        for (size_t last = first; last <= starts.size(); ++last)
+        {
+            const size_t end = last == starts.size() ? big.size() : size_t(starts[last].out);
+            std::vector<uint8_t> run(end - size_t(starts[first].out) + 1, 0xAB);
+            ASSERT_TRUE(Deflate::InflatePieces(*content, starts, first, last, run.data())) << first << " " << last;
+            EXPECT_TRUE(std::equal(run.begin(), run.end() - 1, big.begin() + long(starts[first].out)))
+                << first << " " << last;
+            EXPECT_EQ(run.back(), 0xAB) << "written past the run " << first << " " << last;
+        }
+    EXPECT_FALSE(Deflate::InflatePieces(*content, starts, 0, starts.size() + 1, range.data()));
+    // A piece whose deflated bytes are damaged, and the pieces read as one
+    // stream deflated whole (no piece ends where the next is said to start).
+    std::vector<uint8_t> run(Deflate::kPiece * 2);
+    for (const size_t damaged : {size_t(1), size_t(3)})
+    {
+        core::io::DeflatedContent broken = *content;
+        const uint64_t at = starts[damaged].in;
+        std::fill(broken.bytes.begin() + long(at), broken.bytes.begin() + long(at) + 64, 0xFF);
+        EXPECT_FALSE(Deflate::InflatePieces(broken, starts, damaged, damaged + 1, run.data())) << damaged;
+        EXPECT_TRUE(Deflate::InflatePieces(broken, starts, damaged - 1, damaged, run.data())) << damaged;
+    }
 
     core::io::DeflatedContent whole;
     std::vector<std::vector<uint8_t>> pieces(1);
@@ -837,6 +987,7 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
     ASSERT_TRUE(Deflate::InflateIndexed(whole, back, starts));
     EXPECT_EQ(back, big);
     EXPECT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(Deflate::InflatePieces(whole, starts, 0, 1, run.data()));
 
     core::io::DeflatedContent wrongCrc = *content;
     wrongCrc.crc ^= 1;
