@@ -53,15 +53,23 @@ inline Objects::Box3 PositionBox(const Devices::VertexBufferBuilder& vb)
     if (!data)
         return box;
     const float* p = data + field.offset;
+    // Box3::Include's tests, written as selections so that they compile to
+    // minimum and maximum instructions without branches (a coordinate that
+    // is not a number loses both tests, as it does there).
+    float lo[3] = {box.mMin[0], box.mMin[1], box.mMin[2]};
+    float hi[3] = {box.mMax[0], box.mMax[1], box.mMax[2]};
     for (int v = 0, n = vb.VertexCount(); v < n; ++v, p += stride)
         for (int a = 0; a < 3; ++a)
         {
-            // Box3::Include's tests, in its order.
-            if (p[a] < box.mMin[a])
-                box.mMin[a] = p[a];
-            if (p[a] > box.mMax[a])
-                box.mMax[a] = p[a];
+            const float x = p[a];
+            lo[a] = x < lo[a] ? x : lo[a];
+            hi[a] = x > hi[a] ? x : hi[a];
         }
+    for (int a = 0; a < 3; ++a)
+    {
+        box.mMin[a] = lo[a];
+        box.mMax[a] = hi[a];
+    }
     return box;
 }
 

@@ -567,11 +567,13 @@ void LODConsolidationCell::SettleMembers(bool top)
         // A cell that split in turn cleared its nodes' pending members; a
         // leaf keeps them pending.
         const bool leaf = IsLeaf();
+        // The two nodes, found once for all the members.
+        LODConsolidationNode* const nodes[2] = {FindNode(NodeKind(false)), FindNode(NodeKind(true))};
         for (int i = 0; i < n; ++i)
         {
             ARenderNode* member = d[i];
             const bool text = i < mTextNodeCount;
-            LODConsolidationNode* node = FindNode(NodeKind(text));
+            LODConsolidationNode* node = nodes[text ? 1 : 0];
             if (!node)
                 continue;
             if (leaf)
