@@ -53,18 +53,18 @@ inline Objects::Box3 PositionBox(const Devices::VertexBufferBuilder& vb)
     if (!data)
         return box;
     const float* p = data + field.offset;
-    // Box3::Include's tests, written as selections so that they compile to
-    // minimum and maximum instructions without branches (a coordinate that
-    // is not a number loses both tests, as it does there).
-    float lo[3] = {box.mMin[0], box.mMin[1], box.mMin[2]};
-    float hi[3] = {box.mMax[0], box.mMax[1], box.mMax[2]};
+    // Box3::Include's tests for all three coordinates at once, as lane-wise
+    // selections (a coordinate that is not a number loses both tests, as it
+    // does there); the fourth lane repeats the third.
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes lo = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMin[2]};
+    Lanes hi = {box.mMax[0], box.mMax[1], box.mMax[2], box.mMax[2]};
     for (int v = 0, n = vb.VertexCount(); v < n; ++v, p += stride)
-        for (int a = 0; a < 3; ++a)
-        {
-            const float x = p[a];
-            lo[a] = x < lo[a] ? x : lo[a];
-            hi[a] = x > hi[a] ? x : hi[a];
-        }
+    {
+        const Lanes x = {p[0], p[1], p[2], p[2]};
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
     for (int a = 0; a < 3; ++a)
     {
         box.mMin[a] = lo[a];
