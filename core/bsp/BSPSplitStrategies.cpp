@@ -744,8 +744,12 @@ bool BSPCell::SplitCellTriCount()
     SetAxisFlag(axis);
     try
     {
-        HandOver().Give(second, KeyedMembers(keyed.begin(), keyed.begin() + lowerCount));
-        HandOver().Give(first, KeyedMembers(keyed.begin() + lowerCount, keyed.end()));
+        // The lower members are handed over in this list itself, the upper
+        // ones copied out of it first.
+        KeyedMembers upper(keyed.begin() + lowerCount, keyed.end());
+        keyed.resize(size_t(lowerCount));
+        HandOver().Give(second, std::move(keyed));
+        HandOver().Give(first, std::move(upper));
     }
     catch (...)
     {
