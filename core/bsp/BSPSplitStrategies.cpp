@@ -191,9 +191,9 @@ bool BSPCell::SplitCellBoundaries(MemberBoxes* carried)
         boxes = read.Data();
     int axis = 0, upper = 0, lower = 0;
     double position = 0.0;
-    const double cost = n > msMaxSortCount
-                            ? SplitCellBinnedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes)
-                            : SplitCellSortedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes);
+    const double cost =
+        n > msMaxSortCount ? SplitCellBinnedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes)
+                           : SplitCellSortedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes);
     if (cost > static_cast<double>(msMaxCost))
     {
         if (n <= 0)
@@ -204,7 +204,8 @@ bool BSPCell::SplitCellBoundaries(MemberBoxes* carried)
         return false;
     }
     MemberBoxes children[2];
-    if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower, boxes, children))
+    if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower, boxes,
+                          children))
         return false;
     // This cell's boxes are done with before its children split.
     read.Release();
@@ -226,7 +227,9 @@ double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& pos
     MemberBoxes read;
     ARenderNode* const* members = mMembers.Data();
     // Each member's box is read once for the three axes.
-    const Objects::SBox3* boxes = given ? given : read.Read(members, n) ? read.Data() : nullptr;
+    const Objects::SBox3* boxes = given;
+    if (!boxes && read.Read(members, n))
+        boxes = read.Data();
     if (!boundaries.Get() || !boxes || (mStrategy == 4 && !extents.Get()))
         return best; // no memory: no split
     const Objects::SBox3 box = WorldBox();
@@ -402,7 +405,9 @@ double BSPCell::SplitCellBinnedBoundaries(float minRatio, int& axis, double& pos
     // The bins of the three axes, filled in one pass over the members.
     Scratch<vec2<int>> bins(3 * B);
     MemberBoxes read;
-    const Objects::SBox3* boxes = given || n <= 0 ? given : read.Read(mMembers.Data(), n) ? read.Data() : nullptr;
+    const Objects::SBox3* boxes = given;
+    if (!boxes && n > 0 && read.Read(mMembers.Data(), n))
+        boxes = read.Data();
     if (!bins.Get() || (n > 0 && !boxes))
         return best;
     const Objects::SBox3 box = WorldBox();

@@ -584,7 +584,8 @@ TEST(ConsolidationBinSupportTest, ThePositionBoxIsTheBoxOfIncludingEachPosition)
     };
     for (const auto& positions : cases)
     {
-        Devices::VertexBufferBuilder vb(Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+        Devices::VertexBufferBuilder vb(
+            Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
         Objects::Box3 expected;
         for (const auto& p : positions)
         {

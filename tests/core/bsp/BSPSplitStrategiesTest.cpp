@@ -605,7 +605,8 @@ TEST(BSPSplitStrategies, APlainSplitDownTheSubtreeMakesTheCellsOfOneThatReadsEac
             for (int i = 0; i < c->MemberCount(); ++i)
                 line += " " + std::to_string(index.at(c->Member(i)));
             if (!c->IsLeaf())
-                line += " | axis " + std::to_string(bsp->GetSplitAxis()) + " at " + std::to_string(bsp->Split());
+                line +=
+                    " | axis " + std::to_string(bsp->GetSplitAxis()) + " at " + std::to_string(bsp->Split());
             out.push_back(line);
             for (int k = 0; !c->IsLeaf() && k < c->ChildCount(); ++k)
                 walk(c->Child(k), out);
