@@ -6,6 +6,7 @@
 
 #include "consolidation/members/OccurrenceNode.h"
 #include "core/CoreTypes.h"
+#include "core/ExactClass.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -81,7 +82,11 @@ inline Objects::UString* EdgeContainerID()
 
 inline OccurrenceNode* AsOccurrence(ARenderNode* node)
 {
-    return node ? static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())) : nullptr;
+    // A plain geometry node, as most states' nodes are, is none: its long
+    // chain of interfaces is not asked.
+    if (!node || IsExactly<GeometryNode>(*node))
+        return nullptr;
+    return static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID()));
 }
 
 // The host's node behind a node a state visits: an occurrence node's source.
