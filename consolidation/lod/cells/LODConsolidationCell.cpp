@@ -9,6 +9,7 @@
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/OccurrenceWorldSupport.h"
+#include "core/ExactClass.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/objects/threads/Mutex.h"
@@ -111,7 +112,9 @@ Objects::UString* LODConsolidationCell::ClassName()
 
 bool LODConsolidationCell::IsTextNode(ARenderNode* node)
 {
-    return node && node->GetInterface(TextNodeID()) != nullptr;
+    // A plain geometry node, as most members are, is none: its long chain
+    // of interfaces is not asked.
+    return node && !IsExactly<GeometryNode>(*node) && node->GetInterface(TextNodeID()) != nullptr;
 }
 
 LODConsolidationNode* LODConsolidationCell::ConsolidationNode(int i) const
