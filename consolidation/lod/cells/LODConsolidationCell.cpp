@@ -112,9 +112,11 @@ Objects::UString* LODConsolidationCell::ClassName()
 
 bool LODConsolidationCell::IsTextNode(ARenderNode* node)
 {
-    // A plain geometry node, as most members are, is none: its long chain
-    // of interfaces is not asked.
-    return node && !IsExactly<GeometryNode>(*node) && node->GetInterface(TextNodeID()) != nullptr;
+    // The usual member, a plain geometry node, is told apart by its class
+    // alone, without walking the interface chain.
+    if (!node || IsExactly<GeometryNode>(*node))
+        return false;
+    return node->GetInterface(TextNodeID()) != nullptr;
 }
 
 LODConsolidationNode* LODConsolidationCell::ConsolidationNode(int i) const
