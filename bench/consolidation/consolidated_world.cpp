@@ -7,6 +7,11 @@
 // one of four state sets, through osgUtil::Optimizer with MERGE_GEOMETRY
 // (compared with adding plus merging; pin the run to one core with taskset
 // for the one-core figure).
+//
+// The instructions of adding plus merging alone: valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='Vyx::Graphics::AWorld::Add(*'
+// --toggle-collect='Vyx::Graphics::ConsolidatedWorld::GetIterator(*'
+// bench_consolidated_world --benchmark_filter=BM_RecordingDevice
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,13 @@
 // the frame that merges the cells, and, with background consolidation, the
 // frames until the merged bins are drawn. Baseline in the same run: the same
 // boxes through osgUtil::Optimizer with MERGE_GEOMETRY.
+//
+// The instructions of adding plus the consolidating frame's splits and
+// merges alone: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='Vyx::Graphics::AWorld::Add(*'
+// --toggle-collect='Vyx::Graphics::LODConsolidationCell::GetIterator(*'
+// --toggle-collect='Vyx::Graphics::LODConsolidationNode::RealizeNode(*'
+// bench_lod_consolidated_world --benchmark_filter=BM_RecordingDevice
 
 #include <benchmark/benchmark.h>
 

@@ -35,8 +35,7 @@ bool PreConsolidationAgent::IsUnmergeable(ARenderNode* node)
 {
     if (UnmergeableItself(node))
         return true;
-    auto* occurrence =
-        node ? static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())) : nullptr;
+    OccurrenceNode* occurrence = ConsolidationBinSupport::AsOccurrence(node);
     return occurrence && UnmergeableItself(occurrence->RenderNode());
 }
 
@@ -75,7 +74,7 @@ EAgentControl PreConsolidationAgent::Visit(Devices::ADrawContext&, TraversalStat
         return ePrune;
     if (mapping && mapping->ConsolidatedLOD(mLOD))
         return ePrune;
-    if (auto* occurrence = static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())))
+    if (OccurrenceNode* occurrence = ConsolidationBinSupport::AsOccurrence(node))
     {
         ConsolidationTraversalState* client = ConsolidationTraversalState::Of(state);
         if (!client)

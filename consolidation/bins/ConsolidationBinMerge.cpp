@@ -165,6 +165,10 @@ struct ConsolidationBin::MergeTarget
     Objects::AutoPtr<GeometryNode> node;
     bool reused = false;
     Devices::ListOfRenderables items;
+    // The source records of the node `sourcesOf`, the node being filled
+    // (asked for at its first record, forgotten when it is finished).
+    const GeometryNode* sourcesOf = nullptr;
+    SourceMapping* sources = nullptr;
 };
 
 void ConsolidationBin::ConstructIndexBuffer(IndexBufferBuilder& ib, int base, int count,
@@ -269,6 +273,7 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
         {
             FinishNode(target, ib, vb, merged, dc);
             target.node = nullptr;
+            target.sourcesOf = nullptr;
             ib.Clear();
             vb.Clear();
             running = 0;
@@ -316,8 +321,14 @@ bool ConsolidationBin::Consolidate(Devices::ADrawContext& dc, VertexBufferBuilde
         else if (recorded && !recorded->SpatialCell())
             record.node = recorded;
         record.item = item;
-        if (SourceMapping* sources = SourceMapping::Get(target.node.Get(), true))
-            (void)sources->Add(record);
+        // The node's records, found once per node it fills.
+        if (target.sourcesOf != target.node.Get())
+        {
+            target.sourcesOf = target.node.Get();
+            target.sources = SourceMapping::Get(target.node.Get(), true);
+        }
+        if (target.sources)
+            (void)target.sources->Add(std::move(record));
     }
     if (target.node.Get())
     {

@@ -6,6 +6,7 @@
 
 #include "consolidation/members/OccurrenceNode.h"
 #include "core/CoreTypes.h"
+#include "core/ExactClass.h"
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -53,15 +54,23 @@ inline Objects::Box3 PositionBox(const Devices::VertexBufferBuilder& vb)
     if (!data)
         return box;
     const float* p = data + field.offset;
+    // Box3::Include's tests for all three coordinates at once, as lane-wise
+    // selections (a coordinate that is not a number loses both tests, as it
+    // does there); the fourth lane repeats the third.
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes lo = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMin[2]};
+    Lanes hi = {box.mMax[0], box.mMax[1], box.mMax[2], box.mMax[2]};
     for (int v = 0, n = vb.VertexCount(); v < n; ++v, p += stride)
-        for (int a = 0; a < 3; ++a)
-        {
-            // Box3::Include's tests, in its order.
-            if (p[a] < box.mMin[a])
-                box.mMin[a] = p[a];
-            if (p[a] > box.mMax[a])
-                box.mMax[a] = p[a];
-        }
+    {
+        const Lanes x = {p[0], p[1], p[2], p[2]};
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
+    for (int a = 0; a < 3; ++a)
+    {
+        box.mMin[a] = lo[a];
+        box.mMax[a] = hi[a];
+    }
     return box;
 }
 
@@ -73,7 +82,11 @@ inline Objects::UString* EdgeContainerID()
 
 inline OccurrenceNode* AsOccurrence(ARenderNode* node)
 {
-    return node ? static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID())) : nullptr;
+    // A plain geometry node, as most states' nodes are, is none: its long
+    // chain of interfaces is not asked.
+    if (!node || IsExactly<GeometryNode>(*node))
+        return nullptr;
+    return static_cast<OccurrenceNode*>(node->GetInterface(OccurrenceNode::InterfaceID()));
 }
 
 // The host's node behind a node a state visits: an occurrence node's source.

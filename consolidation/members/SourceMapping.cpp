@@ -72,15 +72,21 @@ SourceMapping* SourceMapping::GenerateMapping()
 
 bool SourceMapping::Add(const ConsolidationSource& source)
 {
+    return Add(ConsolidationSource(source));
+}
+
+bool SourceMapping::Add(ConsolidationSource&& source)
+{
+    const int indexCount = source.indexCount;
     try
     {
-        mSources.push_back(source);
+        mSources.push_back(std::move(source));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    mTotalIndexCount += source.indexCount;
+    mTotalIndexCount += indexCount;
     return true;
 }
 

@@ -61,6 +61,8 @@ public:
     // Appends a copy of the record and counts its indices; a record that
     // cannot be appended is not counted either.
     bool Add(const ConsolidationSource& source);
+    // As Add, taking the record's references over.
+    bool Add(ConsolidationSource&& source);
     // The total index count again from the records, after they were rewritten.
     void RecountIndices();
     // Drops every record and multi-draw piece of the node; true when anything went.

@@ -1,4 +1,5 @@
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/MemberBoxes.h"
 
 #include "core/ExactClass.h"
 
@@ -12,6 +13,7 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <typeinfo>
 
@@ -827,7 +829,7 @@ void BSPCell::RaiseSplitAttempts()
         ++mSplitAttempts;
 }
 
-bool BSPCell::SplitCell()
+bool BSPCell::SplitCell(MemberBoxes* boxes)
 {
     if (!(mFlags & eSplitPending))
         return false;
@@ -847,7 +849,7 @@ bool BSPCell::SplitCell()
     {
     case 3:
     case 4:
-        return SplitCellBoundaries();
+        return SplitCellBoundaries(boxes);
     case 0:
     case 1:
         return SplitCellMedian();
@@ -858,7 +860,8 @@ bool BSPCell::SplitCell()
     }
 }
 
-bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity)
+bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity,
+                               const Objects::SBox3* boxes, MemberBoxes* childBoxes)
 {
     const double oldSplit = mSplit;
     const unsigned char oldFlags = mFlags;
@@ -889,33 +892,93 @@ bool BSPCell::SplitCellByPlane(int axis, double split, double ratio, int upperCa
     // Plain cells (no member hooks) hand a moving member's reference to the
     // child as it is; a member the child has no room for stays here.
     const bool plain = HandsMembersDown() && first->HandsMembersDown() && second->HandsMembersDown();
-    for (int i = n - 1; i >= 0; --i)
+    // With the members' boxes at hand, the fits are found first, so that
+    // each child's lists grow once and take their members in one pass;
+    // without room for the fits the members are handed over one by one.
+    // The fits are asked in the same order either way (last member first),
+    // since a small member on the plane takes its side from the centre
+    // toggle.
+    std::unique_ptr<signed char[]> fits(plain && boxes ? new (std::nothrow) signed char[size_t(n > 0 ? n : 1)]
+                                                       : nullptr);
+    if (fits)
     {
-        // PushNode, reading the member's box once.
-        ARenderNode* node = d[i];
-        if (!node)
-            continue;
-        const Objects::SBox3 b = node->WorldBox();
-        const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance);
-        if (fit < 0)
-            continue;
-        BSPCell* child = fit == 1 ? mChild1 : mChild0;
-        if (plain)
+        int counts[2] = {0, 0};
+        for (int i = n - 1; i >= 0; --i)
         {
-            if (!child->AdoptMember(node, b))
+            const Objects::SBox3& b = boxes[i];
+            const int fit = d[i] ? FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance) : -1;
+            fits[size_t(i)] = static_cast<signed char>(fit);
+            if (fit >= 0)
+                ++counts[fit];
+        }
+        BSPCell* children[2] = {first, second};
+        // Per child: whether its list took room for all its members at
+        // once, and where the next goes.
+        bool bulk[2];
+        int next[2] = {0, 0};
+        for (int c = 0; c < 2; ++c)
+        {
+            BSPCell* child = children[c];
+            assert(!child->mMemberIndex && child->mMembers.Count() == 0);
+            bulk[c] = counts[c] <= child->mMembers.Capacity() || child->mMembers.SetCapacity(counts[c]);
+            if (bulk[c])
+                child->mMembers.SetCount(counts[c]);
+            if (childBoxes && (!bulk[c] || !childBoxes[c].Reserve(counts[c])))
+                childBoxes[c].Release();
+        }
+        for (int i = n - 1; i >= 0; --i)
+        {
+            const int fit = fits[size_t(i)];
+            if (fit < 0)
+                continue;
+            ARenderNode* node = d[i];
+            BSPCell* child = children[fit];
+            const Objects::SBox3& b = boxes[i];
+            if (bulk[fit])
+            {
+                // AdoptMember, with the room made above.
+                child->mMembers.Data()[next[fit]++] = node;
+                Include(child->mBox, b);
+                if (childBoxes && childBoxes[fit].Data())
+                    childBoxes[fit].Add(b);
+            }
+            else if (!child->AdoptMember(node, b))
                 continue;
             d[i] = nullptr;
             ++moved;
-            continue;
         }
-        // A member the child has no room for stays here, not lost.
-        if (!child->AddMemberWithBox(node, b, false))
-            continue;
-        MemberRemoved(node);
-        d[i] = nullptr;
-        Counted(node)->ReleaseRef();
-        ++moved;
+        for (int c = 0; c < 2; ++c)
+            if (bulk[c] && counts[c] > 0)
+                children[c]->MarkSplitPending();
     }
+    else
+        for (int i = n - 1; i >= 0; --i)
+        {
+            // PushNode, reading the member's box once.
+            ARenderNode* node = d[i];
+            if (!node)
+                continue;
+            const Objects::SBox3 b = boxes ? boxes[i] : node->WorldBox();
+            const int fit = FitOfInterval(b.mMin[axis], b.mMax[axis], mSplit, tolerance);
+            if (fit < 0)
+                continue;
+            BSPCell* child = fit == 1 ? mChild1 : mChild0;
+            if (plain)
+            {
+                if (!child->AdoptMember(node, b))
+                    continue;
+                d[i] = nullptr;
+                ++moved;
+                continue;
+            }
+            // A member the child has no room for stays here, not lost.
+            if (!child->AddMemberWithBox(node, b, false))
+                continue;
+            MemberRemoved(node);
+            d[i] = nullptr;
+            Counted(node)->ReleaseRef();
+            ++moved;
+        }
     if (moved > 0)
     {
         DropMemberIndex();
@@ -954,10 +1017,12 @@ bool BSPCell::HandsMembersDown() const
     return typeid(*this) == typeid(BSPCell);
 }
 
-void BSPCell::SplitChildren()
+void BSPCell::SplitChildren(MemberBoxes* childBoxes)
 {
     BSPCell* first = mChild0;
     BSPCell* second = mChild1;
+    MemberBoxes* firstBoxes = childBoxes ? &childBoxes[0] : nullptr;
+    MemberBoxes* secondBoxes = childBoxes ? &childBoxes[1] : nullptr;
     // Large subtrees of plain cells are split on two threads: they share
     // nothing but the centre toggle, which is atomic. The tasks are isolated
     // so that a thread holding a cell's split mutex takes no outer work that
@@ -971,7 +1036,8 @@ void BSPCell::SplitChildren()
         {
             tbb::this_task_arena::isolate(
                 [&] {
-                    tbb::parallel_invoke([first] { first->SplitCell(); }, [second] { second->SplitCell(); });
+                    tbb::parallel_invoke([first, firstBoxes] { first->SplitCell(firstBoxes); },
+                                         [second, secondBoxes] { second->SplitCell(secondBoxes); });
                 });
             return;
         }
@@ -980,8 +1046,10 @@ void BSPCell::SplitChildren()
             // No task could be made: split here, in order.
         }
     }
-    first->SplitCell();
-    second->SplitCell();
+    first->SplitCell(firstBoxes);
+    if (firstBoxes)
+        firstBoxes->Release(); // what a child that did not split left
+    second->SplitCell(secondBoxes);
 }
 
 // ---------------------------------------------------------------------------

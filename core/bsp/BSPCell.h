@@ -17,6 +17,7 @@ namespace Vyx
 namespace Graphics
 {
 class BSPCellIterator;
+class MemberBoxes;
 
 // The member list of a cell: unordered, one reference per node.
 using UnorderedListOfNodes = Objects::_UnorderedList<ARenderNode*, Objects::RefCountedLifetime<ARenderNode*>>;
@@ -156,9 +157,16 @@ protected:
     // when the holding cell's member list cannot grow.
     bool AddMember(ARenderNode* node, bool splitNow);
 
-    bool SplitCell();
+    // `boxes`, when given, holds the members' boxes in member order (the
+    // split that made the cell read them); the split may release them.
+    bool SplitCell(MemberBoxes* boxes = nullptr);
     // Returns false (the cell stays a leaf) when the children cannot be made.
-    bool SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity);
+    // With `boxes` (the members' boxes in member order) no member's box is
+    // read from its node; with `childBoxes` (two, for the first and the
+    // second child) the children's members' boxes are kept there in their
+    // member order, when the members are handed down as they are.
+    bool SplitCellByPlane(int axis, double split, double ratio, int upperCapacity, int lowerCapacity,
+                          const Objects::SBox3* boxes = nullptr, MemberBoxes* childBoxes = nullptr);
     // 1: the node lies below the split (second child), 0: above (first
     // child), -1: it stays here.
     int CheckNodeFit(Objects::ISpatialNode* node, int axis, double split, double tolerance);
@@ -169,11 +177,13 @@ protected:
                                             int& index);
 
     // Split strategies.
-    bool SplitCellBoundaries();
+    bool SplitCellBoundaries(MemberBoxes* boxes = nullptr);
+    // The sweeps read the members' boxes from `boxes` (member order) when
+    // given, else from the nodes.
     double SplitCellSortedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
-                                     int& lowerCount);
+                                     int& lowerCount, const Objects::SBox3* boxes = nullptr);
     double SplitCellBinnedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
-                                     int& lowerCount);
+                                     int& lowerCount, const Objects::SBox3* boxes = nullptr);
     float TestSortedAxis(int axis, __NodeBoundary* boundaries, int count, double& position, int& upperCount,
                          int& lowerCount);
     float TestTightSortedAxis(int axis, __NodeBoundary* boundaries, double* extents, int count,
@@ -279,8 +289,9 @@ private:
     // cell's members are asked.
     BSPCell* FindHolder(ARenderNode* node, const Objects::SBox3& box);
     void SplitIfLarge();
-    // SplitCell on the first child, then the second.
-    void SplitChildren();
+    // SplitCell on the first child, then the second, each with its boxes
+    // from `childBoxes` (two) when given.
+    void SplitChildren(MemberBoxes* childBoxes = nullptr);
     // The member's index, or -1. Large cells answer through their member
     // index instead of scanning.
     int IndexOfMember(Objects::ISpatialNode* node);

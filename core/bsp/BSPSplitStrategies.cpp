@@ -2,6 +2,7 @@
 // tight-sorted and binned), the spatial median and the vertex-count median.
 
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/MemberBoxes.h"
 #include "core/nodes/ARenderNode.h"
 
 #include <algorithm>
@@ -174,17 +175,25 @@ inline int BinOf(double v, int bins)
 // ---------------------------------------------------------------------------
 // Boundary cost sweeps
 
-bool BSPCell::SplitCellBoundaries()
+bool BSPCell::SplitCellBoundaries(MemberBoxes* carried)
 {
     const int n = MemberCount();
     if (n < MeanWidthMinCellCapacity() * int(mSplitAttempts))
         return false;
     RaiseSplitAttempts();
+    // The members' boxes, read once for the sweep and the move: those the
+    // split that made this cell handed down, else read from the nodes here.
+    MemberBoxes read;
+    const Objects::SBox3* boxes = nullptr;
+    if (carried && carried->Count() == n)
+        boxes = carried->Data();
+    else if (n > 0 && read.Read(mMembers.Data(), n))
+        boxes = read.Data();
     int axis = 0, upper = 0, lower = 0;
     double position = 0.0;
-    const double cost = n > msMaxSortCount
-                            ? SplitCellBinnedBoundaries(msMinMemberRatio, axis, position, upper, lower)
-                            : SplitCellSortedBoundaries(msMinMemberRatio, axis, position, upper, lower);
+    const double cost =
+        n > msMaxSortCount ? SplitCellBinnedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes)
+                           : SplitCellSortedBoundaries(msMinMemberRatio, axis, position, upper, lower, boxes);
     if (cost > static_cast<double>(msMaxCost))
     {
         if (n <= 0)
@@ -194,14 +203,20 @@ bool BSPCell::SplitCellBoundaries()
         }
         return false;
     }
-    if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower))
+    MemberBoxes children[2];
+    if (!SplitCellByPlane(axis, position, static_cast<double>(msMinMemberRatio), upper, lower, boxes,
+                          children))
         return false;
-    SplitChildren();
+    // This cell's boxes are done with before its children split.
+    read.Release();
+    if (carried)
+        carried->Release();
+    SplitChildren(children);
     return true;
 }
 
 double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
-                                          int& lowerCount)
+                                          int& lowerCount, const Objects::SBox3* given)
 {
     double best = 999999.0;
     const int n = MemberCount();
@@ -209,14 +224,15 @@ double BSPCell::SplitCellSortedBoundaries(float minRatio, int& axis, double& pos
         return best;
     Scratch<__NodeBoundary> boundaries(2 * n);
     Scratch<double> extents(mStrategy == 4 ? 2 * n : 0);
-    Scratch<Objects::SBox3> boxes(n);
-    if (!boundaries.Get() || !boxes.Get() || (mStrategy == 4 && !extents.Get()))
-        return best; // no memory: no split
-    const Objects::SBox3 box = WorldBox();
+    MemberBoxes read;
     ARenderNode* const* members = mMembers.Data();
     // Each member's box is read once for the three axes.
-    for (int i = 0; i < n; ++i)
-        boxes[i] = members[i]->WorldBox();
+    const Objects::SBox3* boxes = given;
+    if (!boxes && read.Read(members, n))
+        boxes = read.Data();
+    if (!boundaries.Get() || !boxes || (mStrategy == 4 && !extents.Get()))
+        return best; // no memory: no split
+    const Objects::SBox3 box = WorldBox();
     for (int a = 0; a < 3; ++a)
     {
         const double len = box.LengthByAxis(a);
@@ -379,59 +395,72 @@ float BSPCell::TestTightSortedAxis(int axis, __NodeBoundary* boundaries, double*
 }
 
 double BSPCell::SplitCellBinnedBoundaries(float minRatio, int& axis, double& position, int& upperCount,
-                                          int& lowerCount)
+                                          int& lowerCount, const Objects::SBox3* given)
 {
     double best = 999999.0;
     const int B = msMaxSortCount;
     if (B <= 0)
         return best;
     const int n = MemberCount();
-    Scratch<vec2<int>> bins(B);
-    Scratch<Objects::SBox3> boxes(n);
-    if (!bins.Get() || (n > 0 && !boxes.Get()))
+    // The bins of the three axes, filled in one pass over the members.
+    Scratch<vec2<int>> bins(3 * B);
+    MemberBoxes read;
+    const Objects::SBox3* boxes = given;
+    if (!boxes && n > 0 && read.Read(mMembers.Data(), n))
+        boxes = read.Data();
+    if (!bins.Get() || (n > 0 && !boxes))
         return best;
     const Objects::SBox3 box = WorldBox();
-    ARenderNode* const* members = mMembers.Data();
-    for (int i = 0; i < n; ++i)
-        boxes[i] = members[i]->WorldBox();
+    double lo[3], len[3];
+    float scale[3];
+    bool binned[3];
     for (int a = 0; a < 3; ++a)
     {
+        lo[a] = box.mMin[a];
+        len[a] = box.mMax[a] - lo[a];
+        binned[a] = len[a] > 0.0;
+        scale[a] = binned[a] ? static_cast<float>(B) / static_cast<float>(len[a]) : 0.0f;
         for (int i = 0; i < B; ++i)
-            bins[i] = vec2<int>{0, 0};
-        const double lo = box.mMin[a];
-        const double hi = box.mMax[a];
-        const double len = hi - lo;
-        if (len <= 0.0)
-            continue;
-        const float scale = static_cast<float>(B) / static_cast<float>(len);
-        for (int i = 0; i < n; ++i)
+            bins[a * B + i] = vec2<int>{0, 0};
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const Objects::SBox3& mb = boxes[i];
+        for (int a = 0; a < 3; ++a)
         {
-            const Objects::SBox3& mb = boxes[i];
+            if (!binned[a])
+                continue;
+            vec2<int>* axisBins = bins.Get() + a * B;
             const double mlo = mb.mMin[a];
             const double mhi = mb.mMax[a];
             const double w = mhi - mlo;
             if (w < 0.0)
             {
-                ++bins[0].x;
-                ++bins[B - 1].y;
+                ++axisBins[0].x;
+                ++axisBins[B - 1].y;
             }
-            else if (static_cast<double>(minRatio) * len >= w)
+            else if (static_cast<double>(minRatio) * len[a] >= w)
             {
-                const int b = BinOf(((mhi + mlo) * 0.5 - lo) * scale, B);
-                ++bins[b].x;
-                ++bins[b].y;
+                const int b = BinOf(((mhi + mlo) * 0.5 - lo[a]) * scale[a], B);
+                ++axisBins[b].x;
+                ++axisBins[b].y;
             }
             else
             {
-                const int s = BinOf((mlo - lo) * scale, B);
-                const int t = std::max(s, BinOf((mhi - lo) * scale, B));
-                ++bins[s].x;
-                ++bins[t].y;
+                const int s = BinOf((mlo - lo[a]) * scale[a], B);
+                const int t = std::max(s, BinOf((mhi - lo[a]) * scale[a], B));
+                ++axisBins[s].x;
+                ++axisBins[t].y;
             }
         }
+    }
+    for (int a = 0; a < 3; ++a)
+    {
+        if (!binned[a])
+            continue;
         double p = 0.0;
         int u = 0, l = 0;
-        const float cost = TestBinnedAxis(a, bins.Get(), B, p, u, l);
+        const float cost = TestBinnedAxis(a, bins.Get() + a * B, B, p, u, l);
         if (best > static_cast<double>(cost))
         {
             best = cost;
@@ -720,8 +749,12 @@ bool BSPCell::SplitCellTriCount()
     SetAxisFlag(axis);
     try
     {
-        HandOver().Give(second, KeyedMembers(keyed.begin(), keyed.begin() + lowerCount));
-        HandOver().Give(first, KeyedMembers(keyed.begin() + lowerCount, keyed.end()));
+        // The lower members are handed over in this list itself, the upper
+        // ones copied out of it first.
+        KeyedMembers upper(keyed.begin() + lowerCount, keyed.end());
+        keyed.resize(size_t(lowerCount));
+        HandOver().Give(second, std::move(keyed));
+        HandOver().Give(first, std::move(upper));
     }
     catch (...)
     {

@@ -9,6 +9,7 @@
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/OccurrenceWorldSupport.h"
+#include "core/ExactClass.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/objects/threads/Mutex.h"
@@ -111,7 +112,11 @@ Objects::UString* LODConsolidationCell::ClassName()
 
 bool LODConsolidationCell::IsTextNode(ARenderNode* node)
 {
-    return node && node->GetInterface(TextNodeID()) != nullptr;
+    // The usual member, a plain geometry node, is told apart by its class
+    // alone, without walking the interface chain.
+    if (!node || IsExactly<GeometryNode>(*node))
+        return false;
+    return node->GetInterface(TextNodeID()) != nullptr;
 }
 
 LODConsolidationNode* LODConsolidationCell::ConsolidationNode(int i) const
@@ -567,11 +572,13 @@ void LODConsolidationCell::SettleMembers(bool top)
         // A cell that split in turn cleared its nodes' pending members; a
         // leaf keeps them pending.
         const bool leaf = IsLeaf();
+        // The two nodes, found once for all the members.
+        LODConsolidationNode* const nodes[2] = {FindNode(NodeKind(false)), FindNode(NodeKind(true))};
         for (int i = 0; i < n; ++i)
         {
             ARenderNode* member = d[i];
             const bool text = i < mTextNodeCount;
-            LODConsolidationNode* node = FindNode(NodeKind(text));
+            LODConsolidationNode* node = nodes[text ? 1 : 0];
             if (!node)
                 continue;
             if (leaf)

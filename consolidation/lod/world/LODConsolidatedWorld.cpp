@@ -692,8 +692,11 @@ bool LODConsolidatedWorld::AddToConsolidationMesh(Devices::IConsolidateableGeom*
     // Everything that may refuse the vertices is checked before any index
     // goes in, so that indices never point past the merged vertices.
     Devices::AVertexBuffer* vertices = geometry->SafeVertexBuffer();
+    // Mostly the very format of the builder (formats are shared), which
+    // needs no comparison of fields.
     if (!vertices || !vertices->VertexFormat() || !vb.VertexFormat() ||
-        !vertices->VertexFormat()->ValueEquals(*vb.VertexFormat()))
+        (vertices->VertexFormat() != vb.VertexFormat() &&
+         !vertices->VertexFormat()->ValueEquals(*vb.VertexFormat())))
         return false;
     const int base = vb.VertexCount();
     const int indicesBefore = ib.Count();

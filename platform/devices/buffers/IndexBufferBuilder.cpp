@@ -158,13 +158,13 @@ AIndexBuffer* IndexBufferBuilder::ToIndexBuffer(AVirtualDevice* device, bool six
 {
     if (mIndices.empty())
         return nullptr;
-    bool fits = sixteenBit;
-    for (uint32_t i : mIndices)
-        if (i > 0xFFFF)
-        {
-            fits = false;
-            break;
-        }
+    // Every index fits sixteen bits when their union has no higher bit (one
+    // pass without an early exit, which compiles to wide ORs).
+    uint32_t bits = 0;
+    if (sixteenBit)
+        for (uint32_t i : mIndices)
+            bits |= i;
+    const bool fits = sixteenBit && bits <= 0xFFFF;
     AIndexBuffer* ib = nullptr;
     if (fits)
     {

@@ -1,6 +1,7 @@
 #include "tests/consolidation/ConsolidationTestSupport.h"
 
 #include "consolidation/bins/ConsolidationBin.h"
+#include "consolidation/bins/ConsolidationBinSupport.h"
 #include "consolidation/bins/ConsolidationBins.h"
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace ConsolidationTests
@@ -563,5 +566,38 @@ TEST_F(ConsolidationBinTest, BinsAreFoundByKeyAndWalkedItemsFirst)
     EXPECT_EQ(it->MoveNext(), (*bin->Consolidations())[0]);
     EXPECT_EQ(it->MoveNext(), nullptr);
     it->Delete();
+}
+
+// The box a merged mesh is handed is the one Box3::Include gives over its
+// positions, for coordinates that are not numbers, zeros of both signs and
+// infinities too, with positions among other fields.
+TEST(ConsolidationBinSupportTest, ThePositionBoxIsTheBoxOfIncludingEachPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::array<float, 3>> cases[] = {
+        {{1.0f, 2.0f, 3.0f}, {-1.0f, 5.0f, 0.5f}, {0.0f, -7.0f, 9.0f}},
+        {{nan, 1.0f, 2.0f}, {3.0f, nan, -4.0f}, {-2.0f, 6.0f, nan}},
+        {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},
+        {{inf, -inf, 1.0f}, {nan, nan, nan}, {2.0f, 3.0f, -inf}},
+        {{nan, nan, nan}},
+    };
+    for (const auto& positions : cases)
+    {
+        Devices::VertexBufferBuilder vb(
+            Devices::FormatCache::Acquire(Devices::eVFPosition | Devices::eVFNormal));
+        Objects::Box3 expected;
+        for (const auto& p : positions)
+        {
+            vb.SetNormal(vb.AddPosition(p[0], p[1], p[2]), 0.0f, 0.0f, 1.0f);
+            expected.Include(vec3<float>{p[0], p[1], p[2]});
+        }
+        const Objects::Box3 box = ConsolidationBinSupport::PositionBox(vb);
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_EQ(std::memcmp(&box.mMin[a], &expected.mMin[a], sizeof(float)), 0) << positions.size();
+            EXPECT_EQ(std::memcmp(&box.mMax[a], &expected.mMax[a], sizeof(float)), 0) << positions.size();
+        }
+    }
 }
 } // namespace ConsolidationTests

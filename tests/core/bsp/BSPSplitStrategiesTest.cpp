@@ -566,3 +566,56 @@ TEST(BSPSplitStrategies, VertexCountSplitOfTiedMembersKeepsItsCellsMemberForMemb
     EXPECT_GT(leaves, 16);
     EXPECT_EQ(signature, 13494764585414958500ull) << signature;
 }
+
+// A plain cell's split down a subtree takes each member's box from the level
+// above instead of from the node; it makes the same cells, member for member
+// and in order, as a cell of a derived class, whose splits read every box
+// from the nodes, on boxes of many sizes (binned sweeps above 256 members,
+// sorted ones below). No member is placed by the centre toggle, whose state
+// the two splits would not share.
+TEST(BSPSplitStrategies, APlainSplitDownTheSubtreeMakesTheCellsOfOneThatReadsEachBox)
+{
+    Tuned<float> ratio(OpenCell::msMinMemberRatio, 0.0f);
+    for (const unsigned char strategy : {3, 4})
+    {
+        SCOPED_TRACE(int(strategy));
+        Nodes nodes;
+        std::map<const ISpatialNode*, int> index;
+        BSPCell plain(0, 0, strategy);
+        OpenCell reading(0, 0, strategy);
+        for (int i = 0; i < 6000; ++i)
+        {
+            const double x = (i * 37) % 997, y = (i * 53) % 613, z = (i * 11) % 211;
+            const double size = 0.5 + (i * 7919) % 40;
+            BoxNode* node = nodes.Add(Box(x, y, z, x + size, y + 1 + i % 3, z + size * 0.5));
+            index[node] = i;
+            plain.AddMember(node);
+            reading.AddMember(node);
+        }
+        plain.SetFlags(BSPCell::eSplitPending);
+        if (Objects::IWorldIterator* it = plain.GetIterator(Objects::eSceneFilterAll))
+            it->Delete();
+        ASSERT_TRUE(reading.SplitNow());
+        std::vector<std::string> cells[2];
+        std::function<void(ISpatialCell*, std::vector<std::string>&)> walk =
+            [&](ISpatialCell* c, std::vector<std::string>& out)
+        {
+            auto* bsp = static_cast<BSPCell*>(c);
+            std::string line = std::to_string(bsp->Level()) + ":";
+            for (int i = 0; i < c->MemberCount(); ++i)
+                line += " " + std::to_string(index.at(c->Member(i)));
+            if (!c->IsLeaf())
+                line +=
+                    " | axis " + std::to_string(bsp->GetSplitAxis()) + " at " + std::to_string(bsp->Split());
+            out.push_back(line);
+            for (int k = 0; !c->IsLeaf() && k < c->ChildCount(); ++k)
+                walk(c->Child(k), out);
+        };
+        walk(&plain, cells[0]);
+        walk(&reading, cells[1]);
+        EXPECT_GT(plain.TotalLeafCellCount(), 32);
+        ASSERT_EQ(cells[0].size(), cells[1].size());
+        for (size_t i = 0; i < cells[0].size(); ++i)
+            EXPECT_EQ(cells[0][i], cells[1][i]) << "cell " << i;
+    }
+}
