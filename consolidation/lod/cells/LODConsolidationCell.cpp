@@ -9,6 +9,7 @@
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/OccurrenceWorldSupport.h"
+#include "core/ExactClass.h"
 #include "core/nodes/GeometryNode.h"
 #include "platform/devices/meshes/RenderGeom.h"
 #include "platform/objects/threads/Mutex.h"
@@ -111,7 +112,11 @@ Objects::UString* LODConsolidationCell::ClassName()
 
 bool LODConsolidationCell::IsTextNode(ARenderNode* node)
 {
-    return node && node->GetInterface(TextNodeID()) != nullptr;
+    // The usual member, a plain geometry node, is told apart by its class
+    // alone, without walking the interface chain.
+    if (!node || IsExactly<GeometryNode>(*node))
+        return false;
+    return node->GetInterface(TextNodeID()) != nullptr;
 }
 
 LODConsolidationNode* LODConsolidationCell::ConsolidationNode(int i) const
