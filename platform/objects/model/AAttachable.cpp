@@ -3,10 +3,54 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
 #include "platform/objects/Memory.h"
+#include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Objects
 {
+namespace
+{
+// Nearly every object that has attachments has one or two (a scene node in a
+// world: its notifier list and its consolidation mapping). The storage of the
+// first two entries comes from a pool, made once for the process; larger
+// storage, and the first when the pool cannot be had, from the default
+// allocator.
+constexpr int kFirstCapacity = 2;
+
+IFixedBlockAllocator* FirstEntriesPool(size_t blockSize)
+{
+    static IFixedBlockAllocator* const pool =
+        ObjModel::mConcurrentFixedBlockAllocatorCreator
+            ? ObjModel::mConcurrentFixedBlockAllocatorCreator->Create(HeapManager::mDefaultHeapHandle, blockSize,
+                                                                       64, -1)
+            : nullptr;
+    return pool;
+}
+} // namespace
+
+void* AAttachable::AllocateEntries(int capacity, bool& pooled)
+{
+    pooled = false;
+    if (capacity == kFirstCapacity)
+        if (IFixedBlockAllocator* pool = FirstEntriesPool(sizeof(Entry) * kFirstCapacity))
+            if (void* block = pool->Allocate())
+            {
+                pooled = true;
+                return block;
+            }
+    return ::operator new(sizeof(Entry) * size_t(capacity), ObjModel::mDefaultAllocator);
+}
+
+void AAttachable::FreeEntries(void* entries, bool pooled)
+{
+    if (pooled)
+        FirstEntriesPool(sizeof(Entry) * kFirstCapacity)->Free(entries);
+    else
+        VyxDelete(entries);
+}
+
 AAttachable::AAttachable(const AAttachable& other)
 {
     CopyFrom(other);
@@ -25,7 +69,7 @@ AAttachable& AAttachable::operator=(const AAttachable& other)
 AAttachable::~AAttachable()
 {
     RemoveAllAttachments();
-    VyxDelete(mEntries);
+    FreeEntries(mEntries, mPooledEntries);
 }
 
 void AAttachable::CopyFrom(const AAttachable& other)
@@ -69,15 +113,17 @@ bool AAttachable::Add(UString* key, void* data, EAttachmentKind kind)
         if (mCount == mCapacity)
         {
             int capacity = mCapacity * 2 + 2;
-            Entry* grown = static_cast<Entry*>(
-                ::operator new(sizeof(Entry) * size_t(capacity), ObjModel::mDefaultAllocator));
+            bool pooled = false;
+            Entry* grown = static_cast<Entry*>(AllocateEntries(capacity, pooled));
             if (!grown)
                 return false;
             if (mCount)
                 std::memcpy(grown, mEntries, sizeof(Entry) * size_t(mCount));
-            VyxDelete(mEntries);
+            if (mEntries)
+                FreeEntries(mEntries, mPooledEntries);
             mEntries = grown;
             mCapacity = capacity;
+            mPooledEntries = pooled;
         }
         mEntries[mCount++] = Entry{key, data, kind};
         if (kind == eRefCounted && data)

@@ -76,11 +76,17 @@ private:
     bool Set(UString* key, void* data, EAttachmentKind kind);
     void* Get(UString* key, EAttachmentKind kind) const;
     static void Drop(const Entry& entry);
+    // Storage for `capacity` entries (`pooled` tells whether it is a pool's
+    // block), and its release.
+    static void* AllocateEntries(int capacity, bool& pooled);
+    static void FreeEntries(void* entries, bool pooled);
     void CopyFrom(const AAttachable& other);
 
     Entry* mEntries = nullptr;
     int mCount = 0;
     int mCapacity = 0;
     mutable Threads::SpinMutex mLock;
+    // Whether mEntries is a block of the pool of first entries.
+    bool mPooledEntries = false;
 };
 } // namespace Vyx::Objects
