@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 
 #include "foundation/Export.h"
 #include "platform/objects/IFixedBlockAllocator.h"
@@ -123,6 +124,14 @@ public:                                                                         
         }                                                                                                    \
         else                                                                                                 \
             ::Vyx::Objects::PoolFree(mpDefaultAllocator, block);                                             \
+    }                                                                                                        \
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept                                   \
+    {                                                                                                        \
+        return operator new(size, "", 0);                                                                    \
+    }                                                                                                        \
+    static void operator delete(void* block, const std::nothrow_t&) noexcept                                 \
+    {                                                                                                        \
+        operator delete(block, "", 0);                                                                       \
     }                                                                                                        \
     static void* operator new(size_t, void* place) noexcept                                                  \
     {                                                                                                        \

@@ -33,6 +33,16 @@ void Hang(ARenderNode* node, DependencyNotifier* notifier)
 }
 } // namespace
 
+void OccurrenceAgent::FileTopLevelLeaf(LODConsolidatedWorld& world, ARenderNode* node)
+{
+    // A world fed by a filter world hears of its nodes through that world.
+    Objects::IWorld* notified = &world;
+    if (Occurrences::OccurrenceFilterWorld* filter = world.FilterWorld())
+        notified = filter;
+    Hang(node, new ConsolidationNotifier(notified, &world));
+    world.AddToConsolidation(node);
+}
+
 EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* state, Objects::IWorldIterator**)
 {
     Objects::ISpatialNode* spatial = state ? state->SpatialNode() : nullptr;
@@ -65,8 +75,7 @@ EAgentControl OccurrenceAgent::Visit(Devices::ADrawContext&, TraversalState* sta
     }
     if (!path)
     {
-        Hang(node, new ConsolidationNotifier(notified, W));
-        W->AddToConsolidation(node);
+        FileTopLevelLeaf(*W, node);
         return ePrune;
     }
     Objects::AutoPtr<OccurrenceNode> occurrence = new (std::nothrow) OccurrenceNode(*state);

@@ -34,6 +34,11 @@ public:
     LODConsolidatedWorld* World() const { return mWorld; }
     void World(LODConsolidatedWorld* world) { mWorld = world; }
 
+    // What a visit does with a leaf met without an occurrence path while it
+    // is filed (a node added to the world itself): hangs the notifier that
+    // withdraws it on change, then files it in the root cell.
+    static void FileTopLevelLeaf(LODConsolidatedWorld& world, ARenderNode* node);
+
     bool BeginPass(Devices::ADrawContext&, Objects::IWorld*, bool) override { return false; }
     EAgentControl Visit(Devices::ADrawContext& dc, TraversalState* state,
                         Objects::IWorldIterator** subIterator) override;

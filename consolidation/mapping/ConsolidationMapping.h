@@ -1,8 +1,8 @@
 #pragma once
 
-#include "consolidation/bins/ListOfOccurenceItemBins.h"
 #include "core/nodes/GeometryNode.h"
 #include "foundation/Export.h"
+#include "foundation/InlineFirstList.h"
 #include "foundation/NetObjectCount.h"
 #include "foundation/PooledAllocation.h"
 #include "platform/objects/containers/ListBase.h"
@@ -61,7 +61,9 @@ public:
     void ConsolidationNode(LODConsolidationNode* node) { mConsolidationNode = node; }
     ListOfItems& UnconsolidatedItems() { return mUnconsolidatedItems; }
     ListOfItems& OriginalInstancedItems() { return mInstancedItems; }
-    const ListOfOccurenceItemBins& Bins() const { return mBins; }
+    // Nearly every node has its items in one bin, which the mapping holds in
+    // place.
+    const InlineFirstList<AOccurrenceItemBin*>& Bins() const { return mBins; }
     ConsolidationMapping* Next() const { return mNext; }
     void Next(ConsolidationMapping* next) { mNext = next; }
     unsigned int Flags() const { return mFlags; }
@@ -129,7 +131,7 @@ private:
     LODConsolidationNode* mConsolidationNode = nullptr;
     ListOfItems mUnconsolidatedItems;
     ListOfItems mInstancedItems;
-    ListOfOccurenceItemBins mBins;
+    InlineFirstList<AOccurrenceItemBin*> mBins;
     unsigned int mFlags = 0;
     ConsolidationMapping* mNext = nullptr;
     Instancing::InstancingBufferMapping* mInstancingMappings = nullptr;

@@ -258,7 +258,6 @@ void ConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* add
                 run.push_back(nodes[i]);
             }
         batch.nodes = run;
-        std::sort(batch.nodes.begin(), batch.nodes.end());
         batch.sent.assign(batch.nodes.size(), 0);
     }
     catch (const std::bad_alloc&)
@@ -290,9 +289,13 @@ void ConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* add
         // What the agents sent to the non-consolidated cell, and what they
         // left unfiled, goes there now, as each node's own pass would have
         // filed it.
-        const auto at = std::lower_bound(batch.nodes.begin(), batch.nodes.end(), node);
-        if (batch.sent[static_cast<size_t>(at - batch.nodes.begin())] ||
-            !node->Test(ItemFlag::DrawnByMergedBuffer))
+        bool sent = false;
+        if (batch.sorted)
+        {
+            const auto at = std::lower_bound(batch.nodes.begin(), batch.nodes.end(), node);
+            sent = batch.sent[static_cast<size_t>(at - batch.nodes.begin())] != 0;
+        }
+        if (sent || !node->Test(ItemFlag::DrawnByMergedBuffer))
             AddNonConsolidated(node);
         mUpToDate = false;
         if (mMainCell)
@@ -324,6 +327,11 @@ void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
     {
         // A node of the batch running through the pipeline is filed after
         // the pass, in the batch's order.
+        if (!mBatch->sorted)
+        {
+            std::sort(mBatch->nodes.begin(), mBatch->nodes.end());
+            mBatch->sorted = true;
+        }
         const auto at = std::lower_bound(mBatch->nodes.begin(), mBatch->nodes.end(), node);
         if (at != mBatch->nodes.end() && *at == node)
         {

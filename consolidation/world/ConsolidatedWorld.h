@@ -221,9 +221,10 @@ private:
     bool mNoCullingChange = false;
     // The node last sent to the non-consolidated cell (not held).
     ARenderNode* mLastNonConsolidated = nullptr;
-    // While a batch runs through the pipeline: its nodes sorted by address,
-    // and which of them the agents sent to the non-consolidated cell (filed
-    // afterwards, in the batch's order).
+    // While a batch runs through the pipeline: its nodes, sorted by address
+    // once the agents send the first node to the non-consolidated cell (most
+    // batches send none), and which of them they sent (filed afterwards, in
+    // the batch's order).
     // The keys of the buckets the batch found last, and those buckets: a
     // key of the same fields finds its bucket without hashing (the effect
     // instance's hash walks its parameter values).
@@ -231,6 +232,7 @@ private:
     {
         std::vector<ARenderNode*> nodes;
         std::vector<char> sent;
+        bool sorted = false;
         static constexpr int kRecent = 8;
         BaseBucketKey* recentKeys[kRecent] = {};
         ConsolidationBucket* recentBuckets[kRecent] = {};

@@ -2,6 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "foundation/Export.h"
+#include "foundation/PooledAllocation.h"
 
 namespace Vyx
 {
@@ -15,6 +16,11 @@ class VYX_GRAPHICS_API DependencyNotifier : public Objects::IBaseInterface,
                                             public Objects::HeapOperators,
                                             public Objects::NetObjectCountImpl<DependencyNotifier>
 {
+    // A world hangs one on every node it takes in: made from a pool (derived
+    // notifiers of other sizes go to the default allocator, or to pools of
+    // their own).
+    VYX_POOLED_ALLOCATION(DependencyNotifier, 32)
+
 public:
     enum ESourceKind
     {

@@ -5,7 +5,6 @@
 #include "platform/objects/model/ObjModel.h"
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -49,9 +48,8 @@ void NotifierList::Delete()
 
 NotifierList::~NotifierList()
 {
-    for (int i = 0; i < mCount; ++i)
+    for (int i = 0; i < mNotifiers.Count(); ++i)
         delete mNotifiers[i];
-    delete[] mNotifiers;
 }
 
 NotifierList* NotifierList::GetFromNode(ARenderNode* node, bool create)
@@ -80,35 +78,16 @@ NotifierList* NotifierList::GetFromNode(ARenderNode* node, bool create, UString*
 
 bool NotifierList::Add(DependencyNotifier* notifier)
 {
-    if (!notifier)
-        return false;
-    if (mCount >= mCapacity)
-    {
-        int capacity = mCount * 2 + 2;
-        DependencyNotifier** grown = new (std::nothrow) DependencyNotifier*[capacity];
-        if (!grown)
-            return false;
-        if (mCount > 0)
-            std::memcpy(grown, mNotifiers, sizeof(DependencyNotifier*) * mCount);
-        delete[] mNotifiers;
-        mNotifiers = grown;
-        mCapacity = capacity;
-    }
-    mNotifiers[mCount++] = notifier;
-    return true;
+    return notifier && mNotifiers.Add(notifier);
 }
 
 void NotifierList::Remove(DependencyNotifier* notifier)
 {
-    for (int i = 0; i < mCount; ++i)
-    {
-        if (mNotifiers[i] != notifier)
-            continue;
-        std::memmove(mNotifiers + i, mNotifiers + i + 1, sizeof(DependencyNotifier*) * (mCount - i - 1));
-        --mCount;
-        delete notifier;
+    const int i = mNotifiers.IndexOf(notifier);
+    if (i < 0)
         return;
-    }
+    mNotifiers.RemoveAt(i);
+    delete notifier;
 }
 
 NotifierList::Iterator* NotifierList::GetIterator()
@@ -118,16 +97,17 @@ NotifierList::Iterator* NotifierList::GetIterator()
 
 void NotifierList::Compact()
 {
+    DependencyNotifier** notifiers = mNotifiers.Data();
     int kept = 0;
-    for (int i = 0; i < mCount; ++i)
+    for (int i = 0; i < mNotifiers.Count(); ++i)
     {
-        DependencyNotifier* notifier = mNotifiers[i];
+        DependencyNotifier* notifier = notifiers[i];
         if (notifier->NotificationComplete())
             delete notifier;
         else
-            mNotifiers[kept++] = notifier;
+            notifiers[kept++] = notifier;
     }
-    mCount = kept;
+    mNotifiers.Truncate(kept);
 }
 
 void NotifierList::CompleteForWorld(ARenderNode* node, Objects::IWorld* world)
@@ -211,7 +191,7 @@ void NotifierList::Iterator::Delete()
 
 bool NotifierList::Iterator::MoveNext()
 {
-    int count = mList->mCount;
+    const int count = mList->mNotifiers.Count();
     int next;
     if (mIndex < count && (mIndex < 0 || mList->mNotifiers[mIndex] == mCurrent))
     {

@@ -3,6 +3,8 @@
 #include "core/CoreTypes.h"
 #include "core/changes/DependencyNotifier.h"
 #include "foundation/Export.h"
+#include "foundation/InlineFirstList.h"
+#include "foundation/PooledAllocation.h"
 
 namespace Vyx
 {
@@ -11,10 +13,17 @@ namespace Graphics
 class ARenderNode;
 
 // The notifiers of one node, attached under "NotifierList"; owns them.
+// Most nodes hear of one world only, through one or two notifiers (a world
+// that files a node into views of its own hangs a second one): the list holds
+// two in place, and lists come from a pool, so that filing a node in a world
+// makes no heap allocation for its list.
 class VYX_GRAPHICS_API NotifierList : public Objects::IDelete,
                                       public Objects::IBaseInterface,
                                       public Objects::NetObjectCountImpl<NotifierList>
 {
+    // One per node that any world or group depends on.
+    VYX_POOLED_ALLOCATION(NotifierList, 32)
+
 public:
     // Walks a list robustly: the list may change while it is walked. The end
     // of a walk deletes the notifiers marked complete.
@@ -53,7 +62,7 @@ public:
     bool Add(DependencyNotifier* notifier);
     void Remove(DependencyNotifier* notifier);
     Iterator* GetIterator();
-    int Count() const { return mCount; }
+    int Count() const { return mNotifiers.Count(); }
     DependencyNotifier* At(int i) const { return mNotifiers[i]; }
 
     // Marks complete, after RemoveNodeImp, every notifier of the node whose world
@@ -64,9 +73,7 @@ public:
 private:
     void Compact();
 
-    DependencyNotifier** mNotifiers = nullptr;
-    int mCount = 0;
-    int mCapacity = 0;
+    InlineFirstList<DependencyNotifier*, 2> mNotifiers;
 
     VYX_NET_OBJECT_COUNT(NotifierList);
 };

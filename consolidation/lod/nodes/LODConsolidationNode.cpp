@@ -164,7 +164,7 @@ void LODConsolidationNode::RemoveNode(ARenderNode* node)
         ConsolidationMapping::GetFromNode(node, ConsolidationMapping::IdOf(mWorld));
     if (!mapping)
         return;
-    const ListOfOccurenceItemBins& bins = mapping->Bins();
+    const InlineFirstList<AOccurrenceItemBin*>& bins = mapping->Bins();
     for (int i = 0; i < bins.Count(); ++i)
         if (AOccurrenceItemBin* bin = bins[i])
             bin->Remove(node);

@@ -1,6 +1,7 @@
 #include "consolidation/lod/world/LODConsolidatedWorld.h"
 
 #include "consolidation/agents/OccurrenceAgent.h"
+#include "consolidation/agents/OccurrenceCreationFilterAgent.h"
 #include "consolidation/agents/OccurrenceRemovalAgent.h"
 #include "consolidation/bins/LODConsolidationOption.h"
 #include "consolidation/keys/BaseBucketKey.h"
@@ -13,7 +14,9 @@
 #include "consolidation/occurrences/OccurrenceWorldSupport.h"
 #include "consolidation/occurrences/SingleNodeRun.h"
 #include "consolidation/world/ConsolidatedWorld.h"
+#include "core/ExactClass.h"
 #include "core/changes/NotifierList.h"
+#include "core/nodes/GeometryNode.h"
 #include "core/nodes/ItemFlags.h"
 #include "core/states/TraversalState.h"
 #include "pipeline/agents/ListOfAgents.h"
@@ -308,6 +311,59 @@ void LODConsolidatedWorld::RunPipeline(APipeline& pipeline, ARenderNode* node)
     Occurrences::SingleNodeRun::Run(pipeline, mDrawContext.Get(), mSingleNodeWorld.Get(), node);
 }
 
+namespace
+{
+// A node the default occurrence pipeline files by itself, as a top-level
+// leaf: a geometry node of that very class (no hooks of its own, no
+// children), original, in transition, whose box the box agent makes in line.
+bool IsPlainNode(ARenderNode* node)
+{
+    return IsExactly<GeometryNode>(*node) && node->IsOriginal() && node->Test(ItemFlag::InTransition) &&
+           !(node->ItemFlags() & (ItemFlag::Billboard | ItemFlag::HasStyle));
+}
+} // namespace
+
+bool LODConsolidatedWorld::FilesPlainNodesDirectly()
+{
+    ListOfAgents* agents = mOccurrencePipeline.Agents();
+    if (!agents || agents->Count() != 3 || !mDrawContext.Get())
+        return false;
+    AAgent* filter = agents->GetAt(0);
+    AAgent* box = agents->GetAt(1);
+    AAgent* occurrence = agents->GetAt(2);
+    if (!filter || !box || !occurrence || !IsExactly<OccurrenceCreationFilterAgent>(*filter) ||
+        !IsExactly<RealizeBoxAgent>(*box) || !IsExactly<OccurrenceAgent>(*occurrence))
+        return false;
+    return static_cast<RealizeBoxAgent*>(box)->ContinueUnbounded() &&
+           static_cast<OccurrenceAgent*>(occurrence)->World() == this &&
+           ARenderNode::RealizeAttributesMethodCB() == &ARenderNode::RealizeAttributesImp &&
+           ARenderNode::RealizeBoxMethodCB() == &ARenderNode::RealizeWorldBoxImp;
+}
+
+void LODConsolidatedWorld::FileOccurrences(ARenderNode* const* nodes, int count)
+{
+    if (!FilesPlainNodesDirectly())
+    {
+        Occurrences::SingleNodeRun::RunBatch(mOccurrencePipeline, mDrawContext.Get(), nodes, count);
+        return;
+    }
+    // The pass's agents would each look at a plain node and let it through,
+    // and the last would file it as a top-level leaf; the others keep their
+    // place in the order through passes over the runs between.
+    int from = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsPlainNode(nodes[i]))
+            continue;
+        if (i > from)
+            Occurrences::SingleNodeRun::RunBatch(mOccurrencePipeline, mDrawContext.Get(), nodes + from, i - from);
+        OccurrenceAgent::FileTopLevelLeaf(*this, nodes[i]);
+        from = i + 1;
+    }
+    if (count > from)
+        Occurrences::SingleNodeRun::RunBatch(mOccurrencePipeline, mDrawContext.Get(), nodes + from, count - from);
+}
+
 bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccurrences)
 {
     if (!node)
@@ -321,7 +377,12 @@ bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccur
         ++mStaticCount;
     }
     if (runOccurrences)
-        RunPipeline(mOccurrencePipeline, node);
+    {
+        if (IsPlainNode(node) && FilesPlainNodesDirectly())
+            OccurrenceAgent::FileTopLevelLeaf(*this, node);
+        else
+            RunPipeline(mOccurrencePipeline, node);
+    }
     return true;
 }
 
@@ -355,8 +416,7 @@ void LODConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* 
         added[i] = true;
         run.push_back(node);
     }
-    Occurrences::SingleNodeRun::RunBatch(mOccurrencePipeline, mDrawContext.Get(), run.data(),
-                                         static_cast<int>(run.size()));
+    FileOccurrences(run.data(), static_cast<int>(run.size()));
 }
 
 void LODConsolidatedWorld::FlushCaches(ARenderNode* node)

@@ -163,6 +163,13 @@ private:
     void InitializeInternalScenes();
     bool AddNode(ARenderNode* node, bool toCell, bool runOccurrences);
     void RunPipeline(APipeline& pipeline, ARenderNode* node);
+    // Whether the occurrence pipeline is the one the world makes, with the
+    // nodes' default hooks: its agents then file a plain geometry node by
+    // itself exactly as FileOccurrences files it without a pass.
+    bool FilesPlainNodesDirectly();
+    // Files the nodes' occurrences, in order: plain geometry nodes directly
+    // when the pipeline allows it, runs of the others through one pass each.
+    void FileOccurrences(ARenderNode* const* nodes, int count);
     bool RemoveFromDynamicScene(ARenderNode* node);
     // Has this world's notifiers on the node take its occurrences out.
     void WithdrawOccurrences(ARenderNode* node);

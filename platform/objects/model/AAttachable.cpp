@@ -4,14 +4,64 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/objects/IFixedBlockAllocator.h"
+#include "platform/objects/IFixedBlockAllocatorCreator.h"
 #include "platform/objects/Memory.h"
+#include "platform/objects/model/ObjModel.h"
 
 namespace Vyx::Objects
 {
 namespace
 {
 constexpr uintptr_t kLocked = 1;
+
+// Nearly every object that has attachments has one or two (a scene node in a
+// world: its notifier list and its consolidation mapping). The block of the
+// first two entries comes from a pool, made once for the process; larger
+// blocks, and the first when the pool cannot be had, from the default
+// allocator.
+constexpr int kFirstCapacity = 2;
+
+IFixedBlockAllocator* FirstBlockPool(size_t blockSize)
+{
+    static IFixedBlockAllocator* const pool =
+        ObjModel::mConcurrentFixedBlockAllocatorCreator
+            ? ObjModel::mConcurrentFixedBlockAllocatorCreator->Create(HeapManager::mDefaultHeapHandle, blockSize,
+                                                                       64, -1)
+            : nullptr;
+    return pool;
+}
 } // namespace
+
+AAttachable::Block* AAttachable::AllocateBlock(int capacity)
+{
+    static_assert(offsetof(Block, entries) == 2 * sizeof(int), "the pool flag shares the capacity's word");
+    const size_t size = offsetof(Block, entries) + sizeof(Entry) * size_t(capacity);
+    void* memory = nullptr;
+    bool pooled = false;
+    if (capacity == kFirstCapacity)
+        if (IFixedBlockAllocator* pool = FirstBlockPool(size))
+            pooled = (memory = pool->Allocate()) != nullptr;
+    if (!memory)
+        memory = ::operator new(size, ObjModel::mDefaultAllocator);
+    if (!memory)
+        return nullptr;
+    auto* block = static_cast<Block*>(memory);
+    block->count = 0;
+    block->capacity = capacity;
+    block->pooled = pooled;
+    return block;
+}
+
+void AAttachable::FreeBlock(Block* block)
+{
+    if (!block)
+        return;
+    if (block->pooled)
+        FirstBlockPool(offsetof(Block, entries) + sizeof(Entry) * kFirstCapacity)->Free(block);
+    else
+        VyxDelete(block);
+}
 
 class AAttachable::Locked
 {
@@ -62,7 +112,7 @@ AAttachable& AAttachable::operator=(const AAttachable& other)
 AAttachable::~AAttachable()
 {
     RemoveAllAttachments();
-    VyxDelete(reinterpret_cast<Block*>(mWord.load(std::memory_order_relaxed) & ~kLocked));
+    FreeBlock(reinterpret_cast<Block*>(mWord.load(std::memory_order_relaxed) & ~kLocked));
 }
 
 void AAttachable::CopyFrom(const AAttachable& other)
@@ -105,16 +155,13 @@ bool AAttachable::Add(UString* key, void* data, EAttachmentKind kind)
     const int count = locked.Count();
     if (!locked.block || count == locked.block->capacity)
     {
-        const int capacity = count * 2 + 2;
-        auto* grown = static_cast<Block*>(::operator new(
-            offsetof(Block, entries) + sizeof(Entry) * size_t(capacity), ObjModel::mDefaultAllocator));
+        Block* grown = AllocateBlock(count * 2 + 2);
         if (!grown)
             return false;
         grown->count = count;
-        grown->capacity = capacity;
         if (count)
             std::memcpy(grown->entries, locked.block->entries, sizeof(Entry) * size_t(count));
-        VyxDelete(locked.block);
+        FreeBlock(locked.block);
         locked.block = grown;
     }
     locked.block->entries[locked.block->count++] = Entry{key, data, kind};

@@ -73,11 +73,13 @@ private:
         void* data;
         EAttachmentKind kind;
     };
-    // The entries, in one block made at the first attachment.
+    // The entries, in one block made at the first attachment; a block for
+    // the first two entries comes from a pool (`pooled`).
     struct Block
     {
         int count;
-        int capacity;
+        int capacity : 31;
+        bool pooled : 1;
         Entry entries[1];
     };
     // Holds the object's lock while it lives; `block` is the entries' block
@@ -88,6 +90,10 @@ private:
     bool Set(UString* key, void* data, EAttachmentKind kind);
     void* Get(UString* key, EAttachmentKind kind) const;
     static void Drop(const Entry& entry);
+    // A block for `capacity` entries (null when memory is refused), and its
+    // release.
+    static Block* AllocateBlock(int capacity);
+    static void FreeBlock(Block* block);
     void CopyFrom(const AAttachable& other);
 
     // The block's address and, in its lowest bit (free in a block's

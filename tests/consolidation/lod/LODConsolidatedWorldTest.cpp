@@ -1,9 +1,11 @@
 #include "tests/consolidation/lod/LODWorldTestSupport.h"
 
+#include "consolidation/agents/OccurrenceAgent.h"
 #include "consolidation/mapping/ConsolidationGroupNotifier.h"
 #include "consolidation/mapping/ConsolidationNotifier.h"
 #include "consolidation/mapping/OccurrenceConsolidationNotifier.h"
 #include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/culling/RealizeBoxAgent.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/model/AMemoryMonitor.h"
@@ -410,17 +412,61 @@ TEST_F(LODWorldTest, ParallelPassesDrawWhatASerialPassDraws)
     EXPECT_EQ(parallel, serial);
 }
 
-// A batch files what one-by-one adds file: the same tree of cells and bins
-// (the graph dump, addresses left out) and the same draws, static and never
-// culled nodes mixed.
+// Counts the nodes its pass visits and lets every one through.
+class VisitCounter : public AAgent
+{
+public:
+    explicit VisitCounter(int& visits) : mVisits(visits) {}
+    Objects::IClone* Clone() override { return new VisitCounter(mVisits); }
+    EAgentControl Visit(Devices::ADrawContext&, TraversalState*, Objects::IWorldIterator**) override
+    {
+        ++mVisits;
+        return eContinue;
+    }
+
+protected:
+    ~VisitCounter() override = default;
+
+private:
+    int& mVisits;
+};
+
+// The world's own occurrence agents behind a visit counter: a list the world
+// did not make, which every node goes through.
+void CountedOccurrenceAgents(LODConsolidatedWorld& world, int& visits)
+{
+    ListOfAgents list;
+    list.Add(new VisitCounter(visits));
+    list.AddAgent(Objects::Intern(u"LODConsolidation.OccurrenceCreationFilterAgent"));
+    AAgent* box = nullptr;
+    ASSERT_TRUE(list.AddAgent(RealizeBoxAgent::InterfaceID(), &box) && box);
+    static_cast<RealizeBoxAgent*>(box)->ContinueUnbounded(true);
+    list.AddAgent(OccurrenceAgent::InterfaceID());
+    ASSERT_EQ(list.Count(), 4);
+    world.Agents(list);
+}
+
+// A batch files what one-by-one adds file, and plain nodes filed without a
+// pass of the occurrence agents end where that pass files them: the same
+// tree of cells and bins (the graph dump, addresses left out) and the same
+// draws, static and never culled nodes and a group's leaves mixed.
 TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
 {
     AutoPtr<Devices::RecordingDevice> recording =
         new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
     AutoPtr<Devices::EffectInstance> effects[2] = {Solid(1, 0, 0), Solid(0, 1, 0)};
-    auto build = [&](bool batch)
+    enum EAdd
+    {
+        eOneByOne,
+        eBatch,
+        eBatchThroughAgents,
+    };
+    auto build = [&](EAdd how)
     {
         AutoPtr<LODConsolidatedWorld> world = NewWorld();
+        int visits = 0;
+        if (how == eBatchThroughAgents)
+            CountedOccurrenceAgents(*world, visits);
         std::vector<Objects::ISpatialNode*> added;
         for (int i = 0; i < 600; ++i)
         {
@@ -430,11 +476,18 @@ TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
                 node->SetFlags(NoCulling, true);
             added.push_back(node);
         }
-        if (batch)
+        // A group amid the plain nodes: its leaves are filed through the pass
+        // between the plain nodes before and after it.
+        added[300] = Group({Leaf(70.0f), Leaf(72.0f, effects[1].Get())});
+        if (how != eOneByOne)
             EXPECT_EQ(world->Add(added.data(), static_cast<int>(added.size())), 600);
         else
             for (Objects::ISpatialNode* node : added)
                 EXPECT_TRUE(world->Add(node));
+        if (how == eBatchThroughAgents)
+        {
+            EXPECT_EQ(visits, 600 - 7 + 2) << "the static nodes and the group's two leaves";
+        }
         APipeline pipeline;
         MakeDrawingPipeline(pipeline, false);
         AutoPtr<Devices::ADrawContext> dc = new Devices::ADrawContext(recording.Get());
@@ -442,7 +495,7 @@ TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
         std::string out = "count " + std::to_string(world->Count()) + "\n";
         for (const Devices::RecordingDevice::DrawRecord& d : recording->Draws())
             out += std::to_string(d.vertexCount) + "/" + std::to_string(d.indexCount) + " ";
-        const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + (batch ? "/lod_batch.dot" : "/lod_one.dot");
+        const std::string path = std::string(VYX_TEST_OUTPUT_DIR) + "/lod_add_" + std::to_string(how) + ".dot";
         world->DumpGraph(Objects::KString(OS::Utf8ToUtf16(path).c_str()));
         std::ifstream in(path);
         std::stringstream text;
@@ -458,8 +511,9 @@ TEST_F(LODWorldTest, ABatchAddFilesWhatOneByOneAddsFile)
         }
         return out + "\n" + labels;
     };
-    const std::string one = build(false);
-    EXPECT_EQ(build(true), one);
+    const std::string one = build(eOneByOne);
+    EXPECT_EQ(build(eBatch), one);
+    EXPECT_EQ(build(eBatchThroughAgents), one);
     EXPECT_NE(one.find("Leaf Cells:"), std::string::npos) << one;
 }
 } // namespace LODWorldTests

@@ -634,57 +634,65 @@ std::string Describe(ConsolidatedWorld& world, const std::vector<ARenderNode*>& 
 // A batch files exactly what one-by-one adds file: the same buckets, cells,
 // merged meshes and views, in the same order, whatever kinds of node it
 // mixes (mergeable ones of several keys, hidden, never culled, unmergeable
-// fans, and entries that are no render node).
+// fans, and entries that are no render node), and when it has only nodes
+// that merge (no node is sent to the non-consolidated cell during the pass).
 TEST_F(WorldTest, ABatchAddFilesWhatOneByOneAddsFile)
 {
-    Devices::SolidEffectInstance* red = Solid(1, 0, 0);
-    Devices::SolidEffectInstance* green = Solid(0, 1, 0);
-    auto build = [&](std::vector<ARenderNode*>& order)
+    for (const bool mixed : {true, false})
     {
-        for (int i = 0; i < 40; ++i)
+        SCOPED_TRACE(mixed ? "all kinds" : "mergeable nodes only");
+        Devices::SolidEffectInstance* red = Solid(1, 0, 0);
+        Devices::SolidEffectInstance* green = Solid(0, 1, 0);
+        auto build = [&](std::vector<ARenderNode*>& order)
         {
-            const float x = 3.0f * static_cast<float>(i);
-            GeometryNode* n = nullptr;
-            switch (i % 7)
+            for (int i = 0; i < 40; ++i)
             {
-            case 3:
-                n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLEFAN, 2, x), red);
-                break;
-            case 5:
-                n = Node(Mesh(Objects::EPRIMITIVE_LINELIST, 3, x), green, {0, x, 0});
-                break;
-            default:
-                n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2 + i % 3, x), i % 2 ? red : green,
-                         {0, 0, x});
+                const float x = 3.0f * static_cast<float>(i);
+                GeometryNode* n = nullptr;
+                switch (mixed ? i % 7 : 0)
+                {
+                case 3:
+                    n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLEFAN, 2, x), red);
+                    break;
+                case 5:
+                    n = Node(Mesh(Objects::EPRIMITIVE_LINELIST, 3, x), green, {0, x, 0});
+                    break;
+                default:
+                    n = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2 + i % 3, x), i % 2 ? red : green,
+                             {0, 0, x});
+                }
+                if (mixed && i % 11 == 4)
+                    n->SetFlags(ItemFlag::NotDrawn, true);
+                if (mixed && i % 13 == 6)
+                    n->SetFlags(ItemFlag::NoCulling, true);
+                order.push_back(n);
             }
-            if (i % 11 == 4)
-                n->SetFlags(ItemFlag::NotDrawn, true);
-            if (i % 13 == 6)
-                n->SetFlags(ItemFlag::NoCulling, true);
-            order.push_back(n);
-        }
-    };
-    std::vector<ARenderNode*> one, batch;
-    build(one);
-    build(batch);
-    AutoPtr<ConsolidatedWorld> byOne = World();
-    byOne->SupportsNotification(true);
-    for (ARenderNode* n : one)
-        ASSERT_TRUE(byOne->Add(n));
-    AutoPtr<ConsolidatedWorld> byBatch = World();
-    byBatch->SupportsNotification(true);
-    std::vector<Objects::ISpatialNode*> entries(batch.begin(), batch.end());
-    entries.insert(entries.begin() + 7, nullptr);
-    bool answers[41] = {};
-    ASSERT_EQ(entries.size(), 41u);
-    EXPECT_EQ(byBatch->Add(entries.data(), 41, answers), 40) << "the null entry is refused";
-    for (int i = 0; i < 41; ++i)
-        EXPECT_EQ(answers[i], i != 7) << i;
+        };
+        std::vector<ARenderNode*> one, batch;
+        build(one);
+        build(batch);
+        AutoPtr<ConsolidatedWorld> byOne = World();
+        byOne->SupportsNotification(true);
+        for (ARenderNode* n : one)
+            ASSERT_TRUE(byOne->Add(n));
+        AutoPtr<ConsolidatedWorld> byBatch = World();
+        byBatch->SupportsNotification(true);
+        std::vector<Objects::ISpatialNode*> entries(batch.begin(), batch.end());
+        entries.insert(entries.begin() + 7, nullptr);
+        bool answers[41] = {};
+        ASSERT_EQ(entries.size(), 41u);
+        EXPECT_EQ(byBatch->Add(entries.data(), 41, answers), 40) << "the null entry is refused";
+        for (int i = 0; i < 41; ++i)
+            EXPECT_EQ(answers[i], i != 7) << i;
 
-    const std::string expected = Describe(*byOne, one);
-    EXPECT_EQ(Describe(*byBatch, batch), expected);
-    EXPECT_NE(expected.find("merged("), std::string::npos) << "the scene merges something";
-    EXPECT_NE(expected.find("n3 "), std::string::npos) << "the fan is drawn as it is";
-    EXPECT_EQ(byBatch->WorldBoxInvalidateCount(), byOne->WorldBoxInvalidateCount());
+        const std::string expected = Describe(*byOne, one);
+        EXPECT_EQ(Describe(*byBatch, batch), expected);
+        EXPECT_NE(expected.find("merged("), std::string::npos) << "the scene merges something";
+        if (mixed)
+        {
+            EXPECT_NE(expected.find("n3 "), std::string::npos) << "the fan is drawn as it is";
+        }
+        EXPECT_EQ(byBatch->WorldBoxInvalidateCount(), byOne->WorldBoxInvalidateCount());
+    }
 }
 } // namespace ConsolidationTests
