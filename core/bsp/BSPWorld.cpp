@@ -176,8 +176,13 @@ void BSPWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int fl
         return;
     }
     mWasNoCulling = false;
-    if (AffectsWorldBox(flags))
-        RemoveFromBSP(node);
+    if (!AffectsWorldBox(flags))
+        return;
+    const bool held = RemoveFromBSP(node);
+    if (!held)
+        mNotHeld = node;
+    else if (mNotHeld == node)
+        mNotHeld = nullptr;
 }
 
 void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
@@ -185,23 +190,28 @@ void BSPWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int flags)
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    // Only a node the world held is filed again: the manager of a world
+    // without notification also brackets changes of nodes held elsewhere
+    // (the children of its groups), which must not join it.
+    const bool notHeld = node == mNotHeld;
+    if (notHeld)
+        mNotHeld = nullptr;
     const bool noCulling = IsNoCulling(node);
     if (noCulling && mWasNoCulling)
         return;
     if (noCulling)
     {
-        if (!AffectsWorldBox(flags))
-            RemoveFromBSP(node);
-        AddNode(node);
+        if (AffectsWorldBox(flags) ? !notHeld : RemoveFromBSP(node))
+            AddNode(node);
         return;
     }
     if (mWasNoCulling)
     {
-        RemoveFromNoCullingItems(node);
-        AddNode(node);
+        if (RemoveFromNoCullingItems(node))
+            AddNode(node);
         return;
     }
-    if (AffectsWorldBox(flags))
+    if (AffectsWorldBox(flags) && !notHeld)
         AddNode(node);
 }
 

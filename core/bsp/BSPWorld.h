@@ -33,6 +33,10 @@ public:
     // null for the scene filter 2.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using AWorld::GetIterator;
+    // A change that moves a node's box takes it out before the update and
+    // files it again after; one that changes its never-culled bits moves it
+    // between the tree and the list. A node the world does not hold is left
+    // out.
     void NodeAboutToChange(Objects::ISpatialNode* node, unsigned int flags) override;
     void NodeChanged(Objects::ISpatialNode* node, unsigned int flags) override;
     void Clear() override;
@@ -60,6 +64,9 @@ private:
     // that start at once.
     Objects::Threads::SpinMutex mCompressLock;
     bool mWasNoCulling = false;
+    // The last node NodeAboutToChange did not find in the tree, which the
+    // matching NodeChanged leaves out; null once that has run.
+    ARenderNode* mNotHeld = nullptr;
     bool mCopyFailed = false;
 
     VYX_NET_OBJECT_COUNT(BSPWorld);

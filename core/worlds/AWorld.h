@@ -41,6 +41,22 @@ public:
     bool Load() override { return false; }
     bool Save() override { return false; }
     bool IsConsolidated() override { return false; }
+    // Whether the world takes part in change notification, off unless
+    // switched on while the world is empty (a call while it holds nodes is
+    // ignored). A world that takes part hangs a notifier on every node it
+    // takes and hears through them of the changes of its nodes and, through
+    // its groups, of their children. One that does not is told directly by
+    // its object manager of the changes of nodes that are not groups (a BSP
+    // world passes over those it does not hold, such as its groups'
+    // children), and never of a group's: a group moved by a matrix packet
+    // stays where the world filed it, and neither the group nor its own world
+    // hears of its children's changes, so culled passes and picks go by the
+    // old boxes. A host moves a group in such a world by removing it
+    // (RemoveNode, then SyncChanges) and adding it back with its new matrix
+    // (a packet with the add and matrix bits, then SyncChanges): a removal
+    // and an add queued for one SyncChanges cancel each other, and the group
+    // stays where it was filed. A world whose groups move or change is best
+    // made with notification on.
     bool SupportsNotification() override { return mSupportsNotification; }
     void SupportsNotification(bool on) override;
     Bexlar::BexlarWorld* IBexlarWorld() override { return nullptr; }

@@ -46,6 +46,7 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
     Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(HWSelectionEffectInstance); }
     unsigned InstanceId() const { return mId; }
 
     bool IsTransparent(const Devices::ADrawContext&, const vec4<float>* = nullptr) const override

@@ -297,12 +297,13 @@ SwapAgent::Swap(Devices::ADrawContext& dc, TraversalState* state, Objects::IWorl
 bool SwapAgent::AnswerHolds(Devices::ListOfRenderables& items, Devices::IRenderItem* own) const
 {
     // Kept only for an item whose setters move the stamp on, left in place,
-    // visible whether the pass draws or not, and complete.
+    // visible whether the pass draws or not, and complete; an effect whose
+    // visibility the stamp does not cover is asked again on every visit.
     if (items.Count() != 1 || items[0] != own || own->NeedsMissingChannels() ||
         !own->GetInterface(mPlainItemID))
         return false;
     Devices::EffectInstance* e = own->EffectInst();
-    return !e || !e->IsInvisible();
+    return !e || (e->VisibilityFollowsStamp() && !e->IsInvisible());
 }
 
 void SwapAgent::AddCachedItems(TraversalState& state, AttributeLODList& list, Objects::UString* id, int lod,

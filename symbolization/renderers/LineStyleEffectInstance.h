@@ -28,6 +28,7 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
     Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(LineStyleEffectInstance); }
 
     vec3<float> Color() const;
     void Color(const vec3<float>& rgb);

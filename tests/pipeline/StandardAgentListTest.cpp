@@ -137,6 +137,40 @@ struct RecordingRig
         Devices::Sys::Shutdown();
     }
 };
+
+// Two quads, left and right of the origin, the children of a group with a
+// BSP world of its own.
+struct GroupOfTwo
+{
+    QuadScene scene;
+    GeometryNode* left;
+    GeometryNode* right;
+    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+
+    explicit GroupOfTwo(Devices::EffectInstance* effect)
+        : left(scene.Add(-3, -1, -1, 1, 0, effect)), right(scene.Add(1, -1, 3, 1, 0, effect))
+    {
+        group->World(Objects::MakeShared<BSPWorld>().Get());
+        for (ARenderNode* n : scene.nodes)
+            EXPECT_TRUE(group->AddChild(n, true));
+    }
+};
+
+// The nodes a pass over the world draws one item of, as its probe saw them;
+// each is drawn once.
+std::set<ARenderNode*> DrawnBy(NamedPipeline& p, RecordingRig& rig, Objects::IWorld* world)
+{
+    auto* probe = p.Find<ProbeAgent>();
+    probe->seen.clear();
+    rig.device->ClearLog();
+    p.Run(*rig.dc, world);
+    std::set<ARenderNode*> drawn;
+    for (const auto& [node, seen] : probe->seen)
+        if (node && seen.items == 1)
+            drawn.insert(node);
+    EXPECT_EQ(DrawLines(*rig.device).size(), drawn.size());
+    return drawn;
+}
 } // namespace
 
 TEST(StandardAgentList, PrunesChoosesLevelsSwapsInCachedItemsAndDraws)
@@ -381,18 +415,14 @@ TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
 {
     RecordingRig rig;
     RegisterProbe();
-    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
-    QuadScene scene;
-    GeometryNode* left = scene.Add(-3, -1, -1, 1, 0, red);
-    GeometryNode* right = scene.Add(1, -1, 3, 1, 0, red);
-    Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
-    group->World(Objects::MakeShared<BSPWorld>().Get());
-    for (ARenderNode* n : scene.nodes)
-        ASSERT_TRUE(group->AddChild(n, true));
+    GroupOfTwo two(SolidOn(*rig.device, 1, 0, 0));
+    GeometryNode* left = two.left;
+    GeometryNode* right = two.right;
+    GroupNode* group = two.group.Get();
     Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
     world->SupportsNotification(true);
     StandardObjectManager manager(world.Get());
-    manager.AddNode(group.Get());
+    manager.AddNode(group);
     manager.SyncChanges();
     auto apply = [&](ChangePacket* packet)
     {
@@ -407,20 +437,8 @@ TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
         apply(packet);
     };
     NamedPipeline p(kProbedList);
-    auto* probe = p.Find<ProbeAgent>();
     using Drawn = std::set<ARenderNode*>;
-    auto pass = [&]
-    {
-        probe->seen.clear();
-        rig.device->ClearLog();
-        p.Run(*rig.dc, world.Get());
-        Drawn drawn;
-        for (const auto& [node, seen] : probe->seen)
-            if (node && seen.items == 1)
-                drawn.insert(node);
-        EXPECT_EQ(DrawLines(*rig.device).size(), drawn.size());
-        return drawn;
-    };
+    auto pass = [&] { return DrawnBy(p, rig, world.Get()); };
     place(0.5f);
     EXPECT_EQ(pass(), (Drawn{left, right}));
     EXPECT_EQ(pass(), (Drawn{left, right})) << "a second pass alike";
@@ -445,6 +463,50 @@ TEST(StandardAgentList, EditsUnderAGroupMatrixReachTheNextPass)
     remeshed->NewMesh(mesh);
     apply(remeshed);
     EXPECT_EQ(pass(), Drawn{}) << "the right mesh's vertices moved out of view";
+}
+
+// A world without notification is not told of a group's changes; a host
+// moves a group in it through the object manager by taking it out and
+// putting it back with its new matrix, and the next pass culls it at its
+// new place.
+TEST(StandardAgentList, AGroupTakenOutAndPutBackWithANewMatrixIsCulledAtItsNewPlace)
+{
+    RecordingRig rig;
+    RegisterProbe();
+    Devices::EffectInstance* red = SolidOn(*rig.device, 1, 0, 0);
+    GroupOfTwo two(red);
+    GroupNode* group = two.group.Get();
+    group->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({200.0f, 0.0f, 0.0f})), true);
+    Objects::AutoPtr<BSPWorld> world = Objects::MakeShared<BSPWorld>();
+    ASSERT_FALSE(world->SupportsNotification());
+    StandardObjectManager manager(world.Get());
+    manager.AddNode(group);
+    // Nodes out of view, so that the group shares the tree with others.
+    QuadScene others;
+    for (int i = 0; i < 24; ++i)
+        manager.AddNode(others.Add(300.0f + float(i), 300, 300.5f + float(i), 301, 0, red));
+    manager.SyncChanges();
+    auto place = [&](float x)
+    {
+        manager.RemoveNode(group);
+        manager.SyncChanges();
+        auto* packet = static_cast<ChangePacket*>(group->NewChangePacket());
+        packet->ChangeType(ChangeFlag::NewMatrix | ChangeFlag::Add);
+        packet->NewMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, 0.0f, 0.0f})));
+        manager.ChangeNode(packet);
+        manager.SyncChanges();
+    };
+    NamedPipeline p(kProbedList);
+    using Drawn = std::set<ARenderNode*>;
+    auto pass = [&] { return DrawnBy(p, rig, world.Get()); };
+    EXPECT_EQ(pass(), Drawn{}) << "the group starts out of view";
+    place(0.5f);
+    EXPECT_EQ(pass(), (Drawn{two.left, two.right})) << "moved into view";
+    place(12.0f);
+    EXPECT_EQ(pass(), Drawn{two.left}) << "moved half out of view";
+    place(200.0f);
+    EXPECT_EQ(pass(), Drawn{}) << "moved out of view";
+    EXPECT_EQ(world->Count(), 25);
 }
 
 // Parallel passes over many groups under matrices see what a serial pass

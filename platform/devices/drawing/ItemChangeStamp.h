@@ -12,8 +12,9 @@ namespace Vyx::Devices
 // mark, an effect instance's visibility, the item a node draws with.
 // Traversals keep per-node answers made under one value and reuse them while
 // it holds, so every setter of those inputs that changes one moves it on.
-// An item or effect class that answers those questions itself (overriding
-// `IsInvisible`, say) calls `Changed` when its answer changes.
+// An item class that answers those questions itself calls `Changed` when its
+// answer changes; an effect class's visibility is kept only for the classes
+// that say the stamp covers it (`EffectInstance::StampedClass`).
 class VYX_DEVICES_API ItemChangeStamp
 {
 public:

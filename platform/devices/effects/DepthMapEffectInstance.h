@@ -28,6 +28,7 @@ public:
     // "DepthMapEffectInstance".
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(DepthMapEffectInstance); }
 
     // What the effect hands out for "Stock_DepthMap".
     static EffectInstance* Create(ARenderEffect* effect);

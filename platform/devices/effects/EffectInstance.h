@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <typeinfo>
 
 #include "platform/devices/DevicesExport.h"
 #include "platform/devices/ParameterSet.h"
@@ -119,10 +120,19 @@ public:
         return primitiveType;
     }
     // Whether items drawn with it leave no trace (nothing to draw); false
-    // unless set. Traversals keep the answer under the item change stamp: a
-    // class that overrides it moves the stamp on when its answer changes.
+    // unless set.
     virtual bool IsInvisible() const { return mInvisible; }
     void IsInvisible(bool invisible);
+    // The class whose answers of IsInvisible the item change stamp covers.
+    // Traversals keep an answer under the stamp only for an instance of
+    // exactly that class, and ask every other instance again on each visit.
+    // Each of the library's instance classes answers from the flag above and
+    // names itself; a class derived from one of them that answers by itself
+    // is therefore asked every time, unless it names itself too and moves the
+    // stamp on (ItemChangeStamp::Changed) whenever its answer changes.
+    virtual const std::type_info& StampedClass() const { return typeid(EffectInstance); }
+    // Whether traversals may keep this instance's visibility under the stamp.
+    bool VisibilityFollowsStamp() const { return typeid(*this) == StampedClass(); }
     // Whether items drawn with the instance take part in voxel cone tracing
     // (their surfaces are voxelized), set by the instance's owner.
     bool VoxelFlag() const { return mVoxelFlag; }

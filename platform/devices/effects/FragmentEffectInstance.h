@@ -18,6 +18,7 @@ public:
     void* GetInterface(Vyx::Objects::UString* id) override;
     Vyx::Objects::UString* ClassName() override;
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(AFragmentEffectInstance); }
 
     // The instance's effect seen as a fragment effect (null for another kind).
     AFragmentEffect* FragmentEffect() const;

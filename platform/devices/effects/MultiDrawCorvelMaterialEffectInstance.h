@@ -31,6 +31,7 @@ public:
     Vyx::Objects::UString* ClassName() override;
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(MultiDrawCorvelMaterialEffectInstance); }
 
     // The buffer of the materials: a structured buffer of at least
     // kMaterialCapacity records; anything else is refused (false) and the

@@ -30,6 +30,7 @@ public:
     Vyx::Objects::UString* ClassName() override;
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(SolidEffectInstance); }
 
     vec3<float> Color() const;
     void Color(const vec3<float>& rgb);

@@ -24,6 +24,7 @@ public:
     Vyx::Objects::UString* ClassName() override;
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(SymbolSetEffectInstance); }
     static EffectInstance* Create(ARenderEffect* effect);
     // A new instance of the device's "Stock_SymbolSet" (its one reference
     // carried to the caller's holder), or empty when the device has no such

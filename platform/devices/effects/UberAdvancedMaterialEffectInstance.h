@@ -26,6 +26,7 @@ public:
     Vyx::Objects::UString* ClassName() override;
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(UberAdvancedMaterialEffectInstance); }
 
     vec3<float> AmbientColor() const;
     void AmbientColor(const vec3<float>& rgb);

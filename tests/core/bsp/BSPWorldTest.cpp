@@ -1,5 +1,7 @@
 #include "core/bsp/BSPWorld.h"
 #include "core/changes/NotifierList.h"
+#include "core/changes/StandardObjectManager.h"
+#include "core/nodes/GroupNode.h"
 
 #include "tests/core/RefusedAllocations.h"
 #include "tests/core/SpatialFixtures.h"
@@ -166,6 +168,84 @@ TEST(BSPWorld, GainingOrLosingANeverCulledBitMovesTheNodeBetweenTreeAndList)
         EXPECT_EQ(TopLevel(world.w), (std::vector<ISpatialNode*>{world->Root()})) << change;
         EXPECT_EQ(world->Count(), 2);
         EXPECT_EQ(n->RefCount(), 2);
+    }
+}
+
+// A change bracketed for a node the world does not hold (a child of a group
+// edited through the manager of a world without notification is one) leaves
+// the world as it was: it re-files only what it took out.
+TEST(BSPWorld, AChangeOfANodeTheWorldDoesNotHoldLeavesItOut)
+{
+    struct Case
+    {
+        unsigned int change;
+        unsigned int bitsBefore, bitsAfter;
+    };
+    for (const Case& c : {Case{kBoxChange, 0, 0}, Case{kEffectChange, 0, 0x100}, Case{kBoxChange, 0, 0x100},
+                          Case{kEffectChange, 0x100, 0}, Case{kBoxChange, 0x100, 0}})
+    {
+        World world;
+        Nodes nodes;
+        TwoClusters(world, nodes);
+        BoxNode* listed = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        listed->SetFlags(0x4000, true);
+        world->Add(listed);
+        BoxNode* stranger = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        stranger->SetFlags(c.bitsBefore, true);
+        const int count = world->Count();
+        const unsigned int revision = world->WorldBoxInvalidateCount();
+
+        world->NodeAboutToChange(stranger, c.change);
+        stranger->SetFlags(0x100, false);
+        stranger->SetFlags(c.bitsAfter, true);
+        stranger->mBox = Box(9, 0, 0, 10, 1, 1);
+        world->NodeChanged(stranger, c.change);
+
+        const std::vector<ISpatialNode*> all = Everything(world.w);
+        EXPECT_EQ(std::count(all.begin(), all.end(), stranger), 0) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(world->Count(), count) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(stranger->RefCount(), 1) << c.change << " " << c.bitsAfter;
+        EXPECT_EQ(world->WorldBoxInvalidateCount(), revision) << c.change << " " << c.bitsAfter;
+    }
+}
+
+// A group's child moved through the manager of the world that holds the
+// group. Without notification the manager tells the world of the child,
+// which it does not hold and must not take in. With notification, a child
+// the world holds by itself as well has the group's change bracketed inside
+// its own, and the world files both again.
+TEST(BSPWorld, AGroupsChildMovedThroughTheWorldsManagerIsFiledWhereTheWorldHoldsIt)
+{
+    for (bool notifying : {false, true})
+    {
+        SCOPED_TRACE(notifying ? "notifying, the child held by itself too" : "without notification");
+        World world;
+        world->SupportsNotification(notifying);
+        Nodes nodes;
+        Objects::AutoPtr<GroupNode> group = Objects::MakeShared<GroupNode>();
+        group->World(Objects::MakeShared<BSPWorld>().Get());
+        BoxNode* child = nodes.Add(Box(0, 0, 0, 1, 1, 1));
+        ASSERT_TRUE(group->AddChild(child, true));
+        StandardObjectManager manager(world.w);
+        manager.AddNode(group.Get());
+        std::vector<ISpatialNode*> expected{group.Get()};
+        if (notifying)
+        {
+            manager.AddNode(child);
+            expected.push_back(child);
+        }
+        manager.SyncChanges();
+
+        IChangePacket* packet = child->NewChangePacket();
+        packet->ChangeType(kBoxChange);
+        manager.ChangeNode(packet);
+        child->mBox = Box(9, 0, 0, 10, 1, 1);
+        manager.SyncChanges();
+        std::vector<ISpatialNode*> all = Everything(world.w);
+        std::sort(all.begin(), all.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(all, expected);
+        EXPECT_EQ(world->Count(), int(expected.size()));
     }
 }
 

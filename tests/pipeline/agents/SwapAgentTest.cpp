@@ -19,6 +19,30 @@ public:
     bool IsInvisible() const override { return true; }
 };
 
+// A host effect that answers its visibility from a field of its own; one
+// that names itself as covered by the item change stamp moves the stamp on
+// when the answer changes.
+class HostVisibility : public Devices::EffectInstance
+{
+public:
+    explicit HostVisibility(bool stamped) : EffectInstance(nullptr), mStamped(stamped) {}
+    bool IsInvisible() const override { return mHidden; }
+    const std::type_info& StampedClass() const override
+    {
+        return mStamped ? typeid(HostVisibility) : EffectInstance::StampedClass();
+    }
+    void Hide(bool hidden)
+    {
+        mHidden = hidden;
+        if (mStamped)
+            Devices::ItemChangeStamp::Changed();
+    }
+
+private:
+    bool mStamped;
+    bool mHidden = false;
+};
+
 // A swap agent visiting one geometry node's state on a recording device.
 struct SwapRig
 {
@@ -98,6 +122,37 @@ TEST(SwapAgent, InvisibleItemsAreNulledOnlyInDrawingPasses)
     rig.Visit();
     ASSERT_EQ(rig.state->RenderItems().Count(), 1);
     EXPECT_EQ(rig.state->RenderItems()[0], nullptr);
+}
+
+// An effect class that answers its visibility by itself is asked on every
+// visit, so a change of its answer reaches the next pass though nothing
+// moved the stamp on; one that names itself and moves the stamp on keeps
+// its answer between changes.
+TEST(SwapAgent, AHostEffectsOwnVisibilityReachesEveryPass)
+{
+    for (bool stamped : {false, true})
+    {
+        SCOPED_TRACE(stamped ? "named and stamped" : "answering by itself");
+        SwapRig rig;
+        auto* effect = new HostVisibility(stamped);
+        rig.node->RenderItem()->EffectInst(effect);
+        Devices::IRenderItem* own = rig.node->RenderItem();
+        rig.dc->IsDrawing(true);
+        auto drawn = [&]
+        {
+            rig.Visit();
+            EXPECT_EQ(rig.state->RenderItems().Count(), 1);
+            return rig.state->RenderItems().Count() == 1 && rig.state->RenderItems()[0] == own;
+        };
+        EXPECT_TRUE(drawn());
+        EXPECT_EQ(rig.node->SwapStamp() != Devices::ItemChangeStamp::kNone, stamped);
+        EXPECT_TRUE(drawn());
+        effect->Hide(true);
+        EXPECT_FALSE(drawn());
+        effect->Hide(false);
+        EXPECT_TRUE(drawn());
+        EXPECT_TRUE(drawn());
+    }
 }
 
 TEST(SwapAgent, OverrideEffectDecidesTheChannelsToComplete)

@@ -20,6 +20,7 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
     Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(TextBackgroundEffectInstance); }
 
     bool UseDrawOrderZ() const;
     void UseDrawOrderZ(bool use);

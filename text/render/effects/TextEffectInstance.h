@@ -26,6 +26,7 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
     Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(TextEffectInstance); }
 
     vec3<float> Color() const;
     // Stored only when every component lies in [0, 1].

@@ -19,6 +19,7 @@ public:
     Vyx::Objects::UString* ClassName() override;
     static Vyx::Objects::UString* InterfaceID();
     Vyx::Objects::IClone* Clone() override;
+    const std::type_info& StampedClass() const override { return typeid(PatternedLineSegmentEffectInstance); }
     static EffectInstance* Create(ARenderEffect* effect);
     // A new instance of the device's "Stock_PatternedLineSegment" (no reference taken yet:
     // a holder takes it), or null when the device has no such effect.
