@@ -1,5 +1,6 @@
 #include "platform/objects/model/AAttachable.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <thread>
@@ -46,6 +47,8 @@ AAttachable::Block* AAttachable::AllocateBlock(int capacity)
         memory = ::operator new(size, ObjModel::mDefaultAllocator);
     if (!memory)
         return nullptr;
+    // The lock takes the address's lowest bit.
+    assert((reinterpret_cast<uintptr_t>(memory) & kLocked) == 0);
     auto* block = static_cast<Block*>(memory);
     block->count = 0;
     block->capacity = capacity;
