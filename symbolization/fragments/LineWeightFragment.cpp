@@ -297,6 +297,9 @@ bool LineWeightFragment::ProcessAttribute(StyleGraphContext& context, Objects::A
         StylizationEngine* engine = SymbolizationFragment::EngineOf(*this);
         if (engine)
             engine->Render(dc, wrapper, matrix.Get(), item, context.isScreenSpace, nullptr);
+        // The widened line is drawn at its stroke's whole pixel width.
+        if (engine && stroke && stroke->Stroke() && context.traversalState)
+            context.traversalState->LineWeight(static_cast<float>(std::floor(weight + 0.5)));
     }
     if (item)
     {

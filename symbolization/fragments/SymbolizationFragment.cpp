@@ -46,11 +46,30 @@ void AddInput(Devices::AFragment* fragment, Objects::UString* name, Devices::APa
     fragment->Inputs().Add(p.Get());
 }
 
+LineStyle* StyleOf(Objects::ARefCounted* object)
+{
+    return object ? static_cast<LineStyle*>(object->GetInterface(LineStyle::InterfaceID())) : nullptr;
+}
+
 std::vector<Symbols::SE_Symbolization*>* SymbolsOf(Objects::ARefCounted* object)
 {
-    auto* style = object ? static_cast<LineStyle*>(object->GetInterface(LineStyle::InterfaceID())) : nullptr;
+    LineStyle* style = StyleOf(object);
     SymbolResource* resource = style ? style->SymbolRes() : nullptr;
     return resource ? &resource->Symbols() : nullptr;
+}
+
+// Pixel lines under a style bound to the screen are laid just in front of
+// the near plane: every point's depth becomes the single-precision 1e-6.
+// Model-space lines keep their depth, which places them in the world.
+void FlattenScreenSpaceLines(const StyleGraphContext& context, Objects::ARefCounted* styleObject,
+                             Symbols::LineBuffer& lines)
+{
+    const LineStyle* style = StyleOf(styleObject);
+    if (!context.isScreenSpace || !style || !style->IsScreenSpace())
+        return;
+    constexpr double kScreenDepth = double(1e-6f);
+    for (int i = 0; i < lines.PointCount(); ++i)
+        lines.PointAt(i).z = kScreenDepth;
 }
 
 // Maps model-space lines to pixels and back, so that line styles (whose
@@ -480,8 +499,12 @@ bool SymbolizationFragment::ProcessAttribute(StyleGraphContext& context, Objects
             own->ReleaseRef();
         effect = own.Get();
     }
-    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LineStyleName()));
-    if (symbols && !symbols->empty() && !DrawnPlain(context) &&
+    Objects::ARefCounted* style = ObjectInput(LineStyleName());
+    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(style);
+    const bool styled = symbols && !symbols->empty() && !DrawnPlain(context);
+    if (styled)
+        FlattenScreenSpaceLines(context, style, *lines);
+    if (styled &&
         Symbolize(context, *lines, *symbols, stroke, effect, item, output))
         return true;
     // No style, lines drawn plain, or the engine refused: the lines as they are.
@@ -507,8 +530,12 @@ bool LinePatternFragment::ProcessAttribute(StyleGraphContext& context, Objects::
 {
     auto* wrapper =
         entry ? static_cast<LineBufferWrapper*>(entry->GetInterface(LineBufferWrapper::InterfaceID())) : nullptr;
-    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(ObjectInput(LinePatternName()));
-    if (!wrapper || !wrapper->GetLineBuffer() || !symbols || symbols->empty() || DrawnPlain(context) ||
+    Objects::ARefCounted* pattern = ObjectInput(LinePatternName());
+    std::vector<Symbols::SE_Symbolization*>* symbols = SymbolsOf(pattern);
+    const bool styled = wrapper && wrapper->GetLineBuffer() && symbols && !symbols->empty() && !DrawnPlain(context);
+    if (styled)
+        FlattenScreenSpaceLines(context, pattern, *wrapper->GetLineBuffer());
+    if (!styled ||
         !Symbolize(context, *wrapper->GetLineBuffer(), *symbols, wrapper->GetLineStroke(), wrapper->EffectInst(),
                    wrapper->GetRenderItem(), output))
         output.AddAttribute(entry);

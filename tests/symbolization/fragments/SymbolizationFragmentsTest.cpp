@@ -78,6 +78,37 @@ TEST_F(SymbolizationFragmentsTest, ALineStyleLaysItsDashesAlongScreenSpaceLines)
 
 }
 
+// Pixel lines under a style bound to the screen lie just in front of the
+// near plane whatever depth they came with; under a style bound to the world
+// they keep their depth.
+TEST_F(SymbolizationFragmentsTest, AScreenSpaceStyleLaysPixelLinesAtTheNearPlane)
+{
+    for (bool screenStyle : {true, false})
+    {
+        Objects::AutoPtr<Devices::SimpleMesh> mesh = Testing::LineMesh({0, 10, 0.25f, 400, 10, 0.25f});
+        Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
+        source->RenderGeometry(mesh.Get());
+        Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
+        LineStyleCache cache;
+        LineStyle* style =
+            cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, screenStyle);
+        ASSERT_NE(style, nullptr);
+        Open<SymbolizationFragment> fragment;
+        fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
+        style->ReleaseRef();
+        StyleGraphContext context;
+        context.isScreenSpace = true;
+        Output out;
+        ASSERT_TRUE(fragment.ProcessAttribute(context, item.Get(), out.container));
+        ASSERT_EQ(out.container.Count(), 1);
+        Symbols::LineBuffer* dashes = out.At<LineBufferWrapper>(0)->GetLineBuffer();
+        ASSERT_GT(dashes->PointCount(), 0);
+        const double expected = screenStyle ? double(1e-6f) : 0.25;
+        for (int i = 0; i < dashes->PointCount(); ++i)
+            ASSERT_DOUBLE_EQ(dashes->PointAt(i).z, expected) << "point " << i << ", screen style " << screenStyle;
+    }
+}
+
 // Model-space lines: the dashes are laid in pixels (so they keep their
 // on-screen size) and come back in model space with the item's matrix.
 TEST_F(SymbolizationFragmentsTest, ModelSpaceLinesGetTheirDashesInPixelsAndStayInModelSpace)
@@ -221,8 +252,14 @@ TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
     context.drawContext = &dc;
     context.isScreenSpace = true;
     Open<LineWeightFragment> fragment;
-    for (double weight : {8.0, 1.0})
+    // A widened line sets the state's line width to its stroke's whole
+    // pixels; a hairline leaves it as it was.
+    for (double weight : {8.0, 2.6, 1.0})
     {
+        TraversalState* state = TraversalState::NewTraversalState(static_cast<TraversalState*>(nullptr));
+        ASSERT_NE(state, nullptr);
+        state->LineWeight(1.0f);
+        context.traversalState = state;
         auto* lines = new Symbols::LineBuffer(2, 3, true);
         lines->MoveTo(10, 10, 0);
         lines->LineTo(90, 10, 0);
@@ -250,6 +287,9 @@ TEST_F(SymbolizationFragmentsTest, ThickLinesAreWidenedAndThinOnesHairlines)
             EXPECT_EQ(dots->RenderGeometry()->VertexCount(), 3);
             EXPECT_TRUE(dots->IgnoreParentTransform());
         }
+        EXPECT_EQ(state->LineWeight(), weight > 1.0 ? std::floor(float(weight) + 0.5f) : 1.0f) << weight;
+        context.traversalState = nullptr;
+        state->Delete();
     }
 }
 // Hairlines take the source item's colours at their vertices too.
