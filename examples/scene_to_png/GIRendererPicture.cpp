@@ -7,6 +7,7 @@
 #include "Example.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/nodes/GeometryNode.h"
@@ -119,6 +120,23 @@ Outcome DrawGIRenderer(Host& host)
     renderer = nullptr;
     if (!SavePicture(host, "gi_renderer.png"))
         return {false, "gi_renderer.png could not be written"};
+    // Automatic exposure brings the scene's mean to a middle grey: the sunlit
+    // grey ground and the sky stay below white. A picture of which more than
+    // one pixel in a hundred is white in every channel is overexposed.
+    const std::vector<uint8_t> pixels = ReadBack(host);
+    if (pixels.empty())
+        return {false, "gi_renderer.png could not be read back"};
+    size_t white = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        white += pixels[i] >= 250 && pixels[i + 1] >= 250 && pixels[i + 2] >= 250 ? 1 : 0;
+    const double whiteShare = double(white) / double(pixels.size() / 4);
+    if (whiteShare > 0.01)
+    {
+        char note[96];
+        std::snprintf(note, sizeof note, "gi_renderer.png is overexposed: %.1f %% of its pixels are white",
+                      whiteShare * 100.0);
+        return {false, note};
+    }
     return {true, "boxes under the physical sky through the global-illumination renderer: soft sun shadows, "
                   "a cone-traced bounce, bloom, automatic exposure and edge blending"};
 }

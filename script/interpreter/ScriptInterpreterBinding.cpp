@@ -241,8 +241,12 @@ void ScriptInterpreter::ActivateTargets()
         mDevice->Viewports(0, nullptr);
         if (oldWidth > 0 && oldHeight > 0)
         {
-            const float sx = float(width) / float(oldWidth), sy = float(height) / float(oldHeight);
-            const float scaled[4] = {viewport[0] * sx, viewport[1] * sy, viewport[2] * sx, viewport[3] * sy};
+            // Scaled as v * new / old, which is exact for a viewport that
+            // covers the old target (v * (new / old) would round 81 * 11 / 81
+            // to 10.99999).
+            const float w = float(width), h = float(height), ow = float(oldWidth), oh = float(oldHeight);
+            const float scaled[4] = {viewport[0] * w / ow, viewport[1] * h / oh, viewport[2] * w / ow,
+                                     viewport[3] * h / oh};
             mDevice->Viewport(scaled);
         }
     }

@@ -2,6 +2,8 @@
 // OpenGL device: the forward curve, its inverse, and automatic exposure.
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "tests/illumination/GIPostFragmentsTestSupport.h"
 
@@ -204,53 +206,59 @@ TEST_F(ToneMappingTest, GammaOnlyAndInactive)
 // the same texels.
 TEST_F(ToneMappingTest, AutomaticExposureMeasuresTheMeanLuminance)
 {
-    // Left of x = 40 grey 0.2 (alpha 1), right of it white 1.0 (alpha 0).
-    const int w = 100, h = 37;
+    // Left of x = 40 grey 0.2 (alpha 1), right of it white 1.0 (alpha 0). At
+    // 640 x 480 the reduction's levels (81 x 61, 11 x 8, 2 x 2, 1 x 1) each
+    // take their viewport scaled from the level before, which must not lose
+    // a row or column to rounding (the last level would be empty).
     auto image = [](int x, int) { return x < 40 ? Rgba{0.2f, 0.2f, 0.2f, 1.0f} : Rgba{1.0f, 1.0f, 1.0f, 0.0f}; };
-    Devices::ATarget* input = FloatImage(w, h, image);
     Tone t;
     const float k = t.Exposure();
-    struct Case
+    for (const auto& [w, h] : {std::pair{100, 37}, std::pair{640, 480}})
     {
-        bool hasAlpha;
-        float mean;
-    };
-    for (const Case c : {Case{false, (40 * 0.2f + 60 * 1.0f) / 100.0f}, Case{true, 0.2f}})
-    {
-        ScriptFragment* automatic = Load("VE_AutomaticPhotographicToneMapping");
-        SetForward(automatic, t);
-        Devices::ATarget* exposure = Target(1, 1, Objects::EFORMAT_R32G32B32A32_FLOAT);
-        Devices::ATarget* out = Target(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT);
-        In::Target(automatic, u"autoexposeTarget", exposure);
-        In::Bool(automatic, u"hasAlpha", c.hasAlpha);
-        In::Float(automatic, u"minLuminance", 0.003921569f);
-        In::Float(automatic, u"maxLuminance", 1.0f);
-        In::Bool(automatic, u"modifySize", true);
-        In::Bool(automatic, u"calcuScaleFactor", true);
-        In::Target(automatic, u"input", input);
-        In::Target(automatic, u"final", out);
-        In::Target(automatic, u"finalDesc", out);
-        ASSERT_TRUE(Render(automatic));
-        const Rgba measured = Read(exposure, 0, 0);
-        EXPECT_NEAR(measured.r, c.mean, 1e-4f) << "hasAlpha " << c.hasAlpha;
-        EXPECT_NEAR(measured.g, 0.18f / (c.mean * k), 1e-3f * measured.g);
-        // The grey texels, exposed by the camera and that scale.
-        const float grey = std::pow(0.2f * k * measured.g, 1.0f / 2.2f);
-        EXPECT_NEAR(Read(out, 5, 5).r, grey, 1e-4f);
-        EXPECT_NEAR(Read(out, 5, 5).a, c.hasAlpha ? 1.0f : 1.0f, 1e-6f);
-        EXPECT_NEAR(Read(out, 70, 5).a, c.hasAlpha ? 0.0f : 1.0f, 1e-6f) << "alpha kept with hasAlpha";
+        Devices::ATarget* input = FloatImage(w, h, image);
+        struct Case
+        {
+            bool hasAlpha;
+            float mean;
+        };
+        for (const Case c : {Case{false, (40 * 0.2f + float(w - 40) * 1.0f) / float(w)}, Case{true, 0.2f}})
+        {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            ScriptFragment* automatic = Load("VE_AutomaticPhotographicToneMapping");
+            SetForward(automatic, t);
+            Devices::ATarget* exposure = Target(1, 1, Objects::EFORMAT_R32G32B32A32_FLOAT);
+            Devices::ATarget* out = Target(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT);
+            In::Target(automatic, u"autoexposeTarget", exposure);
+            In::Bool(automatic, u"hasAlpha", c.hasAlpha);
+            In::Float(automatic, u"minLuminance", 0.003921569f);
+            In::Float(automatic, u"maxLuminance", 1.0f);
+            In::Bool(automatic, u"modifySize", true);
+            In::Bool(automatic, u"calcuScaleFactor", true);
+            In::Target(automatic, u"input", input);
+            In::Target(automatic, u"final", out);
+            In::Target(automatic, u"finalDesc", out);
+            ASSERT_TRUE(Render(automatic));
+            const Rgba measured = Read(exposure, 0, 0);
+            EXPECT_NEAR(measured.r, c.mean, 1e-4f) << "hasAlpha " << c.hasAlpha;
+            EXPECT_NEAR(measured.g, 0.18f / (c.mean * k), 1e-3f * measured.g);
+            // The grey texels, exposed by the camera and that scale.
+            const float grey = std::pow(0.2f * k * measured.g, 1.0f / 2.2f);
+            EXPECT_NEAR(Read(out, 5, 5).r, grey, 1e-4f);
+            EXPECT_NEAR(Read(out, 5, 5).a, c.hasAlpha ? 1.0f : 1.0f, 1e-6f);
+            EXPECT_NEAR(Read(out, 70, 5).a, c.hasAlpha ? 0.0f : 1.0f, 1e-6f) << "alpha kept with hasAlpha";
 
-        ScriptFragment* fixed = Load("VE_PhotographicToneMapping");
-        SetForward(fixed, t);
-        Devices::ATarget* tile = Target(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT);
-        In::Bool(fixed, u"hasAlpha", c.hasAlpha);
-        In::Bool(fixed, u"camera_shutter_from_exposure", true);
-        In::Target(fixed, u"exposure_texture", exposure);
-        In::Target(fixed, u"input", input);
-        In::Target(fixed, u"final", tile);
-        ASSERT_TRUE(Render(fixed));
-        for (int x : {5, 39, 40, 99})
-            EXPECT_NEAR(Read(tile, x, 20).r, Read(out, x, 20).r, 1e-6f) << x;
+            ScriptFragment* fixed = Load("VE_PhotographicToneMapping");
+            SetForward(fixed, t);
+            Devices::ATarget* tile = Target(w, h, Objects::EFORMAT_R32G32B32A32_FLOAT);
+            In::Bool(fixed, u"hasAlpha", c.hasAlpha);
+            In::Bool(fixed, u"camera_shutter_from_exposure", true);
+            In::Target(fixed, u"exposure_texture", exposure);
+            In::Target(fixed, u"input", input);
+            In::Target(fixed, u"final", tile);
+            ASSERT_TRUE(Render(fixed));
+            for (int x : {5, 39, 40, 99})
+                EXPECT_NEAR(Read(tile, x, 20).r, Read(out, x, 20).r, 1e-6f) << x;
+        }
     }
     // The clamp: a black image is exposed as if at the lowest luminance.
     ScriptFragment* automatic = Load("VE_AutomaticPhotographicToneMapping");

@@ -4,6 +4,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -692,15 +693,19 @@ void VirtualDeviceGLCore::ApplyStates()
     }
     else
         glDisable(GL_POLYGON_OFFSET_FILL);
-    // Empty or inverted rectangles draw nothing rather than being refused by GL.
-    auto extent = [](float from, float to) { return static_cast<GLsizei>(to > from ? to - from : 0.0f); };
-    glViewport(static_cast<GLint>(mViewport[0]), static_cast<GLint>(mViewport[1]),
-               extent(mViewport[0], mViewport[2]), extent(mViewport[1], mViewport[3]));
+    // Rectangles are given in pixels as floats, often scaled from another
+    // target's size (10.99999 for 11): each edge goes to the nearest pixel
+    // edge, so that no row or column is lost to the rounding. Empty or
+    // inverted rectangles draw nothing rather than being refused by GL.
+    auto edge = [](float at) { return static_cast<GLint>(std::lround(at)); };
+    auto extent = [&](float from, float to) { return static_cast<GLsizei>(std::max(edge(to) - edge(from), 0)); };
+    glViewport(edge(mViewport[0]), edge(mViewport[1]), extent(mViewport[0], mViewport[2]),
+               extent(mViewport[1], mViewport[3]));
     if (mRaster.scissorEnable)
     {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(mScissor[0]), static_cast<GLint>(mScissor[1]),
-                  extent(mScissor[0], mScissor[2]), extent(mScissor[1], mScissor[3]));
+        glScissor(edge(mScissor[0]), edge(mScissor[1]), extent(mScissor[0], mScissor[2]),
+                  extent(mScissor[1], mScissor[3]));
     }
     else
         glDisable(GL_SCISSOR_TEST);
