@@ -2,7 +2,13 @@
 // form of the same scene, in one run. The library's side: a BSP world of
 // geometry nodes, each with its own matrix and its own indexed box mesh (8
 // positions, 36 16-bit indices, 12 triangles), all sharing one effect
-// instance, as the world-package benchmark builds it. OpenSceneGraph's side:
+// instance, as the world-package benchmark builds it. Each box's corners are
+// moved by a small offset of its own, so that every node holds vertex data
+// of its own, as each Geometry of OpenSceneGraph's side does (the device
+// layer shares equal buffer data, so boxes of the same vertices would share
+// one vertex buffer): that figure is the one compared and held to the
+// target; the figure for boxes that all have the same vertices is printed
+// beside it. OpenSceneGraph's side:
 // a MatrixTransform and a Geode per box, each Geode with its own Geometry,
 // vertex array and 36 unsigned-short indices, one StateSet shared by every
 // Geode, under Groups of 16.
@@ -30,6 +36,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/BoxScene.h"
@@ -172,6 +179,8 @@ struct SceneWork
     long nodes = 0;
     long long vertices = 0;
     long long indices = 0;
+    // Vertex buffers told apart by address (the library's side).
+    long vertexBuffers = 0;
 };
 
 // Heap figures of one side, per node.
@@ -224,6 +233,7 @@ using BenchSupport::ForEachLeaf;
 SceneWork CountWork(Objects::IWorld* world)
 {
     SceneWork work;
+    std::unordered_set<const void*> buffers;
     ForEachLeaf(world,
                 [&](Objects::ISpatialNode* n)
                 {
@@ -234,27 +244,47 @@ SceneWork CountWork(Objects::IWorld* world)
                     ++work.nodes;
                     auto* mesh = dynamic_cast<Devices::SimpleMesh*>(node->RenderGeometry());
                     if (mesh && mesh->VertexBuffer())
+                    {
                         work.vertices += mesh->VertexBuffer()->VertexCount();
+                        buffers.insert(mesh->VertexBuffer());
+                    }
                     if (mesh && mesh->IndexBuffer())
                         work.indices += mesh->IndexBuffer()->ElementCount();
                 });
+    work.vertexBuffers = long(buffers.size());
     return work;
+}
+
+// How the boxes' vertices are made.
+enum class EBoxData
+{
+    eDistinct, // each box's corners moved by an offset of its own
+    eShared,   // every box of the same corners (one vertex buffer for all)
+};
+
+// The offset of box `i`'s corners: steps of 1e-4 on each axis, different for
+// every box of the scene and at most 0.1 in all.
+vec3<float> CornerOffset(int i)
+{
+    return {float(i % 1000) * 1e-4f, float((i / 1000) % 1000) * 1e-4f, float(i / 1000000) * 1e-4f};
 }
 
 // One node as a host makes it; `step` is called after each part is made
 // with the part's name.
 template <class StepDone>
-Graphics::GeometryNode* MakeNode(VyxDevice& d, const vec3<float>& p, StepDone&& step)
+Graphics::GeometryNode* MakeNode(VyxDevice& d, const vec3<float>& p, int index, EBoxData data, StepDone&& step)
 {
+    const vec3<float> offset = data == EBoxData::eDistinct ? CornerOffset(index) : vec3<float>{0.0f, 0.0f, 0.0f};
     float xyz[24];
     for (int k = 0; k < 8; ++k)
         for (int a = 0; a < 3; ++a)
-            xyz[k * 3 + a] = kCorners[k][a];
+            xyz[k * 3 + a] = kCorners[k][a] + offset[a];
     AutoPtr<Devices::AVertexBuffer> vb(Devices::BufferCache::CreateVertexBuffer(d.format, 8, xyz));
     step("vertex buffer");
     AutoPtr<Devices::AIndexBuffer> ib(Devices::BufferCache::CreateIndexBuffer(36, 0, kIndices));
     step("index buffer");
-    Objects::Box3 box({-.5f, -.5f, -.5f}, {.5f, .5f, .5f});
+    Objects::Box3 box({-.5f + offset.x, -.5f + offset.y, -.5f + offset.z},
+                      {.5f + offset.x, .5f + offset.y, .5f + offset.z});
     AutoPtr<Devices::SimpleMesh> mesh(
         new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb, ib, &box));
     step("mesh");
@@ -270,17 +300,18 @@ Graphics::GeometryNode* MakeNode(VyxDevice& d, const vec3<float>& p, StepDone&& 
     return node;
 }
 
-void BuildVyx(benchmark::State& state)
+void BuildVyx(benchmark::State& state, EBoxData data)
 {
     VyxDevice& d = Device();
     for (auto _ : state)
     {
         const long long heap0 = HeapInUse(), bytes0 = gHeapBytes.load(), blocks0 = gHeapBlocks.load();
         AutoPtr<Graphics::BSPWorld> world(new Graphics::BSPWorld());
+        int index = 0;
         for (const vec3<float>& p : Positions())
-            world->Add(MakeNode(d, p, [](const char*) {}));
+            world->Add(MakeNode(d, p, index++, data, [](const char*) {}));
         const double n = NodeCount();
-        Figures& f = gFigures["vyx"];
+        Figures& f = gFigures[data == EBoxData::eDistinct ? "vyx" : "vyx-shared"];
         f.heapPerNode = double(HeapInUse() - heap0) / n;
         f.blockBytesPerNode = double(gHeapBytes.load() - bytes0) / n;
         f.blocksPerNode = double(gHeapBlocks.load() - blocks0) / n;
@@ -311,10 +342,11 @@ void BuildVyxBySteps(benchmark::State& state)
             blocks = k;
             ++at;
         };
+        int index = 0;
         for (const vec3<float>& p : Positions())
         {
             at = 0;
-            Graphics::GeometryNode* node = MakeNode(d, p, done);
+            Graphics::GeometryNode* node = MakeNode(d, p, index++, EBoxData::eDistinct, done);
             world->Add(node);
             done("added to the world");
         }
@@ -378,9 +410,9 @@ void PrintFigures()
     std::printf("\nheap in use per node (mallinfo2 uordblks + hblkhd, difference over the build of %d "
                 "nodes, OpenSceneGraph's bounds made)\n",
                 NodeCount());
-    std::printf("  %-6s %12s %22s %22s\n", "side", "heap bytes", "block bytes", "blocks");
+    std::printf("  %-10s %12s %22s %22s\n", "side", "heap bytes", "block bytes", "blocks");
     for (const auto& [side, f] : gFigures)
-        std::printf("  %-6s %12.1f %22.1f %22.2f\n", side.c_str(), f.heapPerNode, f.blockBytesPerNode,
+        std::printf("  %-10s %12.1f %22.1f %22.2f\n", side.c_str(), f.heapPerNode, f.blockBytesPerNode,
                     f.blocksPerNode);
     // A host's scene is walked: the figure after a first walk is the one the
     // target is for.
@@ -389,7 +421,12 @@ void PrintFigures()
     {
         const double walked = gFigures["vyx"].heapAfterWalkPerNode;
         std::printf("  vyx after a first walk of the world (its cells split): %.1f\n", walked);
-        std::printf("\nvyx heap per node with its box mesh after a first walk = %.1f (target: at most %.0f): %s\n",
+        if (gFigures.count("vyx-shared"))
+            std::printf("  vyx-shared (every box of the same vertices, one vertex buffer for all) after a "
+                        "first walk: %.1f\n",
+                        gFigures["vyx-shared"].heapAfterWalkPerNode);
+        std::printf("\nvyx heap per node with vertex data of its own after a first walk = %.1f (target: at "
+                    "most %.0f): %s\n",
                     walked, kTargetBytesPerNode, walked <= kTargetBytesPerNode ? "reached" : "NOT reached");
     }
     if (!gSteps.empty())
@@ -422,6 +459,11 @@ void PrintFigures()
                                           v.work.indices == 36LL * NodeCount(),
                                       "nodes %ld of %d, vertices %lld, indices %lld", v.work.nodes,
                                       NodeCount(), v.work.vertices, v.work.indices);
+        // Each compared node keeps vertex data of its own, as each of
+        // OpenSceneGraph's Geometries does.
+        BenchSupport::SameWork::Check("the library's nodes each with a vertex buffer of its own",
+                                      v.work.vertexBuffers == v.work.nodes, "vertex buffers %ld for %ld nodes",
+                                      v.work.vertexBuffers, v.work.nodes);
     }
 }
 } // namespace
@@ -431,7 +473,12 @@ int main(int argc, char** argv)
     // The device and the positions are made before either side is measured.
     Device();
     Positions();
-    benchmark::RegisterBenchmark("Build/vyx", BuildVyx)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Build/vyx", BuildVyx, EBoxData::eDistinct)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Build/vyx_shared_vertices", BuildVyx, EBoxData::eShared)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 #if VYX_HAVE_OSG
     benchmark::RegisterBenchmark("Build/osg", BuildOsg)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

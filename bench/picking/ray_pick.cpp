@@ -4,19 +4,21 @@
 // OpenSceneGraph installed, the same boxes (a MatrixTransform over a shared
 // box geometry each) are picked in the same run by
 // osgUtil::LineSegmentIntersector in two Group trees of fan-out 16, one built
-// over the boxes in random order and one in spatially coherent (Morton)
-// order. Every pick of both must name the same nearest box, by one rule for
-// both applied to the boxes each side reports hit: a box counts when the ray
-// passes through it clear of its edges and corners by kTouch (a ray that only
-// grazes an edge or a corner is a hit for one and a miss for another, as the
-// stage's pick widens the ray by its aperture and the intersector does not);
-// the nearest is the one the ray enters first, boxes entered within
-// kTieDistance of each other going to the lower box index. The program fails
-// otherwise. Some rays aim at a box's corner or the middle of one of its
-// edges to put the rule to work. Target: at most 0.1 ms per pick, and four
-// times faster than the coherent tree. The same picks again through the
-// same boxes sixteen to a group node whose matrix places them (each box's
-// own matrix then relative to its group) must name the same nearest boxes.
+// over the boxes in random order and one in spatially coherent (Morton) order;
+// its measured picks keep the nearest hit only (LIMIT_NEAREST), as the stage's
+// do, so that both sides do the same work. Every pick of both must name the
+// same nearest box, by one rule for both applied to the boxes each side
+// reports hit: a box counts when the ray passes through it clear of its edges
+// and corners by kTouch (a ray that only grazes an edge or a corner is a hit
+// for one and a miss for another, as the stage's pick widens the ray by its
+// aperture and the intersector does not); the nearest is the one the ray
+// enters first, boxes entered within kTieDistance of each other going to the
+// lower box index. The program fails otherwise. Some rays aim at a box's
+// corner or the middle of one of its edges to put the rule to work. Target: at
+// most 0.1 ms per pick, and four times faster than the coherent tree. The same
+// picks again through the same boxes sixteen to a group node whose matrix
+// places them (each box's own matrix then relative to its group) must name the
+// same nearest boxes.
 
 #include <benchmark/benchmark.h>
 
@@ -454,9 +456,9 @@ OsgTree BuildOsgTree(const std::vector<vec3<float>>& centres, const std::vector<
     return tree;
 }
 
-// One pick through the target: the index of the first box on the segment,
-// or -1. With `all`, every hit goes into `hits` as (box index, distance from
-// the eye) instead.
+// One pick through the target: the index of the nearest box on the segment,
+// or -1, the intersector keeping the nearest hit only. With `all`, every
+// hit's box goes into `all` instead (the checks' road, not measured).
 int OsgPick(const OsgTree& tree, const vec3<float>& target, std::vector<int>* all = nullptr)
 {
     const osg::Vec3d eye(kEye.x, kEye.y, kEye.z);
@@ -464,6 +466,8 @@ int OsgPick(const OsgTree& tree, const vec3<float>& target, std::vector<int>* al
     dir.normalize();
     osg::ref_ptr<osgUtil::LineSegmentIntersector> lsi =
         new osgUtil::LineSegmentIntersector(eye, eye + dir * 4000.0);
+    if (!all)
+        lsi->setIntersectionLimit(osgUtil::Intersector::LIMIT_NEAREST);
     osgUtil::IntersectionVisitor iv(lsi.get());
     tree.root->accept(iv);
     if (!lsi->containsIntersections())
@@ -623,8 +627,8 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k)
             if (gOsgMs[k] > 0.0)
                 std::printf(
-                    "  osgUtil::LineSegmentIntersector, %s: %.4f ms per pick, same nearest box in %d of "
-                    "%d; ratio %.2f; tree made in %.2f s\n",
+                    "  osgUtil::LineSegmentIntersector (nearest only), %s: %.4f ms per pick, same nearest "
+                    "box in %d of %d; ratio %.2f; tree made in %.2f s\n",
                     names[k], gOsgMs[k], gOsgAgree[k], kPicks, gOsgMs[k] / gOursMs, gOsgBuildSeconds[k]);
         if (gOsgMs[1] > 0.0)
             std::printf("  coherent tree / selection stage = %.2f (target >= 4, a ratio of at most 0.25)\n",

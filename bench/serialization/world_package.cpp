@@ -24,6 +24,7 @@
 // result hold the scene as made (each node's matrix, its vertex positions
 // and its indices, compared through an order-free hash over all nodes), and
 // the package's loaded world has the saved world's boxes and buffer bytes.
+// A step whose process fails, or prints no figures, fails the program.
 // VYX_BENCH_NODES sets another node count.
 
 #include <benchmark/benchmark.h>
@@ -503,6 +504,8 @@ bool RunSelf(const std::string& argument, std::string& output)
 }
 
 std::map<std::string, StepResult> gResults;
+// The steps whose process failed or printed no figures: any fails the run.
+std::vector<std::string> gFailedSteps;
 
 void MeasureStep(benchmark::State& state, const std::string& step)
 {
@@ -513,6 +516,7 @@ void MeasureStep(benchmark::State& state, const std::string& step)
         if (!RunSelf("--step=" + step, output) || !ScanStep(output.c_str(), r))
         {
             state.SkipWithError("the step failed in its own process (its messages are above)");
+            gFailedSteps.push_back(step);
             return;
         }
         state.SetIterationTime(r.seconds);
@@ -654,5 +658,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();
     benchmark::Shutdown();
-    return BenchSupport::SameWork::Report();
+    const int sameWork = BenchSupport::SameWork::Report();
+    for (const std::string& step : gFailedSteps)
+        std::printf("FAILED STEP: %s (no figures; its messages are above)\n", step.c_str());
+    return gFailedSteps.empty() ? sameWork : 1;
 }
