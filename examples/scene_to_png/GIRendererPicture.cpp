@@ -6,6 +6,7 @@
 
 #include "Example.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -135,6 +136,35 @@ Outcome DrawGIRenderer(Host& host)
         char note[96];
         std::snprintf(note, sizeof note, "gi_renderer.png is overexposed: %.1f %% of its pixels are white",
                       whiteShare * 100.0);
+        return {false, note};
+    }
+    // The red box's face towards the camera is flat and lit alike from top
+    // to bottom but for the ground's bounce near its foot: down the middle of
+    // its red pixels (the column through x = 285), trimmed by a sixth at
+    // either end, the red channel stays within a fifth of its mean, where
+    // sparse sampling of the voxel volume drew bands.
+    std::vector<int> reds;
+    const int x = 285 * host.width / 640;
+    for (int y = 0; y < host.height; ++y)
+    {
+        // The read-back bytes are blue, green, red, alpha.
+        const uint8_t* px = &pixels[(size_t(y) * size_t(host.width) + size_t(x)) * 4];
+        if (px[2] > 40 && px[2] > 2 * px[1] && px[2] > 2 * px[0])
+            reds.push_back(px[2]);
+    }
+    if (reds.size() < 30)
+        return {false, "gi_renderer.png does not show the red box's face where it should"};
+    const size_t trim = reds.size() / 6;
+    const auto [lo, hi] = std::minmax_element(reds.begin() + long(trim), reds.end() - long(trim));
+    double mean = 0.0;
+    for (auto r = reds.begin() + long(trim); r != reds.end() - long(trim); ++r)
+        mean += *r;
+    mean /= double(reds.size() - 2 * trim);
+    if (double(*hi - *lo) > 0.2 * mean)
+    {
+        char note[120];
+        std::snprintf(note, sizeof note, "gi_renderer.png draws bands down the red box's face: red from %d to %d",
+                      *lo, *hi);
         return {false, note};
     }
     return {true, "boxes under the physical sky through the global-illumination renderer: soft sun shadows, "

@@ -509,11 +509,33 @@ TEST_F(GIRendererGLTest, ThroughTheWholeLibraryTheBounceStillReddensTheGround)
         << on.z << ")";
 }
 
+// The bounce on the box's flat far face changes smoothly with height: the
+// cones step through the voxels one voxel at a time, so none of them meets
+// the ground's thin layer at one height and misses it at the next.
+TEST_F(GIRendererGLTest, TheBounceOnAFlatWallHasNoBands)
+{
+    RegisterPostStandIns();
+    AddGround();
+    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
+    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    ASSERT_TRUE(Render(2, true));
+    ASSERT_FALSE(gHdr.Empty());
+    std::vector<float> wall;
+    for (float z = 0.2f; z <= 0.81f; z += 0.05f)
+        wall.push_back(Luminance(HdrAt({0.0f, -0.5f, z})));
+    const auto [lo, hi] = std::minmax_element(wall.begin(), wall.end());
+    EXPECT_GT(*lo, 0.0f);
+    EXPECT_LT(*hi, 1.3f * *lo) << "from " << *lo << " to " << *hi;
+}
+
 TEST_F(GIRendererGLTest, AFrameOfAWhiteBoxOnAGreyGroundUnderTheDefaultSun)
 {
     AddGround();
     AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
     LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    // Three stops darker than the default, so that the sunlit top is not
+    // clipped to white: faces are compared as they are shown.
+    exposureValue = 17.0f;
     std::string note;
     ASSERT_TRUE(Render(2, true, &note, false)) << note;
     const Image plain = Final();
