@@ -105,6 +105,28 @@ TEST(TextNodeTest, BeforeTheTextSystemStartsNothingIsLaidOutOrRealized)
     EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
 }
 
+// A paragraph laid out before the text system starts is refused with an
+// error that names the start-up call, once until the system starts; after a
+// start and a stop it is told again.
+TEST(TextNodeTest, LayoutBeforeTheTextSystemStartsNamesTheStartUpCall)
+{
+    ASSERT_FALSE(TextSystem::Instance()->IsInitialized());
+    const std::string message = "Error in GenericTextNode::GenerateLayout: the text system is not started; call "
+                                "TextSystem::Instance()->Initialize(device) first.";
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(TextSystem::Instance()->Initialize(nullptr));
+        TextSystem::Release();
+        VyxTextTest::ReportCapture reports;
+        AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"Top\\PLow", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+        EXPECT_GT(node->Extent().mMin.x, 1e30f);
+        EXPECT_GT(node->Extent().mMin.x, 1e30f);
+        std::unique_ptr<TextMetrics> metrics(node->GetTextNodeMetrics());
+        EXPECT_TRUE(reports.Has(message)) << round;
+        EXPECT_EQ(reports.Count(), 1) << round;
+    }
+}
+
 TEST(TextNodeTest, ClassNamesAndInterfaces)
 {
     AutoPtr<SingleTextNode> node(new SingleTextNode());
