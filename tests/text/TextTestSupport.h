@@ -13,7 +13,8 @@ namespace VyxTextTest
 
 // Collects the foundation's error reports while it lives. Its sink takes no
 // memory, so that reports made while a test allocator refuses every request
-// are kept too (messages are ASCII, cut at 159 characters, at most 64).
+// are kept too (messages are ASCII, cut at 159 characters, at most 64; of
+// the further texts the first, cut likewise, and the number).
 class ReportCapture
 {
 public:
@@ -22,13 +23,17 @@ public:
 
     int Count() const { return mCount; }
     std::string Message(int i) const { return std::string(mMessages[size_t(i)].data()); }
-    bool Has(const std::string& message) const
+    std::string FirstText(int i) const { return std::string(mTexts[size_t(i)].data()); }
+    int Number(int i) const { return mNumbers[size_t(i)]; }
+    // The index of the first report with the message, or -1.
+    int Find(const std::string& message) const
     {
         for (int i = 0; i < mCount; ++i)
             if (message == mMessages[size_t(i)].data())
-                return true;
-        return false;
+                return i;
+        return -1;
     }
+    bool Has(const std::string& message) const { return Find(message) >= 0; }
     void Clear() { mCount = 0; }
 
 private:
@@ -37,14 +42,22 @@ private:
         auto* self = static_cast<ReportCapture*>(context);
         if (self->mCount >= int(self->mMessages.size()))
             return;
-        auto& line = self->mMessages[size_t(self->mCount++)];
+        const size_t at = size_t(self->mCount++);
+        Copy(report.message, self->mMessages[at]);
+        Copy(report.texts[0], self->mTexts[at]);
+        self->mNumbers[at] = report.number;
+    }
+    static void Copy(const std::u16string& from, std::array<char, 160>& line)
+    {
         size_t n = 0;
-        for (; n < report.message.size() && n + 1 < line.size(); ++n)
-            line[n] = char(report.message[n]);
+        for (; n < from.size() && n + 1 < line.size(); ++n)
+            line[n] = char(from[n]);
         line[n] = 0;
     }
     Vyx::Objects::ObjModel::ReportSink mPrevious;
     std::array<std::array<char, 160>, 64> mMessages{};
+    std::array<std::array<char, 160>, 64> mTexts{};
+    std::array<int, 64> mNumbers{};
     int mCount = 0;
 };
 

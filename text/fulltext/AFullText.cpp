@@ -53,6 +53,7 @@ void AFullText::InvalidParse()
 {
     AFullText::InvalidLayout();
     mState = kNotParsed;
+    SetFlags(kMissingGlyphsReported, false);
 }
 
 void AFullText::DefaultTextStyleKey(uint32_t key)

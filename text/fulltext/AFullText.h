@@ -34,6 +34,8 @@ public:
     // Flag bits.
     static constexpr uint32_t kExtentSet = 0x1;
     static constexpr uint32_t kPositionsDone = 0x2;
+    // The characters its faces lack were reported (once a parse).
+    static constexpr uint32_t kMissingGlyphsReported = 0x4;
 
     AFullText();
     virtual ~AFullText() = default;

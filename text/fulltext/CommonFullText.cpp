@@ -505,7 +505,9 @@ Vyx_Text_Status CommonFullText::AddInitialColumn()
     style->Rotation += mEscapement;
     column->Style(style);
     static_cast<TextColumn*>(column.Get())->FollowsTextDefault(true);
-    column->InlineExtentFixed(mEnvelop.x > kSmallestExtent && mEnvelop.y > kSmallestExtent);
+    // An extent of 0 is unbounded: the lines wrap at a width (a height for
+    // vertical lines) whatever the other extent says.
+    column->InlineExtentFixed((style->IsHorizontal ? mEnvelop.x : mEnvelop.y) > kSmallestExtent);
     column->ProgressionExtentFixed(false);
     element->Envelop = mEnvelop;
     element->Position = {0.0f, 0.0f};

@@ -14,6 +14,7 @@
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
 #include "text/settings/TextGlobalSetting.h"
+#include "text/styles/TextString.h"
 
 namespace Vyx::Text
 {
@@ -24,15 +25,6 @@ constexpr double kPi = 3.1415927;
 
 std::atomic<LayoutManager*> gInstance{nullptr};
 std::mutex gInstanceMutex;
-
-bool IsHighSurrogate(wchar c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(wchar c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 // A new run holding `count` characters of `run` from `start`, with its style.
 ATextRun* Piece(const ATextRun& run, uint32_t start, uint32_t count)
@@ -208,7 +200,10 @@ Vyx_Text_Status LayoutManager::AcquireIndices(CommonFullText& text)
     {
         ATextRunMetrics* metrics = run->TextRunMetrics();
         if (!metrics && !(metrics = run->CreateTextRunMetrics(key)))
+        {
+            ReportHeightTooLarge(run->GetTextStyleKey(key), u"LayoutManager::VisualConformation");
             return kTextFailure;
+        }
         const Vyx_Text_Status status = metrics->AcquireIndices();
         if (status == kTextSuccess)
         {
@@ -230,6 +225,7 @@ Vyx_Text_Status LayoutManager::AcquireIndices(CommonFullText& text)
         ReplaceRun(*runs, run, replacement);
         run = last->NextTextRun();
     }
+    ReportMissingGlyphs(text, runs->Begin(), runs->End(), u"LayoutManager::VisualConformation");
     return kTextSuccess;
 }
 
@@ -243,7 +239,10 @@ Vyx_Text_Status LayoutManager::AcquireIndices(SingleFullText& text)
     {
         ATextRunMetrics* metrics = run->TextRunMetrics();
         if (!metrics && !(metrics = run->CreateTextRunMetrics(key)))
+        {
+            ReportHeightTooLarge(run->GetTextStyleKey(key), u"LayoutManager::GeneratePlainLayout");
             return kTextFailure;
+        }
         const Vyx_Text_Status status = metrics->AcquireIndices();
         if (status == kTextSuccess)
         {
@@ -280,13 +279,16 @@ Vyx_Text_Status LayoutManager::AcquireIndices(SingleFullText& text)
             ReplaceRun(*runs, run, replacement);
         run = last->NextTextRun();
     }
+    ReportMissingGlyphs(text, text.BeginTextRun(), text.EndTextRun(), u"LayoutManager::GeneratePlainLayout");
     return kTextSuccess;
 }
 
 Vyx_Text_Status LayoutManager::VisualConformation(CommonFullText* text, bool kerning)
 {
-    // Only parsed text has runs and lines to lay out.
-    if (!text || text->State() == AFullText::kNotParsed)
+    // Only parsed text has runs and lines to lay out, and only with the
+    // line-break ranges and the language handler of a started text system.
+    if (!text || text->State() == AFullText::kNotParsed ||
+        !TextSystem::Started(u"LayoutManager::VisualConformation"))
         return kTextFailure;
     Vyx_Text_Status status = DivideTextRun(*text, &DivideTextRunByTabs);
     if (status == kTextSuccess)
@@ -309,7 +311,8 @@ Vyx_Text_Status LayoutManager::VisualConformation(CommonFullText* text, bool ker
 
 Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool onBaseline, bool markRuns, bool kerning)
 {
-    if (!text || text->State() == AFullText::kNotParsed)
+    if (!text || text->State() == AFullText::kNotParsed ||
+        !TextSystem::Started(u"LayoutManager::GeneratePlainLayout"))
         return kTextFailure;
     Vyx_Text_Status status = DivideTextRun(*text, &DivideTextRunByTabs);
     if (status == kTextSuccess)

@@ -10,6 +10,7 @@
 
 namespace Vyx::Text
 {
+class AFullText;
 class ATextRun;
 class ATextRunMetrics;
 class TextLine;
@@ -38,6 +39,18 @@ Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out);
 // style's height is no positive number, else the warning "metrics missing"
 // with its face. `where` names the layout step ("LayoutManager::...").
 void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
+
+// Reports a run whose metrics cannot be made because its style's height is
+// beyond the largest a face is opened at; false (nothing told) for any
+// other run. `where` names the layout step.
+bool ReportHeightTooLarge(uint32_t styleKey, const char16_t* where);
+
+// Reports, once a parse of `text`, the characters that the faces of its runs
+// from `first` up to `end` have no glyph for (they show as the face's
+// missing glyph): one warning for each face, with its name and how many
+// characters it lacks (a surrogate pair is one). `where` names the layout
+// step.
+void ReportMissingGlyphs(AFullText& text, ATextRun* first, const ATextRun* end, const char16_t* where);
 
 // `line` holds the runs from `first` to `last` (their parent line).
 void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last);

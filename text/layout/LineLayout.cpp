@@ -830,11 +830,12 @@ void LineLayout::Space(const TextLine& line, float height, Paddings& pads) const
 
 void LineLayout::Align(TextLine& line, const Paddings& pads)
 {
-    // The paragraph's alignment, else the text's, else (for lines without
-    // a paragraph) the column's.
+    // The paragraph's own alignment, else its column's, else the text's.
     int32_t alignment = mParagraphStyle ? mParagraphStyle->Alignment : 0;
     if (alignment == 0)
-        alignment = mText.Alignment() != 0 ? mText.Alignment() : (mParagraphStyle ? 0 : mBlockStyle->Alignment);
+        alignment = mBlockStyle->Alignment;
+    if (alignment == 0)
+        alignment = mText.Alignment();
     const bool h = Horizontal();
     // A column without a fixed width has no end to align to.
     const float free =

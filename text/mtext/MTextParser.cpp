@@ -13,6 +13,11 @@ namespace
 using namespace RichText::Plexa;
 
 constexpr float kPi = 3.1415927f;
+// Mandatory breaks besides LF: CR alone or before LF ends a line, U+2028 is
+// a line break and U+2029 a paragraph break; none of them is text.
+constexpr wchar kCarriageReturn = 0x000D;
+constexpr wchar kLineSeparator = 0x2028;
+constexpr wchar kParagraphSeparator = 0x2029;
 constexpr wchar kFormatName[] = u"TEXT_MTEXT";
 
 bool IsBlank(wchar c)
@@ -133,9 +138,22 @@ private:
                 ++pos;
                 return true;
             }
-            else if (c == u'\n')
+            else if (c == kCarriageReturn && !AtEnd(pos + 1) && m[pos + 1] == u'\n')
+                ++pos; // CR LF is one break, at its LF; the CR is no text
+            else if (c == u'\n' || c == kCarriageReturn || c == kLineSeparator)
             {
                 run.LocationOf().Kind(kLineBreak);
+                run.LocationOf().Add(LineBreakLocationParticle());
+                Send(run);
+                ++pos;
+            }
+            else if (c == kParagraphSeparator)
+            {
+                // As \P: the text before it, then the paragraph's end.
+                Flush(run);
+                if (mFailed)
+                    return false;
+                run.LocationOf().Kind(kParagraph);
                 run.LocationOf().Add(LineBreakLocationParticle());
                 Send(run);
                 ++pos;

@@ -389,7 +389,7 @@ void ATextNode::DeleteRealization(TextLodCache* cache)
 
 bool ATextNode::TextRealization(bool instanced, bool screenResolution, RenderableGeneratorFacade& facade)
 {
-    if (!TextSystem::Instance()->IsInitialized() || !GenerateLayout() || !GenerateAbsolutePosition())
+    if (!TextSystem::Started(u"ATextNode::TextRealization") || !GenerateLayout() || !GenerateAbsolutePosition())
         return false;
     facade.Initialize(mTextFlags);
     if (!mLodCache)
@@ -576,7 +576,8 @@ void ATextNode::SetGlyphSampling(Devices::AVirtualDevice* device, Devices::IRend
         pointSampled ? name + kSuffix : name.substr(0, name.size() - kSuffixLength);
     Objects::UString* wantedName = Objects::Intern(wanted.c_str());
     Devices::EffectInstanceCache& cache = device->Caches().EffectInstances();
-    Objects::AutoPtr<Devices::EffectInstance> found(cache.Acquire(wantedName));
+    Objects::AutoPtr<Devices::EffectInstance> found(
+        TextEffectInstance::CachedFor(cache, wantedName, text->Texture() ? text->Texture()->TheTexture() : nullptr));
     if (!found.Get())
     {
         auto* copy = static_cast<Devices::EffectInstance*>(current->Clone());

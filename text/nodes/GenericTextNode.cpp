@@ -116,7 +116,7 @@ bool GenericTextNode::GenerateLayout()
     CommonFullText* text = Common();
     if (text->TestFlags(AFullText::kExtentSet) || text->State() == AFullText::kLaidOut)
         return true;
-    if (!TextSystem::Instance()->IsInitialized())
+    if (!TextSystem::Started(u"GenericTextNode::GenerateLayout"))
         return false;
     if (TestTextFlags(eFixedSize))
         text->IsFixedSize(true);

@@ -36,7 +36,7 @@ bool SingleTextNode::GenerateLayout()
     SingleFullText* text = Single();
     if (text->TestFlags(AFullText::kExtentSet) || text->State() == AFullText::kLaidOut)
         return true;
-    if (!TextSystem::Instance()->IsInitialized())
+    if (!TextSystem::Started(u"SingleTextNode::GenerateLayout"))
         return false;
     if (text->State() == AFullText::kNotParsed && VyxMarkupParser::ParsePlainText(text) != kTextSuccess)
         return false;
@@ -60,7 +60,7 @@ bool SingleTextNode::GenerateAbsolutePosition()
 
 bool SingleTextNode::SetGlyphPositions(const Objects::_ArrayList<float>& positions)
 {
-    if (!TextSystem::Instance()->IsInitialized() || !EnsureFullText())
+    if (!TextSystem::Started(u"SingleTextNode::SetGlyphPositions") || !EnsureFullText())
         return false;
     ApplyLayoutSwitches();
     SingleFullText* text = Single();

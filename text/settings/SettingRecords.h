@@ -41,6 +41,8 @@ struct LayoutManagerSetting
 // The font-substitution flags (a set of bits).
 struct FontSubstitutionSetting
 {
+    // Without it, characters a face lacks keep that face.
+    static constexpr int kEnabled = 1;
     // Sets the flag's bits when `on`, clears them otherwise.
     void SetSetting(int flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
     // Whether any of the flag's bits is set.

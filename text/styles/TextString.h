@@ -36,4 +36,8 @@ public:
     }
 };
 
+// The two halves of a UTF-16 surrogate pair, which is one character.
+constexpr bool IsHighSurrogate(wchar c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(wchar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 } // namespace Vyx::Text

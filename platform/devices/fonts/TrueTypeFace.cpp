@@ -295,7 +295,7 @@ TrueTypeFace* TrueTypeFace::Reopen(float height) const
 
 bool TrueTypeFace::SetHeight(float height)
 {
-    if (!(height > 0.0f) || height > 1.0e6f)
+    if (!(height > 0.0f) || height > kLargestHeight)
         return false;
     if (FT_Set_Char_Size(AsFace(mFace), 0, FT_F26Dot6(std::lround(height * 64.0f)), 72, 72) != 0)
         return false;
@@ -566,15 +566,18 @@ bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<Shape
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
         shaped = hb_buffer_allocation_successful(buffer);
+        // HarfBuzz places glyphs at FreeType's size, which is never below a
+        // 1-pixel em: a smaller face's positions are scaled down to it.
+        const float unit = (mHeight * 64.0f < 63.5f ? mHeight : 1.0f) / 64.0f;
         for (unsigned int i = 0; shaped && i < n; ++i)
         {
             ShapedGlyph g;
             g.index = info[i].codepoint < 0xFFFF && info[i].codepoint != 0 ? uint16_t(info[i].codepoint) : 0xFFFF;
             g.cluster = info[i].cluster;
-            g.advanceX = float(pos[i].x_advance) / 64.0f;
-            g.advanceY = float(pos[i].y_advance) / 64.0f;
-            g.offsetX = float(pos[i].x_offset) / 64.0f;
-            g.offsetY = float(pos[i].y_offset) / 64.0f;
+            g.advanceX = float(pos[i].x_advance) * unit;
+            g.advanceY = float(pos[i].y_advance) * unit;
+            g.offsetX = float(pos[i].x_offset) * unit;
+            g.offsetY = float(pos[i].y_offset) * unit;
             out.push_back(g);
         }
     }

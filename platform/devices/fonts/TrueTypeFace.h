@@ -22,6 +22,9 @@ public:
     // The face fontconfig takes for the request, opened at its height; null
     // when no face file can be opened at all. The face may be another family
     // than the one asked for (Serves tells).
+    // The largest height a face is opened at (pixels to the em).
+    static constexpr float kLargestHeight = 1.0e6f;
+
     static TrueTypeFace* Open(const FontFaceRequest& request);
     // The face of a file (and its index in a collection) at an em height.
     static TrueTypeFace* OpenFile(const std::string& path, int index, float height);

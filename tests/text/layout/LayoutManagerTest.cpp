@@ -397,6 +397,130 @@ TEST_F(LayoutTest, TheTextsAlignmentHoldsWhereTheParagraphSetsNone)
     }
 }
 
+// Where a short line starts, as a share of its column's free space (0 start,
+// 0.5 centre, 1 end).
+float ShareOfFreeSpace(const CommonFullText& text, float width)
+{
+    const TextLine& line = *text.GetLine(0);
+    const float left = line.Span().StartRun->TextRunMetrics()->InlineOffset();
+    return left / (width - line.NoEndSpaceLength());
+}
+
+// A line takes its paragraph's own alignment, else its column's, else the
+// text's; the column's comes from the default block style, also one set
+// after the text was parsed, or from the style given to SetColumn.
+TEST_F(LayoutTest, AlignmentIsTheParagraphsElseTheColumnsElseTheTexts)
+{
+    struct Case
+    {
+        int paragraph, block, text;
+        float share;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.0f}, {0, 0, 3, 0.5f}, {0, 2, 3, 1.0f}, {0, 3, 0, 0.5f}, {3, 2, 2, 0.5f}, {2, 3, 3, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ParagraphStyle paragraph;
+        paragraph.Alignment = c.paragraph;
+        auto text = Parse(u"short", 200.0f, &paragraph);
+        BlockStyle block;
+        block.Alignment = c.block;
+        text->DefaultBlockStyle(block);
+        text->Alignment(c.text);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        EXPECT_NEAR(ShareOfFreeSpace(*text, 200.0f), c.share, 1e-4f)
+            << c.paragraph << " " << c.block << " " << c.text;
+    }
+
+    // Columns given their own styles, at several widths.
+    for (float width : {100.0f, 200.0f, 400.0f})
+        for (int alignment : {2, 3})
+        {
+            auto text = Parse(u"short", 200.0f);
+            float widths[] = {width}, heights[] = {1000.0f}, gutters[] = {0.0f};
+            bool fixed[] = {true};
+            BlockStyle style;
+            style.Alignment = alignment;
+            BlockStyle* styles[] = {&style};
+            ASSERT_EQ(text->SetColumn(1, widths, heights, gutters, fixed, fixed, styles), kTextSuccess);
+            ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+            ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+            EXPECT_NEAR(ShareOfFreeSpace(*text, width), alignment == 2 ? 1.0f : 0.5f, 1e-4f) << width;
+        }
+}
+
+// A box with a width and no height (0 is unbounded) wraps at its width.
+TEST_F(LayoutTest, AWidthWithoutAHeightWraps)
+{
+    const std::u16string prose = Prose(40);
+    std::vector<int> counts;
+    for (float height : {0.0f, 1000.0f})
+    {
+        auto text = std::make_unique<CommonFullText>(TextString(prose.c_str(), int(prose.size())),
+                                                     Objects::ADevMatrix(), vec2<float>{300.0f, height});
+        ASSERT_EQ(text->DefaultTextStyle(Style()), kTextSuccess);
+        ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        for (int i = 0; i < text->TextLineCount(); ++i)
+            EXPECT_LE(text->GetLine(i)->NoEndSpaceLength(), 300.0f) << height << " " << i;
+        counts.push_back(text->TextLineCount());
+    }
+    EXPECT_GT(counts[0], 1);
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
+// Line feeds, carriage returns (alone or before a line feed) and the
+// Unicode line separator end lines; the paragraph separator ends a
+// paragraph. None of them is left in the text, nor drawn in a text of one
+// line.
+TEST_F(LayoutTest, MandatoryBreaksEndLinesAndAreNoText)
+{
+    struct Case
+    {
+        const char16_t* markup;
+        int paragraphs;
+    };
+    const Case cases[] = {
+        {u"ab\ncd", 1}, {u"ab\r\ncd", 1}, {u"ab\rcd", 1}, {u"ab\u2028cd", 1}, {u"ab\u2029cd", 2},
+    };
+    for (const Case& c : cases)
+    {
+        VyxTextTest::ReportCapture reports;
+        auto text = Parse(c.markup, 500.0f);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        ASSERT_EQ(text->TextLineCount(), 2) << c.paragraphs;
+        EXPECT_EQ(LineText(*text->GetLine(0)), u"ab");
+        EXPECT_EQ(LineText(*text->GetLine(1)), u"cd");
+        EXPECT_EQ(std::max(text->TextParagraphCount(), 1), c.paragraphs);
+        EXPECT_EQ(reports.Count(), 0) << reports.Message(0);
+    }
+
+    // One line: the breaks take no room and draw no missing glyph.
+    auto plainAdvance = [&](const std::u16string& s) {
+        SingleFullText text;
+        text.MarkupString(s.c_str(), int(s.size()));
+        EXPECT_EQ(text.DefaultTextStyle(Style()), kTextSuccess);
+        EXPECT_EQ(VyxMarkupParser::ParsePlainText(&text), kTextSuccess);
+        EXPECT_EQ(LayoutManager::Instance()->GeneratePlainLayout(&text, false, false, false), kTextSuccess);
+        float advance = 0.0f;
+        for (ATextRun* r = text.BeginTextRun(); r && r != text.EndTextRun(); r = r->NextTextRun())
+        {
+            advance += r->TextRunMetrics()->Advance();
+            for (uint32_t i = 0; i < r->StringLength(); ++i)
+                EXPECT_TRUE(r->TextRunMetrics()->HasGlyph(int(i))) << i;
+        }
+        return advance;
+    };
+    const float plain = plainAdvance(u"abcd");
+    for (const char16_t* s : {u"ab\r\ncd", u"ab\rcd", u"ab\u2028cd", u"ab\u2029cd"})
+    {
+        VyxTextTest::ReportCapture reports;
+        EXPECT_NEAR(plainAdvance(s), plain, 1e-4f);
+        EXPECT_EQ(reports.Count(), 0) << reports.Message(0);
+    }
+}
+
 TEST_F(LayoutTest, TabsEndAtDefaultSpacesAndAtTabStops)
 {
     auto text = Parse(u"abc\tdef\tg", 1000.0f);

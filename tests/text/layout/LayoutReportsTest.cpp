@@ -98,6 +98,99 @@ TEST_F(LayoutTest, ExtentsThatAreNoFiniteNumbersAreAnError)
 
 namespace
 {
+constexpr const char* kTooLarge = "Error in LayoutManager::VisualConformation: the text height is beyond the largest "
+                                  "a face is opened at (1e6); the text is not laid out.";
+constexpr const char* kNoGlyphs =
+    "Warning in LayoutManager::VisualConformation: characters without a glyph in the face are drawn as its missing "
+    "glyph (font substitution is off).";
+
+// The advance of the text's runs, and the glyphs missing from them.
+float AdvanceOf(const CommonFullText& text, int* missing = nullptr)
+{
+    float advance = 0.0f;
+    for (ATextRun* r = text.BeginTextRun(); r && r != text.EndTextRun(); r = r->NextTextRun())
+    {
+        advance += r->TextRunMetrics()->Advance();
+        for (uint32_t i = 0; missing && i < r->StringLength(); ++i)
+            *missing += !r->TextRunMetrics()->HasGlyph(int(i));
+    }
+    return advance;
+}
+} // namespace
+
+// Without font substitution, the characters a face lacks are told once a
+// text, with the face and their count; a surrogate pair is one character
+// and one missing glyph.
+TEST_F(LayoutTest, CharactersTheFaceLacksAreReportedOnceWithTheFace)
+{
+    std::u16string ideographs;
+    for (int i = 0; i < 21; ++i)
+        ideographs += char16_t(0x4E00 + i);
+    struct Case
+    {
+        std::u16string markup;
+        int characters;
+    };
+    const Case cases[] = {{u"abc " + ideographs, 21}, {u"a\U0001F9C0b", 1}, {u"a\u4E00b", 1}};
+    float advances[3] = {};
+    for (int k = 0; k < 3; ++k)
+    {
+        VyxTextTest::ReportCapture reports;
+        auto text = ParseIn(Style(), cases[k].markup);
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << k;
+        const int at = reports.Find(kNoGlyphs);
+        ASSERT_GE(at, 0) << k;
+        EXPECT_EQ(reports.FirstText(at), "DejaVu Sans");
+        EXPECT_EQ(reports.Number(at), cases[k].characters) << k;
+        EXPECT_EQ(reports.Count(), 1) << k;
+        advances[k] = AdvanceOf(*text);
+        // Laid out again (a new width): told no more.
+        text->GetBlockElement(0)->Envelop.x = 100.0f;
+        text->InvalidLayout();
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        EXPECT_EQ(reports.Count(), 1) << k;
+    }
+    // The emoji (one DejaVu lacks) takes the room of one missing glyph, as
+    // the ideograph does.
+    EXPECT_NEAR(advances[1], advances[2], 1e-3f);
+
+    // A text its face serves is not reported.
+    VyxTextTest::ReportCapture reports;
+    auto served = ParseIn(Style(), u"all here");
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(served.get(), false), kTextSuccess);
+    EXPECT_EQ(reports.Count(), 0);
+}
+
+// Tiny sizes measure shaped runs in proportion; a size too large to measure
+// fails the layout with a report.
+TEST_F(LayoutTest, SizesFarFromTheUsualAreMeasuredInProportionOrReported)
+{
+    if (!std::filesystem::exists("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf"))
+        GTEST_SKIP() << "Amiri is not installed (fonts-hosny-amiri)";
+    const std::u16string arabic = u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0647 abc";
+    auto widthAt = [&](float height) {
+        auto text = ParseIn(Style(height, u"Amiri"), arabic);
+        EXPECT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << height;
+        return AdvanceOf(*text);
+    };
+    const float usual = widthAt(10.0f);
+    ASSERT_GT(usual, 10.0f);
+    for (float height : {0.5f, 0.001f})
+        EXPECT_NEAR(widthAt(height) / height, usual / 10.0f, usual / 10.0f * 0.02f) << height;
+
+    // Told as the height, not as a face that cannot be found, at each try.
+    VyxTextTest::ReportCapture reports;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto huge = ParseIn(Style(1e30f), u"some words");
+        EXPECT_NE(LayoutManager::Instance()->VisualConformation(huge.get(), false), kTextSuccess);
+        EXPECT_EQ(reports.Count(), i + 1);
+        EXPECT_TRUE(reports.Has(kTooLarge));
+    }
+}
+
+namespace
+{
 // Fontconfig reads its configuration once a process: layouts with other
 // fonts run in a child process started with a configuration of its own,
 // whose font folders are `folders` (XML <dir> elements). `body` answers the

@@ -38,8 +38,11 @@
 #include "text/nodes/TextMetrics.h"
 #include "text/nodes/TextNodeAttribute.h"
 #include "text/render/generators/RenderableTextRun.h"
+#include "text/render/effects/TextEffectInstance.h"
 #include "text/render/items/TextRenderItem.h"
 #include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/textures/RenderTexture.h"
+#include "platform/devices/textures/TextureInstance.h"
 #include "platform/devices/buffers/VertexBuffer.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStyleCache.h"
@@ -103,6 +106,28 @@ TEST(TextNodeTest, BeforeTheTextSystemStartsNothingIsLaidOutOrRealized)
     EXPECT_EQ(node->OutlineCurves(), nullptr);
     EXPECT_EQ(node->LodCache(), nullptr);
     EXPECT_FALSE(node->TestAll(Graphics::ItemFlag::FullyRealized));
+}
+
+// A paragraph laid out before the text system starts is refused with an
+// error that names the start-up call, once until the system starts; after a
+// start and a stop it is told again.
+TEST(TextNodeTest, LayoutBeforeTheTextSystemStartsNamesTheStartUpCall)
+{
+    ASSERT_FALSE(TextSystem::Instance()->IsInitialized());
+    const std::string message = "Error in GenericTextNode::GenerateLayout: the text system is not started; call "
+                                "TextSystem::Instance()->Initialize(device) first.";
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(TextSystem::Instance()->Initialize(nullptr));
+        TextSystem::Release();
+        VyxTextTest::ReportCapture reports;
+        AutoPtr<GenericTextNode> node = MakeLabel<GenericTextNode>(u"Top\\PLow", {1, 0, 0, 1}, 8.0f, 0.0f, 0.0f);
+        EXPECT_GT(node->Extent().mMin.x, 1e30f);
+        EXPECT_GT(node->Extent().mMin.x, 1e30f);
+        std::unique_ptr<TextMetrics> metrics(node->GetTextNodeMetrics());
+        EXPECT_TRUE(reports.Has(message)) << round;
+        EXPECT_EQ(reports.Count(), 1) << round;
+    }
 }
 
 TEST(TextNodeTest, ClassNamesAndInterfaces)
@@ -388,6 +413,52 @@ TEST_F(TextNodeGLTest, HighlightInvertsOnlyTheParagraphAndSurvivesARealization)
     CountHues(at, 0, 32, red, cyan);
     EXPECT_GT(red, 30);
     EXPECT_EQ(cyan, 0);
+}
+
+namespace
+{
+// The page texture the first glyph item of a realized node samples.
+Devices::ARenderTexture* SampledPage(ATextNode& node)
+{
+    Graphics::CacheContainer container;
+    if (!node.Attributes() ||
+        !node.Attributes()->GetCacheContainer(container, Graphics::AttributeLODList::BaseDataID(),
+                                              Graphics::AttributeLODList::UnstylizedID(), 15, 1))
+        return nullptr;
+    for (int i = 0; i < container.Count(); ++i)
+        if (auto* item = static_cast<Devices::IRenderItem*>(
+                container[i]->GetInterface(Devices::IRenderItem::InterfaceID())))
+            if (Devices::EffectInstance* instance = item->EffectInst())
+                if (auto* text =
+                        static_cast<TextEffectInstance*>(instance->GetInterface(TextEffectInstance::InterfaceID())))
+                    if (text->Texture())
+                        return text->Texture()->TheTexture();
+    return nullptr;
+}
+} // namespace
+
+// The device keeps its effect instances when the text system stops, and the
+// glyph pages of a new start have the names of the old ones: text drawn
+// after a new start samples the new system's page, not the page of the
+// text drawn before (whose glyphs stand elsewhere).
+TEST_F(TextNodeGLTest, TextDrawnAfterTheTextSystemStartsAgainSamplesItsOwnPage)
+{
+    AutoPtr<GenericTextNode> before = MakeLabel<GenericTextNode>(u"Top\\PLow", {1, 0, 0, 1}, 12.0f, -28.0f, 20.0f);
+    DrawNodes({before.Get()});
+    AutoPtr<Devices::ARenderTexture> old(SampledPage(*before));
+    ASSERT_TRUE(old.Get());
+    before = nullptr;
+    TextSystem::Release();
+    FontDeviceCache::Release();
+    ASSERT_TRUE(TextSystem::Instance()->Initialize(&Device()));
+
+    AutoPtr<GenericTextNode> after = MakeLabel<GenericTextNode>(u"Hi", {1, 0, 0, 1}, 16.0f, -28.0f, 20.0f);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Device().Clear(Devices::eClearAll, clear, 1.0f, 0);
+    DrawNodes({after.Get()});
+    Devices::ARenderTexture* page = SampledPage(*after);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page, old.Get());
 }
 
 namespace

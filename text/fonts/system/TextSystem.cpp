@@ -1,10 +1,13 @@
 #include "text/fonts/system/TextSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <string>
 
+#include "platform/devices/fonts/TrueTypeFace.h"
 #include "platform/objects/model/AMemoryScheduler.h"
 #include "platform/objects/model/ObjModel.h"
 
@@ -38,6 +41,8 @@ std::mutex gReleaseLock;
 constexpr int kMaxReleases = 8;
 void (*gReleases[kMaxReleases])() = {};
 int gReleaseCount = 0;
+// Set once text was refused for want of a start; a start clears it.
+std::atomic<bool> gRefusalReported{false};
 
 // The engine is registered with the memory scheduler under the device it
 // measures for, and withdrawn before it is destroyed, so that no crawl
@@ -58,6 +63,12 @@ int Log2(uint32_t value) { return int(std::floor(float(std::log(float(value))) *
 
 bool CheckStyle(uint32_t key, uint32_t& answered)
 {
+    // No face opens at a height beyond the largest: that is no missing face
+    // (the layout tells the height).
+    TextStyle style;
+    if (TextStyleCache::Instance()->Find(key, style) && !style.IsSHX &&
+        style.Height > Devices::TrueTypeFace::kLargestHeight)
+        return false;
     FontDeviceCache* cache = FontDeviceCache::Instance();
     return cache && cache->CheckTextStyleValid(key, answered);
 }
@@ -84,6 +95,21 @@ TextSystem* TextSystem::Instance()
 }
 
 bool TextSystem::IsInitialized() const { return mFontEngine != nullptr; }
+
+bool TextSystem::Started(const char16_t* where)
+{
+    TextSystem* system = Instance();
+    if (system && system->IsInitialized())
+        return true;
+    if (!gRefusalReported.exchange(true))
+    {
+        const std::u16string message = u"Error in " + std::u16string(where ? where : u"TextSystem") +
+                                       u": the text system is not started; call "
+                                       u"TextSystem::Instance()->Initialize(device) first.";
+        Objects::ObjModel::Error(message.c_str());
+    }
+    return false;
+}
 
 int TextSystem::InitializationCount()
 {
@@ -132,6 +158,7 @@ bool TextSystem::Initialize(Devices::AVirtualDevice* device)
     services.CreateMetrics = &CreateMetrics;
     ATextRun::SetMetricsServices(services);
     ++gCount;
+    gRefusalReported = false;
     return true;
 }
 

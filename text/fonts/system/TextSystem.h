@@ -66,6 +66,11 @@ public:
     void SetFontEngine(FontEngine* engine);
     void ResetVirtualDevice(Devices::AVirtualDevice* device);
 
+    // True when the system runs. Otherwise an error names the start-up call
+    // a host makes first, and `where` (the refusing step) stays unlaid: once
+    // for each time text is used while the system is down, not every frame.
+    static bool Started(const char16_t* where);
+
     static int InitializationCount();
     static const LineBreakRange* LineBreakRanges(int& count);
     // The schema every text node reports; null while not started.

@@ -14,6 +14,7 @@
 #include "text/model/ATextRun.h"
 #include "text/settings/TextGlobalSetting.h"
 #include "text/styles/TextStatus.h"
+#include "text/styles/TextString.h"
 #include "text/styles/TextStyleCache.h"
 
 namespace Vyx::Text
@@ -91,6 +92,9 @@ const TextStyle* TrueTypeTextRunMetrics::Style()
 
 bool TrueTypeTextRunMetrics::HasGlyph(int index)
 {
+    // A pair's second unit has the glyph of its character, at the first.
+    if (index > 0 && SilentUnit(index) && IsLowSurrogate(mRun->TextStringStart()[index]))
+        --index;
     return index >= 0 && index < mGlyphIndices.Count() && mGlyphIndices.Data()[index] < 0xFFFF;
 }
 
@@ -159,22 +163,25 @@ uint32_t TrueTypeTextRunMetrics::AcquireIndices()
             return 0;
         }
         // A leading tab has no glyph of its own: it stands as the face's
-        // space (nothing drawn), and the layout gives it its gap.
+        // space (nothing drawn), and the layout gives it its gap. So do the
+        // units that are no glyph (a pair's second unit, the breaks).
         const int tab = std::min(int(mRun->TabCount()), count);
-        if (tab > 0)
+        uint16_t space = 0xFFFF;
+        for (int i = 0; i < count; ++i)
         {
-            uint16_t space = 0xFFFF;
-            if (engine->GetGlyphIndicesW(mStyleKey, TextString(u" ", 1), &space) != 1 || space == 0xFFFF)
+            if (i >= tab && !SilentUnit(i))
+                continue;
+            if (space == 0xFFFF &&
+                (engine->GetGlyphIndicesW(mStyleKey, TextString(u" ", 1), &space) != 1 || space == 0xFFFF))
                 space = 0;
-            for (int i = 0; i < tab; ++i)
-                mGlyphIndices.Data()[i] = space;
+            mGlyphIndices.Data()[i] = space;
         }
     }
     SetFlags(IndicesAcquired, true);
     for (int i = 0; i < mGlyphIndices.Count(); ++i)
         all = all && mGlyphIndices.Data()[i] < 0xFFFF;
     SetFlags(AllGlyphsPresent, all);
-    if (!all && TextGlobalSetting::GetFontSubstitutionSetting().TestSetting(1))
+    if (!all && TextGlobalSetting::GetFontSubstitutionSetting().TestSetting(FontSubstitutionSetting::kEnabled))
         return kTextGlyphsMissing;
     return 1;
 }
@@ -338,11 +345,22 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     if (vertical && !RotateForVertical(*engine, metricKey, indices, font, mGlyphMetrics))
         return Fail();
     // The tab's glyph neither advances nor inks: its gap is the layout's.
-    for (int i = 0, tab = PlainTabGlyphs(); i < tab; ++i)
+    // Nor do the silent units; a pair's glyph is not kerned with its second
+    // unit.
+    // Glyphs in the order measured; kerning by character.
+    const int tab = PlainTabGlyphs();
+    std::vector<bool> silent(size_t(count), false);
+    for (int i = 0; i < count; ++i)
     {
+        const bool unit = !ComplexScript() && i >= tab && SilentUnit(i);
+        if (i >= tab && !unit)
+            continue;
         const int j = reversed ? count - 1 - i : i;
+        silent[size_t(j)] = unit;
         mGlyphMetrics.Data()[j] = GlyphMetrics(0);
-        mKerning.Data()[reversed ? i : j] = 0;
+        mKerning.Data()[i] = 0;
+        if (unit && i > 0)
+            mKerning.Data()[i - 1] = 0;
     }
 
     const float w = mScale * style.Width;
@@ -383,7 +401,8 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
                 mPositions.Add(pen * w);
                 pen += (tightSpacing && !vertical) ? g[i].BWidth : g[i].AWidth + g[i].BWidth + g[i].CWidth + float(k[i]);
             }
-            pen += extra;
+            if (!silent[size_t(i)])
+                pen += extra;
         }
         mAdvance = pen * w;
         mPositions.Add(reversed ? 0.0f : mAdvance);
@@ -417,6 +436,17 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     mPlainPositions = !fixed && !reversed && !vertical;
     SetFlags(MetricsComputed | MetricsValid, true);
     return 1;
+}
+
+bool TrueTypeTextRunMetrics::SilentUnit(int i) const
+{
+    if (!mRun || i < 0 || uint32_t(i) >= mRun->StringLength())
+        return false;
+    const wchar* text = mRun->TextStringStart();
+    const wchar c = text[i];
+    if (c == 0x000A || c == 0x000D || c == 0x2028 || c == 0x2029)
+        return true;
+    return i > 0 && IsLowSurrogate(c) && IsHighSurrogate(text[i - 1]);
 }
 
 int TrueTypeTextRunMetrics::PlainTabGlyphs() const

@@ -54,6 +54,11 @@ private:
     // The glyphs of the run's leading tab (plain runs hold one glyph per
     // character, the tab's included; shaped runs none for the tab).
     int PlainTabGlyphs() const;
+    // Whether character `i` of a plain run has no glyph of its own: the
+    // second unit of a surrogate pair (the pair's glyph stands at the first)
+    // and the breaks CR, LF, U+2028 and U+2029, which end lines and are
+    // never drawn. These stand as the face's space, with no advance or ink.
+    bool SilentUnit(int i) const;
     // Whether the computed metrics can be cut before glyph `at`.
     bool CanCut(uint32_t at) const;
 

@@ -4,6 +4,7 @@
 
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/schemes/GraphicScheme.h"
+#include "platform/devices/system/EffectInstanceCache.h"
 #include "platform/devices/textures/TextureInstance.h"
 #include "platform/objects/geometry/APlaneSetBase.h"
 #include "platform/objects/strings/UString.h"
@@ -115,6 +116,14 @@ Devices::TextureInstance* TextEffectInstance::Texture() const
 {
     const Devices::AParameter* p = Parameters()[TextEffect::TextureID];
     return p ? p->AsTexture() : nullptr;
+}
+
+Devices::EffectInstance* TextEffectInstance::CachedFor(const Devices::EffectInstanceCache& cache,
+                                                       Objects::UString* name, const Devices::ARenderTexture* page)
+{
+    Devices::EffectInstance* found = cache.Acquire(name);
+    auto* text = found ? static_cast<TextEffectInstance*>(found->GetInterface(InterfaceID())) : nullptr;
+    return text && text->Texture() && text->Texture()->TheTexture() == page ? found : nullptr;
 }
 
 void TextEffectInstance::Texture(Devices::TextureInstance* texture)

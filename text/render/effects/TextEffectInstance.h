@@ -8,6 +8,8 @@
 
 namespace Vyx::Devices
 {
+class ARenderTexture;
+class EffectInstanceCache;
 class TextureInstance;
 }
 
@@ -36,6 +38,12 @@ public:
     void Opacity(float opacity);
     Devices::TextureInstance* Texture() const;
     void Texture(Devices::TextureInstance* texture);
+    // The text instance stored in `cache` under `name` when it samples
+    // `page`, else null. Page names repeat (each glyph cache numbers its
+    // pages from 0, and a device's instances outlive a text system stopped
+    // and started again), so a name alone does not tell the page.
+    static EffectInstance* CachedFor(const Devices::EffectInstanceCache& cache, Objects::UString* name,
+                                     const Devices::ARenderTexture* page);
     bool UseDrawOrderZ() const;
     void UseDrawOrderZ(bool use);
     bool UseExtraColor() const;

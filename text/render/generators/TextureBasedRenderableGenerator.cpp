@@ -326,7 +326,10 @@ AutoPtr<Devices::EffectInstance> TextureBasedRenderableGenerator::GetTextEffectI
     }
     Objects::UString* name = Objects::Intern(key.TextData());
     Devices::EffectInstanceCache& cache = device->Caches().EffectInstances();
-    if (Devices::EffectInstance* found = cache.Acquire(name))
+    // An instance of the name serves only when it samples this very page;
+    // otherwise a new one takes the name (the items that hold the old one
+    // keep it).
+    if (Devices::EffectInstance* found = TextEffectInstance::CachedFor(cache, name, page))
         return AutoPtr<Devices::EffectInstance>(found);
     AutoPtr<Devices::EffectInstance> made(effect->NewInstance());
     auto* text = made.Get() ? static_cast<TextEffectInstance*>(made->GetInterface(TextEffectInstance::InterfaceID()))
