@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <thread>
@@ -54,16 +53,21 @@ bool VerticesNear(const float* positions, const uint32_t* a, const uint32_t* b, 
     return false;
 }
 
-// Whether two points are one within the tolerance, widened by the float
-// rounding of their coordinates' size.
+// The spacing of floats at the larger magnitude of two coordinates: how far
+// two roundings to float of one computed point may lie apart.
+float Spacing(float a, float b)
+{
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    return std::nextafter(m, INFINITY) - m;
+}
+
+// Whether two points are one: within the tolerance (the size of the
+// geometry) and the float spacing of their own coordinates on each axis.
 bool SamePoint(const float* p, const float* q, float tol)
 {
     for (int k = 0; k < 3; ++k)
-    {
-        const float slack = tol + 4.0f * FLT_EPSILON * std::max(std::fabs(p[k]), std::fabs(q[k]));
-        if (!(std::fabs(p[k] - q[k]) <= slack))
+        if (!(std::fabs(p[k] - q[k]) <= tol + Spacing(p[k], q[k])))
             return false;
-    }
     return true;
 }
 
@@ -77,11 +81,11 @@ bool SamePoint(const float* p, const float* q, float tol)
 void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
 {
     const size_t count = sink.size() / 6;
-    const float dir[3] = {0.5773503f, 0.6311849f, 0.5180744f};
+    const double dir[3] = {0.5773503, 0.6311849, 0.5180744};
     struct Key
     {
-        float key;
-        float slack;
+        double key;
+        double slack;
         uint32_t segment;
     };
     std::vector<Key> keys;
@@ -91,13 +95,14 @@ void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
         const float* p = &sink[6 * s];
         if (SamePoint(p, p + 3, tol))
             continue;
-        float key = 0, size = 0;
+        // Keys in double: a repeat's key differs only by its ends' spacing.
+        double key = 0, slack = 0;
         for (int k = 0; k < 3; ++k)
         {
-            key += dir[k] * 0.5f * (p[k] + p[k + 3]);
-            size = std::max({size, std::fabs(p[k]), std::fabs(p[k + 3])});
+            key += dir[k] * 0.5 * (double(p[k]) + p[k + 3]);
+            slack += dir[k] * (double(tol) + std::max(Spacing(p[k], p[k]), Spacing(p[k + 3], p[k + 3])) * 2.0);
         }
-        keys.push_back({key, 2.0f * (tol + 8.0f * FLT_EPSILON * size), static_cast<uint32_t>(s)});
+        keys.push_back({key, 2.0 * slack, static_cast<uint32_t>(s)});
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.key != b.key ? a.key < b.key : a.segment < b.segment;
