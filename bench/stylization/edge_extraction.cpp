@@ -363,16 +363,27 @@ void BM_Topology(benchmark::State& state)
         });
 }
 
+// A draw context of a recording device with a perspective projection.
+struct PerspectiveContext
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device{new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64)};
+    Objects::AutoPtr<Devices::ADrawContext> dc;
+    Objects::AutoPtr<Objects::SharedMatrix> projection{
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true))};
+    PerspectiveContext()
+    {
+        dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
+        dc->ReleaseRef();
+        dc->ProjMatrix(projection.Get());
+    }
+};
+
 void BM_Views(benchmark::State& state)
 {
     const Torus& t = TheTorus();
     Buffers buffers;
-    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64));
-    Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
-    dc->ReleaseRef();
-    Objects::AutoPtr<Objects::SharedMatrix> projection(
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true)));
-    dc->ProjMatrix(projection.Get());
+    PerspectiveContext context;
+    Devices::ADrawContext* dc = context.dc.Get();
     const std::vector<vec3<float>> eyes = Eyes();
     std::vector<Objects::AutoPtr<Objects::SharedMatrix>> views;
     for (const vec3<float>& e : eyes)
@@ -576,12 +587,8 @@ void BM_ImperfectMesh(benchmark::State& state)
         Devices::FormatCache::Acquire(Devices::eVFPosition), int(mesh.xyz.size() / 3), mesh.xyz.data());
     Objects::AutoPtr<Devices::AIndexBuffer> ib =
         new Devices::AIndexBuffer(int(mesh.triangles.size()), 4, mesh.triangles.data());
-    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64));
-    Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
-    dc->ReleaseRef();
-    Objects::AutoPtr<Objects::SharedMatrix> projection(
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true)));
-    dc->ProjMatrix(projection.Get());
+    PerspectiveContext context;
+    Devices::ADrawContext* dc = context.dc.Get();
     const vec3<float> eye(7.0f, -9.0f, 5.0f);
     Objects::AutoPtr<Objects::SharedMatrix> view(
         new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, vec3<float>(0, 0, 0), vec3<float>(0, 0, 1))));

@@ -177,14 +177,7 @@ TEST(TempEdgeTest, NonManifoldEdgesAreFeatureEdgesAndRepeatsHideNothing)
     };
     const std::array<int, 6> spine{0, 0, -1000, 0, 0, 1000};
     // Five fins on one edge: the edge once, whatever the request selects.
-    Shape fan;
-    fan.xyz = {0, 0, -1, 0, 0, 1};
-    for (int k = 0; k < 5; ++k)
-    {
-        const double a = 6.283185307179586 * k / 5;
-        fan.xyz.insert(fan.xyz.end(), {float(std::cos(a)), float(std::sin(a)), 0.0f});
-        fan.triangles.insert(fan.triangles.end(), {0, 1, uint32_t(2 + k)});
-    }
+    const Shape fan = Devices::Testing::Fan(5);
     {
         Topology t(fan);
         EXPECT_EQ(t.edges.EdgeCount(), 1 + 1 + 10) << "the spine and each fin's two hanging edges";

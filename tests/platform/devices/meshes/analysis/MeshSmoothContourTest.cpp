@@ -346,14 +346,7 @@ TEST(MeshSmoothContourTest, ImperfectMeshesKeepTheirSilhouetteEdges)
     // Five fins on the edge (0, 0, -1) - (0, 0, 1), all round it: from any
     // side some face the eye and some do not, so their edge is on both
     // silhouettes, once.
-    Shape fan;
-    fan.xyz = {0, 0, -1, 0, 0, 1};
-    for (int k = 0; k < 5; ++k)
-    {
-        const double a = 6.283185307179586 * k / 5;
-        fan.xyz.insert(fan.xyz.end(), {float(std::cos(a)), float(std::sin(a)), 0.0f});
-        fan.triangles.insert(fan.triangles.end(), {0, 1, uint32_t(2 + k)});
-    }
+    const Shape fan = Testing::Fan(5);
     const vec3<float> eye{0.3f, 4.0f, 0.5f};
     struct Case
     {
