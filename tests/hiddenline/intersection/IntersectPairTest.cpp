@@ -256,13 +256,19 @@ TEST(IntersectPair, PlaneSnapDoesNotDependOnTheModelsScale)
 
 TEST(IntersectPair, SegmentsAlongEdgesInTheOtherMeshesPlaneComeOutOnce)
 {
-    // Boxes sharing a face: the shared square's outline, once.
-    Occ lower(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
-    Occ upper(MakeCube(0, 0, 2, 1), {-1, -1, 1}, {1, 1, 3});
-    const std::vector<float> shared = SegmentsOfPair(lower, upper);
-    EXPECT_NEAR(Length(shared), 8.0, 1e-5);
-    ExpectNoRepeats(shared);
-    ExpectClosed(shared);
+    // Boxes sharing a face: the shared square's outline, once; the same
+    // for boxes cut into 4 x 4 squares a face, whose hierarchies (made for
+    // this pair alone) hold only the triangles that reach the shared face.
+    for (int n : {0, 4})
+    {
+        auto box = [n](float z) { return n == 0 ? MakeCube(0, 0, z, 1) : MakeGridCube(0, 0, z, 1, n); };
+        Occ lower(box(0), {-1, -1, -1}, {1, 1, 1});
+        Occ upper(box(2), {-1, -1, 1}, {1, 1, 3});
+        const std::vector<float> shared = SegmentsOfPair(lower, upper);
+        EXPECT_NEAR(Length(shared), 8.0, 1e-5) << n;
+        ExpectNoRepeats(shared);
+        ExpectClosed(shared);
+    }
 
     // The same box twice at one place: each of its 12 edges once.
     Occ first(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
