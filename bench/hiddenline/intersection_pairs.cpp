@@ -5,7 +5,12 @@
 //   vertices, welding and hierarchy included), against a plain
 //   double-precision uniform grid over the same float triangles written here
 //   (its set-up included). Both must find the same curve: the same number of
-//   segments, the same length and the same box.
+//   segments, the same length and the same box. Untimed, the library's
+//   segments are checked against the exact test (the grid without a snap)
+//   on the same float triangles, and each cylinder's self pair must give no
+//   segment, as the exact test finds none. The figures printed last are the
+//   first run's ratio to the grid (hierarchies built) and the repeated run's
+//   (hierarchies kept from the run before).
 // - The creation fragment over 64 occurrences of a 20,000-triangle indexed
 //   torus, each overlapping its neighbours: serial and parallel
 //   ("multiThreaded") in one run, which must give the same segments, and the
@@ -24,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../PairedRuns.h"
@@ -372,14 +378,20 @@ struct Cylinder
 // cell per triangle of the first mesh, and for every triangle of the second
 // the first's triangles in the cells its box meets, each tested once: the
 // two triangles' crossings of each other's planes, overlapped along the line
-// of the two planes. Vertices nearer a plane than 10^-6 of the model's half
-// size lie in it; coplanar triangles do not cross, and a crossing no longer
-// than that is a point.
+// of the two planes. Vertices nearer a plane than eps (10^-6 of the model's
+// half size, as the library snaps) lie in it; coplanar triangles do not
+// cross, and a crossing no longer than `point` (eps unless given) is a
+// point. With eps 0 it is the exact test on the same float input, in double
+// precision. For a mesh against itself (`self`) each pair is tested once and
+// triangles that share a vertex are not tested.
 class GridIntersection
 {
 public:
-    static std::vector<Segment> Run(const Cylinder& a, const Cylinder& b, double eps)
+    static std::vector<Segment> Run(const Cylinder& a, const Cylinder& b, double eps, double point = -1,
+                                    bool self = false)
     {
+        if (point < 0)
+            point = eps;
         const std::vector<Tri> ta = Triangles(a), tb = Triangles(b);
         double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
         for (const Tri& t : ta)
@@ -429,12 +441,14 @@ public:
                          if (seen[i] == j)
                              continue;
                          seen[i] = j;
+                         if (self && (i <= j || ShareVertex(a, i, j)))
+                             continue;
                          double p[3], q[3];
                          // A crossing shorter than the snap distance is a point, not a
                          // piece of curve (as the library counts it).
                          if (BoxesMeet(ta[i], tb[j]) && Cross(ta[i], tb[j], eps, p, q) &&
-                             (std::fabs(p[0] - q[0]) > eps || std::fabs(p[1] - q[1]) > eps ||
-                              std::fabs(p[2] - q[2]) > eps))
+                             (std::fabs(p[0] - q[0]) > point || std::fabs(p[1] - q[1]) > point ||
+                              std::fabs(p[2] - q[2]) > point))
                          {
                              Segment g{float(p[0]), float(p[1]), float(p[2]), float(q[0]), float(q[1]), float(q[2])};
                              if (std::lexicographical_compare(g.begin() + 3, g.end(), g.begin(), g.begin() + 3))
@@ -472,6 +486,15 @@ private:
             }
         }
         return out;
+    }
+
+    static bool ShareVertex(const Cylinder& c, uint32_t i, uint32_t j)
+    {
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+                if (c.indices[3 * size_t(i) + size_t(x)] == c.indices[3 * size_t(j) + size_t(y)])
+                    return true;
+        return false;
     }
 
     static bool BoxesMeet(const Tri& a, const Tri& b)
@@ -570,7 +593,8 @@ std::vector<Segment> LibraryPair(Devices::IRenderGeom* meshA, Devices::IRenderGe
     b.mBox = boxB;
     a.mData = &da;
     b.mData = &db;
-    ListOfOccurrencePairs pairs{{&a, &b, nullptr}};
+    // The same mesh twice is its self pair.
+    ListOfOccurrencePairs pairs{{&a, meshA == meshB ? &a : &b, nullptr}};
     std::vector<Segment> out;
     {
         WorldVerticesCache cache(&pairs, WorldVerticesCache::kDefaultBudget, kept);
@@ -654,6 +678,20 @@ void BM_CylinderPairAgainstGrid(benchmark::State& state)
         // leave both entries kept.
         const bool same = ok && SameCurve(found[0], found[1], 1e-5, worst) && found[0] == primed &&
                           kept.KeptCount() == 2u;
+        // Untimed: the exact test (no snap) on the same float triangles finds
+        // the same pieces (those longer than the snap distance, which the
+        // library counts as points otherwise), and neither cylinder cuts
+        // itself, by the library as by the exact test.
+        double exactWorst = 0;
+        const std::vector<Segment> exact = GridIntersection::Run(a, b, 0.0, eps);
+        const bool sameAsExact = SameCurve(found[0], exact, 1e-5, exactWorst);
+        size_t selfSegments = 0, exactSelf = 0;
+        for (const auto& [cylinder, mesh, box] :
+             {std::tuple(&a, meshA.Get(), &boxA.mBox), std::tuple(&b, meshB.Get(), &boxB.mBox)})
+        {
+            selfSegments += LibraryPair(mesh, mesh, *box, *box).size();
+            exactSelf += GridIntersection::Run(*cylinder, *cylinder, 0.0, eps, true).size();
+        }
         char name[96];
         std::snprintf(name, sizeof name, "crossing cylinders, %d triangles each, hierarchies %s", a.Triangles(),
                       keep ? "kept" : "built");
@@ -662,6 +700,13 @@ void BM_CylinderPairAgainstGrid(benchmark::State& state)
                                       "%.2g, %zu entries kept",
                                       found[0].size(), LengthOf(found[0]), found[1].size(), LengthOf(found[1]), worst,
                                       kept.KeptCount());
+        std::snprintf(name, sizeof name, "crossing cylinders, %d triangles each, against the exact test",
+                      a.Triangles());
+        BenchSupport::SameWork::Check(name, sameAsExact && selfSegments == 0 && exactSelf == 0,
+                                      "library %zu segments, exact test %zu (%.6f long), ends within %.2g; self "
+                                      "segments: library %zu, exact test %zu",
+                                      found[0].size(), exact.size(), LengthOf(exact), exactWorst, selfSegments,
+                                      exactSelf);
         // MeasurePairs' figure is serial over parallel: here library over grid.
         const double ratio = times.best[0] / times.best[1];
         state.counters["library_ms"] = 1e3 * times.best[0];

@@ -11,7 +11,10 @@
 //   triangle, target at most a quarter, the same edges; the mesh analysis
 //   it needs (its dual-vertex channel) is timed as well.
 // The topology check compares every edge's welded vertices and faces with
-// the reference's, and every face's neighbours with Poly_Connect's.
+// the reference's, and every face's neighbours with Poly_Connect's. A second,
+// smaller mesh with repeated triangles, fins and wrongly wound triangles
+// checks the feature edges, contours and exact silhouette against the
+// reference's welded edge map (untimed).
 // Every comparison runs on one thread (a tbb::global_control of 1), as the
 // targets are stated; Initialize on all threads is printed as well. Figures
 // are the best of the repetitions; each comparison states its same-work check.
@@ -360,16 +363,27 @@ void BM_Topology(benchmark::State& state)
         });
 }
 
+// A draw context of a recording device with a perspective projection.
+struct PerspectiveContext
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device{new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64)};
+    Objects::AutoPtr<Devices::ADrawContext> dc;
+    Objects::AutoPtr<Objects::SharedMatrix> projection{
+        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true))};
+    PerspectiveContext()
+    {
+        dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
+        dc->ReleaseRef();
+        dc->ProjMatrix(projection.Get());
+    }
+};
+
 void BM_Views(benchmark::State& state)
 {
     const Torus& t = TheTorus();
     Buffers buffers;
-    Objects::AutoPtr<Devices::RecordingDevice> device(new Devices::RecordingDevice(u"RecordingDevice", false, 64, 64));
-    Objects::AutoPtr<Devices::ADrawContext> dc = Objects::MakeShared<Devices::ADrawContext>(device.Get()).Detach();
-    dc->ReleaseRef();
-    Objects::AutoPtr<Objects::SharedMatrix> projection(
-        new Objects::SharedMatrix(Objects::ADevMatrix::ComputeFOVProjection(0.8f, 1.0f, 0.5f, 50.0f, true)));
-    dc->ProjMatrix(projection.Get());
+    PerspectiveContext context;
+    Devices::ADrawContext* dc = context.dc.Get();
     const std::vector<vec3<float>> eyes = Eyes();
     std::vector<Objects::AutoPtr<Objects::SharedMatrix>> views;
     for (const vec3<float>& e : eyes)
@@ -463,7 +477,207 @@ void BM_Views(benchmark::State& state)
                                   double(silhouetteEdges) / kViews);
 }
 
+// A CAD-like mesh that is not a clean manifold: a torus of 200 x 100 quads
+// with every tenth triangle given a second time, a fin on every 37th
+// triangle's first edge (three triangles on that edge) and every 53rd
+// triangle wound the wrong way round. The reference reads it as a welded
+// edge map: a repeated triangle (the same welded vertices in the same turn
+// as an earlier one) is left out; an edge of more than two triangles, or of
+// two running it the same way, is a feature edge; an edge of two triangles
+// is a crease at more than 44 degrees. Contours are the edges of two
+// consistently wound triangles facing apart; the exact silhouette adds the
+// non-manifold edges whose faces do not all face one way. Untimed: the
+// library must draw the same edges.
+struct ImperfectMesh
+{
+    std::vector<float> xyz;
+    std::vector<uint32_t> triangles;
+
+    ImperfectMesh()
+    {
+        const int u = 200, v = 100;
+        const double pi = 3.14159265358979323846;
+        for (int i = 0; i < u; ++i)
+            for (int j = 0; j < v; ++j)
+            {
+                const double a = 2 * pi * i / u, b = 2 * pi * j / v;
+                xyz.insert(xyz.end(), {float((3.0 + std::cos(b)) * std::cos(a)), float((3.0 + std::cos(b)) * std::sin(a)),
+                                       float(std::sin(b))});
+            }
+        auto id = [&](int i, int j) { return uint32_t((i % u) * v + (j % v)); };
+        for (int i = 0; i < u; ++i)
+            for (int j = 0; j < v; ++j)
+                triangles.insert(triangles.end(),
+                                 {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+        const size_t clean = triangles.size() / 3;
+        for (size_t t = 0; t < clean; t += 53)
+            std::swap(triangles[3 * t + 1], triangles[3 * t + 2]);
+        for (size_t t = 0; t < clean; t += 10)
+            triangles.insert(triangles.end(), {triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]});
+        for (size_t t = 5; t < clean; t += 37)
+        {
+            const float* p = &xyz[3 * triangles[3 * t]];
+            const float* q = &xyz[3 * triangles[3 * t + 1]];
+            const uint32_t apex = uint32_t(xyz.size() / 3);
+            // Out of the surface, off the edge's middle.
+            xyz.insert(xyz.end(), {0.5f * (p[0] + q[0]) * 1.1f, 0.5f * (p[1] + q[1]) * 1.1f, 0.5f * (p[2] + q[2]) + 0.2f});
+            triangles.insert(triangles.end(), {triangles[3 * t], triangles[3 * t + 1], apex});
+        }
+    }
+
+    // Undirected edges of welded vertices, each with its faces and the
+    // directions they run it in.
+    struct Edge
+    {
+        uint32_t a, b; // as the first face runs it
+        std::vector<int> faces;
+        bool consistent = true; // two faces, running it opposite ways
+    };
+
+    std::vector<Edge> Edges(std::vector<float>& normals) const
+    {
+        const size_t faces = triangles.size() / 3;
+        std::map<std::array<float, 3>, uint32_t> weldOf;
+        std::vector<uint32_t> weld(xyz.size() / 3);
+        for (size_t i = 0; i < weld.size(); ++i)
+            weld[i] = weldOf.emplace(std::array<float, 3>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}, uint32_t(i))
+                          .first->second;
+        std::set<std::array<uint32_t, 3>> seen;
+        std::map<uint64_t, size_t> index;
+        std::vector<Edge> edges;
+        normals.assign(faces * 3, 0.0f);
+        for (size_t f = 0; f < faces; ++f)
+        {
+            const uint32_t w[3] = {weld[triangles[3 * f]], weld[triangles[3 * f + 1]], weld[triangles[3 * f + 2]]};
+            const int first = int(std::min_element(w, w + 3) - w);
+            if (!seen.insert({w[first], w[(first + 1) % 3], w[(first + 2) % 3]}).second)
+                continue; // a repeat
+            const float *p0 = &xyz[3 * triangles[3 * f]], *p1 = &xyz[3 * triangles[3 * f + 1]],
+                        *p2 = &xyz[3 * triangles[3 * f + 2]];
+            const float d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const float e[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+            float n[3] = {d[1] * e[2] - d[2] * e[1], d[2] * e[0] - d[0] * e[2], d[0] * e[1] - d[1] * e[0]};
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int k = 0; k < 3; ++k)
+                normals[3 * f + size_t(k)] = n[k] / length;
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t a = w[k], b = w[(k + 1) % 3];
+                const auto [it, added] = index.emplace(Key(a, b), edges.size());
+                if (added)
+                    edges.push_back(Edge{a, b, {int(f)}, true});
+                else
+                {
+                    Edge& edge = edges[it->second];
+                    edge.consistent = edge.consistent && edge.faces.size() == 1 && edge.a == b;
+                    edge.faces.push_back(int(f));
+                }
+            }
+        }
+        return edges;
+    }
+};
+
+void BM_ImperfectMesh(benchmark::State& state)
+{
+    const ImperfectMesh mesh;
+    std::vector<float> normals;
+    const std::vector<ImperfectMesh::Edge> edges = mesh.Edges(normals);
+    Objects::AutoPtr<Devices::AVertexBuffer> vb = new Devices::AVertexBuffer(
+        Devices::FormatCache::Acquire(Devices::eVFPosition), int(mesh.xyz.size() / 3), mesh.xyz.data());
+    Objects::AutoPtr<Devices::AIndexBuffer> ib =
+        new Devices::AIndexBuffer(int(mesh.triangles.size()), 4, mesh.triangles.data());
+    PerspectiveContext context;
+    Devices::ADrawContext* dc = context.dc.Get();
+    const vec3<float> eye(7.0f, -9.0f, 5.0f);
+    Objects::AutoPtr<Objects::SharedMatrix> view(
+        new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, vec3<float>(0, 0, 0), vec3<float>(0, 0, 1))));
+    dc->ViewMatrix(view.Get());
+    const float creaseCos = std::cos(44.0f / 180.0f * 3.14159265358979f);
+
+    // The reference's edges.
+    std::vector<float> features, contours, silhouette;
+    size_t nonManifold = 0;
+    for (const ImperfectMesh::Edge& e : edges)
+    {
+        const float *p = &mesh.xyz[3 * size_t(e.a)], *q = &mesh.xyz[3 * size_t(e.b)];
+        const bool shared = e.faces.size() > 2 || (e.faces.size() == 2 && !e.consistent);
+        nonManifold += shared;
+        auto facing = [&](int f, bool exact)
+        {
+            const float* n = &normals[3 * size_t(f)];
+            if (!exact)
+            {
+                const float v[3] = {p[0] - eye.x, p[1] - eye.y, p[2] - eye.z};
+                return v[0] * n[0] + v[1] * n[1] + v[2] * n[2] >= 0;
+            }
+            // As the exact silhouette: the face's plane through its first corner.
+            const uint32_t* c = &mesh.triangles[3 * size_t(f)];
+            const float *a = &mesh.xyz[3 * c[0]], *b = &mesh.xyz[3 * c[1]], *d = &mesh.xyz[3 * c[2]];
+            const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+            const double w[3] = {double(d[0]) - b[0], double(d[1]) - b[1], double(d[2]) - b[2]};
+            const double m[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            return m[0] * (double(eye.x) - a[0]) + m[1] * (double(eye.y) - a[1]) + m[2] * (double(eye.z) - a[2]) > 0;
+        };
+        bool mixed = false;
+        for (int f : e.faces)
+            mixed = mixed || facing(f, true) != facing(e.faces[0], true);
+        if (shared)
+        {
+            features.insert(features.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+            if (mixed)
+                silhouette.insert(silhouette.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+            continue;
+        }
+        if (e.faces.size() != 2)
+            continue;
+        const float* nf = &normals[3 * size_t(e.faces[0])];
+        const float* ng = &normals[3 * size_t(e.faces[1])];
+        if (std::clamp(nf[0] * ng[0] + nf[1] * ng[1] + nf[2] * ng[2], -1.0f, 1.0f) <= creaseCos)
+            features.insert(features.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+        if (facing(e.faces[0], false) != facing(e.faces[1], false))
+            contours.insert(contours.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+        if (mixed)
+            silhouette.insert(silhouette.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+    }
+
+    std::vector<vec3<float>> ourFeatures, ourContours, ourSilhouette;
+    for (auto _ : state)
+    {
+        Graphics::TempEdge topology;
+        const auto t0 = Clock::now();
+        topology.Initialize(vb.Get(), ib.Get());
+        std::vector<uint32_t> colours;
+        Graphics::LineConnectivity connectivity(nullptr, Graphics::eEdgeConnectivity);
+        ourFeatures.clear();
+        ourContours.clear();
+        topology.GetFeatureEdges(*dc, Objects::ADevMatrix(), false, 44.0f, -1.0f, ourFeatures, colours, connectivity,
+                                 false, 45.0f);
+        topology.GetContour(*dc, Objects::ADevMatrix(), false, false, false, false, ourContours, connectivity, false,
+                            180, false);
+        Objects::AutoPtr<Devices::MeshData> data = new Devices::MeshData;
+        data->Initialize(ib.Get(), vb.Get(), Objects::EPRIMITIVE_TRIANGLELIST);
+        data->InitializeVertexBindings(0.0);
+        data->BuildDualVerticesChannel();
+        ourSilhouette.clear();
+        Devices::MeshDualVerticesChannel::GetPerspSilhouette(eye, ourSilhouette, *data);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    auto same = [](const std::vector<vec3<float>>& ours, const std::vector<float>& reference)
+    { return !reference.empty() && Segments(&ours[0].x, ours.size() / 2) == Segments(reference.data(), reference.size() / 6); };
+    BenchSupport::SameWork::Check("feature edges of a mesh with repeated triangles, fins and wrongly wound triangles "
+                                  "against the welded edge map",
+                                  same(ourFeatures, features), "ours %zu, reference %zu (%zu non-manifold)",
+                                  ourFeatures.size() / 2, features.size() / 6, nonManifold);
+    BenchSupport::SameWork::Check("contours of that mesh against the welded edge map", same(ourContours, contours),
+                                  "ours %zu, reference %zu", ourContours.size() / 2, contours.size() / 6);
+    BenchSupport::SameWork::Check("exact silhouette of that mesh against the welded edge map",
+                                  same(ourSilhouette, silhouette), "ours %zu, reference %zu",
+                                  ourSilhouette.size() / 2, silhouette.size() / 6);
+}
+
 BENCHMARK(BM_Topology)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImperfectMesh)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Views)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -31,7 +31,14 @@ Devices::OutParameter* CacheOut(Graphics::StyleFragment& f)
         f.Output(Graphics::StyleFragment::OutputCacheID())->GetInterface(Devices::OutParameter::InterfaceID()));
 }
 
-// A sphere of quads, its radius varied by a few bumps.
+// A sphere of quads, its radius varied by a few bumps, closed and smooth: a
+// polynomial of the point's coordinates (sin^4 t cos 4p and cos 3t), flat at
+// the poles, where a bump such as sin 3t cos 4p would make a four-lobed
+// cone tip whose true contour is a star of short lines. Each pole is one
+// point met by a fan of triangles, and the last column of quads meets the
+// first at the very positions of its points: in floats sin(pi) and
+// sin(2 pi) are not 0, and points computed there would open a pole into a
+// ring of slivers whose normals are rounding noise.
 SimpleMesh* Lumpy(AVirtualDevice* device, const vec3<float>& centre, float radius, const vec3<float>& colour)
 {
     MeshMaker maker;
@@ -39,14 +46,22 @@ SimpleMesh* Lumpy(AVirtualDevice* device, const vec3<float>& centre, float radiu
     const float pi = 3.14159265f;
     auto point = [&](int i, int j)
     {
+        j %= segments;
         const float t = pi * float(i) / rings, p = 2 * pi * float(j) / segments;
-        const float r = radius * (1.0f + 0.08f * std::sin(3 * t) * std::cos(4 * p));
-        return vec3<float>(centre.x + r * std::sin(t) * std::cos(p), centre.y + r * std::cos(t),
-                           centre.z + r * std::sin(t) * std::sin(p));
+        const float st = i == 0 || i == rings ? 0.0f : std::sin(t), ct = i == 0 ? 1.0f : i == rings ? -1.0f : std::cos(t);
+        const float r = radius * (1.0f + 0.12f * st * st * st * st * std::cos(4 * p) + 0.05f * std::cos(3 * t));
+        return vec3<float>(centre.x + r * st * std::cos(p), centre.y + r * ct, centre.z + r * st * std::sin(p));
     };
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < segments; ++j)
-            maker.Quad(point(i, j), point(i, j + 1), point(i + 1, j + 1), point(i + 1, j), colour);
+        {
+            if (i == 0)
+                maker.Triangle(point(i, j), point(i + 1, j + 1), point(i + 1, j), colour);
+            else if (i + 1 == rings)
+                maker.Triangle(point(i, j), point(i, j + 1), point(i + 1, j), colour);
+            else
+                maker.Quad(point(i, j), point(i, j + 1), point(i + 1, j + 1), point(i + 1, j), colour);
+        }
     return maker.Make(device);
 }
 } // namespace
@@ -110,6 +125,29 @@ Outcome DrawEdges(Host& host)
         white += pixels[i] > 240 && pixels[i + 1] > 240 && pixels[i + 2] > 240;
     if (white < 500)
         return {false, "the edge lines did not reach the picture"};
+    // The spheres (the right part of the picture) are smooth and seen from
+    // outside their bumps: their contours and silhouettes run along their
+    // outlines, so every line pixel there lies within a few pixels of the
+    // sky. Lines inside an outline are a fault of the mesh or of the lines.
+    auto at = [&](int x, int y) { return &pixels[(size_t(y) * size_t(host.width) + size_t(x)) * 4]; };
+    auto isWhite = [](const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+    // The sky is dark in every channel; the spheres' faces are not.
+    auto isSky = [](const uint8_t* p) { return p[0] < 50 && p[1] < 50 && p[2] < 50; };
+    int inside = 0;
+    const int reach = 3;
+    for (int y = reach; y + reach < host.height; ++y)
+        for (int x = int(0.37f * float(host.width)); x + reach < host.width; ++x)
+        {
+            if (!isWhite(at(x, y)))
+                continue;
+            bool nearSky = false;
+            for (int dy = -reach; dy <= reach && !nearSky; ++dy)
+                for (int dx = -reach; dx <= reach && !nearSky; ++dx)
+                    nearSky = isSky(at(x + dx, y + dy));
+            inside += !nearSky;
+        }
+    if (inside > 10)
+        return {false, "the spheres' lines leave their outlines (" + std::to_string(inside) + " line pixels inside)"};
     if (!SavePicture(host, "edges.png"))
         return {false, "edges.png could not be written"};
     return {true, "feature edges of a box and a pyramid, contours and the exact silhouette of two spheres, "

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "hiddenline/intersection/IERenderNode.h"
@@ -41,6 +41,28 @@ void TriangleBox(const float* positions, const uint32_t* v, float* box)
     }
 }
 
+// The box of the first `count` positions that are finite (the others take
+// part in no triangle).
+void Bounds(const float* positions, int count, float* box)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        box[k] = 1e30f;
+        box[k + 3] = -1e30f;
+    }
+    for (int v = 0; v < count; ++v)
+    {
+        const float* p = positions + 3 * static_cast<size_t>(v);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            box[k] = std::min(box[k], p[k]);
+            box[k + 3] = std::max(box[k + 3], p[k]);
+        }
+    }
+}
+
 bool VerticesNear(const float* positions, const uint32_t* a, const uint32_t* b, float tol)
 {
     for (int i = 0; i < 3; ++i)
@@ -54,16 +76,21 @@ bool VerticesNear(const float* positions, const uint32_t* a, const uint32_t* b, 
     return false;
 }
 
-// Whether two points are one within the tolerance, widened by the float
-// rounding of their coordinates' size.
+// The spacing of floats at the larger magnitude of two coordinates: how far
+// two roundings to float of one computed point may lie apart.
+float Spacing(float a, float b)
+{
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    return std::nextafter(m, INFINITY) - m;
+}
+
+// Whether two points are one: within the tolerance (the size of the
+// geometry) and the float spacing of their own coordinates on each axis.
 bool SamePoint(const float* p, const float* q, float tol)
 {
     for (int k = 0; k < 3; ++k)
-    {
-        const float slack = tol + 4.0f * FLT_EPSILON * std::max(std::fabs(p[k]), std::fabs(q[k]));
-        if (!(std::fabs(p[k] - q[k]) <= slack))
+        if (!(std::fabs(p[k] - q[k]) <= tol + Spacing(p[k], q[k])))
             return false;
-    }
     return true;
 }
 
@@ -73,15 +100,18 @@ bool SamePoint(const float* p, const float* q, float tol)
 // same triangle), and a vertex touching the other mesh gives a point. The
 // segments are ordered along a slanted direction, so that repeats, which
 // lie within the tolerance of each other, are neighbours in that order even
-// when a whole curve lies in one axis plane.
+// when a whole curve lies in one axis plane. The segments come out in that
+// order, the first of each group of repeats kept, ties broken by the ends'
+// coordinates: the result does not depend on the order in which the
+// search met the triangle pairs.
 void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
 {
     const size_t count = sink.size() / 6;
-    const float dir[3] = {0.5773503f, 0.6311849f, 0.5180744f};
+    const double dir[3] = {0.5773503, 0.6311849, 0.5180744};
     struct Key
     {
-        float key;
-        float slack;
+        double key;
+        double slack;
         uint32_t segment;
     };
     std::vector<Key> keys;
@@ -91,17 +121,26 @@ void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
         const float* p = &sink[6 * s];
         if (SamePoint(p, p + 3, tol))
             continue;
-        float key = 0, size = 0;
+        // Keys in double: a repeat's key differs only by its ends' spacing.
+        double key = 0, slack = 0;
         for (int k = 0; k < 3; ++k)
         {
-            key += dir[k] * 0.5f * (p[k] + p[k + 3]);
-            size = std::max({size, std::fabs(p[k]), std::fabs(p[k + 3])});
+            key += dir[k] * 0.5 * (double(p[k]) + p[k + 3]);
+            slack += dir[k] * (double(tol) + std::max(Spacing(p[k], p[k]), Spacing(p[k + 3], p[k + 3])) * 2.0);
         }
-        keys.push_back({key, 2.0f * (tol + 8.0f * FLT_EPSILON * size), static_cast<uint32_t>(s)});
+        keys.push_back({key, 2.0 * slack, static_cast<uint32_t>(s)});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return a.key != b.key ? a.key < b.key : a.segment < b.segment;
-    });
+    std::sort(keys.begin(), keys.end(),
+              [&](const Key& a, const Key& b)
+              {
+                  if (a.key != b.key)
+                      return a.key < b.key;
+                  const float* p = &sink[6 * static_cast<size_t>(a.segment)];
+                  const float* q = &sink[6 * static_cast<size_t>(b.segment)];
+                  if (!std::equal(p, p + 6, q))
+                      return std::lexicographical_compare(p, p + 6, q, q + 6);
+                  return a.segment < b.segment;
+              });
     std::vector<uint8_t> kept(count, 0);
     for (const Key& k : keys)
         kept[k.segment] = 1;
@@ -118,16 +157,155 @@ void RemoveRepeatedSegments(std::vector<float>& sink, float tol)
                 kept[keys[j].segment] = 0;
         }
     }
-    size_t out = 0;
-    for (size_t s = 0; s < count; ++s)
-        if (kept[s])
+    std::vector<float> out;
+    out.reserve(sink.size());
+    for (const Key& k : keys)
+        if (kept[k.segment])
+            out.insert(out.end(), sink.begin() + static_cast<long>(6 * size_t(k.segment)),
+                       sink.begin() + static_cast<long>(6 * size_t(k.segment) + 6));
+    sink.swap(out);
+}
+
+// A coarse grid of occupied cells over a region, one bit a cell.
+class Occupancy
+{
+public:
+    Occupancy(const float* region, size_t triangles)
+    {
+        double volume = 1.0;
+        for (int k = 0; k < 3; ++k)
+            volume *= std::max(double(region[k + 3]) - region[k], 0.0);
+        // About one cell a triangle, as a uniform grid would have.
+        const double cell = std::cbrt(std::max(volume, 1e-300) / double(std::max<size_t>(triangles, 1)));
+        for (int k = 0; k < 3; ++k)
         {
-            if (out != s)
-                std::copy(sink.begin() + static_cast<long>(6 * s), sink.begin() + static_cast<long>(6 * s + 6),
-                          sink.begin() + static_cast<long>(6 * out));
-            ++out;
+            const double extent = double(region[k + 3]) - region[k];
+            mDims[k] = extent > 0 && cell > 0 ? std::clamp(static_cast<int>(extent / cell) + 1, 1, 128) : 1;
+            mLo[k] = region[k];
+            mScale[k] = extent > 0 ? double(mDims[k]) / extent : 0.0;
         }
-    sink.resize(6 * out);
+        mBits.assign((size_t(mDims[0]) * size_t(mDims[1]) * size_t(mDims[2]) + 63) / 64, 0);
+    }
+    void Clear() { std::fill(mBits.begin(), mBits.end(), 0); }
+    // Marks the cells the box, widened by the margin, meets.
+    void Mark(const float* box, float margin)
+    {
+        int c0[3], c1[3];
+        Range(box, margin, c0, c1);
+        for (int z = c0[2]; z <= c1[2]; ++z)
+            for (int y = c0[1]; y <= c1[1]; ++y)
+                for (int x = c0[0]; x <= c1[0]; ++x)
+                {
+                    const size_t c = Cell(x, y, z);
+                    mBits[c / 64] |= uint64_t(1) << (c % 64);
+                }
+    }
+    // Whether the box meets a marked cell.
+    bool Any(const float* box) const
+    {
+        int c0[3], c1[3];
+        Range(box, 0.0f, c0, c1);
+        for (int z = c0[2]; z <= c1[2]; ++z)
+            for (int y = c0[1]; y <= c1[1]; ++y)
+                for (int x = c0[0]; x <= c1[0]; ++x)
+                {
+                    const size_t c = Cell(x, y, z);
+                    if (mBits[c / 64] & (uint64_t(1) << (c % 64)))
+                        return true;
+                }
+        return false;
+    }
+
+private:
+    size_t Cell(int x, int y, int z) const
+    {
+        return (size_t(z) * size_t(mDims[1]) + size_t(y)) * size_t(mDims[0]) + size_t(x);
+    }
+    // Cells of a box: a monotonic map, so boxes that meet get ranges that meet.
+    void Range(const float* box, float margin, int* c0, int* c1) const
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            auto cell = [&](double v)
+            { return std::clamp(static_cast<int>(std::floor((v - mLo[k]) * mScale[k])), 0, mDims[k] - 1); };
+            c0[k] = cell(double(box[k]) - margin);
+            c1[k] = cell(double(box[k + 3]) + margin);
+        }
+    }
+
+    int mDims[3];
+    double mLo[3], mScale[3];
+    std::vector<uint64_t> mBits;
+};
+
+// The triangles of A and of B (B's positions in A's frame) that may meet a
+// triangle of the other side: those whose boxes meet the region where both
+// sides' boxes overlap, widened by the snap's reach, and of those the ones
+// whose boxes meet a cell that a remaining triangle of the other side
+// occupies (its box widened by the reach). A triangle left out lies farther
+// than the reach from every triangle of the other side.
+void NearTriangles(const OccurrenceNode::WorldVertices& a, const float* positionsA,
+                   const OccurrenceNode::WorldVertices& b, const float* positionsB, float tol,
+                   std::vector<uint32_t>& nearA, std::vector<uint32_t>& nearB)
+{
+    float boxA[6], boxB[6], region[6];
+    Bounds(positionsA, a.mVertexCount, boxA);
+    Bounds(positionsB, b.mVertexCount, boxB);
+    float margin = 4.0f * tol;
+    for (int k = 0; k < 3; ++k)
+    {
+        region[k] = std::max(boxA[k], boxB[k]);
+        region[k + 3] = std::min(boxA[k + 3], boxB[k + 3]);
+        margin = std::max(margin, 4.0f * tol + 4.0f * Spacing(region[k], region[k + 3]));
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        region[k] -= margin;
+        region[k + 3] += margin;
+    }
+    struct Near
+    {
+        std::vector<uint32_t> index;
+        std::vector<float> box;
+    } sides[2];
+    auto gather = [&](const OccurrenceNode::WorldVertices& w, const float* positions, Near& out)
+    {
+        float box[6];
+        uint32_t tri[3];
+        for (int t = 0, n = w.TriangleCount(); t < n; ++t)
+        {
+            w.TriangleCorners(t, tri);
+            TriangleBox(positions, tri, box);
+            if (BVH::Overlap(region, box, nullptr))
+            {
+                out.index.push_back(static_cast<uint32_t>(t));
+                out.box.insert(out.box.end(), box, box + 6);
+            }
+        }
+    };
+    gather(a, positionsA, sides[0]);
+    gather(b, positionsB, sides[1]);
+    nearA.clear();
+    nearB.clear();
+    if (sides[0].index.empty() || sides[1].index.empty())
+        return;
+    Occupancy grid(region, std::max(sides[0].index.size(), sides[1].index.size()));
+    for (size_t i = 0; i < sides[1].index.size(); ++i)
+        grid.Mark(&sides[1].box[6 * i], margin);
+    for (size_t i = 0; i < sides[0].index.size(); ++i)
+        if (grid.Any(&sides[0].box[6 * i]))
+            nearA.push_back(sides[0].index[i]);
+    // B against the triangles of A kept: any that B's can meet is among them.
+    grid.Clear();
+    for (size_t i = 0, j = 0; i < sides[0].index.size() && j < nearA.size(); ++i)
+        if (sides[0].index[i] == nearA[j])
+        {
+            grid.Mark(&sides[0].box[6 * i], margin);
+            ++j;
+        }
+    for (size_t i = 0; i < sides[1].index.size(); ++i)
+        if (grid.Any(&sides[1].box[6 * i]))
+            nearB.push_back(sides[1].index[i]);
 }
 
 // The origin of `from` seen from `to`.
@@ -139,6 +317,18 @@ void OriginOffset(const Objects::ALocale* from, const Objects::ALocale* to, floa
     offset[2] = static_cast<float>(o.z);
 }
 } // namespace
+
+void IntersectPair::MarkSingleUse(ListOfOccurrencePairs& pairs)
+{
+    // A self pair uses its occurrence twice.
+    std::unordered_map<OccurrenceNode::OccurrenceData*, int> uses;
+    for (const OccurrencePair& pair : pairs)
+        for (OccurrenceNode* node : {pair.mA, pair.mB})
+            if (OccurrenceNode::OccurrenceData* data = node ? node->mData.load() : nullptr)
+                ++uses[data];
+    for (const auto& [data, count] : uses)
+        data->mSingleUse = count == 1;
+}
 
 float IntersectPair::Tolerance(const OccurrenceNode& a, const OccurrenceNode& b)
 {
@@ -297,18 +487,35 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
     ctx.mSink = &sink;
     float offset[3] = {0, 0, 0};
 
-    if (wa->mTree && wb->mTree)
+    // An occurrence of this pair alone has no tree of its own yet: it gets
+    // one over just the triangles that can meet the other occurrence, found
+    // in linear passes. The others lie farther from every triangle of the
+    // other side than the snap reaches, so the segments are those the whole
+    // tree gives.
+    std::unique_ptr<BVH> ownA, ownB;
+    const BVH* treeA = wa->mTree.get();
+    const BVH* treeB = wb->mTree.get();
+    if (!same && ((!treeA && wa->mTreeDeferred) || (!treeB && wb->mTreeDeferred)))
+    {
+        std::vector<uint32_t> nearA, nearB;
+        NearTriangles(*wa, ctx.mPositionsA, *wb, positionsB, tol, nearA, nearB);
+        if ((!treeA && wa->mTreeDeferred && !(treeA = (ownA = BVH::Create(*wa, &nearA)).get())) ||
+            (!treeB && wb->mTreeDeferred && !(treeB = (ownB = BVH::Create(*wb, &nearB)).get())))
+            return nullptr; // out of memory, reported
+    }
+
+    if (treeA && treeB)
     {
         if (same)
-            BVH::SelfTraverse(wa->mTree->Root(), ctx);
+            BVH::SelfTraverse(treeA->Root(), ctx);
         else
         {
             OriginOffset(lb, la, offset);
             ctx.mOffset = offset;
-            BVH::CrossTraverse(&wa->mTree->Root(), &wb->mTree->Root(), 1, ctx);
+            BVH::CrossTraverse(&treeA->Root(), &treeB->Root(), 1, ctx);
         }
     }
-    else if (wa->mTree)
+    else if (treeA)
     {
         float box[6];
         uint32_t tri[3];
@@ -316,10 +523,10 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
         {
             wb->TriangleCorners(t, tri);
             TriangleBox(positionsB, tri, box);
-            BVH::QueryTriangle(wa->mTree->Root(), tri, box, false, ctx);
+            BVH::QueryTriangle(treeA->Root(), tri, box, false, ctx);
         }
     }
-    else if (wb->mTree)
+    else if (treeB)
     {
         // B's tree boxes are in B's own frame: A's query boxes are moved there.
         OriginOffset(la, lb, offset);
@@ -331,7 +538,7 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
             TriangleBox(ctx.mPositionsA, tri, box);
             for (int k = 0; k < 6; ++k)
                 box[k] += offset[k % 3];
-            BVH::QueryTriangle(wb->mTree->Root(), tri, box, true, ctx);
+            BVH::QueryTriangle(treeB->Root(), tri, box, true, ctx);
         }
     }
     else
@@ -379,6 +586,7 @@ IERenderNode* IntersectPair::IntersectOccurrences(OccurrenceNode::OccurrenceData
 
 void IntersectPair::Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs, bool multiThreaded)
 {
+    MarkSingleUse(pairs);
     const int count = static_cast<int>(pairs.size());
     const IntersectPair body(cache, pairs);
     if (!multiThreaded)

@@ -35,6 +35,10 @@ public:
     // vertices stay cached; a pair whose occurrence another task is still
     // building is set aside and taken up again later instead of waiting.
     static void Run(WorldVerticesCache& cache, ListOfOccurrencePairs& pairs, bool multiThreaded);
+    // Marks the occurrences that take part in exactly one pair of the list
+    // (a self pair counts twice): unless they are kept, their trees are made
+    // for that pair alone.
+    static void MarkSingleUse(ListOfOccurrencePairs& pairs);
 
 private:
     WorldVerticesCache* mCache;

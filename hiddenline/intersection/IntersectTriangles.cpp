@@ -1,5 +1,7 @@
 #include "hiddenline/intersection/IntersectTriangles.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace Vyx::Graphics::IntersectionEdges
@@ -84,14 +86,44 @@ bool Intervals(const V* v, int axis, const double* d, double& i0, double& i1, V&
         return false;
     return true;
 }
-} // namespace
 
-bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const float* u0, const float* u1,
-                        const float* u2, float tolerance, float* p, float* q)
+// The squared distance from p to the triangle a b c.
+double DistanceSquared(const V& p, const V& a, const V& b, const V& c)
 {
-    const V v[3] = {Load(v0), Load(v1), Load(v2)};
-    const V u[3] = {Load(u0), Load(u1), Load(u2)};
-    const double tol = tolerance;
+    // The closest point, by the region of the triangle's plane p lies over.
+    const V ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    V q = a;
+    if (d1 > 0.0 || d2 > 0.0)
+    {
+        const V bp = p - b, cp = p - c;
+        const double d3 = Dot(ab, bp), d4 = Dot(ac, bp), d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+        const double vc = d1 * d4 - d3 * d2, vb = d5 * d2 - d1 * d6, va = d3 * d6 - d5 * d4;
+        if (d3 >= 0.0 && d4 <= d3)
+            q = b;
+        else if (d6 >= 0.0 && d5 <= d6)
+            q = c;
+        else if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
+            q = a + ab * (d1 / (d1 - d3));
+        else if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
+            q = a + ac * (d2 / (d2 - d6));
+        else if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0)
+            q = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+        else
+        {
+            const double sum = va + vb + vc;
+            if (sum > 0.0)
+                q = a + ab * (vb / sum) + ac * (vc / sum);
+        }
+    }
+    const V d = p - q;
+    return Dot(d, d);
+}
+
+// The interval-overlap test on distances snapped below `tol` (0: the plain
+// test), answering the segment's ends in double.
+bool CrossingSegment(const V* v, const V* u, double tol, V& p, V& q)
+{
     V n1, n2;
     if (!UnitNormal(v[0], v[1], v[2], n1))
         return false;
@@ -127,16 +159,12 @@ bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const
     bool swappedA = false, swappedB = false;
     if (a[0] > a[1])
     {
-        const double t = a[0];
-        a[0] = a[1];
-        a[1] = t;
+        std::swap(a[0], a[1]);
         swappedA = true;
     }
     if (b[0] > b[1])
     {
-        const double t = b[0];
-        b[0] = b[1];
-        b[1] = t;
+        std::swap(b[0], b[1]);
         swappedB = true;
     }
     if (a[1] < b[0] || b[1] < a[0])
@@ -147,20 +175,53 @@ bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const
     // start was taken.
     if (b[0] < a[0])
     {
-        Store(swappedA ? a1 : a0, p);
-        if (b[1] < a[1])
-            Store(swappedB ? b0 : b1, q);
-        else
-            Store(swappedA ? a0 : a1, q);
+        p = swappedA ? a1 : a0;
+        q = b[1] < a[1] ? (swappedB ? b0 : b1) : (swappedA ? a0 : a1);
     }
     else
     {
-        Store(swappedB ? b1 : b0, p);
-        if (b[1] > a[1])
-            Store(swappedA ? a0 : a1, q);
-        else
-            Store(swappedB ? b0 : b1, q);
+        p = swappedB ? b1 : b0;
+        q = b[1] > a[1] ? (swappedA ? a0 : a1) : (swappedB ? b0 : b1);
     }
+    return true;
+}
+
+// Whether both ends lie on both triangles, within `reach`.
+bool OnBoth(const V* v, const V* u, const V& p, const V& q, double reach)
+{
+    const double r2 = reach * reach;
+    for (const V* e : {&p, &q})
+        if (!(DistanceSquared(*e, v[0], v[1], v[2]) <= r2) || !(DistanceSquared(*e, u[0], u[1], u[2]) <= r2))
+            return false;
+    return true;
+}
+} // namespace
+
+bool IntersectTriangles(const float* v0, const float* v1, const float* v2, const float* u0, const float* u1,
+                        const float* u2, float tolerance, float* p, float* q)
+{
+    const V v[3] = {Load(v0), Load(v1), Load(v2)};
+    const V u[3] = {Load(u0), Load(u1), Load(u2)};
+    const double tol = tolerance;
+    V a, b;
+    if (!CrossingSegment(v, u, tol, a, b))
+        return false;
+    // The snap lets a vertex nearer the other plane than the tolerance lie in
+    // it, so that touching meshes meet along their common edges. It must not
+    // make triangles cross that do not touch: where two triangles lie in
+    // nearly one plane, snapped distances put the crossing line anywhere. A
+    // segment that does not lie on both triangles (within twice the snap and
+    // the double rounding of coordinates of this size) is the snap's; the
+    // plain test answers instead.
+    double size = 0.0;
+    for (const V* t : {v, u})
+        for (int k = 0; k < 3; ++k)
+            size = std::max({size, std::fabs(t[k].x), std::fabs(t[k].y), std::fabs(t[k].z)});
+    const double reach = 2.0 * tol + 64.0 * DBL_EPSILON * size;
+    if (tol > 0.0 && !OnBoth(v, u, a, b, reach) && !(CrossingSegment(v, u, 0.0, a, b) && OnBoth(v, u, a, b, reach)))
+        return false;
+    Store(a, p);
+    Store(b, q);
     return true;
 }
 } // namespace Vyx::Graphics::IntersectionEdges

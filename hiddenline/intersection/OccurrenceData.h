@@ -25,6 +25,11 @@ struct OccurrenceNode::OccurrenceData
     std::vector<Objects::AutoPtr<Objects::SharedMatrix>> mMatrices; // one per mesh, may be empty
     uint32_t mVertexTotal = 0;
     uint16_t mUseCount = 0; // pair tasks holding the world vertices
+    // Set when it takes part in exactly one pair of its computation, not its
+    // own self pair: unless its world vertices are kept for later
+    // computations, its tree is then made for that pair alone, over the
+    // triangles in reach of the other occurrence.
+    bool mSingleUse = false;
     uint8_t mLOD = 15;
     // Set once a build of its world vertices has warned of positions that
     // are not finite (written under the entry's lock).

@@ -63,20 +63,20 @@ uint64_t BVH::BuiltCount()
     return gBuilt.load(std::memory_order_relaxed);
 }
 
-std::unique_ptr<BVH> BVH::Create(const WorldVertices& owner)
+std::unique_ptr<BVH> BVH::Create(const WorldVertices& owner, const std::vector<uint32_t>* subset)
 {
     gBuilt.fetch_add(1, std::memory_order_relaxed);
     std::unique_ptr<TriangleBVH> tree(new (std::nothrow) TriangleBVH(owner));
-    if (tree && tree->Build())
+    if (tree && tree->Build(subset))
         return tree;
     Objects::ObjModel::Error(u"The triangle hierarchy of an occurrence could not be built: out of memory", nullptr,
                              nullptr, nullptr, owner.TriangleCount());
     return nullptr;
 }
 
-bool BVH::Build()
+bool BVH::Build(const std::vector<uint32_t>* subset)
 {
-    const int count = mOwner.TriangleCount();
+    const int count = subset ? static_cast<int>(subset->size()) : mOwner.TriangleCount();
     const size_t n = static_cast<size_t>(std::max(count, 0));
     try
     {
@@ -95,7 +95,7 @@ bool BVH::Build()
     for (int t = 0; t < count; ++t)
     {
         Triangle& tri = mTriangles[static_cast<size_t>(t)];
-        mOwner.TriangleCorners(t, tri.mVertex);
+        mOwner.TriangleCorners(subset ? static_cast<int>((*subset)[static_cast<size_t>(t)]) : t, tri.mVertex);
         ResetBox(tri.mBox);
         for (uint32_t v : tri.mVertex)
         {

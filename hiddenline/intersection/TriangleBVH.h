@@ -46,9 +46,11 @@ public:
         int Axis() const { return (mFlags & 1) ? 0 : (mFlags & 2) ? 1 : 2; }
     };
 
-    // Builds the tree over the owner's final positions and indices; null,
-    // with a report, when memory runs out on the way.
-    static std::unique_ptr<TriangleBVH> Create(const WorldVertices& owner);
+    // Builds the tree over the owner's final positions and indices (only
+    // the triangles listed in `subset`, when given); null, with a report,
+    // when memory runs out on the way.
+    static std::unique_ptr<TriangleBVH> Create(const WorldVertices& owner,
+                                               const std::vector<uint32_t>* subset = nullptr);
     // Trees built since the process started (for inspection).
     static uint64_t BuiltCount();
     ~TriangleBVH();
@@ -82,7 +84,7 @@ private:
 
     explicit TriangleBVH(const WorldVertices& owner);
     // False when an allocation failed (the tree is then partly built).
-    bool Build();
+    bool Build(const std::vector<uint32_t>* subset);
     const float* Bounds(Node& node);
     // Splits the node and its new children (a refused allocation throws
     // std::bad_alloc).

@@ -189,9 +189,10 @@ uint64_t OccurrenceNode::WorldVertices::WeldVertices(float tol)
     return 4ull * static_cast<uint64_t>(n);
 }
 
-bool OccurrenceNode::WorldVertices::Finish(float tol, uint64_t& added)
+bool OccurrenceNode::WorldVertices::Finish(float tol, uint64_t& added, bool buildTree)
 {
     added = 0;
+    mTreeDeferred = false;
     if (TriangleCount() <= kTreeThreshold)
         return true;
     try
@@ -204,6 +205,11 @@ bool OccurrenceNode::WorldVertices::Finish(float tol, uint64_t& added)
                                  nullptr, nullptr, mVertexCount);
         return false;
     }
+    if (!buildTree)
+    {
+        mTreeDeferred = true;
+        return true;
+    }
     mTree = TriangleBVH::Create(*this);
     return mTree != nullptr;
 }
@@ -211,6 +217,7 @@ bool OccurrenceNode::WorldVertices::Finish(float tol, uint64_t& added)
 void OccurrenceNode::WorldVertices::ReleaseArrays()
 {
     mTree.reset();
+    mTreeDeferred = false;
     mPositions.reset();
     mIndices.reset();
     mVertexCount = 0;

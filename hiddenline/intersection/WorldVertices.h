@@ -53,9 +53,10 @@ public:
     // change of the charged size.
     int DropNonFiniteTriangles(int64_t& bytes);
     // Welds and builds the tree when there are more than 50 triangles;
-    // `added` receives the bytes welding added. False, with a report, when
+    // `added` receives the bytes welding added. Without `buildTree` the tree
+    // is left to be made later (deferred). False, with a report, when
     // memory ran out (the caller releases the arrays).
-    bool Finish(float tol, uint64_t& added);
+    bool Finish(float tol, uint64_t& added, bool buildTree = true);
     // Releases positions, indices and tree; both counts become 0.
     void ReleaseArrays();
 
@@ -65,6 +66,10 @@ public:
     std::unique_ptr<uint32_t[]> mIndices;
     OccurrenceData* mOwner = nullptr;
     std::unique_ptr<TriangleBVH> mTree;
+    // More than 50 triangles, welded, and no tree: the occurrence takes part
+    // in one pair only and is not kept, so that pair makes a tree over just
+    // the triangles in reach of the other occurrence.
+    bool mTreeDeferred = false;
     std::mutex mLock;
     int32_t mVertexCount = 0;
     int32_t mIndexCount = 0; // 0: expanded storage, three positions per triangle

@@ -301,7 +301,9 @@ bool WorldVerticesCache::BuildWorldVertices(WorldVertices& entry, float toleranc
             WarnNonFinite(*entry.mOwner, dropped);
         }
         uint64_t welded = 0;
-        ok = dropped >= 0 && entry.Finish(tolerance, welded);
+        // The whole tree is made unless a single pair will ever read it: an
+        // entry handed to a store of kept entries serves later computations.
+        ok = dropped >= 0 && entry.Finish(tolerance, welded, mKept || !entry.mOwner->mSingleUse);
         // What the build added beyond the size charged on acquisition; a
         // failed build is charged nothing (the caller takes that back).
         if (ok)

@@ -12,13 +12,14 @@ struct Edge
     // Bits of `flags`.
     static constexpr uint32_t kFeature = 1;   // selected by the last feature request
     static constexpr uint32_t kCrevice = 2;   // the face's third vertex lies below the adjacent face's plane
+    static constexpr uint32_t kNonManifold = 4; // shared by more than two faces, or by two running it the same way
     static constexpr uint32_t kCoplanar = 8;  // both faces lie in one plane
     static constexpr uint32_t kContour = 16;  // selected by the last contour request
 
     int32_t startVertex = 0;   // vertex at the corner that created the edge
     int32_t endVertex = 0;     // vertex at the next corner of that triangle
     int32_t face = 0;          // the creating triangle
-    int32_t adjacentFace = 0;  // the triangle across, -1 for a hanging edge
+    int32_t adjacentFace = 0;  // the triangle across, -1 for a hanging or a non-manifold edge
     float cosShadingNormalAngle = 0;
     float cosCreaseAngle = 0;
     Devices::DWColor color;

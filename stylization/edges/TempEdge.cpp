@@ -157,7 +157,8 @@ bool TempEdge::Initialize(Devices::AVertexBuffer* vertices, Devices::AIndexBuffe
     const int cornerCount = mesh->EdgeMatchChannel()->CornerCount();
     size_t candidates = 1;
     for (int c = 0; c < cornerCount; ++c)
-        candidates += twins[c] != Devices::MeshEdgeMatchChannel::kNoEdge && twins[c] <= c;
+        candidates += twins[c] <= c && (twins[c] >= Devices::MeshEdgeMatchChannel::kBoundary ||
+                                        twins[c] == Devices::MeshEdgeMatchChannel::kNonManifold);
     const size_t triangles = size_t(mesh->TriangleCount());
     try
     {
@@ -302,7 +303,7 @@ Edge TempEdge::GetEdge(int e) const
 }
 
 // The edges' flags are kept in one byte each.
-static_assert((Edge::kFeature | Edge::kCrevice | Edge::kCoplanar | Edge::kContour) <= 0xFF);
+static_assert((Edge::kFeature | Edge::kCrevice | Edge::kNonManifold | Edge::kCoplanar | Edge::kContour) <= 0xFF);
 
 void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
 {
@@ -352,9 +353,11 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
         for (int k = 0; k < 3; ++k)
         {
             const int c = 3 * f + k, t = twins[c];
-            // Unusable triangles and non-manifold edges give no edge; an
-            // interior edge is made once, at its higher corner.
-            if (t == Devices::MeshEdgeMatchChannel::kNoEdge || t > c)
+            // Unusable and repeated triangles give no edge; an interior edge
+            // is made once, at its higher corner, a non-manifold one at its
+            // lowest corner.
+            const bool shared = t == Devices::MeshEdgeMatchChannel::kNonManifold;
+            if (t > c || (t < Devices::MeshEdgeMatchChannel::kBoundary && !shared))
                 continue;
             const uint32_t color = colors ? colors[size_t(v[k]) * colorStride] : kNoColorStream;
             if ((color >> 24) == 0)
@@ -365,7 +368,7 @@ void TempEdge::ConstructEdges(const Devices::MeshData& mesh)
             edgeFaces[e] = f;
             if (colors)
                 edgeColors[e] = color;
-            uint8_t flags = 0;
+            uint8_t flags = shared ? uint8_t(Edge::kNonManifold) : 0;
             if (t >= 0)
             {
                 const vec3<float>& ng = normals[t / 3];
@@ -463,8 +466,10 @@ bool TempEdge::GetFeatureEdges(Devices::ADrawContext& context, const Objects::AD
             flags = uint8_t(flags & ~Edge::kFeature);
             if (!shading && !crease && !includeHangingEdges)
                 continue;
+            // A non-manifold edge is a feature edge of every request that
+            // selects any.
             const bool selected = mKeys[e].adjacentFace < 0
-                                      ? includeHangingEdges
+                                      ? includeHangingEdges || (flags & Edge::kNonManifold)
                                       : (shading && mCosShading[e] <= shadingCos) ||
                                             (crease && mCosCrease[e] <= creaseCos);
             if (selected)

@@ -29,8 +29,8 @@ namespace Vyx::Graphics
 class LineConnectivity;
 
 // The edge topology of one triangle mesh, built once, and the feature edges
-// (hanging edges, creases, shading-normal breaks) and contours asked of it
-// frame after frame. Each kind of request keeps its last inputs and marks
+// (hanging edges, creases, shading-normal breaks, non-manifold edges) and
+// contours asked of it frame after frame. Each kind of request keeps its last inputs and marks
 // its selection in the edge flags, so an unchanged request walks only the
 // marked edges. Edge 0 is a default record: real edges start at 1, so a
 // signed edge index (+e walked from start to end, -e backwards) is never 0.

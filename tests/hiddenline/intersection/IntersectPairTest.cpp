@@ -256,13 +256,19 @@ TEST(IntersectPair, PlaneSnapDoesNotDependOnTheModelsScale)
 
 TEST(IntersectPair, SegmentsAlongEdgesInTheOtherMeshesPlaneComeOutOnce)
 {
-    // Boxes sharing a face: the shared square's outline, once.
-    Occ lower(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
-    Occ upper(MakeCube(0, 0, 2, 1), {-1, -1, 1}, {1, 1, 3});
-    const std::vector<float> shared = SegmentsOfPair(lower, upper);
-    EXPECT_NEAR(Length(shared), 8.0, 1e-5);
-    ExpectNoRepeats(shared);
-    ExpectClosed(shared);
+    // Boxes sharing a face: the shared square's outline, once; the same
+    // for boxes cut into 4 x 4 squares a face, whose hierarchies (made for
+    // this pair alone) hold only the triangles that reach the shared face.
+    for (int n : {0, 4})
+    {
+        auto box = [n](float z) { return n == 0 ? MakeCube(0, 0, z, 1) : MakeGridCube(0, 0, z, 1, n); };
+        Occ lower(box(0), {-1, -1, -1}, {1, 1, 1});
+        Occ upper(box(2), {-1, -1, 1}, {1, 1, 3});
+        const std::vector<float> shared = SegmentsOfPair(lower, upper);
+        EXPECT_NEAR(Length(shared), 8.0, 1e-5) << n;
+        ExpectNoRepeats(shared);
+        ExpectClosed(shared);
+    }
 
     // The same box twice at one place: each of its 12 edges once.
     Occ first(MakeCube(0, 0, 0, 1), {-1, -1, -1}, {1, 1, 1});
@@ -313,4 +319,97 @@ TEST(IntersectPair, NonFiniteVerticesTakeOutOnlyTheirTrianglesWithOneWarning)
         for (float v : cut)
             EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+namespace
+{
+// An open cylinder of `around` × `along` quads about an axis through
+// `centre` along x (axis 0) or y (axis 1), indexed, appended to p and idx.
+void AddCylinder(int axis, const double* centre, double r, double halfLength, int around, int along,
+                 std::vector<float>& p, std::vector<uint32_t>& idx)
+{
+    const uint32_t base = static_cast<uint32_t>(p.size() / 3);
+    for (int i = 0; i <= along; ++i)
+        for (int j = 0; j < around; ++j)
+        {
+            const double t = -halfLength + 2 * halfLength * i / along, a = 2 * M_PI * (j + 0.5) / around;
+            double q[3];
+            q[axis] = centre[axis] + t;
+            q[1 - axis] = centre[1 - axis] + r * std::cos(a);
+            q[2] = centre[2] + r * std::sin(a);
+            p.insert(p.end(), {float(q[0]), float(q[1]), float(q[2])});
+        }
+    auto at = [&](int i, int j) { return base + static_cast<uint32_t>(i * around + j % around); };
+    for (int i = 0; i < along; ++i)
+        for (int j = 0; j < around; ++j)
+            idx.insert(idx.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+}
+} // namespace
+
+TEST(IntersectPair, FineClosedMeshesDoNotCutThemselves)
+{
+    // Near the poles of a fine sphere neighbouring triangles that share no
+    // vertex lie in nearly one plane, closer to it than the plane snap: the
+    // snap must not make them cross.
+    for (const int n : {160, 317})
+    {
+        std::vector<uint32_t> idx;
+        const std::vector<float> p = SpherePositions(0, 0, 0, 1, n, n, idx);
+        auto sphere = OccOf(p, idx);
+        EXPECT_TRUE(SegmentsOfPair(*sphere, *sphere).empty()) << n << " x " << n;
+    }
+    // Two crossing cylinders: each is clean on its own, and one mesh of both
+    // cuts itself only where they meet, as the pair of them does.
+    const double ca[3] = {0, 0, 0}, cb[3] = {0.05, 0, 0.1};
+    std::vector<float> pa, pb, both;
+    std::vector<uint32_t> ia, ib, ibOnly;
+    AddCylinder(0, ca, 1.0, 2.0, 48, 48, pa, ia);
+    AddCylinder(1, cb, 0.7, 2.0, 96, 96, pb, ibOnly);
+    both = pa, ib = ia;
+    AddCylinder(1, cb, 0.7, 2.0, 96, 96, both, ib);
+    auto a = OccOf(pa, ia), b = OccOf(pb, ibOnly), ab = OccOf(both, ib);
+    EXPECT_TRUE(SegmentsOfPair(*a, *a).empty());
+    EXPECT_TRUE(SegmentsOfPair(*b, *b).empty());
+    const std::vector<float> cut = SegmentsOfPair(*a, *b), self = SegmentsOfPair(*ab, *ab);
+    EXPECT_FALSE(cut.empty());
+    ExpectClosed(cut);
+    EXPECT_EQ(self.size(), cut.size());
+    EXPECT_NEAR(Length(self), Length(cut), 1e-5);
+}
+
+TEST(IntersectPair, PairFarFromTheOriginGivesThePiecesOfThePairAtTheOrigin)
+{
+    // Cubes whose corners are exact in floats at any of these offsets: the
+    // same float geometry moved, by its vertices or by its item matrix,
+    // crosses in the same pieces.
+    auto pair = [](double offset, bool byMatrix)
+    {
+        const float at = byMatrix ? 0.0f : float(offset);
+        Occ a(MakeCube(at, at, at, 1), {offset - 1, offset - 1, offset - 1}, {offset + 1, offset + 1, offset + 1});
+        Occ b(MakeGridCube(at + 0.5f, at + 0.25f, at + 0.75f, 1, 4),
+              {offset - 0.5, offset - 0.75, offset - 0.25}, {offset + 1.5, offset + 1.25, offset + 1.75});
+        if (byMatrix)
+            for (Occ* o : {&a, &b})
+            {
+                Objects::AutoPtr<Objects::SharedMatrix> m = Objects::MakeShared<Objects::SharedMatrix>();
+                for (int k = 0; k < 3; ++k)
+                    m->Matrix()(3, k) = float(offset);
+                o->data.mMatrices[0] = m;
+            }
+        return SegmentsOfPair(a, b);
+    };
+    const std::vector<float> origin = pair(0, false);
+    ASSERT_FALSE(origin.empty());
+    for (const double offset : {1e5, 1e6})
+        for (const bool byMatrix : {false, true})
+        {
+            const std::vector<float> far = pair(offset, byMatrix);
+            EXPECT_EQ(far.size(), origin.size()) << offset << (byMatrix ? " by matrix" : " by vertices");
+            EXPECT_NEAR(Length(far), Length(origin), 1e-3) << offset << (byMatrix ? " by matrix" : " by vertices");
+        }
+    // Two triangles at 1e5 crossing along 0.027.
+    const float o = 1e5f;
+    auto t1 = OccOf({o, o, o, o + 1, o, o, o, o + 1, o});
+    auto t2 = OccOf({o + 0.25f, o + 0.25f, o - 0.5f, o + 0.25f, o + 0.25f, o + 0.5f, o + 0.28125f, o + 0.25f, o + 0.5f});
+    EXPECT_NEAR(Length(SegmentsOfPair(*t1, *t2)), 0.015625, 1e-6);
 }

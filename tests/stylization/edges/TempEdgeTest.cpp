@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -161,6 +162,57 @@ TEST(TempEdgeTest, HangingEdgesAndTransparentCorners)
     flat.triangles = {0, 1, 2, 0, 1, 3, 0, 0, 1};
     Topology degenerate(flat);
     EXPECT_EQ(degenerate.edges.EdgeCount(), 1);
+}
+
+TEST(TempEdgeTest, NonManifoldEdgesAreFeatureEdgesAndRepeatsHideNothing)
+{
+    EdgeView view(vec3<float>(0.3f, -4.0f, 2.0f));
+    auto features = [&](const Shape& s, bool hanging, float crease)
+    {
+        Topology t(s);
+        Result r;
+        t.edges.GetFeatureEdges(*view.dc, Objects::ADevMatrix(), hanging, crease, -1.0f, r.positions, r.colors,
+                                r.connectivity, false, 45.0f);
+        return Segments(r.positions);
+    };
+    const std::array<int, 6> spine{0, 0, -1000, 0, 0, 1000};
+    // Five fins on one edge: the edge once, whatever the request selects.
+    const Shape fan = Devices::Testing::Fan(5);
+    {
+        Topology t(fan);
+        EXPECT_EQ(t.edges.EdgeCount(), 1 + 1 + 10) << "the spine and each fin's two hanging edges";
+    }
+    EXPECT_EQ(features(fan, false, 44.0f), (std::set<std::array<int, 6>>{spine}));
+    EXPECT_EQ(features(fan, true, -1.0f).size(), 11u);
+    EXPECT_TRUE(features(fan, false, -1.0f).empty());
+
+    // Two flat triangles on one edge, the second wound the wrong way round:
+    // their edge is a feature edge though they meet at no angle.
+    Shape wrong;
+    wrong.xyz = {0, 0, -1, 0, 0, 1, 1, 0, 0, -1, 0, 0};
+    wrong.triangles = {0, 1, 2, 0, 1, 3};
+    EXPECT_EQ(features(wrong, false, 44.0f), (std::set<std::array<int, 6>>{spine}));
+
+    // A cube with a triangle given twice (as it is and turned round its
+    // corners): the cube's twelve edges, as without the repeats, and its
+    // contour too.
+    Shape twice = Devices::Testing::Cube();
+    const Shape cube = twice;
+    twice.triangles.insert(twice.triangles.end(), {twice.triangles[6], twice.triangles[7], twice.triangles[8],
+                                                   twice.triangles[7], twice.triangles[8], twice.triangles[6]});
+    const auto edges = features(twice, false, 44.0f);
+    EXPECT_EQ(edges, features(cube, false, 44.0f));
+    EXPECT_EQ(edges.size(), 12u);
+    auto contour = [&](const Shape& s)
+    {
+        Topology t(s);
+        Result r;
+        t.edges.GetContour(*view.dc, Objects::ADevMatrix(), false, false, false, false, r.positions, r.connectivity,
+                           false, 180.0f, false);
+        return Segments(r.positions);
+    };
+    EXPECT_EQ(contour(twice), contour(cube));
+    EXPECT_FALSE(contour(cube).empty());
 }
 
 TEST(TempEdgeTest, CoplanarEdgeIsNeitherContourNorCrease)

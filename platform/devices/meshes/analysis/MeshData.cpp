@@ -1,6 +1,7 @@
 #include "platform/devices/meshes/analysis/MeshData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -368,6 +369,7 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
             // The far vertex and the corner of each edge leaving b and of
             // each edge arriving at b.
             std::vector<int> outVertex, outCorner, inVertex, inCorner;
+            std::vector<uint8_t> repeated;
             // Small tables of the far vertices of b's edges, cleared by
             // stamping them with b: while no two far vertices share a slot,
             // every far vertex is met once each way, so there is neither a
@@ -390,6 +392,7 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
                     outCorner.resize(size_t(count));
                     inVertex.resize(size_t(count));
                     inCorner.resize(size_t(count));
+                    repeated.resize(size_t(count));
                 }
                 bool apart = true;
                 for (int i = 0; i < count; ++i)
@@ -419,24 +422,92 @@ bool MeshEdgeMatchChannel::Build(const MeshData& mesh)
                     }
                     continue;
                 }
-                // One sweep per arriving edge finds its twin and any rival.
+                // A triangle that repeats an earlier one (the same far
+                // vertices in the same turn) takes no part: it makes no edge
+                // and hides none of its twin's.
                 for (int i = 0; i < count; ++i)
                 {
+                    const int face = outCorner[size_t(i)] / 3;
+                    int repeats = 0;
+                    for (int k = 0; k < count; ++k)
+                        repeats |= (outVertex[size_t(k)] == outVertex[size_t(i)]) &
+                                   (inVertex[size_t(k)] == inVertex[size_t(i)]) & (outCorner[size_t(k)] / 3 < face);
+                    repeated[size_t(i)] = uint8_t(repeats);
+                }
+                // One sweep per arriving edge finds its twin and any rival;
+                // an edge with rivals is non-manifold, made at its lowest
+                // corner (the same answer at both of its vertices).
+                for (int i = 0; i < count; ++i)
+                {
+                    if (repeated[size_t(i)])
+                    {
+                        mTwin[size_t(inCorner[size_t(i)])] = kNoEdge;
+                        continue;
+                    }
                     const int a = inVertex[size_t(i)];
-                    int twin = -1, twins = 0, same = 0;
+                    int twin = -1, twins = 0, same = 0, lowest = inCorner[size_t(i)];
                     // Without branches: which corner matches is not predictable.
                     for (int k = 0; k < count; ++k)
                     {
-                        const int opposite = outVertex[size_t(k)] == a;
+                        const int kept = !repeated[size_t(k)];
+                        const int opposite = (outVertex[size_t(k)] == a) & kept;
+                        const int along = (inVertex[size_t(k)] == a) & kept;
                         twin ^= (twin ^ outCorner[size_t(k)]) & -opposite;
                         twins += opposite;
-                        same += inVertex[size_t(k)] == a;
+                        same += along;
+                        lowest = std::min(lowest, opposite ? outCorner[size_t(k)] : along ? inCorner[size_t(k)] : lowest);
                     }
                     mTwin[size_t(inCorner[size_t(i)])] =
-                        same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary) : kNoEdge;
+                        same == 1 && twins <= 1 ? (twins == 1 ? twin : kBoundary)
+                        : lowest == inCorner[size_t(i)] ? kNonManifold
+                                                        : kNonManifoldRepeat;
                 }
             }
         });
+    return GroupSharedEdges(mesh);
+}
+
+bool MeshEdgeMatchChannel::GroupSharedEdges(const MeshData& mesh)
+{
+    mShared.clear();
+    mSharedStart.clear();
+    mSharedFaces.clear();
+    const int* w = mesh.WeldedCorners();
+    try
+    {
+        mSharedStart.push_back(0);
+        // Every corner on a non-manifold edge with the edge's welded ends,
+        // lower first: one sort puts each edge's corners together.
+        std::vector<std::array<int, 3>> corners;
+        for (size_t c = 0; c < mTwin.size(); ++c)
+            if (mTwin[c] == kNonManifold || mTwin[c] == kNonManifoldRepeat)
+            {
+                const int a = w[c], b = w[3 * (c / 3) + (c % 3 + 1) % 3];
+                corners.push_back({std::min(a, b), std::max(a, b), int(c)});
+            }
+        std::sort(corners.begin(), corners.end());
+        std::vector<std::array<int, 2>> edges; // lowest corner, first entry in `corners`
+        for (size_t i = 0; i < corners.size(); ++i)
+            if (i == 0 || corners[i][0] != corners[i - 1][0] || corners[i][1] != corners[i - 1][1])
+                edges.push_back({corners[i][2], int(i)});
+        std::sort(edges.begin(), edges.end());
+        for (const auto& e : edges)
+        {
+            mShared.push_back(e[0]);
+            for (size_t i = size_t(e[1]);
+                 i < corners.size() && corners[i][0] == corners[size_t(e[1])][0] && corners[i][1] == corners[size_t(e[1])][1];
+                 ++i)
+                mSharedFaces.push_back(corners[i][2] / 3);
+            mSharedStart.push_back(int(mSharedFaces.size()));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        mShared.clear();
+        mSharedStart.clear();
+        mSharedFaces.clear();
+        return false;
+    }
     return true;
 }
 } // namespace Vyx::Devices

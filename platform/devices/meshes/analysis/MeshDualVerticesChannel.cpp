@@ -112,6 +112,19 @@ bool MeshDualVerticesChannel::Build(const MeshData& mesh)
                     open.push_back(c);
             }
         }
+        mSharedPoints.clear();
+        mSharedStart.assign(1, 0);
+        mSharedFaces.clear();
+        for (int e = 0; e < match->SharedEdgeCount(); ++e)
+        {
+            const int c = match->SharedEdgeCorner(e);
+            const float *a = mesh.Position(mesh.Corner(c)), *b = mesh.Position(mesh.Corner(3 * (c / 3) + (c % 3 + 1) % 3));
+            mSharedPoints.insert(mSharedPoints.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+            int count;
+            const int* faces = match->SharedEdgeFaces(e, count);
+            mSharedFaces.insert(mSharedFaces.end(), faces, faces + count);
+            mSharedStart.push_back(int(mSharedFaces.size()));
+        }
         StitchSeams(mesh, open, lo, hi);
         if (mEdges.empty())
             return true;
@@ -477,6 +490,20 @@ void MeshDualVerticesChannel::Collect(const Facing& facing, std::vector<vec3<flo
                 list.push_back(vec3<float>{p[3], p[4], p[5]});
             }
     };
+    for (size_t e = 0; e + 1 < mSharedStart.size(); ++e)
+    {
+        const int first = mSharedStart[e], end = mSharedStart[e + 1];
+        const bool front = facing(&mPlanes[size_t(mSharedFaces[size_t(first)]) * 4]);
+        bool mixed = false;
+        for (int i = first + 1; i < end && !mixed; ++i)
+            mixed = facing(&mPlanes[size_t(mSharedFaces[size_t(i)]) * 4]) != front;
+        if (mixed)
+        {
+            const float* p = &mSharedPoints[e * 6];
+            list.push_back(vec3<float>{p[0], p[1], p[2]});
+            list.push_back(vec3<float>{p[3], p[4], p[5]});
+        }
+    }
     if (mClusters.empty())
         return;
     open(mRoots, mRootCount);

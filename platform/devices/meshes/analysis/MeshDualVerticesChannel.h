@@ -18,7 +18,9 @@ class MeshData;
 // that does not. Two boundary edges that run along each other the other way,
 // their ends apart by rounding only (1e-6 of the model's size), count as one
 // interior edge: a seam whose positions were computed twice (sin(2 pi) is not
-// 0 in floats) does not break the silhouette.
+// 0 in floats) does not break the silhouette. A non-manifold edge (more than
+// two faces, or two running it the same way) is on the silhouette when its
+// faces do not all face one way; such edges are few and tested one by one.
 //
 // The interior edges are sorted along a space-filling curve of their
 // midpoints and grouped in a tree: leaves of a few neighbouring edges, each
@@ -81,5 +83,7 @@ private:
     std::vector<uint8_t> mEdgeFaces; // two per edge: its faces among its leaf's planes
     std::vector<float> mEdgePoints;  // six per edge: its end points
     double mOffsetScale = 0;     // the largest |d| and |centre|, for rounding margins
+    std::vector<float> mSharedPoints; // six per non-manifold edge: its end points
+    std::vector<int> mSharedStart, mSharedFaces; // each one's faces: [start[i], start[i + 1])
 };
 } // namespace Vyx::Devices

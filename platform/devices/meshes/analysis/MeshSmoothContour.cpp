@@ -99,6 +99,9 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
     mFaces.clear();
     mPlanes.clear();
     mCreases.clear();
+    mSharedPoints.clear();
+    mSharedStart.clear();
+    mSharedFaces.clear();
     const MeshEdgeMatchChannel* match = mesh.EdgeMatchChannel();
     if (!match)
         return false;
@@ -181,6 +184,19 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
             }
         }
 
+        mSharedStart.push_back(0);
+        for (int e = 0; e < match->SharedEdgeCount(); ++e)
+        {
+            const int c = match->SharedEdgeCorner(e);
+            const float *a = mesh.Position(mesh.Corner(c)), *b = mesh.Position(mesh.Corner(Next(c)));
+            mSharedPoints.insert(mSharedPoints.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+            int count;
+            const int* on = match->SharedEdgeFaces(e, count);
+            for (int i = 0; i < count; ++i)
+                mSharedFaces.push_back(compact[size_t(on[i])]);
+            mSharedStart.push_back(int(mSharedFaces.size()));
+        }
+
         // Smooth normals: around the corner's vertex both ways, up to a stop.
         mFaces.resize(size_t(usable) * kFaceStride);
         mPlanes.resize(size_t(usable) * 4);
@@ -252,6 +268,9 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
         mFaces.clear();
         mPlanes.clear();
         mCreases.clear();
+        mSharedPoints.clear();
+        mSharedStart.clear();
+        mSharedFaces.clear();
         return false;
     }
     return true;
@@ -301,6 +320,20 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             list.push_back(vec3<float>{e.a[0], e.a[1], e.a[2]});
             list.push_back(vec3<float>{e.b[0], e.b[1], e.b[2]});
         }
+    for (size_t e = 0; e + 1 < mSharedStart.size(); ++e)
+    {
+        const int first = mSharedStart[e], end = mSharedStart[e + 1];
+        const bool front = facing.Face(&mPlanes[size_t(mSharedFaces[size_t(first)]) * 4]);
+        bool mixed = false;
+        for (int i = first + 1; i < end && !mixed; ++i)
+            mixed = facing.Face(&mPlanes[size_t(mSharedFaces[size_t(i)]) * 4]) != front;
+        if (mixed)
+        {
+            const float* p = &mSharedPoints[e * 6];
+            list.push_back(vec3<float>{p[0], p[1], p[2]});
+            list.push_back(vec3<float>{p[3], p[4], p[5]});
+        }
+    }
 }
 
 bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const

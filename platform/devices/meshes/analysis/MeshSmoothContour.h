@@ -30,7 +30,9 @@ class MeshData;
 // own planes) face opposite ways is drawn whole. A mesh of flat faces meeting
 // at creases (a box) thus draws the same edges as the exact silhouette of
 // MeshDualVerticesChannel; a mesh without creases draws interpolated segments
-// only.
+// only. A non-manifold edge (more than two faces, or two running it the same
+// way) stops the smooth normals like a boundary and is drawn whole, as for
+// the exact silhouette, when its faces do not all face one way.
 class VYX_DEVICES_API MeshSmoothContour
 {
 public:
@@ -62,5 +64,9 @@ private:
     std::vector<float> mFaces;
     std::vector<double> mPlanes;
     std::vector<Crease> mCreases;
+    // The non-manifold edges: end points (six floats each) and their faces
+    // (into mPlanes), those of edge i in [mSharedStart[i], mSharedStart[i + 1]).
+    std::vector<float> mSharedPoints;
+    std::vector<int> mSharedStart, mSharedFaces;
 };
 } // namespace Vyx::Devices

@@ -88,11 +88,17 @@ TEST(MeshDataTest, BadTrianglesTakeNoPart)
     const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
     for (int c = 3; c < 15; ++c)
         EXPECT_EQ(match->Twin(c), MeshEdgeMatchChannel::kNoEdge) << c;
-    // The edge 8 - 9 is held by three triangles: none of them gets it.
-    EXPECT_EQ(match->Twin(15), MeshEdgeMatchChannel::kNoEdge);
-    EXPECT_EQ(match->Twin(18), MeshEdgeMatchChannel::kNoEdge);
-    EXPECT_EQ(match->Twin(21), MeshEdgeMatchChannel::kNoEdge);
+    // The edge 8 - 9 is held by three triangles: a non-manifold edge, made at
+    // its lowest corner, with all three faces on it.
+    EXPECT_EQ(match->Twin(15), MeshEdgeMatchChannel::kNonManifold);
+    EXPECT_EQ(match->Twin(18), MeshEdgeMatchChannel::kNonManifoldRepeat);
+    EXPECT_EQ(match->Twin(21), MeshEdgeMatchChannel::kNonManifoldRepeat);
     EXPECT_EQ(match->Twin(16), MeshEdgeMatchChannel::kBoundary);
+    ASSERT_EQ(match->SharedEdgeCount(), 1);
+    EXPECT_EQ(match->SharedEdgeCorner(0), 15);
+    int count = 0;
+    const int* faces = match->SharedEdgeFaces(0, count);
+    EXPECT_EQ(std::vector<int>(faces, faces + count), (std::vector<int>{5, 6, 7}));
     EXPECT_EQ(data->DualVerticesChannel()->EdgeCount(), 0);
 }
 
@@ -134,38 +140,58 @@ TEST(MeshDataTest, EdgeMatchEqualsAPlainSearchOverEveryCorner)
     s.xyz.insert(s.xyz.end(), {8, 8, 0});
     s.triangles.insert(s.triangles.end(), {grid(7, 6), copy + 1, copy, grid(0, 0), grid(0, 1), 100000,
                                            grid(1, 1), grid(1, 1), grid(1, 2)});
+    // Repeats of grid triangles: one as it is, one turned round its corners,
+    // one reversed (not a repeat: its edges run the other way).
+    s.triangles.insert(s.triangles.end(), {grid(4, 4), grid(5, 4), grid(5, 5), grid(5, 1), grid(4, 0), grid(5, 0),
+                                           grid(1, 5), grid(1, 4), grid(0, 4)});
     auto data = Analyse(s);
     const int* w = data->WeldedCorners();
     const MeshEdgeMatchChannel* match = data->EdgeMatchChannel();
     const int corners = match->CornerCount();
-    int twins = 0, boundaries = 0, none = 0;
+    // A triangle repeats an earlier one with the same welded vertices in the
+    // same turn.
+    std::vector<uint8_t> repeat(size_t(corners / 3), 0);
+    for (int f = 0; f < corners / 3; ++f)
+        for (int g = 0; g < f && w[3 * f] >= 0; ++g)
+            for (int turn = 0; turn < 3; ++turn)
+                repeat[size_t(f)] |= w[3 * g] >= 0 && w[3 * f] == w[3 * g + turn] &&
+                                     w[3 * f + 1] == w[3 * g + (turn + 1) % 3] &&
+                                     w[3 * f + 2] == w[3 * g + (turn + 2) % 3];
+    int twins = 0, boundaries = 0, none = 0, shared = 0;
     for (int c = 0; c < corners; ++c)
     {
         int expected = MeshEdgeMatchChannel::kNoEdge;
-        if (w[c] >= 0)
+        if (w[c] >= 0 && !repeat[size_t(c / 3)])
         {
             const int a = w[c], b = w[FaceWrapper::NextCorner(c)];
-            int same = 0, opposite = 0, twin = MeshEdgeMatchChannel::kBoundary;
+            int same = 0, opposite = 0, twin = MeshEdgeMatchChannel::kBoundary, lowest = c;
             for (int d = 0; d < corners; ++d)
             {
-                if (w[d] < 0)
+                if (w[d] < 0 || repeat[size_t(d / 3)])
                     continue;
                 const int x = w[d], y = w[FaceWrapper::NextCorner(d)];
                 same += x == a && y == b;
                 if (x == b && y == a)
                     ++opposite, twin = d;
+                if ((x == a && y == b) || (x == b && y == a))
+                    lowest = std::min(lowest, d);
             }
             if (same == 1 && opposite <= 1)
                 expected = twin;
+            else
+                expected = lowest == c ? MeshEdgeMatchChannel::kNonManifold : MeshEdgeMatchChannel::kNonManifoldRepeat;
         }
         EXPECT_EQ(match->Twin(c), expected) << "corner " << c;
         twins += expected >= 0, boundaries += expected == MeshEdgeMatchChannel::kBoundary,
-            none += expected == MeshEdgeMatchChannel::kNoEdge;
+            none += expected == MeshEdgeMatchChannel::kNoEdge, shared += expected == MeshEdgeMatchChannel::kNonManifold;
     }
-    // Every kind of answer is met, rejected triangles and rivals included.
+    // Every kind of answer is met, rejected and repeated triangles and
+    // rivals included.
     EXPECT_GT(twins, 300);
     EXPECT_GT(boundaries, 60);
     EXPECT_GE(none, 6 + 6);
+    EXPECT_EQ(match->SharedEdgeCount(), shared);
+    EXPECT_GE(shared, 4);
 }
 
 TEST(MeshDataTest, StripsAreReadAsTrianglesOfOneWinding)

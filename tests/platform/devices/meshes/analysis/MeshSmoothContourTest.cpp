@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -334,6 +335,58 @@ TEST(MeshSmoothContourTest, CreasesKeepTheExactSilhouette)
                                  Objects::EPRIMITIVE_TRIANGLELIST));
     MeshSmoothContour contour;
     EXPECT_FALSE(contour.Build(*bare));
+}
+
+TEST(MeshSmoothContourTest, ImperfectMeshesKeepTheirSilhouetteEdges)
+{
+    // A cube with a triangle given twice draws the cube's silhouette, in both
+    // silhouettes: the repeat hides none of its twin's edges.
+    Shape twice = Testing::Cube();
+    twice.triangles.insert(twice.triangles.end(), twice.triangles.begin() + 6, twice.triangles.begin() + 9);
+    // Five fins on the edge (0, 0, -1) - (0, 0, 1), all round it: from any
+    // side some face the eye and some do not, so their edge is on both
+    // silhouettes, once.
+    const Shape fan = Testing::Fan(5);
+    const vec3<float> eye{0.3f, 4.0f, 0.5f};
+    struct Case
+    {
+        const char* name;
+        Shape shape;
+        Shape reference;
+    };
+    Shape cubeOnly = Testing::Cube();
+    const Case cases[] = {{"cube with a triangle twice", twice, cubeOnly}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto data = Analyse(c.shape), reference = Analyse(c.reference);
+        MeshSmoothContour contour, referenceContour;
+        ASSERT_TRUE(contour.Build(*data));
+        ASSERT_TRUE(referenceContour.Build(*reference));
+        std::vector<vec3<float>> ours, exact, expected, expectedExact;
+        ASSERT_TRUE(contour.GetPerspContour(eye, ours));
+        ASSERT_TRUE(referenceContour.GetPerspContour(eye, expected));
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eye, exact, *data));
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(eye, expectedExact, *reference));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(SameSegments(Segments(ours), Segments(expected), 0.0));
+        EXPECT_TRUE(SameSegments(Segments(exact), Segments(expectedExact), 0.0));
+    }
+    auto data = Analyse(fan);
+    MeshSmoothContour contour;
+    ASSERT_TRUE(contour.Build(*data));
+    const Segment spine{0, 0, -1, 0, 0, 1};
+    for (const vec3<float> e : {vec3<float>{0.3f, 4.0f, 0.5f}, vec3<float>{-3.0f, -1.0f, 2.0f}})
+    {
+        std::vector<vec3<float>> smooth, exact;
+        ASSERT_TRUE(contour.GetPerspContour(e, smooth));
+        ASSERT_TRUE(MeshDualVerticesChannel::GetPerspSilhouette(e, exact, *data));
+        for (const auto* list : {&smooth, &exact})
+        {
+            const std::vector<Segment> segments = Segments(*list);
+            EXPECT_EQ(std::count(segments.begin(), segments.end(), spine), 1) << e.x << " " << e.y << " " << e.z;
+        }
+    }
 }
 } // namespace
 } // namespace Vyx::Devices

@@ -53,6 +53,21 @@ inline Shape Sphere(int rings, int segments, float r = 1.0f)
     return s;
 }
 
+// Fins triangles on the edge (0, 0, -1) - (0, 0, 1), all running it the
+// same way, their third corners spread round it on the unit circle.
+inline Shape Fan(int fins)
+{
+    Shape s;
+    s.xyz = {0, 0, -1, 0, 0, 1};
+    for (int k = 0; k < fins; ++k)
+    {
+        const double a = 6.283185307179586 * k / fins;
+        s.xyz.insert(s.xyz.end(), {float(std::cos(a)), float(std::sin(a)), 0.0f});
+        s.triangles.insert(s.triangles.end(), {0, 1, uint32_t(2 + k)});
+    }
+    return s;
+}
+
 // A torus about the z axis (radii R and r) of meridians x sections quads
 // with shared vertices, outward.
 inline Shape Torus(int meridians, int sections, double R = 3.0, double r = 1.0)
