@@ -4,8 +4,9 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (in build-fuzz/, or VYX_FUZZ_BUILD_DIR), then
 # fuzzes TARGET (a name of fuzz/corpus/, such as script_fragment) for SECONDS
-# on all cores but two (VYX_FUZZ_JOBS sets the number), each input under a
-# memory limit of 2 GB and a timeout of 10 s and at most 64 KB long
+# on all cores but two (VYX_FUZZ_JOBS, else VYX_JOBS, sets the number, and
+# VYX_FUZZ_BUILD_JOBS that of the build, by default the same), each input
+# under a memory limit of 2 GB and a timeout of 10 s and at most 64 KB long
 # (VYX_FUZZ_MAX_LEN; the kept deep-nesting inputs of a few hundred KB would
 # otherwise make every mutation that long), from its seed corpus, its kept
 # inputs and its dictionary. New inputs go to <build>/corpus/TARGET, findings
@@ -27,7 +28,7 @@ fi
 bash tools/setup.sh --fuzz
 BUILD_DIR="${VYX_FUZZ_BUILD_DIR:-build-fuzz}"
 CORES="$(nproc)"
-JOBS="${VYX_FUZZ_JOBS:-$((CORES > 3 ? CORES - 2 : 1))}"
+JOBS="${VYX_FUZZ_JOBS:-${VYX_JOBS:-$((CORES > 3 ? CORES - 2 : 1))}}"
 BUILD_JOBS="${VYX_FUZZ_BUILD_JOBS:-$JOBS}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYX_FUZZ=ON \

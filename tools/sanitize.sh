@@ -2,11 +2,13 @@
 # Sets up a fresh Debian machine, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build directory of its own and runs every
 # test under them. A sanitizer report stops its test, so the run fails on it.
+# VYX_JOBS sets the parallel jobs for the build and the tests (default all
+# processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 BUILD_DIR="${VYX_SANITIZE_BUILD_DIR:-build-sanitize}"
-JOBS="$(nproc)"
+JOBS="${VYX_JOBS:-$(nproc)}"
 # g++ warns of code that is not at fault more often under the sanitizers (its
 # manual advises against -Werror there), so warnings in the instrumented
 # library stay warnings here; the normal build keeps the tree free of them.

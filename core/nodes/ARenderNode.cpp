@@ -6,10 +6,13 @@
 #include "core/nodes/Billboard.h"
 #include "core/nodes/DepthPriority.h"
 #include "core/states/TraversalState.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/model/ObjModel.h"
+#include "platform/os/OS.h"
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 
 namespace Vyx
 {
@@ -468,6 +471,19 @@ Objects::ADevMatrix ARenderNode::WorldMatrixWithoutOrigin()
     vec3<double> o = GeometryOrigin();
     SetRow4FromPoint(m, vec3<double>{-o.x, -o.y, -o.z});
     return m;
+}
+
+bool ARenderNode::WorldMatrixIsFinite(const SharedMatrix* matrix)
+{
+    if (!matrix || matrix->Matrix().IsFinite())
+        return true;
+    char where[96];
+    UString* name = ClassName();
+    std::snprintf(where, sizeof where, "%s %p", name ? OS::Utf16ToUtf8(name->Text()).c_str() : "node",
+                  static_cast<void*>(this));
+    Devices::Sys::Warning("A node's world matrix is not finite: the node is left out of frames and picks.",
+                          where);
+    return false;
 }
 
 SharedMatrix* ARenderNode::CombineOriginAndWorld(SharedMatrix* m)

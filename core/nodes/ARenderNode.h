@@ -161,6 +161,11 @@ protected:
 
     Objects::SharedMatrix* CombineOriginAndWorld(const mat4<double>& m, Objects::ALocaleStrategy* strategy);
     Objects::SharedMatrix* CombineOriginAndWorld(Objects::SharedMatrix* m);
+    // Whether the node's world matrix (null: none) is finite. One that is not
+    // gives a box no view meets, so the node drops out of frames and picks:
+    // a warning names the node. Called where the node's world box is made,
+    // which is once for as long as the matrix and the box hold.
+    bool WorldMatrixIsFinite(const Objects::SharedMatrix* matrix);
     Objects::SharedMatrix* OffsetWorldMatrix(Objects::SharedMatrix* m, const vec3<double>& offset);
     Objects::SharedMatrix* GeometryOriginChanged(Objects::SharedMatrix* m, const vec3<double>& previous);
     void CalcStylizedBoundingBoxMS(Objects::SBox3& box, double modifier);

@@ -238,6 +238,7 @@ void GeometryNode::MakeWorldBox()
     Devices::IRenderGeom* geometry = RenderGeometry();
     mWorldBox = geometry ? BoxOfModel(geometry->ModelBox()) : SBox3();
     SharedMatrix* matrix = WorldMatrix();
+    WorldMatrixIsFinite(matrix);
     if (matrix && !IsInfiniteBox(mWorldBox))
     {
         TransformBox(mWorldBox, DeviceMatrixOf(*matrix));

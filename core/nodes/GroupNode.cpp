@@ -87,6 +87,7 @@ SBox3 GroupNode::WorldBox()
         // stale one transformed again.
         Objects::IWorld* world = World();
         SBox3 box = world ? world->WorldBox(0.0, kGroupChildrenMode) : SBox3();
+        WorldMatrixIsFinite(mWorldMatrix.Get());
         mCachedWorldBox = Transformed(box, mWorldMatrix.Get());
         SetFlags(ItemFlag::WorldBoxValid, true);
     }
@@ -108,7 +109,10 @@ SBox3 GroupNode::WorldBox(Devices::ADrawContext& dc, TraversalState& state)
     }
     // The group's matrix applies whatever the walk's status; only the
     // validity of the cache depends on it.
-    mCachedWorldBox = Transformed(box, BaseGroupNode::WorldMatrix(dc, state));
+    SharedMatrix* matrix = BaseGroupNode::WorldMatrix(dc, state);
+    if (status == 0)
+        WorldMatrixIsFinite(matrix);
+    mCachedWorldBox = Transformed(box, matrix);
     if (status == 0)
         SetFlags(ItemFlag::WorldBoxValid, true);
     return mCachedWorldBox;

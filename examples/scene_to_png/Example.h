@@ -140,17 +140,28 @@ void DrawFrame(Host& host, Objects::IWorld* world, ARenderCamera& camera, Graphi
 // Writes a target (the device's own colour target when null) to <outDir>/<file>.
 bool SavePicture(Host& host, const std::string& file, ATarget* target = nullptr);
 
-// The sky pictures' scene (a red box and a green pyramid); false when a part
-// cannot be made. The sky background made by name, as scripts make it, or
-// null when it is not registered.
-bool AddSkyScene(VirtualDeviceGLCore& device, Graphics::VyxScene& scene);
-Objects::ReturnPtr<Graphics::SkyBackground> MakeSkyBackground();
-// The sky node a sky background publishes (its world's one node), or null;
-// and its drawing with `effect` behind what the frame drew, at the far plane
-// without depth writes or culling (SkyDrawing.cpp).
-Graphics::GeometryNode* SkyNode(Graphics::SkyBackground& sky);
-void DrawSkyBehind(Host& host, IRenderCamera& skyCamera, ADrawContext& skyContext, EffectInstance& effect,
-                   Graphics::GeometryNode& node);
+// What one sky picture draws its sky from (SkyDrawing.cpp): the map the host
+// writes (RGBA texels, row after row), the sky background's mapping input
+// and orientation (input 5; none when null), the output that publishes the
+// map's texture and the "Backgrounds" parameter it is bound to.
+struct SkyPicture
+{
+    const char* file;
+    const char* mapFile;
+    const char* mapName;
+    int mapWidth;
+    int mapHeight;
+    std::vector<uint8_t> texels;
+    int mapping;
+    const float* orientation;
+    int textureOutput;
+    const wchar* textureParameter;
+    const char* outcome;
+};
+// A red box and a green pyramid in front of the sky, which is drawn with the
+// "Backgrounds" effect at the far plane, without depth writes or culling,
+// where the frame drew nothing.
+Outcome DrawSkyPicture(Host& host, const SkyPicture& picture);
 
 // The device's own colour target as bytes (B, G, R, A), row after row.
 std::vector<uint8_t> ReadBack(Host& host);

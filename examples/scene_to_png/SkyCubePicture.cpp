@@ -12,22 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/nodes/GeometryNode.h"
-#include "pipeline/lists/ARenderList.h"
-#include "platform/devices/drawing/RenderItem.h"
-#include "platform/devices/effects/Effect.h"
-#include "platform/devices/effects/EffectInstance.h"
-#include "platform/devices/system/DevCacheManager.h"
 #include "platform/devices/textures/RasterKind.h"
-#include "platform/devices/textures/Target.h"
-#include "platform/devices/textures/TextureInstance.h"
-#include "platform/objects/factory/ClassFactory.h"
-#include "platform/objects/model/ObjModel.h"
-#include "platform/objects/strings/UString.h"
-#include "platform/os/OS.h"
-#include "renderers/backgrounds/SkyBackground.h"
-#include "renderers/scene/VyxScene.h"
-#include "script/interpreter/ScriptInterpreter.h"
 
 namespace Example
 {
@@ -91,59 +76,10 @@ std::vector<uint8_t> SkyCross(int edge)
 
 Outcome DrawSkyCube(Host& host)
 {
-    VirtualDeviceGLCore* device = host.device;
-    // The cross, written where the sky fragment loads it from.
     const int edge = 256;
-    Objects::AutoPtr<ATarget> map =
-        Objects::MakeShared<ATarget>(device, 4 * edge, 3 * edge, Objects::EFORMAT_R8G8B8A8_UNORM);
-    const std::vector<uint8_t> texels = SkyCross(edge);
-    if (!map || !device->WritePixels(map.Get(), texels.data(), size_t(4 * edge) * 4) ||
-        !SavePicture(host, "sky_cross.png", map.Get()))
-        return {false, "the sky cross could not be written"};
-
-    Objects::AutoPtr<ARenderCamera> camera = LookAt({4.0f, 2.0f, -6.0f}, {0.0f, 1.2f, 0.0f}, 0.9f,
-                                                    float(host.width) / float(host.height), 0.1f, 100.0f);
-    Graphics::VyxScene scene(device);
-    if (!AddSkyScene(*device, scene))
-        return {false, "the scene could not be built"};
-    Graphics::ListOfAgents* agents = StandardAgents();
-    if (!agents || !scene.World())
-        return {false, "a standard agent is missing"};
-    Graphics::APipeline pipeline;
-    pipeline.Agents(agents);
-
-    // The sky fragment, as scripts make it: by name from the class factory.
-    Objects::AutoPtr<Graphics::SkyBackground> sky = MakeSkyBackground();
-    if (!sky)
-        return {false, "VE_SkyBackground is not registered"};
-    const std::u16string mapPath = OS::Utf8ToUtf16(host.PathOf("sky_cross.png"));
-    sky->Input(0)->AsString(mapPath.c_str());
-    sky->Input(1)->AsInt(6); // cube map
-    sky->Input(2)->AsCamera(camera.Get());
-    sky->Input(3)->AsBool(true); // the sky turns with the camera
-    sky->Input(7)->AsBool(true); // centred on the camera
-    Objects::AutoPtr<ADrawContext> skyContext = new ADrawContext(device);
-    Graphics::ScriptInterpreter interpreter(skyContext.Get(), Objects::EFORMAT_D24_UNORM_S8_UINT);
-    if (!sky->Run(&interpreter))
-        return {false, "the sky background did not run"};
-    TextureInstance* cube = sky->Output(1) ? sky->Output(1)->AsTexture() : nullptr;
-    IRenderCamera* skyCamera = sky->Output(5) ? sky->Output(5)->AsCamera() : nullptr;
-    const wchar* technique = sky->Output(4) ? sky->Output(4)->AsString() : nullptr;
-    Graphics::GeometryNode* node = SkyNode(*sky);
-    if (!cube || !skyCamera || !technique || !node || !node->RenderItem())
-        return {false, "the sky background published no cube map, camera or cube"};
-    ARenderEffect* effect = device->Caches().Effects().Acquire(
-        u"Backgrounds", OS::Utf16ToUtf8(technique).c_str(), nullptr, 0);
-    Objects::AutoPtr<EffectInstance> skyEffect = effect ? effect->NewInstance() : nullptr;
-    if (!skyEffect || !skyEffect->Parameter(Objects::Intern(u"gCubeMap")))
-        return {false, "the Backgrounds effect does not load"};
-    skyEffect->Parameter(Objects::Intern(u"gCubeMap"))->AsTexture(cube);
-
-    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    DrawFrame(host, scene.World(), *camera, pipeline, clear);
-    DrawSkyBehind(host, *skyCamera, *skyContext, *skyEffect, *node);
-    if (!SavePicture(host, "sky_cube.png"))
-        return {false, "sky_cube.png could not be written"};
-    return {true, "a box and a pyramid in front of a cube-map sky read from a cross, with a sun and green ground"};
+    return DrawSkyPicture(host, {"sky_cube.png", "sky_cross.png", "sky cross", 4 * edge, 3 * edge,
+                                 SkyCross(edge), 6 /* cube map */, nullptr, 1, u"gCubeMap",
+                                 "a box and a pyramid in front of a cube-map sky read from a cross, with a "
+                                 "sun and green ground"});
 }
 } // namespace Example

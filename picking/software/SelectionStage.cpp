@@ -2,6 +2,7 @@
 
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 #include "core/states/TraversalState.h"
 #include "picking/GFXIntersectionCreator.h"
@@ -245,7 +246,22 @@ bool SelectionStage::InterpretParameters()
 {
     UpdatePipeline();
     Query query;
-    if (!ReadQuery(query) || !mContext)
+    if (!ReadQuery(query))
+    {
+        // Each input the query needs and lacks is named, with the stage.
+        const std::pair<bool, const wchar*> needed[] = {
+            {query.selection != nullptr, SelectionContextName()->Text()},
+            {query.list != nullptr, IntersectionListName()->Text()},
+            {query.camera != nullptr, Names::Camera()->Text()},
+            {query.region != nullptr, SelectionRegionName()->Text()},
+            {query.world != nullptr, Names::World()->Text()},
+        };
+        for (const auto& [given, name] : needed)
+            if (!given)
+                ArgumentError(u"A selection query needs this argument, and it holds nothing.", name);
+        return false;
+    }
+    if (!mContext)
         return false;
     const int type = query.region->RegionType();
     if ((query.selection->options & kOptionNearestOnly) && !(type & (kPointRegionBit | kNearestRegionBit)))

@@ -1,12 +1,9 @@
 #include "pipeline/lists/ARenderList.h"
 
-#include "core/bsp/BSPCell.h"
 #include "core/bsp/ISpatialCell.h"
-#include "core/bsp/LocaleCell.h"
 #include "core/changes/DependencyNotifier.h"
 #include "core/changes/IChangePacket.h"
 #include "core/changes/NotifierList.h"
-#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/spatial/EmptyIterator.h"
 
 namespace Vyx
@@ -42,15 +39,10 @@ void CompleteNotifiersOf(ARenderNode* node, Objects::IWorld* world)
     it->Delete();
 }
 
-ARenderList::ARenderList(void* owner, AccelerationType acceleration)
-    : mOwner(owner), mListID(int(Objects::ObjModel::NextUID())), mAcceleration(acceleration)
-{
-}
+ARenderList::ARenderList(void* owner, AccelerationType acceleration) : mState(owner, acceleration) {}
 
 ARenderList::ARenderList(ARenderList& other)
-    : AWorld(), IClone(), mFlags(other.mFlags & ~eRenderListCompiled), mOwner(other.mOwner),
-      mListID(int(Objects::ObjModel::NextUID())), mItems(other.mItems),
-      mNoCullingItems(other.mNoCullingItems), mAcceleration(other.mAcceleration), mCost(other.mCost)
+    : AWorld(), IClone(), mState(other.mState), mItems(other.mItems), mNoCullingItems(other.mNoCullingItems)
 {
 }
 
@@ -59,22 +51,15 @@ ARenderList& ARenderList::operator=(const ARenderList& other)
     if (&other == this)
         return *this;
     AWorld::operator=(other);
-    mFlags = other.mFlags & ~eRenderListCompiled;
-    mOwner = other.mOwner;
-    mListID = other.mListID;
+    mState = other.mState;
     mItems = other.mItems;
     mNoCullingItems = other.mNoCullingItems;
-    mAcceleration = other.mAcceleration;
-    mCost = other.mCost;
-    mWasNoCulling = other.mWasNoCulling;
-    DestroyRoot();
     return *this;
 }
 
 ARenderList::~ARenderList()
 {
     Clear();
-    DestroyRoot();
 }
 
 bool ARenderList::IsNoCulling(ARenderNode* node)
@@ -112,27 +97,13 @@ const ListOfNodes& ARenderList::NoCullingItems()
     return mNoCullingItems;
 }
 
-void ARenderList::Acceleration(AccelerationType type)
-{
-    if (type == mAcceleration)
-        return;
-    mFlags &= ~eRenderListCompiled;
-    mAcceleration = type;
-}
-
-void ARenderList::DestroyRoot()
-{
-    delete mRoot;
-    mRoot = nullptr;
-}
-
 bool ARenderList::AddNode(ARenderNode* node)
 {
     if (!node)
         return false;
     if (IsNoCulling(node))
         return Append(mNoCullingItems, node);
-    mFlags &= ~eRenderListCompiled;
+    mState.NotCompiled();
     return Append(mItems, node);
 }
 
@@ -144,8 +115,8 @@ bool ARenderList::RemoveNode(ARenderNode* node)
         return mNoCullingItems.SoftRemove(node);
     if (!mItems.SoftRemove(node))
         return false;
-    mFlags &= ~eRenderListCompiled;
-    DestroyRoot();
+    mState.NotCompiled();
+    mState.DestroyRoot();
     return true;
 }
 
@@ -153,7 +124,7 @@ bool ARenderList::RemoveFromNodeList(ARenderNode* node)
 {
     if (!node || !mItems.SoftRemove(node))
         return false;
-    mFlags &= ~eRenderListCompiled;
+    mState.NotCompiled();
     Invalidate();
     return true;
 }
@@ -166,7 +137,7 @@ bool ARenderList::RemoveFromNoCullingItems(ARenderNode* node)
 void ARenderList::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int)
 {
     if (ARenderNode* node = AsRenderNode(spatial))
-        mWasNoCulling = IsNoCulling(node);
+        mState.mWasNoCulling = IsNoCulling(node);
 }
 
 void ARenderList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int changeFlags)
@@ -174,16 +145,17 @@ void ARenderList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int chang
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    const bool was = mState.mWasNoCulling;
     const bool now = IsNoCulling(node);
-    if (!mWasNoCulling && !now)
+    if (!was && !now)
     {
         if (IChangePacket::AffectsWorldBox(changeFlags))
         {
-            mFlags &= ~eRenderListCompiled;
+            mState.NotCompiled();
             Invalidate();
         }
     }
-    else if (mWasNoCulling && !now)
+    else if (was && !now)
     {
         // The node keeps its reference while it moves between the lists.
         node->AddRef();
@@ -191,7 +163,7 @@ void ARenderList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int chang
         AddNode(node);
         node->ReleaseRef();
     }
-    else if (!mWasNoCulling && now)
+    else if (!was && now)
     {
         node->AddRef();
         RemoveFromNodeList(node);
@@ -208,25 +180,14 @@ void ARenderList::Clear()
             if (ARenderNode* node = (*list)[i])
                 CompleteNotifiersOf(node, this);
     mItems.Clear();
-    DestroyRoot();
+    mState.DestroyRoot();
     mNoCullingItems.Clear();
 }
 
 void ARenderList::CompileBSP()
 {
-    DestroyRoot();
-    if (mAcceleration != 0 && mItems.LiveCount() >= 1)
-    {
-        ISpatialCell* root = mAcceleration == 1 ? static_cast<ISpatialCell*>(new BSPCell(0))
-                                                : static_cast<ISpatialCell*>(new LocaleCell());
-        if (root)
-        {
-            mItems.Compress();
-            root->AddMembers(mItems);
-            mRoot = root;
-        }
-    }
-    mFlags |= eRenderListCompiled;
+    mItems.Compress();
+    mState.Compile(mItems);
 }
 
 Objects::IWorldIterator* ARenderList::GetIterator(Objects::ESceneFilter filter)
@@ -236,25 +197,11 @@ Objects::IWorldIterator* ARenderList::GetIterator(Objects::ESceneFilter filter)
     if (IsEmpty())
         return new Objects::EmptyIterator();
     Compress();
-    if (mAcceleration == 0)
+    if (mState.mAcceleration == 0)
         return new RenderListIterator(this);
-    if (!(mFlags & eRenderListCompiled))
+    if (!Test(eRenderListCompiled))
         CompileBSP();
     return new AcceleratedRenderListIterator(this);
-}
-
-float ARenderList::GetCost()
-{
-    if (!(mFlags & eRenderListCompiled))
-        return 1.0f;
-    if (mCost > 0.0f)
-        return mCost;
-    float cost = 0.0f;
-    if (mRoot)
-        cost = mRoot->TotalProbabilityCost() /
-               (mRoot->GeometricProbability() * float(mRoot->TotalMemberCount()));
-    mCost = cost;
-    return cost;
 }
 
 Objects::ISpatialNode* RenderListIterator::MoveNext()
@@ -276,8 +223,8 @@ Objects::ISpatialNode* AcceleratedRenderListIterator::MoveNext()
     ++mIndex;
     if (mIndex == 0)
     {
-        if (mList->mRoot)
-            return mList->mRoot;
+        if (ISpatialCell* root = mList->RootCell())
+            return root;
         ++mIndex;
     }
     if (mIndex <= mList->mNoCullingItems.Count())

@@ -3,6 +3,7 @@
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/AWorld.h"
 #include "foundation/Export.h"
+#include "pipeline/lists/RenderListState.h"
 #include "platform/objects/model/ClassIdentity.h"
 
 namespace Vyx
@@ -10,14 +11,6 @@ namespace Vyx
 namespace Graphics
 {
 class ISpatialCell;
-
-// Flag bits of a render list; only 0x10 is the list's own, the others belong
-// to its callers.
-enum ERenderListFlags : unsigned int
-{
-    // The spatial tree matches the ordinary nodes.
-    eRenderListCompiled = 0x10,
-};
 
 // The simplest world: render nodes in insertion order, with the nodes that
 // are never culled kept apart and walked after the others. On request a
@@ -50,21 +43,24 @@ public:
 
     const ListOfNodes& Items();
     const ListOfNodes& NoCullingItems();
-    ISpatialCell* RootCell() const { return mRoot; }
-    bool Accelerated() const { return mAcceleration != 0; }
+    ISpatialCell* RootCell() const { return mState.mRoot; }
+    bool Accelerated() const { return mState.mAcceleration != 0; }
     void Accelerated(bool on) { Acceleration(on ? 1 : 0); }
-    AccelerationType Acceleration() const { return mAcceleration; }
-    void Acceleration(AccelerationType type);
+    AccelerationType Acceleration() const { return mState.mAcceleration; }
+    void Acceleration(AccelerationType type) { mState.Acceleration(type); }
 
-    unsigned int Flags() const { return mFlags; }
-    void SetFlags(unsigned int flags, bool on) { mFlags = on ? (mFlags | flags) : (mFlags & ~flags); }
-    bool Test(unsigned int flags) const { return (mFlags & flags) != 0; }
-    bool TestAll(unsigned int flags) const { return (mFlags & flags) == flags; }
-    void* Owner() const { return mOwner; }
-    void Owner(void* owner) { mOwner = owner; }
-    int ListID() const { return mListID; }
-    void ListID(int id) { mListID = id; }
-    float GetCost();
+    unsigned int Flags() const { return mState.mFlags; }
+    void SetFlags(unsigned int flags, bool on)
+    {
+        mState.mFlags = on ? (mState.mFlags | flags) : (mState.mFlags & ~flags);
+    }
+    bool Test(unsigned int flags) const { return (mState.mFlags & flags) != 0; }
+    bool TestAll(unsigned int flags) const { return (mState.mFlags & flags) == flags; }
+    void* Owner() const { return mState.mOwner; }
+    void Owner(void* owner) { mState.mOwner = owner; }
+    int ListID() const { return mState.mListID; }
+    void ListID(int id) { mState.mListID = id; }
+    float GetCost() { return mState.Cost(); }
 
     static bool IsNoCulling(ARenderNode* node);
 
@@ -79,18 +75,11 @@ protected:
 private:
     friend class RenderListIterator;
     friend class AcceleratedRenderListIterator;
-    void DestroyRoot();
     void Compress();
 
-    unsigned int mFlags = 0;
-    void* mOwner = nullptr;
-    int mListID = 0;
+    RenderListState mState;
     RenderNodeList mItems;
     RenderNodeList mNoCullingItems;
-    ISpatialCell* mRoot = nullptr;
-    AccelerationType mAcceleration = 0;
-    float mCost = 0.0f;
-    bool mWasNoCulling = false;
 };
 
 // The items in insertion order, then the never-culled nodes.

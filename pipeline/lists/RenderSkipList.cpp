@@ -1,11 +1,8 @@
 #include "pipeline/lists/RenderSkipList.h"
 
-#include "core/bsp/BSPCell.h"
 #include "core/bsp/ISpatialCell.h"
-#include "core/bsp/LocaleCell.h"
 #include "core/changes/IChangePacket.h"
 #include "core/nodes/RenderNodeList.h"
-#include "platform/objects/model/ObjModel.h"
 #include "platform/objects/spatial/EmptyIterator.h"
 
 namespace Vyx
@@ -40,14 +37,12 @@ ARenderNode* Step(RenderSkipList::Node* header, RenderSkipList::Node*& cursor)
 } // namespace
 
 RenderSkipList::RenderSkipList(void* owner, ARenderList::AccelerationType acceleration)
-    : mOwner(owner), mListID(int(Objects::ObjModel::NextUID())), mAcceleration(acceleration)
+    : mState(owner, acceleration)
 {
 }
 
 RenderSkipList::RenderSkipList(RenderSkipList& other)
-    : AWorld(), IClone(), mFlags(other.mFlags & ~eRenderListCompiled), mOwner(other.mOwner),
-      mListID(int(Objects::ObjModel::NextUID())), mItems(other.mItems),
-      mNoCullingItems(other.mNoCullingItems), mAcceleration(other.mAcceleration), mCost(other.mCost)
+    : AWorld(), IClone(), mState(other.mState), mItems(other.mItems), mNoCullingItems(other.mNoCullingItems)
 {
 }
 
@@ -56,36 +51,15 @@ RenderSkipList& RenderSkipList::operator=(const RenderSkipList& other)
     if (&other == this)
         return *this;
     AWorld::operator=(other);
-    mFlags = other.mFlags & ~eRenderListCompiled;
-    mOwner = other.mOwner;
-    mListID = other.mListID;
+    mState = other.mState;
     mItems = other.mItems;
     mNoCullingItems = other.mNoCullingItems;
-    mAcceleration = other.mAcceleration;
-    mCost = other.mCost;
-    mWasNoCulling = other.mWasNoCulling;
-    DestroyRoot();
     return *this;
 }
 
 RenderSkipList::~RenderSkipList()
 {
     Clear();
-    DestroyRoot();
-}
-
-void RenderSkipList::Acceleration(ARenderList::AccelerationType type)
-{
-    if (type == mAcceleration)
-        return;
-    mFlags &= ~eRenderListCompiled;
-    mAcceleration = type;
-}
-
-void RenderSkipList::DestroyRoot()
-{
-    delete mRoot;
-    mRoot = nullptr;
 }
 
 bool RenderSkipList::AddNode(ARenderNode* node)
@@ -94,7 +68,7 @@ bool RenderSkipList::AddNode(ARenderNode* node)
         return false;
     if (ARenderList::IsNoCulling(node))
         return mNoCullingItems.Insert(Held(node));
-    mFlags &= ~eRenderListCompiled;
+    mState.NotCompiled();
     return mItems.Insert(Held(node));
 }
 
@@ -106,15 +80,15 @@ bool RenderSkipList::RemoveNode(ARenderNode* node)
         return RemoveFromNoCullingItems(node);
     if (!RemoveFromNodeList(node))
         return false;
-    mFlags &= ~eRenderListCompiled;
-    DestroyRoot();
+    mState.NotCompiled();
+    mState.DestroyRoot();
     return true;
 }
 
 void RenderSkipList::NodeAboutToChange(Objects::ISpatialNode* spatial, unsigned int)
 {
     if (ARenderNode* node = AsRenderNode(spatial))
-        mWasNoCulling = ARenderList::IsNoCulling(node);
+        mState.mWasNoCulling = ARenderList::IsNoCulling(node);
 }
 
 void RenderSkipList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int changeFlags)
@@ -122,25 +96,26 @@ void RenderSkipList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int ch
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    const bool was = mState.mWasNoCulling;
     const bool now = ARenderList::IsNoCulling(node);
-    if (mWasNoCulling && now)
+    if (was && now)
         return;
     Held keep(node); // the node lives while it moves between the sets
-    if (!mWasNoCulling && now)
+    if (!was && now)
     {
         RemoveFromNodeList(node);
         mNoCullingItems.Insert(keep);
-        mFlags &= ~eRenderListCompiled;
+        mState.NotCompiled();
         Invalidate();
     }
-    else if (mWasNoCulling && !now)
+    else if (was && !now)
     {
         RemoveFromNoCullingItems(node);
         AddNode(node);
     }
     else if (IChangePacket::AffectsWorldBox(changeFlags))
     {
-        mFlags &= ~eRenderListCompiled;
+        mState.NotCompiled();
         Invalidate();
     }
 }
@@ -153,27 +128,16 @@ void RenderSkipList::Clear()
             if (ARenderNode* node = x->value.Get())
                 CompleteNotifiersOf(node, this);
     mItems.Clear();
-    DestroyRoot();
+    mState.DestroyRoot();
     mNoCullingItems.Clear();
 }
 
 void RenderSkipList::CompileBSP()
 {
-    DestroyRoot();
-    if (mAcceleration != 0 && mItems.Count() > 0)
-    {
-        ISpatialCell* root = mAcceleration == 1 ? static_cast<ISpatialCell*>(new BSPCell(0))
-                                                : static_cast<ISpatialCell*>(new LocaleCell());
-        if (root)
-        {
-            ListOfNodes nodes(mItems.Count());
-            for (Node* x = mItems.Header()->forward[0]; x; x = x->forward[0])
-                nodes.Add(x->value.Get());
-            root->AddMembers(nodes);
-            mRoot = root;
-        }
-    }
-    mFlags |= eRenderListCompiled;
+    ListOfNodes nodes(mItems.Count());
+    for (Node* x = mItems.Header()->forward[0]; x; x = x->forward[0])
+        nodes.Add(x->value.Get());
+    mState.Compile(nodes);
 }
 
 Objects::IWorldIterator* RenderSkipList::GetIterator(Objects::ESceneFilter filter)
@@ -182,25 +146,11 @@ Objects::IWorldIterator* RenderSkipList::GetIterator(Objects::ESceneFilter filte
         return nullptr;
     if (IsEmpty())
         return new Objects::EmptyIterator();
-    if (mAcceleration == 0)
+    if (mState.mAcceleration == 0)
         return new RenderSkipListIterator(mItems.Header(), mNoCullingItems.Header());
-    if (!(mFlags & eRenderListCompiled))
+    if (!(mState.mFlags & eRenderListCompiled))
         CompileBSP();
     return new RenderSkipListAcceleratedIterator(this);
-}
-
-float RenderSkipList::GetCost()
-{
-    if (!(mFlags & eRenderListCompiled))
-        return 1.0f;
-    if (mCost > 0.0f)
-        return mCost;
-    float cost = 0.0f;
-    if (mRoot)
-        cost = mRoot->TotalProbabilityCost() /
-               (mRoot->GeometricProbability() * float(mRoot->TotalMemberCount()));
-    mCost = cost;
-    return cost;
 }
 
 Objects::ISpatialNode* RenderSkipListIterator::MoveNext()

@@ -43,16 +43,19 @@ public:
 
     const SkipSet& Items() const { return mItems; }
     const SkipSet& NoCullingItems() const { return mNoCullingItems; }
-    ISpatialCell* RootCell() const { return mRoot; }
-    bool Accelerated() const { return mAcceleration != 0; }
+    ISpatialCell* RootCell() const { return mState.mRoot; }
+    bool Accelerated() const { return mState.mAcceleration != 0; }
     void Accelerated(bool on) { Acceleration(on ? 1 : 0); }
-    ARenderList::AccelerationType Acceleration() const { return mAcceleration; }
-    void Acceleration(ARenderList::AccelerationType type);
-    unsigned int Flags() const { return mFlags; }
-    void SetFlags(unsigned int flags, bool on) { mFlags = on ? (mFlags | flags) : (mFlags & ~flags); }
-    void* Owner() const { return mOwner; }
-    int ListID() const { return mListID; }
-    float GetCost();
+    ARenderList::AccelerationType Acceleration() const { return mState.mAcceleration; }
+    void Acceleration(ARenderList::AccelerationType type) { mState.Acceleration(type); }
+    unsigned int Flags() const { return mState.mFlags; }
+    void SetFlags(unsigned int flags, bool on)
+    {
+        mState.mFlags = on ? (mState.mFlags | flags) : (mState.mFlags & ~flags);
+    }
+    void* Owner() const { return mState.mOwner; }
+    int ListID() const { return mState.mListID; }
+    float GetCost() { return mState.Cost(); }
 
 protected:
     ~RenderSkipList() override;
@@ -66,18 +69,9 @@ protected:
     void CompileBSP();
 
 private:
-    friend class RenderSkipListAcceleratedIterator;
-    void DestroyRoot();
-
-    unsigned int mFlags = 0;
-    void* mOwner = nullptr;
-    int mListID = 0;
+    RenderListState mState;
     SkipSet mItems{0.25};
     SkipSet mNoCullingItems{0.25};
-    ISpatialCell* mRoot = nullptr;
-    ARenderList::AccelerationType mAcceleration = 0;
-    float mCost = 0.0f;
-    bool mWasNoCulling = false;
 };
 
 // The items in set order, then the never-culled nodes.

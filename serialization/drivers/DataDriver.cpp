@@ -78,8 +78,17 @@ void DataDriver::Initialize()
     IXMLFrontEnd::parseText(mStandardSchemas.get(), StandardSchemaText());
     if (!mPackage || !mPackage->Package())
         return;
-    mVyx = mPackage->Package()->createAsset(u"Vyx");
-    mScene = mVyx ? mVyx->createAsset(mName) : nullptr;
+    // A load finds the scene; it makes nothing in the package it reads.
+    if (mOperation == eSerializerLoad)
+    {
+        mVyx = mPackage->Package()->findAsset(u"Vyx");
+        mScene = mVyx ? mVyx->findAsset(mName) : nullptr;
+    }
+    else
+    {
+        mVyx = mPackage->Package()->createAsset(u"Vyx");
+        mScene = mVyx ? mVyx->createAsset(mName) : nullptr;
+    }
     IDataStore* root = nullptr;
     RequireDataStore(SceneRootID(), root);
     if (root)

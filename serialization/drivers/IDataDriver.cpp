@@ -132,6 +132,14 @@ void IDataDriver::InputError(const char* message, const WideString& where)
     Devices::Sys::Error(text.c_str(), where.c_str());
 }
 
+void IDataDriver::InputErrorOnce(const char* message, const WideString& where, const WideString& what)
+{
+    if (mReportedInputs.insert(what).second)
+        InputError(message, where);
+    else
+        ++mInputErrors;
+}
+
 void IDataDriver::SaveError(const char* message, const WideString& where)
 {
     ++mSaveErrors;

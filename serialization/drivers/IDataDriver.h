@@ -100,6 +100,9 @@ public:
     // through the device library's error report, naming the data store or
     // stream and the key, and counted so that the load fails.
     void InputError(const char* message, const WideString& where);
+    // As InputError, reported the first time only for the same `what` (a
+    // record that many records link to, say); later ones are only counted.
+    void InputErrorOnce(const char* message, const WideString& where, const WideString& what);
     int InputErrorCount() const { return mInputErrors; }
     // A save that could not write something: reported and counted, so that
     // the save fails.
@@ -140,6 +143,7 @@ protected:
     int mSaveErrors = 0;
     int mLinkDepth = 0;
     std::unordered_set<Objects::IWorld*> mClaimedWorlds;
+    std::unordered_set<WideString> mReportedInputs;
     std::vector<Objects::AutoPtr<Graphics::ARenderNode>> mPending;
 };
 

@@ -186,7 +186,16 @@ ESerializerState GeneralSerializer::DeserializeLinkContainer(Objects::IBaseInter
             }
         }
         if (!target)
-            return BadInput(ctx, "A link's target is not in the package.", link->target().c_str());
+        {
+            // The record is missing (its part damaged, say): said once per
+            // record, with what it holds and the link that names it.
+            driver->InputErrorOnce("A linked record is not in the package.",
+                                   driver->CurrentPartName() + u": the " + className + u" linked as \"" +
+                                       link->name() + u"\" (stored under the key \"" + link->target() +
+                                       u"\")",
+                                   link->target());
+            return eSerializerFailure;
+        }
     }
     // The record at the link's path was looked for under that path just now.
     if (atPath)

@@ -189,11 +189,32 @@ bool PersistentObjectManager::FinishLoad(IDataDriver* driver, bool ok, Objects::
     return ok;
 }
 
+namespace
+{
+// Whether the package holds the driver's scene; when it does not, an error
+// names the scene and the scenes the package holds.
+bool HasScene(DataDriver& driver)
+{
+    if (driver.SceneGraphAsset())
+        return true;
+    WideString held;
+    if (SharedPtr<IAsset> vyx = driver.VyxAsset())
+        for (const SharedPtr<IAsset>& scene : vyx->assets())
+            held += (held.empty() ? u"" : u", ") + (u"\"" + scene->name() + u"\"");
+    driver.InputError("The package holds no scene of this name.",
+                      u"\"" + driver.Name() + u"\" (the package holds " +
+                          (held.empty() ? WideString(u"no scene") : held) + u")");
+    return false;
+}
+} // namespace
+
 bool PersistentObjectManager::LoadWorld(DataDriver* driver)
 {
     if (!driver || !driver->GetDataPackage() || !driver->GetDataPackage()->Package())
         return false;
     PassScope scope(*this, *driver, true);
+    if (!HasScene(*driver))
+        return FinishLoad(driver, false, nullptr);
     return LoadRecords(driver, false);
 }
 
@@ -303,6 +324,8 @@ bool PersistentObjectManager::LoadRenderItems(DataDriver* driver)
     if (!driver || !driver->GetDataPackage() || !driver->GetDataPackage()->Package())
         return false;
     PassScope scope(*this, *driver, false);
+    if (!HasScene(*driver))
+        return FinishLoad(driver, false, nullptr);
     return LoadRecords(driver, true);
 }
 
@@ -327,6 +350,11 @@ bool PersistentObjectManager::LoadWorld(QuilletDataDriver* driver)
     if (!serializer)
         return false;
     ctx.mDriver = driver;
+    if (!driver->SceneGraphStorage() && driver->VyxStorage())
+    {
+        driver->InputError("The archive holds no scene of this name.", u"\"" + driver->Name() + u"\"");
+        return FinishLoad(driver, false, nullptr);
+    }
     ctx.mReadStream = driver->GetReadStream(serializer->GetDataStoreID(driver));
     if (!ctx.mReadStream)
     {

@@ -244,6 +244,71 @@ TEST_F(HostilePackages, PartsThatDoNotInflateToTheirSizeAndCRCAreRefused)
     ExpectRefused(path, false, u"");
 }
 
+// A scene name that the package or archive does not hold loads nothing: the
+// load fails with an error naming the scene (and, for a package, the scenes
+// it holds), and the world held is kept.
+TEST_F(HostilePackages, ScenesThePackageDoesNotHoldAreRefusedNamingThem)
+{
+    for (const bool archive : {false, true})
+    {
+        SCOPED_TRACE(archive ? "archive" : "package");
+        PersistentObjectManager manager(device.Get());
+        AutoPtr<Devices::SimpleMesh> mesh(BoxMesh(1.0f, true));
+        manager.World()->Add(Geometry(mesh, nullptr, 1.0f));
+        ErrorCapture errors;
+        EXPECT_FALSE(manager.LoadWorld(Wide(archive ? goodArchive : good).c_str(), archive, u"OtherScene"));
+        ASSERT_EQ(errors.messages.size(), 1u) << errors.Text();
+        EXPECT_TRUE(errors.Mentions(u"\"OtherScene\"")) << errors.Text();
+        if (!archive)
+        {
+            EXPECT_TRUE(errors.Mentions(u"the package holds \"DefaultScene\"")) << errors.Text();
+        }
+        EXPECT_EQ(manager.World()->Count(), 1);
+        EXPECT_TRUE(manager.LoadWorld(Wide(archive ? goodArchive : good).c_str(), archive, u"DefaultScene"));
+    }
+}
+
+// A part that does not inflate takes its records out of the package: each
+// record that others link to is reported once, by what it holds and the
+// link that names it, besides the part itself.
+TEST_F(HostilePackages, RecordsMissingFromADamagedPartAreReportedOnceEach)
+{
+    std::vector<Pkg::ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(Pkg::ZipFile::Read(Wide(good), entries, error, true)) << error;
+    bool found = false;
+    for (Pkg::ZipEntry& e : entries)
+        if (e.name.size() > 16 && e.name.compare(e.name.size() - 16, 16, "vertexformat.xml") == 0)
+        {
+            auto damaged = std::make_shared<quorvan::platform::core::io::DeflatedContent>(*e.deflated);
+            damaged->crc ^= 1;
+            e.deflated = damaged;
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    const std::string path = OutputPath("damaged_vertexformat.vyx");
+    ASSERT_TRUE(Pkg::ZipFile::Write(Wide(path), entries, error)) << error;
+    PersistentObjectManager manager(device.Get());
+    ErrorCapture errors;
+    EXPECT_FALSE(manager.LoadWorld(Wide(path).c_str(), false, u"DefaultScene"));
+    ASSERT_GE(errors.messages.size(), 2u) << errors.Text();
+    EXPECT_TRUE(errors.Mentions(u"vertexformat: the part's deflated content")) << errors.Text();
+    int links = 0;
+    for (size_t i = 0; i < errors.messages.size(); ++i)
+    {
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(errors.messages[i] == errors.messages[j] && errors.contexts[i] == errors.contexts[j])
+                << "reported twice: " << errors.Text();
+        if (errors.messages[i] == u"A linked record is not in the package.")
+        {
+            ++links;
+            EXPECT_NE(errors.contexts[i].find(u"linked as \""), std::u16string::npos) << errors.Text();
+        }
+    }
+    EXPECT_GE(links, 1) << errors.Text();
+    EXPECT_EQ(manager.World()->Count(), 0);
+}
+
 // A world of many nodes, whose parts are several pieces long and whose
 // record is read node by node: faults far into a part are refused (by the
 // check before anything loads, or by the record's own read) and the world

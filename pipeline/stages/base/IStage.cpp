@@ -1,9 +1,11 @@
 #include "pipeline/stages/base/IStage.h"
 
 #include <new>
+#include <string>
 
 #include "pipeline/stages/base/StageNames.h"
 #include "platform/devices/VirtualDevice.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/os/DebugOutput.h"
 
 namespace Vyx
@@ -76,6 +78,26 @@ const wchar* IStage::GetStageName()
 {
     AParameter* name = Properties()[StageNames::StageName()];
     return name ? name->AsString() : nullptr;
+}
+
+Devices::AParameter* IStage::Argument(const wchar* name)
+{
+    AParameter* found = name ? Arguments()[Objects::Intern(name)] : nullptr;
+    if (!found)
+        ArgumentError(u"The stage has no argument of this name.", name);
+    return found;
+}
+
+void IStage::ArgumentError(const wchar* message, const wchar* name)
+{
+    // The stage by its "Stage Name", else by its class.
+    const wchar* stage = GetStageName();
+    Objects::UString* className = ClassName();
+    if ((!stage || !*stage) && className)
+        stage = className->Text();
+    const std::u16string where = u"argument \"" + std::u16string(name ? name : u"") + u"\" of the stage \"" +
+                                 std::u16string(stage ? stage : u"") + u"\"";
+    Devices::Sys::Error(message, where.c_str());
 }
 
 void IStage::DumpLine(int indent, const wchar* format, const wchar* text)

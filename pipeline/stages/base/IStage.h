@@ -68,6 +68,12 @@ public:
     }
     // The text of the property "Stage Name", or null.
     const wchar* GetStageName();
+    // The argument of that name; null, with an error naming the name and the
+    // stage, when the stage declares none (a misspelt name, say).
+    Devices::AParameter* Argument(const wchar* name);
+    // Reports an error about the stage's argument `name`: the context names
+    // the argument and the stage.
+    void ArgumentError(const wchar* message, const wchar* name);
     Devices::AVirtualDevice* Device() const { return mDevice.Get(); }
 
     static int RequiredFeatureLevel() { return 5; }

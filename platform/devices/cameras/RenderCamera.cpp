@@ -1,9 +1,12 @@
 #include "platform/devices/cameras/RenderCamera.h"
 
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 
 #include "platform/devices/drawing/DrawContext.h"
 #include "platform/devices/drawing/TransformHelper.h"
+#include "platform/devices/system/Sys.h"
 #include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/strings/UString.h"
@@ -78,6 +81,7 @@ void ARenderCamera::ViewMatrix(Vyx::Objects::SharedMatrix* view)
         view->AddRef();
     Vyx::Objects::SharedMatrix* old = mView;
     mView = view;
+    mNonFiniteReported.store(false, std::memory_order_relaxed);
     if (old)
         old->ReleaseRef();
 }
@@ -88,6 +92,7 @@ void ARenderCamera::ProjectionMatrix(Vyx::Objects::SharedMatrix* projection)
         projection->AddRef();
     Vyx::Objects::SharedMatrix* old = mProj;
     mProj = projection;
+    mNonFiniteReported.store(false, std::memory_order_relaxed);
     if (old)
         old->ReleaseRef();
 }
@@ -102,8 +107,35 @@ const Vyx::Objects::ADevMatrix& ARenderCamera::Projection() const
     return (mProj ? mProj : Vyx::Objects::SharedMatrix::Identity())->Matrix();
 }
 
+namespace
+{
+// Whether the matrix was the one reported last: a stage that copies the
+// host's camera for each run activates the same matrix in a new camera.
+bool ReportedBefore(const void* matrix)
+{
+    static std::mutex lock;
+    static const void* last = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    const bool before = matrix == last;
+    last = matrix;
+    return before;
+}
+} // namespace
+
 void ARenderCamera::Activate(ADrawContext& context) const
 {
+    if (!mNonFiniteReported.load(std::memory_order_relaxed))
+    {
+        const bool view = View().IsFinite(), projection = Projection().IsFinite();
+        if ((!view || !projection) && !mNonFiniteReported.exchange(true) &&
+            !ReportedBefore(!view ? static_cast<const void*>(mView) : mProj))
+        {
+            char where[96];
+            std::snprintf(where, sizeof where, "%s of the camera %p",
+                          !view ? "the view matrix" : "the projection", static_cast<const void*>(this));
+            Sys::Error("A camera's view is not finite: nothing is drawn, hit or outlined through it.", where);
+        }
+    }
     context.ViewMatrix(mView);
     context.ProjMatrix(mProj);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/devices/DevicesExport.h"
 #include "platform/objects/math/ADevMatrix.h"
 #include "platform/objects/math/Vector.h"
@@ -43,6 +45,8 @@ public:
     Vyx::Objects::UString* ClassName() override;
     Vyx::Objects::IClone* Clone() override;
 
+    // A view or projection that is not finite draws, hits and outlines
+    // nothing: activating it reports so once for the matrices it holds.
     void Activate(ADrawContext& context) const override;
 
     Vyx::Objects::SharedMatrix* ViewMatrix() const { return mView; }
@@ -95,6 +99,8 @@ private:
     Vyx::Objects::SharedMatrix* mView = nullptr;
     Vyx::Objects::SharedMatrix* mProj = nullptr;
     float mTargetDistance = 1.0f;
+    // Whether the matrices held now were found not finite and reported.
+    mutable std::atomic<bool> mNonFiniteReported{false};
 };
 
 } // namespace Vyx::Devices

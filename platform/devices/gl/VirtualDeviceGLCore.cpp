@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "platform/devices/buffers/IndexBuffer.h"
@@ -313,7 +314,9 @@ VirtualDeviceGLCore* VirtualDeviceGLCore::Create(int width, int height)
 {
     if (width <= 0 || height <= 0)
     {
-        Sys::Error("(AcquireTarget: Invalid size)", "VirtualDeviceGLCore");
+        const std::string asked =
+            "VirtualDeviceGLCore::Create(" + std::to_string(width) + ", " + std::to_string(height) + ")";
+        Sys::Error("The device's width and height must be positive (at least 1 pixel).", asked.c_str());
         return nullptr;
     }
     VirtualDeviceGLCore* device = new VirtualDeviceGLCore(width, height);

@@ -1,5 +1,7 @@
 #include "platform/devices/system/TargetCache.h"
 
+#include <string>
+
 #include "platform/devices/VirtualDevice.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/devices/textures/Target.h"
@@ -19,7 +21,9 @@ ATarget* TargetCache::AcquireTarget(int width, int height, Vyx::Objects::EFormat
 {
     if (width <= 0 || height <= 0)
     {
-        Sys::Error("(AcquireTarget: Invalid size)");
+        const std::string asked = "the width and height must be positive; asked for " +
+                                  std::to_string(width) + " x " + std::to_string(height);
+        Sys::Error("(AcquireTarget: Invalid size)", asked.c_str());
         return nullptr;
     }
     const int samples = multisampleType < 1 ? 1 : multisampleType;

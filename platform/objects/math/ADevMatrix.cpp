@@ -27,6 +27,15 @@ bool ADevMatrix::IsIdentity() const
     return true;
 }
 
+bool ADevMatrix::IsFinite() const
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m[r][c]))
+                return false;
+    return true;
+}
+
 ADevMatrix ADevMatrix::Multiply(const ADevMatrix& a, const ADevMatrix& b)
 {
     ADevMatrix r;

@@ -64,6 +64,8 @@ public:
     // Makes this the identity.
     ADevMatrix& Identity();
     bool IsIdentity() const;
+    // Whether every element is finite (no NaN, no infinity).
+    bool IsFinite() const;
 
     // this = this x other (this applied first).
     ADevMatrix& Multiply(const ADevMatrix& other);

@@ -48,74 +48,61 @@ template <class T> bool Read(IContainer* c, Objects::BoundedPlane<T>& m, Seriali
     return true;
 }
 
-template <class T> void Write(IContainer* c, Objects::Cone<T>& m, SerializationContext& ctx)
+// A cone and a cylinder are stored alike: the radius, the centre of the
+// bottom, the direction of the height and the height.
+template <class Axial> void WriteAxial(IContainer* c, Axial& m, SerializationContext& ctx)
 {
     GeneralSerializer::SetProperty(c, u"Radius", m.Radius(), ctx);
     {
-        const vec3<T> value = m.BottomCenter();
+        const auto value = m.BottomCenter();
         GeneralSerializer::SetProperty(c, u"BottomCenter", &value, ctx);
     }
     {
-        const vec3<T> value = m.HeightDir();
+        const auto value = m.HeightDir();
         GeneralSerializer::SetProperty(c, u"HeightDir", &value, ctx);
     }
     GeneralSerializer::SetProperty(c, u"Height", m.Height(), ctx);
+}
+
+template <class T, class Axial> bool ReadAxial(IContainer* c, Axial& m, SerializationContext& ctx)
+{
+    T radius = T(0);
+    vec3<T> bottom = m.BottomCenter();
+    vec3<T> direction = m.HeightDir();
+    T height = T(0);
+    if (!Read(c, u"Radius", radius, ctx) || !ReadVector(c, u"BottomCenter", bottom, ctx) ||
+        !ReadVector(c, u"HeightDir", direction, ctx) || !Read(c, u"Height", height, ctx))
+        return false;
+    m.Radius(radius);
+    m.BottomCenter(bottom);
+    m.HeightDir(direction);
+    m.Height(height);
+    return true;
+}
+
+template <template <class> class Axial, class T> Axial<T>* NewPlaceholderAxial()
+{
+    return new Axial<T>({T(0), T(0), T(0)}, {T(0), T(0), T(0)}, T(0), T(0));
+}
+
+template <class T> void Write(IContainer* c, Objects::Cone<T>& m, SerializationContext& ctx)
+{
+    WriteAxial(c, m, ctx);
 }
 
 template <class T> bool Read(IContainer* c, Objects::Cone<T>& m, SerializationContext& ctx)
 {
-    T k0 = T(0);
-    vec3<T> k1 = m.BottomCenter();
-    vec3<T> k2 = m.HeightDir();
-    T k3 = T(0);
-    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"BottomCenter", k1, ctx) ||
-        !ReadVector(c, u"HeightDir", k2, ctx) || !Read(c, u"Height", k3, ctx))
-        return false;
-    m.Radius(k0);
-    m.BottomCenter(k1);
-    m.HeightDir(k2);
-    m.Height(k3);
-    return true;
-}
-
-template <class T> Objects::Cone<T>* NewPlaceholderCone()
-{
-    return new Objects::Cone<T>({T(0), T(0), T(0)}, {T(0), T(0), T(0)}, T(0), T(0));
+    return ReadAxial<T>(c, m, ctx);
 }
 
 template <class T> void Write(IContainer* c, Objects::Cylinder<T>& m, SerializationContext& ctx)
 {
-    GeneralSerializer::SetProperty(c, u"Radius", m.Radius(), ctx);
-    {
-        const vec3<T> value = m.BottomCenter();
-        GeneralSerializer::SetProperty(c, u"BottomCenter", &value, ctx);
-    }
-    {
-        const vec3<T> value = m.HeightDir();
-        GeneralSerializer::SetProperty(c, u"HeightDir", &value, ctx);
-    }
-    GeneralSerializer::SetProperty(c, u"Height", m.Height(), ctx);
+    WriteAxial(c, m, ctx);
 }
 
 template <class T> bool Read(IContainer* c, Objects::Cylinder<T>& m, SerializationContext& ctx)
 {
-    T k0 = T(0);
-    vec3<T> k1 = m.BottomCenter();
-    vec3<T> k2 = m.HeightDir();
-    T k3 = T(0);
-    if (!Read(c, u"Radius", k0, ctx) || !ReadVector(c, u"BottomCenter", k1, ctx) ||
-        !ReadVector(c, u"HeightDir", k2, ctx) || !Read(c, u"Height", k3, ctx))
-        return false;
-    m.Radius(k0);
-    m.BottomCenter(k1);
-    m.HeightDir(k2);
-    m.Height(k3);
-    return true;
-}
-
-template <class T> Objects::Cylinder<T>* NewPlaceholderCylinder()
-{
-    return new Objects::Cylinder<T>({T(0), T(0), T(0)}, {T(0), T(0), T(0)}, T(0), T(0));
+    return ReadAxial<T>(c, m, ctx);
 }
 
 template <class T> void Write(IContainer* c, Objects::Disk<T>& m, SerializationContext& ctx)

@@ -40,7 +40,7 @@ ESerializerState ConeSerializer<T>::DeSerialize(SharedPtr<IContainer>& container
 template <class T>
 Objects::IBaseInterface* ConeSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&, SerializationContext&)
 {
-    return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderCone<T>());
+    return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderAxial<Objects::Cone, T>());
 }
 
 template class ConeSerializer<float>;

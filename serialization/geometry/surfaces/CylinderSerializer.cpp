@@ -43,7 +43,7 @@ template <class T>
 Objects::IBaseInterface* CylinderSerializer<T>::NewResourceInstance(SharedPtr<IContainer>&,
                                                                     SerializationContext&)
 {
-    return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderCylinder<T>());
+    return static_cast<Objects::Surface<T>*>(GeometryValues::NewPlaceholderAxial<Objects::Cylinder, T>());
 }
 
 template class CylinderSerializer<float>;

@@ -3,7 +3,15 @@
 #include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/nodes/GeometryNodeDouble.h"
+#include "core/nodes/GroupNode.h"
 #include "core/states/TraversalState.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/os/OS.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +75,52 @@ TEST(GeometryNode, WorldBoxIsTheMeshBoxPlacedByTheMatrixAndCached)
     EXPECT_TRUE(node->Test(ItemFlag::WorldBoxValid));
     node->RenderGeometry(mesh.Get());
     EXPECT_TRUE(node->Test(ItemFlag::WorldBoxValid));
+}
+
+// A world matrix that is not finite gives a box no view meets: where the
+// box is made, once for as long as matrix and box hold, a warning names the
+// node, which would otherwise drop out of frames and picks unseen.
+TEST(GeometryNode, AWorldMatrixThatIsNotFiniteIsReportedOnceWhereTheBoxIsMade)
+{
+    struct Warnings
+    {
+        Warnings() { previous = Devices::Sys::SetReportSink(&Sink, this); }
+        ~Warnings() { Devices::Sys::SetReportSink(previous, nullptr); }
+        static void Sink(const Objects::ErrorReport& r, void* self)
+        {
+            if (r.isWarning)
+                static_cast<Warnings*>(self)->contexts.push_back(OS::Utf16ToUtf8(r.texts[0]));
+        }
+        std::vector<std::string> contexts;
+        Devices::Sys::ReportSink previous = nullptr;
+    };
+    Objects::ADevMatrix broken = Objects::ADevMatrix::Translation({1, 2, 3});
+    broken(3, 1) = std::nanf("");
+    Ref<GeometryNode> node;
+    Objects::AutoPtr<BoxMesh> mesh(new BoxMesh(Objects::Box3({0, 0, 0}, {1, 1, 1})));
+    node->RenderGeometry(mesh.Get());
+    Ref<GroupNode> group;
+    Warnings warnings;
+    node->WorldMatrix(new Objects::SharedMatrix(broken), true);
+    group->WorldMatrix(new Objects::SharedMatrix(broken), true);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        node->WorldBox();
+        group->WorldBox();
+    }
+    char named[2][64];
+    std::snprintf(named[0], sizeof named[0], "GeometryNode %p",
+                  static_cast<void*>(static_cast<ARenderNode*>(node)));
+    std::snprintf(named[1], sizeof named[1], "GroupNode %p",
+                  static_cast<void*>(static_cast<ARenderNode*>(group)));
+    EXPECT_EQ(warnings.contexts, (std::vector<std::string>{named[0], named[1]}));
+    // A finite matrix says nothing; a new one that is not finite is named again.
+    node->WorldMatrix(Translation(1, 2, 3), true);
+    node->WorldBox();
+    EXPECT_EQ(warnings.contexts.size(), 2u);
+    node->WorldMatrix(new Objects::SharedMatrix(broken), true);
+    node->WorldBox();
+    EXPECT_EQ(warnings.contexts.size(), 3u);
 }
 
 TEST(GeometryNode, RealizeWorldBoxComposesWithTheParentMatrix)

@@ -43,6 +43,20 @@ protected:
     Objects::AutoPtr<GroupNode> group;
 };
 
+// The device library's errors while it lives, each as its context.
+struct ErrorContexts
+{
+    ErrorContexts() { previous = Devices::Sys::SetReportSink(&Sink, this); }
+    ~ErrorContexts() { Devices::Sys::SetReportSink(previous, nullptr); }
+    static void Sink(const Objects::ErrorReport& r, void* self)
+    {
+        if (!r.isWarning)
+            static_cast<ErrorContexts*>(self)->contexts.push_back(r.texts[0]);
+    }
+    std::vector<std::u16string> contexts;
+    Devices::Sys::ReportSink previous = nullptr;
+};
+
 } // namespace
 
 TEST_F(SelectionStageTest, ObjectLevelFindsTheNodesInEachKindOfRegion)
@@ -356,12 +370,15 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
         // The query runs but finds nothing: the recording device reads no
         // pixels back for the hardware road.
         bool runs = false;
+        // The argument an error names, with the stage, when the query lacks it.
+        const char16_t* missing = nullptr;
     };
     const Case cases[] = {
-        {"no selection context", [&] { Arg(u"Selection Context")->AsPointer(nullptr); }},
-        {"no region", [&] { Arg(u"Selection Region")->AsPointer(nullptr); }},
-        {"no world", [&] { Arg(u"World")->AsWorld(nullptr); }},
-        {"no camera", [&] { Arg(u"Camera")->AsCamera(nullptr); }},
+        {"no selection context", [&] { Arg(u"Selection Context")->AsPointer(nullptr); }, false,
+         u"Selection Context"},
+        {"no region", [&] { Arg(u"Selection Region")->AsPointer(nullptr); }, false, u"Selection Region"},
+        {"no world", [&] { Arg(u"World")->AsWorld(nullptr); }, false, u"World"},
+        {"no camera", [&] { Arg(u"Camera")->AsCamera(nullptr); }, false, u"Camera"},
         {"nearest only with a rectangle", [&] { context.options = 1; }},
         {"a flagged region asked for", [&] { context.options = 2; }},
         {"a hardware query", [&] { context.hardwarePicking = true; }, true},
@@ -379,7 +396,19 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
         hits.Creator(&hostCreator);
         Feed(region.Get());
         c.spoil();
+        ErrorContexts errors;
         EXPECT_EQ(stage->Run(0.0, nullptr), c.runs) << c.what;
+        if (c.missing)
+        {
+            ASSERT_EQ(errors.contexts.size(), 1u) << c.what;
+            EXPECT_EQ(errors.contexts[0],
+                      u"argument \"" + std::u16string(c.missing) + u"\" of the stage \"SelectionStage\"")
+                << c.what;
+        }
+        else if (!c.runs)
+        {
+            EXPECT_TRUE(errors.contexts.empty()) << c.what;
+        }
         EXPECT_EQ(hits.Count(), 1) << c.what;
         EXPECT_EQ(hits[0], held.Get()) << c.what;
         EXPECT_EQ(hits.Creator(), &hostCreator) << c.what;
@@ -393,8 +422,21 @@ TEST_F(SelectionStageTest, RefusedQueriesAddNothingAndChangeNothing)
     // No intersection list at all.
     Feed(region.Get());
     Arg(u"Intersection List")->AsPointer(nullptr);
+    ErrorContexts errors;
     EXPECT_FALSE(stage->Run(0.0, nullptr));
     EXPECT_EQ(hits.Count(), 1);
+    EXPECT_EQ(errors.contexts,
+              std::vector<std::u16string>{u"argument \"Intersection List\" of the stage \"SelectionStage\""});
+}
+
+TEST_F(SelectionStageTest, AnArgumentAskedForByANameTheStageLacksIsReportedWithTheStage)
+{
+    ErrorContexts errors;
+    EXPECT_EQ(stage->Argument(u"Selection Context"), Arg(u"Selection Context"));
+    EXPECT_TRUE(errors.contexts.empty());
+    EXPECT_EQ(stage->Argument(u"Selection Contxt"), nullptr);
+    ASSERT_EQ(errors.contexts.size(), 1u);
+    EXPECT_EQ(errors.contexts[0], u"argument \"Selection Contxt\" of the stage \"SelectionStage\"");
 }
 
 TEST_F(SelectionStageTest, ConvertsOnlyRectanglesAndPolygonsInModeTwo)

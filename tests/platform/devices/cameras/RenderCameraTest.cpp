@@ -2,6 +2,7 @@
 
 #include "platform/devices/cameras/CameraList.h"
 #include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/recording/RecordingDevice.h"
 #include "platform/objects/Memory.h"
 #include "platform/objects/geometry/SBox3.h"
 #include "platform/objects/math/ADevMatrix.h"
@@ -113,4 +114,53 @@ TEST(RenderCamera, TheBoundingBoxOfASliceIsTakenIntoTheGivenViewSpace)
     EXPECT_NEAR(seen.mMax.y, 4.0, 1e-3);
     EXPECT_NEAR(seen.mMax.x - seen.mMin.x, 8.0, 1e-3);
 }
+} // namespace DeviceTests
+
+namespace DeviceTests
+{
+
+// A view that is not finite meets nothing: activating it says so, once for
+// the matrices the camera holds (copies of it included), and again for new
+// matrices that are not finite either.
+TEST(RenderCameraTest, AViewThatIsNotFiniteIsReportedOnceWhenActivated)
+{
+    using Vyx::Objects::ADevMatrix;
+    using Vyx::Objects::SharedMatrix;
+    Vyx::Objects::AutoPtr<RecordingDevice> device = Vyx::Objects::MakeShared<RecordingDevice>();
+    Vyx::Objects::AutoPtr<ADrawContext> context = new ADrawContext(device.Get());
+    ADevMatrix broken = ADevMatrix::LookAtMatrix({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    broken(3, 2) = std::nanf("");
+    const ADevMatrix projection = ADevMatrix::ComputeFOVProjection(0.8f, 2.0f, 1.0f, 50.0f, true);
+    Vyx::Objects::AutoPtr<ARenderCamera> camera =
+        Vyx::Objects::MakeShared<ARenderCamera>(new SharedMatrix(broken), new SharedMatrix(projection));
+    ReportCapture capture;
+    camera->Activate(*context);
+    camera->Activate(*context);
+    Vyx::Objects::AutoPtr<ARenderCamera> copy = Vyx::Objects::MakeShared<ARenderCamera>(*camera);
+    copy->Activate(*context);
+    ASSERT_EQ(capture.reports.size(), 1u) << capture.Joined();
+    EXPECT_FALSE(capture.reports[0].isWarning);
+    EXPECT_NE(Vyx::OS::Utf16ToUtf8(capture.reports[0].texts[0]).find("the view matrix of the camera"),
+              std::string::npos);
+    EXPECT_EQ(context->ViewMatrix(), camera->ViewMatrix()) << "the camera is activated all the same";
+
+    // A finite view says nothing; a projection that is not finite is named.
+    camera->ViewMatrix(new SharedMatrix(ADevMatrix::LookAtMatrix({0, 0, -5}, {0, 0, 0}, {0, 1, 0})));
+    camera->Activate(*context);
+    EXPECT_EQ(capture.reports.size(), 1u);
+    ADevMatrix infinite = projection;
+    infinite(0, 0) = INFINITY;
+    camera->ProjectionMatrix(new SharedMatrix(infinite));
+    camera->Activate(*context);
+    camera->Activate(*context);
+    ASSERT_EQ(capture.reports.size(), 2u) << capture.Joined();
+    EXPECT_NE(Vyx::OS::Utf16ToUtf8(capture.reports[1].texts[0]).find("the projection of the camera"),
+              std::string::npos);
+    context = nullptr;
+    camera = nullptr;
+    copy = nullptr;
+    device = nullptr;
+    Sys::Shutdown();
+}
+
 } // namespace DeviceTests

@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include "platform/devices/cameras/JitteredCamera.h"
 #include "platform/devices/states/RenderState.h"
 #include "platform/devices/states/RenderStateCache.h"
@@ -17,6 +20,21 @@ TEST_F(GLDeviceTest, AnswersItsClassNameAndRendersOnMesa)
     EXPECT_TRUE(Device().Caps().multiThreadedTraversal);
     EXPECT_EQ(Device().RenderTarget(0)->Width(), 64);
     EXPECT_EQ(Device().RenderTarget(0)->Kind(), eTargetPresentable);
+}
+
+TEST(GLDeviceSizeTest, SizesThatAreNotPositiveAreRefusedSayingSo)
+{
+    const std::pair<int, int> sizes[] = {{0, 0}, {64, 0}, {-1, 48}};
+    for (const auto& [width, height] : sizes)
+    {
+        ReportCapture capture;
+        EXPECT_EQ(VirtualDeviceGLCore::Create(width, height), nullptr);
+        ASSERT_EQ(capture.reports.size(), 1u);
+        EXPECT_NE(capture.Joined().find("must be positive"), std::string::npos) << capture.Joined();
+        EXPECT_EQ(Vyx::OS::Utf16ToUtf8(capture.reports[0].texts[0]), "VirtualDeviceGLCore::Create(" +
+                                                                         std::to_string(width) + ", " +
+                                                                         std::to_string(height) + ")");
+    }
 }
 
 TEST_F(GLDeviceTest, TriangleShowsItsColourInsideAndTheClearColourOutside)
