@@ -10,6 +10,7 @@
 #include "text/fonts/system/TextSystem.h"
 #include "text/layout/LineLayout.h"
 #include "text/layout/LayoutSupport.h"
+#include "text/layout/ParagraphLevels.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
@@ -291,6 +292,10 @@ Vyx_Text_Status LayoutManager::VisualConformation(CommonFullText* text, bool ker
     Vyx_Text_Status status = DivideTextRun(*text, &DivideTextRunByTabs);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByLength);
+    // Runs are cut where the bidirectional level changes before they are
+    // itemized by script: a run's level decides its shaping direction.
+    if (status == kTextSuccess)
+        status = ParagraphLevels::Divide(*text);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByScripts);
     if (status == kTextSuccess)
