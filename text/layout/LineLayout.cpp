@@ -1003,10 +1003,10 @@ void LineLayout::Align(TextLine& line, const Paddings& pads)
     });
 }
 
-void LineLayout::OrderVisually(TextLine& line)
+Vyx_Text_Status LineLayout::OrderVisually(TextLine& line)
 {
     if (!Horizontal())
-        return;
+        return kTextSuccess;
     const TextSpan& span = line.Span();
     const bool rightToLeft = mBlockStyle->InlineReversed != 0;
     const uint8_t base = rightToLeft ? 1 : 0;
@@ -1028,7 +1028,7 @@ void LineLayout::OrderVisually(TextLine& line)
             const float tab = r->TabCount() != 0 ? m->TabWidth() : 0.0f;
             const uint8_t level = r->BidiLevel() == ATextRun::kUnresolvedLevel ? base : r->BidiLevel();
             if (!runs.Add(Placed{m, r, m->InlineOffset() - tab, tab, 0.0f, 0.0f, level}))
-                return;
+                return kTextOutOfMemory;
             mixed = mixed || level != 0;
         }
         if (r == span.EndRun)
@@ -1036,7 +1036,7 @@ void LineLayout::OrderVisually(TextLine& line)
     }
     const int n = runs.Count();
     if (!mixed || n == 0)
-        return;
+        return kTextSuccess;
     // A run's width reaches to where the next starts (the alignment's
     // spacing included); the last one's is its advance.
     for (int k = 0; k < n; ++k)
@@ -1082,12 +1082,13 @@ void LineLayout::OrderVisually(TextLine& line)
     for (int k = 0; k < n; ++k)
     {
         if (!levels.Add(runs[k].Level) || !items.Add(k))
-            return;
+            return kTextOutOfMemory;
         if (runs[k].Hang > 0.0f && (!levels.Add(base) || !items.Add(-1 - k)))
-            return;
+            return kTextOutOfMemory;
     }
     std::vector<uint32_t> order;
-    Devices::BidiResolver::VisualOrder(levels.Data(), uint32_t(levels.Count()), order);
+    if (!Devices::BidiResolver::VisualOrder(levels.Data(), uint32_t(levels.Count()), order))
+        return kTextOutOfMemory;
     // From the left end: a right-to-left line ends at the column's start
     // edge, its origin.
     const float begin = runs[0].Start;
@@ -1112,6 +1113,7 @@ void LineLayout::OrderVisually(TextLine& line)
             p.Metrics->InlineOffset(origin + p.Tab);
         x += text + p.Tab;
     }
+    return kTextSuccess;
 }
 
 void LineLayout::PlaceRuns(TextLine& line)
@@ -1337,7 +1339,12 @@ Vyx_Text_Status LineLayout::Run()
         line->NoEndSpaceLength(fit.NoEndSpaceLength);
         Space(*line, height, pads);
         Align(*line, pads);
-        OrderVisually(*line);
+        status = OrderVisually(*line);
+        if (status != kTextSuccess)
+        {
+            Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
+            return status;
+        }
         PlaceRuns(*line);
         status = PlaceLine(*line, mLineIndex, pads, fit.Length, height);
         if (status != kTextSuccess)

@@ -134,7 +134,7 @@ private:
     // Horizontal lines holding right-to-left text, or of a right-to-left
     // column: the runs placed in visual order (rules L1 and L2 of the
     // bidirectional algorithm), each at the inline offset of its left end.
-    void OrderVisually(TextLine& line);
+    Vyx_Text_Status OrderVisually(TextLine& line);
     void PlaceRuns(TextLine& line);
     Vyx_Text_Status PlaceLine(TextLine& line, int lineIndex, const Paddings& pads, float length, float height);
     void FinishLines();

@@ -519,8 +519,12 @@ bool BidiResolver::NeedsResolution(const char16_t* text, uint32_t count)
 {
     for (uint32_t i = 0; text && i < count; ++i)
     {
-        // Below U+0590 every character is left to right or neutral.
-        if (text[i] < 0x0590)
+        // No character of these ranges (Latin to Armenian, the Indic scripts
+        // to the general punctuation, the symbols and East Asian scripts) is
+        // right to left or an explicit control; supplementary characters
+        // are looked up.
+        const char16_t u = text[i];
+        if (u < 0x0590 || (u >= 0x0900 && u < 0x200F) || (u >= 0x2070 && u < 0xD800) || (u >= 0xE000 && u < 0xFB1D))
             continue;
         bool pair = false;
         const BidiClass c = ClassOf(CodePointAt(text, count, i, pair));
@@ -558,13 +562,21 @@ bool BidiResolver::Resolve(const char16_t* text, uint32_t count, bool rightToLef
     return true;
 }
 
-void BidiResolver::VisualOrder(const uint8_t* levels, uint32_t count, std::vector<uint32_t>& order)
+bool BidiResolver::VisualOrder(const uint8_t* levels, uint32_t count, std::vector<uint32_t>& order)
 {
-    order.resize(count);
+    try
+    {
+        order.resize(count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        order.clear();
+        return false;
+    }
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     if (count == 0)
-        return;
+        return true;
     uint8_t highest = 0, lowestOdd = 0xFF;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -586,6 +598,7 @@ void BidiResolver::VisualOrder(const uint8_t* levels, uint32_t count, std::vecto
             std::reverse(order.begin() + long(i), order.begin() + long(end));
             i = end;
         }
+    return true;
 }
 
 } // namespace Vyx::Devices

@@ -61,7 +61,8 @@ public:
     // Rule L2: the items (runs or characters) of one line from left to
     // right, as indices into `levels`: from the highest level down to the
     // lowest odd one, every stretch at that level or above is reversed.
-    static void VisualOrder(const uint8_t* levels, uint32_t count, std::vector<uint32_t>& order);
+    // False when out of memory.
+    static bool VisualOrder(const uint8_t* levels, uint32_t count, std::vector<uint32_t>& order);
     // Whether a white-space character (class WS) or an isolate control,
     // which L1 moves to the paragraph's level at a line's end.
     static bool IsTrailingWhiteSpace(uint32_t character);

@@ -75,7 +75,7 @@ void ExpectLevelsAsIcu(const std::u16string& text, bool rightToLeft)
     }
     EXPECT_TRUE(where.empty()) << (rightToLeft ? "rtl" : "ltr") << " text" << all << "; ours/ICU's:" << where;
     std::vector<uint32_t> visual;
-    BidiResolver::VisualOrder(levels.data(), uint32_t(levels.size()), visual);
+    ASSERT_TRUE(BidiResolver::VisualOrder(levels.data(), uint32_t(levels.size()), visual));
     std::vector<uint32_t> ours, theirs;
     for (uint32_t i : visual)
         if (!Removed(text[i]))
@@ -147,6 +147,19 @@ TEST(BidiResolver, LevelsAreIcusForRandomText)
     }
 }
 
+// Text without right-to-left characters or explicit controls needs no
+// resolution in a left-to-right paragraph; any one of them does.
+TEST(BidiResolver, NeedsResolutionOnlyForRightToLeftTextOrControls)
+{
+    const std::u16string plain[] = {u"abc 123 (x).", u"\u65E5\u672C \u00E9\u0301 \U0001F600", u"\u200E\u0915\u0940"};
+    for (const std::u16string& t : plain)
+        EXPECT_FALSE(BidiResolver::NeedsResolution(t.data(), uint32_t(t.size()))) << testing::PrintToString(t);
+    const std::u16string needing[] = {u"a \u05D0", u"\u0661", u"x\u200F", u"\u202Bx", u"\u2067", u"\U00010900",
+                                      u"\U0001E900", u"\uFB1D"};
+    for (const std::u16string& t : needing)
+        EXPECT_TRUE(BidiResolver::NeedsResolution(t.data(), uint32_t(t.size()))) << testing::PrintToString(t);
+}
+
 TEST(BidiResolver, VisualOrderReversesFromTheHighestLevelDown)
 {
     struct Case
@@ -165,7 +178,7 @@ TEST(BidiResolver, VisualOrderReversesFromTheHighestLevelDown)
     for (const Case& c : cases)
     {
         std::vector<uint32_t> order;
-        BidiResolver::VisualOrder(c.levels.data(), uint32_t(c.levels.size()), order);
+        ASSERT_TRUE(BidiResolver::VisualOrder(c.levels.data(), uint32_t(c.levels.size()), order));
         EXPECT_EQ(order, c.order);
     }
 }
