@@ -320,6 +320,8 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByLength);
     if (status == kTextSuccess)
+        status = DivideTextRun(*text, &ParagraphLevels::DivideRun);
+    if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByScripts);
     if (status == kTextSuccess)
         status = AcquireIndices(*text);
@@ -346,19 +348,27 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
         if (run->TabCount() != 0)
             x += tabSpace;
         metrics->InlineOffset(x);
+        metrics->CrossOffset(onBaseline ? 0.0f : -metrics->Ascent());
+        x += metrics->Advance();
+    }
+    // Right-to-left runs in visual order, then the extent where they stand.
+    if (ATextRun* first = text->BeginTextRun(); first && first != text->EndTextRun())
+    {
+        ATextRun* last = first;
+        while (last->NextTextRun() && last->NextTextRun() != text->EndTextRun())
+            last = last->NextTextRun();
+        status = ParagraphLevels::PlaceInVisualOrder(first, last, false);
+        if (status != kTextSuccess)
+            return status;
+    }
+    for (ATextRun* run = text->BeginTextRun(); run && run != text->EndTextRun(); run = run->NextTextRun())
+    {
+        const ATextRunMetrics* metrics = run->TextRunMetrics();
         Objects::_Box2 box = metrics->ExtentBox();
         if (!onBaseline)
-        {
-            metrics->CrossOffset(-metrics->Ascent());
-            box = Moved(box, x, -metrics->Ascent());
-        }
-        else
-        {
-            metrics->CrossOffset(0.0f);
-        }
+            box = Moved(box, metrics->InlineOffset(), metrics->CrossOffset());
         if (!box.IsEmpty())
             text->Extent().Include(box);
-        x += metrics->Advance();
     }
     text->State(AFullText::kLaidOut);
     text->SetFlags(AFullText::kExtentSet, true);

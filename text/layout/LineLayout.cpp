@@ -4,9 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
-#include <vector>
 
-#include "platform/devices/fonts/BidiResolver.h"
 #include "platform/objects/model/ObjModel.h"
 #include "text/codepages/WrelCodePage.h"
 #include "text/fonts/system/TextSystem.h"
@@ -14,6 +12,7 @@
 #include "text/language/MultiLanguageHandler.h"
 #include "text/layout/LayoutManager.h"
 #include "text/layout/LayoutSupport.h"
+#include "text/layout/ParagraphLevels.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
@@ -33,13 +32,6 @@ const BlockStyle& DefaultBlockStyle()
 {
     static const BlockStyle style;
     return style;
-}
-
-// White space that rule L1 of the bidirectional algorithm moves to the
-// paragraph's level at a line's end.
-bool BidiWhiteSpace(wchar c)
-{
-    return c == kSpace || Devices::BidiResolver::IsTrailingWhiteSpace(c);
 }
 
 bool Accepted(Vyx_Text_Status s)
@@ -1005,115 +997,10 @@ void LineLayout::Align(TextLine& line, const Paddings& pads)
 
 Vyx_Text_Status LineLayout::OrderVisually(TextLine& line)
 {
-    if (!Horizontal())
+    if (!Horizontal() || !line.Span().StartRun)
         return kTextSuccess;
-    const TextSpan& span = line.Span();
-    const bool rightToLeft = mBlockStyle->InlineReversed != 0;
-    const uint8_t base = rightToLeft ? 1 : 0;
-    // The line's runs (with metrics) in logical order: where each starts
-    // (its tab's gap included), its tab's gap and its level.
-    struct Placed
-    {
-        ATextRunMetrics* Metrics;
-        const ATextRun* Run;
-        float Start, Tab, Width, Hang;
-        uint8_t Level;
-    };
-    Objects::_ArrayList<Placed> runs;
-    bool mixed = rightToLeft;
-    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
-    {
-        if (ATextRunMetrics* m = r->TextRunMetrics())
-        {
-            const float tab = r->TabCount() != 0 ? m->TabWidth() : 0.0f;
-            const uint8_t level = r->BidiLevel() == ATextRun::kUnresolvedLevel ? base : r->BidiLevel();
-            if (!runs.Add(Placed{m, r, m->InlineOffset() - tab, tab, 0.0f, 0.0f, level}))
-                return kTextOutOfMemory;
-            mixed = mixed || level != 0;
-        }
-        if (r == span.EndRun)
-            break;
-    }
-    const int n = runs.Count();
-    if (!mixed || n == 0)
-        return kTextSuccess;
-    // A run's width reaches to where the next starts (the alignment's
-    // spacing included); the last one's is its advance.
-    for (int k = 0; k < n; ++k)
-    {
-        Placed& p = runs[k];
-        const float end = k + 1 < n ? runs[k + 1].Start : p.Metrics->InlineOffset() + p.Metrics->Advance();
-        p.Width = std::fmax(end - p.Start - p.Tab, 0.0f);
-    }
-    // L1: white space at the line's end and before a tab takes the
-    // paragraph's level. A run of white space only is moved whole; the
-    // white space a run ends in hangs beyond its text on the paragraph's
-    // side (it draws nothing where it stands).
-    auto whiteSpace = [](const ATextRun& r, uint32_t& trailing) {
-        trailing = 0;
-        const wchar* text = r.TextStringStart();
-        for (uint32_t i = r.StringLength(); i > r.TabCount() && BidiWhiteSpace(text[i - 1]); --i)
-            ++trailing;
-        return trailing == r.StringLength() - r.TabCount();
-    };
-    auto resetBefore = [&](int k) {
-        for (; k >= 0; --k)
-        {
-            Placed& p = runs[k];
-            uint32_t trailing = 0;
-            if (whiteSpace(*p.Run, trailing) && p.Run->TabCount() == 0)
-            {
-                p.Level = base;
-                continue;
-            }
-            if (trailing != 0 && p.Level != base)
-                p.Hang = std::fmax(p.Metrics->Advance() - p.Metrics->AdvanceOf(p.Run->StringLength() - trailing), 0.0f);
-            return;
-        }
-    };
-    resetBefore(n - 1);
-    for (int k = 1; k < n; ++k)
-        if (runs[k].Run->TabCount() != 0)
-            resetBefore(k - 1);
-    // L2 over the runs and their hanging white space (at the paragraph's
-    // level, after the run).
-    Objects::_ArrayList<uint8_t> levels;
-    Objects::_ArrayList<int> items; // run index, or -1 - index for a run's hanging white space
-    for (int k = 0; k < n; ++k)
-    {
-        if (!levels.Add(runs[k].Level) || !items.Add(k))
-            return kTextOutOfMemory;
-        if (runs[k].Hang > 0.0f && (!levels.Add(base) || !items.Add(-1 - k)))
-            return kTextOutOfMemory;
-    }
-    std::vector<uint32_t> order;
-    if (!Devices::BidiResolver::VisualOrder(levels.Data(), uint32_t(levels.Count()), order))
-        return kTextOutOfMemory;
-    // From the left end: a right-to-left line ends at the column's start
-    // edge, its origin.
-    const float begin = runs[0].Start;
-    const float end = runs[n - 1].Start + runs[n - 1].Tab + runs[n - 1].Width;
-    float x = rightToLeft ? -end : begin;
-    for (uint32_t i : order)
-    {
-        const int item = items[int(i)];
-        if (item < 0)
-        {
-            x += runs[-1 - item].Hang;
-            continue;
-        }
-        const Placed& p = runs[item];
-        const float text = p.Width - p.Hang;
-        // A right-to-left run's glyphs hold its hanging white space at
-        // their left.
-        const float origin = (p.Level & 1) ? x - p.Hang : x;
-        if (rightToLeft)
-            p.Metrics->InlineOffset(origin);
-        else
-            p.Metrics->InlineOffset(origin + p.Tab);
-        x += text + p.Tab;
-    }
-    return kTextSuccess;
+    return ParagraphLevels::PlaceInVisualOrder(line.Span().StartRun, line.Span().EndRun,
+                                               mBlockStyle->InlineReversed != 0);
 }
 
 void LineLayout::PlaceRuns(TextLine& line)

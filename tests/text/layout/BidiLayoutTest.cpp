@@ -17,6 +17,7 @@
 #include "platform/devices/fonts/ScriptItemizer.h"
 #include "tests/text/layout/LayoutTestSupport.h"
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
+#include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
 
 using namespace VyxLayoutTest;
@@ -376,4 +377,35 @@ TEST_F(BidiLayoutTest, OneDirectionRightToLeftBreaksWhereIcuDoes)
     ASSERT_LT(ArabicProse(30).size(), 200u);
     for (float width : {180.0f, 260.0f, 350.0f})
         ExpectAsReference(ArabicProse(30), true, width);
+}
+
+TEST_F(BidiLayoutTest, ASingleLineTextPlacesItsRunsInVisualOrder)
+{
+    // Digits between two Arabic words stand between them, the words right
+    // to left around them.
+    const std::u16string markup = u"abc " + kSalam + u" 12 " + kAlaykum + u" def";
+    SingleFullText text;
+    text.MarkupString(TextString(markup.c_str(), int(markup.size())));
+    ASSERT_EQ(text.DefaultTextStyle(Style(kHeight, u"Amiri")), kTextSuccess);
+    ASSERT_EQ(VyxMarkupParser::ParsePlainText(&text), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GeneratePlainLayout(&text, true, false, false), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForPlainTextRun(&text), kTextSuccess);
+    const Reference reference;
+    const std::vector<Line> expected = reference.Lay(markup, false, 1e6f);
+    ASSERT_EQ(expected.size(), 1u);
+    std::vector<PlacedGlyph> glyphs;
+    for (const ATextRun* r = text.BeginTextRun(); r && r != text.EndTextRun(); r = r->NextTextRun())
+    {
+        auto* m = static_cast<TrueTypeTextRunMetrics*>(r->TextRunMetrics());
+        for (int g = 0; g < m->GlyphIndices().Count() && g < m->GlyphOrigins().Count(); ++g)
+            if (m->GlyphIndices()[g] != reference.SpaceGlyph())
+                glyphs.push_back({m->GlyphIndices()[g], m->OutlineOffset().x + m->GlyphOrigins()[g].x});
+    }
+    SortByX(glyphs);
+    ASSERT_EQ(glyphs.size(), expected[0].glyphs.size());
+    for (size_t g = 0; g < glyphs.size(); ++g)
+    {
+        EXPECT_EQ(glyphs[g].glyph, expected[0].glyphs[g].glyph) << g;
+        EXPECT_NEAR(glyphs[g].x, expected[0].glyphs[g].x, 0.25f) << g;
+    }
 }
