@@ -5,7 +5,7 @@
 namespace Vyx::Devices
 {
 
-// The generated tables of BidiTable.cpp (tools/bidi/generate.sh): ranges of
+// The generated tables of BidiTable.cpp (tools/unicode/generate.sh): ranges of
 // characters of one bidirectional class other than left to right, in code
 // point order, and the paired brackets (type 1 opening, 2 closing) with
 // their partners, in code point order.
