@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/devices/fonts/ScriptItemizer.h"
 #include "platform/objects/model/ObjModel.h"
 #include "text/codepages/WrelCodePage.h"
 #include "text/fonts/system/TextSystem.h"
@@ -47,14 +48,16 @@ uint32_t CharactersInSpan(const ATextRun* run, const TextSpan& span)
     return run == span.EndRun && span.EndIndex < length ? span.EndIndex : length;
 }
 
-// The script item a run's last character belongs to; false when the run
-// records none.
+// The script of the last script item of a run that is not of the common
+// script (spaces and punctuation cut off by a change of direction); false
+// when the run records none.
 bool ScriptAtEnd(const ATextRun& run, uint32_t& script)
 {
     const auto& scripts = run.GetScriptInfo();
     bool found = false;
     for (int s = 0; s < scripts.Count(); ++s)
-        if (scripts[s].Position >= 0 && uint32_t(scripts[s].Position) < run.StringLength())
+        if (scripts[s].Position >= 0 && uint32_t(scripts[s].Position) < run.StringLength() &&
+            scripts[s].Analysis != Devices::ScriptItemizer::CommonScript())
         {
             script = scripts[s].Analysis;
             found = true;
@@ -365,9 +368,12 @@ bool LineLayout::ScriptStartsAt(int k, uint32_t index) const
             return true;
         // At a run's first character only a change from the script the run
         // before ended in counts: runs are cut into pieces (for length, at
-        // line breaks, for substitute faces) inside words.
+        // line breaks, for substitute faces) inside words. Spaces and
+        // punctuation of their own (cut off where the direction changes)
+        // change no script.
         uint32_t before = 0;
-        return k > 0 && ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis;
+        return k > 0 && scripts[s].Analysis != Devices::ScriptItemizer::CommonScript() &&
+               ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis;
     }
     return false;
 }

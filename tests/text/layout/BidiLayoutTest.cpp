@@ -341,6 +341,11 @@ TEST_F(BidiLayoutTest, LatinWordsBrokenInARightToLeftLineLeaveTheirSpaceAtItsLef
     const std::u16string text = kMarhaba + u" graphics library layout " + kKitab + u" " + kJadid;
     for (float width : {125.0f, 165.0f, 215.0f})
         ExpectAsReference(text, true, width);
+    // Latin text only, with a bracket pair after Latin text (the pair takes
+    // the left-to-right direction, N0) and a full stop at the paragraph's
+    // end, which takes the paragraph's (N2) and is shaped right to left.
+    for (float width : {60.0f, 110.0f, 400.0f})
+        ExpectAsReference(u"library (graphics) layout of text.", true, width);
 }
 
 TEST_F(BidiLayoutTest, ABracketPairInRightToLeftTextIsMirroredAsAPair)
