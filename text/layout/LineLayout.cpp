@@ -1075,7 +1075,11 @@ Vyx_Text_Status LineLayout::PlaceLine(TextLine& line, int lineIndex, const Paddi
     {
         e.Height = pads.Top + height + pads.Bottom;
         e.Width = pads.Left + length + pads.Right;
-        e.Position.x = mCursor.x + (mBlockStyle->InlineReversed ? mColumnElement->Envelop.x : 0.0f);
+        // A right-to-left line starts at the column's right edge, inside
+        // the column's and the line's right paddings: its origin (which adds
+        // the left paddings to this position) stands there.
+        const LayoutElement& c = *mColumnElement;
+        e.Position.x = mCursor.x + (mBlockStyle->InlineReversed ? c.AllowedChildWidth() - pads.Left - pads.Right : 0.0f);
         if (mBlockStyle->ProgressionReversed == 0)
         {
             e.Position.y = mCursor.y;

@@ -414,3 +414,30 @@ TEST_F(BidiLayoutTest, ASingleLineTextPlacesItsRunsInVisualOrder)
         EXPECT_NEAR(glyphs[g].x, expected[0].glyphs[g].x, 0.25f) << g;
     }
 }
+
+TEST_F(BidiLayoutTest, ARightToLeftLineStartsInsideTheRightIndent)
+{
+    // The right side is the start of a right-to-left paragraph: its first
+    // line's indent stands there, and the left indent moves nothing.
+    const std::u16string markup = kSalam + u" " + kAlaykum + u" " + kMarhaba;
+    ParagraphStyle paragraph;
+    paragraph.LeftIndent = 10.0f;
+    paragraph.FirstLineIndent = 30.0f;
+    auto text = std::make_unique<CommonFullText>(TextString(markup.c_str(), int(markup.size())),
+                                                 Objects::ADevMatrix(), vec2<float>{400.0f, 1e6f});
+    ASSERT_EQ(text->DefaultTextStyle(Style(kHeight, u"Amiri")), kTextSuccess);
+    text->DefaultParagraphStyle(paragraph);
+    BlockStyle block;
+    block.InlineReversed = 1;
+    text->DefaultBlockStyle(block);
+    ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+    ASSERT_EQ(LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(text.get()), kTextSuccess);
+    ASSERT_EQ(text->TextLineCount(), 1);
+    const Reference reference;
+    const std::vector<Line> expected = reference.Lay(markup, true, 400.0f - 30.0f);
+    const std::vector<Line> actual = LaidOut(*text, reference.SpaceGlyph());
+    ASSERT_EQ(actual[0].glyphs.size(), expected[0].glyphs.size());
+    for (size_t g = 0; g < expected[0].glyphs.size(); ++g)
+        EXPECT_NEAR(actual[0].glyphs[g].x, expected[0].glyphs[g].x, 0.25f) << g;
+}
