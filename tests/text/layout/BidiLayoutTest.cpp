@@ -441,3 +441,23 @@ TEST_F(BidiLayoutTest, ARightToLeftLineStartsInsideTheRightIndent)
     for (size_t g = 0; g < expected[0].glyphs.size(); ++g)
         EXPECT_NEAR(actual[0].glyphs[g].x, expected[0].glyphs[g].x, 0.25f) << g;
 }
+
+TEST_F(BidiLayoutTest, ATabInARightToLeftLineIsMeasuredFromTheRightEdge)
+{
+    // The default tab stops (every 100) count from the start side: the word
+    // after the tab ends 100 left of the right edge, the one before it ends
+    // at the edge.
+    auto text = Lay(kKitab + u"\t" + kJadid, true, 400.0f);
+    ASSERT_EQ(text->TextLineCount(), 1);
+    const ATextRun* before = nullptr;
+    const ATextRun* after = nullptr;
+    for (const ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun())
+        (r->TabCount() ? after : before) = r;
+    ASSERT_TRUE(before && after);
+    auto rightEnd = [](const ATextRun* r) {
+        return r->TextRunMetrics()->OutlineOffset().x + r->TextRunMetrics()->Advance();
+    };
+    EXPECT_NEAR(rightEnd(before), 400.0f, 1e-3f);
+    EXPECT_NEAR(after->TextRunMetrics()->TabWidth(), 100.0f - before->TextRunMetrics()->Advance(), 1e-3f);
+    EXPECT_NEAR(rightEnd(after), 300.0f, 1e-3f);
+}
