@@ -1079,7 +1079,8 @@ Vyx_Text_Status LineLayout::PlaceLine(TextLine& line, int lineIndex, const Paddi
         // the column's and the line's right paddings: its origin (which adds
         // the left paddings to this position) stands there.
         const LayoutElement& c = *mColumnElement;
-        e.Position.x = mCursor.x + (mBlockStyle->InlineReversed ? c.AllowedChildWidth() - pads.Left - pads.Right : 0.0f);
+        e.Position.x =
+            mCursor.x + (mBlockStyle->InlineReversed ? c.AllowedChildWidth() - pads.Left - pads.Right : 0.0f);
         if (mBlockStyle->ProgressionReversed == 0)
         {
             e.Position.y = mCursor.y;

@@ -261,7 +261,8 @@ Vyx_Text_Status ParagraphLevels::PlaceInVisualOrder(ATextRun* first, ATextRun* l
                 continue;
             }
             if (trailing != 0 && p.Level != base)
-                p.Hang = std::fmax(p.Metrics->Advance() - p.Metrics->AdvanceOf(p.Run->StringLength() - trailing), 0.0f);
+                p.Hang = std::fmax(
+                    p.Metrics->Advance() - p.Metrics->AdvanceOf(p.Run->StringLength() - trailing), 0.0f);
             return;
         }
     };
