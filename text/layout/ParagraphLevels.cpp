@@ -18,7 +18,6 @@ namespace Vyx::Text
 {
 namespace
 {
-
 // Gives a run its level; a run whose level changes is shaped and measured
 // anew.
 void SetLevel(ATextRun& run, uint8_t level)
