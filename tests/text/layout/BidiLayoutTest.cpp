@@ -19,6 +19,7 @@
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
+#include "text/nodes/TextMetrics.h"
 
 using namespace VyxLayoutTest;
 
@@ -460,4 +461,20 @@ TEST_F(BidiLayoutTest, ATabInARightToLeftLineIsMeasuredFromTheRightEdge)
     EXPECT_NEAR(rightEnd(before), 400.0f, 1e-3f);
     EXPECT_NEAR(after->TextRunMetrics()->TabWidth(), 100.0f - before->TextRunMetrics()->Advance(), 1e-3f);
     EXPECT_NEAR(rightEnd(after), 300.0f, 1e-3f);
+}
+
+TEST_F(BidiLayoutTest, ARightToLeftLineStartsAtItsRightAndEndsAtItsLeft)
+{
+    const std::u16string markup = kKitab + u" abc " + kJadid;
+    auto text = Lay(markup, true, 400.0f);
+    ASSERT_EQ(text->TextLineCount(), 1);
+    const Reference reference;
+    const std::vector<Line> expected = reference.Lay(markup, true, 400.0f);
+    TextMetrics metrics(*text);
+    vec2<float> start, end;
+    ASSERT_TRUE(metrics.LineStartPosition(0, start));
+    ASSERT_TRUE(metrics.LineEndPosition(0, end));
+    EXPECT_NEAR(start.x, 400.0f, 1e-3f);
+    // The leftmost glyph stands at the line's end.
+    EXPECT_NEAR(end.x, expected[0].glyphs.front().x, 0.25f);
 }
