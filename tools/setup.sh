@@ -12,7 +12,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
   # text tests: an Arabic face with marks and a CJK face (fallback from Latin)
   fonts-hosny-amiri fonts-wqy-microhei
-  # benchmark only: the text-layout baseline's line breaking (ICU)
+  # tests and benchmarks only: the reference of bidirectional levels and the
+  # text-layout baseline's line breaking (ICU)
   libicu-dev
   libzip-dev zlib1g-dev libpng-dev libstb-dev libssl-dev
   # pieces of deflated parts read back whole-buffer (libdeflate)

@@ -6,7 +6,7 @@ namespace Vyx::Text
 {
 
 // Line-breaking classes of the characters (generated from ICU's line-break
-// property by tools/linebreak/generate.sh): one byte per character below
+// property by tools/unicode/generate.sh): one byte per character below
 // U+3200, then ranges without gaps up to U+10FFFD.
 constexpr int kLineBreakTableSize = 0x3200;
 

@@ -55,15 +55,22 @@ public:
     virtual bool RequireComplexScriptHandling(const wchar* text, uint32_t count) = 0;
     virtual uint32_t ScriptItemDataSize() = 0;
     virtual uint32_t GlyphDataSize() = 0;
-    // Divides text into script items in `buffer` (growing it as needed) and
-    // records where each item starts in `scripts` (positions plus `offset`,
-    // the analysis the item's script tag); `itemCount` receives the items.
-    virtual bool ItemizeScripts(const wchar* text, uint32_t count, bool divide, uint32_t offset,
+    // The bidirectional embedding level of every unit of a paragraph of the
+    // given direction (`levels` holds count entries); false on failure.
+    virtual bool ResolveLevels(const wchar* text, uint32_t count, bool rightToLeft, uint8_t* levels) = 0;
+    // Divides text of one bidirectional level (`level`, the run's; or
+    // ATextRun::kUnresolvedLevel, when the text is resolved as a
+    // left-to-right paragraph of its own) into items of one level and script
+    // in `buffer` (growing it as needed) and records where each item starts
+    // in `scripts` (positions plus `offset`, the analysis the item's script
+    // tag); `itemCount` receives the items. Items at an odd level are right
+    // to left and complex.
+    virtual bool ItemizeScripts(const wchar* text, uint32_t count, bool divide, uint8_t level, uint32_t offset,
                                 uint32_t& itemCount, Objects::_ArrayList<ScriptInfo>& scripts,
                                 ScriptAttribute& buffer) = 0;
     // Shapes text of one script item with the style's face into `buffer`
-    // (growing it as needed); `allPresent` tells whether the face has every
-    // glyph.
+    // (growing it as needed), in the item's direction (by its script without
+    // an item); `allPresent` tells whether the face has every glyph.
     virtual bool ShapeGlyphs(const TextStyle& style, const wchar* text, uint32_t count,
                              const ComplexScriptInfo* item, bool& allPresent, ClustersAttribute& buffer) = 0;
     // Whether the style's face has a glyph for every character; `glyphs`

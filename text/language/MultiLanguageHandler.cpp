@@ -136,6 +136,17 @@ bool MultiLanguageHandler::RequireComplexScriptHandling(const wchar* text, uint3
     return impl->RequireComplexScriptHandling(text, count);
 }
 
+bool MultiLanguageHandler::ResolveLevels(const wchar* text, uint32_t count, bool rightToLeft, uint8_t* levels)
+{
+    IMultiLanguageHandlerImpl* impl = AcquireImplementation();
+    if (!impl || !impl->IsComplexScriptSupported())
+    {
+        std::fill(levels, levels + count, uint8_t(rightToLeft ? 1 : 0));
+        return true;
+    }
+    return impl->ResolveLevels(text, count, rightToLeft, levels);
+}
+
 Vyx_Text_Status MultiLanguageHandler::IsAllCharactersSupported(const TextStyle& style, const wchar* text,
                                                                uint32_t count, bool& all, uint16_t* glyphs)
 {
@@ -186,8 +197,8 @@ Vyx_Text_Status MultiLanguageHandler::DivideStringByScripts(ATextRun* run, bool 
         }
         ScriptAttribute& buffer = *mScriptAttribute;
         uint32_t items = 0;
-        if (!impl->ItemizeScripts(run->TextStringStart() + tab, count, divide, tab, items, run->GetScriptInfo(),
-                                  buffer) ||
+        if (!impl->ItemizeScripts(run->TextStringStart() + tab, count, divide, run->BidiLevel(), tab, items,
+                                  run->GetScriptInfo(), buffer) ||
             buffer.ItemCount == 0 || buffer.ItemCount > buffer.Capacity)
             return kTextFailure;
         if (!divide)

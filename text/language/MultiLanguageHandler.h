@@ -55,6 +55,11 @@ public:
     bool AddDefaultTTFont(const TextString& face);
 
     bool RequireComplexScriptHandling(const wchar* text, uint32_t count);
+    // The bidirectional level of each unit of a paragraph (`levels` holds
+    // count entries): the platform's resolution, or every unit at the
+    // paragraph's level (0, or 1 for right to left) without complex-script
+    // support. False when the platform fails.
+    bool ResolveLevels(const wchar* text, uint32_t count, bool rightToLeft, uint8_t* levels);
     Vyx_Text_Status IsAllCharactersSupported(const TextStyle& style, const wchar* text, uint32_t count, bool& all,
                                              uint16_t* glyphs);
     bool IsJustifiableChar(wchar ch);

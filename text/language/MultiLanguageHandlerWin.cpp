@@ -5,12 +5,14 @@
 #include <new>
 #include <vector>
 
+#include "platform/devices/fonts/BidiResolver.h"
 #include "platform/devices/fonts/ScriptItemizer.h"
 #include "platform/devices/fonts/TrueTypeFace.h"
 #include "text/fonts/devices/TrueTypeFontDevice.h"
 #include "text/fonts/engine/FontDeviceCache.h"
 #include "text/language/MultiLanguageBuffers.h"
 #include "text/language/MultiLanguageHandler.h"
+#include "text/model/ATextRun.h"
 #include "text/model/OwnedArray.h"
 #include "text/styles/TextStatus.h"
 #include "text/styles/TextStyle.h"
@@ -84,6 +86,17 @@ uint32_t NextCharacter(const wchar* text, uint32_t count, uint32_t& i)
     if (c >= 0xD800 && c < 0xDC00 && i < count && text[i] >= 0xDC00 && text[i] < 0xE000)
         c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i++]) - 0xDC00);
     return c;
+}
+
+// The direction an item is shaped in: its level's (by script without one).
+Devices::TrueTypeFace::ShapeDirection DirectionOf(const ComplexScriptInfo* item)
+{
+    using Direction = Devices::TrueTypeFace::ShapeDirection;
+    MultiLanguageHandlerWin::ItemData data;
+    if (!item || item->ByteCount() < sizeof data)
+        return Direction::ByScript;
+    std::memcpy(&data, item->Data(), sizeof data);
+    return data.RightToLeft ? Direction::RightToLeft : Direction::LeftToRight;
 }
 
 // The TrueType face of a style, or null.
@@ -167,7 +180,8 @@ uint32_t MultiLanguageHandlerWin::QueryScriptLanguage(const wchar* text, uint32_
     std::vector<Devices::ScriptItem> items;
     try
     {
-        Devices::ScriptItemizer::Itemize(text, count, items);
+        if (!Devices::ScriptItemizer::Itemize(text, count, items))
+            return kFailure;
     }
     catch (const std::bad_alloc&)
     {
@@ -250,9 +264,20 @@ bool MultiLanguageHandlerWin::RequireComplexScriptHandling(const wchar* text, ui
     return Devices::ScriptItemizer::HasComplex(text, count);
 }
 
-bool MultiLanguageHandlerWin::ItemizeScripts(const wchar* text, uint32_t count, bool, uint32_t offset,
-                                             uint32_t& itemCount, Objects::_ArrayList<ScriptInfo>& scripts,
-                                             ScriptAttribute& buffer)
+bool MultiLanguageHandlerWin::ResolveLevels(const wchar* text, uint32_t count, bool rightToLeft, uint8_t* levels)
+{
+    if (!levels && count != 0)
+        return false;
+    std::vector<uint8_t> resolved;
+    if (!Devices::BidiResolver::Resolve(text, count, rightToLeft, resolved) || resolved.size() != count)
+        return false;
+    std::copy(resolved.begin(), resolved.end(), levels);
+    return true;
+}
+
+bool MultiLanguageHandlerWin::ItemizeScripts(const wchar* text, uint32_t count, bool, uint8_t level,
+                                             uint32_t offset, uint32_t& itemCount,
+                                             Objects::_ArrayList<ScriptInfo>& scripts, ScriptAttribute& buffer)
 {
     itemCount = 0;
     if (!text || count == 0 || buffer.ItemDataSize < sizeof(ItemData))
@@ -260,7 +285,18 @@ bool MultiLanguageHandlerWin::ItemizeScripts(const wchar* text, uint32_t count, 
     std::vector<Devices::ScriptItem> items;
     try
     {
-        Devices::ScriptItemizer::Itemize(text, count, items);
+        // A run of a laid-out paragraph has its level; other text is a
+        // paragraph of its own.
+        if (level == ATextRun::kUnresolvedLevel)
+        {
+            if (!Devices::ScriptItemizer::Itemize(text, count, items))
+                return false;
+        }
+        else
+        {
+            const std::vector<uint8_t> levels(count, level);
+            Devices::ScriptItemizer::Itemize(text, count, levels.data(), items);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -292,7 +328,7 @@ bool MultiLanguageHandlerWin::ItemizeScripts(const wchar* text, uint32_t count, 
 }
 
 bool MultiLanguageHandlerWin::ShapeGlyphs(const TextStyle& style, const wchar* text, uint32_t count,
-                                          const ComplexScriptInfo*, bool& allPresent, ClustersAttribute& buffer)
+                                          const ComplexScriptInfo* item, bool& allPresent, ClustersAttribute& buffer)
 {
     allPresent = false;
     if (!text || count == 0 || count > 0xFFFF || buffer.GlyphDataSize < sizeof(GlyphData))
@@ -301,7 +337,7 @@ bool MultiLanguageHandlerWin::ShapeGlyphs(const TextStyle& style, const wchar* t
     std::vector<Devices::ShapedGlyph> shaped;
     try
     {
-        if (!face || !face->Shape(text, count, shaped))
+        if (!face || !face->Shape(text, count, shaped, DirectionOf(item)))
             return false;
     }
     catch (const std::bad_alloc&)

@@ -50,7 +50,9 @@ public:
     bool RequireComplexScriptHandling(const wchar* text, uint32_t count) override;
     uint32_t ScriptItemDataSize() override { return sizeof(ItemData); }
     uint32_t GlyphDataSize() override { return sizeof(GlyphData); }
-    bool ItemizeScripts(const wchar* text, uint32_t count, bool divide, uint32_t offset, uint32_t& itemCount,
+    bool ResolveLevels(const wchar* text, uint32_t count, bool rightToLeft, uint8_t* levels) override;
+    bool ItemizeScripts(const wchar* text, uint32_t count, bool divide, uint8_t level, uint32_t offset,
+                        uint32_t& itemCount,
                         Objects::_ArrayList<ScriptInfo>& scripts, ScriptAttribute& buffer) override;
     bool ShapeGlyphs(const TextStyle& style, const wchar* text, uint32_t count, const ComplexScriptInfo* item,
                      bool& allPresent, ClustersAttribute& buffer) override;

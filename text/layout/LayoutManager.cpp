@@ -10,6 +10,7 @@
 #include "text/fonts/system/TextSystem.h"
 #include "text/layout/LineLayout.h"
 #include "text/layout/LayoutSupport.h"
+#include "text/layout/ParagraphLevels.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
@@ -293,6 +294,10 @@ Vyx_Text_Status LayoutManager::VisualConformation(CommonFullText* text, bool ker
     Vyx_Text_Status status = DivideTextRun(*text, &DivideTextRunByTabs);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByLength);
+    // Runs are cut where the bidirectional level changes before they are
+    // itemized by script: a run's level decides its shaping direction.
+    if (status == kTextSuccess)
+        status = ParagraphLevels::Divide(*text);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByScripts);
     if (status == kTextSuccess)
@@ -317,6 +322,8 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
     Vyx_Text_Status status = DivideTextRun(*text, &DivideTextRunByTabs);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByLength);
+    if (status == kTextSuccess)
+        status = DivideTextRun(*text, &ParagraphLevels::DivideRun);
     if (status == kTextSuccess)
         status = DivideTextRun(*text, &DivideTextRunByScripts);
     if (status == kTextSuccess)
@@ -344,19 +351,27 @@ Vyx_Text_Status LayoutManager::GeneratePlainLayout(SingleFullText* text, bool on
         if (run->TabCount() != 0)
             x += tabSpace;
         metrics->InlineOffset(x);
+        metrics->CrossOffset(onBaseline ? 0.0f : -metrics->Ascent());
+        x += metrics->Advance();
+    }
+    // Right-to-left runs in visual order, then the extent where they stand.
+    if (ATextRun* first = text->BeginTextRun(); first && first != text->EndTextRun())
+    {
+        ATextRun* last = first;
+        while (last->NextTextRun() && last->NextTextRun() != text->EndTextRun())
+            last = last->NextTextRun();
+        status = ParagraphLevels::PlaceInVisualOrder(first, last, false);
+        if (status != kTextSuccess)
+            return status;
+    }
+    for (ATextRun* run = text->BeginTextRun(); run && run != text->EndTextRun(); run = run->NextTextRun())
+    {
+        const ATextRunMetrics* metrics = run->TextRunMetrics();
         Objects::_Box2 box = metrics->ExtentBox();
         if (!onBaseline)
-        {
-            metrics->CrossOffset(-metrics->Ascent());
-            box = Moved(box, x, -metrics->Ascent());
-        }
-        else
-        {
-            metrics->CrossOffset(0.0f);
-        }
+            box = Moved(box, metrics->InlineOffset(), metrics->CrossOffset());
         if (!box.IsEmpty())
             text->Extent().Include(box);
-        x += metrics->Advance();
     }
     text->State(AFullText::kLaidOut);
     text->SetFlags(AFullText::kExtentSet, true);

@@ -86,7 +86,10 @@ Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out)
     if (!handler)
         return kTextFailure;
     const uint32_t tab = run->TabCount();
-    const bool complex = handler->RequireComplexScriptHandling(run->TextStringStart() + tab, run->StringLength() - tab);
+    // Right-to-left runs are shaped whatever their script: the shaper
+    // mirrors their brackets and gives their glyphs in visual order.
+    const bool complex = (run->BidiLevel() != ATextRun::kUnresolvedLevel && (run->BidiLevel() & 1) != 0) ||
+                         handler->RequireComplexScriptHandling(run->TextStringStart() + tab, run->StringLength() - tab);
     return handler->DivideStringByScripts(run, complex, out);
 }
 

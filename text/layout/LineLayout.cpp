@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/devices/fonts/ScriptItemizer.h"
 #include "platform/objects/model/ObjModel.h"
 #include "text/codepages/WrelCodePage.h"
 #include "text/fonts/system/TextSystem.h"
@@ -12,6 +13,7 @@
 #include "text/language/MultiLanguageHandler.h"
 #include "text/layout/LayoutManager.h"
 #include "text/layout/LayoutSupport.h"
+#include "text/layout/ParagraphLevels.h"
 #include "text/model/ATextRun.h"
 #include "text/model/TextColumn.h"
 #include "text/model/TextLine.h"
@@ -46,14 +48,16 @@ uint32_t CharactersInSpan(const ATextRun* run, const TextSpan& span)
     return run == span.EndRun && span.EndIndex < length ? span.EndIndex : length;
 }
 
-// The script item a run's last character belongs to; false when the run
-// records none.
+// The script of the last script item of a run that is not of the common
+// script (spaces and punctuation cut off by a change of direction); false
+// when the run records none.
 bool ScriptAtEnd(const ATextRun& run, uint32_t& script)
 {
     const auto& scripts = run.GetScriptInfo();
     bool found = false;
     for (int s = 0; s < scripts.Count(); ++s)
-        if (scripts[s].Position >= 0 && uint32_t(scripts[s].Position) < run.StringLength())
+        if (scripts[s].Position >= 0 && uint32_t(scripts[s].Position) < run.StringLength() &&
+            scripts[s].Analysis != Devices::ScriptItemizer::CommonScript())
         {
             script = scripts[s].Analysis;
             found = true;
@@ -364,9 +368,12 @@ bool LineLayout::ScriptStartsAt(int k, uint32_t index) const
             return true;
         // At a run's first character only a change from the script the run
         // before ended in counts: runs are cut into pieces (for length, at
-        // line breaks, for substitute faces) inside words.
+        // line breaks, for substitute faces) inside words. Spaces and
+        // punctuation of their own (cut off where the direction changes)
+        // change no script.
         uint32_t before = 0;
-        return k > 0 && ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis;
+        return k > 0 && scripts[s].Analysis != Devices::ScriptItemizer::CommonScript() &&
+               ScriptAtEnd(*mRecords[k - 1].Run, before) && before != scripts[s].Analysis;
     }
     return false;
 }
@@ -995,6 +1002,14 @@ void LineLayout::Align(TextLine& line, const Paddings& pads)
     });
 }
 
+Vyx_Text_Status LineLayout::OrderVisually(TextLine& line)
+{
+    if (!Horizontal() || !line.Span().StartRun)
+        return kTextSuccess;
+    return ParagraphLevels::PlaceInVisualOrder(line.Span().StartRun, line.Span().EndRun,
+                                               mBlockStyle->InlineReversed != 0);
+}
+
 void LineLayout::PlaceRuns(TextLine& line)
 {
     Objects::_Box2 extent;
@@ -1015,8 +1030,8 @@ void LineLayout::PlaceRuns(TextLine& line)
             const float inl = m->InlineOffset(), cross = m->CrossOffset();
             if (h)
             {
+                // The visual order gave horizontal runs their offsets.
                 m->CrossOffset(cross - ascent);
-                m->InlineOffset(reversed ? -inl : inl);
             }
             else
             {
@@ -1029,8 +1044,10 @@ void LineLayout::PlaceRuns(TextLine& line)
             if (r->TabCount() != 0)
             {
                 const float w = m->TabWidth();
+                // The gap of a tab lies at the run's start: to its right in a
+                // right-to-left line.
                 if (h)
-                    extent.Include(vec2<float>{reversed ? x + w : x - w, y});
+                    extent.Include(vec2<float>{reversed ? x + m->Advance() + w : x - w, y});
                 else
                     extent.Include(vec2<float>{x, reversed ? y - w : y + w});
             }
@@ -1059,7 +1076,12 @@ Vyx_Text_Status LineLayout::PlaceLine(TextLine& line, int lineIndex, const Paddi
     {
         e.Height = pads.Top + height + pads.Bottom;
         e.Width = pads.Left + length + pads.Right;
-        e.Position.x = mCursor.x + (mBlockStyle->InlineReversed ? mColumnElement->Envelop.x : 0.0f);
+        // A right-to-left line starts at the column's right edge, inside
+        // the column's and the line's right paddings: its origin (which adds
+        // the left paddings to this position) stands there.
+        const LayoutElement& c = *mColumnElement;
+        e.Position.x =
+            mCursor.x + (mBlockStyle->InlineReversed ? c.AllowedChildWidth() - pads.Left - pads.Right : 0.0f);
         if (mBlockStyle->ProgressionReversed == 0)
         {
             e.Position.y = mCursor.y;
@@ -1216,6 +1238,12 @@ Vyx_Text_Status LineLayout::Run()
         line->NoEndSpaceLength(fit.NoEndSpaceLength);
         Space(*line, height, pads);
         Align(*line, pads);
+        status = OrderVisually(*line);
+        if (status != kTextSuccess)
+        {
+            Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
+            return status;
+        }
         PlaceRuns(*line);
         status = PlaceLine(*line, mLineIndex, pads, fit.Length, height);
         if (status != kTextSuccess)

@@ -131,6 +131,10 @@ private:
     TextLine* InsertLine(int index, bool& continuation, Vyx_Text_Status& status);
     void Space(const TextLine& line, float height, Paddings& pads) const;
     void Align(TextLine& line, const Paddings& pads);
+    // Horizontal lines holding right-to-left text, or of a right-to-left
+    // column: the runs placed in visual order (rules L1 and L2 of the
+    // bidirectional algorithm), each at the inline offset of its left end.
+    Vyx_Text_Status OrderVisually(TextLine& line);
     void PlaceRuns(TextLine& line);
     Vyx_Text_Status PlaceLine(TextLine& line, int lineIndex, const Paddings& pads, float length, float height);
     void FinishLines();

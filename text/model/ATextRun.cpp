@@ -46,7 +46,8 @@ wchar* CopyCharacters(const wchar* text, uint32_t count, uint32_t capacity)
 } // namespace
 
 ATextRun::ATextRun(const ATextRun& other)
-    : mStringLength(other.mStringLength), mStringCapacity(other.mStringCapacity), mTabCount(other.mTabCount)
+    : mStringLength(other.mStringLength), mStringCapacity(other.mStringCapacity), mTabCount(other.mTabCount),
+      mBidiLevel(other.mBidiLevel)
 {
     if (other.mStringCapacity != 0)
     {
@@ -116,6 +117,7 @@ ATextRun& ATextRun::operator=(ATextRun& other)
         mTextRunMetrics->Run(this);
     mComplexScript = other.mComplexScript;
     mScriptInfo = other.mScriptInfo;
+    mBidiLevel = other.mBidiLevel;
     return *this;
 }
 
@@ -453,6 +455,7 @@ Vyx_Text_Status ATextRun::CopyPartOfRun(const ATextRun& other, uint32_t start, u
     status = CopyStyle(other);
     if (status != kTextSuccess)
         return status;
+    mBidiLevel = other.mBidiLevel;
     if (other.mComplexScript)
     {
         ComplexScriptInfo* copy = other.mComplexScript->Copy();

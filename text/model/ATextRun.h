@@ -81,6 +81,14 @@ public:
     ComplexScriptInfo* ComplexScriptInformation() const { return mComplexScript.Get(); }
     void ComplexScriptInformation(ComplexScriptInfo* info) { mComplexScript = info; }
 
+    // The bidirectional embedding level of the run's characters (odd: right
+    // to left), resolved for its paragraph by the multi-line layout;
+    // kUnresolvedLevel until then (the run's own text then decides, as a
+    // left-to-right paragraph).
+    static constexpr uint8_t kUnresolvedLevel = 0xFF;
+    uint8_t BidiLevel() const { return mBidiLevel; }
+    void BidiLevel(uint8_t level) { mBidiLevel = level; }
+
     // From the block style of the parent line's column.
     int32_t BaselineDirection() const;
     bool IsHorizontalBaseline() const;
@@ -127,6 +135,7 @@ private:
     Objects::AutoPtr<ATextRunMetrics> mTextRunMetrics;
     Objects::_ArrayList<ScriptInfo> mScriptInfo;
     Objects::AutoPtr<ComplexScriptInfo> mComplexScript;
+    uint8_t mBidiLevel = kUnresolvedLevel;
 };
 
 } // namespace Vyx::Text

@@ -1,6 +1,7 @@
 #include "text/nodes/TextMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "text/fulltext/CommonFullText.h"
 #include "text/model/ATextRun.h"
@@ -151,6 +152,21 @@ bool TextMetrics::LineEndPosition(int line, vec2<float>& position) const
     ATextRunMetrics* m = last->TextRunMetrics();
     if (!m || !LinePosition(line, position))
         return false;
+    if (l->BaselineDirection() != 0 && l->IsHorizontalBaseline())
+    {
+        // A right-to-left line ends at its left: the left end of the run
+        // that stands leftmost (its runs stand in visual order).
+        float left = m->InlineOffset();
+        for (const ATextRun* r = l->Span().StartRun; r; r = r->NextTextRun())
+        {
+            if (const ATextRunMetrics* rm = r->TextRunMetrics())
+                left = std::fmin(left, rm->InlineOffset());
+            if (r == last)
+                break;
+        }
+        position = {position.x + left, position.y + m->CrossOffset()};
+        return true;
+    }
     const Objects::_ArrayList<float>& glyphs = m->Positions();
     const float end = glyphs.Count() > 0 ? glyphs[glyphs.Count() - 1] : 0.0f;
     position = {position.x + m->InlineOffset() + end, position.y + m->CrossOffset()};

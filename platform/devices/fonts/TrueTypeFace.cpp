@@ -545,7 +545,8 @@ bool TrueTypeFace::CharRanges(std::vector<FaceCharRange>& out, uint32_t& glyphCo
     return true;
 }
 
-bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out)
+bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out,
+                         ShapeDirection direction)
 {
     out.clear();
     if (count == 0)
@@ -561,6 +562,9 @@ bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<Shape
         hb_ft_font_set_load_flags(font, FT_LOAD_NO_HINTING);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(count), 0, int(count));
         hb_buffer_guess_segment_properties(buffer);
+        if (direction != ShapeDirection::ByScript)
+            hb_buffer_set_direction(buffer, direction == ShapeDirection::RightToLeft ? HB_DIRECTION_RTL
+                                                                                     : HB_DIRECTION_LTR);
         hb_shape(font, buffer, nullptr, 0);
         unsigned int n = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);

@@ -66,10 +66,20 @@ public:
     // ranges, and its glyph count.
     bool CharRanges(std::vector<FaceCharRange>& out, uint32_t& glyphCount);
 
-    // Shapes a run of one script with HarfBuzz (script and direction taken
-    // from the text): joining forms, ligatures and marks, glyphs in visual
-    // order. False when shaping fails.
-    bool Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out);
+    // The direction a run is shaped in: its script's, or the one its
+    // bidirectional level gives (digits in Arabic text are left to right,
+    // brackets in right-to-left text are mirrored).
+    enum class ShapeDirection
+    {
+        ByScript,
+        LeftToRight,
+        RightToLeft
+    };
+    // Shapes a run of one script with HarfBuzz (the script taken from the
+    // text): joining forms, ligatures and marks, glyphs in visual order.
+    // False when shaping fails.
+    bool Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out,
+               ShapeDirection direction = ShapeDirection::ByScript);
 
     // The faces installed (of one family when family is not null).
     static bool ListFaces(const std::u16string* family, std::vector<FaceInfo>& out);

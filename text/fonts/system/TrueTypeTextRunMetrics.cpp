@@ -74,6 +74,15 @@ float Slant(float obliqueAngle, float ascent, float width)
         return 0.0f;
     return float(std::tan(obliqueAngle * kPi / 180.0)) * ascent * width;
 }
+
+// A run's glyphs stand in reverse order before its origin only on a
+// reversed vertical line (bottom to top). On horizontal lines every run is
+// measured left to right in visual order (a shaped right-to-left run gets
+// its glyphs from the shaper in that order) and the line orders its runs.
+bool GlyphsReversed(const ATextRun* run)
+{
+    return run && run->BaselineDirection() != 0 && !run->IsHorizontalBaseline();
+}
 } // namespace
 
 ATextRunMetrics* TrueTypeTextRunMetrics::Clone() const { return new (std::nothrow) TrueTypeTextRunMetrics(*this); }
@@ -320,7 +329,7 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
         return 1;
     }
 
-    const bool reversed = mRun && mRun->BaselineDirection() != 0;
+    const bool reversed = GlyphsReversed(mRun);
     Objects::_ArrayList<uint16_t> indices;
     if (!Resize<uint16_t>(indices, count, 0))
         return Fail();
@@ -568,7 +577,7 @@ bool TrueTypeTextRunMetrics::GetCaretPosition(uint32_t charIndex, bool inkEnd, f
     // An index past the run has no glyph to end at.
     if (j >= uint32_t(mGlyphMetrics.Count()) || j >= uint32_t(mPositions.Count()))
         return false;
-    if (mRun && mRun->BaselineDirection() != 0)
+    if (GlyphsReversed(mRun))
     {
         position = -mPositions.Data()[j];
         return true;
@@ -616,7 +625,7 @@ bool TrueTypeTextRunMetrics::CalculateExtents(float justifiableSpace, float lett
         if (justify && trimTrailingSpaces && text)
             while (justified > 0 && text[justified - 1] == u' ')
                 --justified;
-        const bool reversedLine = mRun && mRun->BaselineDirection() == 1;
+        const bool reversedLine = GlyphsReversed(mRun) && mRun->BaselineDirection() == 1;
         const double angle = ((mRun ? mRun->LineEscapement() : 0.0f) + style.Escapement) * kPi / 180.0;
         const float s = float(std::sin(angle)), c = float(std::cos(angle));
         float extra = 0.0f;
@@ -676,7 +685,7 @@ bool TrueTypeTextRunMetrics::GenerateOutlines(bool unitScale, bool noOriginShift
     const uint32_t metricKey = MetricStyleKey(*engine, style, unitScale);
     if (metricKey == kInvalidStyleKey)
         return false;
-    const bool reversed = mRun && mRun->BaselineDirection() != 0;
+    const bool reversed = GlyphsReversed(mRun);
     Objects::_ArrayList<uint16_t> indices;
     if (!Resize<uint16_t>(indices, count, 0))
         return false;

@@ -293,7 +293,9 @@ void RenderableGeneratorFacade::AppendRunBackground(const ATextRun& run, const T
     {
         p[0] = at(line->Descent());
         p[1] = at(line->Ascent());
-        if (line->BaselineDirection() != 0)
+        // Runs of a reversed vertical line stand before their origin; runs of
+        // horizontal lines, right to left ones too, after it.
+        if (line->BaselineDirection() != 0 && !line->IsHorizontalBaseline())
         {
             p[2] = p[1], p[3] = p[0];
             p[0] = {p[0].x - w * along.x, p[0].y - w * along.y};

@@ -12,7 +12,7 @@ namespace
 std::vector<std::u16string> Items(const std::u16string& text, bool rightToLeftParagraph)
 {
     std::vector<ScriptItem> items;
-    ScriptItemizer::Itemize(text.data(), uint32_t(text.size()), items, rightToLeftParagraph);
+    EXPECT_TRUE(ScriptItemizer::Itemize(text.data(), uint32_t(text.size()), items, rightToLeftParagraph));
     std::vector<std::u16string> out;
     uint32_t next = 0;
     for (const ScriptItem& item : items)
@@ -45,8 +45,13 @@ TEST(ScriptItemizer, NeutralsBetweenOppositeDirectionsTakeTheParagraphs)
         {salam + u" " + shalom + u" abc", false, {salam + u" ", shalom, u" abc"}},
         {salam + u" abc " + salam, true, {salam + u" ", u"abc", u" " + salam}},
         {u"abc, def", false, {u"abc, def"}},
-        // Digits and marks are no neutrals: they stay where they were.
-        {u"abc " + salam + u" 12", false, {u"abc ", salam + u" 12"}},
+        // Digits in right-to-left text keep their order: an item of their
+        // own; marks stay with their base.
+        {u"abc " + salam + u" 12", false, {u"abc ", salam + u" ", u"12"}},
+        {salam + u" 12 " + salam, true, {salam + u" ", u"12", u" " + salam}},
+        // A bracket pair takes one direction (N0).
+        {salam + u" (abc).", true, {salam + u" (", u"abc", u")."}},
+        {u"abc (" + salam + u").", true, {u"abc", u" (" + salam + u")."}},
         {u"\u0628\u064E x", false, {u"\u0628\u064E", u" x"}},
     };
     for (const Case& c : cases)
