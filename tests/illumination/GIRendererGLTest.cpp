@@ -229,6 +229,13 @@ protected:
     }
     // A grey ground of 10 x 10 around the origin, its top at z = 0.
     void AddGround() { AddBox({-5.0f, -5.0f, -0.2f}, {5.0f, 5.0f, 0.0f}, {0.5f, 0.5f, 0.5f}); }
+    // A white unit box on the grey ground, seen from above its sunlit side.
+    void WhiteBoxOnTheGround()
+    {
+        AddGround();
+        AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
+        LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    }
 
     void LookAt(const vec3<float>& eye, const vec3<float>& at)
     {
@@ -394,9 +401,7 @@ TEST_F(GIRendererGLTest, AMultisampledImageIsLitAsASingleSampledOne)
 TEST_F(GIRendererGLTest, TilesPutTogetherGiveTheWholeFrame)
 {
     RegisterPostStandIns();
-    AddGround();
-    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
-    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    WhiteBoxOnTheGround();
     ASSERT_TRUE(Render(2, true));
     ASSERT_FALSE(gHdr.Empty());
     const Image whole = gHdr;
@@ -515,9 +520,7 @@ TEST_F(GIRendererGLTest, ThroughTheWholeLibraryTheBounceStillReddensTheGround)
 TEST_F(GIRendererGLTest, TheBounceOnAFlatWallHasNoBands)
 {
     RegisterPostStandIns();
-    AddGround();
-    AddBox({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, {0.9f, 0.9f, 0.9f});
-    LookAt({3.5f, -6.0f, 3.5f}, {0.0f, 0.0f, 0.5f});
+    WhiteBoxOnTheGround();
     ASSERT_TRUE(Render(2, true));
     ASSERT_FALSE(gHdr.Empty());
     std::vector<float> wall;

@@ -50,6 +50,18 @@ class SymbolizationFragmentsTest : public LibraryTest
 {
 };
 
+// Gives the fragment the dash style as its "LineStyle", bound to the screen
+// or to the world.
+void UseDashStyle(SymbolizationFragment& fragment, bool screenSpace)
+{
+    LineStyleCache cache;
+    LineStyle* style =
+        cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, screenSpace);
+    ASSERT_NE(style, nullptr);
+    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
+    style->ReleaseRef();
+}
+
 TEST_F(SymbolizationFragmentsTest, ALineStyleLaysItsDashesAlongScreenSpaceLines)
 {
     // A 400-pixel line as a stylized line item.
@@ -58,12 +70,8 @@ TEST_F(SymbolizationFragmentsTest, ALineStyleLaysItsDashesAlongScreenSpaceLines)
     source->RenderGeometry(mesh.Get());
     Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
 
-    LineStyleCache cache;
-    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
-    ASSERT_NE(style, nullptr);
     Open<SymbolizationFragment> fragment;
-    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
-    style->ReleaseRef();
+    UseDashStyle(fragment, true);
 
     StyleGraphContext context;
     context.isScreenSpace = true;
@@ -89,13 +97,8 @@ TEST_F(SymbolizationFragmentsTest, AScreenSpaceStyleLaysPixelLinesAtTheNearPlane
         Objects::AutoPtr<Devices::RenderItem> source(new Devices::RenderItem());
         source->RenderGeometry(mesh.Get());
         Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
-        LineStyleCache cache;
-        LineStyle* style =
-            cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, screenStyle);
-        ASSERT_NE(style, nullptr);
         Open<SymbolizationFragment> fragment;
-        fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
-        style->ReleaseRef();
+        UseDashStyle(fragment, screenStyle);
         StyleGraphContext context;
         context.isScreenSpace = true;
         Output out;
@@ -128,12 +131,8 @@ TEST_F(SymbolizationFragmentsTest, ModelSpaceLinesGetTheirDashesInPixelsAndStayI
     Objects::AutoPtr<Objects::SharedMatrix> shared(new Objects::SharedMatrix(projection));
     dc.ProjMatrix(shared.Get());
 
-    LineStyleCache cache;
-    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
-    ASSERT_NE(style, nullptr);
     Open<SymbolizationFragment> fragment;
-    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
-    style->ReleaseRef();
+    UseDashStyle(fragment, true);
 
     StyleGraphContext model;
     model.drawContext = &dc;
@@ -197,12 +196,8 @@ TEST_F(SymbolizationFragmentsTest, DashesCarryTheSourceItemsColoursThroughTheWid
     Objects::AutoPtr<StylizedLineItem<float>> item(new StylizedLineItem<float>(*source, nullptr, nullptr));
     item->SetLines(lines.Get());
 
-    LineStyleCache cache;
-    LineStyle* style = cache.Acquire<char>(kDashXML, sizeof kDashXML - 1, 1.0, 1.0, eSymbolWrapUnchanged, true);
-    ASSERT_NE(style, nullptr);
     Open<SymbolizationFragment> fragment;
-    fragment.Input(SymbolizationFragment::LineStyleName())->AsCountedObject(style);
-    style->ReleaseRef();
+    UseDashStyle(fragment, true);
     StyleGraphContext context;
     context.isScreenSpace = true;
     Output out;
