@@ -129,12 +129,14 @@ public:
 protected:
     void addChange(double t);
     // 1 when the segment at parameter t lies behind the plane of the nearest
-    // surface of sample (x, y) beyond the tolerance, -1 when in front of it
+    // surface of sample (x, y) beyond the tolerance (`reach` times that
+    // surface's depth change across one sample), -1 when in front of it
     // beyond the tolerance, 0 within it.
-    int behindSurface(int x, int y, double t) const;
-    // Whether a sample near (x, y) along the segment shows the outline of
-    // what covers it (no surface, or another object's surface behind).
-    bool nearOutline(int x, int y) const;
+    int behindSurface(int x, int y, double t, double reach) const;
+    // Whether a silhouette line at t is visible at sample (x, y): not behind
+    // the surfaces of the sample and its neighbours, within a fold's reach of
+    // those of its own object.
+    bool withinFold(int x, int y, double t) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,
                   LineClipInfo& info);

@@ -2,6 +2,7 @@
 // fragment of a tested segment is judged against the plane of the nearest
 // surface of its sample, and the segment's visibility changes are recorded
 // once they hold for FragCoherence consecutive fragments.
+#include <algorithm>
 #include <cmath>
 
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
@@ -23,6 +24,16 @@ enum ECoherence : int
 // What float rounding of the stored and interpolated depths may leave
 // between a line and the surface it lies on, in normalized device depth.
 constexpr double kDepthRounding = 2e-6;
+
+// How far, in map samples, a silhouette line may run inside its mesh's own
+// fold: it runs between the zero crossings of the vertex normals, on faces
+// next to the nearest surface rather than on it, and the facets there, seen
+// at a grazing angle, rise steeply. Against a surface of the line's own
+// object the tolerance is that surface's depth change across as many
+// samples; against any other surface it is the sharp edges' tolerance. Both
+// follow the geometry: behind a surface that faces the viewer they are nil,
+// however close the surface.
+constexpr double kSilhouetteReach = 4.0;
 } // namespace
 
 void DepthMapHiddenLine::addChange(double t)
@@ -41,7 +52,7 @@ void DepthMapHiddenLine::addChange(double t)
     mCoherenceCounter = 0;
 }
 
-int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
+int DepthMapHiddenLine::behindSurface(int x, int y, double t, double reach) const
 {
     float depth = 1.0f;
     int32_t record = DepthSamples::kNoRecord;
@@ -57,35 +68,39 @@ int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
     const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
     const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
     const double surface = static_cast<double>(depth) + gx * px + gy * py;
-    const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
+    const double tolerance = kDepthRounding + reach * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;
     return z < surface - tolerance ? -1 : 0;
 }
 
-bool DepthMapHiddenLine::nearOutline(int x, int y) const
+bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
 {
-    // Within kOutlineReach samples along the segment, a sample with no
-    // surface, or whose nearest surface belongs to another object and lies
-    // behind the line, marks the outline of what covers the line here.
-    constexpr int kOutlineReach = 1;
-    for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
-        for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
+    // The sample and its eight neighbours (inside the map): each must have
+    // no surface, or one that the line, at its point nearest the neighbour's
+    // centre, is not behind beyond the tolerance. The plane of a steep facet
+    // carried past the fold runs behind the line, so the sample alone does
+    // not tell: a surface just in front of the line, seen beside the fold,
+    // hides it.
+    const double ratio = static_cast<double>(mDepthBiasRatio);
+    const double reach = std::max(kSilhouetteReach, ratio);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
         {
             const int nx = x + dx, ny = y + dy;
-            if ((dx == 0 && dy == 0) || nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
+            if (nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
                 continue;
-            const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
-            const double t = Mathematics::projectParam(centre, mNormalizedLine);
-            if (t < 0.0 || t > 1.0)
-                continue;
-            const Surface* other = surfaceAt(nx, ny);
-            if (!other)
-                return true;
-            if (mLineObject && other->object != mLineObject && behindSurface(nx, ny, t) < 0)
-                return true;
+            double s = t;
+            if (dx != 0 || dy != 0)
+            {
+                const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
+                s = std::clamp(Mathematics::projectParam(centre, mNormalizedLine), 0.0, 1.0);
+            }
+            const Surface* surface = surfaceAt(nx, ny);
+            if (surface && behindSurface(nx, ny, s, surface->object == mLineObject ? reach : ratio) > 0)
+                return false;
         }
-    return false;
+    return true;
 }
 
 void DepthMapHiddenLine::processFrag(int x, int y, double t)
@@ -107,9 +122,11 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     }
     mPreviousT = t;
     // Silhouettes extracted from a mesh run between its vertices' normals,
-    // up to a sample or two inside the mesh's own fold: near the outline of
-    // what covers them they count as on it.
-    const bool visible = behindSurface(x, y, t) <= 0 || (mDrawingSilhouettes && nearOutline(x, y));
+    // up to a sample or two inside the mesh's own fold, behind the steep
+    // surface next to them, and in front of that surface's plane carried
+    // past the fold: they are judged against the surfaces around them.
+    const bool visible =
+        mDrawingSilhouettes ? withinFold(x, y, t) : behindSurface(x, y, t, mDepthBiasRatio) <= 0;
     if (visible)
     {
         ++mVisibleCount;

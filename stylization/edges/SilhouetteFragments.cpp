@@ -22,7 +22,6 @@
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/objects/math/SharedMatrix.h"
-#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/SilhouetteDataFragment.h"
 #include "stylization/edges/SilhouetteFilterFragment.h"
 
@@ -223,16 +222,17 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
             instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
         solid->ColorSource(Devices::eColorSourceInstance);
-    // The silhouette runs along edges of the faces drawn under it, or just
-    // inside their fold: pulled towards the viewer as contours are, or the
-    // faces hide half of it.
-    Objects::AutoPtr<Objects::SharedMatrix> pulled(new (std::nothrow) Objects::SharedMatrix(
-        PulledTowardsViewer(dc, world ? world->Matrix() : Objects::ADevMatrix(), kEdgeDepthBias)));
-    if (!pulled)
+    // The silhouette lies on the mesh's own surface, in the item's space:
+    // the item keeps the full world matrix it was seen with, and no depth
+    // pull is put into it (a hidden-line host gets points on the surface;
+    // the hidden-line test knows how far inside the fold the line may run).
+    Objects::AutoPtr<Objects::SharedMatrix> placed(
+        world ? world : Objects::MakeShared<Objects::SharedMatrix>(Objects::ADevMatrix()));
+    if (!placed)
         return nullptr;
     made->RenderGeometry(lines.Get());
     made->EffectInst(instance.Get());
-    made->WorldMatrix(pulled.Get());
+    made->WorldMatrix(placed.Get());
     made->IgnoreParentTransform(true);
     return made;
 }

@@ -1,0 +1,73 @@
+// Outlines (the exact-silhouette pass at the default settings) on small
+// hand-made scenes: hidden by a surface just in front of them, handed to the
+// host on the surface, and drawn beside items with vertices at infinity.
+#include <cmath>
+
+#include "tests/hiddenline/HLRTestSupport.h"
+
+namespace HLRTests
+{
+namespace
+{
+// A unit sphere about the origin (80 x 160 quads) seen by the rig's camera
+// from (0, 0, -10), and a square facing the viewer `delta` in front of the
+// plane of the sphere's outline, over x in [0, 1.5]: it covers the half of
+// the outline with x > 0.
+struct SphereAndSquare
+{
+    bool orthographic;
+    double delta;
+    // The outline's plane and the outline circle's radius: z = 0 and 1
+    // orthographic; seen from 10 away, z = -1 / 10 and sqrt(1 - 1 / 100).
+    double Plane() const { return orthographic ? 0.0 : -0.1; }
+    double Radius() const { return orthographic ? 1.0 : std::sqrt(0.99); }
+
+    // The world length of the outline pieces received beside the square
+    // (x < -0.02) and behind it (x > 0.02), and the largest distance of a
+    // piece's end from the outline's plane.
+    void Run(double& beside, double& behind, double& off)
+    {
+        HLRRig rig(orthographic, 2048);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        rig.AddSphere(1.0f, 80, 160, 1);
+        rig.AddQuad(0.0f, -1.5f, 1.5f, 1.5f, float(Plane() - delta), 2);
+        ASSERT_TRUE(rig.Run());
+        beside = behind = off = 0.0;
+        for (const Received& r : rig.output->items)
+            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            {
+                const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+                const double length = std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                                                double(b.z - a.z) * (b.z - a.z));
+                const double x = 0.5 * (double(a.x) + b.x);
+                if (x < -0.02)
+                    beside += length;
+                else if (x > 0.02)
+                    behind += length;
+                off = std::max({off, std::fabs(a.z - Plane()), std::fabs(b.z - Plane())});
+            }
+    }
+};
+} // namespace
+
+// The outline behind a square that lies just in front of it is hidden,
+// however close the square; the half beside it comes whole, and every piece
+// lies on the outline (no pull towards the viewer is left in the points).
+TEST(HLROutline, AnOutlineJustBehindASurfaceIsHiddenAndComesBackOnTheSurface)
+{
+    for (const bool orthographic : {true, false})
+        for (const double delta : {0.005, 0.02, 0.05})
+        {
+            SCOPED_TRACE(testing::Message() << (orthographic ? "orthographic" : "perspective") << ", delta " << delta);
+            SphereAndSquare scene{orthographic, delta};
+            double beside = 0.0, behind = 0.0, off = 0.0;
+            scene.Run(beside, behind, off);
+            const double half = M_PI * scene.Radius();
+            EXPECT_NEAR(beside, half, 0.02 * half);
+            EXPECT_LT(behind, 0.002 * half);
+            // The polygonal sphere's outline runs within its facets' sag of
+            // the smooth one's plane.
+            EXPECT_LT(off, 2e-3);
+        }
+}
+} // namespace HLRTests
