@@ -24,6 +24,11 @@ namespace
 // The largest sample count the map takes: every index fits an int.
 constexpr long long kMaxSamples = INT_MAX;
 
+bool Finite(const vec4<float>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
 // The signed volume (times 6) of a triangle-list mesh that is closed and
 // consistently wound (every directed edge once, and its reverse once);
 // 0 for any other mesh.
@@ -350,6 +355,11 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
         const int k = type == Objects::EPRIMITIVE_LINELIST ? 2 * s : s;
         const vec4<float>& P0 = h[positions.Index(k)];
         const vec4<float>& P1 = h[positions.Index(k + 1)];
+        // A segment with an end that is not finite (a vertex at infinity, or
+        // NaN) has no place in the view: clipping it would make NaN pieces.
+        // The stage's fit has warned of its item already.
+        if (!Finite(P0) || !Finite(P1))
+            continue;
         LineClipInfo info;
         ClipW(P0, P1, 1e-5f, info);
         if (!(info.flags & LineClipInfo::kRejected))
