@@ -409,6 +409,9 @@ bool HLRStage::ChooseStyleGraph(int control)
         else
         {
             SetGraphInput(*graph, u"SilhouetteFilterFragment_silhouetteOnly", true);
+            // The sharp edges come from the items' own lines: the outline
+            // pass adds the outlines of smooth surfaces only.
+            SetGraphInput(*graph, u"SilhouetteFilterFragment_skipCreases", true);
         }
     }
     SetSwapGraph(mStyleGraph.Get());

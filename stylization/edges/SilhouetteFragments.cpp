@@ -121,12 +121,24 @@ SilhouetteFilterFragment::SilhouetteFilterFragment()
         only->IsNotSharableParam(true);
         Inputs().Add(only);
     }
+    if (auto* skip = new (std::nothrow) Devices::InParameter(this, Objects::Intern(u"skipCreases"),
+                                                             Devices::AParameter::eBool))
+    {
+        Objects::AutoPtr<Devices::InParameter> holder(skip);
+        skip->IsNotSharableParam(true);
+        Inputs().Add(skip);
+    }
 }
 
 Devices::AParameter* SilhouetteFilterFragment::SilhouetteOnly() const
 {
     // Found by position: a graph gives its fragments' parameters names of their own.
     return InputCount() > 1 ? EffectiveInput(1) : nullptr;
+}
+
+Devices::AParameter* SilhouetteFilterFragment::SkipCreases() const
+{
+    return InputCount() > 2 ? EffectiveInput(2) : nullptr;
 }
 
 bool SilhouetteFilterFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,
@@ -180,6 +192,8 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     Devices::MeshSmoothContour contour;
     if (!data->BuildEdgeMatchChannel() || !contour.Build(*data))
         return nullptr;
+    Devices::AParameter* skip = SkipCreases();
+    const bool creases = !skip || !skip->AsBool();
 
     Devices::ADrawContext& dc = *context.drawContext;
     const Objects::ADevMatrix& projection = dc.Projection();
@@ -201,10 +215,10 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
         for (int c = 0; c < 4; ++c)
             h[c] = e[0] * inverse(0, c) + e[1] * inverse(1, c) + e[2] * inverse(2, c) + inverse(3, c);
         const float w = h[3] != 1.0f && h[3] != 0.0f ? h[3] : 1.0f;
-        ok = contour.GetPerspContour(vec3<float>{h[0] / w, h[1] / w, h[2] / w}, positions);
+        ok = contour.GetPerspContour(vec3<float>{h[0] / w, h[1] / w, h[2] / w}, positions, creases);
     }
     else
-        ok = contour.GetOrthoContour(inverse.TransformDirection(dc.ViewDirection()), positions);
+        ok = contour.GetOrthoContour(inverse.TransformDirection(dc.ViewDirection()), positions, creases);
     if (!ok || positions.empty())
         return nullptr;
     Objects::AutoPtr<Devices::AVertexBuffer> vertices(

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/hiddenline/HLRTestSupport.h"
+#include "tests/hiddenline/hlr/BoxScene.h"
 
 namespace HLRTests
 {
@@ -127,6 +128,32 @@ TEST(HLROutline, AVertexAtInfinityIsLeftOutOfTheFitWithOneWarning)
                                             double(r.points[i + 1].y - r.points[i].y));
         EXPECT_LT(length, 1.02 * 2.0 * M_PI);
         EXPECT_GT(length, (kind == 3 ? 0.95 : 0.98) * 2.0 * M_PI);
+    }
+}
+} // namespace HLRTests
+
+namespace HLRTests
+{
+// Boxes with their edges as line items, at the default settings: the outline
+// pass adds nothing along their creases, so each visible edge is drawn once
+// and the drawing is the exact one, in both projections.
+TEST(HLROutline, TheOutlinePassDoesNotDrawCreasesAgain)
+{
+    for (const double distance : {0.0, 30.0})
+    {
+        SCOPED_TRACE(distance);
+        BoxScene scene({-1.0, -1.3, -0.9}, 6.0);
+        scene.distance = distance;
+        scene.Add({0, 0, 0}, 1.0f, 1);
+        scene.Add({1.6f, 0, 0}, 1.0f, 2);
+        HLRRig rig(distance == 0.0, 2048);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        rig.camera = scene.Camera();
+        scene.AddTo(rig, true);
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(rig.stage->LinePasses(), 2);
+        const double exact = scene.VisibleLength(-1, true);
+        EXPECT_NEAR(scene.ReceivedLengthInSpace(*rig.output), exact, 0.02 * exact);
     }
 }
 } // namespace HLRTests

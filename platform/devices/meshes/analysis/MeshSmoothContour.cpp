@@ -258,7 +258,7 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
 }
 
 template <class Facing>
-void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
+void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& list, bool creases) const
 {
     const size_t faces = mFaces.size() / kFaceStride;
     for (size_t f = 0; f < faces; ++f)
@@ -296,14 +296,14 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
         }
     }
     for (const Crease& e : mCreases)
-        if (facing.Face(&mPlanes[size_t(e.f) * 4]) != facing.Face(&mPlanes[size_t(e.g) * 4]))
+        if (creases && facing.Face(&mPlanes[size_t(e.f) * 4]) != facing.Face(&mPlanes[size_t(e.g) * 4]))
         {
             list.push_back(vec3<float>{e.a[0], e.a[1], e.a[2]});
             list.push_back(vec3<float>{e.b[0], e.b[1], e.b[2]});
         }
 }
 
-bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const
+bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list, bool creases) const
 {
     if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z))
         return false;
@@ -316,11 +316,12 @@ bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3
         }
         bool Face(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
     } facing{{eye.x, eye.y, eye.z}};
-    Collect(facing, list);
+    Collect(facing, list, creases);
     return true;
 }
 
-bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list) const
+bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list,
+                                        bool creases) const
 {
     if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
         return false;
@@ -330,7 +331,7 @@ bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vecto
         double AtCorner(const float*, const float* n) const { return -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]); }
         bool Face(const double* plane) const { return Dot(plane, d) < 0.0; }
     } facing{{direction.x, direction.y, direction.z}};
-    Collect(facing, list);
+    Collect(facing, list, creases);
     return true;
 }
 } // namespace Vyx::Devices

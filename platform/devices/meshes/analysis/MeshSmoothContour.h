@@ -42,9 +42,11 @@ public:
     bool Build(const MeshData& mesh);
 
     // Append the contour as a line list, two model-space positions per
-    // segment. False for a non-finite eye point or direction.
-    bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const;
-    bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list) const;
+    // segment; without `creases` only the segments across faces (the outline
+    // of the smooth parts), none along creases. False for a non-finite eye
+    // point or direction.
+    bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list, bool creases = true) const;
+    bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list, bool creases = true) const;
 
     int CreaseCount() const { return static_cast<int>(mCreases.size()); }
 
@@ -54,7 +56,7 @@ private:
         float a[3], b[3]; // end points
         int f, g;         // the two faces (into mFaces and mPlanes)
     };
-    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
+    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list, bool creases) const;
 
     // Per usable face: its three corners' positions (9 floats) and smooth
     // normals (9); its unit plane (n, d), computed as the exact silhouette's.
