@@ -134,8 +134,8 @@ protected:
     // beyond the tolerance, 0 within it.
     int behindSurface(int x, int y, double t, double reach) const;
     // Whether a silhouette line at t is visible at sample (x, y): not behind
-    // the surfaces of the sample and its neighbours, within a fold's reach of
-    // those of its own object.
+    // the sample's surface (within a sample's depth change of it when it is
+    // the line's own object's) nor another object's surface at a neighbour.
     bool withinFold(int x, int y, double t) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,

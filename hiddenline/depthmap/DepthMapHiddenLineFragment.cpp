@@ -25,15 +25,15 @@ enum ECoherence : int
 // between a line and the surface it lies on, in normalized device depth.
 constexpr double kDepthRounding = 2e-6;
 
-// How far, in map samples, a silhouette line may run inside its mesh's own
-// fold: it runs between the zero crossings of the vertex normals, on faces
-// next to the nearest surface rather than on it, and the facets there, seen
-// at a grazing angle, rise steeply. Against a surface of the line's own
-// object the tolerance is that surface's depth change across as many
-// samples; against any other surface it is the sharp edges' tolerance. Both
-// follow the geometry: behind a surface that faces the viewer they are nil,
-// however close the surface.
-constexpr double kSilhouetteReach = 4.0;
+// The tolerance of a silhouette line against a surface of its own object,
+// in that surface's depth change across map samples. The line lies on the
+// smooth surface its mesh stands for (the facets' chords run within their sag
+// inside it, a fraction of a sample) and is met up to half a sample from a
+// sample's centre, where the plane of a facet seen at a grazing angle, next
+// to the fold, rises steeply. Against any other surface the tolerance is the
+// sharp edges'. Both follow the geometry: behind a surface that faces the
+// viewer they are nil, however close the surface.
+constexpr double kSilhouetteReach = 1.0;
 } // namespace
 
 void DepthMapHiddenLine::addChange(double t)
@@ -76,12 +76,16 @@ int DepthMapHiddenLine::behindSurface(int x, int y, double t, double reach) cons
 
 bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
 {
-    // The sample and its eight neighbours (inside the map): each must have
-    // no surface, or one that the line, at its point nearest the neighbour's
-    // centre, is not behind beyond the tolerance. The plane of a steep facet
-    // carried past the fold runs behind the line, so the sample alone does
-    // not tell: a surface just in front of the line, seen beside the fold,
-    // hides it.
+    // The sample's own surface, and the surfaces of other objects at its
+    // eight neighbours (inside the map): the line, at its point nearest each
+    // one's centre, must not be behind it beyond the tolerance. Where the
+    // line's own mesh rises steeply at a grazing angle in front of a surface
+    // just in front of the line (a sphere poking through a square), the
+    // facet's plane carried past the fold runs behind the line and the
+    // sample alone does not tell: the neighbours beside the fold show the
+    // surface that hides it. The line's own surfaces at the neighbours are
+    // left out: a cap meeting the fold at a crease (the top of a cylinder)
+    // lies there, in front of the line's plane but not in front of the line.
     const double ratio = static_cast<double>(mDepthBiasRatio);
     const double reach = std::max(kSilhouetteReach, ratio);
     for (int dy = -1; dy <= 1; ++dy)
@@ -90,14 +94,18 @@ bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
             const int nx = x + dx, ny = y + dy;
             if (nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
                 continue;
-            double s = t;
-            if (dx != 0 || dy != 0)
-            {
-                const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
-                s = std::clamp(Mathematics::projectParam(centre, mNormalizedLine), 0.0, 1.0);
-            }
+            const bool centre = dx == 0 && dy == 0;
             const Surface* surface = surfaceAt(nx, ny);
-            if (surface && behindSurface(nx, ny, s, surface->object == mLineObject ? reach : ratio) > 0)
+            const bool own = surface && surface->object == mLineObject;
+            if (!surface || (own && !centre))
+                continue;
+            double s = t;
+            if (!centre)
+            {
+                const HLR::Point middle{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
+                s = std::clamp(Mathematics::projectParam(middle, mNormalizedLine), 0.0, 1.0);
+            }
+            if (behindSurface(nx, ny, s, own ? reach : ratio) > 0)
                 return false;
         }
     return true;

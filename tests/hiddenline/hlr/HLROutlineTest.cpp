@@ -157,3 +157,59 @@ TEST(HLROutline, TheOutlinePassDoesNotDrawCreasesAgain)
     }
 }
 } // namespace HLRTests
+
+namespace HLRTests
+{
+// A capped cylinder (radius 1, height 2, 24 sides) seen from above its top:
+// its outline, the two generatrices across the view, comes back whole up to
+// the cap, whose polygon would cover the top of a contour drawn on the
+// facets' chords, just inside the smooth surface.
+TEST(HLROutline, ACappedCylindersOutlineReachesItsCap)
+{
+    for (const bool orthographic : {true, false})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        const vec3<double> a{0.0, std::cos(0.7), -std::sin(0.7)}, u{1.0, 0.0, 0.0};
+        const vec3<double> w{a.y * u.z - a.z * u.y, a.z * u.x - a.x * u.z, a.x * u.y - a.y * u.x};
+        const int sides = 24;
+        std::vector<float> v;
+        std::vector<uint32_t> f;
+        auto add = [&](double h, double theta, double radius)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                const double A[3] = {a.x, a.y, a.z}, U[3] = {u.x, u.y, u.z}, W[3] = {w.x, w.y, w.z};
+                v.push_back(float(h * A[k] + radius * (std::cos(theta) * U[k] + std::sin(theta) * W[k])));
+            }
+            return uint32_t(v.size() / 3 - 1);
+        };
+        // The side's rings, shared around; each cap with a ring of its own.
+        const uint32_t top = add(2.0, 0.0, 0.0), bottom = add(0.0, 0.0, 0.0);
+        std::vector<uint32_t> ring[4];
+        for (int i = 0; i < sides; ++i)
+            for (int r = 0; r < 4; ++r)
+                ring[r].push_back(add(r % 2 == 0 ? 0.0 : 2.0, 2.0 * M_PI * i / sides, 1.0));
+        for (int i = 0; i < sides; ++i)
+        {
+            const int j = (i + 1) % sides;
+            f.insert(f.end(), {ring[0][i], ring[0][j], ring[1][j], ring[0][i], ring[1][j], ring[1][i]});
+            f.insert(f.end(), {top, ring[3][i], ring[3][j], bottom, ring[2][j], ring[2][i]});
+        }
+        HLRRig rig(orthographic, 2048);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, 1, f);
+        ASSERT_TRUE(rig.Run());
+        double length = 0.0;
+        for (const Received& r : rig.output->items)
+            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            {
+                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]), q = HLRRig::ToWorld(r, r.points[i + 1]);
+                length += std::sqrt(double(q.x - p.x) * (q.x - p.x) + double(q.y - p.y) * (q.y - p.y) +
+                                    double(q.z - p.z) * (q.z - p.z));
+            }
+        // Orthographic, the generatrices at x = +-1; in perspective those
+        // the eye's tangents touch, as long.
+        EXPECT_NEAR(length, 4.0, 0.01 * 4.0);
+    }
+}
+} // namespace HLRTests

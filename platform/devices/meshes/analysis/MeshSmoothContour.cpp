@@ -48,6 +48,30 @@ const float* NormalStream(const MeshData& mesh, int& stride)
     stride = vertices->Stride(f.stream);
     return reinterpret_cast<const float*>(data) + f.offset;
 }
+// The point at t along the edge from a to b (smooth normals na, nb) carried
+// from the chord onto the smooth surface the normals stand for: half the
+// blend of its offsets to the two ends' tangent planes (Phong tessellation
+// with a shape factor of 1/2), which puts a chord's points on the circle
+// through its ends to second order in the angle between the normals. The
+// contour then lies on the surface a mesh of a curved face approximates, not
+// on the chord a little inside it, where the mesh's own faces (a cap's
+// polygon, the facets in front of a back-facing one) would cover it.
+vec3<float> OnSmoothEdge(const float* a, const float* na, const float* b, const float* nb, double t)
+{
+    double p[3], offset[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = a[i] + t * (double(b[i]) - a[i]);
+    double da = 0.0, db = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        da += (p[i] - a[i]) * na[i];
+        db += (p[i] - b[i]) * nb[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        offset[i] = -0.5 * ((1.0 - t) * da * na[i] + t * db * nb[i]);
+    return vec3<float>{float(p[0] + offset[0]), float(p[1] + offset[1]), float(p[2] + offset[2])};
+}
+
 // The twin of every corner, with the boundary edges of a seam whose
 // positions were computed twice (their ends apart by rounding only, 1e-6 of
 // the model's size, run the other way by another face) paired as the exact
@@ -282,11 +306,7 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             if (((front >> k) ^ (front >> j)) & 1u)
             {
                 const double t = s[k] / (s[k] - s[j]);
-                const float* a = face + 3 * k;
-                const float* b = face + 3 * j;
-                ends[found++] = vec3<float>{float(a[0] + t * (double(b[0]) - a[0])),
-                                            float(a[1] + t * (double(b[1]) - a[1])),
-                                            float(a[2] + t * (double(b[2]) - a[2]))};
+                ends[found++] = OnSmoothEdge(face + 3 * k, face + 9 + 3 * k, face + 3 * j, face + 9 + 3 * j, t);
             }
         }
         if (ends[0].x != ends[1].x || ends[0].y != ends[1].y || ends[0].z != ends[1].z)

@@ -24,9 +24,11 @@ class MeshData;
 // viewer when n . (e - p) > 0; under a parallel view of direction D when
 // n . D < 0. On every triangle where that sign changes, one segment runs
 // between the zero crossings on its edges, found by linear interpolation of
-// n . (e - p) (or -n . D) along them: a contour that follows the smooth fold
-// instead of the staircase of mesh edges between front- and back-facing
-// faces. Creases keep the edge contour: a crease whose two faces (by their
+// n . (e - p) (or -n . D) along them and carried from the edge onto the
+// smooth surface (Phong tessellation with a shape factor of 1/2): a contour
+// that follows the smooth fold instead of the staircase of mesh edges
+// between front- and back-facing faces, on the surface the mesh approximates
+// rather than on its chords. Creases keep the edge contour: a crease whose two faces (by their
 // own planes) face opposite ways is drawn whole. A mesh of flat faces meeting
 // at creases (a box) thus draws the same edges as the exact silhouette of
 // MeshDualVerticesChannel; a mesh without creases draws interpolated segments

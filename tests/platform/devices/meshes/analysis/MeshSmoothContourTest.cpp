@@ -74,7 +74,8 @@ bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b, 
 // The interpolated contour of a mesh without creases, worked out plainly:
 // vertex normals as angle-weighted means of their faces' normals, each
 // triangle cut where the interpolated facing value -n . D (parallel) or
-// n . (e - p) (from an eye point) crosses zero.
+// n . (e - p) (from an eye point) crosses zero, each crossing carried onto
+// the smooth surface by Phong tessellation with a shape factor of 1/2.
 std::vector<Segment> BruteForceContour(const Shape& s, const double* eye, const double* direction)
 {
     const size_t vertices = s.xyz.size() / 3;
@@ -123,8 +124,25 @@ std::vector<Segment> BruteForceContour(const Shape& s, const double* eye, const 
                 continue;
             const double c = value[k] / (value[k] - value[j]);
             const uint32_t a = s.triangles[t + size_t(k)], b = s.triangles[t + size_t(j)];
-            list.push_back(vec3<float>{float(p(a, 0) + c * (p(b, 0) - p(a, 0))), float(p(a, 1) + c * (p(b, 1) - p(a, 1))),
-                                       float(p(a, 2) + c * (p(b, 2) - p(a, 2)))});
+            // The point on the edge, then half way from it to the blend of
+            // its projections onto the ends' tangent planes.
+            double q[3], na[3], nb[3], da = 0.0, db = 0.0;
+            for (int i = 0; i < 3; ++i)
+            {
+                q[i] = p(a, i) + c * (p(b, i) - p(a, i));
+                const double la = std::sqrt(n[a * 3] * n[a * 3] + n[a * 3 + 1] * n[a * 3 + 1] + n[a * 3 + 2] * n[a * 3 + 2]);
+                const double lb = std::sqrt(n[b * 3] * n[b * 3] + n[b * 3 + 1] * n[b * 3 + 1] + n[b * 3 + 2] * n[b * 3 + 2]);
+                na[i] = n[a * 3 + size_t(i)] / la;
+                nb[i] = n[b * 3 + size_t(i)] / lb;
+            }
+            for (int i = 0; i < 3; ++i)
+            {
+                da += (q[i] - p(a, i)) * na[i];
+                db += (q[i] - p(b, i)) * nb[i];
+            }
+            list.push_back(vec3<float>{float(q[0] - 0.5 * ((1 - c) * da * na[0] + c * db * nb[0])),
+                                       float(q[1] - 0.5 * ((1 - c) * da * na[1] + c * db * nb[1])),
+                                       float(q[2] - 0.5 * ((1 - c) * da * na[2] + c * db * nb[2]))});
         }
     }
     return Segments(list);
