@@ -227,12 +227,20 @@ bool DepthMapHiddenLine::facesCB(void* engine, const HLR::HPoint& a, const HLR::
         if (e->mAwaySign * cross > 0.0)
             return true;
     }
-    // Facing as the walker tells it (a counter-clockwise triangle, y up, is
-    // front-facing unless clockwise triangles are).
-    e->mWalker.cullFace({float(nx[0]), float(ny[0])}, {float(nx[1]), float(ny[1])}, {float(nx[2]), float(ny[2])});
+    // Facing: the faces a closed mesh seen from outside keeps face the
+    // viewer by its own outward normals, whatever its winding; any other
+    // triangle's as the walker tells it (a counter-clockwise triangle, y up,
+    // is front-facing unless clockwise triangles are).
+    bool back = false;
+    if (e->mAwaySign == 0)
+    {
+        e->mWalker.cullFace({float(nx[0]), float(ny[0])}, {float(nx[1]), float(ny[1])},
+                            {float(nx[2]), float(ny[2])});
+        back = !e->mWalker.isFrontFacing();
+    }
     float gx = 0.0f, gy = 0.0f;
     const int32_t record = static_cast<int32_t>(e->mSurfaces.size());
-    if (e->mFaces.Add(x, y, z, record, !e->mWalker.isFrontFacing(), gx, gy))
+    if (e->mFaces.Add(x, y, z, record, back, gx, gy))
         e->addSurface(gx, gy, e->mTriObj);
     return true;
 }
