@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../SameWork.h"
+#include "HLRLengths.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
 #include "hiddenline/hlr/HLRControlParameter.h"
@@ -85,18 +86,20 @@ TopoDS_Shape MakePart()
 {
     TopoDS_Shape part = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60.0, 40.0, 20.0).Shape();
     for (double x : {12.0, 48.0})
-        part = BRepAlgoAPI_Cut(part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 20, -1), gp_Dir(0, 0, 1)), 5.0, 22.0)
-                                         .Shape())
-                   .Shape();
-    part = BRepAlgoAPI_Fuse(part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, 20), gp_Dir(0, 0, 1)), 8.0, 15.0)
-                                      .Shape())
+        part =
+            BRepAlgoAPI_Cut(
+                part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 20, -1), gp_Dir(0, 0, 1)), 5.0, 22.0).Shape())
+                .Shape();
+    part = BRepAlgoAPI_Fuse(
+               part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, 20), gp_Dir(0, 0, 1)), 8.0, 15.0).Shape())
                .Shape();
     // The vertical edge at x = 60, y = 0, which the view looks at.
     BRepFilletAPI_MakeFillet fillet(part);
     for (TopExp_Explorer e(part, TopAbs_EDGE); e.More(); e.Next())
     {
         const TopoDS_Edge edge = TopoDS::Edge(e.Current());
-        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
         if (std::fabs(a.X() - 60) < 1e-6 && std::fabs(b.X() - 60) < 1e-6 && std::fabs(a.Y()) < 1e-6 &&
             std::fabs(b.Y()) < 1e-6)
         {
@@ -134,7 +137,8 @@ void Triangles(const TopoDS_Shape& part, std::vector<float>& xyz, std::vector<ui
             mesh->Triangle(t).Get(a, b, c);
             if (reversed)
                 std::swap(b, c);
-            triangles.insert(triangles.end(), {base + uint32_t(a - 1), base + uint32_t(b - 1), base + uint32_t(c - 1)});
+            triangles.insert(triangles.end(),
+                             {base + uint32_t(a - 1), base + uint32_t(b - 1), base + uint32_t(c - 1)});
         }
     }
     TopTools_IndexedDataMapOfShapeListOfShape faces;
@@ -150,7 +154,8 @@ void Triangles(const TopoDS_Shape& part, std::vector<float>& xyz, std::vector<ui
             continue; // a seam, or faces that meet smoothly
         TopLoc_Location location;
         const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(f1, location);
-        const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, mesh, location);
+        const Handle(Poly_PolygonOnTriangulation) polygon =
+            BRep_Tool::PolygonOnTriangulation(edge, mesh, location);
         if (mesh.IsNull() || polygon.IsNull())
             continue;
         for (int k = 1; k < polygon->NbNodes(); ++k)
@@ -162,31 +167,6 @@ void Triangles(const TopoDS_Shape& part, std::vector<float>& xyz, std::vector<ui
     }
 }
 
-// The visible length of a compound of HLRBRep_HLRToShape, in its plane.
-double LengthOf(const TopoDS_Shape& visible)
-{
-    if (visible.IsNull())
-        return 0.0;
-    BRepLib::BuildCurves3d(visible);
-    double length = 0.0;
-    for (TopExp_Explorer e(visible, TopAbs_EDGE); e.More(); e.Next())
-    {
-        Standard_Real first, last;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
-        if (curve.IsNull())
-            continue;
-        const int steps = 400;
-        gp_Pnt previous = curve->Value(first);
-        for (int k = 1; k <= steps; ++k)
-        {
-            const gp_Pnt p = curve->Value(first + (last - first) * k / steps);
-            length += previous.Distance(p);
-            previous = p;
-        }
-    }
-    return length;
-}
-
 // The part's exact outline in this view: the two generatrices of the boss
 // that the eye's tangents (or the view direction's normal) touch, from the
 // box's top to the boss's, nothing in front of them (the holes' contours lie
@@ -194,13 +174,17 @@ double LengthOf(const TopoDS_Shape& visible)
 // projected as Open CASCADE projects.
 double ExactOutline(bool perspective)
 {
-    const double n = std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
-    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]), gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
-    const HLRAlgo_Projector projector = perspective ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes);
+    const double n =
+        std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
+    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]),
+                      gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
+    const HLRAlgo_Projector projector =
+        perspective ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes);
     double base = std::atan2(kToViewer[1], kToViewer[0]), spread = 0.5 * M_PI;
     if (perspective)
     {
-        const double ex = kCentre[0] + kDistance * kToViewer[0] / n - 30.0, ey = kCentre[1] + kDistance * kToViewer[1] / n - 20.0;
+        const double ex = kCentre[0] + kDistance * kToViewer[0] / n - 30.0,
+                     ey = kCentre[1] + kDistance * kToViewer[1] / n - 20.0;
         base = std::atan2(ey, ex);
         spread = std::acos(8.0 / std::hypot(ex, ey));
     }
@@ -222,41 +206,22 @@ void Reference(const TopoDS_Shape& part, bool perspective, double& sharp, double
     const auto start = std::chrono::steady_clock::now();
     Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
     algo->Add(part);
-    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]), gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
+    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]),
+                      gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
     algo->Projector(perspective ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes));
     algo->Update();
     algo->Hide();
     HLRBRep_HLRToShape drawing(algo);
-    sharp = LengthOf(drawing.VCompound());
-    outline = LengthOf(drawing.OutLineVCompound());
+    sharp = BenchSupport::CompoundLength(drawing.VCompound());
+    outline = BenchSupport::CompoundLength(drawing.OutLineVCompound());
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 #endif
 
-class LengthOutput : public IVectorOutput
-{
-public:
-    explicit LengthOutput(double half) : mHalf(half) {}
-    bool ReceiveRenderItem(const Devices::RenderItem& item) override
-    {
-        auto* mesh = static_cast<Devices::SimpleMesh*>(
-            item.RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
-        if (!mesh)
-            return false;
-        const std::vector<vec3<float>> p = mesh->Positions();
-        for (size_t i = 0; i + 1 < p.size(); i += 2)
-            length += std::hypot(double(p[i + 1].x - p[i].x) * mHalf, double(p[i + 1].y - p[i].y) * mHalf);
-        return true;
-    }
-    double length = 0.0;
-
-private:
-    double mHalf;
-};
-
 // The stage's visible length, at the defaults or without the outline pass.
 bool StageLength(const std::vector<float>& xyz, const std::vector<uint32_t>& triangles,
-                 const std::vector<float>& sharp, bool perspective, bool outlines, double& length, double& seconds)
+                 const std::vector<float>& sharp, bool perspective, bool outlines, double& length,
+                 double& seconds)
 {
     Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
     Objects::AutoPtr<HLRStage> stage = Objects::MakeShared<HLRStage>(device.Get());
@@ -268,9 +233,9 @@ bool StageLength(const std::vector<float>& xyz, const std::vector<uint32_t>& tri
     {
         const std::vector<float>& v = pass == 0 ? xyz : sharp;
         auto* vb = new Devices::AVertexBuffer(format.Get(), int(v.size() / 3), v.data());
-        auto* mesh = pass == 0 ? new Devices::SimpleMesh(Objects::EPRIMITIVE_TRIANGLELIST, vb,
-                                                         new Devices::AIndexBuffer(int(triangles.size()), 4,
-                                                                                   triangles.data()))
+        auto* mesh = pass == 0 ? new Devices::SimpleMesh(
+                                     Objects::EPRIMITIVE_TRIANGLELIST, vb,
+                                     new Devices::AIndexBuffer(int(triangles.size()), 4, triangles.data()))
                                : new Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vb);
         auto* item = new Devices::RenderItem(nullptr, mesh);
         item->ObjectID(1);
@@ -279,14 +244,17 @@ bool StageLength(const std::vector<float>& xyz, const std::vector<uint32_t>& tri
         nodes.push_back(node);
     }
     ListWorld world(nodes.data(), 0, int(nodes.size()));
-    const double n = std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
+    const double n =
+        std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
     const double dist = perspective ? kDistance : 400.0;
-    const vec3<float> eye{float(kCentre[0] + kToViewer[0] / n * dist), float(kCentre[1] + kToViewer[1] / n * dist),
+    const vec3<float> eye{float(kCentre[0] + kToViewer[0] / n * dist),
+                          float(kCentre[1] + kToViewer[1] / n * dist),
                           float(kCentre[2] + kToViewer[2] / n * dist)};
     const Objects::ADevMatrix projection =
-        perspective ? Objects::ADevMatrix::ComputeFOVProjection(float(2.0 * std::atan(0.5 * kWindow / kDistance)),
-                                                                1.0f, 1.0f, 1000.0f, true)
-                    : Objects::ADevMatrix::ComputeOrthoProjection(float(kWindow), float(kWindow), 1.0f, 1000.0f, true);
+        perspective ? Objects::ADevMatrix::ComputeFOVProjection(
+                          float(2.0 * std::atan(0.5 * kWindow / kDistance)), 1.0f, 1.0f, 1000.0f, true)
+                    : Objects::ADevMatrix::ComputeOrthoProjection(float(kWindow), float(kWindow), 1.0f,
+                                                                  1000.0f, true);
     Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(
         new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
             eye, {float(kCentre[0]), float(kCentre[1]), float(kCentre[2])}, {0.0f, 0.0f, 1.0f})),
@@ -295,7 +263,8 @@ bool StageLength(const std::vector<float>& xyz, const std::vector<uint32_t>& tri
     settings->DepthMapsize(kMapSize);
     if (!outlines)
         settings->SilhouetteControl(eSilhouetteNone);
-    Objects::AutoPtr<LengthOutput> output = Objects::MakeShared<LengthOutput>(0.5 * kWindow);
+    Objects::AutoPtr<BenchSupport::LengthOutput> output =
+        Objects::MakeShared<BenchSupport::LengthOutput>(0.5 * kWindow);
     Devices::AParameterSet& args = stage->Arguments();
     args[Objects::Intern(u"World")]->AsWorld(&world);
     args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());
@@ -325,8 +294,9 @@ void BM_HiddenLinePart(benchmark::State& state)
     double refSharp = 0.0, refOutline = 0.0, refSeconds = 0.0;
     Reference(part, perspective, refSharp, refOutline, refSeconds);
     const double exact = ExactOutline(perspective);
-    std::printf("%s: HLRBRep_Algo: %.4f s, visible sharp edges %.3f, visible outline %.3f (the exact outline %.3f)\n",
-                name, refSeconds, refSharp, refOutline, exact);
+    std::printf(
+        "%s: HLRBRep_Algo: %.4f s, visible sharp edges %.3f, visible outline %.3f (the exact outline %.3f)\n",
+        name, refSeconds, refSharp, refOutline, exact);
     GFXToolkit::Initialize();
     double edges = 0.0, all = 0.0, seconds = 0.0, edgeSeconds = 0.0;
     bool ran = true;
@@ -342,13 +312,14 @@ void BM_HiddenLinePart(benchmark::State& state)
         return;
     }
     const double outline = all - edges;
-    std::printf("%s: HLRStage: %zu triangles, %zu sharp-edge segments, %.4f s at the defaults, visible sharp edges "
-                "%.3f, visible outline %.3f\n",
-                name, triangles.size() / 3, sharp.size() / 6, seconds, edges, outline);
+    std::printf(
+        "%s: HLRStage: %zu triangles, %zu sharp-edge segments, %.4f s at the defaults, visible sharp edges "
+        "%.3f, visible outline %.3f\n",
+        name, triangles.size() / 3, sharp.size() / 6, seconds, edges, outline);
     BenchSupport::SameWork::Check((std::string(name) + ", sharp edges").c_str(),
                                   refSharp > 0.0 && std::fabs(edges / refSharp - 1.0) <= 0.02,
-                                  "HLRStage %.3f, HLRBRep_Algo %.3f (ratio %.4f, within 2 %%)", edges, refSharp,
-                                  edges / refSharp);
+                                  "HLRStage %.3f, HLRBRep_Algo %.3f (ratio %.4f, within 2 %%)", edges,
+                                  refSharp, edges / refSharp);
     // In perspective HLRBRep_Algo loses a third of the boss's generatrices,
     // which nothing covers: the exact outline is the reference there, and
     // the two agree orthographic.
@@ -356,7 +327,8 @@ void BM_HiddenLinePart(benchmark::State& state)
     BenchSupport::SameWork::Check((std::string(name) + ", outline").c_str(),
                                   reference > 0.0 && std::fabs(outline / reference - 1.0) <= 0.02,
                                   "HLRStage %.3f, %s %.3f (ratio %.4f, within 2 %%)", outline,
-                                  perspective ? "the exact outline" : "HLRBRep_Algo", reference, outline / reference);
+                                  perspective ? "the exact outline" : "HLRBRep_Algo", reference,
+                                  outline / reference);
 #else
     (void)name;
     for (auto _ : state)

@@ -37,9 +37,11 @@ struct SphereAndSquare
         for (const Received& r : rig.output->items)
             for (size_t i = 0; i + 1 < r.points.size(); i += 2)
             {
-                const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
-                const double length = std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
-                                                double(b.z - a.z) * (b.z - a.z));
+                const vec3<float> a = HLRRig::ToWorld(r, r.points[i]),
+                                  b = HLRRig::ToWorld(r, r.points[i + 1]);
+                const double length =
+                    std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                              double(b.z - a.z) * (b.z - a.z));
                 const double x = 0.5 * (double(a.x) + b.x);
                 if (x < -0.02)
                     beside += length;
@@ -59,7 +61,8 @@ TEST(HLROutline, AnOutlineJustBehindASurfaceIsHiddenAndComesBackOnTheSurface)
     for (const bool orthographic : {true, false})
         for (const double delta : {0.005, 0.02, 0.05})
         {
-            SCOPED_TRACE(testing::Message() << (orthographic ? "orthographic" : "perspective") << ", delta " << delta);
+            SCOPED_TRACE(testing::Message()
+                         << (orthographic ? "orthographic" : "perspective") << ", delta " << delta);
             SphereAndSquare scene{orthographic, delta};
             double beside = 0.0, behind = 0.0, off = 0.0;
             scene.Run(beside, behind, off);
@@ -84,51 +87,51 @@ TEST(HLROutline, AVertexAtInfinityIsLeftOutOfTheFitWithOneWarning)
 {
     const float inf = INFINITY;
     for (const bool orthographic : {true, false})
-    for (int kind = 0; kind < 5; ++kind)
-    {
-        SCOPED_TRACE(testing::Message() << kind << (orthographic ? " orthographic" : " perspective"));
-        HLRRig rig(orthographic, 2048);
-        rig.settings = Objects::MakeShared<HLRControlParameter>();
-        GeometryNode* sphere = rig.AddSphere(1.0f, 48, 96, kind == 3 ? 7 : 1);
-        if (kind < 2)
+        for (int kind = 0; kind < 5; ++kind)
         {
-            const float far = kind == 0 ? inf : -inf;
-            rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {3, 3, 0, 3.1f, 3, 0, far, 3, 0}, 7);
+            SCOPED_TRACE(testing::Message() << kind << (orthographic ? " orthographic" : " perspective"));
+            HLRRig rig(orthographic, 2048);
+            rig.settings = Objects::MakeShared<HLRControlParameter>();
+            GeometryNode* sphere = rig.AddSphere(1.0f, 48, 96, kind == 3 ? 7 : 1);
+            if (kind < 2)
+            {
+                const float far = kind == 0 ? inf : -inf;
+                rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {3, 3, 0, 3.1f, 3, 0, far, 3, 0}, 7);
+            }
+            else if (kind == 4)
+                rig.AddSegment({3, 3, 0}, {inf, 3, 0}, 7);
+            else if (kind == 2)
+            {
+                std::vector<float> corners(24, inf);
+                rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, corners, 7,
+                            {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                             2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5});
+            }
+            else
+            {
+                auto* mesh = static_cast<Devices::SimpleMesh*>(sphere->RenderItem()->RenderGeometry());
+                auto* xyz = static_cast<float*>(mesh->VertexBuffer()->Map(0, Devices::eMapWrite));
+                ASSERT_NE(xyz, nullptr);
+                // The +z pole, away from the outline, and a vertex on it (row 24
+                // of 48 is the outline), whose two facets' pieces are lost.
+                for (int c = 0; c < 3; ++c)
+                    xyz[c] = xyz[3 * (24 * 97 + 10) + c] = inf;
+                mesh->VertexBuffer()->UnMap(0);
+            }
+            WarningLog log;
+            ASSERT_TRUE(rig.Run());
+            EXPECT_TRUE(log.Mentions(u"object id 7"));
+            EXPECT_EQ(log.texts.size(), 1u);
+            // Lengths in the map (10 units to its half width, as the outline's
+            // circle is seen in either projection within 1 %).
+            double length = 0.0;
+            for (const Received& r : rig.output->items)
+                for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+                    length += 10.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x),
+                                                double(r.points[i + 1].y - r.points[i].y));
+            EXPECT_LT(length, 1.02 * 2.0 * M_PI);
+            EXPECT_GT(length, (kind == 3 ? 0.95 : 0.98) * 2.0 * M_PI);
         }
-        else if (kind == 4)
-            rig.AddSegment({3, 3, 0}, {inf, 3, 0}, 7);
-        else if (kind == 2)
-        {
-            std::vector<float> corners(24, inf);
-            rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, corners, 7,
-                        {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3,
-                         7, 1, 7, 5});
-        }
-        else
-        {
-            auto* mesh = static_cast<Devices::SimpleMesh*>(sphere->RenderItem()->RenderGeometry());
-            auto* xyz = static_cast<float*>(mesh->VertexBuffer()->Map(0, Devices::eMapWrite));
-            ASSERT_NE(xyz, nullptr);
-            // The +z pole, away from the outline, and a vertex on it (row 24
-            // of 48 is the outline), whose two facets' pieces are lost.
-            for (int c = 0; c < 3; ++c)
-                xyz[c] = xyz[3 * (24 * 97 + 10) + c] = inf;
-            mesh->VertexBuffer()->UnMap(0);
-        }
-        WarningLog log;
-        ASSERT_TRUE(rig.Run());
-        EXPECT_TRUE(log.Mentions(u"object id 7"));
-        EXPECT_EQ(log.texts.size(), 1u);
-        // Lengths in the map (10 units to its half width, as the outline's
-        // circle is seen in either projection within 1 %).
-        double length = 0.0;
-        for (const Received& r : rig.output->items)
-            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-                length += 10.0 * std::hypot(double(r.points[i + 1].x - r.points[i].x),
-                                            double(r.points[i + 1].y - r.points[i].y));
-        EXPECT_LT(length, 1.02 * 2.0 * M_PI);
-        EXPECT_GT(length, (kind == 3 ? 0.95 : 0.98) * 2.0 * M_PI);
-    }
 }
 } // namespace HLRTests
 
@@ -203,7 +206,8 @@ TEST(HLROutline, ACappedCylindersOutlineReachesItsCap)
         for (const Received& r : rig.output->items)
             for (size_t i = 0; i + 1 < r.points.size(); i += 2)
             {
-                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]), q = HLRRig::ToWorld(r, r.points[i + 1]);
+                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]),
+                                  q = HLRRig::ToWorld(r, r.points[i + 1]);
                 length += std::sqrt(double(q.x - p.x) * (q.x - p.x) + double(q.y - p.y) * (q.y - p.y) +
                                     double(q.z - p.z) * (q.z - p.z));
             }
