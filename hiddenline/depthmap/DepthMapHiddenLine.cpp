@@ -326,6 +326,10 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
         return false;
     flushFaces();
     Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix());
+    // A closed mesh wound outwards keeps the faces that are clockwise in the
+    // map when this determinant is positive (see rasterizeTriangles): the
+    // viewer's left is then the map's right.
+    mLeftSign = clip.Determinant() > 0.0f ? -1.0 : 1.0;
 
     const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
     if (type != Objects::EPRIMITIVE_LINELIST && type != Objects::EPRIMITIVE_LINESTRIP)

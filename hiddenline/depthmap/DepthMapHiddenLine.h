@@ -113,6 +113,10 @@ public:
     void setDrawingActive(bool b) { mDrawingActive = b; }
     bool isDrawingSilhouettes() const { return mDrawingSilhouettes; }
     void setDrawingSilhouettes(bool b) { mDrawingSilhouettes = b; }
+    // Whether the silhouette lines run with the side their surface folds to
+    // (seen by the viewer) to their left, as the exact silhouettes do.
+    bool isSilhouetteOriented() const { return mSilhouetteOriented; }
+    void setSilhouetteOriented(bool b) { mSilhouetteOriented = b; }
     const HLR::Point& getLineStart() const { return mLineStart; }
     const HLR::Point& getLineEnd() const { return mLineEnd; }
     Objects::SharedMatrix* getViewLocaleToMap() const { return mViewLocaleProj.Get(); }
@@ -135,7 +139,9 @@ protected:
     int behindSurface(int x, int y, double t, double reach) const;
     // Whether a silhouette line at t is visible at sample (x, y): not behind
     // the sample's surface (within a sample's depth change of it when it is
-    // the line's own object's) nor another object's surface at a neighbour.
+    // the line's own object's) nor another object's surface at a neighbour,
+    // nor, for oriented silhouettes, its own object's at a neighbour on the
+    // side its surface does not fold to (within a wider tolerance).
     bool withinFold(int x, int y, double t) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,
@@ -178,6 +184,12 @@ private:
     Objects::AutoPtr<Objects::SharedMatrix> mViewLocaleProj;
     void* mLineObject = nullptr;
     bool mDrawingSilhouettes = false;
+    bool mSilhouetteOriented = false;
+    // The sign of the cross product, in map coordinates, of a segment of the
+    // line item being tested and a point to the viewer's left of it (the map
+    // mirrors what the viewer sees when the item's transform to it turns
+    // orientation).
+    double mLeftSign = 1.0;
     bool mDrawingActive = false;
     int mSampleCount = 0;
     int mCoherenceState = 0;

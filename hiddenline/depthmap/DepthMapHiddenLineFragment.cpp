@@ -34,6 +34,12 @@ constexpr double kDepthRounding = 2e-6;
 // sharp edges'. Both follow the geometry: behind a surface that faces the
 // viewer they are nil, however close the surface.
 constexpr double kSilhouetteReach = 1.0;
+// The same against a surface of the line's own object at a neighbour on the
+// side of an oriented silhouette that its surface does not fold to: there
+// the fold's steep facets next to the line still show, a few samples' depth
+// change in front of it, while a face the line runs under (the top around a
+// hole, below whose rim the wall's contour goes on) soon lies farther.
+constexpr double kBackReach = 8.0;
 } // namespace
 
 void DepthMapHiddenLine::addChange(double t)
@@ -83,9 +89,11 @@ bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
     // just in front of the line (a sphere poking through a square), the
     // facet's plane carried past the fold runs behind the line and the
     // sample alone does not tell: the neighbours beside the fold show the
-    // surface that hides it. The line's own surfaces at the neighbours are
-    // left out: a cap meeting the fold at a crease (the top of a cylinder)
-    // lies there, in front of the line's plane but not in front of the line.
+    // surface that hides it. The line's own surfaces at the neighbours on
+    // the side its surface folds to are left out: a cap meeting the fold at
+    // a crease (the top of a cylinder) lies there, in front of the line's
+    // plane but not of the line. On the other side of an oriented
+    // silhouette they count, within kBackReach.
     const double ratio = static_cast<double>(mDepthBiasRatio);
     const double reach = std::max(kSilhouetteReach, ratio);
     for (int dy = -1; dy <= 1; ++dy)
@@ -96,8 +104,10 @@ bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
                 continue;
             const bool centre = dx == 0 && dy == 0;
             const Surface* surface = surfaceAt(nx, ny);
-            const bool own = surface && surface->object == mLineObject;
-            if (!surface || (own && !centre))
+            if (!surface)
+                continue;
+            const bool own = surface->object == mLineObject;
+            if (own && !centre && !mSilhouetteOriented)
                 continue;
             double s = t;
             if (!centre)
@@ -105,7 +115,17 @@ bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
                 const HLR::Point middle{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
                 s = std::clamp(Mathematics::projectParam(middle, mNormalizedLine), 0.0, 1.0);
             }
-            if (behindSurface(nx, ny, s, own ? reach : ratio) > 0)
+            if (own && !centre)
+            {
+                // On the side facing the viewer lie the fold's own faces
+                // and the caps that meet it; on the other side the line's
+                // own surfaces cover it as any other would.
+                const double ex = mLineEnd.x - mLineStart.x, ey = mLineEnd.y - mLineStart.y;
+                const double qx = nx + 0.5 - (mLineStart.x + s * ex), qy = ny + 0.5 - (mLineStart.y + s * ey);
+                if ((ex * qy - ey * qx) * mLeftSign >= 0.0)
+                    continue;
+            }
+            if (behindSurface(nx, ny, s, own ? (centre ? reach : kBackReach) : ratio) > 0)
                 return false;
         }
     return true;

@@ -416,6 +416,7 @@ bool HLRStage::ChooseStyleGraph(int control)
     }
     SetSwapGraph(mStyleGraph.Get());
     mEngine->setDrawingSilhouettes(true);
+    mEngine->setSilhouetteOriented(control == eSilhouetteExact);
     return true;
 }
 

@@ -217,3 +217,75 @@ TEST(HLROutline, ACappedCylindersOutlineReachesItsCap)
     }
 }
 } // namespace HLRTests
+
+namespace HLRTests
+{
+// A plate (8 x 8, 3 thick) with a round through hole (radius 1.5, 48 sides)
+// seen from above and aside, in both projections: the wall's contours run
+// below the rim, under the top face (the same object, flat, just in front
+// of them near the rim), and only what the map's resolution cannot tell
+// from the rim may show of them.
+TEST(HLROutline, AHolesContourStopsAtItsRim)
+{
+    const int sides = 48;
+    const double radius = 1.5, half = 4.0, thick = 3.0;
+    std::vector<float> v;
+    std::vector<uint32_t> f;
+    auto add = [&](double x, double y, double z)
+    {
+        v.insert(v.end(), {float(x), float(y), float(z)});
+        return uint32_t(v.size() / 3 - 1);
+    };
+    // Each face of its own vertices (so the rims are creases): the top and
+    // bottom faces as strips from the hole's circle out to the square, the
+    // wall as a strip between the two circles.
+    std::vector<uint32_t> ring[4], edge[2];
+    for (int i = 0; i < sides; ++i)
+    {
+        const double a = 2.0 * M_PI * i / sides, c = std::cos(a), s = std::sin(a);
+        const double out = half / std::max(std::fabs(c), std::fabs(s));
+        for (int k = 0; k < 2; ++k)
+        {
+            const double z = k == 0 ? 0.0 : -thick;
+            ring[k].push_back(add(radius * c, radius * s, z));     // a face's inner edge
+            edge[k].push_back(add(out * c, out * s, z));           // its outer edge
+            ring[2 + k].push_back(add(radius * c, radius * s, z)); // the wall's rim
+        }
+    }
+    for (int i = 0; i < sides; ++i)
+    {
+        const int j = (i + 1) % sides;
+        f.insert(f.end(),
+                 {ring[0][i], edge[0][i], edge[0][j], ring[0][i], edge[0][j], ring[0][j]}); // top, +z
+        f.insert(f.end(), {ring[1][i], edge[1][j], edge[1][i], ring[1][i], ring[1][j], edge[1][j]}); // bottom
+        f.insert(f.end(),
+                 {ring[2][i], ring[2][j], ring[3][j], ring[2][i], ring[3][j], ring[3][i]}); // wall, inwards
+    }
+    for (const bool orthographic : {true, false})
+    {
+        SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+        HLRRig rig(orthographic, 2048);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, 1, f);
+        // From above the plate, 50 degrees off its normal.
+        const vec3<float> eye{0.0f, float(-20.0 * std::sin(0.87)), float(20.0 * std::cos(0.87))};
+        rig.camera = Objects::MakeShared<Devices::ARenderCamera>(
+            new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, {0, 0, 0}, {0.0f, 0.0f, 1.0f})),
+            new Objects::SharedMatrix(
+                orthographic ? Objects::ADevMatrix::ComputeOrthoProjection(12.0f, 12.0f, 1.0f, 50.0f, true)
+                             : Objects::ADevMatrix::ComputeFOVProjection(0.6f, 1.0f, 1.0f, 50.0f, true)));
+        ASSERT_TRUE(rig.Run());
+        double length = 0.0;
+        for (const Received& r : rig.output->items)
+            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+            {
+                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]),
+                                  q = HLRRig::ToWorld(r, r.points[i + 1]);
+                length += std::sqrt(double(q.x - p.x) * (q.x - p.x) + double(q.y - p.y) * (q.y - p.y) +
+                                    double(q.z - p.z) * (q.z - p.z));
+            }
+        // What the map's resolution leaves: a few samples below the rim.
+        EXPECT_LT(length, 0.1);
+    }
+}
+} // namespace HLRTests

@@ -55,8 +55,10 @@ const float* NormalStream(const MeshData& mesh, int& stride)
 // through its ends to second order in the angle between the normals. The
 // contour then lies on the surface a mesh of a curved face approximates, not
 // on the chord a little inside it, where the mesh's own faces (a cap's
-// polygon, the facets in front of a back-facing one) would cover it.
-vec3<float> OnSmoothEdge(const float* a, const float* na, const float* b, const float* nb, double t)
+// polygon, the facets in front of a back-facing one) would cover it. The
+// offset is added to `moved`: it points away from the side the surface
+// folds to, seen from the viewer.
+vec3<float> OnSmoothEdge(const float* a, const float* na, const float* b, const float* nb, double t, double* moved)
 {
     double p[3], offset[3];
     for (int i = 0; i < 3; ++i)
@@ -68,7 +70,10 @@ vec3<float> OnSmoothEdge(const float* a, const float* na, const float* b, const 
         db += (p[i] - b[i]) * nb[i];
     }
     for (int i = 0; i < 3; ++i)
+    {
         offset[i] = -0.5 * ((1.0 - t) * da * na[i] + t * db * nb[i]);
+        moved[i] += offset[i];
+    }
     return vec3<float>{float(p[0] + offset[0]), float(p[1] + offset[1]), float(p[2] + offset[2])};
 }
 
@@ -299,6 +304,7 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             continue;
         // The zero crossings on the two edges whose ends face opposite ways.
         vec3<float> ends[2];
+        double moved[3] = {0.0, 0.0, 0.0};
         int found = 0;
         for (int k = 0; k < 3; ++k)
         {
@@ -306,13 +312,29 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             if (((front >> k) ^ (front >> j)) & 1u)
             {
                 const double t = s[k] / (s[k] - s[j]);
-                ends[found++] = OnSmoothEdge(face + 3 * k, face + 9 + 3 * k, face + 3 * j, face + 9 + 3 * j, t);
+                ends[found++] =
+                    OnSmoothEdge(face + 3 * k, face + 9 + 3 * k, face + 3 * j, face + 9 + 3 * j, t, moved);
             }
         }
         if (ends[0].x != ends[1].x || ends[0].y != ends[1].y || ends[0].z != ends[1].z)
         {
-            list.push_back(ends[0]);
-            list.push_back(ends[1]);
+            // Oriented so that, seen by the viewer, the side the surface
+            // folds to near the contour (where its faces, turned to the
+            // viewer or away, lie in the view) is to the segment's left:
+            // the carrying onto the surface moved the ends away from it.
+            // Where the surface is flat and nothing moved, the side of a
+            // corner facing the viewer.
+            const double d[3] = {double(ends[1].x) - ends[0].x, double(ends[1].y) - ends[0].y,
+                                 double(ends[1].z) - ends[0].z};
+            const int k = (front & 1u) ? 0 : ((front & 2u) ? 1 : 2);
+            const float* p = face + 3 * k;
+            const double corner[3] = {p[0] - double(ends[0].x), p[1] - double(ends[0].y), p[2] - double(ends[0].z)};
+            const bool flat = Dot(moved, moved) <= 1e-12 * Dot(d, d);
+            const double* w = flat ? corner : moved;
+            const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+            const bool left = flat ? facing.Toward(p, c) > 0.0 : facing.Toward(p, c) < 0.0;
+            list.push_back(left ? ends[0] : ends[1]);
+            list.push_back(left ? ends[1] : ends[0]);
         }
     }
     for (const Crease& e : mCreases)
@@ -335,6 +357,10 @@ bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3
             return n[0] * (e[0] - p[0]) + n[1] * (e[1] - p[1]) + n[2] * (e[2] - p[2]);
         }
         bool Face(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
+        double Toward(const float* p, const double* v) const
+        {
+            return v[0] * (e[0] - p[0]) + v[1] * (e[1] - p[1]) + v[2] * (e[2] - p[2]);
+        }
     } facing{{eye.x, eye.y, eye.z}};
     Collect(facing, list, creases);
     return true;
@@ -350,6 +376,7 @@ bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vecto
         double d[3];
         double AtCorner(const float*, const float* n) const { return -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]); }
         bool Face(const double* plane) const { return Dot(plane, d) < 0.0; }
+        double Toward(const float*, const double* v) const { return -Dot(v, d); }
     } facing{{direction.x, direction.y, direction.z}};
     Collect(facing, list, creases);
     return true;

@@ -45,8 +45,10 @@ public:
 
     // Append the contour as a line list, two model-space positions per
     // segment; without `creases` only the segments across faces (the outline
-    // of the smooth parts), none along creases. False for a non-finite eye
-    // point or direction.
+    // of the smooth parts), none along creases. Each segment across a face
+    // runs so that, seen from the eye or along the direction, the side the
+    // surface folds to (where its faces near the contour lie in the view)
+    // is to its left. False for a non-finite eye point or direction.
     bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list, bool creases = true) const;
     bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list, bool creases = true) const;
 

@@ -355,3 +355,44 @@ TEST(MeshSmoothContourTest, CreasesKeepTheExactSilhouette)
 }
 } // namespace
 } // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+namespace
+{
+// Seen from the eye point or along the direction, a unit sphere's contour
+// segments keep its centre, the side the surface folds to, to their left,
+// and lie on the sphere, not on its facets' chords a little inside it.
+TEST(MeshSmoothContourTest, ContourSegmentsRunOnTheSurfaceWithTheFoldToTheirLeft)
+{
+    const Testing::Shape sphere = Testing::Sphere(12, 16);
+    auto data = Analyse(sphere);
+    MeshSmoothContour contour;
+    ASSERT_TRUE(contour.Build(*data));
+    for (const bool perspective : {false, true})
+    {
+        SCOPED_TRACE(perspective ? "perspective" : "parallel");
+        const vec3<float> eye{1.5f, -2.0f, 2.5f}, direction{-0.3f, 0.4f, -0.9f};
+        std::vector<vec3<float>> list;
+        ASSERT_TRUE(perspective ? contour.GetPerspContour(eye, list) : contour.GetOrthoContour(direction, list));
+        ASSERT_FALSE(list.empty());
+        double worst = 0.0;
+        for (size_t i = 0; i + 1 < list.size(); i += 2)
+        {
+            const vec3<float>& a = list[i];
+            const vec3<float>& b = list[i + 1];
+            const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+            const double w[3] = {-double(a.x), -double(a.y), -double(a.z)}; // to the centre
+            const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+            const double toward[3] = {perspective ? eye.x - a.x : -direction.x, perspective ? eye.y - a.y : -direction.y,
+                                      perspective ? eye.z - a.z : -direction.z};
+            EXPECT_GT(c[0] * toward[0] + c[1] * toward[1] + c[2] * toward[2], 0.0) << "segment " << i / 2;
+            for (const vec3<float>& p : {a, b})
+                worst = std::max(worst, std::fabs(std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z) - 1.0));
+        }
+        // The chords of 16 segments lie up to 1 - cos(pi / 16) = 0.019 inside.
+        EXPECT_LT(worst, 0.004);
+    }
+}
+} // namespace
+} // namespace Vyx::Devices
