@@ -190,4 +190,18 @@ struct HLRRig
         return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
     }
 };
+
+// The length in space of what a host received, through the items' matrices.
+inline double LengthInSpace(const CollectingOutput& output)
+{
+    double total = 0.0;
+    for (const Received& r : output.items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+        {
+            const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+            total += std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                               double(b.z - a.z) * (b.z - a.z));
+        }
+    return total;
+}
 } // namespace HLRTests

@@ -202,15 +202,7 @@ TEST(HLROutline, ACappedCylindersOutlineReachesItsCap)
         rig.settings = Objects::MakeShared<HLRControlParameter>();
         rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, 1, f);
         ASSERT_TRUE(rig.Run());
-        double length = 0.0;
-        for (const Received& r : rig.output->items)
-            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-            {
-                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]),
-                                  q = HLRRig::ToWorld(r, r.points[i + 1]);
-                length += std::sqrt(double(q.x - p.x) * (q.x - p.x) + double(q.y - p.y) * (q.y - p.y) +
-                                    double(q.z - p.z) * (q.z - p.z));
-            }
+        const double length = LengthInSpace(*rig.output);
         // Orthographic, the generatrices at x = +-1; in perspective those
         // the eye's tangents touch, as long.
         EXPECT_NEAR(length, 4.0, 0.01 * 4.0);
@@ -275,15 +267,7 @@ TEST(HLROutline, AHolesContourStopsAtItsRim)
                 orthographic ? Objects::ADevMatrix::ComputeOrthoProjection(12.0f, 12.0f, 1.0f, 50.0f, true)
                              : Objects::ADevMatrix::ComputeFOVProjection(0.6f, 1.0f, 1.0f, 50.0f, true)));
         ASSERT_TRUE(rig.Run());
-        double length = 0.0;
-        for (const Received& r : rig.output->items)
-            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-            {
-                const vec3<float> p = HLRRig::ToWorld(r, r.points[i]),
-                                  q = HLRRig::ToWorld(r, r.points[i + 1]);
-                length += std::sqrt(double(q.x - p.x) * (q.x - p.x) + double(q.y - p.y) * (q.y - p.y) +
-                                    double(q.z - p.z) * (q.z - p.z));
-            }
+        const double length = LengthInSpace(*rig.output);
         // What the map's resolution leaves: a few samples below the rim.
         EXPECT_LT(length, 0.1);
     }
