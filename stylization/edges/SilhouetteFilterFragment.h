@@ -42,6 +42,10 @@ public:
     Devices::AParameter* SilhouetteOnly() const;
     // "skipCreases", the input after "silhouetteOnly".
     Devices::AParameter* SkipCreases() const;
+    // "depthBias" (0.01 unless set), the input after "skipCreases": how far
+    // the line item is pulled towards the viewer in clip-space depth, so
+    // that it wins the depth test against the faces it lies on.
+    Devices::AParameter* DepthBias() const;
 
 protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;

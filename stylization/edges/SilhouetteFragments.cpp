@@ -22,6 +22,7 @@
 #include "platform/devices/system/BufferCache.h"
 #include "platform/devices/system/EffectCache.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "stylization/edges/DepthPull.h"
 #include "stylization/edges/SilhouetteDataFragment.h"
 #include "stylization/edges/SilhouetteFilterFragment.h"
 
@@ -128,6 +129,15 @@ SilhouetteFilterFragment::SilhouetteFilterFragment()
         skip->IsNotSharableParam(true);
         Inputs().Add(skip);
     }
+    if (auto* bias = new (std::nothrow) Devices::InParameter(this, Objects::Intern(u"depthBias"),
+                                                             Devices::AParameter::eFloat))
+    {
+        Objects::AutoPtr<Devices::InParameter> holder(bias);
+        bias->AsFloat(kEdgeDepthBias);
+        bias->Flags(bias->Flags() | Devices::AParameter::kFlagSetAndChanged);
+        bias->IsNotSharableParam(true);
+        Inputs().Add(bias);
+    }
 }
 
 Devices::AParameter* SilhouetteFilterFragment::SilhouetteOnly() const
@@ -139,6 +149,11 @@ Devices::AParameter* SilhouetteFilterFragment::SilhouetteOnly() const
 Devices::AParameter* SilhouetteFilterFragment::SkipCreases() const
 {
     return InputCount() > 2 ? EffectiveInput(2) : nullptr;
+}
+
+Devices::AParameter* SilhouetteFilterFragment::DepthBias() const
+{
+    return InputCount() > 3 ? EffectiveInput(3) : nullptr;
 }
 
 bool SilhouetteFilterFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,
@@ -236,12 +251,16 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
             instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
         solid->ColorSource(Devices::eColorSourceInstance);
-    // The silhouette lies on the mesh's own surface, in the item's space:
-    // the item keeps the full world matrix it was seen with, and no depth
-    // pull is put into it (a hidden-line host gets points on the surface;
-    // the hidden-line test knows how far inside the fold the line may run).
-    Objects::AutoPtr<Objects::SharedMatrix> placed(
-        world ? world : Objects::MakeShared<Objects::SharedMatrix>(Objects::ADevMatrix()));
+    // The silhouette lies on the mesh's surface, at the fold: drawn over its
+    // faces it is pulled towards the viewer by "depthBias" (clip-space
+    // depth), or the faces hide half of it. With no bias (a hidden-line
+    // drawing, which judges the fold itself and hands the points to its
+    // host) the item keeps the world matrix it was seen with.
+    Devices::AParameter* biasInput = DepthBias();
+    const float bias = biasInput ? biasInput->AsFloat() : kEdgeDepthBias;
+    const Objects::ADevMatrix placement = world ? world->Matrix() : Objects::ADevMatrix();
+    Objects::AutoPtr<Objects::SharedMatrix> placed(new (std::nothrow) Objects::SharedMatrix(
+        bias != 0.0f ? PulledTowardsViewer(dc, placement, bias) : placement));
     if (!placed)
         return nullptr;
     made->RenderGeometry(lines.Get());
