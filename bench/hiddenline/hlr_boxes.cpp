@@ -1,18 +1,22 @@
 // Hidden-line drawings of grids of unit boxes (pitch 1.6, each box a
 // geometry node with an indexed 12-triangle mesh and one with the line list
 // of its 12 edges): 8,640 boxes (24 x 24 x 15, 103,680 triangles) and 144
-// boxes (6 x 6 x 4, 1,728 triangles), orthographic view along
-// (-1, -1.3, -0.9), HLRStage at the library's default settings (a 2048 map;
-// the silhouette pass is left out, since the boxes' edges come as line items
-// and their outlines would be drawn twice) against Open CASCADE 7.6's
-// HLRBRep_PolyAlgo on the same boxes (BRepPrimAPI_MakeBox, meshed by
-// BRepMesh_IncrementalMesh), timing its Update and the walk of its visible
-// parts. Both must give the same drawing: the projected visible length within
-// 2 %, and the edges that one draws with a piece over 5 map samples and the
-// other with none over 3 at most 2 % of the edges drawn. Prints the speed-up
-// by wall time (the stage rasterizes on worker threads) and by the processor
-// time of all threads: the large grid's target is at least 10, the small
-// grid's at least 1/3 (no more than three times slower).
+// boxes (6 x 6 x 4, 1,728 triangles), seen along (-1, -1.3, -0.9),
+// orthographic, and the small grid in perspective as well (the eye 40 units
+// from the centre), HLRStage at the library's default settings (a 2048 map,
+// the outline pass of exact silhouettes, which adds nothing along the boxes'
+// creases) against Open CASCADE 7.6's HLRBRep_PolyAlgo on the same boxes
+// (BRepPrimAPI_MakeBox, meshed by BRepMesh_IncrementalMesh), timing its
+// Update and the walk of its visible parts. Both must give the same drawing:
+// the projected visible length within 2 %, and the edges that one draws with
+// a piece over 5 map samples and the other with none over 3 at most 2 % of
+// the edges drawn; in perspective, where the polygonal algorithm's drawing
+// is several per cent off, the visible length within 2 % of the exact
+// HLRBRep_Algo's on the same boxes. Prints the speed-up by wall time (the
+// stage rasterizes on worker threads) and by the processor time of all
+// threads: the large grid's target is at least 10, the small grid's at
+// least 1 / 1.5 in both projections (no more than 1.5 times Open CASCADE's
+// time).
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +60,17 @@
 #include <HLRBRep_PolyAlgo.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Pnt2d.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Curve.hxx>
+#include <HLRBRep_Algo.hxx>
+#include <HLRBRep_HLRToShape.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
 #endif
 
 using namespace Vyx;
@@ -73,6 +88,8 @@ double ProcessSeconds()
 
 // The grid of the running benchmark.
 int kNx = 24, kNy = 24, kNz = 15;
+// The eye's distance from the centre in perspective; 0: orthographic.
+double kDistance = 0.0;
 constexpr float kPitch = 1.6f;
 constexpr int kMapSize = 2048;
 const double kToViewer[3] = {1.0, 1.3, 0.9}; // the view runs along minus this
@@ -267,18 +284,19 @@ struct VyxScene
                     triangles += 12;
                 }
         world = ListWorld(nodes.data(), 0, int(nodes.size()));
-        const double dist = 200.0;
+        const double dist = kDistance > 0.0 ? kDistance : 200.0;
+        Objects::ADevMatrix projection =
+            kDistance > 0.0
+                ? Objects::ADevMatrix::ComputeFOVProjection(float(2.0 * std::atan(0.5 * view.width / kDistance)), 1.0f,
+                                                            1.0f, 400.0f, true)
+                : Objects::ADevMatrix::ComputeOrthoProjection(float(view.width), float(view.width), 1.0f, 400.0f, true);
         camera = Objects::MakeShared<Devices::ARenderCamera>(
             new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
                 {float(view.centre[0] - view.dir[0] * dist), float(view.centre[1] - view.dir[1] * dist),
                  float(view.centre[2] - view.dir[2] * dist)},
                 {float(view.centre[0]), float(view.centre[1]), float(view.centre[2])}, {0.0f, 0.0f, 1.0f})),
-            new Objects::SharedMatrix(
-                Objects::ADevMatrix::ComputeOrthoProjection(float(view.width), float(view.width), 1.0f, 400.0f, true)));
+            new Objects::SharedMatrix(projection));
         settings->DepthMapsize(kMapSize);
-        // The boxes' edges are line items: the silhouette pass would draw
-        // their outlines a second time. Every other setting is the default.
-        settings->SilhouetteControl(eSilhouetteNone);
 
         Devices::AParameterSet& args = stage->Arguments();
         args[Objects::Intern(u"World")]->AsWorld(&world);
@@ -320,6 +338,39 @@ struct OcctScene
                     boxes.push_back(box);
                 }
     }
+    // The exact HLRBRep_Algo's visible length on the same boxes, in its
+    // projection plane (not timed): in perspective the polygonal algorithm
+    // misplaces what it hides (its drawing is several per cent off the exact
+    // one), so the drawing is checked against this one there.
+    double ExactLength() const
+    {
+        BRep_Builder builder;
+        TopoDS_Compound all;
+        builder.MakeCompound(all);
+        for (const TopoDS_Shape& b : boxes)
+            builder.Add(all, b);
+        Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+        algo->Add(all);
+        const gp_Ax2 axes(gp_Pnt(view.centre[0], view.centre[1], view.centre[2]),
+                          gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
+        algo->Projector(kDistance > 0.0 ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes));
+        algo->Update();
+        algo->Hide();
+        HLRBRep_HLRToShape drawing(algo);
+        double length = 0.0;
+        for (const TopoDS_Shape& visible : {drawing.VCompound(), drawing.OutLineVCompound()})
+            for (TopExp_Explorer e(visible, TopAbs_EDGE); !visible.IsNull() && e.More(); e.Next())
+            {
+                // Straight edges in the plane: the distance of their ends.
+                const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+                BRepLib::BuildCurves3d(edge);
+                Standard_Real first, last;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                if (!curve.IsNull())
+                    length += curve->Value(first).Distance(curve->Value(last));
+            }
+        return length;
+    }
     // Update and the walk of the visible parts.
     void Run(Drawing& drawing)
     {
@@ -328,7 +379,9 @@ struct OcctScene
             algo->Load(b);
         const gp_Ax2 axes(gp_Pnt(view.centre[0], view.centre[1], view.centre[2]),
                           gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
-        algo->Projector(HLRAlgo_Projector(axes));
+        const HLRAlgo_Projector projector =
+            kDistance > 0.0 ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes);
+        algo->Projector(projector);
         algo->Update();
         HLRAlgo_EdgeStatus status;
         TopoDS_Shape shape;
@@ -342,7 +395,12 @@ struct OcctScene
                 continue;
             const double a[3] = {pts.Pnt1.X(), pts.Pnt1.Y(), pts.Pnt1.Z()};
             const double b[3] = {pts.Pnt2.X(), pts.Pnt2.Y(), pts.Pnt2.Z()};
-            const double projected = std::hypot(pts.PntP2.X() - pts.PntP1.X(), pts.PntP2.Y() - pts.PntP1.Y());
+            // The world points projected again: in perspective the projected
+            // points it holds are not in world units at the centre's depth.
+            gp_Pnt2d p1, p2;
+            projector.Project(pts.Pnt1, p1);
+            projector.Project(pts.Pnt2, p2);
+            const double projected = p1.Distance(p2);
             for (int v = 1; v <= status.NbVisiblePart(); ++v)
             {
                 Standard_Real s, e;
@@ -377,7 +435,8 @@ void BM_HiddenLineBoxes(benchmark::State& state)
     kNx = int(state.range(0));
     kNy = int(state.range(1));
     kNz = int(state.range(2));
-    const double target = kNx * kNy * kNz > 1000 ? 10.0 : 1.0 / 3.0;
+    kDistance = double(state.range(3));
+    const double target = kNx * kNy * kNz > 1000 ? 10.0 : 1.0 / 1.5;
     GFXToolkit::Initialize();
     {
         VyxScene vyx;
@@ -393,9 +452,10 @@ void BM_HiddenLineBoxes(benchmark::State& state)
             state.SkipWithError("the hidden-line stage refused the run");
             return;
         }
-        std::printf("%d x %d x %d boxes: HLRStage: %d triangles, %.4f s wall, %.4f s processor (medians of 5), "
+        const char* projection = kDistance > 0.0 ? ", perspective" : "";
+        std::printf("%d x %d x %d boxes%s: HLRStage: %d triangles, %.4f s wall, %.4f s processor (medians of 5), "
                     "visible length %.2f, %d edges with a piece over 4 samples\n",
-                    kNx, kNy, kNz, vyx.triangles, vyxWall, vyxCpu, ours.length, ours.EdgesLongerThan(4 * sample));
+                    kNx, kNy, kNz, projection, vyx.triangles, vyxWall, vyxCpu, ours.length, ours.EdgesLongerThan(4 * sample));
         state.counters["vyx_s"] = vyxWall;
 #ifdef VYX_HAVE_OCCT
         OcctScene occt;
@@ -411,26 +471,40 @@ void BM_HiddenLineBoxes(benchmark::State& state)
                 occt.Run(theirs);
             },
             occtWall, occtCpu);
-        std::printf("%d x %d x %d boxes: HLRBRep_PolyAlgo: %.4f s wall, %.4f s processor (median of %d), visible "
+        std::printf("%d x %d x %d boxes%s: HLRBRep_PolyAlgo: %.4f s wall, %.4f s processor (median of %d), visible "
                     "length %.2f, %d edges with a piece over 4 samples\n",
-                    kNx, kNy, kNz, occtWall, occtCpu, runs, theirs.length, theirs.EdgesLongerThan(4 * sample));
-        const double lengthRatio = ours.length / theirs.length;
-        const std::string grid = std::to_string(kNx) + " x " + std::to_string(kNy) + " x " + std::to_string(kNz);
-        BenchSupport::SameWork::Check(("visible length, " + grid).c_str(), std::fabs(lengthRatio - 1.0) <= 0.02,
-                                      "HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within 2 %%)", ours.length,
-                                      theirs.length, lengthRatio);
-        const int missing = theirs.EdgesMissingFrom(ours, 5 * sample, 3 * sample);
-        const int extra = ours.EdgesMissingFrom(theirs, 5 * sample, 3 * sample);
-        const int drawn = theirs.EdgesLongerThan(4 * sample);
-        BenchSupport::SameWork::Check(("visible edges, " + grid).c_str(), drawn > 0 && missing + extra <= 0.02 * drawn,
-                                      "%d edges HLRBRep_PolyAlgo draws over 5 samples are not over 3 in HLRStage's "
-                                      "drawing, %d the other way, of %d (at most 2 %%)",
-                                      missing, extra, drawn);
+                    kNx, kNy, kNz, projection, occtWall, occtCpu, runs, theirs.length, theirs.EdgesLongerThan(4 * sample));
+        const std::string grid = std::to_string(kNx) + " x " + std::to_string(kNy) + " x " + std::to_string(kNz) +
+                                 (kDistance > 0.0 ? ", perspective" : "");
+        if (kDistance > 0.0)
+        {
+            const double exact = occt.ExactLength();
+            const double ratio = ours.length / exact;
+            BenchSupport::SameWork::Check(("visible length, " + grid).c_str(), std::fabs(ratio - 1.0) <= 0.02,
+                                          "HLRStage %.2f, HLRBRep_Algo %.2f (ratio %.4f, within 2 %%; "
+                                          "HLRBRep_PolyAlgo %.2f)",
+                                          ours.length, exact, ratio, theirs.length);
+        }
+        else
+        {
+            const double lengthRatio = ours.length / theirs.length;
+            BenchSupport::SameWork::Check(("visible length, " + grid).c_str(), std::fabs(lengthRatio - 1.0) <= 0.02,
+                                          "HLRStage %.2f, HLRBRep_PolyAlgo %.2f (ratio %.4f, within 2 %%)",
+                                          ours.length, theirs.length, lengthRatio);
+            const int missing = theirs.EdgesMissingFrom(ours, 5 * sample, 3 * sample);
+            const int extra = ours.EdgesMissingFrom(theirs, 5 * sample, 3 * sample);
+            const int drawn = theirs.EdgesLongerThan(4 * sample);
+            BenchSupport::SameWork::Check(("visible edges, " + grid).c_str(),
+                                          drawn > 0 && missing + extra <= 0.02 * drawn,
+                                          "%d edges HLRBRep_PolyAlgo draws over 5 samples are not over 3 in "
+                                          "HLRStage's drawing, %d the other way, of %d (at most 2 %%)",
+                                          missing, extra, drawn);
+        }
         state.counters["occt_s"] = occtWall;
         state.counters["speedup"] = occtWall / vyxWall;
-        std::printf("%d x %d x %d boxes: speed-up against HLRBRep_PolyAlgo: %.2f by wall time, %.2f by processor time "
+        std::printf("%d x %d x %d boxes%s: speed-up against HLRBRep_PolyAlgo: %.2f by wall time, %.2f by processor time "
                     "of all threads (target at least %.2f)\n",
-                    kNx, kNy, kNz, occtWall / vyxWall, occtCpu / vyxCpu, target);
+                    kNx, kNy, kNz, projection, occtWall / vyxWall, occtCpu / vyxCpu, target);
 #else
         (void)target;
         std::printf("Open CASCADE not found: no baseline\n");
@@ -440,7 +514,11 @@ void BM_HiddenLineBoxes(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_HiddenLineBoxes)->Args({24, 24, 15})->Args({6, 6, 4})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenLineBoxes)
+    ->Args({24, 24, 15, 0})
+    ->Args({6, 6, 4, 0})
+    ->Args({6, 6, 4, 40})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../SameWork.h"
+#include "HLRLengths.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/worlds/ListWorld.h"
 #include "hiddenline/hlr/HLRControlParameter.h"
@@ -90,26 +91,6 @@ void Point(int i, int j, double out[3], double& u, double& v)
 
 // ---- HLRStage -------------------------------------------------------------
 
-class LengthOutput : public IVectorOutput
-{
-public:
-    explicit LengthOutput(double half) : mHalf(half) {}
-    bool ReceiveRenderItem(const Devices::RenderItem& item) override
-    {
-        auto* mesh = static_cast<Devices::SimpleMesh*>(
-            item.RenderGeometry()->GetInterface(Devices::SimpleMesh::InterfaceID()));
-        if (!mesh)
-            return false;
-        const std::vector<vec3<float>> p = mesh->Positions();
-        for (size_t i = 0; i + 1 < p.size(); i += 2)
-            length += std::hypot(double(p[i + 1].x - p[i].x) * mHalf, double(p[i + 1].y - p[i].y) * mHalf);
-        return true;
-    }
-    double length = 0.0;
-
-private:
-    double mHalf;
-};
 
 // The stage's visible outline length, orthographic or in perspective.
 bool StageLength(bool perspective, double& length)
@@ -157,8 +138,8 @@ bool StageLength(bool perspective, double& length)
         new Objects::SharedMatrix(projection));
     Objects::AutoPtr<HLRControlParameter> settings = Objects::MakeShared<HLRControlParameter>();
     settings->DepthMapsize(kMapSize);
-    Objects::AutoPtr<LengthOutput> output =
-        Objects::MakeShared<LengthOutput>(perspective ? kDistance * kHalfTan : 0.5 * kWidth);
+    Objects::AutoPtr<BenchSupport::LengthOutput> output =
+        Objects::MakeShared<BenchSupport::LengthOutput>(perspective ? kDistance * kHalfTan : 0.5 * kWidth);
     Devices::AParameterSet& args = stage->Arguments();
     args[Objects::Intern(u"World")]->AsWorld(&world);
     args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());
@@ -276,29 +257,7 @@ double ExactLength(bool perspective)
     algo->Update();
     algo->Hide();
     HLRBRep_HLRToShape drawing(algo);
-    const TopoDS_Shape visible = drawing.OutLineVCompound();
-    if (visible.IsNull())
-        return 0.0;
-    // The pieces come with curves in the plane's (u, v) only: lengths by
-    // their 3D curves, built first, sampled finely.
-    BRepLib::BuildCurves3d(visible);
-    double length = 0.0;
-    for (TopExp_Explorer e(visible, TopAbs_EDGE); e.More(); e.Next())
-    {
-        Standard_Real first, last;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
-        if (curve.IsNull())
-            continue;
-        const int steps = 400;
-        gp_Pnt previous = curve->Value(first);
-        for (int k = 1; k <= steps; ++k)
-        {
-            const gp_Pnt p = curve->Value(first + (last - first) * k / steps);
-            length += previous.Distance(p);
-            previous = p;
-        }
-    }
-    return length;
+    return BenchSupport::CompoundLength(drawing.OutLineVCompound());
 }
 #endif
 

@@ -24,6 +24,11 @@ namespace
 // The largest sample count the map takes: every index fits an int.
 constexpr long long kMaxSamples = INT_MAX;
 
+bool Finite(const vec4<float>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
 // The signed volume (times 6) of a triangle-list mesh that is closed and
 // consistently wound (every directed edge once, and its reverse once);
 // 0 for any other mesh.
@@ -222,12 +227,20 @@ bool DepthMapHiddenLine::facesCB(void* engine, const HLR::HPoint& a, const HLR::
         if (e->mAwaySign * cross > 0.0)
             return true;
     }
-    // Facing as the walker tells it (a counter-clockwise triangle, y up, is
-    // front-facing unless clockwise triangles are).
-    e->mWalker.cullFace({float(nx[0]), float(ny[0])}, {float(nx[1]), float(ny[1])}, {float(nx[2]), float(ny[2])});
+    // Facing: the faces a closed mesh seen from outside keeps face the
+    // viewer by its own outward normals, whatever its winding; any other
+    // triangle's as the walker tells it (a counter-clockwise triangle, y up,
+    // is front-facing unless clockwise triangles are).
+    bool back = false;
+    if (e->mAwaySign == 0)
+    {
+        e->mWalker.cullFace({float(nx[0]), float(ny[0])}, {float(nx[1]), float(ny[1])},
+                            {float(nx[2]), float(ny[2])});
+        back = !e->mWalker.isFrontFacing();
+    }
     float gx = 0.0f, gy = 0.0f;
     const int32_t record = static_cast<int32_t>(e->mSurfaces.size());
-    if (e->mFaces.Add(x, y, z, record, !e->mWalker.isFrontFacing(), gx, gy))
+    if (e->mFaces.Add(x, y, z, record, back, gx, gy))
         e->addSurface(gx, gy, e->mTriObj);
     return true;
 }
@@ -313,6 +326,10 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
         return false;
     flushFaces();
     Objects::ADevMatrix clip = Objects::ADevMatrix::Multiply(itemMatrix.Matrix(), mViewLocaleProj->Matrix());
+    // A closed mesh wound outwards keeps the faces that are clockwise in the
+    // map when this determinant is positive (see rasterizeTriangles): the
+    // viewer's left is then the map's right.
+    mLeftSign = clip.Determinant() > 0.0f ? -1.0 : 1.0;
 
     const int type = static_cast<int>(mesh.PrimitiveType()) & Objects::kPrimitiveTypeMask;
     if (type != Objects::EPRIMITIVE_LINELIST && type != Objects::EPRIMITIVE_LINESTRIP)
@@ -350,6 +367,11 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
         const int k = type == Objects::EPRIMITIVE_LINELIST ? 2 * s : s;
         const vec4<float>& P0 = h[positions.Index(k)];
         const vec4<float>& P1 = h[positions.Index(k + 1)];
+        // A segment with an end that is not finite (a vertex at infinity, or
+        // NaN) has no place in the view: clipping it would make NaN pieces.
+        // The stage's fit has warned of its item already.
+        if (!Finite(P0) || !Finite(P1))
+            continue;
         LineClipInfo info;
         ClipW(P0, P1, 1e-5f, info);
         if (!(info.flags & LineClipInfo::kRejected))

@@ -113,6 +113,10 @@ public:
     void setDrawingActive(bool b) { mDrawingActive = b; }
     bool isDrawingSilhouettes() const { return mDrawingSilhouettes; }
     void setDrawingSilhouettes(bool b) { mDrawingSilhouettes = b; }
+    // Whether the silhouette lines run with the side their surface folds to
+    // (seen by the viewer) to their left, as the exact silhouettes do.
+    bool isSilhouetteOriented() const { return mSilhouetteOriented; }
+    void setSilhouetteOriented(bool b) { mSilhouetteOriented = b; }
     const HLR::Point& getLineStart() const { return mLineStart; }
     const HLR::Point& getLineEnd() const { return mLineEnd; }
     Objects::SharedMatrix* getViewLocaleToMap() const { return mViewLocaleProj.Get(); }
@@ -129,12 +133,16 @@ public:
 protected:
     void addChange(double t);
     // 1 when the segment at parameter t lies behind the plane of the nearest
-    // surface of sample (x, y) beyond the tolerance, -1 when in front of it
+    // surface of sample (x, y) beyond the tolerance (`reach` times that
+    // surface's depth change across one sample), -1 when in front of it
     // beyond the tolerance, 0 within it.
-    int behindSurface(int x, int y, double t) const;
-    // Whether a sample near (x, y) along the segment shows the outline of
-    // what covers it (no surface, or another object's surface behind).
-    bool nearOutline(int x, int y) const;
+    int behindSurface(int x, int y, double t, double reach) const;
+    // Whether a silhouette line at t is visible at sample (x, y): not behind
+    // the sample's surface (within a sample's depth change of it when it is
+    // the line's own object's) nor another object's surface at a neighbour,
+    // nor, for oriented silhouettes, its own object's at a neighbour on the
+    // side its surface does not fold to (within a wider tolerance).
+    bool withinFold(int x, int y, double t) const;
     void ClipW(const vec4<float>& p0, const vec4<float>& p1, float minW, LineClipInfo& info);
     void ClipAxis(const vec4<float>& p0, const vec4<float>& p1, int axis, float bound, bool lower,
                   LineClipInfo& info);
@@ -176,6 +184,12 @@ private:
     Objects::AutoPtr<Objects::SharedMatrix> mViewLocaleProj;
     void* mLineObject = nullptr;
     bool mDrawingSilhouettes = false;
+    bool mSilhouetteOriented = false;
+    // The sign of the cross product, in map coordinates, of a segment of the
+    // line item being tested and a point to the viewer's left of it (the map
+    // mirrors what the viewer sees when the item's transform to it turns
+    // orientation).
+    double mLeftSign = 1.0;
     bool mDrawingActive = false;
     int mSampleCount = 0;
     int mCoherenceState = 0;

@@ -2,6 +2,7 @@
 // fragment of a tested segment is judged against the plane of the nearest
 // surface of its sample, and the segment's visibility changes are recorded
 // once they hold for FragCoherence consecutive fragments.
+#include <algorithm>
 #include <cmath>
 
 #include "hiddenline/depthmap/DepthMapHiddenLine.h"
@@ -23,6 +24,22 @@ enum ECoherence : int
 // What float rounding of the stored and interpolated depths may leave
 // between a line and the surface it lies on, in normalized device depth.
 constexpr double kDepthRounding = 2e-6;
+
+// The tolerance of a silhouette line against a surface of its own object,
+// in that surface's depth change across map samples. The line lies on the
+// smooth surface its mesh stands for (the facets' chords run within their sag
+// inside it, a fraction of a sample) and is met up to half a sample from a
+// sample's centre, where the plane of a facet seen at a grazing angle, next
+// to the fold, rises steeply. Against any other surface the tolerance is the
+// sharp edges'. Both follow the geometry: behind a surface that faces the
+// viewer they are nil, however close the surface.
+constexpr double kSilhouetteReach = 1.0;
+// The same against a surface of the line's own object at a neighbour on the
+// side of an oriented silhouette that its surface does not fold to: there
+// the fold's steep facets next to the line still show, a few samples' depth
+// change in front of it, while a face the line runs under (the top around a
+// hole, below whose rim the wall's contour goes on) soon lies farther.
+constexpr double kBackReach = 8.0;
 } // namespace
 
 void DepthMapHiddenLine::addChange(double t)
@@ -41,7 +58,7 @@ void DepthMapHiddenLine::addChange(double t)
     mCoherenceCounter = 0;
 }
 
-int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
+int DepthMapHiddenLine::behindSurface(int x, int y, double t, double reach) const
 {
     float depth = 1.0f;
     int32_t record = DepthSamples::kNoRecord;
@@ -57,35 +74,61 @@ int DepthMapHiddenLine::behindSurface(int x, int y, double t) const
     const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
     const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
     const double surface = static_cast<double>(depth) + gx * px + gy * py;
-    const double tolerance = kDepthRounding + static_cast<double>(mDepthBiasRatio) * (std::fabs(gx) + std::fabs(gy));
+    const double tolerance = kDepthRounding + reach * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;
     return z < surface - tolerance ? -1 : 0;
 }
 
-bool DepthMapHiddenLine::nearOutline(int x, int y) const
+bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
 {
-    // Within kOutlineReach samples along the segment, a sample with no
-    // surface, or whose nearest surface belongs to another object and lies
-    // behind the line, marks the outline of what covers the line here.
-    constexpr int kOutlineReach = 1;
-    for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
-        for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx)
+    // The sample's own surface, and the surfaces of other objects at its
+    // eight neighbours (inside the map): the line, at its point nearest each
+    // one's centre, must not be behind it beyond the tolerance. Where the
+    // line's own mesh rises steeply at a grazing angle in front of a surface
+    // just in front of the line (a sphere poking through a square), the
+    // facet's plane carried past the fold runs behind the line and the
+    // sample alone does not tell: the neighbours beside the fold show the
+    // surface that hides it. The line's own surfaces at the neighbours on
+    // the side its surface folds to are left out: a cap meeting the fold at
+    // a crease (the top of a cylinder) lies there, in front of the line's
+    // plane but not of the line. On the other side of an oriented
+    // silhouette they count, within kBackReach.
+    const double ratio = static_cast<double>(mDepthBiasRatio);
+    const double reach = std::max(kSilhouetteReach, ratio);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
         {
             const int nx = x + dx, ny = y + dy;
-            if ((dx == 0 && dy == 0) || nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
+            if (nx < 0 || nx >= mWidth || ny < 0 || ny >= mHeight)
                 continue;
-            const HLR::Point centre{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
-            const double t = Mathematics::projectParam(centre, mNormalizedLine);
-            if (t < 0.0 || t > 1.0)
+            const bool centre = dx == 0 && dy == 0;
+            const Surface* surface = surfaceAt(nx, ny);
+            if (!surface)
                 continue;
-            const Surface* other = surfaceAt(nx, ny);
-            if (!other)
-                return true;
-            if (mLineObject && other->object != mLineObject && behindSurface(nx, ny, t) < 0)
-                return true;
+            const bool own = surface->object == mLineObject;
+            if (own && !centre && !mSilhouetteOriented)
+                continue;
+            double s = t;
+            if (!centre)
+            {
+                const HLR::Point middle{(nx + 0.5) * mInvWidth, (ny + 0.5) * mInvHeight, 0.0};
+                s = std::clamp(Mathematics::projectParam(middle, mNormalizedLine), 0.0, 1.0);
+            }
+            if (own && !centre)
+            {
+                // On the side facing the viewer lie the fold's own faces
+                // and the caps that meet it; on the other side the line's
+                // own surfaces cover it as any other would.
+                const double ex = mLineEnd.x - mLineStart.x, ey = mLineEnd.y - mLineStart.y;
+                const double qx = nx + 0.5 - (mLineStart.x + s * ex), qy = ny + 0.5 - (mLineStart.y + s * ey);
+                if ((ex * qy - ey * qx) * mLeftSign >= 0.0)
+                    continue;
+            }
+            if (behindSurface(nx, ny, s, own ? (centre ? reach : kBackReach) : ratio) > 0)
+                return false;
         }
-    return false;
+    return true;
 }
 
 void DepthMapHiddenLine::processFrag(int x, int y, double t)
@@ -107,9 +150,11 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     }
     mPreviousT = t;
     // Silhouettes extracted from a mesh run between its vertices' normals,
-    // up to a sample or two inside the mesh's own fold: near the outline of
-    // what covers them they count as on it.
-    const bool visible = behindSurface(x, y, t) <= 0 || (mDrawingSilhouettes && nearOutline(x, y));
+    // up to a sample or two inside the mesh's own fold, behind the steep
+    // surface next to them, and in front of that surface's plane carried
+    // past the fold: they are judged against the surfaces around them.
+    const bool visible =
+        mDrawingSilhouettes ? withinFold(x, y, t) : behindSurface(x, y, t, mDepthBiasRatio) <= 0;
     if (visible)
     {
         ++mVisibleCount;

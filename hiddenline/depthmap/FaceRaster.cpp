@@ -86,6 +86,14 @@ bool FaceRaster::Add(const double x[3], const double y[3], const double z[3], in
     f.gx = ((zs[1] - zs[0]) * by - (zs[2] - zs[0]) * ay) / det;
     f.gy = ((zs[2] - zs[0]) * ax - (zs[1] - zs[0]) * bx) / det;
     f.z0 = zs[0];
+    f.minX = std::min({f.x[0], f.x[1], f.x[2]});
+    f.maxX = std::max({f.x[0], f.x[1], f.x[2]});
+    for (int e = 0; e < 3; ++e)
+    {
+        const int b = (e + 1) % 3;
+        const double dy = f.y[b] - f.y[e];
+        f.slope[e] = dy != 0.0 ? (f.x[b] - f.x[e]) / dy : 0.0;
+    }
     f.minY = std::min({f.y[0], f.y[1], f.y[2]});
     f.maxY = std::max({f.y[0], f.y[1], f.y[2]});
     f.record = record;
@@ -103,6 +111,19 @@ void FaceRaster::RasterizeBand(DepthSamples& samples, const Face& f, int r0, int
     const int width = samples.Width();
     const int first = std::max(r0, static_cast<int>(std::ceil(f.minY - 0.5)));
     const int last = std::min(r1, static_cast<int>(std::floor(f.maxY - 0.5)));
+    if (first > last)
+        return;
+    // The band is one row of tiles: the tiles under the face's columns are
+    // cleared once for all its rows (a tile it misses is cleared to what an
+    // untouched one reads as).
+    {
+        const double cLo = std::ceil(f.minX - 0.5), cHi = std::floor(f.maxX - 0.5);
+        const int c0 = cLo < 0.0 ? 0 : (cLo > width - 1 ? width : static_cast<int>(cLo));
+        const int c1 = cHi > width - 1 ? width - 1 : (cHi < 0.0 ? -1 : static_cast<int>(cHi));
+        if (c0 > c1)
+            return;
+        samples.Touch(first, c0, c1);
+    }
     for (int r = first; r <= last; ++r)
     {
         const double Y = r + 0.5;
@@ -112,13 +133,12 @@ void FaceRaster::RasterizeBand(DepthSamples& samples, const Face& f, int r0, int
         {
             const int a = e, b = (e + 1) % 3;
             const double dy = f.y[b] - f.y[a];
-            const double k = (f.x[b] - f.x[a]) * (Y - f.y[a]);
             if (dy > 0.0)
-                hi = std::min(hi, f.x[a] + k / dy);
+                hi = std::min(hi, f.x[a] + (Y - f.y[a]) * f.slope[e]);
             else if (dy < 0.0)
-                lo = std::max(lo, f.x[a] + k / dy);
+                lo = std::max(lo, f.x[a] + (Y - f.y[a]) * f.slope[e]);
             else
-                empty = k < 0.0;
+                empty = (f.x[b] - f.x[a]) * (Y - f.y[a]) < 0.0;
         }
         if (empty || lo > hi)
             continue;
@@ -127,7 +147,6 @@ void FaceRaster::RasterizeBand(DepthSamples& samples, const Face& f, int r0, int
         const int c1 = cHi > width - 1 ? width - 1 : (cHi < 0.0 ? -1 : static_cast<int>(cHi));
         if (c0 > c1)
             continue;
-        samples.Touch(r, c0, c1);
         float* depth = samples.DepthRow(r);
         int32_t* record = samples.RecordRow(r);
         // The plane along the row in single precision from the row's first

@@ -37,7 +37,8 @@ private:
     {
         double x[3], y[3]; // counter-clockwise
         double z0, gx, gy; // depth at corner 0 and its change per sample
-        double minY, maxY;
+        double minX, maxX, minY, maxY;
+        double slope[3]; // of edge k (corner k to k + 1): x per unit of y, 0 when flat
         int32_t record;
         bool back;
     };

@@ -409,10 +409,17 @@ bool HLRStage::ChooseStyleGraph(int control)
         else
         {
             SetGraphInput(*graph, u"SilhouetteFilterFragment_silhouetteOnly", true);
+            // The sharp edges come from the items' own lines: the outline
+            // pass adds the outlines of smooth surfaces only.
+            SetGraphInput(*graph, u"SilhouetteFilterFragment_skipCreases", true);
+            // The test judges lines at the fold itself, and the host gets
+            // points on the surface: no pull towards the viewer.
+            SetGraphInput(*graph, u"SilhouetteFilterFragment_depthBias", 0.0f);
         }
     }
     SetSwapGraph(mStyleGraph.Get());
     mEngine->setDrawingSilhouettes(true);
+    mEngine->setSilhouetteOriented(control == eSilhouetteExact);
     return true;
 }
 

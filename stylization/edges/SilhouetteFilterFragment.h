@@ -21,7 +21,11 @@ namespace Vyx::Graphics
 // fold rather than a staircase of edges and a mesh of flat faces keeps its
 // exact silhouette. The analyses come from the node's "MeshDataContainer"
 // when some part of the system attached one. Other items pass through, or
-// are dropped under "silhouetteOnly". A triangle mesh without indices or
+// are dropped under "silhouetteOnly". Under "skipCreases" (off unless set)
+// the line item holds only the outline of the mesh's smooth parts, none of
+// its creases: a hidden-line drawing takes the sharp edges from the items'
+// own lines, and a mesh of flat faces gives no silhouette then. A triangle
+// mesh without indices or
 // without a silhouette ends the run.
 class VYX_GRAPHICS_API SilhouetteFilterFragment : public StyleFragment
 {
@@ -36,6 +40,12 @@ public:
 
     // "silhouetteOnly", the input after "inputCacheID".
     Devices::AParameter* SilhouetteOnly() const;
+    // "skipCreases", the input after "silhouetteOnly".
+    Devices::AParameter* SkipCreases() const;
+    // "depthBias" (0.01 unless set), the input after "skipCreases": how far
+    // the line item is pulled towards the viewer in clip-space depth, so
+    // that it wins the depth test against the faces it lies on.
+    Devices::AParameter* DepthBias() const;
 
 protected:
     bool ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* item, CacheContainer& output) override;

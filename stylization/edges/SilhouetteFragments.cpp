@@ -122,12 +122,38 @@ SilhouetteFilterFragment::SilhouetteFilterFragment()
         only->IsNotSharableParam(true);
         Inputs().Add(only);
     }
+    if (auto* skip = new (std::nothrow) Devices::InParameter(this, Objects::Intern(u"skipCreases"),
+                                                             Devices::AParameter::eBool))
+    {
+        Objects::AutoPtr<Devices::InParameter> holder(skip);
+        skip->IsNotSharableParam(true);
+        Inputs().Add(skip);
+    }
+    if (auto* bias = new (std::nothrow) Devices::InParameter(this, Objects::Intern(u"depthBias"),
+                                                             Devices::AParameter::eFloat))
+    {
+        Objects::AutoPtr<Devices::InParameter> holder(bias);
+        bias->AsFloat(kEdgeDepthBias);
+        bias->Flags(bias->Flags() | Devices::AParameter::kFlagSetAndChanged);
+        bias->IsNotSharableParam(true);
+        Inputs().Add(bias);
+    }
 }
 
 Devices::AParameter* SilhouetteFilterFragment::SilhouetteOnly() const
 {
     // Found by position: a graph gives its fragments' parameters names of their own.
     return InputCount() > 1 ? EffectiveInput(1) : nullptr;
+}
+
+Devices::AParameter* SilhouetteFilterFragment::SkipCreases() const
+{
+    return InputCount() > 2 ? EffectiveInput(2) : nullptr;
+}
+
+Devices::AParameter* SilhouetteFilterFragment::DepthBias() const
+{
+    return InputCount() > 3 ? EffectiveInput(3) : nullptr;
 }
 
 bool SilhouetteFilterFragment::ProcessAttribute(StyleGraphContext& context, Objects::ARefCounted* entry,
@@ -181,6 +207,8 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     Devices::MeshSmoothContour contour;
     if (!data->BuildEdgeMatchChannel() || !contour.Build(*data))
         return nullptr;
+    Devices::AParameter* skip = SkipCreases();
+    const bool creases = !skip || !skip->AsBool();
 
     Devices::ADrawContext& dc = *context.drawContext;
     const Objects::ADevMatrix& projection = dc.Projection();
@@ -202,10 +230,10 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
         for (int c = 0; c < 4; ++c)
             h[c] = e[0] * inverse(0, c) + e[1] * inverse(1, c) + e[2] * inverse(2, c) + inverse(3, c);
         const float w = h[3] != 1.0f && h[3] != 0.0f ? h[3] : 1.0f;
-        ok = contour.GetPerspContour(vec3<float>{h[0] / w, h[1] / w, h[2] / w}, positions);
+        ok = contour.GetPerspContour(vec3<float>{h[0] / w, h[1] / w, h[2] / w}, positions, creases);
     }
     else
-        ok = contour.GetOrthoContour(inverse.TransformDirection(dc.ViewDirection()), positions);
+        ok = contour.GetOrthoContour(inverse.TransformDirection(dc.ViewDirection()), positions, creases);
     if (!ok || positions.empty())
         return nullptr;
     Objects::AutoPtr<Devices::AVertexBuffer> vertices(
@@ -223,16 +251,21 @@ Objects::AutoPtr<Devices::RenderItem> SilhouetteFilterFragment::SilhouetteItem(S
     if (auto* solid = static_cast<Devices::SolidEffectInstance*>(
             instance->GetInterface(Devices::SolidEffectInstance::InterfaceID())))
         solid->ColorSource(Devices::eColorSourceInstance);
-    // The silhouette runs along edges of the faces drawn under it, or just
-    // inside their fold: pulled towards the viewer as contours are, or the
-    // faces hide half of it.
-    Objects::AutoPtr<Objects::SharedMatrix> pulled(new (std::nothrow) Objects::SharedMatrix(
-        PulledTowardsViewer(dc, world ? world->Matrix() : Objects::ADevMatrix(), kEdgeDepthBias)));
-    if (!pulled)
+    // The silhouette lies on the mesh's surface, at the fold: drawn over its
+    // faces it is pulled towards the viewer by "depthBias" (clip-space
+    // depth), or the faces hide half of it. With no bias (a hidden-line
+    // drawing, which judges the fold itself and hands the points to its
+    // host) the item keeps the world matrix it was seen with.
+    Devices::AParameter* biasInput = DepthBias();
+    const float bias = biasInput ? biasInput->AsFloat() : kEdgeDepthBias;
+    const Objects::ADevMatrix placement = world ? world->Matrix() : Objects::ADevMatrix();
+    Objects::AutoPtr<Objects::SharedMatrix> placed(new (std::nothrow) Objects::SharedMatrix(
+        bias != 0.0f ? PulledTowardsViewer(dc, placement, bias) : placement));
+    if (!placed)
         return nullptr;
     made->RenderGeometry(lines.Get());
     made->EffectInst(instance.Get());
-    made->WorldMatrix(pulled.Get());
+    made->WorldMatrix(placed.Get());
     made->IgnoreParentTransform(true);
     return made;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,27 @@ struct HLRRig
         return AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, {x0, y0, z, x0, y1, z, x1, y1, z, x1, y0, z}, object,
                        {0, 1, 2, 0, 2, 3});
     }
+    // A sphere of radius r about `centre` as a triangle mesh of rows x
+    // columns quads (latitude from the +z pole, longitude), outward winding.
+    GeometryNode* AddSphere(float r, int rows, int columns, int object, vec3<float> centre = {0, 0, 0})
+    {
+        std::vector<float> v;
+        std::vector<uint32_t> f;
+        for (int i = 0; i <= rows; ++i)
+            for (int j = 0; j <= columns; ++j)
+            {
+                const double a = M_PI * i / rows, b = 2.0 * M_PI * j / columns;
+                v.insert(v.end(), {float(centre.x + r * std::sin(a) * std::cos(b)),
+                                   float(centre.y + r * std::sin(a) * std::sin(b)), float(centre.z + r * std::cos(a))});
+            }
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j)
+            {
+                const uint32_t p = uint32_t(i * (columns + 1) + j), q = p + uint32_t(columns + 1);
+                f.insert(f.end(), {p, q, p + 1, p + 1, q, q + 1});
+            }
+        return AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
+    }
     GeometryNode* AddSegment(vec3<float> a, vec3<float> b, int object)
     {
         return AddMesh(Objects::EPRIMITIVE_LINELIST, {a.x, a.y, a.z, b.x, b.y, b.z}, object);
@@ -168,4 +190,18 @@ struct HLRRig
         return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
     }
 };
+
+// The length in space of what a host received, through the items' matrices.
+inline double LengthInSpace(const CollectingOutput& output)
+{
+    double total = 0.0;
+    for (const Received& r : output.items)
+        for (size_t i = 0; i + 1 < r.points.size(); i += 2)
+        {
+            const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
+            total += std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
+                               double(b.z - a.z) * (b.z - a.z));
+        }
+    return total;
+}
 } // namespace HLRTests

@@ -181,18 +181,7 @@ struct BoxScene
     }
 
     // The length in space of what the host received.
-    double ReceivedLengthInSpace(const CollectingOutput& output) const
-    {
-        double total = 0.0;
-        for (const Received& r : output.items)
-            for (size_t i = 0; i + 1 < r.points.size(); i += 2)
-            {
-                const vec3<float> a = HLRRig::ToWorld(r, r.points[i]), b = HLRRig::ToWorld(r, r.points[i + 1]);
-                total += std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y) +
-                                   double(b.z - a.z) * (b.z - a.z));
-            }
-        return total;
-    }
+    double ReceivedLengthInSpace(const CollectingOutput& output) const { return LengthInSpace(output); }
 
     // The projected length of what the host received, in world units.
     double ReceivedLength(const CollectingOutput& output) const

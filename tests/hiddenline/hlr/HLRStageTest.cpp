@@ -466,31 +466,6 @@ TEST(HLRStage, ABoxGridIsDrawnTheSameWhateverTheGroupingAndIds)
 
 namespace HLRTests
 {
-namespace
-{
-// A sphere of radius r about the origin as a triangle mesh of rows x columns
-// quads (latitude and longitude), outward winding.
-void AddSphere(HLRRig& rig, float r, int rows, int columns, int object)
-{
-    std::vector<float> v;
-    std::vector<uint32_t> f;
-    for (int i = 0; i <= rows; ++i)
-        for (int j = 0; j <= columns; ++j)
-        {
-            const double a = M_PI * i / rows, b = 2.0 * M_PI * j / columns;
-            v.insert(v.end(), {float(r * std::sin(a) * std::cos(b)), float(r * std::sin(a) * std::sin(b)),
-                               float(r * std::cos(a))});
-        }
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j)
-        {
-            const uint32_t p = uint32_t(i * (columns + 1) + j), q = p + uint32_t(columns + 1);
-            f.insert(f.end(), {p, q, p + 1, p + 1, q, q + 1});
-        }
-    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, object, f);
-}
-} // namespace
-
 // At the default settings the stage draws the silhouettes through the real
 // "ExactSilhouetteGraph", registered by the stage on first need: the outline
 // of a sphere comes back as its circle, whole, in both projections (radius
@@ -505,7 +480,7 @@ TEST(HLRStage, TheDefaultSettingsDrawRealSilhouettes)
         Objects::ObjModel::Factory()->RemoveObject(Objects::Intern(u"GetEdgeGraph"));
         HLRRig rig(orthographic, 2048);
         rig.settings = Objects::MakeShared<HLRControlParameter>();
-        AddSphere(rig, 5.0f, 48, 96, 1);
+        rig.AddSphere(5.0f, 48, 96, 1);
         ASSERT_TRUE(rig.Run());
         Devices::AFragment* held = rig.stage->StyleGraphHeld();
         ASSERT_NE(held, nullptr);
@@ -721,7 +696,7 @@ TEST(HLRStage, TheOutlineOfASpherePiercedByBoxesIsRight)
     HLRRig rig(true, 2048);
     rig.settings = Objects::MakeShared<HLRControlParameter>();
     rig.camera = scene.Camera();
-    AddSphere(rig, float(r), 64, 128, 1);
+    rig.AddSphere(float(r), 64, 128, 1);
     scene.AddTo(rig, true);
     ASSERT_TRUE(rig.Run());
     // The sphere's outline: the pieces about r from its centre.

@@ -99,6 +99,29 @@ TEST(SilhouetteFragmentsTest, LinesPassOrAreDroppedAndUnindexedMeshesEndTheRun)
     EXPECT_EQ(none.Drawn(), 0);
 }
 
+// Under "skipCreases" a mesh of flat faces gives no silhouette (the run
+// ends), while a smooth one keeps its whole outline.
+TEST(SilhouetteFragmentsTest, SkippingCreasesLeavesOnlyTheSmoothOutline)
+{
+    SilhouetteRig cube(Devices::Testing::Mesh(Devices::Testing::Cube()));
+    cube.view.Look(vec3<float>(0.3f, 0.5f, 5), false);
+    cube.Visit();
+    ASSERT_EQ(cube.Drawn(), 1);
+    cube.filter->SkipCreases()->AsBool(true);
+    cube.Visit();
+    EXPECT_EQ(cube.Drawn(), 0);
+
+    SilhouetteRig sphere(Devices::Testing::Mesh(Devices::Testing::Sphere(24, 32)));
+    sphere.view.Look(vec3<float>(0, 0.5f, 5), false);
+    sphere.Visit();
+    ASSERT_EQ(sphere.Drawn(), 1);
+    const auto whole = sphere.Segments(0);
+    sphere.filter->SkipCreases()->AsBool(true);
+    sphere.Visit();
+    ASSERT_EQ(sphere.Drawn(), 1);
+    EXPECT_EQ(sphere.Segments(0), whole);
+}
+
 TEST(SilhouetteFragmentsTest, DataFragmentCompletesOnlyMeshesThatLackNormals)
 {
     auto bare = Devices::Testing::Mesh(Devices::Testing::Cube());

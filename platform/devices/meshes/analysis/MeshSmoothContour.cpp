@@ -48,6 +48,35 @@ const float* NormalStream(const MeshData& mesh, int& stride)
     stride = vertices->Stride(f.stream);
     return reinterpret_cast<const float*>(data) + f.offset;
 }
+// The point at t along the edge from a to b (smooth normals na, nb) carried
+// from the chord onto the smooth surface the normals stand for: half the
+// blend of its offsets to the two ends' tangent planes (Phong tessellation
+// with a shape factor of 1/2), which puts a chord's points on the circle
+// through its ends to second order in the angle between the normals. The
+// contour then lies on the surface a mesh of a curved face approximates, not
+// on the chord a little inside it, where the mesh's own faces (a cap's
+// polygon, the facets in front of a back-facing one) would cover it. The
+// offset is added to `moved`: it points away from the side the surface
+// folds to, seen from the viewer.
+vec3<float> OnSmoothEdge(const float* a, const float* na, const float* b, const float* nb, double t, double* moved)
+{
+    double p[3], offset[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = a[i] + t * (double(b[i]) - a[i]);
+    double da = 0.0, db = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        da += (p[i] - a[i]) * na[i];
+        db += (p[i] - b[i]) * nb[i];
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        offset[i] = -0.5 * ((1.0 - t) * da * na[i] + t * db * nb[i]);
+        moved[i] += offset[i];
+    }
+    return vec3<float>{float(p[0] + offset[0]), float(p[1] + offset[1]), float(p[2] + offset[2])};
+}
+
 // The twin of every corner, with the boundary edges of a seam whose
 // positions were computed twice (their ends apart by rounding only, 1e-6 of
 // the model's size, run the other way by another face) paired as the exact
@@ -277,7 +306,7 @@ bool MeshSmoothContour::Build(const MeshData& mesh)
 }
 
 template <class Facing>
-void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& list) const
+void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& list, bool creases) const
 {
     const size_t faces = mFaces.size() / kFaceStride;
     for (size_t f = 0; f < faces; ++f)
@@ -294,6 +323,7 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             continue;
         // The zero crossings on the two edges whose ends face opposite ways.
         vec3<float> ends[2];
+        double moved[3] = {0.0, 0.0, 0.0};
         int found = 0;
         for (int k = 0; k < 3; ++k)
         {
@@ -301,21 +331,33 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
             if (((front >> k) ^ (front >> j)) & 1u)
             {
                 const double t = s[k] / (s[k] - s[j]);
-                const float* a = face + 3 * k;
-                const float* b = face + 3 * j;
-                ends[found++] = vec3<float>{float(a[0] + t * (double(b[0]) - a[0])),
-                                            float(a[1] + t * (double(b[1]) - a[1])),
-                                            float(a[2] + t * (double(b[2]) - a[2]))};
+                ends[found++] =
+                    OnSmoothEdge(face + 3 * k, face + 9 + 3 * k, face + 3 * j, face + 9 + 3 * j, t, moved);
             }
         }
         if (ends[0].x != ends[1].x || ends[0].y != ends[1].y || ends[0].z != ends[1].z)
         {
-            list.push_back(ends[0]);
-            list.push_back(ends[1]);
+            // Oriented so that, seen by the viewer, the side the surface
+            // folds to near the contour (where its faces, turned to the
+            // viewer or away, lie in the view) is to the segment's left:
+            // the carrying onto the surface moved the ends away from it.
+            // Where the surface is flat and nothing moved, the side of a
+            // corner facing the viewer.
+            const double d[3] = {double(ends[1].x) - ends[0].x, double(ends[1].y) - ends[0].y,
+                                 double(ends[1].z) - ends[0].z};
+            const int k = (front & 1u) ? 0 : ((front & 2u) ? 1 : 2);
+            const float* p = face + 3 * k;
+            const double corner[3] = {p[0] - double(ends[0].x), p[1] - double(ends[0].y), p[2] - double(ends[0].z)};
+            const bool flat = Dot(moved, moved) <= 1e-12 * Dot(d, d);
+            const double* w = flat ? corner : moved;
+            const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+            const bool left = flat ? facing.Toward(p, c) > 0.0 : facing.Toward(p, c) < 0.0;
+            list.push_back(left ? ends[0] : ends[1]);
+            list.push_back(left ? ends[1] : ends[0]);
         }
     }
     for (const Crease& e : mCreases)
-        if (facing.Face(&mPlanes[size_t(e.f) * 4]) != facing.Face(&mPlanes[size_t(e.g) * 4]))
+        if (creases && facing.Face(&mPlanes[size_t(e.f) * 4]) != facing.Face(&mPlanes[size_t(e.g) * 4]))
         {
             list.push_back(vec3<float>{e.a[0], e.a[1], e.a[2]});
             list.push_back(vec3<float>{e.b[0], e.b[1], e.b[2]});
@@ -336,7 +378,7 @@ void MeshSmoothContour::Collect(const Facing& facing, std::vector<vec3<float>>& 
     }
 }
 
-bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const
+bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list, bool creases) const
 {
     if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z))
         return false;
@@ -348,12 +390,17 @@ bool MeshSmoothContour::GetPerspContour(const vec3<float>& eye, std::vector<vec3
             return n[0] * (e[0] - p[0]) + n[1] * (e[1] - p[1]) + n[2] * (e[2] - p[2]);
         }
         bool Face(const double* plane) const { return Dot(plane, e) - plane[3] > 0.0; }
+        double Toward(const float* p, const double* v) const
+        {
+            return v[0] * (e[0] - p[0]) + v[1] * (e[1] - p[1]) + v[2] * (e[2] - p[2]);
+        }
     } facing{{eye.x, eye.y, eye.z}};
-    Collect(facing, list);
+    Collect(facing, list, creases);
     return true;
 }
 
-bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list) const
+bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list,
+                                        bool creases) const
 {
     if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
         return false;
@@ -362,8 +409,9 @@ bool MeshSmoothContour::GetOrthoContour(const vec3<float>& direction, std::vecto
         double d[3];
         double AtCorner(const float*, const float* n) const { return -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]); }
         bool Face(const double* plane) const { return Dot(plane, d) < 0.0; }
+        double Toward(const float*, const double* v) const { return -Dot(v, d); }
     } facing{{direction.x, direction.y, direction.z}};
-    Collect(facing, list);
+    Collect(facing, list, creases);
     return true;
 }
 } // namespace Vyx::Devices

@@ -24,9 +24,11 @@ class MeshData;
 // viewer when n . (e - p) > 0; under a parallel view of direction D when
 // n . D < 0. On every triangle where that sign changes, one segment runs
 // between the zero crossings on its edges, found by linear interpolation of
-// n . (e - p) (or -n . D) along them: a contour that follows the smooth fold
-// instead of the staircase of mesh edges between front- and back-facing
-// faces. Creases keep the edge contour: a crease whose two faces (by their
+// n . (e - p) (or -n . D) along them and carried from the edge onto the
+// smooth surface (Phong tessellation with a shape factor of 1/2): a contour
+// that follows the smooth fold instead of the staircase of mesh edges
+// between front- and back-facing faces, on the surface the mesh approximates
+// rather than on its chords. Creases keep the edge contour: a crease whose two faces (by their
 // own planes) face opposite ways is drawn whole. A mesh of flat faces meeting
 // at creases (a box) thus draws the same edges as the exact silhouette of
 // MeshDualVerticesChannel; a mesh without creases draws interpolated segments
@@ -44,9 +46,13 @@ public:
     bool Build(const MeshData& mesh);
 
     // Append the contour as a line list, two model-space positions per
-    // segment. False for a non-finite eye point or direction.
-    bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list) const;
-    bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list) const;
+    // segment; without `creases` only the segments across faces (the outline
+    // of the smooth parts), none along creases. Each segment across a face
+    // runs so that, seen from the eye or along the direction, the side the
+    // surface folds to (where its faces near the contour lie in the view)
+    // is to its left. False for a non-finite eye point or direction.
+    bool GetPerspContour(const vec3<float>& eye, std::vector<vec3<float>>& list, bool creases = true) const;
+    bool GetOrthoContour(const vec3<float>& direction, std::vector<vec3<float>>& list, bool creases = true) const;
 
     int CreaseCount() const { return static_cast<int>(mCreases.size()); }
 
@@ -56,7 +62,7 @@ private:
         float a[3], b[3]; // end points
         int f, g;         // the two faces (into mFaces and mPlanes)
     };
-    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list) const;
+    template <class Facing> void Collect(const Facing& facing, std::vector<vec3<float>>& list, bool creases) const;
 
     // Per usable face: its three corners' positions (9 floats) and smooth
     // normals (9); its unit plane (n, d), computed as the exact silhouette's.

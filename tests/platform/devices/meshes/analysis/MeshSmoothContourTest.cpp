@@ -75,7 +75,8 @@ bool SameSegments(const std::vector<Segment>& a, const std::vector<Segment>& b, 
 // The interpolated contour of a mesh without creases, worked out plainly:
 // vertex normals as angle-weighted means of their faces' normals, each
 // triangle cut where the interpolated facing value -n . D (parallel) or
-// n . (e - p) (from an eye point) crosses zero.
+// n . (e - p) (from an eye point) crosses zero, each crossing carried onto
+// the smooth surface by Phong tessellation with a shape factor of 1/2.
 std::vector<Segment> BruteForceContour(const Shape& s, const double* eye, const double* direction)
 {
     const size_t vertices = s.xyz.size() / 3;
@@ -124,8 +125,25 @@ std::vector<Segment> BruteForceContour(const Shape& s, const double* eye, const 
                 continue;
             const double c = value[k] / (value[k] - value[j]);
             const uint32_t a = s.triangles[t + size_t(k)], b = s.triangles[t + size_t(j)];
-            list.push_back(vec3<float>{float(p(a, 0) + c * (p(b, 0) - p(a, 0))), float(p(a, 1) + c * (p(b, 1) - p(a, 1))),
-                                       float(p(a, 2) + c * (p(b, 2) - p(a, 2)))});
+            // The point on the edge, then half way from it to the blend of
+            // its projections onto the ends' tangent planes.
+            double q[3], na[3], nb[3], da = 0.0, db = 0.0;
+            for (int i = 0; i < 3; ++i)
+            {
+                q[i] = p(a, i) + c * (p(b, i) - p(a, i));
+                const double la = std::sqrt(n[a * 3] * n[a * 3] + n[a * 3 + 1] * n[a * 3 + 1] + n[a * 3 + 2] * n[a * 3 + 2]);
+                const double lb = std::sqrt(n[b * 3] * n[b * 3] + n[b * 3 + 1] * n[b * 3 + 1] + n[b * 3 + 2] * n[b * 3 + 2]);
+                na[i] = n[a * 3 + size_t(i)] / la;
+                nb[i] = n[b * 3 + size_t(i)] / lb;
+            }
+            for (int i = 0; i < 3; ++i)
+            {
+                da += (q[i] - p(a, i)) * na[i];
+                db += (q[i] - p(b, i)) * nb[i];
+            }
+            list.push_back(vec3<float>{float(q[0] - 0.5 * ((1 - c) * da * na[0] + c * db * nb[0])),
+                                       float(q[1] - 0.5 * ((1 - c) * da * na[1] + c * db * nb[1])),
+                                       float(q[2] - 0.5 * ((1 - c) * da * na[2] + c * db * nb[2]))});
         }
     }
     return Segments(list);
@@ -386,6 +404,47 @@ TEST(MeshSmoothContourTest, ImperfectMeshesKeepTheirSilhouetteEdges)
             const std::vector<Segment> segments = Segments(*list);
             EXPECT_EQ(std::count(segments.begin(), segments.end(), spine), 1) << e.x << " " << e.y << " " << e.z;
         }
+    }
+}
+} // namespace
+} // namespace Vyx::Devices
+
+namespace Vyx::Devices
+{
+namespace
+{
+// Seen from the eye point or along the direction, a unit sphere's contour
+// segments keep its centre, the side the surface folds to, to their left,
+// and lie on the sphere, not on its facets' chords a little inside it.
+TEST(MeshSmoothContourTest, ContourSegmentsRunOnTheSurfaceWithTheFoldToTheirLeft)
+{
+    const Testing::Shape sphere = Testing::Sphere(12, 16);
+    auto data = Analyse(sphere);
+    MeshSmoothContour contour;
+    ASSERT_TRUE(contour.Build(*data));
+    for (const bool perspective : {false, true})
+    {
+        SCOPED_TRACE(perspective ? "perspective" : "parallel");
+        const vec3<float> eye{1.5f, -2.0f, 2.5f}, direction{-0.3f, 0.4f, -0.9f};
+        std::vector<vec3<float>> list;
+        ASSERT_TRUE(perspective ? contour.GetPerspContour(eye, list) : contour.GetOrthoContour(direction, list));
+        ASSERT_FALSE(list.empty());
+        double worst = 0.0;
+        for (size_t i = 0; i + 1 < list.size(); i += 2)
+        {
+            const vec3<float>& a = list[i];
+            const vec3<float>& b = list[i + 1];
+            const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+            const double w[3] = {-double(a.x), -double(a.y), -double(a.z)}; // to the centre
+            const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+            const double toward[3] = {perspective ? eye.x - a.x : -direction.x, perspective ? eye.y - a.y : -direction.y,
+                                      perspective ? eye.z - a.z : -direction.z};
+            EXPECT_GT(c[0] * toward[0] + c[1] * toward[1] + c[2] * toward[2], 0.0) << "segment " << i / 2;
+            for (const vec3<float>& p : {a, b})
+                worst = std::max(worst, std::fabs(std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z) - 1.0));
+        }
+        // The chords of 16 segments lie up to 1 - cos(pi / 16) = 0.019 inside.
+        EXPECT_LT(worst, 0.004);
     }
 }
 } // namespace

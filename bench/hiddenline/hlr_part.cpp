@@ -1,0 +1,350 @@
+// The hidden-line drawing of a machined part against Open CASCADE 7.6's
+// exact HLRBRep_Algo on the B-rep: a 60 x 40 x 20 box with two through holes
+// (radius 5), a boss (radius 8, 15 high) fused on top and one vertical edge
+// filleted (radius 6), meshed by BRepMesh_IncrementalMesh (deflection 0.02,
+// angle 0.1). HLRStage gets the part's triangles as one item and its sharp
+// edges (those between faces that meet at an angle; not the fillet's
+// tangent edges, not the seams) as a line item of the same object, drawn
+// along the edges' polygons on the triangulation, at the library's default
+// settings (a 2048 map, the outline pass of exact silhouettes). Seen along
+// (-0.8, 1.1, -1.3), orthographic (a window 90 wide) and in perspective (the
+// eye 200 from the centre, the same window at the centre's depth). The sharp
+// edges are the run with the outline pass left out; the outline is what the
+// default run adds. Open CASCADE's visible sharp edges (VCompound) and
+// outlines (OutLineVCompound) are measured in its projection plane; in
+// perspective, where HLRBRep_Algo draws a third of the outline short, the
+// outline's reference is the exact one (the boss's two generatrices, whole).
+// Fails when either length differs by more than 2 %.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "../SameWork.h"
+#include "HLRLengths.h"
+#include "core/nodes/GeometryNode.h"
+#include "core/worlds/ListWorld.h"
+#include "hiddenline/hlr/HLRControlParameter.h"
+#include "hiddenline/hlr/HLRStage.h"
+#include "hiddenline/hlr/IVectorOutput.h"
+#include "library/GFXToolkit.h"
+#include "platform/devices/buffers/FormatCache.h"
+#include "platform/devices/buffers/IndexBuffer.h"
+#include "platform/devices/buffers/VertexBuffer.h"
+#include "platform/devices/buffers/VertexFormat.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/drawing/DrawContext.h"
+#include "platform/devices/drawing/RenderItem.h"
+#include "platform/devices/meshes/SimpleMesh.h"
+#include "platform/devices/recording/RecordingDevice.h"
+#include "platform/objects/math/SharedMatrix.h"
+
+#ifdef VYX_HAVE_OCCT
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Curve.hxx>
+#include <HLRAlgo_Projector.hxx>
+#include <HLRBRep_Algo.hxx>
+#include <HLRBRep_HLRToShape.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Pnt2d.hxx>
+#endif
+
+using namespace Vyx;
+using namespace Vyx::Graphics;
+
+namespace
+{
+constexpr int kMapSize = 2048;
+constexpr double kWindow = 90.0;
+constexpr double kDistance = 200.0;
+const double kToViewer[3] = {0.8, -1.1, 1.3};
+const double kCentre[3] = {30.0, 20.0, 17.5};
+
+#ifdef VYX_HAVE_OCCT
+TopoDS_Shape MakePart()
+{
+    TopoDS_Shape part = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60.0, 40.0, 20.0).Shape();
+    for (double x : {12.0, 48.0})
+        part =
+            BRepAlgoAPI_Cut(
+                part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 20, -1), gp_Dir(0, 0, 1)), 5.0, 22.0).Shape())
+                .Shape();
+    part = BRepAlgoAPI_Fuse(
+               part, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, 20), gp_Dir(0, 0, 1)), 8.0, 15.0).Shape())
+               .Shape();
+    // The vertical edge at x = 60, y = 0, which the view looks at.
+    BRepFilletAPI_MakeFillet fillet(part);
+    for (TopExp_Explorer e(part, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (std::fabs(a.X() - 60) < 1e-6 && std::fabs(b.X() - 60) < 1e-6 && std::fabs(a.Y()) < 1e-6 &&
+            std::fabs(b.Y()) < 1e-6)
+        {
+            fillet.Add(6.0, edge);
+            break;
+        }
+    }
+    part = fillet.Shape();
+    BRepLib::EncodeRegularity(part);
+    BRepMesh_IncrementalMesh(part, 0.02, Standard_False, 0.1);
+    return part;
+}
+
+// The part's triangles and sharp-edge segments, in world coordinates.
+void Triangles(const TopoDS_Shape& part, std::vector<float>& xyz, std::vector<uint32_t>& triangles,
+               std::vector<float>& sharp)
+{
+    for (TopExp_Explorer f(part, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face face = TopoDS::Face(f.Current());
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location);
+        if (mesh.IsNull())
+            continue;
+        const uint32_t base = uint32_t(xyz.size() / 3);
+        for (int n = 1; n <= mesh->NbNodes(); ++n)
+        {
+            const gp_Pnt p = mesh->Node(n).Transformed(location.Transformation());
+            xyz.insert(xyz.end(), {float(p.X()), float(p.Y()), float(p.Z())});
+        }
+        const bool reversed = face.Orientation() == TopAbs_REVERSED;
+        for (int t = 1; t <= mesh->NbTriangles(); ++t)
+        {
+            int a, b, c;
+            mesh->Triangle(t).Get(a, b, c);
+            if (reversed)
+                std::swap(b, c);
+            triangles.insert(triangles.end(),
+                             {base + uint32_t(a - 1), base + uint32_t(b - 1), base + uint32_t(c - 1)});
+        }
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(part, TopAbs_EDGE, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i)
+    {
+        const TopoDS_Edge edge = TopoDS::Edge(faces.FindKey(i));
+        const TopTools_ListOfShape& around = faces.FindFromIndex(i);
+        if (around.Extent() != 2)
+            continue;
+        const TopoDS_Face f1 = TopoDS::Face(around.First()), f2 = TopoDS::Face(around.Last());
+        if (f1.IsSame(f2) || BRep_Tool::Continuity(edge, f1, f2) != GeomAbs_C0)
+            continue; // a seam, or faces that meet smoothly
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(f1, location);
+        const Handle(Poly_PolygonOnTriangulation) polygon =
+            BRep_Tool::PolygonOnTriangulation(edge, mesh, location);
+        if (mesh.IsNull() || polygon.IsNull())
+            continue;
+        for (int k = 1; k < polygon->NbNodes(); ++k)
+            for (int n : {polygon->Node(k), polygon->Node(k + 1)})
+            {
+                const gp_Pnt p = mesh->Node(n).Transformed(location.Transformation());
+                sharp.insert(sharp.end(), {float(p.X()), float(p.Y()), float(p.Z())});
+            }
+    }
+}
+
+// The part's exact outline in this view: the two generatrices of the boss
+// that the eye's tangents (or the view direction's normal) touch, from the
+// box's top to the boss's, nothing in front of them (the holes' contours lie
+// below their rims, hidden; the fillet turns no contour towards this view),
+// projected as Open CASCADE projects.
+double ExactOutline(bool perspective)
+{
+    const double n =
+        std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
+    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]),
+                      gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
+    const HLRAlgo_Projector projector =
+        perspective ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes);
+    double base = std::atan2(kToViewer[1], kToViewer[0]), spread = 0.5 * M_PI;
+    if (perspective)
+    {
+        const double ex = kCentre[0] + kDistance * kToViewer[0] / n - 30.0,
+                     ey = kCentre[1] + kDistance * kToViewer[1] / n - 20.0;
+        base = std::atan2(ey, ex);
+        spread = std::acos(8.0 / std::hypot(ex, ey));
+    }
+    double length = 0.0;
+    for (double side : {-1.0, 1.0})
+    {
+        const double a = base + side * spread;
+        gp_Pnt2d low, high;
+        projector.Project(gp_Pnt(30.0 + 8.0 * std::cos(a), 20.0 + 8.0 * std::sin(a), 20.0), low);
+        projector.Project(gp_Pnt(30.0 + 8.0 * std::cos(a), 20.0 + 8.0 * std::sin(a), 35.0), high);
+        length += low.Distance(high);
+    }
+    return length;
+}
+
+// HLRBRep_Algo's visible sharp edges and outlines; its time.
+void Reference(const TopoDS_Shape& part, bool perspective, double& sharp, double& outline, double& seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+    algo->Add(part);
+    const gp_Ax2 axes(gp_Pnt(kCentre[0], kCentre[1], kCentre[2]),
+                      gp_Dir(kToViewer[0], kToViewer[1], kToViewer[2]));
+    algo->Projector(perspective ? HLRAlgo_Projector(axes, kDistance) : HLRAlgo_Projector(axes));
+    algo->Update();
+    algo->Hide();
+    HLRBRep_HLRToShape drawing(algo);
+    sharp = BenchSupport::CompoundLength(drawing.VCompound());
+    outline = BenchSupport::CompoundLength(drawing.OutLineVCompound());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+#endif
+
+// The stage's visible length, at the defaults or without the outline pass.
+bool StageLength(const std::vector<float>& xyz, const std::vector<uint32_t>& triangles,
+                 const std::vector<float>& sharp, bool perspective, bool outlines, double& length,
+                 double& seconds)
+{
+    Objects::AutoPtr<Devices::RecordingDevice> device = Objects::MakeShared<Devices::RecordingDevice>();
+    Objects::AutoPtr<HLRStage> stage = Objects::MakeShared<HLRStage>(device.Get());
+    stage->Initialize(false);
+    stage->Context()->ViewportSize(1024, 1024);
+    Objects::AutoPtr<Devices::AVertexFormat> format = Devices::FormatCache::Acquire(1);
+    std::vector<ARenderNode*> nodes;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::vector<float>& v = pass == 0 ? xyz : sharp;
+        auto* vb = new Devices::AVertexBuffer(format.Get(), int(v.size() / 3), v.data());
+        auto* mesh = pass == 0 ? new Devices::SimpleMesh(
+                                     Objects::EPRIMITIVE_TRIANGLELIST, vb,
+                                     new Devices::AIndexBuffer(int(triangles.size()), 4, triangles.data()))
+                               : new Devices::SimpleMesh(Objects::EPRIMITIVE_LINELIST, vb);
+        auto* item = new Devices::RenderItem(nullptr, mesh);
+        item->ObjectID(1);
+        GeometryNode* node = Objects::MakeShared<GeometryNode>().Detach();
+        node->RenderItem(item);
+        nodes.push_back(node);
+    }
+    ListWorld world(nodes.data(), 0, int(nodes.size()));
+    const double n =
+        std::sqrt(kToViewer[0] * kToViewer[0] + kToViewer[1] * kToViewer[1] + kToViewer[2] * kToViewer[2]);
+    const double dist = perspective ? kDistance : 400.0;
+    const vec3<float> eye{float(kCentre[0] + kToViewer[0] / n * dist),
+                          float(kCentre[1] + kToViewer[1] / n * dist),
+                          float(kCentre[2] + kToViewer[2] / n * dist)};
+    const Objects::ADevMatrix projection =
+        perspective ? Objects::ADevMatrix::ComputeFOVProjection(
+                          float(2.0 * std::atan(0.5 * kWindow / kDistance)), 1.0f, 1.0f, 1000.0f, true)
+                    : Objects::ADevMatrix::ComputeOrthoProjection(float(kWindow), float(kWindow), 1.0f,
+                                                                  1000.0f, true);
+    Objects::AutoPtr<Devices::ARenderCamera> camera = Objects::MakeShared<Devices::ARenderCamera>(
+        new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(
+            eye, {float(kCentre[0]), float(kCentre[1]), float(kCentre[2])}, {0.0f, 0.0f, 1.0f})),
+        new Objects::SharedMatrix(projection));
+    Objects::AutoPtr<HLRControlParameter> settings = Objects::MakeShared<HLRControlParameter>();
+    settings->DepthMapsize(kMapSize);
+    if (!outlines)
+        settings->SilhouetteControl(eSilhouetteNone);
+    Objects::AutoPtr<BenchSupport::LengthOutput> output =
+        Objects::MakeShared<BenchSupport::LengthOutput>(0.5 * kWindow);
+    Devices::AParameterSet& args = stage->Arguments();
+    args[Objects::Intern(u"World")]->AsWorld(&world);
+    args[Objects::Intern(u"Camera")]->AsCamera(camera.Get());
+    args[Objects::Intern(u"HLRParameters")]->AsCountedObject(settings.Get());
+    args[Objects::Intern(u"VectorOutput")]->AsCountedObject(output.Get());
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = stage->Run(0.0, nullptr);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    length = output->length;
+    args[Objects::Intern(u"VectorOutput")]->AsCountedObject(nullptr);
+    stage = nullptr;
+    for (ARenderNode* node : nodes)
+        node->ReleaseRef();
+    return ok;
+}
+
+void BM_HiddenLinePart(benchmark::State& state)
+{
+    const bool perspective = state.range(0) != 0;
+    const char* name = perspective ? "part, perspective" : "part, orthographic";
+#ifdef VYX_HAVE_OCCT
+    // Open CASCADE runs first, before the toolkit starts.
+    const TopoDS_Shape part = MakePart();
+    std::vector<float> xyz, sharp;
+    std::vector<uint32_t> triangles;
+    Triangles(part, xyz, triangles, sharp);
+    double refSharp = 0.0, refOutline = 0.0, refSeconds = 0.0;
+    Reference(part, perspective, refSharp, refOutline, refSeconds);
+    const double exact = ExactOutline(perspective);
+    std::printf(
+        "%s: HLRBRep_Algo: %.4f s, visible sharp edges %.3f, visible outline %.3f (the exact outline %.3f)\n",
+        name, refSeconds, refSharp, refOutline, exact);
+    GFXToolkit::Initialize();
+    double edges = 0.0, all = 0.0, seconds = 0.0, edgeSeconds = 0.0;
+    bool ran = true;
+    for (auto _ : state)
+    {
+        ran = StageLength(xyz, triangles, sharp, perspective, false, edges, edgeSeconds) && ran;
+        ran = StageLength(xyz, triangles, sharp, perspective, true, all, seconds) && ran;
+    }
+    GFXToolkit::Shutdown();
+    if (!ran)
+    {
+        state.SkipWithError("the hidden-line stage refused the run");
+        return;
+    }
+    const double outline = all - edges;
+    std::printf(
+        "%s: HLRStage: %zu triangles, %zu sharp-edge segments, %.4f s at the defaults, visible sharp edges "
+        "%.3f, visible outline %.3f\n",
+        name, triangles.size() / 3, sharp.size() / 6, seconds, edges, outline);
+    BenchSupport::SameWork::Check((std::string(name) + ", sharp edges").c_str(),
+                                  refSharp > 0.0 && std::fabs(edges / refSharp - 1.0) <= 0.02,
+                                  "HLRStage %.3f, HLRBRep_Algo %.3f (ratio %.4f, within 2 %%)", edges,
+                                  refSharp, edges / refSharp);
+    // In perspective HLRBRep_Algo loses a third of the boss's generatrices,
+    // which nothing covers: the exact outline is the reference there, and
+    // the two agree orthographic.
+    const double reference = perspective ? exact : refOutline;
+    BenchSupport::SameWork::Check((std::string(name) + ", outline").c_str(),
+                                  reference > 0.0 && std::fabs(outline / reference - 1.0) <= 0.02,
+                                  "HLRStage %.3f, %s %.3f (ratio %.4f, within 2 %%)", outline,
+                                  perspective ? "the exact outline" : "HLRBRep_Algo", reference,
+                                  outline / reference);
+#else
+    (void)name;
+    for (auto _ : state)
+    {
+    }
+    std::printf("Open CASCADE not found: no baseline and no part\n");
+#endif
+}
+} // namespace
+
+BENCHMARK(BM_HiddenLinePart)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return BenchSupport::SameWork::Report();
+}
