@@ -2,6 +2,7 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/ItemFlags.h"
+#include "platform/objects/threads/Lock.h"
 
 #include <new>
 
@@ -64,6 +65,7 @@ bool BSPWorld::CopyNodes(const BSPWorld& other)
     }
     delete mRoot;
     mRoot = root;
+    mSplitsPending.store(true, std::memory_order_relaxed);
     mNoCullingItems.Swap(noCulling);
     mLiveNoCullingCount = other.mLiveNoCullingCount;
     mWasNoCulling = other.mWasNoCulling;
@@ -111,7 +113,8 @@ bool BSPWorld::AddNode(ARenderNode* node)
         const Objects::SBox3 box = node->WorldBox();
         if (mRoot->FindHolder(node, box))
             return false;
-        // No split now: the tree splits when it is traversed.
+        // No split now: the tree splits when it is next traversed.
+        mSplitsPending.store(true, std::memory_order_relaxed);
         return mRoot->AddMemberWithBox(node, box, false);
     }
     if (mNoCullingItems.IndexOf(node) >= 0 || !mNoCullingItems.Add(node))
@@ -155,6 +158,19 @@ Objects::IWorldIterator* BSPWorld::GetIterator(Objects::ESceneFilter filter)
 {
     if (filter == Objects::eSceneFilterNoSpatial)
         return nullptr;
+    // The first traversal after additions splits the cells they made
+    // pending before any traversal reaches them: a cell split in a traversal
+    // would change while others read its box and members.
+    if (mSplitsPending.load(std::memory_order_acquire)) [[unlikely]]
+    {
+        Objects::Threads::Lock lock(mSplitLock);
+        if (mSplitsPending.load(std::memory_order_relaxed))
+        {
+            if (mRoot)
+                mRoot->SplitPendingCells();
+            mSplitsPending.store(false, std::memory_order_release);
+        }
+    }
     // Removals leave holes in the never-culled list; the first traversal to
     // start after them closes the holes, once, while others wait for it.
     {

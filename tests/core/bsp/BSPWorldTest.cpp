@@ -474,6 +474,52 @@ TEST(BSPWorld, ThreadsTraversingAtOnceEachSeeEveryNodeOnce)
     }
 }
 
+TEST(BSPWorld, PassesStartingAtOnceAfterAdditionsEachSeeEveryNodeOnce)
+{
+    // Each frame adds nodes to the leaves of a split tree, then four threads
+    // walk it at once, reading each cell's box before its iterator, as the
+    // culling agents do: none may read a cell another one is splitting.
+    World world;
+    Nodes nodes;
+    std::mt19937 random(80);
+    std::uniform_real_distribution<double> position(0.0, 100.0);
+    auto add = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const double x = position(random), y = position(random), z = position(random);
+            world->Add(nodes.Add(Box(x, y, z, x + 1, y + 1, z + 1)));
+        }
+    };
+    add(2000);
+    const SBox3 everywhere = Box(-1, -1, -1, 102, 102, 102);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        add(400);
+        std::vector<std::vector<ISpatialNode*>> seen(4);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (auto& s : seen)
+            threads.emplace_back(
+                [&world, &s, &ready, &everywhere]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < 4)
+                        std::this_thread::yield();
+                    s = Everything(world.w, &everywhere);
+                });
+        for (std::thread& t : threads)
+            t.join();
+        std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
+        std::sort(all.begin(), all.end());
+        for (auto& s : seen)
+        {
+            std::sort(s.begin(), s.end());
+            EXPECT_EQ(s, all) << "frame " << frame;
+        }
+    }
+}
+
 TEST(BSPWorld, ThreadsAskingForAnUnbuiltBoxAllGetTheWholeBox)
 {
     // A fresh tree builds its boxes on first demand; several threads asking
