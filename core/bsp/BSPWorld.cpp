@@ -2,7 +2,6 @@
 
 #include "core/nodes/ARenderNode.h"
 #include "core/nodes/ItemFlags.h"
-#include "platform/objects/threads/Lock.h"
 
 #include <new>
 
@@ -65,7 +64,7 @@ bool BSPWorld::CopyNodes(const BSPWorld& other)
     }
     delete mRoot;
     mRoot = root;
-    mSplitsPending.store(true, std::memory_order_relaxed);
+    mSettling.Changed();
     mNoCullingItems.Swap(noCulling);
     mLiveNoCullingCount = other.mLiveNoCullingCount;
     mWasNoCulling = other.mWasNoCulling;
@@ -114,7 +113,7 @@ bool BSPWorld::AddNode(ARenderNode* node)
         if (mRoot->FindHolder(node, box))
             return false;
         // No split now: the tree splits when it is next traversed.
-        mSplitsPending.store(true, std::memory_order_relaxed);
+        mSettling.Changed();
         return mRoot->AddMemberWithBox(node, box, false);
     }
     if (mNoCullingItems.IndexOf(node) >= 0 || !mNoCullingItems.Add(node))
@@ -161,16 +160,12 @@ Objects::IWorldIterator* BSPWorld::GetIterator(Objects::ESceneFilter filter)
     // The first traversal after additions splits the cells they made
     // pending before any traversal reaches them: a cell split in a traversal
     // would change while others read its box and members.
-    if (mSplitsPending.load(std::memory_order_acquire)) [[unlikely]]
-    {
-        Objects::Threads::Lock lock(mSplitLock);
-        if (mSplitsPending.load(std::memory_order_relaxed))
+    mSettling.Settle(
+        [this]
         {
             if (mRoot)
                 mRoot->SplitPendingCells();
-            mSplitsPending.store(false, std::memory_order_release);
-        }
-    }
+        });
     // Removals leave holes in the never-culled list; the first traversal to
     // start after them closes the holes, once, while others wait for it.
     {

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/AWorld.h"
 #include "foundation/Export.h"
-#include "platform/objects/threads/Mutex.h"
-
-#include <atomic>
 
 namespace Vyx
 {
@@ -69,10 +67,9 @@ private:
     // Serializes closing the never-culled list's holes between traversals
     // that start at once.
     Objects::Threads::SpinMutex mCompressLock;
-    // Whether a leaf took nodes since the last traversal started: the next
-    // one splits the pending cells first, under the mutex.
-    std::atomic<bool> mSplitsPending{false};
-    Objects::Threads::Mutex mSplitLock;
+    // Changed when a leaf takes nodes: the next traversal splits the
+    // pending cells first.
+    CellSettling mSettling;
     bool mWasNoCulling = false;
     // The last node NodeAboutToChange did not find in the tree, which the
     // matching NodeChanged leaves out; null once that has run.

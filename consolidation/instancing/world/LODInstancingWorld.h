@@ -2,7 +2,7 @@
 
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/AOccurrenceWorld.h"
-#include "consolidation/occurrences/CellSettling.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/worlds/SingleNodeWorld.h"
 #include "foundation/Export.h"
@@ -104,7 +104,7 @@ private:
     ListOfAgents mRealizeAgents;
     Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
     Objects::AutoPtr<SingleNodeWorld> mSingleNodeWorld;
-    Occurrences::CellSettling mSettling;
+    CellSettling mSettling;
 
     static std::atomic<int> msMaxInstancingSize;
 };

@@ -2,7 +2,7 @@
 
 #include "consolidation/bins/LODConsolidationOption.h"
 #include "consolidation/occurrences/AOccurrenceWorld.h"
-#include "consolidation/occurrences/CellSettling.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/nodes/LODgraphStatistics.h"
 #include "core/nodes/RenderNodeList.h"
@@ -228,7 +228,7 @@ private:
     tbb::task_arena mBackgroundArena;
     tbb::task_group mBackgroundTasks;
     std::atomic<int> mRunningTasks{0};
-    Occurrences::CellSettling mSettling;
+    CellSettling mSettling;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -1,8 +1,6 @@
 #include "tests/consolidation/lod/LODWorldTestSupport.h"
 
 #include "picking/software/SelectionStage.h"
-#include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/traversal/APipeline.h"
 #include "platform/devices/cameras/RenderCamera.h"
 #include "platform/devices/selection/Intersection.h"
 #include "platform/devices/selection/IntersectionList.h"
@@ -64,13 +62,6 @@ std::multiset<ARenderNode*> Sources(LODConsolidatedWorld& world)
     return out;
 }
 
-size_t TrianglesDrawn(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
-{
-    size_t n = 0;
-    for (const Devices::RecordingDevice::DrawRecord& d : draws)
-        n += size_t(d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * size_t(std::max(1, d.instanceCount));
-    return n;
-}
 } // namespace
 
 class LODConcurrentPassesTest : public LODWorldTest
@@ -190,16 +181,6 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
             scene.live.insert(static_cast<Objects::ARefCounted*>(node));
         }
     };
-    auto drawingPipeline = [](bool parallel)
-    {
-        auto pipeline = std::make_unique<APipeline>();
-        auto* list = new ListOfAgents();
-        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-            list->AddAgent(Objects::Intern(name));
-        pipeline->Agents(list);
-        pipeline->MultiThreaded(parallel);
-        return pipeline;
-    };
     auto pass = [](APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& device,
                    LODConsolidatedWorld* world)
     {
@@ -230,7 +211,7 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
         Viewer& v = viewers[size_t(t)];
         v.device = new Devices::RecordingDevice(u"RecordingDevice", true, 640, 480);
         v.dc = new Devices::ADrawContext(v.device.Get());
-        v.pipeline = drawingPipeline(t % 2 == 1);
+        v.pipeline = DrawingPipeline(t % 2 == 1);
         v.camera = Objects::MakeShared<Devices::ARenderCamera>(
             new Objects::SharedMatrix(
                 Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
@@ -238,7 +219,7 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
         v.stage = Objects::MakeShared<SelectionStage>(v.device.Get());
         ASSERT_TRUE(v.stage->Initialize(false));
     }
-    std::unique_ptr<APipeline> serial = drawingPipeline(false);
+    std::unique_ptr<APipeline> serial = DrawingPipeline(false);
     AutoPtr<Devices::RecordingDevice> replayDevice = new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
     AutoPtr<Devices::ADrawContext> replayDC = new Devices::ADrawContext(replayDevice.Get());
 

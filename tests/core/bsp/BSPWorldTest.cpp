@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace SpatialFixtures;
@@ -59,6 +60,18 @@ void TwoClusters(World& world, Nodes& nodes)
     }
     Everything(world.w);
     ASSERT_FALSE(world->Root()->IsLeaf());
+}
+
+// Each walk saw every node once.
+void ExpectEachSawAll(std::vector<std::vector<ISpatialNode*>>& seen, const Nodes& nodes)
+{
+    std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
+    std::sort(all.begin(), all.end());
+    for (auto& s : seen)
+    {
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(s, all);
+    }
 }
 
 constexpr unsigned int kBoxChange = 0x2;    // a change that meets the world-box mask
@@ -465,13 +478,7 @@ TEST(BSPWorld, ThreadsTraversingAtOnceEachSeeEveryNodeOnce)
         threads.emplace_back([&world, &s] { s = Everything(world.w); });
     for (std::thread& t : threads)
         t.join();
-    std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
-    std::sort(all.begin(), all.end());
-    for (auto& s : seen)
-    {
-        std::sort(s.begin(), s.end());
-        EXPECT_EQ(s, all);
-    }
+    ExpectEachSawAll(seen, nodes);
 }
 
 TEST(BSPWorld, PassesStartingAtOnceAfterAdditionsEachSeeEveryNodeOnce)
@@ -510,13 +517,8 @@ TEST(BSPWorld, PassesStartingAtOnceAfterAdditionsEachSeeEveryNodeOnce)
                 });
         for (std::thread& t : threads)
             t.join();
-        std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
-        std::sort(all.begin(), all.end());
-        for (auto& s : seen)
-        {
-            std::sort(s.begin(), s.end());
-            EXPECT_EQ(s, all) << "frame " << frame;
-        }
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ExpectEachSawAll(seen, nodes);
     }
 }
 

@@ -9,15 +9,12 @@ namespace Vyx
 {
 namespace Graphics
 {
-namespace Occurrences
-{
-// Brings the cell trees of an occurrence world to rest before passes reach
-// them. Edits, made while no pass runs, mark the trees changed; the first
-// pass to start afterwards splits and folds their cells under the mutex,
-// while passes starting with it wait, so no pass ever sees a cell half-way
-// through a split and no cell is freed while a pass can still reach it.
-// Until the next edit the cells stay as they are, and their iterators take
-// no lock.
+// Brings the cell trees of a world to rest before passes reach them. Edits,
+// made while no pass runs, mark the trees changed; the first pass to start
+// afterwards splits and folds their cells under the mutex, while passes
+// starting with it wait, so no pass ever sees a cell half-way through a split
+// or a fold and no cell is freed while a pass can still reach it. Until the
+// next edit the cells stay as they are, and their iterators take no lock.
 class CellSettling
 {
 public:
@@ -46,6 +43,5 @@ private:
     std::atomic<bool> mSettled{false};
     Objects::Threads::Mutex mMutex;
 };
-} // namespace Occurrences
 } // namespace Graphics
 } // namespace Vyx
