@@ -53,7 +53,11 @@ void OccurrenceConsolidationNotifier::RemoveNodeImp(ARenderNode*)
     RenderNodeList& dynamic = mLODWorld->DynamicOccurrenceScene();
     const int i = dynamic.IndexOf(mOccurrence);
     if (i >= 0)
+    {
         dynamic.SoftRemove(i);
+        // The next pass closes the hole before any pass walks the list.
+        mLODWorld->ScenesChanged();
+    }
 }
 } // namespace Graphics
 } // namespace Vyx

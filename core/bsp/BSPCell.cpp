@@ -1218,6 +1218,15 @@ void BSPCell::RemoveAllMembers()
 // ---------------------------------------------------------------------------
 // Iteration
 
+void BSPCell::SplitPendingCells()
+{
+    if (mFlags & eSplitPending)
+        SplitCell();
+    for (BSPCell* child : {mChild0, mChild1})
+        if (child)
+            child->SplitPendingCells();
+}
+
 void BSPCell::PrepareIteration()
 {
     if (!mSplitSettled.load(std::memory_order_acquire) || !mEntriesReady.load(std::memory_order_acquire))

@@ -102,6 +102,10 @@ public:
     int ChildCount() override { return 2; }
     ISpatialCell* Child(int index) override { return index == 0 ? mChild0 : mChild1; }
     void Dump(bool recurse, bool verbose) override;
+    // Runs now, in every cell of the subtree that has a split pending, the
+    // lazy split that iterating the cell would run: a world that brings its
+    // tree to rest before passes reach it splits it here, while no pass runs.
+    void SplitPendingCells();
 
     // Graphviz records of the cell (and its subtree with recurse): one record
     // per cell into nodeText, one edge per cell with a parent into edgeText.

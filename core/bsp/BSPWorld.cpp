@@ -64,6 +64,7 @@ bool BSPWorld::CopyNodes(const BSPWorld& other)
     }
     delete mRoot;
     mRoot = root;
+    mSettling.Changed();
     mNoCullingItems.Swap(noCulling);
     mLiveNoCullingCount = other.mLiveNoCullingCount;
     mWasNoCulling = other.mWasNoCulling;
@@ -111,7 +112,8 @@ bool BSPWorld::AddNode(ARenderNode* node)
         const Objects::SBox3 box = node->WorldBox();
         if (mRoot->FindHolder(node, box))
             return false;
-        // No split now: the tree splits when it is traversed.
+        // No split now: the tree splits when it is next traversed.
+        mSettling.Changed();
         return mRoot->AddMemberWithBox(node, box, false);
     }
     if (mNoCullingItems.IndexOf(node) >= 0 || !mNoCullingItems.Add(node))
@@ -155,6 +157,15 @@ Objects::IWorldIterator* BSPWorld::GetIterator(Objects::ESceneFilter filter)
 {
     if (filter == Objects::eSceneFilterNoSpatial)
         return nullptr;
+    // The first traversal after additions splits the cells they made
+    // pending before any traversal reaches them: a cell split in a traversal
+    // would change while others read its box and members.
+    mSettling.Settle(
+        [this]
+        {
+            if (mRoot)
+                mRoot->SplitPendingCells();
+        });
     // Removals leave holes in the never-culled list; the first traversal to
     // start after them closes the holes, once, while others wait for it.
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/AWorld.h"
 #include "foundation/Export.h"
@@ -30,7 +31,10 @@ public:
 
     int Count() override;
     // The root cell first, then the never-culled nodes in the order added;
-    // null for the scene filter 2.
+    // null for the scene filter 2. Several traversals may iterate the world
+    // at once, on any threads, between edits: the first to start after
+    // nodes were added splits every cell that has a split pending, while the
+    // others wait, so no traversal reads a cell that another is splitting.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using AWorld::GetIterator;
     // A change that moves a node's box takes it out before the update and
@@ -63,6 +67,9 @@ private:
     // Serializes closing the never-culled list's holes between traversals
     // that start at once.
     Objects::Threads::SpinMutex mCompressLock;
+    // Changed when a leaf takes nodes: the next traversal splits the
+    // pending cells first.
+    CellSettling mSettling;
     bool mWasNoCulling = false;
     // The last node NodeAboutToChange did not find in the tree, which the
     // matching NodeChanged leaves out; null once that has run.

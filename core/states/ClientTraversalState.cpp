@@ -25,7 +25,7 @@ void ClientTraversalState::CopyItemState(ClientTraversalState* source, int)
 bool ClientTraversalState::Link(Objects::AutoPtr<ClientTraversalState>& link, bool insert)
 {
     ClientTraversalState* held = link.Get();
-    if (held && held->mIndex <= mIndex)
+    if (held && held->StateIndex() <= StateIndex())
         return false;
     msChainChanges.fetch_add(1, std::memory_order_relaxed);
     if (insert)
@@ -44,8 +44,10 @@ bool ClientTraversalState::Link(Objects::AutoPtr<ClientTraversalState>& link, bo
 
 void ClientTraversalState::AssignIndex()
 {
-    if (mIndex == 0)
-        mIndex = TraversalState::IndexOf(ClassName());
+    // The registry's prototypes are shared by every pass: passes on several
+    // threads may assign a prototype's index at once, each the same value.
+    if (StateIndex() == 0)
+        StateIndex(TraversalState::IndexOf(ClassName()));
 }
 
 bool ClientStateIterator::MoveNext()

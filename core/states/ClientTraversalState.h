@@ -22,7 +22,7 @@ public:
     ClientTraversalState() = default;
     // A copy carries the index only: inactive, without a successor.
     ClientTraversalState(const ClientTraversalState& other)
-        : IClone(), IDelete(), IBaseInterface(), mIndex(other.mIndex)
+        : IClone(), IDelete(), IBaseInterface(), mIndex(other.StateIndex())
     {
     }
     ClientTraversalState& operator=(const ClientTraversalState&) { return *this; }
@@ -41,8 +41,8 @@ public:
     // Must answer the interned name under which the prototype is registered.
     Objects::UString* ClassName() override = 0;
 
-    unsigned short StateIndex() const { return mIndex; }
-    void StateIndex(unsigned short index) { mIndex = index; }
+    unsigned short StateIndex() const { return mIndex.load(std::memory_order_relaxed); }
+    void StateIndex(unsigned short index) { mIndex.store(index, std::memory_order_relaxed); }
     bool IsActive() const { return mActive; }
     void IsActive(bool active) { mActive = active; }
     ClientTraversalState* Next() const { return mNext.Get(); }
@@ -54,7 +54,8 @@ public:
     bool Link(Objects::AutoPtr<ClientTraversalState>& link, bool insert);
 
     // Assigns the index of the class name (position in the registry + 1) when
-    // none has been assigned.
+    // none has been assigned; safe on a prototype that passes on several
+    // threads attach at once.
     void AssignIndex();
 
     // Counts every client state linked into a chain or destroyed, process
@@ -65,7 +66,10 @@ public:
 private:
     static std::atomic<uint64_t> msChainChanges;
 
-    unsigned short mIndex = 0;
+    // Atomic (relaxed: a plain load and store), since passes on several
+    // threads read a shared prototype's index while one of them may be
+    // assigning it.
+    std::atomic<unsigned short> mIndex{0};
     bool mActive = false;
     Objects::AutoPtr<ClientTraversalState> mNext;
 };

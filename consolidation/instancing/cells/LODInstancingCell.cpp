@@ -98,6 +98,8 @@ void LODInstancingCell::MemberAdded(ARenderNode* member)
     OccurrenceNode* occurrence = AsOccurrence(member);
     if (!occurrence)
         return;
+    if (mWorld)
+        mWorld->CellsChanged();
     occurrence->Cell(this);
     if (!mInstancingNode.Get())
         mInstancingNode = new LODInstancingNode(this);
@@ -113,6 +115,8 @@ void LODInstancingCell::MemberRemoved(ARenderNode* member)
     OccurrenceNode* occurrence = AsOccurrence(member);
     if (!occurrence)
         return;
+    if (mWorld)
+        mWorld->CellsChanged();
     if (LODInstancingNode* node = mInstancingNode.Get())
         node->RemoveNode(occurrence);
     if (occurrence->Cell() == this)
@@ -162,6 +166,10 @@ void LODInstancingCell::PostSplit()
 
 Objects::IWorldIterator* LODInstancingCell::GetIterator(Objects::ESceneFilter filter)
 {
+    // A world's passes find its cells settled (the world's GetIterator
+    // splits them first), so the cell is not changed while other passes read
+    // it. A cell walked on its own splits here.
+    if (!mWorld || !mWorld->CellsSettled())
     {
         Objects::Threads::Lock lock(gCellMutexes.ForAddress(this));
         SplitCell();

@@ -40,8 +40,9 @@ public:
     void* GetInterface(Objects::UString* id) override;
     Objects::UString* ClassName() override;
 
-    // Splits the cell when it is due (under its pooled mutex); filter 0 then
-    // walks the members, any other the instancing node and the children.
+    // Splits the cell when it is due (under its pooled mutex), unless the
+    // world has settled its cells; filter 0 then walks the members, any other
+    // the instancing node and the children.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using BSPCell::GetIterator;
     void RemoveAllMembers() override;

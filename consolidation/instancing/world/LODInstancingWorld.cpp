@@ -128,6 +128,7 @@ void LODInstancingWorld::InitializeInternalScenes()
     // The previous root node takes the previous cell tree with it.
     mRootNode = root;
     mRootCell = cell;
+    mSettling.Changed();
     Invalidate();
 }
 
@@ -144,6 +145,12 @@ void LODInstancingWorld::Clear()
 
 Objects::IWorldIterator* LODInstancingWorld::GetIterator(Objects::ESceneFilter)
 {
+    mSettling.Settle(
+        [this]
+        {
+            if (mRootCell)
+                mRootCell->SplitPendingCells();
+        });
     return new (std::nothrow) Objects::SingletonIterator(mRootNode.Get());
 }
 

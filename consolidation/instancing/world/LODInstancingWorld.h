@@ -2,6 +2,7 @@
 
 #include "consolidation/mapping/ConsolidationMapping.h"
 #include "consolidation/occurrences/AOccurrenceWorld.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/worlds/SingleNodeWorld.h"
 #include "foundation/Export.h"
@@ -47,7 +48,11 @@ public:
     Objects::UString* ClassName() override;
     int CurObjectCount() override { return NetObjectCount(); }
 
-    // The root node, once, whatever the filter.
+    // The root node, once, whatever the filter. Several passes may iterate
+    // the world at once, on any threads, while no occurrence is filed or
+    // withdrawn: the first pass after such a change splits every cell that
+    // has a split pending, while passes starting with it wait, and no pass
+    // changes a cell after that.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using AWorld::GetIterator;
     // Replaces the cell tree with an empty root cell; the notifiers of the
@@ -78,6 +83,11 @@ public:
     InstancingBinKey* PrototypeKey() const { return mPrototypeKey; }
     Devices::ADrawContext* DrawContext() const { return mDrawContext.Get(); }
     SingleNodeWorld* SingleWorld() const { return mSingleNodeWorld.Get(); }
+    // Whether the cells are settled: until the next change of their members
+    // they do not split when iterated.
+    bool CellsSettled() const { return mSettling.Settled(); }
+    // A cell's members changed: the next pass settles the cells again.
+    void CellsChanged() { mSettling.Changed(); }
 
 protected:
     ~LODInstancingWorld() override;
@@ -94,6 +104,7 @@ private:
     ListOfAgents mRealizeAgents;
     Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
     Objects::AutoPtr<SingleNodeWorld> mSingleNodeWorld;
+    CellSettling mSettling;
 
     static std::atomic<int> msMaxInstancingSize;
 };

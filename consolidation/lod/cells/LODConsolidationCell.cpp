@@ -517,12 +517,29 @@ Objects::IWorldIterator* LODConsolidationCell::GetIterator(Objects::ESceneFilter
 {
     if (filter == Objects::eSceneFilterNoSpatial)
         return new BSPCellIterator(this);
+    // A world's passes find its cells settled (the world's GetIterator
+    // settles them first): nothing is left to split or fold, and the cell is
+    // not changed while other passes read it. A cell walked on its own
+    // splits and folds here.
+    if (!mWorld || !mWorld->CellsSettled())
     {
         Objects::Threads::Lock lock(gCellMutexes.ForAddress(this));
         SplitMovingMembersFirst();
         CompressLeaves();
     }
     return new ConsolidationCellIterator(this);
+}
+
+void LODConsolidationCell::SettleSubtree()
+{
+    // What GetIterator does, in every cell, the children first: a fold then
+    // sees its children as they end up, and no cell is left to split or
+    // fold afterwards.
+    SplitMovingMembersFirst();
+    if (!IsLeaf())
+        for (BSPCell* child : {mChild0, mChild1})
+            static_cast<LODConsolidationCell*>(child)->SettleSubtree();
+    CompressLeaves();
 }
 
 void LODConsolidationCell::SplitMovingMembersFirst()

@@ -42,7 +42,8 @@ public:
     Objects::UString* ClassName() override;
 
     // Filter 2 gives the plain cell iterator; any other splits and folds the
-    // cell under its pooled mutex first.
+    // cell under its pooled mutex first, unless the world has settled its
+    // cells (then the cell is left as it is).
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using BSPCell::GetIterator;
     bool RemoveMember(int index) override;
@@ -62,6 +63,10 @@ public:
 
     unsigned char ComputeSplitAttempt(int memberCount);
     void CompressLeaves();
+    // Splits and folds every cell of the subtree as iterating it would, the
+    // children before their parent, until none is left to split or fold.
+    // For the world, while no pass runs.
+    void SettleSubtree();
     // Takes a member out of the list without telling its consolidation node:
     // the member keeps its mapping (used to move members between cells).
     bool RemoveFromMemberList(int index);

@@ -180,6 +180,24 @@ Objects::UString* LODConsolidatedWorld::ClassName()
     return InterfaceID();
 }
 
+void LODConsolidatedWorld::BeginEdit()
+{
+    WaitForBackgroundTasks();
+    mSettling.Changed();
+}
+
+void LODConsolidatedWorld::SettleScenes()
+{
+    // Edits waited for the merges; none has started since, as no pass has.
+    WaitForBackgroundTasks();
+    mDynamicScene.Compress();
+    mDynamicOccurrenceScene.Compress();
+    if (mStaticCell)
+        mStaticCell->SplitPendingCells();
+    if (mRootCell)
+        mRootCell->SettleSubtree();
+}
+
 void LODConsolidatedWorld::WaitForBackgroundTasks()
 {
     // A count of zero means every merge has written all it writes; the
@@ -368,7 +386,7 @@ bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccur
 {
     if (!node)
         return false;
-    WaitForBackgroundTasks();
+    BeginEdit();
     if (IsDynamic(node))
         return mDynamicScene.Add(node);
     if (toCell && mStaticCell)
@@ -388,7 +406,7 @@ bool LODConsolidatedWorld::AddNode(ARenderNode* node, bool toCell, bool runOccur
 
 void LODConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* added)
 {
-    WaitForBackgroundTasks();
+    BeginEdit();
     std::vector<ARenderNode*> run;
     try
     {
@@ -423,7 +441,7 @@ void LODConsolidatedWorld::FlushCaches(ARenderNode* node)
 {
     if (!node)
         return;
-    WaitForBackgroundTasks();
+    BeginEdit();
     RunPipeline(mRemovalPipeline, node);
 }
 
@@ -440,7 +458,7 @@ bool LODConsolidatedWorld::RemoveNode(ARenderNode* node)
 {
     if (!node)
         return false;
-    WaitForBackgroundTasks();
+    BeginEdit();
     if (!IsDynamic(node))
     {
         const bool removed = mStaticCell && mStaticCell->RemoveFromTree(node);
@@ -460,7 +478,7 @@ void LODConsolidatedWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, uns
     mHeldForChange = false;
     if (!node)
         return;
-    WaitForBackgroundTasks();
+    BeginEdit();
     if (IsDynamic(node))
     {
         mWasDynamic = true;
@@ -480,7 +498,7 @@ void LODConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned 
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
-    WaitForBackgroundTasks();
+    BeginEdit();
     const unsigned int boxChange = flags & ChangeFlag::WorldBoxMask;
     if (boxChange)
         Invalidate();
@@ -544,7 +562,7 @@ void LODConsolidatedWorld::Clear()
 {
     if (Count() < 1)
         return;
-    WaitForBackgroundTasks();
+    BeginEdit();
     ClearNotifiers();
     mDynamicScene.Clear();
     mDynamicOccurrenceScene.Clear();
@@ -617,8 +635,7 @@ void LODConsolidatedWorld::ClearNotifiers()
 
 Objects::IWorldIterator* LODConsolidatedWorld::GetIterator(Objects::ESceneFilter filter)
 {
-    mDynamicScene.Compress();
-    mDynamicOccurrenceScene.Compress();
+    mSettling.Settle([this] { SettleScenes(); });
     bool staticScene = false, consolidated = false, occurrences = false;
     switch (int(filter))
     {

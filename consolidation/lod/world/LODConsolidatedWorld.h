@@ -2,6 +2,7 @@
 
 #include "consolidation/bins/LODConsolidationOption.h"
 #include "consolidation/occurrences/AOccurrenceWorld.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/nodes/LODgraphStatistics.h"
 #include "core/nodes/RenderNodeList.h"
@@ -67,6 +68,10 @@ public:
     // 0: the static scene; 1 and 2: the consolidated scene and the dynamic
     // occurrences; 3: all three. The dynamic scene comes last for every
     // filter; any other filter is reported and shows only it.
+    // Several passes may iterate the world at once, on any threads, between
+    // edits: the first pass after an edit splits and folds every cell and
+    // closes the holes of the dynamic lists, while passes starting with it
+    // wait; no pass changes a cell after that, until the next edit.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using AWorld::GetIterator;
     void NodeAboutToChange(Objects::ISpatialNode* node, unsigned int flags) override;
@@ -121,7 +126,19 @@ public:
     BSPCell* StaticCell() const { return mStaticCell; }
     // The members held by all LOD consolidation cells.
     int CellMemberCount() const { return mCellMemberCount.load(std::memory_order_relaxed); }
-    void AddCellMemberCount(int delta) { mCellMemberCount.fetch_add(delta, std::memory_order_relaxed); }
+    // A member came or went: the cells are settled again before the next
+    // pass.
+    void AddCellMemberCount(int delta)
+    {
+        mCellMemberCount.fetch_add(delta, std::memory_order_relaxed);
+        mSettling.Changed();
+    }
+    // Whether the cells and lists are settled: until the next edit, cells
+    // neither split nor fold when iterated.
+    bool CellsSettled() const { return mSettling.Settled(); }
+    // For what changes the scenes outside the world's own edits (a notifier
+    // taking a dynamic occurrence out): the next pass settles them again.
+    void ScenesChanged() { mSettling.Changed(); }
     LODgraphStatistics& DumpStatistics() { return mDumpStatistics; }
     // The record and edge texts of a running DumpGraph (null otherwise).
     char* DumpNodeText() const { return mDumpNodeText; }
@@ -161,6 +178,12 @@ protected:
 
 private:
     void InitializeInternalScenes();
+    // Waits for the background merges and marks the scenes to be settled
+    // again: what every edit does first.
+    void BeginEdit();
+    // Splits and folds the cells of both trees and closes the holes of the
+    // dynamic lists (through mSettling, once per edit).
+    void SettleScenes();
     bool AddNode(ARenderNode* node, bool toCell, bool runOccurrences);
     void RunPipeline(APipeline& pipeline, ARenderNode* node);
     // Whether the occurrence pipeline is the one the world makes, with the
@@ -205,6 +228,7 @@ private:
     tbb::task_arena mBackgroundArena;
     tbb::task_group mBackgroundTasks;
     std::atomic<int> mRunningTasks{0};
+    CellSettling mSettling;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -15,15 +15,6 @@ namespace LODWorldTests
 {
 namespace
 {
-// The triangles of a frame's draws (each instance of an instanced draw).
-size_t TrianglesDrawn(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
-{
-    size_t n = 0;
-    for (const Devices::RecordingDevice::DrawRecord& d : draws)
-        n += size_t(d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * size_t(std::max(1, d.instanceCount));
-    return n;
-}
-
 // Where a pass's threads come from: the calling thread's arena, an arena of
 // one thread, or a process limited to one thread.
 struct Threads
@@ -83,16 +74,6 @@ public:
             world->Add(Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2, 0.0f), effects[i % 2].Get(),
                             {float(i % 50) * 2.0f, float(i / 50) * 2.0f, 0.0f}));
         return world;
-    }
-    static std::unique_ptr<APipeline> DrawingPipeline(bool parallel)
-    {
-        auto pipeline = std::make_unique<APipeline>();
-        auto* list = new ListOfAgents();
-        for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-            list->AddAgent(Objects::Intern(name));
-        pipeline->Agents(list);
-        pipeline->MultiThreaded(parallel);
-        return pipeline;
     }
     // One pass over the world; what it drew.
     std::vector<Devices::RecordingDevice::DrawRecord> Pass(APipeline& pipeline, LODConsolidatedWorld* world)

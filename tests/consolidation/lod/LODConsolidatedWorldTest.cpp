@@ -357,16 +357,6 @@ namespace LODWorldTests
 {
 namespace
 {
-// A pipeline that draws what the world shows it: filter, realize box, swap, draw.
-void MakeDrawingPipeline(APipeline& pipeline, bool parallel)
-{
-    auto* list = new ListOfAgents();
-    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-        list->AddAgent(Objects::Intern(name));
-    pipeline.Agents(list);
-    pipeline.MultiThreaded(parallel);
-}
-
 // One drawing pass over the world, in a new frame, with a log cleared first.
 void DrawFrame(APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& recording,
                LODConsolidatedWorld& world)

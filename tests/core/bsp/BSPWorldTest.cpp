@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace SpatialFixtures;
@@ -59,6 +60,18 @@ void TwoClusters(World& world, Nodes& nodes)
     }
     Everything(world.w);
     ASSERT_FALSE(world->Root()->IsLeaf());
+}
+
+// Each walk saw every node once.
+void ExpectEachSawAll(std::vector<std::vector<ISpatialNode*>>& seen, const Nodes& nodes)
+{
+    std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
+    std::sort(all.begin(), all.end());
+    for (auto& s : seen)
+    {
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(s, all);
+    }
 }
 
 constexpr unsigned int kBoxChange = 0x2;    // a change that meets the world-box mask
@@ -465,12 +478,47 @@ TEST(BSPWorld, ThreadsTraversingAtOnceEachSeeEveryNodeOnce)
         threads.emplace_back([&world, &s] { s = Everything(world.w); });
     for (std::thread& t : threads)
         t.join();
-    std::vector<ISpatialNode*> all(nodes.mNodes.begin(), nodes.mNodes.end());
-    std::sort(all.begin(), all.end());
-    for (auto& s : seen)
+    ExpectEachSawAll(seen, nodes);
+}
+
+TEST(BSPWorld, PassesStartingAtOnceAfterAdditionsEachSeeEveryNodeOnce)
+{
+    // Each frame adds nodes to the leaves of a split tree, then four threads
+    // walk it at once, reading each cell's box before its iterator, as the
+    // culling agents do: none may read a cell another one is splitting.
+    World world;
+    Nodes nodes;
+    std::mt19937 random(80);
+    std::uniform_real_distribution<double> position(0.0, 100.0);
+    auto add = [&](int count)
     {
-        std::sort(s.begin(), s.end());
-        EXPECT_EQ(s, all);
+        for (int i = 0; i < count; ++i)
+        {
+            const double x = position(random), y = position(random), z = position(random);
+            world->Add(nodes.Add(Box(x, y, z, x + 1, y + 1, z + 1)));
+        }
+    };
+    add(2000);
+    const SBox3 everywhere = Box(-1, -1, -1, 102, 102, 102);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        add(400);
+        std::vector<std::vector<ISpatialNode*>> seen(4);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (auto& s : seen)
+            threads.emplace_back(
+                [&world, &s, &ready, &everywhere]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < 4)
+                        std::this_thread::yield();
+                    s = Everything(world.w, &everywhere);
+                });
+        for (std::thread& t : threads)
+            t.join();
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ExpectEachSawAll(seen, nodes);
     }
 }
 
