@@ -125,6 +125,13 @@ Objects::SBox3 LocaleCell::WorldBox()
     return mBox;
 }
 
+void LocaleCell::SplitPendingCells()
+{
+    for (auto it = mCells.GetIterator(); it.MoveNext();)
+        it.Current().mValue->SplitPendingCells();
+    WorldBox();
+}
+
 Objects::IWorldIterator* LocaleCell::GetIterator(Objects::ESceneFilter)
 {
     return new Iterator(&mCells);

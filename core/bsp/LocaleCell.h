@@ -63,6 +63,9 @@ public:
     ISpatialCell* Child(int index) override;
     void Dump(bool recurse, bool verbose) override;
 
+    // Splits the pending cells of every locale tree and finds the box, so
+    // that traversals starting afterwards only read the cell.
+    void SplitPendingCells();
     // The tree of a locale, or null when no node of that locale was added.
     BSPCell* CellOfLocale(Objects::ALocale* locale) const;
 

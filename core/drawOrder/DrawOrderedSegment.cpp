@@ -47,6 +47,7 @@ void DrawOrderedSegment::Mark(DrawOrderNodeAttachment* r)
 {
     mMovedList.Add(r); // a list that cannot grow leaves the record as it is
     mDirty = true;
+    mSettling.Changed();
 }
 
 void DrawOrderedSegment::Link(DrawOrderNodeAttachment* r, DrawOrderNodeAttachment* after,
@@ -151,6 +152,7 @@ bool DrawOrderedSegment::Remove(NodeAttachment* record)
     }
     mRemovedList.Add(r);
     mDirty = true;
+    mSettling.Changed();
     return true;
 }
 
@@ -304,18 +306,24 @@ void DrawOrderedSegment::Layout()
 
 void DrawOrderedSegment::Update()
 {
-    if (!mDirty)
-        return;
-    tbb::concurrent_vector<NodeAttachment*> requests;
-    requests.reserve(kRoomRequestReserve);
-    requests.swap(RoomRequests());
-    for (NodeAttachment* r : requests)
-        if (DrawOrderNodeAttachment* ordered = r ? r->Ordered() : nullptr)
-            mMovedList.Add(ordered);
-    Layout();
-    Empty(mMovedList);
-    DropRemoved(true);
-    mDirty = false;
+    // The first pass to ask after edits lays the depths out, once, while
+    // passes asking with it wait; later ones only read.
+    mSettling.Settle(
+        [this]
+        {
+            if (!mDirty)
+                return;
+            tbb::concurrent_vector<NodeAttachment*> requests;
+            requests.reserve(kRoomRequestReserve);
+            requests.swap(RoomRequests());
+            for (NodeAttachment* r : requests)
+                if (DrawOrderNodeAttachment* ordered = r ? r->Ordered() : nullptr)
+                    mMovedList.Add(ordered);
+            Layout();
+            Empty(mMovedList);
+            DropRemoved(true);
+            mDirty = false;
+        });
 }
 
 Objects::IWorldIterator* DrawOrderedSegment::GetIterator(Objects::ESceneFilter filter)

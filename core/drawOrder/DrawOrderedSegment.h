@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bsp/CellSettling.h"
 #include "core/drawOrder/DrawZDepthSegment.h"
 
 namespace Vyx
@@ -68,6 +69,8 @@ private:
     Objects::_ArrayList<DrawOrderNodeAttachment*> mMovedList;
     Objects::_ArrayList<DrawOrderNodeAttachment*> mRemovedList;
     bool mDirty = false;
+    // Changed with mDirty by edits: the next pass lays the depths out.
+    CellSettling mSettling;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -101,6 +101,7 @@ bool ARenderList::AddNode(ARenderNode* node)
 {
     if (!node)
         return false;
+    mState.Changed();
     if (IsNoCulling(node))
         return Append(mNoCullingItems, node);
     mState.NotCompiled();
@@ -111,6 +112,7 @@ bool ARenderList::RemoveNode(ARenderNode* node)
 {
     if (!node)
         return false;
+    mState.Changed();
     if (IsNoCulling(node))
         return mNoCullingItems.SoftRemove(node);
     if (!mItems.SoftRemove(node))
@@ -131,6 +133,7 @@ bool ARenderList::RemoveFromNodeList(ARenderNode* node)
 
 bool ARenderList::RemoveFromNoCullingItems(ARenderNode* node)
 {
+    mState.Changed();
     return node && mNoCullingItems.Remove(node);
 }
 
@@ -167,6 +170,7 @@ void ARenderList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int chang
     {
         node->AddRef();
         RemoveFromNodeList(node);
+        mState.Changed();
         Append(mNoCullingItems, node);
         node->ReleaseRef();
     }
@@ -175,6 +179,7 @@ void ARenderList::NodeChanged(Objects::ISpatialNode* spatial, unsigned int chang
 void ARenderList::Clear()
 {
     Invalidate();
+    mState.Changed();
     for (RenderNodeList* list : {&mItems, &mNoCullingItems})
         for (int i = 0; i < list->Count(); ++i)
             if (ARenderNode* node = (*list)[i])
@@ -194,19 +199,25 @@ Objects::IWorldIterator* ARenderList::GetIterator(Objects::ESceneFilter filter)
 {
     if (filter == Objects::eSceneFilterNoSpatial)
         return nullptr;
+    // The first traversal after edits closes the lists' holes and builds
+    // the tree, once, while traversals starting with it wait; the
+    // iterators then only read.
+    mState.Settle(
+        [this]
+        {
+            Compress();
+            if (mState.mAcceleration != 0 && !Test(eRenderListCompiled))
+                CompileBSP();
+        });
     if (IsEmpty())
         return new Objects::EmptyIterator();
-    Compress();
     if (mState.mAcceleration == 0)
         return new RenderListIterator(this);
-    if (!Test(eRenderListCompiled))
-        CompileBSP();
     return new AcceleratedRenderListIterator(this);
 }
 
 Objects::ISpatialNode* RenderListIterator::MoveNext()
 {
-    mList->Compress();
     ++mIndex;
     const int items = mList->mItems.Count();
     if (mIndex < items)
@@ -219,7 +230,6 @@ Objects::ISpatialNode* RenderListIterator::MoveNext()
 
 Objects::ISpatialNode* AcceleratedRenderListIterator::MoveNext()
 {
-    mList->Compress();
     ++mIndex;
     if (mIndex == 0)
     {

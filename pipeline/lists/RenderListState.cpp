@@ -32,6 +32,7 @@ RenderListState& RenderListState::operator=(const RenderListState& other)
     mCost = other.mCost;
     mWasNoCulling = other.mWasNoCulling;
     DestroyRoot();
+    mSettling.Changed();
     return *this;
 }
 
@@ -59,6 +60,12 @@ void RenderListState::Compile(const ListOfNodes& nodes)
         if (root)
         {
             root->AddMembers(nodes);
+            // Every cell is split now, before traversals reach the tree: a
+            // cell split during a traversal changes while others read it.
+            if (mAcceleration == 1)
+                static_cast<BSPCell*>(root)->SplitPendingCells();
+            else
+                static_cast<LocaleCell*>(root)->SplitPendingCells();
             mRoot = root;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/ListOfNodes.h"
 #include "foundation/Export.h"
 
@@ -35,11 +36,25 @@ public:
     // A change of kind asks for the tree to be built again.
     void Acceleration(int type);
     // Builds the tree over `nodes` (none without acceleration or without
-    // nodes) and marks the list compiled.
+    // nodes), splits all its cells and marks the list compiled.
     void Compile(const ListOfNodes& nodes);
     // The tree's probability cost per member: 1 until the list is compiled.
     float Cost();
-    void NotCompiled() { mFlags &= ~eRenderListCompiled; }
+    void NotCompiled()
+    {
+        mFlags &= ~eRenderListCompiled;
+        mSettling.Changed();
+    }
+    // Marks the node sets changed: the next traversal settles them again.
+    void Changed() { mSettling.Changed(); }
+    // Runs `settle`, which brings the node sets and the tree to rest, once
+    // after each change, however many traversals start at once; those
+    // starting with it wait for it, and later ones read without a lock.
+    template <class F>
+    void Settle(F&& settle)
+    {
+        mSettling.Settle(settle);
+    }
 
     unsigned int mFlags = 0;
     void* mOwner = nullptr;
@@ -48,6 +63,9 @@ public:
     int mAcceleration = 0;
     float mCost = 0.0f;
     bool mWasNoCulling = false;
+
+private:
+    CellSettling mSettling;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -148,8 +148,14 @@ Objects::IWorldIterator* RenderSkipList::GetIterator(Objects::ESceneFilter filte
         return new Objects::EmptyIterator();
     if (mState.mAcceleration == 0)
         return new RenderSkipListIterator(mItems.Header(), mNoCullingItems.Header());
-    if (!(mState.mFlags & eRenderListCompiled))
-        CompileBSP();
+    // The first traversal after edits builds the tree, once, while
+    // traversals starting with it wait; the iterators then only read.
+    mState.Settle(
+        [this]
+        {
+            if (!(mState.mFlags & eRenderListCompiled))
+                CompileBSP();
+        });
     return new RenderSkipListAcceleratedIterator(this);
 }
 

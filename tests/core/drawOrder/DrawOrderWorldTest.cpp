@@ -2,7 +2,12 @@
 
 #include "core/drawOrder/DrawOrderObjectManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace DrawOrderTests
 {
@@ -400,5 +405,52 @@ TEST_F(DrawOrderTest, ManagerPacketsPlaceAndMoveNodesInTheOrder)
     manager.World(other);
     EXPECT_EQ(manager.World(), static_cast<Objects::IWorld*>(world.get()))
         << "only draw-order worlds are taken";
+}
+
+TEST_F(DrawOrderTest, PassesStartingAtOnceAfterAddsEachMeetEveryNodeOnce)
+{
+    // The first pass after adds lays the segment out; four passes start at
+    // once, and none may read the records while another lays them out.
+    auto world = NewWorld();
+    std::vector<Ref<TestNode>> nodes(300);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int i = frame * 100; i < (frame + 1) * 100; ++i)
+            ASSERT_TRUE(world->AddAtFront(nodes[size_t(i)].get()));
+        std::vector<std::vector<Objects::ISpatialNode*>> seen(4);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (auto& s : seen)
+            threads.emplace_back(
+                [&world, &s, &ready]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() < 4)
+                        std::this_thread::yield();
+                    // Segments, then their worlds' cells, down to the nodes.
+                    std::function<void(Objects::IWorldIterator*)> walk = [&](Objects::IWorldIterator* it)
+                    {
+                        if (!it)
+                            return;
+                        it->MoveFirst({0, 0, 0});
+                        while (Objects::ISpatialNode* n = it->MoveNext())
+                            if (n->IsCell() || n->HasChildren())
+                                walk(n->GetIterator(Objects::eSceneFilterOriginal));
+                            else
+                                s.push_back(n);
+                        it->Delete();
+                    };
+                    walk(world->GetIterator(Objects::eSceneFilterOriginal));
+                    std::sort(s.begin(), s.end());
+                });
+        for (std::thread& t : threads)
+            t.join();
+        std::vector<Objects::ISpatialNode*> expected;
+        for (int i = 0; i < (frame + 1) * 100; ++i)
+            expected.push_back(nodes[size_t(i)].get());
+        std::sort(expected.begin(), expected.end());
+        for (const auto& s : seen)
+            EXPECT_EQ(s, expected) << "frame " << frame;
+    }
 }
 } // namespace DrawOrderTests

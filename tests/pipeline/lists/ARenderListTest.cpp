@@ -131,4 +131,8 @@ TEST(RenderList, PassWithSceneFilterTwoBeginsAndEndsWithoutNodes)
     dc->ReleaseRef();
     list->ReleaseRef();
 }
+TEST(RenderList, PassesAtOnceAfterEditsEachMeetEveryNodeOnce)
+{
+    ExpectPassesAtOnceAfterEditsEachMeetEveryNodeOnce<ARenderList>();
+}
 } // namespace PipelineTests

@@ -70,4 +70,8 @@ TEST(RenderSkipList, AccelerationChoosesTheRootCellKind)
         list->ReleaseRef();
     }
 }
+TEST(RenderSkipList, PassesAtOnceAfterEditsEachMeetEveryNodeOnce)
+{
+    ExpectPassesAtOnceAfterEditsEachMeetEveryNodeOnce<RenderSkipList>();
+}
 } // namespace PipelineTests
