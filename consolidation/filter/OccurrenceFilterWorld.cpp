@@ -182,6 +182,7 @@ void OccurrenceFilterWorld::Initialize()
     // The previous filter node takes the previous root cell with it.
     mFilterNode = filter.Get();
     mRootCell = filter.Get() ? cell : nullptr;
+    mSettling.Changed();
     Invalidate();
 
     if (auto* agents = new (std::nothrow) ListOfAgents())
@@ -261,7 +262,10 @@ void OccurrenceFilterWorld::UpdateWorldList(ListOfOccurrenceWorld& worlds)
         ConstructOccurrenceNode(node);
         node->SetFlags(ItemFlag::InTransition, entering);
         if (!IsDynamic(node) && mRootCell)
+        {
             mRootCell->AddMember(node);
+            mSettling.Changed();
+        }
     }
 }
 
@@ -317,7 +321,10 @@ bool OccurrenceFilterWorld::AddNode(ARenderNode* node, bool toCell)
         return false;
     ConstructOccurrenceNode(node);
     if (toCell && !dynamic && mRootCell)
+    {
         mRootCell->AddMember(node);
+        mSettling.Changed();
+    }
     return true;
 }
 
@@ -335,7 +342,10 @@ bool OccurrenceFilterWorld::RemoveNode(ARenderNode* node)
     if (!node)
         return false;
     if (!IsDynamic(node))
+    {
+        mSettling.Changed();
         return mRootCell && mRootCell->RemoveFromTree(node);
+    }
     if (RemoveFromDynamic(node))
         return true;
     Devices::Sys::Warning(u"Attempting to remove a node that does not exist in this world.");
@@ -348,6 +358,7 @@ void OccurrenceFilterWorld::NodeAboutToChange(Objects::ISpatialNode* spatial, un
     mRemovedForChange = false;
     if (!node)
         return;
+    mSettling.Changed();
     if (IsDynamic(node))
     {
         mWasDynamic = true;
@@ -368,6 +379,7 @@ void OccurrenceFilterWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned
     ARenderNode* node = AsRenderNode(spatial);
     if (!node)
         return;
+    mSettling.Changed();
     if (flags & ChangeFlag::WorldBoxMask)
         Invalidate();
     if (!IsDynamic(node))
@@ -424,6 +436,7 @@ void OccurrenceFilterWorld::Clear()
             world->Clear();
     if (mRootCell)
         mRootCell->RemoveAllMembers();
+    mSettling.Changed();
     mDynamic.Clear();
     Invalidate();
 }
@@ -436,7 +449,18 @@ int OccurrenceFilterWorld::Count()
 Objects::IWorldIterator* OccurrenceFilterWorld::GetIterator(Objects::ESceneFilter filter)
 {
     if (int(filter) == 0)
+    {
+        // The first pass after edits splits the root cell's pending cells,
+        // once, while passes starting with it wait: a cell split during a
+        // pass changes while others read it.
+        mSettling.Settle(
+            [this]
+            {
+                if (mRootCell)
+                    mRootCell->SplitPendingCells();
+            });
         return mRootCell ? mRootCell->GetIterator(filter) : nullptr;
+    }
     return mWorldView.Get() ? mWorldView->GetIterator(filter) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "consolidation/occurrences/AOccurrenceWorld.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/SingleNodeWorld.h"
@@ -104,6 +105,9 @@ private:
     ListOfOccurrenceWorld mWorlds;
     Objects::AutoPtr<ARenderList> mWorldView;
     BSPCell* mRootCell = nullptr;
+    // Changed by edits of the root cell: the next pass over the sources
+    // splits its pending cells first.
+    CellSettling mSettling;
     Objects::AutoPtr<FilterNode> mFilterNode;
     RenderNodeList mDynamic;
     double mBoxParameter = 0.0;

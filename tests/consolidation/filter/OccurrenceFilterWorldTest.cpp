@@ -6,8 +6,11 @@
 #include "platform/objects/math/SharedMatrix.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
+#include "tests/support/AtOnce.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace FilterWorldTests
 {
@@ -445,5 +448,52 @@ TEST_F(FilterWorldTest, AFedInstancingWorldDrawsTheOccurrencesOfAMeshAsInstances
     EXPECT_EQ(run(u"ConsolidationFilterAgent"), std::vector<int>(20, 0)) << "one by one";
     EXPECT_EQ(run(u"DrawFilterAgent"), std::vector<int>{20}) << "one instanced draw of the mesh";
     APipeline::Terminate();
+}
+
+TEST_F(FilterWorldTest, PassesOverTheSourcesStartingAtOnceAfterAddsEachMeetEveryNodeOnce)
+{
+    // Each frame adds leaves to the root cell, then four passes walk the
+    // sources at once, reading each cell's box before its iterator: none may
+    // read a cell another one is splitting.
+    AutoPtr<LODConsolidatedWorld> fed = NewWorld();
+    ListOfOccurrenceWorld list = WorldList({fed.Get()});
+    AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
+    std::vector<Objects::ISpatialNode*> added;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int i = 0; i < 150; ++i)
+        {
+            GeometryNode* leaf = Leaf(float((frame * 150 + i) * 7 % 1000));
+            ASSERT_TRUE(world->Add(leaf));
+            added.push_back(leaf);
+        }
+        std::vector<std::vector<Objects::ISpatialNode*>> seen(4);
+        VyxTest::RunAtOnce(4,
+                           [&world, &seen](int pass)
+                           {
+                               std::vector<Objects::ISpatialNode*>& s = seen[size_t(pass)];
+                               std::function<void(Objects::IWorldIterator*)> walk =
+                                   [&](Objects::IWorldIterator* it)
+                               {
+                                   it->MoveFirst({0, 0, 0});
+                                   while (Objects::ISpatialNode* n = it->MoveNext())
+                                       if (n->IsCell())
+                                       {
+                                           static_cast<void>(n->WorldBox());
+                                           walk(n->GetIterator(Objects::eSceneFilterOriginal));
+                                       }
+                                       else
+                                           s.push_back(n);
+                                   it->Delete();
+                               };
+                               walk(world->GetIterator(Objects::eSceneFilterOriginal));
+                               std::sort(s.begin(), s.end());
+                           });
+        std::vector<Objects::ISpatialNode*> expected = added;
+        std::sort(expected.begin(), expected.end());
+        for (const auto& s : seen)
+            EXPECT_EQ(s, expected) << "frame " << frame;
+    }
+    EXPECT_FALSE(world->RootCell()->IsLeaf());
 }
 } // namespace FilterWorldTests

@@ -1,12 +1,11 @@
 #include "tests/core/drawOrder/DrawOrderTestSupport.h"
 
 #include "core/drawOrder/DrawOrderObjectManager.h"
+#include "tests/support/AtOnce.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace DrawOrderTests
@@ -418,33 +417,27 @@ TEST_F(DrawOrderTest, PassesStartingAtOnceAfterAddsEachMeetEveryNodeOnce)
         for (int i = frame * 100; i < (frame + 1) * 100; ++i)
             ASSERT_TRUE(world->AddAtFront(nodes[size_t(i)].get()));
         std::vector<std::vector<Objects::ISpatialNode*>> seen(4);
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (auto& s : seen)
-            threads.emplace_back(
-                [&world, &s, &ready]
-                {
-                    ready.fetch_add(1);
-                    while (ready.load() < 4)
-                        std::this_thread::yield();
-                    // Segments, then their worlds' cells, down to the nodes.
-                    std::function<void(Objects::IWorldIterator*)> walk = [&](Objects::IWorldIterator* it)
-                    {
-                        if (!it)
-                            return;
-                        it->MoveFirst({0, 0, 0});
-                        while (Objects::ISpatialNode* n = it->MoveNext())
-                            if (n->IsCell() || n->HasChildren())
-                                walk(n->GetIterator(Objects::eSceneFilterOriginal));
-                            else
-                                s.push_back(n);
-                        it->Delete();
-                    };
-                    walk(world->GetIterator(Objects::eSceneFilterOriginal));
-                    std::sort(s.begin(), s.end());
-                });
-        for (std::thread& t : threads)
-            t.join();
+        VyxTest::RunAtOnce(4,
+                           [&world, &seen](int pass)
+                           {
+                               std::vector<Objects::ISpatialNode*>& s = seen[size_t(pass)];
+                               // Segments, then their worlds' cells, down to the nodes.
+                               std::function<void(Objects::IWorldIterator*)> walk =
+                                   [&](Objects::IWorldIterator* it)
+                               {
+                                   if (!it)
+                                       return;
+                                   it->MoveFirst({0, 0, 0});
+                                   while (Objects::ISpatialNode* n = it->MoveNext())
+                                       if (n->IsCell() || n->HasChildren())
+                                           walk(n->GetIterator(Objects::eSceneFilterOriginal));
+                                       else
+                                           s.push_back(n);
+                                   it->Delete();
+                               };
+                               walk(world->GetIterator(Objects::eSceneFilterOriginal));
+                               std::sort(s.begin(), s.end());
+                           });
         std::vector<Objects::ISpatialNode*> expected;
         for (int i = 0; i < (frame + 1) * 100; ++i)
             expected.push_back(nodes[size_t(i)].get());

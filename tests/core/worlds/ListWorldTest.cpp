@@ -3,6 +3,7 @@
 #include "core/worlds/ListWorld.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/os/OS.h"
+#include "tests/support/AtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -49,24 +50,21 @@ TEST(ListWorld, ASecondPassAtOnceGetsAnErrorAndNoIteratorWhileTheFirstWalksAll)
     Devices::Sys::ReportSink previous = Devices::Sys::SetReportSink(&Reports::Collect, &reports);
     std::vector<std::vector<Objects::ISpatialNode*>> seen(2);
     std::atomic<int> asked{0};
-    std::vector<std::thread> threads;
-    for (auto& s : seen)
-        threads.emplace_back(
-            [&world, &s, &asked]
-            {
-                Objects::IWorldIterator* it = world.GetIterator(Objects::eSceneFilterOriginal);
-                asked.fetch_add(1);
-                while (asked.load() < 2)
-                    std::this_thread::yield();
-                if (!it)
-                    return;
-                it->MoveFirst({0, 0, 0});
-                while (Objects::ISpatialNode* n = it->MoveNext())
-                    s.push_back(n);
-                it->Delete();
-            });
-    for (std::thread& t : threads)
-        t.join();
+    VyxTest::RunAtOnce(2,
+                       [&world, &seen, &asked](int pass)
+                       {
+                           std::vector<Objects::ISpatialNode*>& s = seen[size_t(pass)];
+                           Objects::IWorldIterator* it = world.GetIterator(Objects::eSceneFilterOriginal);
+                           asked.fetch_add(1);
+                           while (asked.load() < 2)
+                               std::this_thread::yield();
+                           if (!it)
+                               return;
+                           it->MoveFirst({0, 0, 0});
+                           while (Objects::ISpatialNode* n = it->MoveNext())
+                               s.push_back(n);
+                           it->Delete();
+                       });
     Devices::Sys::SetReportSink(previous, nullptr);
     const std::vector<Objects::ISpatialNode*> all{a.get(), b.get(), c.get()};
     EXPECT_TRUE((seen[0] == all && seen[1].empty()) || (seen[1] == all && seen[0].empty()));

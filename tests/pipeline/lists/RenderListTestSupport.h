@@ -1,15 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "pipeline/lists/ARenderList.h"
 #include "platform/objects/model/AutoPtr.h"
 #include "tests/pipeline/PipelineTestSupport.h"
+#include "tests/support/AtOnce.h"
 
 namespace PipelineTests
 {
@@ -71,24 +69,17 @@ inline void WalkAll(Objects::ISpatialNode* node, std::vector<int>& ids)
 inline std::vector<std::vector<int>> PassesAtOnce(Objects::IWorld& world, int passes)
 {
     std::vector<std::vector<int>> seen(static_cast<size_t>(passes));
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (auto& s : seen)
-        threads.emplace_back(
-            [&world, &s, &ready, passes]
-            {
-                ready.fetch_add(1);
-                while (ready.load() < passes)
-                    std::this_thread::yield();
-                Objects::IWorldIterator* it = world.GetIterator(Objects::eSceneFilterOriginal);
-                it->MoveFirst({0, 0, 0});
-                while (Objects::ISpatialNode* n = it->MoveNext())
-                    WalkAll(n, s);
-                it->Delete();
-                std::sort(s.begin(), s.end());
-            });
-    for (std::thread& t : threads)
-        t.join();
+    VyxTest::RunAtOnce(passes,
+                       [&world, &seen](int pass)
+                       {
+                           std::vector<int>& s = seen[size_t(pass)];
+                           Objects::IWorldIterator* it = world.GetIterator(Objects::eSceneFilterOriginal);
+                           it->MoveFirst({0, 0, 0});
+                           while (Objects::ISpatialNode* n = it->MoveNext())
+                               WalkAll(n, s);
+                           it->Delete();
+                           std::sort(s.begin(), s.end());
+                       });
     return seen;
 }
 
