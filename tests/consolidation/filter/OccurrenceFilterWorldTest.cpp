@@ -4,12 +4,12 @@
 #include "core/nodes/GroupNode.h"
 #include "pipeline/traversal/APipeline.h"
 #include "platform/objects/math/SharedMatrix.h"
+#include "tests/core/SpatialFixtures.h"
 #include "tests/pipeline/AgentListTestSupport.h"
 #include "tests/platform/devices/DeviceTestSupport.h"
 #include "tests/support/AtOnce.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace FilterWorldTests
@@ -459,6 +459,7 @@ TEST_F(FilterWorldTest, PassesOverTheSourcesStartingAtOnceAfterAddsEachMeetEvery
     ListOfOccurrenceWorld list = WorldList({fed.Get()});
     AutoPtr<OccurrenceFilterWorld> world = new OccurrenceFilterWorld(list);
     std::vector<Objects::ISpatialNode*> added;
+    const Objects::SBox3 everywhere = SpatialFixtures::Box(-1e6, -1e6, -1e6, 1e6, 1e6, 1e6);
     for (int frame = 0; frame < 3; ++frame)
     {
         for (int i = 0; i < 150; ++i)
@@ -469,24 +470,15 @@ TEST_F(FilterWorldTest, PassesOverTheSourcesStartingAtOnceAfterAddsEachMeetEvery
         }
         std::vector<std::vector<Objects::ISpatialNode*>> seen(4);
         VyxTest::RunAtOnce(4,
-                           [&world, &seen](int pass)
+                           [&world, &seen, &everywhere](int pass)
                            {
                                std::vector<Objects::ISpatialNode*>& s = seen[size_t(pass)];
-                               std::function<void(Objects::IWorldIterator*)> walk =
-                                   [&](Objects::IWorldIterator* it)
-                               {
-                                   it->MoveFirst({0, 0, 0});
-                                   while (Objects::ISpatialNode* n = it->MoveNext())
-                                       if (n->IsCell())
-                                       {
-                                           static_cast<void>(n->WorldBox());
-                                           walk(n->GetIterator(Objects::eSceneFilterOriginal));
-                                       }
-                                       else
-                                           s.push_back(n);
-                                   it->Delete();
-                               };
-                               walk(world->GetIterator(Objects::eSceneFilterOriginal));
+                               Objects::IWorldIterator* it =
+                                   world->GetIterator(Objects::eSceneFilterOriginal);
+                               it->MoveFirst({0, 0, 0});
+                               while (Objects::ISpatialNode* n = it->MoveNext())
+                                   SpatialFixtures::Walk(n, s, {0, 0, 0}, &everywhere);
+                               it->Delete();
                                std::sort(s.begin(), s.end());
                            });
         std::vector<Objects::ISpatialNode*> expected = added;
