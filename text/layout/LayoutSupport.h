@@ -37,7 +37,8 @@ Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out);
 // Reports a run laid out without metrics (status 3): an error when its
 // style's height is no positive number, else the warning "metrics missing"
 // with its face. `where` names the layout step ("LayoutManager::...").
-void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
+// True when it reported the error: such a text cannot be laid out.
+bool ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
 
 // `line` holds the runs from `first` to `last` (their parent line).
 void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last);
