@@ -113,6 +113,19 @@ TEST(LayoutDividers, LengthCutsFromTheEndAndKeepsSurrogatePairs)
     EXPECT_EQ(cut[0] + cut[1] + cut[2], pair);
     out.ReleaseAll();
 
+    // Where a piece holds a space it starts after the first: no word is cut
+    // (a space at 269 and at 300, the cut at 250 moves to 270).
+    std::u16string words(450, u'w');
+    words[269] = words[300] = u' ';
+    std::unique_ptr<ATextRun> spaced(RunOver(words));
+    ASSERT_EQ(LayoutManager::DivideTextRunByLength(spaced.get(), out), kTextSuccess);
+    const auto whole = Pieces(spaced.get(), out);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[2].size(), 180u);
+    EXPECT_EQ(whole[1].back(), u' ');
+    EXPECT_EQ(whole[0] + whole[1] + whole[2], words);
+    out.ReleaseAll();
+
     // The tab does not count towards the 200.
     std::unique_ptr<ATextRun> tabbed(RunOver(u"\t" + std::u16string(200, u'y')));
     tabbed->TabCount(1);
