@@ -272,7 +272,11 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     mCharacterAdvancesKept = false;
     mAscent = mDescent = mAdvance = mScale = 0.0f;
     const int count = mGlyphIndices.Count();
-    Resize(mGlyphMetrics, count);
+    // The engine fills every glyph's metrics below, or the computation fails
+    // (and Fail clears them).
+    if (mGlyphMetrics.Capacity() < count && !mGlyphMetrics.SetCapacity(count))
+        return Fail();
+    mGlyphMetrics.SetCount(count);
     SetFlags(MetricsComputed, false);
     const bool fixed = TestFlags(PositionsFixed);
     if (!fixed)
