@@ -9,6 +9,8 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/os/OS.h"
 #include "platform/objects/math/ADevMatrix.h"
+#include "platform/objects/model/ErrorReport.h"
+#include "platform/objects/model/ObjModel.h"
 #include "text/fonts/system/TextSystem.h"
 #include "text/fulltext/CommonFullText.h"
 #include "text/layout/LayoutManager.h"
@@ -121,9 +123,39 @@ bool ReadMTextMarkup(const uint8_t* data, size_t size, std::string& reason)
 // Multi-line-text markup built into a full text by the markup bridge and laid
 // out in a column 300 wide. A refused parse must have reported; an accepted
 // one is laid out, and the lines must then hold every character of the runs,
-// in order, each run once.
+// in order, each run once. A layout that reports an error must fail.
 namespace Vyx::Fuzz
 {
+namespace
+{
+// The errors reported while a layout runs, each handed on to the sink that
+// was installed before.
+int gLayoutErrors = 0;
+Objects::ObjModel::ReportSink gOuterSink = nullptr;
+
+void CountLayoutError(const Objects::ErrorReport& report, void* context)
+{
+    if (!report.isWarning)
+        ++gLayoutErrors;
+    if (gOuterSink)
+        gOuterSink(report, context);
+}
+
+// The layout steps of an accepted parse, with the errors they reported.
+bool LayOut(Text::CommonFullText& text, int& errors)
+{
+    gLayoutErrors = 0;
+    gOuterSink = Objects::ObjModel::SetReportSink(&CountLayoutError, nullptr);
+    const bool laidOut = Text::LayoutManager::Instance()->VisualConformation(&text, false) == Text::kTextSuccess &&
+                         Text::LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(&text) ==
+                             Text::kTextSuccess;
+    Objects::ObjModel::SetReportSink(gOuterSink, nullptr);
+    gOuterSink = nullptr;
+    errors = gLayoutErrors;
+    return laidOut;
+}
+} // namespace
+
 bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason)
 {
     static const bool started = Text::TextSystem::Instance()->Initialize(nullptr);
@@ -143,12 +175,14 @@ bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason)
             Fault("markup layout: a refused parse left runs or lines");
         return false;
     }
-    if (Text::LayoutManager::Instance()->VisualConformation(&text, false) != Text::kTextSuccess ||
-        Text::LayoutManager::Instance()->GenerateAbsolutePositionsForTextRun(&text) != Text::kTextSuccess)
+    int errors = 0;
+    if (!LayOut(text, errors))
     {
         reason = "the layout refused the text";
         return false;
     }
+    if (errors > 0)
+        Fault("markup layout: the layout answered success over a reported error");
     // Lines follow each other through the run chain.
     const Text::ATextRun* expected = text.BeginTextRun();
     for (int i = 0; i < text.TextLineCount(); ++i)

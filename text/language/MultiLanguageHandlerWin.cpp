@@ -364,7 +364,8 @@ bool MultiLanguageHandlerWin::ShapeGlyphs(const TextStyle& style, const wchar* t
         const bool missing = glyph.index == 0;
         all = all && !missing;
         buffer.Glyphs[g] = missing ? uint16_t(0xFFFF) : glyph.index;
-        GlyphData data{glyph.advanceX, glyph.advanceY, glyph.offsetX, glyph.offsetY};
+        GlyphData data{{glyph.advanceX, glyph.advanceY, glyph.offsetX, glyph.offsetY},
+                       glyph.unsafeToBreak ? kShapedUnsafeToBreak : 0u};
         std::memset(buffer.Glyph(g), 0, buffer.GlyphDataSize);
         std::memcpy(buffer.Glyph(g), &data, sizeof data);
         first[glyph.cluster] = std::min<uint16_t>(first[glyph.cluster], uint16_t(g));

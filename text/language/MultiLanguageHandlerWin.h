@@ -27,8 +27,9 @@ public:
         uint8_t Complex = 0;
         uint16_t Reserved = 0;
     };
-    // A glyph's data: its placement by HarfBuzz.
-    using GlyphData = ShapedGlyphPlacement;
+    // A glyph's data: its placement by HarfBuzz and whether a cut before
+    // its cluster needs shaping again.
+    using GlyphData = ShapedGlyphData;
 
     MultiLanguageHandlerWin() = default;
     MultiLanguageHandlerWin* Clone() override;

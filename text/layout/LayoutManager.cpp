@@ -22,6 +22,7 @@ namespace Vyx::Text
 namespace
 {
 constexpr wchar kTab = 0x0009;
+constexpr wchar kSpace = 0x0020;
 constexpr double kPi = 3.1415927;
 
 std::atomic<LayoutManager*> gInstance{nullptr};
@@ -106,6 +107,15 @@ Vyx_Text_Status LayoutManager::DivideTextRunByLength(ATextRun* run, TextRunList&
         // A surrogate pair stays whole: the piece starts one later.
         if (IsHighSurrogate(text[start - 1]) && IsLowSurrogate(text[start]))
             ++start;
+        // A word stays whole where the piece holds a space: shaping joins
+        // and ligates across a cut inside a word as it would not across the
+        // two pieces.
+        for (uint32_t i = start - 1; i + 1 < run->StringLength(); ++i)
+            if (text[i] == kSpace)
+            {
+                start = i + 1;
+                break;
+            }
         ATextRun* piece = Piece(*run, start, run->StringLength() - start);
         if (!piece)
         {

@@ -61,7 +61,9 @@ public:
     // Every piece holds at most one TAB, at its start (TabCount 1).
     static Vyx_Text_Status DivideTextRunByTabs(ATextRun* run, TextRunList& out);
     // Pieces of at most 200 characters after the tab, from the end; a cut
-    // never separates a surrogate pair (the piece then holds 199).
+    // never separates a surrogate pair (the piece then holds 199), and
+    // falls after the first space of the piece when it holds one, so that
+    // words are shaped whole.
     static Vyx_Text_Status DivideTextRunByLength(ATextRun* run, TextRunList& out);
     // Pieces of one script each, through the text system's language handler.
     static Vyx_Text_Status DivideTextRunByScripts(ATextRun* run, TextRunList& out);

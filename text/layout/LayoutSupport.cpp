@@ -101,7 +101,7 @@ Vyx_Text_Status SubstituteFonts(uint32_t styleKey, ATextRun* run, TextRunList& o
     return handler->FontSubstitution(styleKey, run, out);
 }
 
-void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where)
+bool ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where)
 {
     TextStyle style;
     const bool known = TextStyleCache::Instance()->Find(metrics.StyleKey(), style);
@@ -110,11 +110,12 @@ void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where)
         const std::u16string message =
             u"Error in " + std::u16string(where) + u": the text height is not a positive number; the text has no extent.";
         Objects::ObjModel::Error(message.c_str(), style.Typeface.TextData());
-        return;
+        return true;
     }
     const std::u16string message = u"Warning in " + std::u16string(where) +
                                    u": metrics missing (the face's glyphs could not be measured); the run has no extent.";
     Objects::ObjModel::Warning(message.c_str(), known ? style.Typeface.TextData() : nullptr);
+    return false;
 }
 
 bool ReportHeightTooLarge(uint32_t styleKey, const char16_t* where)

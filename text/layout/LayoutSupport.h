@@ -38,7 +38,8 @@ Vyx_Text_Status DivideByScripts(ATextRun* run, TextRunList& out);
 // Reports a run laid out without metrics (status 3): an error when its
 // style's height is no positive number, else the warning "metrics missing"
 // with its face. `where` names the layout step ("LayoutManager::...").
-void ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
+// True when it reported the error: such a text cannot be laid out.
+bool ReportMissingMetrics(const ATextRunMetrics& metrics, const char16_t* where);
 
 // Reports a run whose metrics cannot be made because its style's height is
 // beyond the largest a face is opened at; false (nothing told) for any

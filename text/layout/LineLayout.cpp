@@ -1,6 +1,7 @@
 #include "text/layout/LineLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -28,6 +29,9 @@ constexpr wchar kSpace = 0x0020;
 constexpr float kTiny = 1e-6f;
 // The line-break class of ideographs, which justify like spaces.
 constexpr int kIdeographicClass = 12;
+
+// What every layout's break search examined, added when the layout ends.
+std::atomic<uint64_t> gPositionsExamined{0};
 
 const BlockStyle& DefaultBlockStyle()
 {
@@ -93,6 +97,11 @@ LineLayout::LineLayout(CommonFullText& text, bool kerning)
             mCommonLimit = mRanges[i].First;
     if (mCommonRange && mCommonLimit > mCommonRange->Last + 1)
         mCommonLimit = mCommonRange->Last + 1;
+}
+
+LineLayout::~LineLayout()
+{
+    gPositionsExamined.fetch_add(mPositionsExamined, std::memory_order_relaxed);
 }
 
 bool LineLayout::Horizontal() const
@@ -239,9 +248,11 @@ Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
         metrics->CalculateMetrics(mText.IsFixedSize(), mKerning, mText.IsFusionEqualDistribution());
     if (s == kTextNoMetrics && !mMetricsMissing)
     {
-        // Once a layout: the text is laid out without the run's extent.
+        // Once a layout: the text is laid out without the run's extent,
+        // unless its height is no positive number, which fails the layout.
         mMetricsMissing = true;
-        ReportMissingMetrics(*metrics, u"LayoutManager::CalculateLayoutForLines");
+        if (ReportMissingMetrics(*metrics, u"LayoutManager::CalculateLayoutForLines"))
+            return kTextFailure;
     }
     return s;
 }
@@ -397,23 +408,30 @@ bool LineLayout::BreakBefore(uint32_t position) const
     return at < mRecords[j].Run->TabCount() || ScriptStartsAt(j, at);
 }
 
-uint32_t LineLayout::PreviousBreak(uint32_t position) const
+uint32_t LineLayout::PreviousBreak(uint32_t position, uint32_t floor, uint32_t known) const
 {
-    uint32_t p = position < mLineLength ? position : mLineLength;
-    while (!BreakBefore(p))
-        --p;
-    return p;
+    for (uint32_t p = position < mLineLength ? position : mLineLength; p > floor; --p)
+    {
+        ++mPositionsExamined;
+        if (BreakBefore(p))
+            return p;
+    }
+    return known;
 }
 
-uint32_t LineLayout::NextBreak(uint32_t position) const
+uint32_t LineLayout::NextBreak(uint32_t position, uint32_t limit) const
 {
     uint32_t p = position;
-    while (p < mLineLength && !BreakBefore(p))
-        ++p;
+    for (; p < mLineLength && p <= limit; ++p)
+    {
+        ++mPositionsExamined;
+        if (BreakBefore(p))
+            return p;
+    }
     return p < mLineLength ? p : mLineLength;
 }
 
-uint32_t LineLayout::LastCandidateBreak(const RunRecord& record, const Paddings& pads) const
+uint32_t LineLayout::LastCandidateBreak(const RunRecord& record, uint32_t startBreak, const Paddings& pads) const
 {
     // The first character count whose line overflows (the run's whole line
     // does), by halving: advances only grow along a run.
@@ -435,7 +453,7 @@ uint32_t LineLayout::LastCandidateBreak(const RunRecord& record, const Paddings&
     uint32_t r = lo - 1;
     while (r < record.Count && text[r] == kSpace)
         ++r;
-    return PreviousBreak(record.Start + r);
+    return PreviousBreak(record.Start + r, record.Start, startBreak);
 }
 
 void LineLayout::ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const
@@ -521,9 +539,8 @@ Vyx_Text_Status LineLayout::BreakAt(uint32_t position, const Paddings& pads, Fit
     // The run the break position ends: the break goes after its character
     // position - Start (a position at a run start ends the run before).
     int j = 0;
-    for (int k = 0; k < mRecords.Count(); ++k)
-        if (mRecords[k].Start < position || k == 0)
-            j = k;
+    for (int k = 1; k < mRecords.Count() && mRecords[k].Start < position; ++k)
+        j = k;
     const RunRecord& rec = mRecords[j];
     const uint32_t kept = position - rec.Start;
     Accumulator acc = rec.Before;
@@ -579,9 +596,12 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
         return kTextSuccess;
     }
     uint32_t lastGroup = 0;
-    // Runs are measured as the fit reaches them.
+    // Runs are measured as the fit reaches them. The last break before each
+    // run's end is found from the one before its start, so that every
+    // position of the line is examined once however long its word.
     bool candidate = false;
     int overflow = -1;
+    uint32_t group = 0, startBreak = 0;
     for (int k = 0; k < mRecords.Count(); ++k)
     {
         RunRecord& rec = mRecords[k];
@@ -590,7 +610,8 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
             return measured;
         rec.Before = acc;
         MeasurePrefix(rec, rec.Count, pads, acc);
-        const uint32_t group = PreviousBreak(rec.Start + rec.Count);
+        startBreak = group;
+        group = PreviousBreak(rec.Start + rec.Count, rec.Start, startBreak);
         if (acc.Length + inlinePads <= mInlineLimit)
         {
             if (group != lastGroup)
@@ -625,8 +646,9 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     // the last one that may fit back: the first whose text (without its
     // trailing spaces) fits is the break.
     const uint32_t floor = lastGroup > rec.Start ? lastGroup : rec.Start;
-    const uint32_t last = PreviousBreak(end);
-    for (uint32_t p = std::min(LastCandidateBreak(rec, pads), last); p > floor; p = PreviousBreak(p - 1))
+    const uint32_t last = group;
+    for (uint32_t p = std::min(LastCandidateBreak(rec, startBreak, pads), last); p > floor;
+         p = PreviousBreak(p - 1, floor, floor))
     {
         Accumulator a = rec.Before;
         MeasurePrefix(rec, p - rec.Start, pads, a);
@@ -636,7 +658,7 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     if (candidate)
         return BreakAt(lastGroup, pads, fit);
     // A word longer than the line: it stays whole and overflows.
-    const uint32_t first = NextBreak(floor + 1);
+    const uint32_t first = NextBreak(floor + 1, last);
     if (first <= last)
         return BreakAt(first, pads, fit);
     return BreakAt(last > 0 ? last : end, pads, fit);
@@ -1259,6 +1281,11 @@ Vyx_Text_Status LineLayout::Run()
     CloseColumn();
     FinishLines();
     return mMetricsMissing ? kTextNoMetrics : kTextSuccess;
+}
+
+uint64_t LineLayout::PositionsExamined()
+{
+    return gPositionsExamined.load(std::memory_order_relaxed);
 }
 
 } // namespace Vyx::Text

@@ -61,11 +61,17 @@ class LineLayout
 {
 public:
     LineLayout(CommonFullText& text, bool kerning);
+    ~LineLayout();
     LineLayout(const LineLayout&) = delete;
     LineLayout& operator=(const LineLayout&) = delete;
 
     // 1, or 3 when metrics were missing for some run; other statuses stop.
     Vyx_Text_Status Run();
+
+    // The break positions the layouts of this process have examined, all
+    // threads together: the work of finding breaks, which grows with the
+    // length of the text laid out, not with the square of a word's.
+    static uint64_t PositionsExamined();
 
 private:
     using Accumulator = LineMeasure;
@@ -108,16 +114,18 @@ private:
     // line's characters; a line may break before position 0 and at its
     // end): the record holding a position, whether a script item starts at
     // a run's character, whether the line may break before a position, the
-    // last break at or before one and the first at or after one.
+    // last break at or before one, examining only the positions above
+    // `floor` (`known` is the last break at or before `floor`), and the
+    // first at or after one, examining none past `limit`.
     int RecordOf(uint32_t position) const;
     bool ScriptStartsAt(int record, uint32_t index) const;
     bool BreakBefore(uint32_t position) const;
-    uint32_t PreviousBreak(uint32_t position) const;
-    uint32_t NextBreak(uint32_t position) const;
+    uint32_t PreviousBreak(uint32_t position, uint32_t floor, uint32_t known) const;
+    uint32_t NextBreak(uint32_t position, uint32_t limit) const;
     // In a run the line overflows in: the last break before the first
     // character past the limit (and the spaces after it); no later break
-    // fits.
-    uint32_t LastCandidateBreak(const RunRecord& record, const Paddings& pads) const;
+    // fits. `startBreak` is the last break at or before the run's start.
+    uint32_t LastCandidateBreak(const RunRecord& record, uint32_t startBreak, const Paddings& pads) const;
     Vyx_Text_Status FitLine(TextLine& line, const Paddings& pads, Fit& fit);
     void MeasurePrefix(const RunRecord& record, uint32_t count, const Paddings& pads, Accumulator& acc) const;
     void ResolveTab(float x, float ownAdvance, const Paddings& pads, int32_t& type, float& width) const;
@@ -177,6 +185,7 @@ private:
     // The line being fitted: its runs and its length in characters.
     Objects::_ArrayList<RunRecord> mRecords;
     uint32_t mLineLength = 0;
+    mutable uint64_t mPositionsExamined = 0;
 };
 
 } // namespace Vyx::Text

@@ -24,7 +24,42 @@ float ATextRunMetrics::AdvanceOf(uint32_t count) const
         return 0.0f;
     if (count - tab >= characters || n < int(glyphs) + 1)
         return mAdvance;
+    const uint32_t kept = count - tab;
+    auto step = [&](uint32_t g) {
+        const float d = mPositions[int(g) + 1] - mPositions[int(g)];
+        return d < 0.0f ? -d : d;
+    };
     float sum = 0.0f;
+    // Clusters that run one way along the glyphs (as shapers give them): the
+    // kept characters' glyphs are one stretch, left to right from the first
+    // cluster's start to the first cluster the kept ones do not hold (summed
+    // from the start), right to left from the last kept character's cluster
+    // to the end (summed from the end).
+    bool forward = true, backward = true;
+    for (size_t c = 1; c < characters; ++c)
+    {
+        forward = forward && clusters->ClusterMap[c - 1] <= clusters->ClusterMap[c];
+        backward = backward && clusters->ClusterMap[c - 1] >= clusters->ClusterMap[c];
+    }
+    if (forward || backward)
+    {
+        if (!forward)
+        {
+            for (uint32_t g = glyphs; g > clusters->ClusterMap[kept - 1]; --g)
+                sum += step(g - 1);
+            return sum;
+        }
+        uint32_t end = glyphs;
+        for (size_t c = kept; c < characters; ++c)
+            if (clusters->ClusterMap[c] != clusters->ClusterMap[kept - 1])
+            {
+                end = clusters->ClusterMap[c];
+                break;
+            }
+        for (uint32_t g = clusters->ClusterMap[0]; g < end && g < glyphs; ++g)
+            sum += step(g);
+        return sum;
+    }
     for (uint32_t g = 0; g < glyphs; ++g)
     {
         // The cluster of glyph g: the largest cluster start at or before it.
@@ -39,14 +74,11 @@ float ATextRunMetrics::AdvanceOf(uint32_t count) const
                 owner = int(c);
             }
         }
-        bool kept = false;
-        for (size_t c = 0; c < characters && c < count - tab && !kept; ++c)
-            kept = clusters->ClusterMap[c] == best;
-        if (owner >= 0 && kept)
-        {
-            const float step = mPositions[int(g) + 1] - mPositions[int(g)];
-            sum += step < 0.0f ? -step : step;
-        }
+        bool held = false;
+        for (size_t c = 0; c < kept && !held; ++c)
+            held = clusters->ClusterMap[c] == best;
+        if (owner >= 0 && held)
+            sum += step(g);
     }
     return sum;
 }

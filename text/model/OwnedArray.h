@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace Vyx::Text
 {
@@ -64,6 +65,12 @@ public:
         return true;
     }
     void clear() { mSize = 0; }
+    void swap(OwnedArray& other) noexcept
+    {
+        mData.swap(other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+    }
 
 private:
     std::unique_ptr<T[]> mData;

@@ -49,12 +49,15 @@ struct FaceCharRange
 
 // One glyph of shaped text, in visual order: its index, the UTF-16
 // position of the first character of its cluster, its advance and its
-// offset from the pen (pixels at the face's height).
+// offset from the pen (pixels at the face's height), and whether cutting
+// the text before its cluster would shape either side differently (when
+// not, the two sides shaped alone give these very glyphs and positions).
 struct ShapedGlyph
 {
     uint16_t index = 0;
     uint32_t cluster = 0;
     float advanceX = 0, advanceY = 0, offsetX = 0, offsetY = 0;
+    bool unsafeToBreak = false;
 };
 
 // A face found on the system.

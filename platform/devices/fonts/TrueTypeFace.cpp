@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include <fontconfig/fontconfig.h>
@@ -23,6 +24,8 @@ namespace
 // The largest raster a glyph renders to: 16384 pixels a side, 16 M pixels.
 constexpr long long kMaxGlyphSide = 16384;
 constexpr long long kMaxGlyphPixels = 1ll << 24;
+// The longest run whose shaping buffer a face keeps for the next one.
+constexpr uint32_t kKeptBufferLength = 4096;
 
 // The FreeType library all faces share; creating and freeing faces holds its
 // lock (FreeType's rule for a shared library).
@@ -275,6 +278,10 @@ TrueTypeFace* TrueTypeFace::OpenFile(const std::string& path, int index, float h
 
 TrueTypeFace::~TrueTypeFace()
 {
+    if (mShapingBuffer)
+        hb_buffer_destroy(static_cast<hb_buffer_t*>(mShapingBuffer));
+    if (mShapingFont)
+        hb_font_destroy(static_cast<hb_font_t*>(mShapingFont));
     if (mFace)
     {
         std::lock_guard<std::mutex> guard(Library().lock);
@@ -554,12 +561,28 @@ bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<Shape
     if (!text || count > 0x7FFFFFFF)
         return false;
     std::lock_guard<std::mutex> guard(mLock);
-    hb_font_t* font = hb_ft_font_create_referenced(AsFace(mFace));
-    hb_buffer_t* buffer = hb_buffer_create();
-    bool shaped = false;
-    if (font && hb_buffer_allocation_successful(buffer))
+    // The HarfBuzz font and buffer are made with the first shaping and kept
+    // for the face's life: the face's lock guards them with the face.
+    if (!mShapingFont)
     {
-        hb_ft_font_set_load_flags(font, FT_LOAD_NO_HINTING);
+        hb_font_t* made = hb_ft_font_create(AsFace(mFace), nullptr);
+        if (!made || made == hb_font_get_empty())
+            return false;
+        hb_ft_font_set_load_flags(made, FT_LOAD_NO_HINTING);
+        mShapingFont = made;
+    }
+    if (!mShapingBuffer)
+    {
+        hb_buffer_t* made = hb_buffer_create();
+        if (!hb_buffer_allocation_successful(made))
+            return false;
+        mShapingBuffer = made;
+    }
+    hb_font_t* font = static_cast<hb_font_t*>(mShapingFont);
+    hb_buffer_t* buffer = static_cast<hb_buffer_t*>(mShapingBuffer);
+    hb_buffer_clear_contents(buffer);
+    bool shaped = false;
+    {
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(count), 0, int(count));
         hb_buffer_guess_segment_properties(buffer);
         if (direction != ShapeDirection::ByScript)
@@ -582,12 +605,16 @@ bool TrueTypeFace::Shape(const char16_t* text, uint32_t count, std::vector<Shape
             g.advanceY = float(pos[i].y_advance) * unit;
             g.offsetX = float(pos[i].x_offset) * unit;
             g.offsetY = float(pos[i].y_offset) * unit;
+            g.unsafeToBreak = (hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0;
             out.push_back(g);
         }
     }
-    hb_buffer_destroy(buffer);
-    if (font)
-        hb_font_destroy(font);
+    // A buffer that grew for a long run gives its memory back.
+    if (!shaped || count > kKeptBufferLength)
+    {
+        hb_buffer_destroy(buffer);
+        mShapingBuffer = nullptr;
+    }
     return shaped;
 }
 
@@ -638,6 +665,30 @@ bool TrueTypeFace::FamilyForLanguage(const std::string& language, std::u16string
 {
     std::lock_guard<std::mutex> guard(FontconfigLock());
     family.clear();
+    // fontconfig's configuration is read once a process: each language's
+    // answer is asked for once and kept (an empty family for none).
+    static std::map<std::string, std::u16string> answers;
+    const auto known = answers.find(language);
+    if (known != answers.end())
+    {
+        family = known->second;
+        return !family.empty();
+    }
+    const bool found = MatchLanguage(language, family);
+    try
+    {
+        answers.emplace(language, found ? family : std::u16string());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory: the answer holds, and is asked for again next time.
+        return found;
+    }
+    return found;
+}
+
+bool TrueTypeFace::MatchLanguage(const std::string& language, std::u16string& family)
+{
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* wanted = FcLangSetCreate();
     bool found = false;

@@ -76,8 +76,10 @@ public:
         RightToLeft
     };
     // Shapes a run of one script with HarfBuzz (the script taken from the
-    // text): joining forms, ligatures and marks, glyphs in visual order.
-    // False when shaping fails.
+    // text): joining forms, ligatures and marks, glyphs in visual order, each
+    // telling whether a cut before its cluster would change the shaping.
+    // False when shaping fails. The face keeps one HarfBuzz font for all its
+    // runs.
     bool Shape(const char16_t* text, uint32_t count, std::vector<ShapedGlyph>& out,
                ShapeDirection direction = ShapeDirection::ByScript);
 
@@ -85,6 +87,7 @@ public:
     static bool ListFaces(const std::u16string* family, std::vector<FaceInfo>& out);
     // The family fontconfig takes for a language (a tag such as "ar" or
     // "zh-cn"), when that family covers the language; false otherwise.
+    // fontconfig is asked once a language; its answer is kept.
     static bool FamilyForLanguage(const std::string& language, std::u16string& family);
     // The families fontconfig sorts for its default sans-serif face, best
     // first, each once, at most `limit` of them.
@@ -92,6 +95,8 @@ public:
 
 private:
     TrueTypeFace() = default;
+    // FamilyForLanguage's question to fontconfig (its lock held).
+    static bool MatchLanguage(const std::string& language, std::u16string& family);
     bool SetHeight(float height);
     bool LoadGlyph(uint32_t index, int flags);
     void FillMetrics(FaceGlyphMetrics& out) const;
@@ -115,6 +120,10 @@ private:
     std::vector<FaceCharRange> mRanges;
     bool mRangesKnown = false;
     uint32_t mUnitsPerEm = 0;
+    // HarfBuzz's font over the face and the buffer of the last shaping
+    // (hb_font_t, hb_buffer_t), made when first needed, under the lock.
+    void* mShapingFont = nullptr;
+    void* mShapingBuffer = nullptr;
 };
 
 } // namespace Vyx::Devices

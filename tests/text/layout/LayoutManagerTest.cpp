@@ -12,6 +12,7 @@
 #include "text/fonts/system/TrueTypeTextRunMetrics.h"
 #include "text/fulltext/SingleFullText.h"
 #include "text/layout/LayoutManager.h"
+#include "text/layout/LineLayout.h"
 #include "text/nodes/TextMetrics.h"
 #include "text/model/TextRunList.h"
 
@@ -110,6 +111,19 @@ TEST(LayoutDividers, LengthCutsFromTheEndAndKeepsSurrogatePairs)
     EXPECT_EQ(cut[2].size(), 199u);
     EXPECT_EQ(cut[1].back(), char16_t(0xDE00));
     EXPECT_EQ(cut[0] + cut[1] + cut[2], pair);
+    out.ReleaseAll();
+
+    // Where a piece holds a space it starts after the first: no word is cut
+    // (a space at 269 and at 300, the cut at 250 moves to 270).
+    std::u16string words(450, u'w');
+    words[269] = words[300] = u' ';
+    std::unique_ptr<ATextRun> spaced(RunOver(words));
+    ASSERT_EQ(LayoutManager::DivideTextRunByLength(spaced.get(), out), kTextSuccess);
+    const auto whole = Pieces(spaced.get(), out);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[2].size(), 180u);
+    EXPECT_EQ(whole[1].back(), u' ');
+    EXPECT_EQ(whole[0] + whole[1] + whole[2], words);
     out.ReleaseAll();
 
     // The tab does not count towards the 200.
@@ -244,6 +258,44 @@ TEST_F(LayoutTest, HardBreaksStayAndAWordLongerThanTheLineOverflows)
     for (int i = 0; i < text->TextLineCount(); ++i)
         EXPECT_LE(text->GetLine(i)->NoEndSpaceLength(), 100.0f) << i;
     EXPECT_EQ(AllLines(*text), u"shortabcdefghijklmnopqrstuvwxyzabcdefghijklmnop end");
+}
+
+// A word overflows its line whole, whether it is one run cut into many for
+// length or many runs of different styles; finding where the lines break
+// examines each position a bounded number of times, not once for every run
+// of the word before it.
+TEST_F(LayoutTest, FindingBreaksInALongWordGrowsWithItsLength)
+{
+    std::u16string letters, styled, styledLetters;
+    for (int i = 0; i < 20000; ++i)
+        letters += char16_t(u'a' + i % 26);
+    for (int i = 0; i < 3000; ++i)
+    {
+        styled += i % 2 ? u"\\C1;" : u"\\C2;";
+        styled += char16_t(u'a' + i % 26);
+        styledLetters += char16_t(u'a' + i % 26);
+    }
+    struct Case
+    {
+        const char* name;
+        std::u16string markup, word;
+        int runs;
+    };
+    for (const Case& c : {Case{"one run cut for length", letters, letters, 100},
+                          Case{"a run per letter", styled, styledLetters, 3000}})
+    {
+        auto text = Parse(u"short " + c.markup + u" end", 300.0f);
+        const uint64_t before = LineLayout::PositionsExamined();
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << c.name;
+        const uint64_t examined = LineLayout::PositionsExamined() - before;
+        int runs = 0;
+        for (const ATextRun* r = text->BeginTextRun(); r && r != text->EndTextRun(); r = r->NextTextRun())
+            ++runs;
+        EXPECT_GE(runs, c.runs) << c.name;
+        ASSERT_EQ(text->TextLineCount(), 3) << c.name;
+        EXPECT_EQ(LineText(*text->GetLine(1)), c.word + u" ") << c.name;
+        EXPECT_LE(examined, 4 * (c.word.size() + 10)) << c.name;
+    }
 }
 
 TEST_F(LayoutTest, ColumnsWithoutFixedWidthNeverWrapAndFixedHeightDropsWhatDoesNotFit)

@@ -42,16 +42,22 @@ std::unique_ptr<CommonFullText> ParseIn(const TextStyle& style, const std::u16st
 }
 } // namespace
 
-TEST_F(LayoutTest, AHeightThatIsNoNumberIsAnError)
+TEST_F(LayoutTest, AHeightThatIsNoNumberFailsTheLayoutWithAnError)
 {
-    for (float height : {std::numeric_limits<float>::quiet_NaN(), -12.0f})
+    struct Case
+    {
+        float height;
+        const char16_t* markup;
+    };
+    // The text's own height, or a run's relative height in the markup.
+    for (const Case& c : {Case{std::numeric_limits<float>::quiet_NaN(), u"some words"}, Case{-12.0f, u"some words"},
+                          Case{12.0f, u"g\\H-2.5x;half"}})
     {
         VyxTextTest::ReportCapture reports;
-        auto text = ParseIn(Style(height), u"some words");
-        // The layout carries on without the run's extent, and says so once.
-        EXPECT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << height;
-        EXPECT_TRUE(reports.Has(kBadHeight)) << height;
-        EXPECT_EQ(reports.Count(), 1) << height;
+        auto text = ParseIn(Style(c.height), c.markup);
+        EXPECT_NE(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess) << c.height;
+        EXPECT_TRUE(reports.Has(kBadHeight)) << c.height;
+        EXPECT_EQ(reports.Count(), 1) << c.height;
     }
 }
 
@@ -213,31 +219,35 @@ void InChildWithFonts(const std::string& name, const std::string& folders, int (
     unsetenv("FONTCONFIG_FILE");
 }
 
-// Lays "some words" out in DejaVu Sans; 0 when the layout answers `expected`
-// and `report` was made.
-int LayOutAndExpect(Vyx_Text_Status expected, const char* report)
+// Lays "some words" out in DejaVu Sans, in `texts` texts one after the
+// other; 0 when each layout answers `expected` and the first makes `report`
+// (and, when `each` is set, every one).
+int LayOutAndExpect(Vyx_Text_Status expected, const char* report, int texts = 1, bool each = false)
 {
-    VyxTextTest::ReportCapture reports;
     if (!TextSystem::Instance()->Initialize(nullptr))
         return 3;
-    int code = 2;
+    int code = 0;
+    for (int i = 0; i < texts && code == 0; ++i)
     {
+        VyxTextTest::ReportCapture reports;
         TextStyle style;
         style.Typeface = u"DejaVu Sans";
         style.Height = 12.0f;
         auto text = ParseIn(style, u"some words");
         const Vyx_Text_Status status = LayoutManager::Instance()->VisualConformation(text.get(), false);
-        if (status == expected && reports.Has(report))
-            code = 0;
+        if (status != expected || ((i == 0 || each) && !reports.Has(report)))
+            code = 2 + i;
     }
     TextSystem::Release();
     return code;
 }
 } // namespace
 
-TEST(LayoutWithoutFonts, FailsWithAnError)
+// Every text that fails says why, also in a host that runs on after the
+// first failure.
+TEST(LayoutWithoutFonts, FailsWithAnErrorEveryTime)
 {
-    InChildWithFonts("vyx_no_fonts", "", [] { return LayOutAndExpect(kTextFailure, kNoFace); });
+    InChildWithFonts("vyx_no_fonts", "", [] { return LayOutAndExpect(kTextFailure, kNoFace, 3, true); });
 }
 
 // A face whose outlines are damaged: it is found and maps its characters,

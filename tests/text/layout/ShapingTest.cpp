@@ -28,6 +28,7 @@ struct Shaped
     std::vector<uint32_t> glyphs;
     std::vector<vec2<float>> origins; // pen plus offset, in pixels
     std::vector<vec2<float>> offsets;
+    std::vector<float> pens; // before each glyph
     float advance = 0.0f;
 };
 
@@ -58,6 +59,7 @@ bool ShapeWithHarfBuzz(const char* file, int index, float height, const std::u16
             out.glyphs.push_back(info[g].codepoint);
             out.origins.push_back({pen + float(pos[g].x_offset) / 64.0f, float(pos[g].y_offset) / 64.0f});
             out.offsets.push_back({float(pos[g].x_offset) / 64.0f, float(pos[g].y_offset) / 64.0f});
+            out.pens.push_back(pen);
             pen += float(pos[g].x_advance) / 64.0f;
         }
         out.advance = pen;
@@ -167,4 +169,80 @@ TEST_F(LayoutTest, IdeographsMissingFromALatinFaceTakeACjkFaceAtItsAdvances)
     Shaped reference;
     ASSERT_TRUE(ShapeWithHarfBuzz(kMicroHei, 0, 12.0f, cjk, reference));
     ExpectPlacedAsHarfBuzz(*run, reference);
+}
+
+// A shaped run cut where the shaper allows it keeps its glyphs and their
+// places as HarfBuzz gives each side alone; where a cut would change the
+// joining it is not cut as it stands, and the lines of a narrow column
+// stand as their runs alone are shaped.
+TEST_F(LayoutTest, ShapedRunsCutAtLineBreaksStandAsEachSideShapedAlone)
+{
+    if (!std::filesystem::exists(kAmiri))
+        GTEST_SKIP() << kAmiri << " is not installed (fonts-hosny-amiri)";
+    // "The river rose in the night, and in the morning the meadow lay under
+    // the water"
+    const std::u16string words = u"\u0627\u0631\u062A\u0641\u0639 \u0627\u0644\u0646\u0647\u0631 \u0641\u064A "
+                                 u"\u0627\u0644\u0644\u064A\u0644\u060C \u0648\u0641\u064A "
+                                 u"\u0627\u0644\u0635\u0628\u0627\u062D \u0643\u0627\u0646 "
+                                 u"\u0627\u0644\u0645\u0631\u062C \u062A\u062D\u062A \u0627\u0644\u0645\u0627\u0621";
+    auto layOut = [&](float width) {
+        auto text = std::make_unique<CommonFullText>(TextString(words.c_str(), int(words.size())),
+                                                     Objects::ADevMatrix(), vec2<float>{width, 1e6f});
+        EXPECT_EQ(text->DefaultTextStyle(Style(24.0f, u"Amiri")), kTextSuccess);
+        EXPECT_EQ(VyxMarkupParser::ParseInternalRepresentation(text.get(), nullptr), kTextSuccess);
+        EXPECT_EQ(LayoutManager::Instance()->VisualConformation(text.get(), false), kTextSuccess);
+        return text;
+    };
+    auto shapedAlone = [&](const std::u16string& part) {
+        Shaped reference;
+        EXPECT_TRUE(ShapeWithHarfBuzz(kAmiri, 0, 24.0f, part, reference));
+        return reference;
+    };
+
+    auto whole = layOut(10000.0f);
+    const ATextRun* run = RunHolding(*whole, words);
+    ASSERT_TRUE(run && run->TextRunMetrics()->ComplexScript());
+    auto* m = static_cast<TrueTypeTextRunMetrics*>(run->TextRunMetrics());
+    // After a space: both sides as shaped alone, to the last bit of a pen.
+    const uint32_t cut = uint32_t(words.find(u' ', 20)) + 1;
+    std::unique_ptr<TrueTypeTextRunMetrics> tail(static_cast<TrueTypeTextRunMetrics*>(m->SplitTail(cut)));
+    ASSERT_TRUE(tail);
+    const Shaped front = shapedAlone(words.substr(0, cut)), back = shapedAlone(words.substr(cut));
+    for (const auto& [metrics, reference] : {std::pair{m, &front}, std::pair{tail.get(), &back}})
+    {
+        ASSERT_EQ(size_t(metrics->GlyphIndices().Count()), reference->glyphs.size());
+        for (size_t g = 0; g < reference->glyphs.size(); ++g)
+        {
+            EXPECT_EQ(metrics->GlyphIndices()[int(g)], reference->glyphs[g]) << g;
+            EXPECT_EQ(metrics->Positions()[int(g)], reference->pens[g]) << g;
+        }
+        EXPECT_EQ(metrics->Advance(), reference->advance);
+    }
+
+    // Between two joined letters of a word (teh and feh) the shaping would
+    // change.
+    auto again = layOut(10000.0f);
+    const ATextRun* joined = RunHolding(*again, words);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->TextRunMetrics()->SplitTail(3), nullptr);
+
+    // A narrow column: every run of every line as HarfBuzz shapes its
+    // characters alone.
+    auto narrow = layOut(120.0f);
+    ASSERT_GT(narrow->TextLineCount(), 3);
+    int runs = 0;
+    for (int i = 0; i < narrow->TextLineCount(); ++i)
+        for (const ATextRun* r = narrow->GetLine(i)->Span().StartRun; r; r = r->NextTextRun())
+        {
+            const std::u16string part(r->TextStringStart(), r->StringLength());
+            if (r->TextRunMetrics() && r->TextRunMetrics()->ComplexScript())
+            {
+                SCOPED_TRACE(i);
+                ExpectPlacedAsHarfBuzz(*r, shapedAlone(part));
+                ++runs;
+            }
+            if (r == narrow->GetLine(i)->Span().EndRun)
+                break;
+        }
+    EXPECT_GT(runs, 3);
 }

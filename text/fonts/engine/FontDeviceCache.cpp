@@ -187,18 +187,20 @@ bool FontDeviceCache::CheckTextStyleValid(uint32_t styleKey, uint32_t& validKey)
     const bool served = ServeAlternate(requested, validKey);
     const TextString none;
     const TextString& answered = served && styles->IsValidKey(validKey) ? styles->Value(validKey).Typeface : none;
-    // Each face the host asked for is reported once: not installed and
-    // replaced (a warning), or no face at all (an error).
-    std::lock_guard<std::recursive_mutex> guard(mLock);
-    const std::u16string face(requested.Typeface.TextData(), size_t(requested.Typeface.Length()));
+    // A face the host asked for that is not installed and replaced is
+    // reported once (a warning: the text is laid out). No face at all fails
+    // the caller's text, and is reported each time, so that no later
+    // failure of a long-running host goes unexplained.
     if (!served)
     {
-        if (mUnservable.insert(face).second)
-            Objects::ObjModel::Error(u"Error in FontDeviceCache::CheckTextStyleValid: no font face can be opened "
-                                     u"for the style (are any fonts installed?).",
-                                     requested.Typeface.TextData());
+        Objects::ObjModel::Error(u"Error in FontDeviceCache::CheckTextStyleValid: no font face can be opened "
+                                 u"for the style (are any fonts installed?).",
+                                 requested.Typeface.TextData());
+        return false;
     }
-    else if (!(answered == requested.Typeface) && mReplaced.insert(face).second)
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    const std::u16string face(requested.Typeface.TextData(), size_t(requested.Typeface.Length()));
+    if (!(answered == requested.Typeface) && mReplaced.insert(face).second)
         Objects::ObjModel::Warning(u"Warning in FontDeviceCache::CheckTextStyleValid: the font is not installed; "
                                    u"another face replaces it.",
                                    requested.Typeface.TextData(), answered.TextData());

@@ -62,7 +62,8 @@ public:
     // True when the style can be served; otherwise validKey is left at the
     // key of the style the failing device reported, or of the alternate.
     // A face that is not installed and served by another is reported once
-    // (a warning), a style no face serves at all once (an error).
+    // (a warning); a style no face serves at all is an error every time it
+    // is asked for, so that each text that cannot be laid out says why.
     bool CheckTextStyleValid(uint32_t styleKey, uint32_t& validKey);
     int GetCompatibleAntialiasOption(int option);
 
@@ -98,7 +99,6 @@ private:
     bool mCompatibilityTried = false;
     // The faces already reported, as asked for.
     std::unordered_set<std::u16string> mReplaced;
-    std::unordered_set<std::u16string> mUnservable;
 };
 
 } // namespace Vyx::Text

@@ -284,9 +284,15 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
 
     mRotationStamp = stamp;
     mGlyphOffsets.Clear();
+    mShapedPositions = false;
+    mCharacterAdvancesKept = false;
     mAscent = mDescent = mAdvance = mScale = 0.0f;
     const int count = mGlyphIndices.Count();
-    Resize(mGlyphMetrics, count);
+    // The engine fills every glyph's metrics below, or the computation fails
+    // (and Fail clears them).
+    if (mGlyphMetrics.Capacity() < count && !mGlyphMetrics.SetCapacity(count))
+        return Fail();
+    mGlyphMetrics.SetCount(count);
     SetFlags(MetricsComputed, false);
     const bool fixed = TestFlags(PositionsFixed);
     if (!fixed)
@@ -377,21 +383,21 @@ uint32_t TrueTypeTextRunMetrics::CalculateMetrics(bool unitScale, bool nodeKerni
     const float extra = tightSpacing ? style.CharacterSpace / mScale : maxWidth * style.CharacterSpace - maxWidth;
     const GlyphMetrics* g = mGlyphMetrics.Data();
     const int32_t* k = mKerning.Data();
+    mShapedPositions = placed;
+    mShapedWidth = style.Width;
+    mShapedSpacing = extra * w;
     if (placed)
     {
         if (!Resize<vec2<float>>(mGlyphOffsets, count, vec2<float>{0.0f, 0.0f}))
             return Fail();
-        float pen = 0.0f;
         for (int i = 0; i < count; ++i)
         {
             ShapedGlyphPlacement at;
             shaped->Placement(uint32_t(i), at);
-            mPositions.Add(pen);
             mGlyphOffsets.Data()[i] = vec2<float>{at.OffsetX * style.Width, at.OffsetY};
-            pen += at.AdvanceX * style.Width + extra * w;
         }
-        mAdvance = pen;
-        mPositions.Add(mAdvance);
+        if (!PlaceShaped(*shaped, 0, uint32_t(count), mPositions, mAdvance))
+            return Fail();
         SetFlags(PositionsPresent | PositionsFromMetrics, true);
     }
     else if (!fixed)
@@ -458,6 +464,73 @@ bool TrueTypeTextRunMetrics::SilentUnit(int i) const
     return i > 0 && IsLowSurrogate(c) && IsHighSurrogate(text[i - 1]);
 }
 
+void TrueTypeTextRunMetrics::KeepCharacterAdvances() const
+{
+    mCharacterAdvancesKept = true;
+    mCharacterAdvances.Clear();
+    const ComplexScriptClusters* shaped = ComplexScript();
+    const size_t characters = shaped ? shaped->ClusterMap.size() : 0;
+    const uint32_t glyphs = shaped ? shaped->GlyphCount : 0;
+    if (characters == 0 || mPositions.Count() != int(glyphs) + 1 ||
+        (mCharacterAdvances.Capacity() < int(characters) + 1 && !mCharacterAdvances.SetCapacity(int(characters) + 1)))
+        return;
+    const OwnedArray<uint16_t>& map = shaped->ClusterMap;
+    bool forward = true, backward = true;
+    for (size_t c = 1; c < characters; ++c)
+    {
+        forward = forward && map[c - 1] <= map[c];
+        backward = backward && map[c - 1] >= map[c];
+    }
+    if (!forward && !backward)
+        return;
+    const float* p = mPositions.Data();
+    auto step = [&](uint32_t g) {
+        const float d = p[g + 1] - p[g];
+        return d < 0.0f ? -d : d;
+    };
+    // The same sums in the same order as the base's, each count's from the
+    // one before: left to right the glyphs up to the first cluster not held,
+    // right to left from the end down to the last held cluster's start.
+    mCharacterAdvances.SetCount(int(characters) + 1);
+    float* out = mCharacterAdvances.Data();
+    out[0] = 0.0f;
+    float sum = 0.0f;
+    uint32_t g = forward ? map[0] : glyphs;
+    size_t next = 0;
+    for (size_t kept = 1; kept <= characters; ++kept)
+    {
+        if (forward)
+        {
+            uint32_t end = glyphs;
+            next = std::max(next, kept);
+            while (next < characters && map[next] == map[kept - 1])
+                ++next;
+            if (next < characters)
+                end = map[next];
+            for (; g < end && g < glyphs; ++g)
+                sum += step(g);
+        }
+        else
+            for (; g > map[kept - 1]; --g)
+                sum += step(g - 1);
+        out[kept] = sum;
+    }
+}
+
+float TrueTypeTextRunMetrics::AdvanceOf(uint32_t count) const
+{
+    const uint32_t tab = mRun ? mRun->TabCount() : 0;
+    if (!mShapedPositions || !ComplexScript() || TestFlags(PositionsFixed))
+        return ATextRunMetrics::AdvanceOf(count);
+    if (!mCharacterAdvancesKept)
+        KeepCharacterAdvances();
+    const int characters = mCharacterAdvances.Count() - 1;
+    if (characters < 1 || count <= tab ||
+        count - tab >= uint32_t(characters))
+        return ATextRunMetrics::AdvanceOf(count);
+    return mCharacterAdvances.Data()[count - tab];
+}
+
 int TrueTypeTextRunMetrics::PlainTabGlyphs() const
 {
     if (!mRun || ComplexScript())
@@ -476,12 +549,132 @@ bool TrueTypeTextRunMetrics::CanCut(uint32_t at) const
 TrueTypeTextRunMetrics::TrueTypeTextRunMetrics(const TrueTypeTextRunMetrics& other, ValuesOnly)
     : ATextRunMetrics(other, ValuesOnly{}), mKerningOn(other.mKerningOn), mRotationStamp(other.mRotationStamp),
       mScale(other.mScale), mPenScale(other.mPenScale), mTightSpacing(other.mTightSpacing),
-      mPlainPositions(other.mPlainPositions), mSlantAdvance(other.mSlantAdvance)
+      mPlainPositions(other.mPlainPositions), mSlantAdvance(other.mSlantAdvance),
+      mShapedPositions(other.mShapedPositions), mShapedWidth(other.mShapedWidth), mShapedSpacing(other.mShapedSpacing)
 {
+}
+
+bool TrueTypeTextRunMetrics::PlaceShaped(const ComplexScriptClusters& shaped, uint32_t first, uint32_t end,
+                                         Objects::_ArrayList<float>& positions, float& advance) const
+{
+    const int count = int(end - first);
+    if (shaped.GlyphDataSize < sizeof(ShapedGlyphPlacement) || end > shaped.GlyphCount ||
+        size_t(end) * shaped.GlyphDataSize > shaped.GlyphData.size() ||
+        (positions.Capacity() < count + 1 && !positions.SetCapacity(count + 1)))
+        return false;
+    positions.SetCount(count + 1);
+    float* out = positions.Data();
+    const uint8_t* data = shaped.GlyphData.data() + size_t(first) * shaped.GlyphDataSize;
+    float pen = 0.0f;
+    for (int i = 0; i < count; ++i, data += shaped.GlyphDataSize)
+    {
+        ShapedGlyphPlacement at;
+        std::memcpy(&at, data, sizeof(at));
+        out[i] = pen;
+        pen += at.AdvanceX * mShapedWidth + mShapedSpacing;
+    }
+    advance = pen;
+    out[count] = advance;
+    return true;
+}
+
+ATextRunMetrics* TrueTypeTextRunMetrics::SplitShapedTail(uint32_t from)
+{
+    const ComplexScriptClusters* shaped = ComplexScript();
+    const uint32_t computed = IndicesAcquired | MetricsComputed | MetricsValid | PositionsPresent | PositionsFromMetrics;
+    const int n = mGlyphIndices.Count();
+    const uint32_t tab = mRun ? mRun->TabCount() : 0;
+    ClusterCut cut;
+    if (!shaped || !mShapedPositions || (mFlags & computed) != computed || from <= tab ||
+        shaped->GlyphCount != uint32_t(n) || mPositions.Count() != n + 1 || mGlyphOffsets.Count() != n ||
+        mKerning.Count() != n || mGlyphMetrics.Count() != n || !shaped->CutBefore(from - tab, cut))
+        return nullptr;
+    auto* tail = new (std::nothrow) TrueTypeTextRunMetrics(*this, ValuesOnly{});
+    ComplexScriptClusters* tailShaped = tail ? tail->CreateComplexScript() : nullptr;
+    if (!tailShaped)
+    {
+        delete tail;
+        return nullptr;
+    }
+    // Each side takes its slice of the glyphs, its characters' cluster map
+    // counted from its first glyph, and its pens from its own start.
+    struct Side
+    {
+        TrueTypeTextRunMetrics* metrics;
+        uint32_t first, end;
+        size_t character, characters;
+    };
+    const size_t c = from - tab;
+    const Side sides[2] = {{this, cut.HeadFirst, cut.HeadEnd, 0, c},
+                           {tail, cut.TailFirst, cut.TailEnd, c, shaped->ClusterMap.size() - c}};
+    ComplexScriptClusters pieces[2];
+    Objects::_ArrayList<uint16_t> indices[2];
+    GlyphMetricsList metrics[2];
+    Objects::_ArrayList<int32_t> kerning[2];
+    Objects::_ArrayList<vec2<float>> offsets[2];
+    Objects::_ArrayList<float> positions[2];
+    float advances[2] = {0.0f, 0.0f};
+    for (int k = 0; k < 2; ++k)
+    {
+        const Side& side = sides[k];
+        const int count = int(side.end - side.first);
+        ComplexScriptClusters& piece = pieces[k];
+        piece.GlyphCount = uint32_t(count);
+        piece.Second = shaped->Second;
+        piece.GlyphDataSize = shaped->GlyphDataSize;
+        if (!piece.Glyphs.assign(shaped->Glyphs.data() + side.first, size_t(count)) ||
+            !piece.ClusterMap.assign(shaped->ClusterMap.data() + side.character, side.characters) ||
+            !piece.GlyphData.assign(shaped->GlyphData.data() + size_t(side.first) * shaped->GlyphDataSize,
+                                    size_t(count) * shaped->GlyphDataSize) ||
+            !indices[k].SetCapacity(count) || !metrics[k].SetCapacity(count) || !kerning[k].SetCapacity(count) ||
+            !offsets[k].SetCapacity(count) || !PlaceShaped(*shaped, side.first, side.end, positions[k], advances[k]))
+        {
+            delete tail;
+            return nullptr;
+        }
+        for (size_t i = 0; i < side.characters; ++i)
+            piece.ClusterMap[i] = uint16_t(piece.ClusterMap[i] - side.first);
+        indices[k].SetCount(count);
+        metrics[k].SetCount(count);
+        kerning[k].SetCount(count);
+        offsets[k].SetCount(count);
+        std::copy_n(mGlyphIndices.Data() + side.first, count, indices[k].Data());
+        std::copy_n(mGlyphMetrics.Data() + side.first, count, metrics[k].Data());
+        std::copy_n(mKerning.Data() + side.first, count, kerning[k].Data());
+        std::copy_n(mGlyphOffsets.Data() + side.first, count, offsets[k].Data());
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        TrueTypeTextRunMetrics& m = *sides[k].metrics;
+        ComplexScriptClusters& record = k == 0 ? *ComplexScript() : *tailShaped;
+        record.GlyphCount = pieces[k].GlyphCount;
+        record.Second = pieces[k].Second;
+        record.GlyphDataSize = pieces[k].GlyphDataSize;
+        record.Glyphs.swap(pieces[k].Glyphs);
+        record.ClusterMap.swap(pieces[k].ClusterMap);
+        record.GlyphData.swap(pieces[k].GlyphData);
+        m.mGlyphIndices.Swap(indices[k]);
+        m.mGlyphMetrics.Swap(metrics[k]);
+        m.mKerning.Swap(kerning[k]);
+        m.mGlyphOffsets.Swap(offsets[k]);
+        m.mPositions.Swap(positions[k]);
+        m.mAdvance = advances[k] + mSlantAdvance;
+        m.mCharacterAdvancesKept = false;
+        bool all = true;
+        for (int i = 0; i < m.mGlyphIndices.Count(); ++i)
+            all = all && m.mGlyphIndices.Data()[i] < 0xFFFF;
+        m.SetFlags(AllGlyphsPresent, all);
+        m.SetFlags(ExtentsComputed | ExtentsValid, false);
+        m.mGlyphOrigins.Clear();
+    }
+    tail->mRun = nullptr;
+    return tail;
 }
 
 ATextRunMetrics* TrueTypeTextRunMetrics::SplitTail(uint32_t from)
 {
+    if (ComplexScript())
+        return SplitShapedTail(from);
     if (!CanCut(from))
         return nullptr;
     const int n = mGlyphIndices.Count();

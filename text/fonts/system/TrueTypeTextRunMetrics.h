@@ -26,6 +26,9 @@ public:
     bool HasGlyph(int index) override;
     bool GenerateOutlines(bool unitScale, bool noOriginShift, Objects::ListOfCurves<float>& out) override;
     ATextRunMetrics* SplitTail(uint32_t from) override;
+    // A shaped run placed by its shaping answers from the advances kept for
+    // each character count; any other as every run does.
+    float AdvanceOf(uint32_t count) const override;
 
     bool KerningOn() const { return mKerningOn; }
     int32_t RotationStamp() const { return mRotationStamp; }
@@ -61,6 +64,17 @@ private:
     bool SilentUnit(int i) const;
     // Whether the computed metrics can be cut before glyph `at`.
     bool CanCut(uint32_t at) const;
+    // SplitTail of a shaped run, where the shaper allows the cut.
+    ATextRunMetrics* SplitShapedTail(uint32_t from);
+    // The pens of glyphs [first, end) of the shaping, as a run of those
+    // glyphs alone is placed.
+    bool PlaceShaped(const ComplexScriptClusters& shaped, uint32_t first, uint32_t end,
+                     Objects::_ArrayList<float>& positions, float& advance) const;
+    // The advance of each count of characters after the tab of a shaped run
+    // placed by its shaping, as ATextRunMetrics::AdvanceOf sums them, kept
+    // when first asked for; empty when its clusters do not run one way
+    // along its glyphs.
+    void KeepCharacterAdvances() const;
 
     bool mKerningOn = false;
     int32_t mRotationStamp = 0;
@@ -80,6 +94,13 @@ private:
     bool mTightSpacing = false;
     bool mPlainPositions = false;
     float mSlantAdvance = 0.0f;
+    // A shaped run placed by its shaping: the style's width and the spacing
+    // added after each glyph.
+    bool mShapedPositions = false;
+    float mShapedWidth = 0.0f;
+    float mShapedSpacing = 0.0f;
+    mutable Objects::_ArrayList<float> mCharacterAdvances;
+    mutable bool mCharacterAdvancesKept = false;
 };
 
 } // namespace Vyx::Text
