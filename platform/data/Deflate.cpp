@@ -70,6 +70,29 @@ void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<
     out.bytes.push_back(0x00);
 }
 
+namespace
+{
+// Room is made for inflated content as its bytes come, not as its size
+// says: a stored size is outside input, and a false one would otherwise
+// commit memory for bytes that never come. The first room is the size, up
+// to what the stored bytes plausibly hold (kFirstRatio times them, at least
+// a few pieces), so that honest content fills one block; past it the room
+// doubles, never past the size.
+constexpr uint64_t kFirstRatio = 8;
+
+size_t FirstRoom(const DeflatedContent& in)
+{
+    const uint64_t plausible =
+        std::max<uint64_t>(4 * Deflate::kPiece, static_cast<uint64_t>(in.bytes.size()) * kFirstRatio);
+    return static_cast<size_t>(std::min(in.size, plausible));
+}
+
+size_t GrownRoom(size_t room, uint64_t size)
+{
+    return static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(2 * uint64_t(room), Deflate::kPiece)));
+}
+} // namespace
+
 bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
 {
     z_stream z;
@@ -79,13 +102,18 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
     bool ok = false;
     try
     {
-        out.resize(static_cast<size_t>(in.size));
+        out.clear();
+        out.resize(FirstRoom(in));
         // Fed and filled in steps that fit zlib's counts.
         constexpr size_t kStep = size_t(1) << 30;
         size_t read = 0, written = 0;
         int result = Z_OK;
         while (result == Z_OK)
         {
+            // The room is full and the stream goes on: it grows, up to the
+            // size (a stream longer than that is refused below).
+            if (written == out.size() && out.size() < in.size)
+                out.resize(GrownRoom(out.size(), in.size));
             const size_t feed = std::min(kStep, in.bytes.size() - read);
             const size_t room = std::min(kStep, out.size() - written);
             z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
@@ -96,7 +124,7 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
             read += feed - z.avail_in;
             written += room - z.avail_out;
         }
-        ok = result == Z_STREAM_END && written == out.size() &&
+        ok = result == Z_STREAM_END && written == in.size && written == out.size() &&
              Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
@@ -304,19 +332,36 @@ bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& ou
     if (!Deflate::PieceStarts(in, from))
         return false;
     const size_t count = from.size();
-    out.resize(static_cast<size_t>(in.size));
     std::vector<uint32_t> crcs(count, 0);
     std::atomic<bool> ok{true};
-    tbb::parallel_for(size_t(0), count,
-                      [&](size_t i)
-                      {
-                          // Each piece inflates straight into its place in `out`.
-                          const size_t size = PieceSize(in, from, i);
-                          if (size == 0 ||
-                              !InflatePieceInto(in, from, i, out.data() + from[i].out, size, crcs[i]))
-                              ok = false;
-                      });
-    if (!ok || Deflate::JoinCrcs(crcs, in.size) != in.crc)
+    // The pieces are inflated in runs that fit the room made so far; the
+    // room grows only once a run has inflated whole.
+    out.clear();
+    out.resize(FirstRoom(in));
+    for (size_t done = 0; done < count;)
+    {
+        size_t end = done;
+        while (end < count && from[end].out + PieceSize(in, from, end) <= out.size())
+            ++end;
+        if (end == done)
+        {
+            out.resize(GrownRoom(out.size(), in.size));
+            continue;
+        }
+        tbb::parallel_for(done, end,
+                          [&](size_t i)
+                          {
+                              // Each piece inflates straight into its place in `out`.
+                              const size_t size = PieceSize(in, from, i);
+                              if (size == 0 ||
+                                  !InflatePieceInto(in, from, i, out.data() + from[i].out, size, crcs[i]))
+                                  ok = false;
+                          });
+        if (!ok)
+            return false;
+        done = end;
+    }
+    if (Deflate::JoinCrcs(crcs, in.size) != in.crc)
         return false;
     starts = std::move(from);
     return true;
@@ -340,7 +385,7 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
     try
     {
         out.clear();
-        out.reserve(static_cast<size_t>(in.size));
+        out.reserve(FirstRoom(in));
         uint64_t lastStart = 0;
         const int result = InflateFrom(
             in, Start{}, true,
@@ -348,6 +393,8 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
             {
                 if (out.size() + n > in.size)
                     return false;
+                if (out.size() + n > out.capacity())
+                    out.reserve(std::max(GrownRoom(out.capacity(), in.size), out.size() + n));
                 out.insert(out.end(), data, data + n);
                 return true;
             },
