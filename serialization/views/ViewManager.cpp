@@ -68,6 +68,11 @@ bool ViewManager::LoadView(SerializationContext& ctx)
         ~DrawContextSwap() { driver->DrawContext(saved); }
     } swap{driver, driver->DrawContext()};
     driver->DrawContext(mDrawContext.Get());
+    // An error the data layer reports on the input (a part that does not
+    // inflate, a link that points nowhere) refuses the view: it keeps what
+    // it held.
+    const int errorsBefore = driver->InputErrorCount();
+    auto whole = [&] { return driver->InputErrorCount() == errorsBefore; };
 
     Serializer* found = driver->GetSerializerCache()->GetSerializer(InterfaceID());
     auto* serializer = dynamic_cast<ViewSerializer*>(found);
@@ -81,7 +86,7 @@ bool ViewManager::LoadView(SerializationContext& ctx)
     {
         // An empty view store holds nothing to read: the view stays as it is.
         if (!ctx.mTopContainer || ctx.mTopContainer->childCount() == 0)
-            return true;
+            return whole();
         record = ctx.mTopContainer->child(0);
     }
     WideString className;
@@ -92,7 +97,7 @@ bool ViewManager::LoadView(SerializationContext& ctx)
         if (ctx.mReadStream)
             return false;
     }
-    if (serializer->DeSerialize(record, ctx) == eSerializerFailure)
+    if (serializer->DeSerialize(record, ctx) == eSerializerFailure || !whole())
         return false;
     mFragment = serializer->GetCurrentFragment();
     mCamera = serializer->GetCurrentCamera();
