@@ -1210,8 +1210,10 @@ private:
     }
 
     // "c" elements up to the end of the text, as children of `c` (a piece
-    // of a content read side by side).
-    bool ReadContainers(IContainer& c, size_t depth)
+    // of a content read side by side); with `values`, properties and tables
+    // of `c` too (records and values of a store's own, cut from a checked
+    // text).
+    bool ReadContainers(IContainer& c, size_t depth, bool values = false)
     {
         for (;;)
         {
@@ -1223,32 +1225,11 @@ private:
             Tag tag;
             if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
-            if (tag.closing || !Same(tag.name, "c"))
-                return Fail("a piece that is not containers");
-            if (!ReadContainer(tag, &c, depth))
-                return false;
-        }
-    }
-
-    // Containers, properties and tables up to the end of the text, into
-    // `c` (records and values of a store's own, cut from a checked text).
-    bool ReadItems(IContainer& c)
-    {
-        Tag tag;
-        for (;;)
-        {
-            SkipSpace();
-            if (mAt >= mEnd)
-                return true;
-            if (*mAt != '<')
-                return Fail("text outside a property");
-            if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
-                return false;
-            const bool ok = tag.closing               ? Fail("a piece that is not records")
-                            : Same(tag.name, "c")     ? ReadContainer(tag, &c, 1)
-                            : Same(tag.name, "p")     ? ReadProperty(tag, &c.properties(), nullptr)
-                            : Same(tag.name, "t")     ? ReadTable(tag, &c, 1, nullptr)
-                                                      : Fail("a piece that is not records");
+            const bool ok = tag.closing                       ? Fail("a piece that is not containers")
+                            : Same(tag.name, "c")             ? ReadContainer(tag, &c, depth)
+                            : values && Same(tag.name, "p")   ? ReadProperty(tag, &c.properties(), nullptr)
+                            : values && Same(tag.name, "t")   ? ReadTable(tag, &c, depth, nullptr)
+                                                              : Fail("a piece that is not containers");
             if (!ok)
                 return false;
         }
@@ -1667,7 +1648,7 @@ public:
     bool ReadRecords(IContainer& c, std::string& error)
     {
         mChecked = true;
-        if (!ReadItems(c))
+        if (!ReadContainers(c, 1, true))
         {
             error = mError.empty() ? "malformed XML" : mError;
             return false;
