@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -692,10 +693,12 @@ bool ReadPackageZip(const uint8_t* data, size_t size, std::string& reason)
 namespace
 {
 // The bytes of a part built by repetition from `rest`: a head, a body and a
-// tail cut by the first two 0x1E bytes, the body repeated until the part is
-// longer than a part checked piece by piece must be, each copy with every
+// tail cut by the first two 0x1E bytes, the body repeated (at most
+// kMostCopies times, each copy followed by whitespace enough) until the part
+// is longer than a part checked piece by piece must be, each copy with every
 // 0x1F byte replaced by the copy's number (so that the records it holds
-// have names of their own). Empty when `rest` has no body.
+// have names of their own). Empty when `rest` has no body. The copies are
+// few, so that an input costs a few records, not thousands.
 std::string RepeatedPart(std::string_view rest)
 {
     const size_t cut = rest.find('\x1e');
@@ -705,8 +708,10 @@ std::string RepeatedPart(std::string_view rest)
     const std::string_view head = rest.substr(0, cut), body = rest.substr(cut + 1, end - cut - 1),
                            tail = rest.substr(end + 1);
     constexpr size_t kLength = 2 * Q::core::io::Deflate::kPiece + Q::core::io::Deflate::kPiece / 4;
+    constexpr size_t kMostCopies = 64;
+    const size_t gap = kLength / kMostCopies > body.size() ? kLength / kMostCopies - body.size() : 0;
     std::string part(head);
-    part.reserve(kLength + body.size() * 2 + tail.size());
+    part.reserve(kLength + 2 * (body.size() + gap) + tail.size());
     for (size_t copy = 0; part.size() < kLength; ++copy)
     {
         const std::string number = std::to_string(copy);
@@ -715,6 +720,7 @@ std::string RepeatedPart(std::string_view rest)
                 part += number;
             else
                 part += c;
+        part.append(gap, copy % 2 ? '\n' : ' ');
     }
     part += tail;
     return part;
@@ -791,9 +797,11 @@ bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason)
         Fault("store_outline: the check without a tree says \"" + checked + "\" where reading says \"" + reason +
               "\"");
     // Checked in pieces side by side (cut at sizes that land anywhere in
-    // tags, values and names), the text is taken only when the check in
-    // turn takes it, and then with the same outline.
-    for (size_t piece : {size_t(7), size_t(61), size_t(256)})
+    // tags, values and names: one of them for each input, chosen by its
+    // length), the text is taken only when the check in turn takes it, and
+    // then with the same outline.
+    constexpr size_t kPieceSizes[] = {7, 61, 256};
+    for (size_t piece : {kPieceSizes[text.size() % std::size(kPieceSizes)]})
     {
         if (text.empty())
             break;

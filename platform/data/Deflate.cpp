@@ -72,13 +72,16 @@ void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<
 
 namespace
 {
-// Room is made for inflated content as its bytes come, not as its size
-// says: a stored size is outside input, and a false one would otherwise
-// commit memory for bytes that never come. The first room is the size, up
-// to what the stored bytes plausibly hold (kFirstRatio times them, at least
-// a few pieces), so that honest content fills one block; past it the room
+// A stored size is outside input: room for inflated content is made as its
+// bytes come, so that a false size costs memory only for the bytes the
+// stream really gives. The room first set aside (reserved, untouched until
+// bytes are inflated into it) is the size, up to what the stored bytes
+// plausibly hold (kFirstRatio times them, at least a few pieces): an honest
+// size fits it and fills one block without a copy. Past it the room
 // doubles, never past the size.
-constexpr uint64_t kFirstRatio = 8;
+constexpr uint64_t kFirstRatio = 64;
+// The bytes the room is filled by at a time.
+constexpr size_t kFillStep = Deflate::kPiece;
 
 size_t FirstRoom(const DeflatedContent& in)
 {
@@ -90,6 +93,14 @@ size_t FirstRoom(const DeflatedContent& in)
 size_t GrownRoom(size_t room, uint64_t size)
 {
     return static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(2 * uint64_t(room), Deflate::kPiece)));
+}
+
+// `out` made `size` bytes long, its room grown first where it is short.
+void GrowTo(std::vector<uint8_t>& out, size_t size, uint64_t most)
+{
+    if (size > out.capacity())
+        out.reserve(std::max(size, GrownRoom(out.capacity(), most)));
+    out.resize(size);
 }
 } // namespace
 
@@ -103,19 +114,18 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
     try
     {
         out.clear();
-        out.resize(FirstRoom(in));
-        // Fed and filled in steps that fit zlib's counts.
-        constexpr size_t kStep = size_t(1) << 30;
+        out.reserve(FirstRoom(in));
+        // Fed in steps that fit zlib's counts, filled a step at a time.
+        constexpr size_t kFeed = size_t(1) << 30;
         size_t read = 0, written = 0;
         int result = Z_OK;
         while (result == Z_OK)
         {
-            // The room is full and the stream goes on: it grows, up to the
-            // size (a stream longer than that is refused below).
+            // A stream longer than the size finds no room and is refused.
             if (written == out.size() && out.size() < in.size)
-                out.resize(GrownRoom(out.size(), in.size));
-            const size_t feed = std::min(kStep, in.bytes.size() - read);
-            const size_t room = std::min(kStep, out.size() - written);
+                GrowTo(out, static_cast<size_t>(std::min<uint64_t>(in.size, out.size() + kFillStep)), in.size);
+            const size_t feed = std::min(kFeed, in.bytes.size() - read);
+            const size_t room = out.size() - written;
             z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
             z.avail_in = static_cast<uInt>(feed);
             z.next_out = out.data() + written;
@@ -334,20 +344,15 @@ bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& ou
     const size_t count = from.size();
     std::vector<uint32_t> crcs(count, 0);
     std::atomic<bool> ok{true};
-    // The pieces are inflated in runs that fit the room made so far; the
-    // room grows only once a run has inflated whole.
+    // The pieces are inflated in runs as wide as the threads take at once;
+    // each run's room is made once the runs before it have inflated whole.
+    const size_t run = 2 * size_t(std::max(1, tbb::this_task_arena::max_concurrency()));
     out.clear();
-    out.resize(FirstRoom(in));
+    out.reserve(FirstRoom(in));
     for (size_t done = 0; done < count;)
     {
-        size_t end = done;
-        while (end < count && from[end].out + PieceSize(in, from, end) <= out.size())
-            ++end;
-        if (end == done)
-        {
-            out.resize(GrownRoom(out.size(), in.size));
-            continue;
-        }
+        const size_t end = std::min(count, done + run);
+        GrowTo(out, static_cast<size_t>(from[end - 1].out) + PieceSize(in, from, end - 1), in.size);
         tbb::parallel_for(done, end,
                           [&](size_t i)
                           {
@@ -393,9 +398,9 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
             {
                 if (out.size() + n > in.size)
                     return false;
-                if (out.size() + n > out.capacity())
-                    out.reserve(std::max(GrownRoom(out.capacity(), in.size), out.size() + n));
-                out.insert(out.end(), data, data + n);
+                const size_t at = out.size();
+                GrowTo(out, at + n, in.size);
+                std::memcpy(out.data() + at, data, n);
                 return true;
             },
             [&](const Start& s)

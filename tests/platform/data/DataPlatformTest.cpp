@@ -1050,9 +1050,10 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
 }
 
 // A stored size is outside input: content that claims more than its stream
-// holds is refused, and the room made for it grows with the bytes really
-// inflated, never to the claim. Content whose honest size lies far past its
-// stored bytes (a high ratio) inflates whole all the same.
+// holds is refused, and the room made for it is what its stored bytes can
+// plausibly hold and then grows with the bytes really inflated, never to the
+// claim. Content whose honest size lies far past its stored bytes (a high
+// ratio) inflates whole all the same.
 TEST(Package, AFalseSizeCommitsMemoryOnlyForTheBytesInflated)
 {
     using core::io::Deflate;
@@ -1083,19 +1084,19 @@ TEST(Package, AFalseSizeCommitsMemoryOnlyForTheBytesInflated)
         std::vector<Deflate::Start> starts;
         EXPECT_FALSE(Deflate::InflateIndexed(*c, back, starts));
         EXPECT_TRUE(back.empty());
-        EXPECT_LT(back.capacity(), 64 * Deflate::kPiece) << "room made for the claim";
+        EXPECT_LT(back.capacity(), kClaim / 8) << "room made for the claim";
         back = std::vector<uint8_t>();
         EXPECT_FALSE(Deflate::Inflate(*c, back));
-        EXPECT_LT(back.capacity(), 64 * Deflate::kPiece) << "room made for the claim";
+        EXPECT_LT(back.capacity(), kClaim / 8) << "room made for the claim";
     }
 
-    // 24 MB of a short repeated text deflates to far less than an eighth.
+    // 24 MB of a short repeated text deflates to far less than a hundredth.
     std::vector<uint8_t> repeated(24 * Deflate::kPiece + 555);
     for (size_t i = 0; i < repeated.size(); ++i)
         repeated[i] = static_cast<uint8_t>("<c n=\"a\"/>\n"[i % 11]);
     const auto content = DeflatedInPieces(repeated);
     ASSERT_TRUE(content);
-    ASSERT_LT(content->bytes.size() * 8, repeated.size());
+    ASSERT_LT(content->bytes.size() * 100, repeated.size());
     std::vector<uint8_t> back;
     std::vector<Deflate::Start> starts;
     ASSERT_TRUE(Deflate::InflateIndexed(*content, back, starts));
