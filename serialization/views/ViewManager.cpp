@@ -112,7 +112,9 @@ bool ViewManager::LoadView(IDataDriver* driver)
     SerializationContext& ctx = driver->GetSerializationContext();
     ctx.mDriver = driver;
     ctx.mReadStream = driver->GetReadStream(nullptr);
-    return LoadView(ctx) && driver->Commit();
+    // A driver that reported input errors already (its scene's root store)
+    // reads a damaged input: the view keeps what it held.
+    return driver->InputErrorCount() == 0 && LoadView(ctx) && driver->Commit();
 }
 
 bool ViewManager::LoadView(DataPackage* package, const wchar* name)
@@ -122,7 +124,9 @@ bool ViewManager::LoadView(DataPackage* package, const wchar* name)
     Objects::AutoPtr<DataDriver> driver(new DataDriver(eSerializerLoad, package, name));
     SerializationContext& ctx = driver->GetSerializationContext();
     ctx.mDriver = driver.Get();
-    const bool loaded = LoadView(ctx);
+    // The driver has read the scene's root store: an error there refuses the
+    // view as one in its own stores does.
+    const bool loaded = driver->InputErrorCount() == 0 && LoadView(ctx);
     driver->Commit();
     return loaded;
 }

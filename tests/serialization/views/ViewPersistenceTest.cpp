@@ -161,8 +161,8 @@ TEST_F(ViewPersistence, APackageWithoutAViewLeavesTheViewAsItWas)
 }
 
 // A view whose package reports an error on any of its parts (a store that
-// is not well formed, so that the view's links point nowhere) is refused,
-// and the view keeps what it held.
+// is not well formed, the scene's root among them, so that the view's links
+// point nowhere) is refused, and the view keeps what it held.
 TEST_F(ViewPersistence, AViewWhosePackageReportsAnErrorIsRefusedAndKeepsWhatItHeld)
 {
     std::vector<std::u16string> parts;
@@ -171,12 +171,10 @@ TEST_F(ViewPersistence, AViewWhosePackageReportsAnErrorIsRefusedAndKeepsWhatItHe
         ViewManager saved(device.Get());
         Fill(saved);
         ASSERT_TRUE(saved.SaveView(package.Get(), u"DefaultScene"));
-        // The scene's root store is not the view's.
         for (const auto& part : package->Package()->findAsset(u"Vyx")->findAsset(u"DefaultScene")->parts())
-            if (part->name() != u"SceneRoot")
-                parts.push_back(part->name());
+            parts.push_back(part->name());
     }
-    ASSERT_GE(parts.size(), 3u) << "the view, its camera and its lighting";
+    ASSERT_GE(parts.size(), 4u) << "the scene's root, the view, its camera and its lighting";
     for (const std::u16string& name : parts)
     {
         SCOPED_TRACE(OS::Utf16ToUtf8(name));
