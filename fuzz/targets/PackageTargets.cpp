@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bsp/BSPWorld.h"
@@ -20,6 +22,7 @@
 #include "pipeline/lists/ARenderList.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/data/DataStore.h"
+#include "platform/data/Deflate.h"
 #include "platform/data/Package.h"
 #include "platform/data/PieceOutline.h"
 #include "platform/data/XMLFrontEnd.h"
@@ -654,33 +657,89 @@ bool ReadPackageZip(const uint8_t* data, size_t size, std::string& reason)
     auto package = Q::package::IPackage::open(OS::Utf8ToUtf16(path), reason);
     if (!package)
         return false;
-    // Every XML part reads as a store or is refused with a reason.
+    // Every part inflates to its size and CRC and every XML part reads as a
+    // store, or the package is refused with the first reason.
+    bool whole = true;
     std::function<void(const IAsset&)> walk = [&](const IAsset& asset)
     {
         for (const auto& part : asset.parts())
         {
+            if (!whole)
+                return;
             const std::vector<uint8_t>& bytes = *part->bytes();
+            if (part->damaged())
+            {
+                reason = "a part does not inflate to its size and CRC";
+                whole = false;
+                return;
+            }
+            const std::u16string& file = part->fileName();
+            if (file.size() < 4 || file.compare(file.size() - 4, 4, u".xml") != 0)
+                continue;
             std::unique_ptr<Q::core::storage::datastore::IDataStore> store(
                 Q::core::storage::datastore::IDataStore::make(nullptr, 64, 0, 0));
-            std::string error;
-            Q::data::format::xml::IXMLFrontEnd::parseText(store.get(), std::string(bytes.begin(), bytes.end()),
-                                                        &error);
+            whole = Q::data::format::xml::IXMLFrontEnd::parseText(
+                store.get(), std::string(bytes.begin(), bytes.end()), &reason);
         }
         for (const auto& child : asset.assets())
-            walk(*child);
+            if (whole)
+                walk(*child);
     };
     if (auto root = package->findAsset(u"Vyx"))
         walk(*root);
-    return true;
+    return whole;
 }
+
+namespace
+{
+// The bytes of a part built by repetition from `rest`: a head, a body and a
+// tail cut by the first two 0x1E bytes, the body repeated (at most
+// kMostCopies times, each copy followed by whitespace enough) until the part
+// is longer than a part checked piece by piece must be, each copy with every
+// 0x1F byte replaced by the copy's number (so that the records it holds
+// have names of their own). Empty when `rest` has no body. The copies are
+// few, so that an input costs a few records, not thousands.
+std::string RepeatedPart(std::string_view rest)
+{
+    const size_t cut = rest.find('\x1e');
+    const size_t end = cut == std::string_view::npos ? cut : rest.find('\x1e', cut + 1);
+    if (end == std::string_view::npos || end == cut + 1)
+        return {};
+    const std::string_view head = rest.substr(0, cut), body = rest.substr(cut + 1, end - cut - 1),
+                           tail = rest.substr(end + 1);
+    constexpr size_t kLength = 2 * Q::core::io::Deflate::kPiece + Q::core::io::Deflate::kPiece / 4;
+    constexpr size_t kMostCopies = 64;
+    const size_t gap = kLength / kMostCopies > body.size() ? kLength / kMostCopies - body.size() : 0;
+    std::string part(head);
+    part.reserve(kLength + 2 * (body.size() + gap) + tail.size());
+    for (size_t copy = 0; part.size() < kLength; ++copy)
+    {
+        const std::string number = std::to_string(copy);
+        for (char c : body)
+            if (c == '\x1f')
+                part += number;
+            else
+                part += c;
+        part.append(gap, copy % 2 ? '\n' : ' ');
+    }
+    part += tail;
+    return part;
+}
+} // namespace
 
 bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason)
 {
-    // The first line names the part of the seed package; the rest replaces its bytes.
+    // The first line names the part of the seed package; the rest replaces
+    // its bytes, or, when the name ends with '*', builds them by repetition
+    // (RepeatedPart), so that a small input makes a part read piece by piece.
     BasePackage& base = Base();
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t line = input.find('\n');
-    const std::u16string name = OS::Utf8ToUtf16(input.substr(0, line));
+    std::string named = input.substr(0, line);
+    const bool repeated = !named.empty() && named.back() == '*';
+    if (repeated)
+        named.pop_back();
+    const std::u16string name = OS::Utf8ToUtf16(named);
     auto found = std::find_if(base.parts.begin(), base.parts.end(),
                               [&](const auto& p) { return p.first->name() == name; });
     if (line == std::string::npos || found == base.parts.end())
@@ -688,7 +747,18 @@ bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason)
         reason = "names no part of the seed package";
         return false;
     }
-    found->first->bytes()->assign(input.begin() + std::ptrdiff_t(line + 1), input.end());
+    if (repeated)
+    {
+        const std::string part = RepeatedPart(std::string_view(input).substr(line + 1));
+        if (part.empty())
+        {
+            reason = "a repeated part without a body";
+            return false;
+        }
+        found->first->bytes()->assign(part.begin(), part.end());
+    }
+    else
+        found->first->bytes()->assign(input.begin() + std::ptrdiff_t(line + 1), input.end());
     bool loaded = false;
     {
         Graphics::PersistentObjectManager manager(Device());
@@ -727,9 +797,11 @@ bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason)
         Fault("store_outline: the check without a tree says \"" + checked + "\" where reading says \"" + reason +
               "\"");
     // Checked in pieces side by side (cut at sizes that land anywhere in
-    // tags, values and names), the text is taken only when the check in
-    // turn takes it, and then with the same outline.
-    for (size_t piece : {size_t(7), size_t(61), size_t(256)})
+    // tags, values and names: one of them for each input, chosen by its
+    // length), the text is taken only when the check in turn takes it, and
+    // then with the same outline.
+    constexpr size_t kPieceSizes[] = {7, 61, 256};
+    for (size_t piece : {kPieceSizes[text.size() % std::size(kPieceSizes)]})
     {
         if (text.empty())
             break;
@@ -778,6 +850,11 @@ bool CheckStoreOutline(const uint8_t* data, size_t size, std::string& reason)
         else
             read(top, text.substr(span.start, span.length));
     }
+    // And so do the store's own values, read into its top.
+    std::string values;
+    for (const auto& span : outline.values)
+        values += text.substr(span.start, span.length);
+    read(top, values);
     if (xml::IXMLFrontEnd::serializeText(again.get()) != xml::IXMLFrontEnd::serializeText(store.get()))
         Fault("store_outline: the records the check found do not make the store again");
     return true;

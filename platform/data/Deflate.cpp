@@ -70,6 +70,40 @@ void Deflate::Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<
     out.bytes.push_back(0x00);
 }
 
+namespace
+{
+// A stored size is outside input: room for inflated content is made as its
+// bytes come, so that a false size costs memory only for the bytes the
+// stream really gives. The room first set aside (reserved, untouched until
+// bytes are inflated into it) is the size, up to what the stored bytes
+// plausibly hold (kFirstRatio times them, at least a few pieces): an honest
+// size fits it and fills one block without a copy. Past it the room
+// doubles, never past the size.
+constexpr uint64_t kFirstRatio = 64;
+// The bytes the room is filled by at a time.
+constexpr size_t kFillStep = Deflate::kPiece;
+
+size_t FirstRoom(const DeflatedContent& in)
+{
+    const uint64_t plausible =
+        std::max<uint64_t>(4 * Deflate::kPiece, static_cast<uint64_t>(in.bytes.size()) * kFirstRatio);
+    return static_cast<size_t>(std::min(in.size, plausible));
+}
+
+size_t GrownRoom(size_t room, uint64_t size)
+{
+    return static_cast<size_t>(std::min<uint64_t>(size, std::max<uint64_t>(2 * uint64_t(room), Deflate::kPiece)));
+}
+
+// `out` made `size` bytes long, its room grown first where it is short.
+void GrowTo(std::vector<uint8_t>& out, size_t size, uint64_t most)
+{
+    if (size > out.capacity())
+        out.reserve(std::max(size, GrownRoom(out.capacity(), most)));
+    out.resize(size);
+}
+} // namespace
+
 bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
 {
     z_stream z;
@@ -79,15 +113,19 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
     bool ok = false;
     try
     {
-        out.resize(static_cast<size_t>(in.size));
-        // Fed and filled in steps that fit zlib's counts.
-        constexpr size_t kStep = size_t(1) << 30;
+        out.clear();
+        out.reserve(FirstRoom(in));
+        // Fed in steps that fit zlib's counts, filled a step at a time.
+        constexpr size_t kFeed = size_t(1) << 30;
         size_t read = 0, written = 0;
         int result = Z_OK;
         while (result == Z_OK)
         {
-            const size_t feed = std::min(kStep, in.bytes.size() - read);
-            const size_t room = std::min(kStep, out.size() - written);
+            // A stream longer than the size finds no room and is refused.
+            if (written == out.size() && out.size() < in.size)
+                GrowTo(out, static_cast<size_t>(std::min<uint64_t>(in.size, out.size() + kFillStep)), in.size);
+            const size_t feed = std::min(kFeed, in.bytes.size() - read);
+            const size_t room = out.size() - written;
             z.next_in = const_cast<Bytef*>(in.bytes.data() + read);
             z.avail_in = static_cast<uInt>(feed);
             z.next_out = out.data() + written;
@@ -96,7 +134,7 @@ bool Deflate::Inflate(const DeflatedContent& in, std::vector<uint8_t>& out)
             read += feed - z.avail_in;
             written += room - z.avail_out;
         }
-        ok = result == Z_STREAM_END && written == out.size() &&
+        ok = result == Z_STREAM_END && written == in.size && written == out.size() &&
              Crc32::Update(0, out.data(), out.size()) == in.crc;
     }
     catch (...)
@@ -304,19 +342,31 @@ bool InflatePiecesSideBySide(const DeflatedContent& in, std::vector<uint8_t>& ou
     if (!Deflate::PieceStarts(in, from))
         return false;
     const size_t count = from.size();
-    out.resize(static_cast<size_t>(in.size));
     std::vector<uint32_t> crcs(count, 0);
     std::atomic<bool> ok{true};
-    tbb::parallel_for(size_t(0), count,
-                      [&](size_t i)
-                      {
-                          // Each piece inflates straight into its place in `out`.
-                          const size_t size = PieceSize(in, from, i);
-                          if (size == 0 ||
-                              !InflatePieceInto(in, from, i, out.data() + from[i].out, size, crcs[i]))
-                              ok = false;
-                      });
-    if (!ok || Deflate::JoinCrcs(crcs, in.size) != in.crc)
+    // The pieces are inflated in runs as wide as the threads take at once;
+    // each run's room is made once the runs before it have inflated whole.
+    const size_t run = 2 * size_t(std::max(1, tbb::this_task_arena::max_concurrency()));
+    out.clear();
+    out.reserve(FirstRoom(in));
+    for (size_t done = 0; done < count;)
+    {
+        const size_t end = std::min(count, done + run);
+        GrowTo(out, static_cast<size_t>(from[end - 1].out) + PieceSize(in, from, end - 1), in.size);
+        tbb::parallel_for(done, end,
+                          [&](size_t i)
+                          {
+                              // Each piece inflates straight into its place in `out`.
+                              const size_t size = PieceSize(in, from, i);
+                              if (size == 0 ||
+                                  !InflatePieceInto(in, from, i, out.data() + from[i].out, size, crcs[i]))
+                                  ok = false;
+                          });
+        if (!ok)
+            return false;
+        done = end;
+    }
+    if (Deflate::JoinCrcs(crcs, in.size) != in.crc)
         return false;
     starts = std::move(from);
     return true;
@@ -340,7 +390,7 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
     try
     {
         out.clear();
-        out.reserve(static_cast<size_t>(in.size));
+        out.reserve(FirstRoom(in));
         uint64_t lastStart = 0;
         const int result = InflateFrom(
             in, Start{}, true,
@@ -348,7 +398,9 @@ bool Deflate::InflateIndexed(const DeflatedContent& in, std::vector<uint8_t>& ou
             {
                 if (out.size() + n > in.size)
                     return false;
-                out.insert(out.end(), data, data + n);
+                const size_t at = out.size();
+                GrowTo(out, at + n, in.size);
+                std::memcpy(out.data() + at, data, n);
                 return true;
             },
             [&](const Start& s)

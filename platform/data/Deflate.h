@@ -32,7 +32,8 @@ public:
     static void Join(std::vector<std::vector<uint8_t>>& pieces, const std::vector<uint32_t>& crcs,
                      const std::vector<size_t>& sizes, DeflatedContent& out);
     // The bytes deflated content holds; false when it is damaged or holds
-    // another size or CRC than it says.
+    // another size or CRC than it says. The room made for them grows with
+    // the bytes inflated (never to a size the stream does not reach).
     static bool Inflate(const DeflatedContent& in, std::vector<uint8_t>& out);
 
     // Where a piece starts in deflated content and in what it holds: the

@@ -152,8 +152,11 @@ private:
                 if (mStack.empty())
                     return false;
                 Frame& f = mStack.back();
+                // The store's own properties and tables are left to the check
+                // in turn, which notes where they lie.
                 if (f.element == StorePiece::eProperty ||
                     (f.element == StorePiece::eTable && e.element != StorePiece::eProperty) ||
+                    (f.element == StorePiece::eStore && e.element != StorePiece::eContainer) ||
                     !f.names[NameKind(e.element)].insert(e.hash))
                     return false;
             }

@@ -11,7 +11,7 @@ namespace quorvan::platform::data::format::xml
 // store's own, in the order of the text, and for a record with many
 // records of its own (a world's nodes) where each of those lies and where
 // the rest of its text is. A record is read from its text when it is
-// wanted (IXMLFrontEnd::parseRecords).
+// wanted (IXMLFrontEnd::parseRecords), and so are the store's own values.
 struct StoreOutline
 {
     // A record: its element, [start, start + length) of the text, and the
@@ -41,6 +41,9 @@ struct StoreOutline
     static constexpr uint32_t kSplitChildren = 64;
 
     std::vector<Span> records;
+    // The store's own properties and tables, each from its tag to its end,
+    // in the order of the text (read into the top-level container).
+    std::vector<Span> values;
     std::vector<Split> splits;
     std::vector<Span> children;
     std::vector<Span> pieces;

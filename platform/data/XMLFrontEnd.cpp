@@ -1028,6 +1028,8 @@ private:
         // A record of the store's own, checked: where its pieces that are
         // not records of its own lie, and how many of those it has.
         const bool record = mOutline && depth == 2 && Same(element, "c");
+        // The store's own properties and tables, checked: where they lie.
+        const bool storeValues = mOutline && depth == 1 && Same(element, "store");
         const size_t firstChild = mOutline ? mOutline->children.size() : 0;
         const size_t firstPiece = mOutline ? mOutline->pieces.size() : 0;
         const char* piece = mAt;
@@ -1062,21 +1064,17 @@ private:
                 if (!ReadProperty(tag, table ? table : (c ? &c->properties() : nullptr),
                                   scope ? &scope->properties : nullptr))
                     return false;
+                if (storeValues)
+                    NoteValue(tagStart);
             }
             else if (inTable)
                 return Fail("a table entry that is not a property");
             else if (Same(tag.name, "t"))
             {
-                core::string::WideString name;
-                const std::string_view* raw = Find(tag, "n");
-                if (!raw || !Decode(*raw, name) ||
-                    (c ? c->table(name) != nullptr : !scope->tables.insert(name)))
-                    return Fail("a table without a name or named twice");
-                metadata::ITable* t = c ? c->createTable(name) : nullptr;
-                if (c && !t)
-                    return Fail("out of memory");
-                if (!tag.selfClosing && !ReadContent("t", nullptr, t, depth + 1, true))
+                if (!ReadTable(tag, c, depth, scope))
                     return false;
+                if (storeValues)
+                    NoteValue(tagStart);
             }
             else if (Same(tag.name, "c"))
             {
@@ -1090,6 +1088,28 @@ private:
             else
                 return Fail("an element that is not part of a data store: " + std::string(tag.name));
         }
+    }
+
+    // A table after its tag, in `c` (while checking, `c` is null and the
+    // names of its siblings are in `scope`).
+    bool ReadTable(const Tag& tag, IContainer* c, size_t depth, Scope* scope)
+    {
+        core::string::WideString name;
+        const std::string_view* raw = Find(tag, "n");
+        if (!raw || !Decode(*raw, name) || (c ? c->table(name) != nullptr : !scope->tables.insert(name)))
+            return Fail("a table without a name or named twice");
+        metadata::ITable* t = c ? c->createTable(name) : nullptr;
+        if (c && !t)
+            return Fail("out of memory");
+        return tag.selfClosing || ReadContent("t", nullptr, t, depth + 1, true);
+    }
+
+    // A property or table of the store's own, from its tag at `tagStart` to
+    // here.
+    void NoteValue(const char* tagStart)
+    {
+        mOutline->values.push_back(
+            {static_cast<uint64_t>(tagStart - mBegin), 0, static_cast<uint32_t>(mAt - tagStart)});
     }
 
     // A piece of a record's text that is not a record of its own, unless
@@ -1190,8 +1210,10 @@ private:
     }
 
     // "c" elements up to the end of the text, as children of `c` (a piece
-    // of a content read side by side).
-    bool ReadContainers(IContainer& c, size_t depth)
+    // of a content read side by side); with `values`, properties and tables
+    // of `c` too (records and values of a store's own, cut from a checked
+    // text).
+    bool ReadContainers(IContainer& c, size_t depth, bool values = false)
     {
         for (;;)
         {
@@ -1203,9 +1225,12 @@ private:
             Tag tag;
             if (!(mChecked && ReadWrittenTag(tag)) && !ReadTag(tag))
                 return false;
-            if (tag.closing || !Same(tag.name, "c"))
-                return Fail("a piece that is not containers");
-            if (!ReadContainer(tag, &c, depth))
+            const bool ok = tag.closing                       ? Fail("a piece that is not containers")
+                            : Same(tag.name, "c")             ? ReadContainer(tag, &c, depth)
+                            : values && Same(tag.name, "p")   ? ReadProperty(tag, &c.properties(), nullptr)
+                            : values && Same(tag.name, "t")   ? ReadTable(tag, &c, depth, nullptr)
+                                                              : Fail("a piece that is not containers");
+            if (!ok)
                 return false;
         }
     }
@@ -1514,8 +1539,11 @@ private:
                 open.pop_back();
                 continue;
             }
+            // The store's own properties and tables are left to the check in
+            // turn, which notes where they lie.
             if (ended || element == StorePiece::eStore || (top && top->element == StorePiece::eProperty) ||
-                (top && top->element == StorePiece::eTable && element != StorePiece::eProperty))
+                (top && top->element == StorePiece::eTable && element != StorePiece::eProperty) ||
+                (top && top->element == StorePiece::eStore && element != StorePiece::eContainer))
                 return false;
             event.open = true;
             event.selfClosing = tag.selfClosing;
@@ -1620,7 +1648,7 @@ public:
     bool ReadRecords(IContainer& c, std::string& error)
     {
         mChecked = true;
-        if (!ReadContainers(c, 1))
+        if (!ReadContainers(c, 1, true))
         {
             error = mError.empty() ? "malformed XML" : mError;
             return false;
@@ -1788,6 +1816,18 @@ private:
     core::string::WideString &mName, &mSchema, &mTarget;
 };
 
+// Why a text is refused before it is read (too large, or holding a zero
+// byte, which no store's text holds and which would end a text read as a C
+// string), or null: the check and the read judge it the same.
+const char* RefusedBytes(const char* text, size_t size)
+{
+    if (size > IXMLFrontEnd::kMaxTextBytes)
+        return "the part is too large";
+    if (size && std::memchr(text, 0, size))
+        return "the part is truncated or holds a zero byte";
+    return nullptr;
+}
+
 bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* error)
 {
     if (!store)
@@ -1801,10 +1841,13 @@ bool ParseBytes(IDataStore* store, const char* text, size_t size, std::string* e
     }
     std::string why;
     bool ok = false;
-    try
-    {
-        ok = StoreReader(text, size, store).Read(why);
-    }
+    if (const char* refused = RefusedBytes(text, size))
+        why = refused;
+    else
+        try
+        {
+            ok = StoreReader(text, size, store).Read(why);
+        }
     catch (...)
     {
         // Out of memory while building the tree.
@@ -1826,10 +1869,8 @@ bool IXMLFrontEnd::outline(const char* text, size_t size, StoreOutline& out, std
     out = StoreOutline();
     std::string why;
     bool ok = false;
-    if (size > kMaxTextBytes)
-        why = "the part is too large";
-    else if (size && std::memchr(text, 0, size))
-        why = "the part is truncated or holds a zero byte";
+    if (const char* refused = RefusedBytes(text, size))
+        why = refused;
     else
         try
         {
@@ -1909,17 +1950,8 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
     size_t heldSize = 0;
     if (reader.view(held, heldSize))
     {
-        const char* text = reinterpret_cast<const char*>(held);
         // An empty part may be held as no bytes at all (a null view).
-        const bool ok = heldSize == 0 || std::memchr(text, 0, heldSize) == nullptr;
-        if (!ok)
-        {
-            reader.close();
-            if (error)
-                *error = "the part is truncated or holds a zero byte";
-            return false;
-        }
-        const bool parsed = ParseBytes(store, text, heldSize, error);
+        const bool parsed = ParseBytes(store, reinterpret_cast<const char*>(held), heldSize, error);
         reader.close();
         return parsed;
     }
@@ -1936,7 +1968,7 @@ bool IXMLFrontEnd::parse(IDataStore* store, core::io::IDataReadStream& reader,
     }
     const size_t got = text.empty() ? 0 : reader.read(text.data(), text.size());
     reader.close();
-    if (got != text.size() || text.find('\0') != std::string::npos)
+    if (got != text.size())
     {
         if (error)
             *error = "the part is truncated or holds a zero byte";

@@ -115,10 +115,16 @@ EDataStoreState DataDriver::RequireDataStore(Objects::UString* id, IDataStore*& 
         store = IDataStore::make(nullptr, 64, 0, 0);
     if (!store)
         return eDataStoreNotRequested;
-    if (auto checked = mChecked.find(id); checked != mChecked.end())
-        mRecords[store] = checked->second.get();
     mStores.emplace(id, std::unique_ptr<IDataStore>(store));
     mDataStoreIds.push_back(id);
+    if (auto checked = mChecked.find(id); checked != mChecked.end())
+    {
+        // Its records are read as they are wanted; its own values now.
+        mRecords[store] = checked->second.get();
+        std::string error;
+        if (!checked->second->ReadValues(*store->toplevel(), error))
+            RecordError(store, error);
+    }
     return eDataStoreCreated;
 }
 

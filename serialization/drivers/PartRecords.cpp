@@ -207,6 +207,23 @@ const char* PartRecords::Text(uint64_t start, uint32_t length)
     return reinterpret_cast<const char*>(mWindow.data()) + (start - mWindowStart);
 }
 
+bool PartRecords::ReadValues(IContainer& top, std::string& error)
+{
+    try
+    {
+        std::string text;
+        for (const StoreOutline::Span& span : mOutline.values)
+            if (!Append(span, text, error))
+                return false;
+        return text.empty() || Read(top, text, error);
+    }
+    catch (...)
+    {
+        error = "out of memory";
+        return false;
+    }
+}
+
 SharedPtr<IContainer> PartRecords::NewTop() const
 {
     return std::make_shared<IContainer>(std::make_shared<StoreMemory>(mNames), nullptr, IContainer::eGROUP,

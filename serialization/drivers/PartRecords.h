@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<PartRecords> Check(const IPart& part, std::string& error);
 
     size_t RecordCount() const { return mOutline.records.size(); }
+    // The store's own properties and tables read into `top` (the store's
+    // top-level container), as a whole read holds them; false, with why in
+    // `error`, when they cannot be read.
+    bool ReadValues(IContainer& top, std::string& error);
     // Record `i` of the store's own, in the order of the text. A record with
     // many records of its own comes as its head: its start, properties and
     // tables without those records (Split and Child give them). Null, with

@@ -176,12 +176,24 @@ Serializer* FragmentManager::PrepareStore(EOperation operation, UString* seriali
     SerializationContext& ctx = Context();
     ctx.mDriver = mDriver.Get();
     // Counted before the store is parsed, so that a malformed store counts.
+    const int before = mDriver->InputErrorCount();
     if (errorsBefore)
-        *errorsBefore = mDriver->InputErrorCount();
+        *errorsBefore = before;
     Serializer* serializer = mDriver->GetSerializerCache()->GetSerializer(serializerClass);
     if (!serializer)
         return nullptr;
     UString* store = serializer->GetDataStoreID(mDriver.Get());
+    // A store is read once per driver: the errors its reading reported
+    // refuse this read and every later one.
+    if (mDriver->InputErrorCount() != before && store)
+        mMalformedStores.insert(store);
+    if (mMalformedStores.count(store))
+    {
+        if (mDriver->InputErrorCount() == before)
+            Devices::Sys::Error(u"A data store of the fragment library is not well formed; it is not read.",
+                                store->Text());
+        return nullptr;
+    }
     ctx.mReadStream = operation == eOperationLoad ? mDriver->GetReadStream(store) : nullptr;
     ctx.mWriteStream = operation == eOperationSave ? mDriver->GetWriteStream(store) : nullptr;
     return serializer;
@@ -269,11 +281,12 @@ Devices::AFragment* FragmentManager::LoadFragment(UString* name)
     if (name)
         names.Add(name);
     ListOfRawFragments result;
-    LoadFragments(result, names);
-    // Every fragment made beyond the first is given back.
-    for (int i = 1; i < result.Count(); ++i)
+    const bool loaded = LoadFragments(result, names);
+    // Every fragment made beyond the first is given back, and the first too
+    // when the load reported errors.
+    for (int i = loaded ? 1 : 0; i < result.Count(); ++i)
         Objects::AutoPtr<Devices::AFragment> drop(result[i]);
-    return result.Count() > 0 ? result[0] : nullptr;
+    return loaded && result.Count() > 0 ? result[0] : nullptr;
 }
 
 bool FragmentManager::LoadAllFragments(ListOfRawFragments& fragments)
@@ -354,8 +367,12 @@ bool FragmentManager::LoadSecondaryTable(Objects::ListOfPUStrings& names)
 
 void FragmentManager::LoadFragmentInfo(const Objects::ListOfPUStrings* filter, ListOfFragmentInfo& rows)
 {
-    if (!PrepareStore(eOperationLoad, FragmentRecordsClass()))
+    int errorsBefore = 0;
+    if (!PrepareStore(eOperationLoad, FragmentRecordsClass(), &errorsBefore))
         return;
+    // The rows are given only when every entry read: `rows` keeps what it
+    // held otherwise.
+    ListOfFragmentInfo read;
     SerializationContext& ctx = Context();
     SharedPtr<IContainer> top = ctx.mTopContainer;
     for (size_t i = 0; top && i < top->childCount(); ++i)
@@ -384,8 +401,12 @@ void FragmentManager::LoadFragmentInfo(const Objects::ListOfPUStrings* filter, L
                 if (SharedPtr<IContainer> keyword = keywords->child(k))
                     if (!keyword->name().empty())
                         row.keywords.Add(Objects::Intern(keyword->name()));
-        rows.Add(row);
+        read.Add(row);
     }
+    if (mDriver->InputErrorCount() != errorsBefore)
+        return;
+    for (int i = 0; i < read.Count(); ++i)
+        rows.Add(read[i]);
 }
 
 void FragmentManager::LoadMainTable(ListOfFragmentInfo& rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "foundation/Export.h"
 #include "platform/objects/containers/Lists.h"
 #include "platform/objects/model/AutoPtr.h"
@@ -132,8 +134,10 @@ protected:
 private:
     // Sets the operation, opens the library and makes the store of the
     // serializer of that class current; null (with nothing touched) when
-    // any of that fails. `errorsBefore` receives the driver's count of
-    // input errors before the store was read.
+    // any of that fails, and for a store whose reading reported input
+    // errors (once reported, every later read of it is refused, and says
+    // so). `errorsBefore` receives the driver's count of input errors
+    // before the store was read.
     Serialization::Serializer* PrepareStore(EOperation operation, Objects::UString* serializerClass,
                                             int* errorsBefore = nullptr);
     Serialization::SerializationContext& Context() { return mDriver->GetSerializationContext(); }
@@ -147,6 +151,8 @@ private:
     void Close();
 
     int mImageLibraryLoaded = 0;
+    // The stores whose reading reported input errors.
+    std::set<Objects::UString*> mMalformedStores;
     EOperation mOperation;
     Objects::AutoPtr<Serialization::DataDriver> mDriver;
     Objects::AutoPtr<Serialization::DataPackage> mPackage;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/drawOrder/DrawOrderWorld.h"
 #include "core/drawOrder/DrawOrderedSegment.h"
@@ -137,10 +138,20 @@ ESerializerState DrawOrderWorldSerializer::ReadLayout(Objects::IWorld& world, IC
     Layout layout;
     layout.members.resize(count);
     std::memcpy(layout.members.data(), bytes.data(), sizeof(int) * count);
+    // The counts are bounded by the records the world holds before they are
+    // summed, so that the sums of the load never overflow.
+    const uint64_t held = std::min<uint64_t>(RecordsHeld(container, ctx), std::numeric_limits<int>::max());
+    uint64_t total = 0;
     for (int n : layout.members)
+    {
         if (n < -1)
             return GeneralSerializer::BadInput(ctx, "A draw-order segment counts fewer than no members.",
                                                u"Segments");
+        total += static_cast<uint64_t>(std::max(n, 0));
+        if (total > held)
+            return GeneralSerializer::BadInput(ctx, "A draw-order world counts more nodes than it holds records.",
+                                               u"Segments");
+    }
     if (layout.members[0] < 0)
         return GeneralSerializer::BadInput(ctx, "A draw-order world has no back segment.", u"Segments");
     drawOrder->Clear(maxCount, minDelta);

@@ -51,6 +51,21 @@ Objects::IWorld* WorldSerializer::ManagersWorld(SerializationContext& ctx)
     return driver->ObjectManager()->World();
 }
 
+uint64_t WorldSerializer::RecordsHeld(IContainer* container, SerializationContext& ctx)
+{
+    if (ctx.mReadStream)
+        return ctx.mReadStream->Remaining();
+    if (!container)
+        return 0;
+    IDataDriver* driver = ctx.mDriver;
+    uint32_t split = 0;
+    const IDataStore* store = nullptr;
+    if (driver && driver->KSLDriver())
+        if (PartRecords* records = static_cast<DataDriver*>(driver)->HeadOf(*container, split, store))
+            return records->ChildCount(split);
+    return container->childCount();
+}
+
 ESerializerState WorldSerializer::Serialize(Objects::IBaseInterface* object, SharedPtr<IContainer>& parent,
                                             SerializationContext& ctx)
 {

@@ -38,6 +38,10 @@ protected:
     // The manager's world for the world record at the top of a load, else
     // null: a world below a group is always a new one.
     static Objects::IWorld* ManagersWorld(SerializationContext& ctx);
+    // The most node records the world's container (or, read from a stream,
+    // the rest of the stream: a record takes a byte at least) can hold; a
+    // count read from the file is bounded by it before it is summed.
+    static uint64_t RecordsHeld(IContainer* container, SerializationContext& ctx);
 
     // Hooks of worlds with a layout of their own, run after "PublishMode".
     // Saving: the world's own properties, then the world the node records

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "serialization/drivers/IDataDriver.h"
 #include "serialization/helpers/GeneralSerializer.h"
 #include "symbolization/resources/LineStroke.h"
 
@@ -43,6 +44,7 @@ Objects::IBaseInterface* LineStrokeSerializer::NewResourceInstance(SharedPtr<ICo
 
 ESerializerState LineStrokeSerializer::DeSerialize(SharedPtr<IContainer>& container, SerializationContext& ctx)
 {
+    const int errorsBefore = ctx.mDriver ? ctx.mDriver->InputErrorCount() : 0;
     const ESerializerState base = Serializer::DeSerialize(container, ctx);
     if (base != eSerializerSuccess)
         return base;
@@ -65,6 +67,10 @@ ESerializerState LineStrokeSerializer::DeSerialize(SharedPtr<IContainer>& contai
     const bool hasMiter = GeneralSerializer::GetProperty(c.get(), u"MiterLimit", miter, ctx) == eSerializerSuccess;
     // A host stream that ends early is out of step: nothing is applied.
     if (ctx.mReadStream && !(hasColour && hasWeight && hasCap && hasJoin && hasMiter))
+        return eSerializerFailure;
+    // A value reported as bad input (of another type or size) refuses the
+    // stroke: nothing is applied.
+    if (ctx.mDriver && ctx.mDriver->InputErrorCount() != errorsBefore)
         return eSerializerFailure;
     if ((hasWeight && !std::isfinite(weight)) || (hasMiter && !std::isfinite(miter)))
         return GeneralSerializer::BadInput(ctx, "A stored line stroke has a weight or miter limit that is no number.",

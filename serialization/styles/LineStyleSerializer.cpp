@@ -129,6 +129,7 @@ ESerializerState LineStyleSerializer::Serialize(Objects::IBaseInterface* object,
 Objects::IBaseInterface* LineStyleSerializer::NewResourceInstance(SharedPtr<IContainer>& container,
                                                                   SerializationContext& ctx)
 {
+    const int errorsBefore = ctx.mDriver ? ctx.mDriver->InputErrorCount() : 0;
     WideString id;
     if (GeneralSerializer::GetProperty(container.get(), u"LineStyleID", id, ctx) == eSerializerFailure || id.empty())
         return nullptr;
@@ -186,6 +187,10 @@ Objects::IBaseInterface* LineStyleSerializer::NewResourceInstance(SharedPtr<ICon
     bool screenSpace = false;
     GeneralSerializer::GetProperty(container.get(), u"Scale", scale, 2, ctx);
     GeneralSerializer::GetProperty(container.get(), u"IsScreenSpace", screenSpace, ctx);
+    // A value reported as bad input refuses the style before the cache
+    // takes it: the cache keeps what it held.
+    if (ctx.mDriver && ctx.mDriver->InputErrorCount() != errorsBefore)
+        return nullptr;
     const WideString name = WideString(kPatternFolder) + u"/" + id;
     LineStyle* style = cache->Acquire(Wide(name).c_str(), scale[0], scale[1], Graphics::eSymbolWrap1, false,
                                       screenSpace);

@@ -68,6 +68,11 @@ bool ViewManager::LoadView(SerializationContext& ctx)
         ~DrawContextSwap() { driver->DrawContext(saved); }
     } swap{driver, driver->DrawContext()};
     driver->DrawContext(mDrawContext.Get());
+    // An error the data layer reports on the input (a part that does not
+    // inflate, a link that points nowhere) refuses the view: it keeps what
+    // it held.
+    const int errorsBefore = driver->InputErrorCount();
+    auto whole = [&] { return driver->InputErrorCount() == errorsBefore; };
 
     Serializer* found = driver->GetSerializerCache()->GetSerializer(InterfaceID());
     auto* serializer = dynamic_cast<ViewSerializer*>(found);
@@ -81,7 +86,7 @@ bool ViewManager::LoadView(SerializationContext& ctx)
     {
         // An empty view store holds nothing to read: the view stays as it is.
         if (!ctx.mTopContainer || ctx.mTopContainer->childCount() == 0)
-            return true;
+            return whole();
         record = ctx.mTopContainer->child(0);
     }
     WideString className;
@@ -92,7 +97,7 @@ bool ViewManager::LoadView(SerializationContext& ctx)
         if (ctx.mReadStream)
             return false;
     }
-    if (serializer->DeSerialize(record, ctx) == eSerializerFailure)
+    if (serializer->DeSerialize(record, ctx) == eSerializerFailure || !whole())
         return false;
     mFragment = serializer->GetCurrentFragment();
     mCamera = serializer->GetCurrentCamera();
@@ -107,7 +112,9 @@ bool ViewManager::LoadView(IDataDriver* driver)
     SerializationContext& ctx = driver->GetSerializationContext();
     ctx.mDriver = driver;
     ctx.mReadStream = driver->GetReadStream(nullptr);
-    return LoadView(ctx) && driver->Commit();
+    // A driver that reported input errors already (its scene's root store)
+    // reads a damaged input: the view keeps what it held.
+    return driver->InputErrorCount() == 0 && LoadView(ctx) && driver->Commit();
 }
 
 bool ViewManager::LoadView(DataPackage* package, const wchar* name)
@@ -117,7 +124,9 @@ bool ViewManager::LoadView(DataPackage* package, const wchar* name)
     Objects::AutoPtr<DataDriver> driver(new DataDriver(eSerializerLoad, package, name));
     SerializationContext& ctx = driver->GetSerializationContext();
     ctx.mDriver = driver.Get();
-    const bool loaded = LoadView(ctx);
+    // The driver has read the scene's root store: an error there refuses the
+    // view as one in its own stores does.
+    const bool loaded = driver->InputErrorCount() == 0 && LoadView(ctx);
     driver->Commit();
     return loaded;
 }

@@ -35,9 +35,19 @@ std::u16string NameOf(int record)
 
 // A part of records of a few kilobytes each, deflated in pieces as a save
 // writes it, so that records run over from one piece into the next.
-std::unique_ptr<data::type::asset::v1::IPart> DeflatedPartOfRecords()
+// The store's own values: a property and a table.
+void AddStoreValues(IDataStore& store)
+{
+    const uint8_t bytes[3] = {1, 2, 3};
+    store.toplevel()->createProperty(u"Own", data::metadata::eValueUInt8)->set(bytes, sizeof bytes);
+    store.toplevel()->createTable(u"OwnTable")->create(u"x", data::metadata::eValueUInt8)->set(bytes, 1);
+}
+
+std::unique_ptr<data::type::asset::v1::IPart> DeflatedPartOfRecords(bool values = false)
 {
     std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    if (values)
+        AddStoreValues(*store);
     for (int i = 0; i < kRecords; ++i)
     {
         const std::vector<uint8_t> value = ValueOf(i);
@@ -84,5 +94,35 @@ TEST(PartRecords, RecordsOfAPartDeflatedInPiecesReadTheSameInAnyOrder)
             ASSERT_NE(value, nullptr) << i;
             EXPECT_EQ(std::vector<uint8_t>(value->data(), value->data() + value->size()), ValueOf(i)) << i;
         }
+}
+
+// The store's own properties and tables are read with its records as a
+// whole read holds them, from a part held plain and one deflated in pieces.
+TEST(PartRecords, TheStoresOwnValuesReadAsAWholeReadHoldsThem)
+{
+    std::unique_ptr<IDataStore> expected(IDataStore::make(nullptr, 64, 0, 0));
+    AddStoreValues(*expected);
+    const std::string valuesOnly = IXMLFrontEnd::serializeText(expected.get());
+
+    auto plain = std::make_unique<data::type::asset::v1::IPart>(u"records", u"records.xml", u"text/xml");
+    {
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        AddStoreValues(*store);
+        store->toplevel()->create(IContainer::eNODE, u"r", u"vyx.base");
+        const std::string text = IXMLFrontEnd::serializeText(store.get());
+        plain->bytes()->assign(text.begin(), text.end());
+    }
+    const auto deflated = DeflatedPartOfRecords(true);
+    for (const auto* part : {plain.get(), deflated.get()})
+    {
+        std::string error;
+        std::unique_ptr<PartRecords> records = PartRecords::Check(*part, error);
+        ASSERT_TRUE(records) << error;
+        ASSERT_GE(records->RecordCount(), 1u);
+        EXPECT_TRUE(records->Record(0, error)) << error;
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        ASSERT_TRUE(records->ReadValues(*store->toplevel(), error)) << error;
+        EXPECT_EQ(IXMLFrontEnd::serializeText(store.get()), valuesOnly);
+    }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "serialization/persistence/PersistentDrawOrderObjectManager.h"
 
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <string>
 
@@ -192,6 +193,7 @@ TEST_F(DrawOrderRoundTrip, ALayoutThatDoesNotFitItsRecordsIsRefused)
         Build(*world);
         ASSERT_TRUE(manager.SaveWorld(SerializationTests::Wide(good).c_str(), false, u"DefaultScene"));
     }
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
     auto hex = [](std::vector<int> v) { return SerializationTests::Hex(v.data(), v.size() * sizeof(int)); };
     struct Case
     {
@@ -202,6 +204,10 @@ TEST_F(DrawOrderRoundTrip, ALayoutThatDoesNotFitItsRecordsIsRefused)
         {"fewer_counted.vyx", hex({3, -1, 2, 0}), hex({2, -1, 2, 0})},
         {"below_none.vyx", hex({3, -1, 2, 0}), hex({3, -2, 2, 0})},
         {"no_back.vyx", hex({3, -1, 2, 0}), hex({-1, 3, 2, 0})},
+        // Counts whose sum leaves an int: refused before they are summed.
+        {"sum_overflows.vyx", hex({3, -1, 2, 0}), hex({kMaxInt, kMaxInt, 1, 0})},
+        {"sum_wraps_to_records.vyx", hex({3, -1, 2, 0}), hex({kMaxInt, kMaxInt, 5, 0})},
+        {"sum_wraps_placed.vyx", hex({3, -1, 2, 0}), hex({3, kMaxInt, kMaxInt, 4})},
         {"no_layout.vyx", "n=\"Segments\"", "n=\"Segmentz\""},
         {"no_step.vyx", "n=\"MinDelta\"", "n=\"MinDeltz\""},
     };

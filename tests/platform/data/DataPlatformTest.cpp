@@ -237,6 +237,15 @@ TEST(DataStore, CheckingWithoutATreeRefusesWhatReadingRefuses)
     const std::string text = LongStoreText();
     texts.push_back(text);
     texts.push_back("<?xml version=\"1.0\"?>\n<store><c n=\"a&amp;b\" k=\"2\" to=\"content.x\"/></store>");
+    // A zero byte anywhere: in an attribute value, a property value, between
+    // elements, at the end.
+    for (const char* zeroed : {"<store><c n=\"a\1b\" k=\"0\"/></store>", "<store><p n=\"v\" t=\"9\">0\1</p></store>",
+                               "<store><c n=\"a\" k=\"0\"/>\1</store>", "<store/>\1"})
+    {
+        std::string t = zeroed;
+        std::replace(t.begin(), t.end(), '\1', '\0');
+        texts.push_back(t);
+    }
     const std::pair<std::string, std::string> faults[] = {
         {"n=\"0x3001\"", "n=\"0x5\""},
         {"n=\"w0x5000\"", "n=\"w0x10\""},
@@ -379,6 +388,51 @@ TEST(DataStore, RecordsReadFromWhereTheCheckFoundThemMakeTheStoreAgain)
         }
     }
     EXPECT_EQ(IXMLFrontEnd::serializeText(store.get()), text);
+}
+
+// The store's own properties and tables are noted where they lie, and read
+// with the records make the store a whole read makes; a check in pieces
+// leaves such a text to the check in turn.
+TEST(DataStore, TheStoresOwnValuesAreNotedAndReadAsAWholeReadHoldsThem)
+{
+    const std::string values[] = {"<p n=\"first\" t=\"9\">0102</p>",
+                                  "<t n=\"tab\"><p n=\"x\" t=\"12\">01020304</p></t>", "<t n=\"empty\"/>",
+                                  "<p n=\"last\" t=\"9\"/>"};
+    std::string text = "<store>\n" + values[0] + "\n<c n=\"a\" k=\"0\"><p n=\"in\" t=\"9\">05</p></c>\n" +
+                       values[1] + values[2] + "<c n=\"b\" k=\"1\"/>" + values[3] + "\n</store>\n";
+    std::unique_ptr<IDataStore> whole(IDataStore::make(nullptr, 64, 0, 0));
+    std::string error;
+    ASSERT_TRUE(IXMLFrontEnd::parseText(whole.get(), text, &error)) << error;
+    data::format::xml::StoreOutline o;
+    ASSERT_TRUE(IXMLFrontEnd::outline(text.data(), text.size(), o, &error)) << error;
+    ASSERT_EQ(o.records.size(), 2u);
+    ASSERT_EQ(o.values.size(), std::size(values));
+    std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+    IContainer& top = *store->toplevel();
+    for (const auto& span : o.records)
+        ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, text.data() + span.start, span.length, &error)) << error;
+    std::string own;
+    for (size_t i = 0; i < o.values.size(); ++i)
+    {
+        EXPECT_EQ(text.substr(o.values[i].start, o.values[i].length), values[i]);
+        own += text.substr(o.values[i].start, o.values[i].length);
+    }
+    ASSERT_TRUE(IXMLFrontEnd::parseRecords(top, own.data(), own.size(), &error)) << error;
+    EXPECT_EQ(IXMLFrontEnd::serializeText(store.get()), IXMLFrontEnd::serializeText(whole.get()));
+    for (size_t piece : {size_t(7), size_t(40), text.size()})
+    {
+        data::format::xml::StoreOutline inPieces;
+        EXPECT_FALSE(data::format::xml::PieceOutline::Check(
+            (text.size() + piece - 1) / piece, piece,
+            [&](size_t i, std::vector<uint8_t>& out)
+            {
+                out.assign(text.begin() + std::ptrdiff_t(i * piece),
+                           text.begin() + std::ptrdiff_t(std::min(text.size(), (i + 1) * piece)));
+                return true;
+            },
+            inPieces))
+            << piece;
+    }
 }
 
 // A store's text of every form the grammar allows, in a few kilobytes:
@@ -993,6 +1047,69 @@ TEST(Package, DeflatedContentInflatesFromWhereEachOfItsPiecesStarts)
     wrongCrc.crc ^= 1;
     EXPECT_FALSE(Deflate::InflateIndexed(wrongCrc, back, starts));
     EXPECT_TRUE(back.empty());
+}
+
+// A stored size is outside input: content that claims more than its stream
+// holds is refused, and the room made for it is what its stored bytes can
+// plausibly hold and then grows with the bytes really inflated, never to the
+// claim. Content whose honest size lies far past its stored bytes (a high
+// ratio) inflates whole all the same.
+TEST(Package, AFalseSizeCommitsMemoryOnlyForTheBytesInflated)
+{
+    using core::io::Deflate;
+    constexpr uint64_t kClaim = uint64_t(1) << 30;
+    // Pieces of this class's form, each of a kilobyte, said to be pieces of a
+    // megabyte: they are tried side by side first.
+    core::io::DeflatedContent pieces;
+    {
+        const std::vector<uint8_t> small(1024, 'x');
+        std::vector<std::vector<uint8_t>> deflated(kClaim / Deflate::kPiece);
+        std::vector<uint32_t> crcs(deflated.size());
+        for (size_t i = 0; i < deflated.size(); ++i)
+            ASSERT_TRUE(Deflate::Piece(small.data(), small.size(), deflated[i], crcs[i]));
+        Deflate::Join(deflated, crcs, std::vector<size_t>(crcs.size(), small.size()), pieces);
+    }
+    // A megabyte of stored blocks, read as one stream.
+    core::io::DeflatedContent stored;
+    for (int block = 0; block < 16; ++block)
+    {
+        const uint8_t header[5] = {uint8_t(block == 15 ? 1 : 0), 0xff, 0xff, 0x00, 0x00};
+        stored.bytes.insert(stored.bytes.end(), header, header + 5);
+        stored.bytes.insert(stored.bytes.end(), 65535, uint8_t('a' + block));
+    }
+    for (core::io::DeflatedContent* c : {&pieces, &stored})
+    {
+        c->size = kClaim;
+        std::vector<uint8_t> back;
+        std::vector<Deflate::Start> starts;
+        EXPECT_FALSE(Deflate::InflateIndexed(*c, back, starts));
+        EXPECT_TRUE(back.empty());
+        EXPECT_LT(back.capacity(), kClaim / 8) << "room made for the claim";
+        back = std::vector<uint8_t>();
+        EXPECT_FALSE(Deflate::Inflate(*c, back));
+        EXPECT_LT(back.capacity(), kClaim / 8) << "room made for the claim";
+    }
+
+    // 24 MB of a short repeated text deflates to far less than a hundredth.
+    std::vector<uint8_t> repeated(24 * Deflate::kPiece + 555);
+    for (size_t i = 0; i < repeated.size(); ++i)
+        repeated[i] = static_cast<uint8_t>("<c n=\"a\"/>\n"[i % 11]);
+    const auto content = DeflatedInPieces(repeated);
+    ASSERT_TRUE(content);
+    ASSERT_LT(content->bytes.size() * 100, repeated.size());
+    std::vector<uint8_t> back;
+    std::vector<Deflate::Start> starts;
+    ASSERT_TRUE(Deflate::InflateIndexed(*content, back, starts));
+    EXPECT_TRUE(back == repeated);
+    EXPECT_EQ(starts.size(), 25u);
+    back.clear();
+    ASSERT_TRUE(Deflate::Inflate(*content, back));
+    EXPECT_TRUE(back == repeated);
+    // Read as one stream (the side-by-side read is refused by a false CRC,
+    // then the streaming reads judge it the same).
+    core::io::DeflatedContent wrongCrc = *content;
+    wrongCrc.crc ^= 1;
+    EXPECT_FALSE(Deflate::InflateIndexed(wrongCrc, back, starts));
 }
 
 // Records made text are handed over from the front, up to the first that is

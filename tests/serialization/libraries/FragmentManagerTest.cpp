@@ -477,6 +477,22 @@ TEST_F(FragmentLibraryTest, ABrokenLibraryGivesFalseOrNothingWithAMessage)
         auto held = Held(fragments);
         EXPECT_FALSE(ok);
         EXPECT_EQ(names.Count(), 0);
+        // The store was read once; a second read of it is refused as well,
+        // and says so.
+        {
+            ErrorCapture again;
+            ListOfRawFragments more;
+            Objects::ListOfPUStrings moreNames;
+            if (std::u16string(c.store) == u"fragment_library")
+                EXPECT_FALSE(load.LoadMainTable(moreNames));
+            else if (std::u16string(c.store) == u"EffectBlobs")
+                EXPECT_FALSE(
+                    load.LoadAllEffectBlobs(Objects::KString(Wide((target / "").string()).c_str()), nullptr));
+            else
+                EXPECT_FALSE(load.LoadAllFragments(more));
+            auto heldMore = Held(more);
+            EXPECT_FALSE(again.messages.empty());
+        }
         // A broken record is left out; the others still load.
         for (int i = 0; i < fragments.Count(); ++i)
         {

@@ -114,6 +114,18 @@ TEST_F(LinePatternFixture, AStrokeWithAWeightThatIsNoNumberIsRefused)
     EXPECT_EQ(Load(LineStroke::InterfaceID()), nullptr);
 }
 
+// A value of another type or size is reported and refuses the stroke: it
+// is not loaded with a default in its place.
+TEST_F(LinePatternFixture, AStrokeWithAValueOfAnotherTypeIsRefused)
+{
+    AutoPtr<LineStroke> stroke(new LineStroke());
+    ASSERT_TRUE(Save({stroke.Get()}));
+    EditPart(u"line_stroke", "n=\"LineCap\" t=\"12\"", "n=\"LineCap\" t=\"9\"");
+    ErrorCapture errors;
+    EXPECT_EQ(Load(LineStroke::InterfaceID()), nullptr);
+    EXPECT_TRUE(errors.Mentions(u"LineCap")) << errors.Text();
+}
+
 // A world whose node runs the predefined pattern graph with a line style,
 // a line pattern and a stroke in the graph's inputs, saved to a package or
 // a host archive and loaded by a second manager: the inputs come back as

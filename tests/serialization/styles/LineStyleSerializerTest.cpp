@@ -114,6 +114,19 @@ TEST_F(LineStyleFixture, LineStylesCarryTheirPatternFileIntoThePackageAndBack)
     EXPECT_EQ(Load(LineStyle::InterfaceID(), 0), nullptr);
 }
 
+// A value of another type or size is reported and refuses the style before
+// the cache takes it.
+TEST_F(LineStyleFixture, AStyleWithAValueOfAnotherTypeIsRefused)
+{
+    LineStyle* style = cache->Acquire(L"dash.xml", 1.0, 1.0, Graphics::eSymbolWrap1, false, true);
+    ASSERT_NE(style, nullptr);
+    ASSERT_TRUE(Save({style}));
+    EditPart(u"line_style", "n=\"IsScreenSpace\" t=\"7\">01", "n=\"IsScreenSpace\" t=\"7\">02");
+    ErrorCapture errors;
+    EXPECT_EQ(Load(LineStyle::InterfaceID(), 0), nullptr);
+    EXPECT_TRUE(errors.Mentions(u"IsScreenSpace")) << errors.Text();
+}
+
 // Names that make one id ("a.xml" and "a_xml") are refused, not stored as
 // one pattern.
 TEST_F(LineStyleFixture, TwoFilesOfOneStoredNameAreNotMixedUp)

@@ -160,6 +160,45 @@ TEST_F(ViewPersistence, APackageWithoutAViewLeavesTheViewAsItWas)
     EXPECT_FALSE(view.SaveView(static_cast<IDataDriver*>(nullptr)));
 }
 
+// A view whose package reports an error on any of its parts (a store that
+// is not well formed, the scene's root among them, so that the view's links
+// point nowhere) is refused, and the view keeps what it held.
+TEST_F(ViewPersistence, AViewWhosePackageReportsAnErrorIsRefusedAndKeepsWhatItHeld)
+{
+    std::vector<std::u16string> parts;
+    {
+        AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+        ViewManager saved(device.Get());
+        Fill(saved);
+        ASSERT_TRUE(saved.SaveView(package.Get(), u"DefaultScene"));
+        for (const auto& part : package->Package()->findAsset(u"Vyx")->findAsset(u"DefaultScene")->parts())
+            parts.push_back(part->name());
+    }
+    ASSERT_GE(parts.size(), 4u) << "the scene's root, the view, its camera and its lighting";
+    for (const std::u16string& name : parts)
+    {
+        SCOPED_TRACE(OS::Utf16ToUtf8(name));
+        AutoPtr<DataPackage> package(new DataPackage(u"", ePackageCreate));
+        ViewManager saved(device.Get());
+        Fill(saved);
+        ASSERT_TRUE(saved.SaveView(package.Get(), u"DefaultScene"));
+        auto part = package->Package()->findAsset(u"Vyx")->findAsset(u"DefaultScene")->findPart(name);
+        ASSERT_TRUE(part);
+        const std::string broken = "<store><c n=\"x\"";
+        part->bytes()->assign(broken.begin(), broken.end());
+
+        ViewManager view(device.Get());
+        Fill(view);
+        ARenderCamera* camera = view.Camera();
+        GraphicScheme* lighting = view.Lighting();
+        ErrorCapture errors;
+        EXPECT_FALSE(view.LoadView(package.Get(), u"DefaultScene"));
+        EXPECT_TRUE(errors.Mentions(name)) << errors.Text();
+        EXPECT_EQ(view.Camera(), camera);
+        EXPECT_EQ(view.Lighting(), lighting);
+    }
+}
+
 TEST_F(ViewPersistence, AViewRoundTripsThroughAHostStream)
 {
     Qs::MemoryStorage host;
