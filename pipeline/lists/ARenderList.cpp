@@ -46,17 +46,6 @@ ARenderList::ARenderList(ARenderList& other)
 {
 }
 
-ARenderList& ARenderList::operator=(const ARenderList& other)
-{
-    if (&other == this)
-        return *this;
-    AWorld::operator=(other);
-    mState = other.mState;
-    mItems = other.mItems;
-    mNoCullingItems = other.mNoCullingItems;
-    return *this;
-}
-
 ARenderList::~ARenderList()
 {
     Clear();

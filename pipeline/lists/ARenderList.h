@@ -27,7 +27,8 @@ public:
     ARenderList(void* owner, bool accelerated) : ARenderList(owner, AccelerationType(accelerated ? 1 : 0)) {}
     ARenderList(void* owner, AccelerationType acceleration);
     ARenderList(ARenderList& other);
-    ARenderList& operator=(const ARenderList& other);
+    // The world base, the state (as RenderListState copies it) and the items.
+    ARenderList& operator=(const ARenderList& other) = default;
 
     VYX_CLASS_IDENTITY(ARenderList, u"ARenderList", Objects::IWorld)
     VYX_CLONE_COPY(ARenderList)

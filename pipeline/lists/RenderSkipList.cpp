@@ -46,17 +46,6 @@ RenderSkipList::RenderSkipList(RenderSkipList& other)
 {
 }
 
-RenderSkipList& RenderSkipList::operator=(const RenderSkipList& other)
-{
-    if (&other == this)
-        return *this;
-    AWorld::operator=(other);
-    mState = other.mState;
-    mItems = other.mItems;
-    mNoCullingItems = other.mNoCullingItems;
-    return *this;
-}
-
 RenderSkipList::~RenderSkipList()
 {
     Clear();

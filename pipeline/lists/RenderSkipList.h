@@ -28,7 +28,8 @@ public:
     }
     RenderSkipList(void* owner, ARenderList::AccelerationType acceleration);
     RenderSkipList(RenderSkipList& other);
-    RenderSkipList& operator=(const RenderSkipList& other);
+    // The world base, the state (as RenderListState copies it) and the items.
+    RenderSkipList& operator=(const RenderSkipList& other) = default;
 
     VYX_CLASS_IDENTITY(RenderSkipList, u"Vyx::Graphics::RenderSkipList", Objects::IWorld)
     VYX_CLONE_COPY(RenderSkipList)
