@@ -24,7 +24,10 @@
 // and outlines (OutLineVCompound) are measured in its projection plane; on
 // the part in perspective, where HLRBRep_Algo draws a third of the outline
 // short, the outline's reference is the exact one (the boss's two
-// generatrices, whole). Fails when either length differs by more than 2 %.
+// generatrices, whole); on the assembly in perspective, where it draws the
+// outline 6 % long, the reference is the outline traced by casting rays from
+// the cylinders' contour generatrices to the eye. Fails when either length
+// differs by more than 2 %.
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +58,9 @@
 #include "platform/objects/math/SharedMatrix.h"
 
 #ifdef VYX_HAVE_OCCT
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepLib.hxx>
@@ -63,12 +68,14 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Curve.hxx>
 #include <HLRAlgo_Projector.hxx>
 #include <HLRBRep_Algo.hxx>
 #include <HLRBRep_HLRToShape.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
@@ -83,6 +90,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Quaternion.hxx>
 #include <gp_Trsf.hxx>
@@ -345,6 +353,84 @@ double ExactOutline(bool perspective)
     return length;
 }
 
+// The visible outline of a shape whose only curved faces are cylinders (the
+// part and the assembly), traced without HLRBRep_Algo: on each cylindrical
+// face the two generatrices where the line of sight touches it, sampled along
+// their length, a sample kept where it lies on the face and nothing of the
+// shape meets the line from it to the eye; projected as Open CASCADE
+// projects. It agrees with the exact outline of the part in both
+// projections.
+double TracedOutline(const TopoDS_Shape& shape, const View& view, bool perspective)
+{
+    const gp_Dir d(kToViewer[0], kToViewer[1], kToViewer[2]);
+    const gp_Pnt centre(view.centre[0], view.centre[1], view.centre[2]);
+    const gp_Ax2 axes(centre, d);
+    const HLRAlgo_Projector projector =
+        perspective ? HLRAlgo_Projector(axes, view.distance) : HLRAlgo_Projector(axes);
+    const gp_Pnt eye = centre.Translated(gp_Vec(d) * view.distance);
+    IntCurvesFace_ShapeIntersector intersector;
+    intersector.Load(shape, 1e-7);
+    double length = 0.0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face face = TopoDS::Face(f.Current());
+        const BRepAdaptor_Surface surface(face);
+        if (surface.GetType() != GeomAbs_Cylinder)
+            continue;
+        const gp_Cylinder cylinder = surface.Cylinder();
+        const gp_Vec x(cylinder.Position().XDirection()), y(cylinder.Position().YDirection());
+        // Where the normal cos(u) x + sin(u) y is square to the view
+        // direction, or (perspective) to the line to the eye.
+        double touch[2];
+        if (perspective)
+        {
+            const gp_Vec toEye(cylinder.Location(), eye);
+            const double ex = toEye.Dot(x), ey = toEye.Dot(y);
+            const double base = std::atan2(ey, ex), spread = std::acos(cylinder.Radius() / std::hypot(ex, ey));
+            touch[0] = base - spread;
+            touch[1] = base + spread;
+        }
+        else
+        {
+            touch[0] = std::atan2(-x.Dot(gp_Vec(d)), y.Dot(gp_Vec(d)));
+            touch[1] = touch[0] + M_PI;
+        }
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        for (double u : touch)
+        {
+            while (u < u0 - 1e-9)
+                u += 2.0 * M_PI;
+            while (u > u1 + 1e-9)
+                u -= 2.0 * M_PI;
+            if (u < u0 - 1e-9)
+                continue; // the face does not reach round to this generatrix
+            const int steps = 400;
+            gp_Pnt2d previous;
+            bool previousVisible = false;
+            for (int k = 0; k <= steps; ++k)
+            {
+                const double v = v0 + (v1 - v0) * k / steps;
+                const gp_Pnt p = surface.Value(u, v);
+                bool visible = BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), 1e-7).State() != TopAbs_OUT;
+                if (visible)
+                {
+                    intersector.Perform(perspective ? gp_Lin(p, gp_Dir(gp_Vec(p, eye))) : gp_Lin(p, d), 1e-3,
+                                        perspective ? p.Distance(eye) : 1e9);
+                    visible = !intersector.IsDone() || intersector.NbPnt() == 0;
+                }
+                gp_Pnt2d projected;
+                projector.Project(p, projected);
+                if (visible && previousVisible)
+                    length += previous.Distance(projected);
+                previous = projected;
+                previousVisible = visible;
+            }
+        }
+    }
+    return length;
+}
+
 // HLRBRep_Algo's visible sharp edges and outlines; its time.
 void Reference(const TopoDS_Shape& part, const View& view, bool perspective, double& sharp, double& outline,
                double& seconds)
@@ -446,14 +532,30 @@ void BM_HiddenLineScene(benchmark::State& state)
     double refSharp = 0.0, refOutline = 0.0, refSeconds = 0.0;
     Reference(shape, view, perspective, refSharp, refOutline, refSeconds);
     // In perspective HLRBRep_Algo loses a third of the part's boss
-    // generatrices, which nothing covers: the exact outline is the part's
-    // reference there, and the two agree orthographic.
-    const bool exactReference = scene == eScenePart && perspective;
+    // generatrices, which nothing covers, and draws the assembly's outline
+    // 6 % long: there the reference is the exact outline (the part's, whole)
+    // or the traced one (the assembly's). The three agree orthographic.
+    const bool parts = scene == eScenePart || scene == eSceneAssembly;
     const double exact = scene == eScenePart ? ExactOutline(perspective) : 0.0;
+    const double traced = parts ? TracedOutline(shape, view, perspective) : 0.0;
+    const char* referenceName = "HLRBRep_Algo";
+    double reference = refOutline;
+    if (perspective && scene == eScenePart)
+    {
+        referenceName = "the exact outline";
+        reference = exact;
+    }
+    else if (perspective && scene == eSceneAssembly)
+    {
+        referenceName = "the traced outline";
+        reference = traced;
+    }
     std::printf("%s: HLRBRep_Algo: %.4f s, visible sharp edges %.3f, visible outline %.3f", name.c_str(),
                 refSeconds, refSharp, refOutline);
     if (scene == eScenePart)
         std::printf(" (the exact outline %.3f)", exact);
+    if (parts)
+        std::printf(" (the traced outline %.3f)", traced);
     std::printf("\n");
     GFXToolkit::Initialize();
     double edges = 0.0, all = 0.0, seconds = 0.0, edgeSeconds = 0.0;
@@ -478,11 +580,10 @@ void BM_HiddenLineScene(benchmark::State& state)
                                   refSharp > 0.0 && std::fabs(edges / refSharp - 1.0) <= 0.02,
                                   "HLRStage %.3f, HLRBRep_Algo %.3f (ratio %.4f, within 2 %%)", edges,
                                   refSharp, edges / refSharp);
-    const double reference = exactReference ? exact : refOutline;
     BenchSupport::SameWork::Check((name + ", outline").c_str(),
                                   reference > 0.0 && std::fabs(outline / reference - 1.0) <= 0.02,
                                   "HLRStage %.3f, %s %.3f (ratio %.4f, within 2 %%)", outline,
-                                  exactReference ? "the exact outline" : "HLRBRep_Algo", reference,
+                                  referenceName, reference,
                                   outline / reference);
 #else
     (void)view;
