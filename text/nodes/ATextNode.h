@@ -36,7 +36,7 @@ class AFullText;
 class ATextNode;
 class RenderableGeneratorFacade;
 class TextMetrics;
-class TextStyle;
+struct TextStyle;
 struct LodRenderableTextRun;
 struct TextLodCache;
 struct TextResolutionCache;

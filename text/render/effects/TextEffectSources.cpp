@@ -23,7 +23,7 @@ template <size_t... N> constexpr auto Join(const char (&... parts)[N])
 
 // Pieces both effects' programs share. The clip distances and the depth of a
 // vertex stage's position (its draw-order z, or its depth priority).
-const char kPlaceVertex[] = R"VYXFX(    vec4 world = World * position;
+constexpr char kPlaceVertex[] = R"VYXFX(    vec4 world = World * position;
     for (int i = 0; i < 8; ++i)
         gl_ClipDistance[i] = i < ClippingPlaneCount ? dot(ClippingPlanes[i], world) : 1.0;
     vec4 p = WorldViewProjection * position;
@@ -37,7 +37,7 @@ const char kPlaceVertex[] = R"VYXFX(    vec4 world = World * position;
 // pixel's colour in the form the scheme's transparency mode composes (with
 // the linked-list records when that mode keeps every fragment). Both
 // effects' fragment stages declare them.
-const char kColorOutput[] = R"VYXFX(#if defined(WEIGHTED_AVERAGE) || defined(WEIGHTED_PRODUCT)
+constexpr char kColorOutput[] = R"VYXFX(#if defined(WEIGHTED_AVERAGE) || defined(WEIGHTED_PRODUCT)
 layout(location = 0) out vec4 FragColor;
 layout(location = 1) out vec4 FragWeight;
 #else
@@ -105,7 +105,7 @@ void WriteColor(vec3 rgb, float alpha)
 // per pixel from their curve coordinates. "SHADER" is taken when neither
 // "SHADER" nor "TEXTURED" is defined. The technique "Main", its vertex stage
 // up to the position's placing, the rest of it, then its fragment stage.
-const char kTextMainHead[] = R"VYXFX(@effect TextEffect
+constexpr char kTextMainHead[] = R"VYXFX(@effect TextEffect
 @parameter float3 Color 1 1 1
 @parameter float Opacity 1
 @parameter texture Texture
@@ -157,7 +157,7 @@ void main()
     position = mat4(TEXCOORD1, TEXCOORD2, TEXCOORD3, TEXCOORD4) * position;
 #endif
 )VYXFX";
-const char kTextMainVertexTail[] = R"VYXFX(    gl_Position = p;
+constexpr char kTextMainVertexTail[] = R"VYXFX(    gl_Position = p;
 #ifdef SHADER
     vUV = TEXCOORD0;
     vFlags = TEXCOORD1.xy;
@@ -191,7 +191,7 @@ layout(location = 0, index = 1) out vec4 FragCoverage;
 layout(location = 0) out vec4 FragColor;
 #else
 )VYXFX";
-const char kTextMainFragment[] = R"VYXFX(#endif
+constexpr char kTextMainFragment[] = R"VYXFX(#endif
 bool AlphaTest(float alpha)
 {
     const float e = 1e-5;
@@ -266,7 +266,7 @@ void main()
 )VYXFX";
 // The two passes of the technique "ClearTypeTwoPass" share their vertex
 // stage; what follows it in the first pass and in the second.
-const char kTwoPassVertexHead[] = R"VYXFX(@vertex
+constexpr char kTwoPassVertexHead[] = R"VYXFX(@vertex
 layout(location = 0) in vec3 POSITION;
 layout(location = 5) in float DRAWORDERZ;
 layout(location = 6) in vec2 TEXCOORD0;
@@ -276,14 +276,14 @@ void main()
 {
     vec4 position = vec4(POSITION, 1.0);
 )VYXFX";
-const char kTwoPassVertexTail[] = R"VYXFX(    gl_Position = p;
+constexpr char kTwoPassVertexTail[] = R"VYXFX(    gl_Position = p;
     vUV = TEXCOORD0;
 }
 @fragment
 in vec2 vUV;
 layout(location = 0) out vec4 FragColor;
 )VYXFX";
-const char kTwoPassFirst[] = R"VYXFX(void main()
+constexpr char kTwoPassFirst[] = R"VYXFX(void main()
 {
     vec4 t = texture(Texture, vUV);
     if (t.a < 0.001953125)
@@ -292,7 +292,7 @@ const char kTwoPassFirst[] = R"VYXFX(void main()
 }
 @pass P1
 )VYXFX";
-const char kTwoPassSecond[] = R"VYXFX(void main()
+constexpr char kTwoPassSecond[] = R"VYXFX(void main()
 {
     // Pass P1: colour times coverage is added.
     vec4 t = texture(Texture, vUV);
@@ -312,7 +312,7 @@ constexpr auto kText = Join(kTextMainHead, kPlaceVertex, kTextMainVertexTail, kC
                             kTwoPassVertexHead, kPlaceVertex, kTwoPassVertexTail, kTwoPassSecond);
 
 // Backgrounds: coloured rectangles placed just behind their text.
-const char kBackgroundHead[] = R"VYXFX(@effect Background
+constexpr char kBackgroundHead[] = R"VYXFX(@effect Background
 @parameter bool UseDrawOrderZ 0
 
 @common
@@ -335,14 +335,14 @@ void main()
 {
     vec4 position = vec4(POSITION, 1.0);
 )VYXFX";
-const char kBackgroundVertexTail[] = R"VYXFX(    p.z += p.w * 2.0 / 1048576.0;
+constexpr char kBackgroundVertexTail[] = R"VYXFX(    p.z += p.w * 2.0 / 1048576.0;
     gl_Position = p;
     vColor = COLOR0;
 }
 @fragment
 in vec4 vColor;
 )VYXFX";
-const char kBackgroundFragment[] = R"VYXFX(void main()
+constexpr char kBackgroundFragment[] = R"VYXFX(void main()
 {
     WriteColor(vColor.rgb, vColor.a);
 }
