@@ -28,8 +28,23 @@ void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last)
     for (ATextRun* r = first; r; r = r->NextTextRun())
     {
         r->ParentLine(&line);
-        if (line.GetLineType() == TextLine::kEmptyLine && r->StringLength() > 0)
+        if (r == last)
+            break;
+    }
+    MarkTextLine(line, first, last);
+}
+
+void MarkTextLine(TextLine& line, const ATextRun* first, const ATextRun* last)
+{
+    if (line.GetLineType() != TextLine::kEmptyLine)
+        return;
+    for (const ATextRun* r = first; r; r = r->NextTextRun())
+    {
+        if (r->StringLength() > 0)
+        {
             line.SetLineType(TextLine::kTextLine);
+            return;
+        }
         if (r == last)
             break;
     }

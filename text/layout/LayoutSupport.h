@@ -55,6 +55,9 @@ void ReportMissingGlyphs(AFullText& text, ATextRun* first, const ATextRun* end, 
 
 // `line` holds the runs from `first` to `last` (their parent line).
 void AdoptRuns(TextLine& line, ATextRun* first, ATextRun* last);
+// An empty `line` becomes a text line when a run from `first` to `last`
+// holds characters (the runs' parent line is left as it is).
+void MarkTextLine(TextLine& line, const ATextRun* first, const ATextRun* last);
 
 // The box moved by (dx, dy); an empty box becomes the single point.
 Objects::_Box2 Moved(const Objects::_Box2& box, float dx, float dy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -32,6 +33,7 @@ constexpr int kIdeographicClass = 12;
 
 // What every layout's break search examined, added when the layout ends.
 std::atomic<uint64_t> gPositionsExamined{0};
+std::atomic<uint64_t> gRunsCollected{0};
 
 const BlockStyle& DefaultBlockStyle()
 {
@@ -102,6 +104,7 @@ LineLayout::LineLayout(CommonFullText& text, bool kerning)
 LineLayout::~LineLayout()
 {
     gPositionsExamined.fetch_add(mPositionsExamined, std::memory_order_relaxed);
+    gRunsCollected.fetch_add(mRunsCollected, std::memory_order_relaxed);
 }
 
 bool LineLayout::Horizontal() const
@@ -259,18 +262,13 @@ Vyx_Text_Status LineLayout::MeasureRun(ATextRun* run)
 
 Vyx_Text_Status LineLayout::MeasureSpan(TextLine& line)
 {
-    // The line holds its runs; the first is measured now (an empty line
-    // takes its height), the others when the fit reaches them.
-    const TextSpan& span = line.Span();
-    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
-    {
-        r->ParentLine(&line);
-        if (r == span.EndRun)
-            break;
-    }
-    if (!span.StartRun)
+    // The first run is measured now (an empty line takes its height), the
+    // others when the fit reaches them.
+    ATextRun* first = line.Span().StartRun;
+    if (!first)
         return kTextSuccess;
-    const Vyx_Text_Status s = MeasureRun(span.StartRun);
+    first->ParentLine(&line);
+    const Vyx_Text_Status s = MeasureRun(first);
     return Accepted(s) ? kTextSuccess : s;
 }
 
@@ -310,24 +308,47 @@ float LineLayout::LeadingProgressionPadding(const Paddings& p) const
     return reversed ? p.Left : p.Right;
 }
 
-bool LineLayout::CollectRuns(const TextLine& line)
+void LineLayout::StartRuns(TextLine& line)
 {
     mRecords.Clear();
-    const TextSpan& span = line.Span();
-    uint32_t start = 0;
-    for (ATextRun* r = span.StartRun; r; r = r->NextTextRun())
-    {
-        RunRecord record;
-        record.Run = r;
-        record.Start = start;
-        record.Count = CharactersInSpan(r, span);
-        if (!mRecords.Add(record))
+    mLineLength = 0;
+    mFitted = &line;
+    mNextRun = line.Span().StartRun;
+    mAllCollected = mNextRun == nullptr;
+}
+
+bool LineLayout::CollectNext()
+{
+    assert(!mAllCollected);
+    const TextSpan& span = mFitted->Span();
+    ATextRun* r = mNextRun;
+    RunRecord record;
+    record.Run = r;
+    record.Start = mLineLength;
+    record.Count = CharactersInSpan(r, span);
+    if (!mRecords.Add(record))
+        return false;
+    r->ParentLine(mFitted);
+    ++mRunsCollected;
+    mLineLength += record.Count;
+    mNextRun = r == span.EndRun ? nullptr : r->NextTextRun();
+    mAllCollected = mNextRun == nullptr;
+    return true;
+}
+
+bool LineLayout::CollectThrough(int k)
+{
+    while (!mAllCollected && (mRecords.Count() <= k || mLineLength <= mRecords[k].Start + mRecords[k].Count))
+        if (!CollectNext())
             return false;
-        start += record.Count;
-        if (r == span.EndRun)
-            break;
-    }
-    mLineLength = start;
+    return true;
+}
+
+bool LineLayout::CollectAll()
+{
+    while (!mAllCollected)
+        if (!CollectNext())
+            return false;
     return true;
 }
 
@@ -391,6 +412,8 @@ bool LineLayout::ScriptStartsAt(int k, uint32_t index) const
 
 bool LineLayout::BreakBefore(uint32_t position) const
 {
+    // The fit collects the runs past every position it asks about.
+    assert(mAllCollected || position < mLineLength);
     if (position == 0 || position >= mLineLength)
         return true;
     // After the character before: a tab is a group of its own; a word ends.
@@ -551,7 +574,7 @@ Vyx_Text_Status LineLayout::BreakAt(uint32_t position, const Paddings& pads, Fit
     fit.NoEndSpaceLength = acc.NoEndSpaceLength;
     fit.Ascent = acc.Ascent;
     fit.Descent = acc.Descent;
-    const bool spanEnd = j == mRecords.Count() - 1 && kept == rec.Count;
+    const bool spanEnd = mAllCollected && j == mRecords.Count() - 1 && kept == rec.Count;
     fit.BreakRun = spanEnd ? nullptr : rec.Run;
     fit.BreakIndex = kept;
     return kTextSuccess;
@@ -564,11 +587,12 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     const float inlinePads = pads.Inline(h);
     if (line.GetLineType() == TextLine::kVacatedLine)
         return kTextSuccess;
-    if (!CollectRuns(line))
+    StartRuns(line);
+    auto outOfMemory = []
     {
         Objects::ObjModel::Error(u"Error in LayoutManager::CalculateLayoutForLines: out of memory.");
         return kTextOutOfMemory;
-    }
+    };
     Accumulator acc;
     if (line.GetLineType() == TextLine::kEmptyLine && line.Span().StartRun)
         if (const ATextRunMetrics* m = line.Span().StartRun->TextRunMetrics())
@@ -579,6 +603,8 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     // No room at all: the line keeps its runs and is measured as empty.
     if (!(mInlineLimit > 0.0f) || inlinePads > mInlineLimit)
     {
+        if (!CollectAll())
+            return outOfMemory();
         for (int k = 0; k < mRecords.Count(); ++k)
         {
             const Vyx_Text_Status measured = MeasureRun(mRecords[k].Run);
@@ -602,8 +628,12 @@ Vyx_Text_Status LineLayout::FitLine(TextLine& line, const Paddings& pads, Fit& f
     bool candidate = false;
     int overflow = -1;
     uint32_t group = 0, startBreak = 0;
-    for (int k = 0; k < mRecords.Count(); ++k)
+    for (int k = 0;; ++k)
     {
+        if (!CollectThrough(k))
+            return outOfMemory();
+        if (k >= mRecords.Count())
+            break;
         RunRecord& rec = mRecords[k];
         const Vyx_Text_Status measured = MeasureRun(rec.Run);
         if (!Accepted(measured))
@@ -787,7 +817,7 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
     {
         next->Span().StartRun = restStart;
         next->Span().StartIndex = 0;
-        AdoptRuns(*next, restStart, next->Span().EndRun);
+        MarkTextLine(*next, restStart, next->Span().EndRun);
         return kTextSuccess;
     }
     next->Span().StartRun = restStart;
@@ -798,7 +828,7 @@ Vyx_Text_Status LineLayout::Split(TextLine& line, int lineIndex, const Fit& fit)
     next->EndBreak(oldEndBreak);
     next->ParagraphEnd(oldParagraphEnd);
     next->ParagraphStart(false);
-    AdoptRuns(*next, restStart, oldEnd);
+    MarkTextLine(*next, restStart, oldEnd);
     return kTextSuccess;
 }
 
@@ -816,7 +846,7 @@ Vyx_Text_Status LineLayout::Absorb(TextLine& line, int lineIndex)
     other->Span(TextSpan());
     other->SetLineType(TextLine::kVacatedLine);
     other->ParentBlock(nullptr);
-    AdoptRuns(line, first, line.Span().EndRun);
+    MarkTextLine(line, first, line.Span().EndRun);
     return MeasureSpan(line);
 }
 
@@ -1164,15 +1194,9 @@ Vyx_Text_Status LineLayout::PlaceLine(TextLine& line, int lineIndex, const Paddi
 void LineLayout::FinishLines()
 {
     TextLineArray* lines = mText.GetTextLineArray();
+    // The runs of removed lines are left without one by AssignRunsToLines.
     while (lines->Count() > mLastPlaced + 1)
-    {
-        // The runs of a removed line no longer have one.
-        TextLine* last = lines->Get(lines->Count() - 1);
-        for (ATextRun* r = mText.BeginTextRun(); r && r != mText.EndTextRun(); r = r->NextTextRun())
-            if (r->ParentLine() == last)
-                r->ParentLine(nullptr);
         lines->RemoveLast();
-    }
     const int used = mColumnIndex;
     for (int c = used + 1; c < mText.TextBlockCount(); ++c)
     {
@@ -1183,7 +1207,35 @@ void LineLayout::FinishLines()
     }
 }
 
+void LineLayout::AssignRunsToLines()
+{
+    // Lines take their runs as the fit reaches them; once, at the end, every
+    // run is given the line that holds it, also when the layout stopped
+    // early, so that no run names a line it left or one that was removed.
+    for (ATextRun* r = mText.BeginTextRun(); r && r != mText.EndTextRun(); r = r->NextTextRun())
+        r->ParentLine(nullptr);
+    for (int i = 0; i < mText.TextLineCount(); ++i)
+    {
+        TextLine* line = mText.GetLine(i);
+        if (line->GetLineType() == TextLine::kVacatedLine)
+            continue;
+        for (ATextRun* r = line->Span().StartRun; r; r = r->NextTextRun())
+        {
+            r->ParentLine(line);
+            if (r == line->Span().EndRun)
+                break;
+        }
+    }
+}
+
 Vyx_Text_Status LineLayout::Run()
+{
+    const Vyx_Text_Status status = LayOutLines();
+    AssignRunsToLines();
+    return status;
+}
+
+Vyx_Text_Status LineLayout::LayOutLines()
 {
     if (mText.TextLineCount() == 0)
         return kTextSuccess;
@@ -1286,6 +1338,11 @@ Vyx_Text_Status LineLayout::Run()
 uint64_t LineLayout::PositionsExamined()
 {
     return gPositionsExamined.load(std::memory_order_relaxed);
+}
+
+uint64_t LineLayout::RunsCollected()
+{
+    return gRunsCollected.load(std::memory_order_relaxed);
 }
 
 } // namespace Vyx::Text

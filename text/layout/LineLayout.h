@@ -72,6 +72,10 @@ public:
     // threads together: the work of finding breaks, which grows with the
     // length of the text laid out, not with the square of a word's.
     static uint64_t PositionsExamined();
+    // The runs the fits of this process have collected, all threads
+    // together: each run of a paragraph is collected about once, however
+    // many lines the paragraph takes.
+    static uint64_t RunsCollected();
 
 private:
     using Accumulator = LineMeasure;
@@ -104,12 +108,21 @@ private:
     bool Horizontal() const;
 
     // Lines.
-    // Gives the span's runs the line and measures the first.
+    // Gives the span's first run the line and measures it.
     Vyx_Text_Status MeasureSpan(TextLine& line);
     Vyx_Text_Status MeasureRun(ATextRun* run);
     Paddings LinePaddings(const TextLine& line) const;
     float LeadingProgressionPadding(const Paddings& p) const;
-    bool CollectRuns(const TextLine& line);
+    // The line's runs are collected as the fit reaches them, so that a
+    // paragraph of many lines is walked once, not once per line: StartRuns
+    // begins at the span's first run, CollectThrough collects record `k` and
+    // the records up to one holding the position after its end (what the
+    // break search looks at), CollectAll the whole span. Collected runs get
+    // the line as their parent; each is false when out of memory.
+    void StartRuns(TextLine& line);
+    bool CollectNext();
+    bool CollectThrough(int k);
+    bool CollectAll();
     // Break opportunities, found where the fit asks (positions count the
     // line's characters; a line may break before position 0 and at its
     // end): the record holding a position, whether a script item starts at
@@ -145,7 +158,10 @@ private:
     Vyx_Text_Status OrderVisually(TextLine& line);
     void PlaceRuns(TextLine& line);
     Vyx_Text_Status PlaceLine(TextLine& line, int lineIndex, const Paddings& pads, float length, float height);
+    Vyx_Text_Status LayOutLines();
     void FinishLines();
+    // Every run's parent line is the line whose span holds it, or none.
+    void AssignRunsToLines();
 
     bool IsJustifiable(uint16_t c) const;
     bool BreakAfter(const ATextRun& run, uint32_t index, const ComplexScriptClusters* clusters) const;
@@ -182,10 +198,15 @@ private:
     float mProgressionLimit = 0.0f;
     Objects::_ArrayList<LineAlignment> mWidestAligned;
 
-    // The line being fitted: its runs and its length in characters.
+    // The line being fitted: its runs collected so far, their length in
+    // characters, the next run to collect and whether the span is all in.
     Objects::_ArrayList<RunRecord> mRecords;
     uint32_t mLineLength = 0;
+    TextLine* mFitted = nullptr;
+    ATextRun* mNextRun = nullptr;
+    bool mAllCollected = true;
     mutable uint64_t mPositionsExamined = 0;
+    uint64_t mRunsCollected = 0;
 };
 
 } // namespace Vyx::Text

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "tests/text/TextTestSupport.h"
@@ -295,6 +296,64 @@ TEST_F(LayoutTest, FindingBreaksInALongWordGrowsWithItsLength)
         ASSERT_EQ(text->TextLineCount(), 3) << c.name;
         EXPECT_EQ(LineText(*text->GetLine(1)), c.word + u" ") << c.name;
         EXPECT_LE(examined, 4 * (c.word.size() + 10)) << c.name;
+    }
+}
+
+// A paragraph of one-letter style runs over hundreds of lines: each line
+// collects only the runs it reaches, not the rest of its paragraph, and at
+// the end every run names the line that holds it, or none when the column
+// is too short for its line.
+TEST_F(LayoutTest, AParagraphOfManyLinesCollectsEachRunAboutOnce)
+{
+    std::u16string markup;
+    for (int i = 0; i < 3000; ++i)
+    {
+        markup += i % 2 ? u"\\C1;" : u"\\C2;";
+        markup += char16_t(u'a' + i % 26);
+        if (i % 5 == 4)
+            markup += u' ';
+    }
+    for (float height : {0.0f, 50.0f})
+    {
+        auto parsed = Parse(markup, 100.0f);
+        CommonFullText& text = *parsed;
+        if (height > 0.0f)
+        {
+            float widths[] = {100.0f}, heights[] = {height}, gutters[] = {0.0f};
+            bool fixed[] = {true};
+            ASSERT_EQ(text.SetColumn(1, widths, heights, gutters, fixed, fixed, nullptr), kTextSuccess);
+            ASSERT_EQ(VyxMarkupParser::ParseInternalRepresentation(&text, nullptr), kTextSuccess);
+        }
+        int runs = 0;
+        for (const ATextRun* r = text.BeginTextRun(); r && r != text.EndTextRun(); r = r->NextTextRun())
+            ++runs;
+        const uint64_t before = LineLayout::RunsCollected();
+        ASSERT_EQ(LayoutManager::Instance()->VisualConformation(&text, false), kTextSuccess) << height;
+        const uint64_t collected = LineLayout::RunsCollected() - before;
+        EXPECT_GE(runs, 3000) << height;
+        EXPECT_LE(collected, uint64_t(3 * runs)) << height;
+        if (height > 0.0f)
+            EXPECT_EQ(text.TextLineCount(), 2);
+        else
+            EXPECT_GT(text.TextLineCount(), 200);
+        std::unordered_map<const ATextRun*, const TextLine*> owner;
+        for (int i = 0; i < text.TextLineCount(); ++i)
+        {
+            const TextLine* line = text.GetLine(i);
+            for (const ATextRun* r = line->Span().StartRun; r; r = r->NextTextRun())
+            {
+                owner[r] = line;
+                if (r == line->Span().EndRun)
+                    break;
+            }
+        }
+        int misplaced = 0;
+        for (const ATextRun* r = text.BeginTextRun(); r && r != text.EndTextRun(); r = r->NextTextRun())
+        {
+            const auto it = owner.find(r);
+            misplaced += r->ParentLine() != (it == owner.end() ? nullptr : it->second);
+        }
+        EXPECT_EQ(misplaced, 0) << height;
     }
 }
 
