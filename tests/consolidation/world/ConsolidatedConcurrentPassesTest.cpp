@@ -1,0 +1,338 @@
+#include "tests/consolidation/ConsolidationTestSupport.h"
+
+#include "picking/software/SelectionStage.h"
+#include "pipeline/agents/ListOfAgents.h"
+#include "pipeline/traversal/APipeline.h"
+#include "platform/devices/cameras/RenderCamera.h"
+#include "platform/devices/selection/Intersection.h"
+#include "platform/devices/selection/IntersectionList.h"
+#include "platform/devices/selection/PointRegion.h"
+#include "platform/devices/selection/SelectionContext.h"
+#include "platform/devices/system/Sys.h"
+#include "platform/objects/math/SharedMatrix.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace ConsolidationTests
+{
+namespace
+{
+size_t TrianglesDrawn(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
+{
+    size_t n = 0;
+    for (const Devices::RecordingDevice::DrawRecord& d : draws)
+        n += size_t(d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * size_t(std::max(1, d.instanceCount));
+    return n;
+}
+
+std::unique_ptr<APipeline> DrawingPipeline(bool parallel)
+{
+    auto pipeline = std::make_unique<APipeline>();
+    auto* list = new ListOfAgents();
+    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
+        list->AddAgent(Objects::Intern(name));
+    pipeline->Agents(list);
+    pipeline->MultiThreaded(parallel);
+    return pipeline;
+}
+
+// What a consolidated world holds, with the nodes named by their place in
+// `order`: per bucket, in map order, its cell tree's layout and the sources
+// of its merged nodes; the non-consolidated and main scenes' members; the
+// never-culled list; and which nodes merged buffers draw.
+std::string Summary(ConsolidatedWorld& world, const std::vector<GeometryNode*>& order)
+{
+    std::map<const void*, size_t> index;
+    for (size_t i = 0; i < order.size(); ++i)
+        index[static_cast<ARenderNode*>(order[i])] = i;
+    auto name = [&](const void* n) -> std::string
+    {
+        auto at = index.find(n);
+        return at == index.end() ? "?" : std::to_string(at->second);
+    };
+    std::string out;
+    std::function<void(ISpatialCell*)> tree = [&](ISpatialCell* cell)
+    {
+        out += cell->IsLeaf() ? "(" : "[";
+        std::multiset<size_t> sources;
+        for (int i = 0; i < cell->MemberCount(); ++i)
+            if (auto* merged = static_cast<ConsolidationNode*>(
+                    cell->Member(i)->GetInterface(ConsolidationNode::InterfaceID())))
+                for (const ConsolidationSource& s : merged->RenderItem()->Sources())
+                    sources.insert(index.count(s.node.Get()) ? index.at(s.node.Get()) : size_t(-1));
+        out += std::to_string(cell->MemberCount()) + ":";
+        for (size_t s : sources)
+            out += std::to_string(s) + ",";
+        if (!cell->IsLeaf())
+            for (int c = 0; c < cell->ChildCount(); ++c)
+                tree(cell->Child(c));
+        out += cell->IsLeaf() ? ")" : "]";
+    };
+    std::function<void(ISpatialCell*, std::multiset<size_t>&)> members = [&](ISpatialCell* cell,
+                                                                            std::multiset<size_t>& found)
+    {
+        for (int i = 0; i < cell->MemberCount(); ++i)
+            found.insert(index.count(cell->Member(i)) ? index.at(cell->Member(i)) : size_t(-1));
+        if (!cell->IsLeaf())
+            for (int c = 0; c < cell->ChildCount(); ++c)
+                members(cell->Child(c), found);
+    };
+    for (int b = 0; b < world.Buckets().Count(); ++b)
+    {
+        out += "bucket ";
+        tree(world.Buckets().EntryAt(b).bucket->Cell());
+        out += "\n";
+    }
+    for (auto [label, cell] : {std::pair{"apart", world.NonConsolidatedCell()}, {"main", world.MainCell()}})
+    {
+        std::multiset<size_t> found;
+        members(cell, found);
+        out += std::string(label) + " ";
+        for (size_t m : found)
+            out += std::to_string(m) + ",";
+        out += "\n";
+    }
+    out += "never culled ";
+    for (int i = 0; i < world.NoCullingScene().Count(); ++i)
+        if (ARenderNode* n = world.NoCullingScene()[i])
+            out += name(n) + ",";
+    out += "\nmerged ";
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i]->Test(ItemFlag::DrawnByMergedBuffer))
+            out += std::to_string(i) + ",";
+    return out;
+}
+} // namespace
+
+using ConsolidatedConcurrentPassesTest = ConsolidationTest;
+
+// Four threads run drawing passes (serial and parallel) and picks over one
+// consolidated world, whose buckets merge side by side on the task
+// scheduler, while the frames between them add, move and remove nodes,
+// never-culled ones among them. Each pass draws every node once, each pick
+// names only nodes of the world, and the world ends as a serial replay of the
+// same edits leaves it.
+TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
+{
+    constexpr int kStart = 600;
+    constexpr int kFrames = 5;
+    constexpr int kThreads = 4;
+    constexpr int kEdits = 25;
+    // Enough vertices per bucket for its tree to split by triangle count.
+    constexpr size_t kTriangles = 24;
+    // Every ninth node is never culled.
+    auto neverCulled = [](size_t i) { return i % 9 == 4; };
+    AutoPtr<Devices::EffectInstance> effects[3] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(0, 0, 1)};
+
+    struct Edit
+    {
+        enum Kind
+        {
+            eAdd,
+            eMove,
+            eRemove
+        } kind;
+        size_t node;
+        float x, y;
+    };
+    std::mt19937 random(80);
+    std::uniform_real_distribution<float> px(-30.0f, 30.0f), py(-22.0f, 22.0f);
+    std::vector<vec3<float>> start;
+    for (int i = 0; i < kStart; ++i)
+        start.push_back({px(random), py(random), 0.0f});
+    size_t total = kStart;
+    std::vector<std::vector<Edit>> frames(kFrames);
+    {
+        std::vector<size_t> live;
+        for (size_t i = 0; i < kStart; ++i)
+            live.push_back(i);
+        for (std::vector<Edit>& edits : frames)
+            for (int e = 0; e < kEdits; ++e)
+            {
+                std::uniform_int_distribution<size_t> pick(0, live.size() - 1);
+                edits.push_back({Edit::eMove, live[pick(random)], px(random), py(random)});
+                const size_t r = pick(random);
+                edits.push_back({Edit::eRemove, live[r], 0, 0});
+                live.erase(live.begin() + std::ptrdiff_t(r));
+                edits.push_back({Edit::eAdd, total, px(random), py(random)});
+                live.push_back(total++);
+            }
+    }
+    auto place = [](GeometryNode* node, float x, float y)
+    { node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true); };
+    // Each world has nodes of its own, made alike.
+    struct Scene
+    {
+        AutoPtr<ConsolidatedWorld> world;
+        std::vector<GeometryNode*> nodes;
+        std::set<Objects::IBaseInterface*> live;
+    };
+    auto makeScene = [&](Scene& scene)
+    {
+        scene.world = World();
+        // Merged meshes of a few dozen nodes.
+        scene.world->MaxPrimitiveCount(600);
+        for (size_t i = 0; i < total; ++i)
+        {
+            GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, int(kTriangles)), effects[i % 3].Get());
+            node->SetFlags(ItemFlag::NoCulling, neverCulled(i));
+            scene.nodes.push_back(node);
+        }
+        for (size_t i = 0; i < kStart; ++i)
+        {
+            place(scene.nodes[i], start[i].x, start[i].y);
+            scene.world->Add(scene.nodes[i]);
+            scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[i]));
+        }
+    };
+    auto applyEdits = [&](Scene& scene, const std::vector<Edit>& edits)
+    {
+        for (const Edit& e : edits)
+        {
+            GeometryNode* node = scene.nodes[e.node];
+            switch (e.kind)
+            {
+            case Edit::eMove:
+                // As the object manager applies a new matrix.
+                scene.world->NodeAboutToChange(node, ChangeFlag::NewMatrix);
+                place(node, e.x, e.y);
+                scene.world->NodeChanged(node, ChangeFlag::NewMatrix);
+                break;
+            case Edit::eRemove:
+                ASSERT_TRUE(scene.world->Remove(node));
+                scene.live.erase(static_cast<Objects::ARefCounted*>(node));
+                break;
+            case Edit::eAdd:
+                place(node, e.x, e.y);
+                ASSERT_TRUE(scene.world->Add(node));
+                scene.live.insert(static_cast<Objects::ARefCounted*>(node));
+                break;
+            }
+        }
+    };
+    auto pass = [](APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& device,
+                   ConsolidatedWorld* world)
+    {
+        device.ClearLog();
+        TraversalState* root =
+            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
+        root->LOD(15);
+        root->GeomLOD(15);
+        pipeline.Run(dc, root, world);
+        return TrianglesDrawn(device.Draws());
+    };
+
+    Scene shared, replay;
+    makeScene(shared);
+    makeScene(replay);
+
+    struct Viewer
+    {
+        AutoPtr<Devices::RecordingDevice> device;
+        AutoPtr<Devices::ADrawContext> dc;
+        std::unique_ptr<APipeline> pipeline;
+        AutoPtr<Devices::ARenderCamera> camera;
+        AutoPtr<SelectionStage> stage;
+        std::vector<std::string> faults;
+    };
+    std::vector<Viewer> viewers(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        Viewer& v = viewers[size_t(t)];
+        v.device = new Devices::RecordingDevice(u"RecordingDevice", true, 640, 480);
+        v.dc = new Devices::ADrawContext(v.device.Get());
+        v.pipeline = DrawingPipeline(t % 2 == 1);
+        v.camera = Objects::MakeShared<Devices::ARenderCamera>(
+            new Objects::SharedMatrix(
+                Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
+            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 48.0f, 1.0f, 100.0f, true)));
+        v.stage = Objects::MakeShared<SelectionStage>(v.device.Get());
+        ASSERT_TRUE(v.stage->Initialize(false));
+    }
+    std::unique_ptr<APipeline> serial = DrawingPipeline(false);
+    AutoPtr<Devices::RecordingDevice> replayDevice = new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
+    AutoPtr<Devices::ADrawContext> replayDC = new Devices::ADrawContext(replayDevice.Get());
+
+    for (int frame = 0; frame <= kFrames; ++frame)
+    {
+        if (frame > 0)
+        {
+            applyEdits(shared, frames[size_t(frame - 1)]);
+            applyEdits(replay, frames[size_t(frame - 1)]);
+        }
+        Devices::Sys::NextFrameStamp();
+        const size_t expected = kTriangles * shared.live.size();
+        // The threads start together, so that the first passes after the
+        // edits meet while the world settles them.
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    Viewer& v = viewers[size_t(t)];
+                    ready.fetch_add(1);
+                    while (ready.load() < kThreads)
+                        std::this_thread::yield();
+                    for (int round = 0; round < 2; ++round)
+                    {
+                        // Odd threads pick first, so that picks and drawing
+                        // passes both come first after the edits.
+                        for (int step = 0; step < 2; ++step)
+                            if ((step + t) % 2 == 0)
+                            {
+                                const size_t drawn = pass(*v.pipeline, *v.dc, *v.device, shared.world.Get());
+                                if (drawn != expected)
+                                    v.faults.push_back("frame " + std::to_string(frame) + ": " +
+                                                       std::to_string(drawn) + " triangles drawn of " +
+                                                       std::to_string(expected));
+                            }
+                            else
+                            {
+                                Devices::IIntersectionList hits;
+                                Devices::SelectionContext context;
+                                const float x = float(t * 7 - 12) + 0.05f, y = float(round * 9 - 4) + 0.5f;
+                                AutoPtr<Devices::PointRegion> region = Objects::MakeShared<Devices::PointRegion>(
+                                    x * 10.0f / 320.0f, y * 10.0f / 240.0f, 3.0f);
+                                auto& args = v.stage->Arguments();
+                                args[Objects::Intern(u"World")]->AsWorld(shared.world.Get());
+                                args[Objects::Intern(u"Camera")]->AsCamera(v.camera.Get());
+                                args[Objects::Intern(u"Intersection List")]->AsPointer(&hits);
+                                args[Objects::Intern(u"Selection Region")]->AsPointer(region.Get());
+                                args[Objects::Intern(u"Selection Context")]->AsPointer(&context);
+                                if (!v.stage->Run(0.0, nullptr))
+                                    v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
+                                for (int h = 0; h < hits.Count(); ++h)
+                                    if (!shared.live.count(hits[h]->HitNode()))
+                                        v.faults.push_back("frame " + std::to_string(frame) +
+                                                           ": a pick named a node the world does not hold");
+                            }
+                    }
+                });
+        for (std::thread& t : threads)
+            t.join();
+        for (Viewer& v : viewers)
+        {
+            for (const std::string& fault : v.faults)
+                ADD_FAILURE() << fault;
+            v.faults.clear();
+        }
+        EXPECT_EQ(pass(*serial, *replayDC, *replayDevice, replay.world.Get()), kTriangles * replay.live.size())
+            << "frame " << frame;
+    }
+    EXPECT_GT(shared.world->Buckets().Count(), 1) << "buckets merge side by side";
+    bool split = false;
+    for (int b = 0; b < shared.world->Buckets().Count(); ++b)
+        split = split || !shared.world->Buckets().EntryAt(b).bucket->Cell()->IsLeaf();
+    EXPECT_TRUE(split) << "the bucket trees split";
+    EXPECT_EQ(Summary(*shared.world, shared.nodes), Summary(*replay.world, replay.nodes));
+    viewers.clear();
+    APipeline::Terminate();
+}
+} // namespace ConsolidationTests
