@@ -1,47 +1,20 @@
-#include "tests/consolidation/ConsolidationTestSupport.h"
+#include "tests/consolidation/PassViewers.h"
+#include "tests/support/AtOnce.h"
 
-#include "picking/software/SelectionStage.h"
-#include "pipeline/agents/ListOfAgents.h"
-#include "pipeline/traversal/APipeline.h"
-#include "platform/devices/cameras/RenderCamera.h"
-#include "platform/devices/selection/Intersection.h"
-#include "platform/devices/selection/IntersectionList.h"
-#include "platform/devices/selection/PointRegion.h"
-#include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/math/SharedMatrix.h"
 
-#include <atomic>
+#include <deque>
+#include <functional>
 #include <map>
-#include <memory>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace ConsolidationTests
 {
 namespace
 {
-size_t TrianglesDrawn(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
-{
-    size_t n = 0;
-    for (const Devices::RecordingDevice::DrawRecord& d : draws)
-        n += size_t(d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * size_t(std::max(1, d.instanceCount));
-    return n;
-}
-
-std::unique_ptr<APipeline> DrawingPipeline(bool parallel)
-{
-    auto pipeline = std::make_unique<APipeline>();
-    auto* list = new ListOfAgents();
-    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-        list->AddAgent(Objects::Intern(name));
-    pipeline->Agents(list);
-    pipeline->MultiThreaded(parallel);
-    return pipeline;
-}
-
 // What a consolidated world holds, with the nodes named by their place in
 // `order`: per bucket, in map order, its cell tree's layout and the sources
 // of its merged nodes; the non-consolidated and main scenes' members; the
@@ -216,48 +189,17 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
             }
         }
     };
-    auto pass = [](APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& device,
-                   ConsolidatedWorld* world)
-    {
-        device.ClearLog();
-        TraversalState* root =
-            TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr));
-        root->LOD(15);
-        root->GeomLOD(15);
-        pipeline.Run(dc, root, world);
-        return TrianglesDrawn(device.Draws());
-    };
-
     Scene shared, replay;
     makeScene(shared);
     makeScene(replay);
 
-    struct Viewer
-    {
-        AutoPtr<Devices::RecordingDevice> device;
-        AutoPtr<Devices::ADrawContext> dc;
-        std::unique_ptr<APipeline> pipeline;
-        AutoPtr<Devices::ARenderCamera> camera;
-        AutoPtr<SelectionStage> stage;
-        std::vector<std::string> faults;
-    };
-    std::vector<Viewer> viewers(kThreads);
+    std::deque<PassViewer> viewers;
     for (int t = 0; t < kThreads; ++t)
     {
-        Viewer& v = viewers[size_t(t)];
-        v.device = new Devices::RecordingDevice(u"RecordingDevice", true, 640, 480);
-        v.dc = new Devices::ADrawContext(v.device.Get());
-        v.pipeline = DrawingPipeline(t % 2 == 1);
-        v.camera = Objects::MakeShared<Devices::ARenderCamera>(
-            new Objects::SharedMatrix(
-                Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
-            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 48.0f, 1.0f, 100.0f, true)));
-        v.stage = Objects::MakeShared<SelectionStage>(v.device.Get());
-        ASSERT_TRUE(v.stage->Initialize(false));
+        viewers.emplace_back(t);
+        ASSERT_TRUE(viewers.back().stage->Initialize(false));
     }
-    std::unique_ptr<APipeline> serial = DrawingPipeline(false);
-    AutoPtr<Devices::RecordingDevice> replayDevice = new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
-    AutoPtr<Devices::ADrawContext> replayDC = new Devices::ADrawContext(replayDevice.Get());
+    PassViewer serial(0);
 
     for (int frame = 0; frame <= kFrames; ++frame)
     {
@@ -269,61 +211,40 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
         Devices::Sys::NextFrameStamp();
         const size_t expected = kTriangles * shared.live.size();
         // The threads start together, so that the first passes after the
-        // edits meet while the world settles them.
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back(
-                [&, t]
-                {
-                    Viewer& v = viewers[size_t(t)];
-                    ready.fetch_add(1);
-                    while (ready.load() < kThreads)
-                        std::this_thread::yield();
-                    for (int round = 0; round < 2; ++round)
-                    {
-                        // Odd threads pick first, so that picks and drawing
-                        // passes both come first after the edits.
-                        for (int step = 0; step < 2; ++step)
-                            if ((step + t) % 2 == 0)
-                            {
-                                const size_t drawn = pass(*v.pipeline, *v.dc, *v.device, shared.world.Get());
-                                if (drawn != expected)
-                                    v.faults.push_back("frame " + std::to_string(frame) + ": " +
-                                                       std::to_string(drawn) + " triangles drawn of " +
-                                                       std::to_string(expected));
-                            }
-                            else
-                            {
-                                Devices::IIntersectionList hits;
-                                Devices::SelectionContext context;
-                                const float x = float(t * 7 - 12) + 0.05f, y = float(round * 9 - 4) + 0.5f;
-                                AutoPtr<Devices::PointRegion> region = Objects::MakeShared<Devices::PointRegion>(
-                                    x * 10.0f / 320.0f, y * 10.0f / 240.0f, 3.0f);
-                                auto& args = v.stage->Arguments();
-                                args[Objects::Intern(u"World")]->AsWorld(shared.world.Get());
-                                args[Objects::Intern(u"Camera")]->AsCamera(v.camera.Get());
-                                args[Objects::Intern(u"Intersection List")]->AsPointer(&hits);
-                                args[Objects::Intern(u"Selection Region")]->AsPointer(region.Get());
-                                args[Objects::Intern(u"Selection Context")]->AsPointer(&context);
-                                if (!v.stage->Run(0.0, nullptr))
-                                    v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
-                                for (int h = 0; h < hits.Count(); ++h)
-                                    if (!shared.live.count(hits[h]->HitNode()))
-                                        v.faults.push_back("frame " + std::to_string(frame) +
-                                                           ": a pick named a node the world does not hold");
-                            }
-                    }
-                });
-        for (std::thread& t : threads)
-            t.join();
-        for (Viewer& v : viewers)
+        // edits meet while the world settles them; odd threads pick first, so
+        // that picks and drawing passes both come first.
+        VyxTest::RunAtOnce(kThreads,
+                           [&](int t)
+                           {
+                               PassViewer& v = viewers[size_t(t)];
+                               for (int step = 0; step < 4; ++step)
+                                   if ((step + t) % 2 == 0)
+                                   {
+                                       const size_t drawn = v.Pass(shared.world.Get(), 15);
+                                       if (drawn != expected)
+                                           v.faults.push_back("frame " + std::to_string(frame) + ": " +
+                                                              std::to_string(drawn) + " triangles drawn of " +
+                                                              std::to_string(expected));
+                                   }
+                                   else
+                                   {
+                                       Devices::IIntersectionList hits;
+                                       if (!v.Pick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
+                                                   float(step * 4 - 6) + 0.5f, hits))
+                                           v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
+                                       for (int h = 0; h < hits.Count(); ++h)
+                                           if (!shared.live.count(hits[h]->HitNode()))
+                                               v.faults.push_back("frame " + std::to_string(frame) +
+                                                                  ": a pick named a node the world does not hold");
+                                   }
+                           });
+        for (PassViewer& v : viewers)
         {
             for (const std::string& fault : v.faults)
                 ADD_FAILURE() << fault;
             v.faults.clear();
         }
-        EXPECT_EQ(pass(*serial, *replayDC, *replayDevice, replay.world.Get()), kTriangles * replay.live.size())
+        EXPECT_EQ(serial.Pass(replay.world.Get(), 15), kTriangles * replay.live.size())
             << "frame " << frame;
     }
     EXPECT_GT(shared.world->Buckets().Count(), 1) << "buckets merge side by side";
