@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,79 @@ struct PassViewer
         return stage->Run(0.0, nullptr);
     }
 
+    // A pass that should draw `expected` triangles, and a pick that should
+    // name only nodes of `live`; what goes wrong is noted among the faults,
+    // with `when`.
+    void CheckedPass(Objects::IWorld* world, size_t expected, const std::string& when, int lod = -1)
+    {
+        const size_t drawn = Pass(world, lod);
+        if (drawn != expected)
+            faults.push_back(when + ": " + std::to_string(drawn) + " triangles drawn of " + std::to_string(expected));
+    }
+    void CheckedPick(Objects::IWorld* world, float x, float y, const std::set<Objects::IBaseInterface*>& live,
+                     const std::string& when)
+    {
+        Devices::IIntersectionList hits;
+        if (!Pick(world, x, y, hits))
+            faults.push_back(when + ": a pick failed");
+        for (int h = 0; h < hits.Count(); ++h)
+            if (!live.count(hits[h]->HitNode()))
+                faults.push_back(when + ": a pick named a node the world does not hold");
+    }
+
     AutoPtr<Devices::RecordingDevice> device;
     AutoPtr<Devices::ADrawContext> dc;
     std::unique_ptr<APipeline> pipeline;
     AutoPtr<Devices::ARenderCamera> camera;
     AutoPtr<SelectionStage> stage;
     std::vector<std::string> faults;
+};
+
+// The edits of the frames of a test of passes at once, made up front so that
+// a shared world and its serial replay get the same: the places of the first
+// nodes, then per frame, `perFrame` times, a move of a live node, a removal
+// of one and an addition of a new one, at places within 30 by 22 units of
+// the origin. Nodes are named by their index; `nodes` counts them all.
+struct EditScript
+{
+    struct Edit
+    {
+        enum Kind
+        {
+            eAdd,
+            eMove,
+            eRemove
+        } kind;
+        size_t node;
+        float x, y;
+    };
+
+    EditScript(int first, int frameCount, int perFrame)
+    {
+        std::mt19937 random(80);
+        std::uniform_real_distribution<float> px(-30.0f, 30.0f), py(-22.0f, 22.0f);
+        std::vector<size_t> live;
+        for (int i = 0; i < first; ++i)
+        {
+            start.push_back({px(random), py(random), 0.0f});
+            live.push_back(nodes++);
+        }
+        frames.resize(size_t(frameCount));
+        for (std::vector<Edit>& edits : frames)
+            for (int e = 0; e < perFrame; ++e)
+            {
+                std::uniform_int_distribution<size_t> pick(0, live.size() - 1);
+                edits.push_back({Edit::eMove, live[pick(random)], px(random), py(random)});
+                const size_t r = pick(random);
+                edits.push_back({Edit::eRemove, live[r], 0, 0});
+                live.erase(live.begin() + std::ptrdiff_t(r));
+                edits.push_back({Edit::eAdd, nodes, px(random), py(random)});
+                live.push_back(nodes++);
+            }
+    }
+
+    std::vector<vec3<float>> start;
+    std::vector<std::vector<Edit>> frames;
+    size_t nodes = 0;
 };
 } // namespace ConsolidationTests

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 
@@ -94,46 +93,8 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     constexpr int kThreads = 4;
     constexpr int kEdits = 25;
 
-    // The edits of every frame, made up front: the same for both worlds.
-    struct Edit
-    {
-        enum Kind
-        {
-            eAdd,
-            eMove,
-            eRemove
-        } kind;
-        int node;
-        float x, y;
-    };
-    std::mt19937 random(80);
-    std::uniform_real_distribution<float> px(-30.0f, 30.0f), py(-22.0f, 22.0f);
-    std::vector<GeometryNode*> all;
-    std::vector<vec3<float>> start;
-    for (int i = 0; i < kStart; ++i)
-    {
-        start.push_back({px(random), py(random), 0.0f});
-        all.push_back(Item(i, start.back().x, start.back().y));
-    }
-    std::vector<std::vector<Edit>> frames(kFrames);
-    {
-        std::vector<int> live(kStart);
-        for (int i = 0; i < kStart; ++i)
-            live[size_t(i)] = i;
-        for (std::vector<Edit>& edits : frames)
-            for (int e = 0; e < kEdits; ++e)
-            {
-                std::uniform_int_distribution<size_t> pick(0, live.size() - 1);
-                const size_t k = pick(random);
-                edits.push_back({Edit::eMove, live[k], px(random), py(random)});
-                const size_t r = pick(random);
-                edits.push_back({Edit::eRemove, live[r], 0, 0});
-                live.erase(live.begin() + std::ptrdiff_t(r));
-                all.push_back(Item(int(all.size()), 0, 0));
-                edits.push_back({Edit::eAdd, int(all.size()) - 1, px(random), py(random)});
-                live.push_back(int(all.size()) - 1);
-            }
-    }
+    const ConsolidationTests::EditScript script(kStart, kFrames, kEdits);
+    using Edit = ConsolidationTests::EditScript::Edit;
     // Each world has nodes of its own, made alike.
     struct Scene
     {
@@ -147,11 +108,11 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     {
         scene.world = NewWorld();
         scene.world->ConsolidationOption()->EnableBackgroundConsolidation(true);
-        for (size_t i = 0; i < all.size(); ++i)
+        for (size_t i = 0; i < script.nodes; ++i)
             scene.nodes.push_back(Item(int(i), 0, 0));
         for (int i = 0; i < kStart; ++i)
         {
-            place(scene.nodes[size_t(i)], start[size_t(i)].x, start[size_t(i)].y);
+            place(scene.nodes[size_t(i)], script.start[size_t(i)].x, script.start[size_t(i)].y);
             scene.world->Add(scene.nodes[size_t(i)]);
             scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[size_t(i)]));
         }
@@ -160,7 +121,7 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     {
         for (const Edit& e : edits)
         {
-            GeometryNode* node = scene.nodes[size_t(e.node)];
+            GeometryNode* node = scene.nodes[e.node];
             if (e.kind != Edit::eAdd)
             {
                 ASSERT_TRUE(scene.world->Remove(node));
@@ -191,8 +152,8 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     {
         if (frame > 0)
         {
-            applyEdits(shared, frames[size_t(frame - 1)]);
-            applyEdits(replay, frames[size_t(frame - 1)]);
+            applyEdits(shared, script.frames[size_t(frame - 1)]);
+            applyEdits(replay, script.frames[size_t(frame - 1)]);
         }
         Devices::Sys::NextFrameStamp();
         const size_t expected = 2 * shared.live.size();
@@ -202,23 +163,14 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
                            [&](int t)
                            {
                                ConsolidationTests::PassViewer& v = viewers[size_t(t)];
+                               const std::string when = "frame " + std::to_string(frame);
                                for (int round = 0; round < 2; ++round)
                                {
-                                   const size_t drawn = v.Pass(shared.world.Get());
-                                   if (drawn != expected)
-                                       v.faults.push_back("frame " + std::to_string(frame) + ": " +
-                                                          std::to_string(drawn) + " triangles drawn of " +
-                                                          std::to_string(expected));
+                                   v.CheckedPass(shared.world.Get(), expected, when);
                                    // A pick at a point of the scene (one of the nodes'
                                    // corners, on a pixel of its own for each thread).
-                                   Devices::IIntersectionList hits;
-                                   if (!v.Pick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
-                                               float(round * 9 - 4) + 0.5f, hits))
-                                       v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
-                                   for (int h = 0; h < hits.Count(); ++h)
-                                       if (!shared.live.count(hits[h]->HitNode()))
-                                           v.faults.push_back("frame " + std::to_string(frame) +
-                                                              ": a pick named a node the world does not hold");
+                                   v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
+                                                 float(round * 9 - 4) + 0.5f, shared.live, when);
                                }
                            });
         for (ConsolidationTests::PassViewer& v : viewers)
@@ -235,7 +187,7 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     // Both worlds hold the nodes alike (node i of one where node i of the
     // other is) in trees of one layout.
     std::map<ARenderNode*, size_t> index[2];
-    for (size_t i = 0; i < all.size(); ++i)
+    for (size_t i = 0; i < script.nodes; ++i)
     {
         index[0][shared.nodes[i]] = i;
         index[1][replay.nodes[i]] = i;

@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 
@@ -103,40 +102,8 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     auto neverCulled = [](size_t i) { return i % 9 == 4; };
     AutoPtr<Devices::EffectInstance> effects[3] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(0, 0, 1)};
 
-    struct Edit
-    {
-        enum Kind
-        {
-            eAdd,
-            eMove,
-            eRemove
-        } kind;
-        size_t node;
-        float x, y;
-    };
-    std::mt19937 random(80);
-    std::uniform_real_distribution<float> px(-30.0f, 30.0f), py(-22.0f, 22.0f);
-    std::vector<vec3<float>> start;
-    for (int i = 0; i < kStart; ++i)
-        start.push_back({px(random), py(random), 0.0f});
-    size_t total = kStart;
-    std::vector<std::vector<Edit>> frames(kFrames);
-    {
-        std::vector<size_t> live;
-        for (size_t i = 0; i < kStart; ++i)
-            live.push_back(i);
-        for (std::vector<Edit>& edits : frames)
-            for (int e = 0; e < kEdits; ++e)
-            {
-                std::uniform_int_distribution<size_t> pick(0, live.size() - 1);
-                edits.push_back({Edit::eMove, live[pick(random)], px(random), py(random)});
-                const size_t r = pick(random);
-                edits.push_back({Edit::eRemove, live[r], 0, 0});
-                live.erase(live.begin() + std::ptrdiff_t(r));
-                edits.push_back({Edit::eAdd, total, px(random), py(random)});
-                live.push_back(total++);
-            }
-    }
+    const EditScript script(kStart, kFrames, kEdits);
+    using Edit = EditScript::Edit;
     auto place = [](GeometryNode* node, float x, float y)
     { node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true); };
     // Each world has nodes of its own, made alike.
@@ -151,7 +118,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
         scene.world = World();
         // Merged meshes of a few dozen nodes.
         scene.world->MaxPrimitiveCount(600);
-        for (size_t i = 0; i < total; ++i)
+        for (size_t i = 0; i < script.nodes; ++i)
         {
             GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, int(kTriangles)), effects[i % 3].Get());
             node->SetFlags(ItemFlag::NoCulling, neverCulled(i));
@@ -159,7 +126,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
         }
         for (size_t i = 0; i < kStart; ++i)
         {
-            place(scene.nodes[i], start[i].x, start[i].y);
+            place(scene.nodes[i], script.start[i].x, script.start[i].y);
             scene.world->Add(scene.nodes[i]);
             scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[i]));
         }
@@ -205,8 +172,8 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     {
         if (frame > 0)
         {
-            applyEdits(shared, frames[size_t(frame - 1)]);
-            applyEdits(replay, frames[size_t(frame - 1)]);
+            applyEdits(shared, script.frames[size_t(frame - 1)]);
+            applyEdits(replay, script.frames[size_t(frame - 1)]);
         }
         Devices::Sys::NextFrameStamp();
         const size_t expected = kTriangles * shared.live.size();
@@ -217,26 +184,13 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
                            [&](int t)
                            {
                                PassViewer& v = viewers[size_t(t)];
+                               const std::string when = "frame " + std::to_string(frame);
                                for (int step = 0; step < 4; ++step)
                                    if ((step + t) % 2 == 0)
-                                   {
-                                       const size_t drawn = v.Pass(shared.world.Get(), 15);
-                                       if (drawn != expected)
-                                           v.faults.push_back("frame " + std::to_string(frame) + ": " +
-                                                              std::to_string(drawn) + " triangles drawn of " +
-                                                              std::to_string(expected));
-                                   }
+                                       v.CheckedPass(shared.world.Get(), expected, when, 15);
                                    else
-                                   {
-                                       Devices::IIntersectionList hits;
-                                       if (!v.Pick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
-                                                   float(step * 4 - 6) + 0.5f, hits))
-                                           v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
-                                       for (int h = 0; h < hits.Count(); ++h)
-                                           if (!shared.live.count(hits[h]->HitNode()))
-                                               v.faults.push_back("frame " + std::to_string(frame) +
-                                                                  ": a pick named a node the world does not hold");
-                                   }
+                                       v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
+                                                     float(step * 4 - 6) + 0.5f, shared.live, when);
                            });
         for (PassViewer& v : viewers)
         {
