@@ -98,9 +98,12 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     constexpr int kEdits = 25;
     // Enough vertices per bucket for its tree to split by triangle count.
     constexpr size_t kTriangles = 24;
-    // Every ninth node is never culled.
+    // Every ninth node is never culled, and every eleventh is transparent
+    // and drawn as it is.
     auto neverCulled = [](size_t i) { return i % 9 == 4; };
-    AutoPtr<Devices::EffectInstance> effects[3] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(0, 0, 1)};
+    AutoPtr<Devices::EffectInstance> effects[4] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(0, 0, 1), Solid(1, 1, 1)};
+    effects[3]->IsTransparent(true);
+    auto effectOf = [&](size_t i) { return effects[i % 11 == 7 ? 3 : i % 3].Get(); };
 
     const EditScript script(kStart, kFrames, kEdits);
     using Edit = EditScript::Edit;
@@ -120,7 +123,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
         scene.world->MaxPrimitiveCount(600);
         for (size_t i = 0; i < script.nodes; ++i)
         {
-            GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, int(kTriangles)), effects[i % 3].Get());
+            GeometryNode* node = Node(Mesh(Objects::EPRIMITIVE_TRIANGLELIST, int(kTriangles)), effectOf(i));
             node->SetFlags(ItemFlag::NoCulling, neverCulled(i));
             scene.nodes.push_back(node);
         }
@@ -206,6 +209,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     for (int b = 0; b < shared.world->Buckets().Count(); ++b)
         split = split || !shared.world->Buckets().EntryAt(b).bucket->Cell()->IsLeaf();
     EXPECT_TRUE(split) << "the bucket trees split";
+    EXPECT_GT(shared.world->NonConsolidatedCell()->TotalMemberCount(), 0) << "some nodes are drawn as they are";
     EXPECT_EQ(Summary(*shared.world, shared.nodes), Summary(*replay.world, replay.nodes));
     viewers.clear();
     APipeline::Terminate();
