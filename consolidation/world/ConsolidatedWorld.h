@@ -39,8 +39,8 @@ class ListOfAgents;
 // few large meshes, grouped by bucket key and by BSP cell. Every node added
 // sits in the main scene (a BSP cell of every regular node); each is also run
 // once through a private pipeline whose consolidation agent files its items as
-// candidates in the bucket of their key. Iterating with the consolidated
-// filters merges every changed bucket cell by cell. Nodes that cannot be
+// candidates in the bucket of their key. The first iteration after an edit
+// merges every changed bucket cell by cell. Nodes that cannot be
 // merged go to the non-consolidated cell; nodes that are never culled to the
 // no-culling list. Nodes with levels of detail may be merged per LOD.
 //
