@@ -22,6 +22,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace Vyx
 {
@@ -199,6 +200,7 @@ bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
 {
     if (!node)
         return false;
+    Changed();
     if (IsNoCulling(node))
     {
         if (!mNoCulling.Add(node))
@@ -245,6 +247,7 @@ bool ConsolidatedWorld::AddNode(ARenderNode* node, bool addToMainScene)
 
 void ConsolidatedWorld::AddNodes(ARenderNode* const* nodes, int count, bool* added)
 {
+    Changed();
     BatchFiling batch;
     std::vector<ARenderNode*> run;
     std::vector<char> runs;
@@ -310,6 +313,7 @@ bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
         return false;
     // A node filed by the last pass leaves those cells too.
     ApplyDeferredEdits();
+    Changed();
     if (IsNoCulling(node))
         return RemoveFromNoCullingScene(node);
     if (!removeFromMainScene)
@@ -323,6 +327,7 @@ bool ConsolidatedWorld::RemoveNode(ARenderNode* node, bool removeFromMainScene)
 
 void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 {
+    Changed();
     if (mBatch && node)
     {
         // A node of the batch running through the pipeline is filed after
@@ -348,6 +353,7 @@ void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 {
     Objects::Threads::Lock lock(mDeferredLock);
+    Changed();
     if (node && !mDeferredNonConsolidated.Add(node))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -356,6 +362,7 @@ void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferLodConsolidation(CandidateItemNode* candidate)
 {
     Objects::Threads::Lock lock(mDeferredLock);
+    Changed();
     if (candidate && !mDeferredLodCandidates.Add(candidate))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -397,6 +404,7 @@ void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
     Objects::AutoPtr<RawLODNode> wrapper = new (std::nothrow) RawLODNode(node, this);
     if (!wrapper.Get())
         return;
+    Changed();
     mRawLODCell->AddMember(wrapper.Get());
     mRawLODPending = true;
 }
@@ -425,11 +433,13 @@ static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
 void ConsolidatedWorld::SweepRawLODScene()
 {
     ApplyDeferredEdits();
+    Changed();
     SweepRawCell(mRawLODCell, nullptr);
 }
 
 bool ConsolidatedWorld::RemoveFromMainScene(ARenderNode* node)
 {
+    Changed();
     if (!mMainCell || !mMainCell->RemoveFromTree(node))
         return false;
     Invalidate();
@@ -443,6 +453,7 @@ bool ConsolidatedWorld::RemoveFromNoCullingScene(ARenderNode* node)
     const int index = mNoCulling.IndexOf(node);
     if (index < 0)
         return false;
+    Changed();
     mNoCulling.SoftRemove(index);
     --mNoCullingCount;
     return true;
@@ -468,6 +479,8 @@ bool ConsolidatedWorld::RemoveFromConsolidationScene(ARenderNode* node)
     }
     // The node's candidates are not merged yet: merge, then detach.
     Objects::IWorldIterator* iterator = GetIterator(Objects::eSceneFilterDrawing);
+    // What follows changes the merged world again.
+    Changed();
     const bool removed = RemoveConsolidation(node);
     if (removed)
         mUpToDate = false;
@@ -530,6 +543,7 @@ void ConsolidatedWorld::AddToConsolidation(CandidateItemNode* candidate, Travers
 {
     if (!candidate)
         return;
+    Changed();
     ConsolidationBucket* bucket = FindBucket(lod, candidate->Node(), candidate->RenderItem());
     if (!bucket)
         return;
@@ -591,16 +605,34 @@ ConsolidationBucket* ConsolidatedWorld::FindBucket(bool lod, ARenderNode* node, 
 
 Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter filter)
 {
-    // What the last pass filed joins the world's cells first.
-    ApplyDeferredEdits();
-    mNoCulling.Compress();
     const int f = static_cast<int>(filter);
     if (f != 0 && f != 1 && f != 3)
     {
         Objects::ObjModel::Error(u"Invalid scene filter for this world.");
         return nullptr;
     }
-    if (f != 0 && !mUpToDate)
+    // Every filter settles the merges: a pass of filter 0 reads the source
+    // nodes and items that merging writes, so no merge may start while one
+    // walks.
+    mSettling.Settle([this] { SettleForPasses(); });
+    if (f != 1)
+        mMainSettling.Settle([this] { SettleTree(mMainCell, false); });
+    return new (std::nothrow) ConsolidatedWorldIterator(this, f);
+}
+
+void ConsolidatedWorld::Changed()
+{
+    mSettling.Changed();
+    mMainSettling.Changed();
+}
+
+void ConsolidatedWorld::SettleForPasses()
+{
+    // What the last passes filed joins the world's cells first.
+    ApplyDeferredEdits();
+    if (!mNoCulling.IsCompressed())
+        mNoCulling.Compress();
+    if (!mUpToDate)
     {
         ConsolidateBuckets(mBuckets, false);
         if (mConsolidateLODs)
@@ -610,12 +642,39 @@ Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter fi
         }
         mUpToDate = true;
     }
-    return new (std::nothrow) ConsolidatedWorldIterator(this, f);
+    SettleTree(mNonConsolidatedCell, false);
+    SettleTree(mRawLODCell, false);
+    for (ConsolidationBuckets* map : {&mBuckets, static_cast<ConsolidationBuckets*>(&mLodBuckets)})
+        for (int i = 0; i < map->Count(); ++i)
+            SettleTree(static_cast<BSPCell*>(map->EntryAt(i).bucket->Cell()), true);
+}
+
+void ConsolidatedWorld::SettleTree(BSPCell* cell, bool members)
+{
+    if (!cell)
+        return;
+    cell->SplitPendingCells();
+    std::vector<BSPCell*> cells{cell};
+    while (!cells.empty())
+    {
+        BSPCell* c = cells.back();
+        cells.pop_back();
+        if (members)
+            for (int i = 0; i < c->MemberCount(); ++i)
+                if (ARenderNode* member = c->Member(i))
+                    (void)member->WorldBox();
+        (void)c->WorldBox();
+        if (!c->IsLeaf())
+            for (int k = 0; k < c->ChildCount(); ++k)
+                if (auto* child = static_cast<BSPCell*>(c->Child(k)))
+                    cells.push_back(child);
+    }
 }
 
 void ConsolidatedWorld::Consolidate(bool lod)
 {
     ApplyDeferredEdits();
+    Changed();
     if (lod)
         ConsolidateBuckets(mLodBuckets, true);
     else
@@ -668,16 +727,22 @@ void ConsolidatedWorld::ConsolidateBuckets(ConsolidationBuckets& map, bool lod)
     // items and merged nodes are their own. Several are merged at once; what
     // the attachment callbacks see is handed to them afterwards, on this
     // thread and in map order, as a serial run would.
+    // The merges run isolated: a thread that waits for them takes no outer
+    // work, such as another pass that would wait for this settle.
     if (!lod && n > 1)
     {
         try
         {
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1),
-                              [&](const tbb::blocked_range<size_t>& r)
-                              {
-                                  for (size_t k = r.begin(); k != r.end(); ++k)
-                                      merge(k);
-                              });
+            tbb::this_task_arena::isolate(
+                [&]
+                {
+                    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1),
+                                      [&](const tbb::blocked_range<size_t>& r)
+                                      {
+                                          for (size_t k = r.begin(); k != r.end(); ++k)
+                                              merge(k);
+                                      });
+                });
         }
         catch (...)
         {
@@ -720,7 +785,10 @@ void ConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int
     const bool box = (flags & ChangeFlag::WorldBoxMask) != 0;
     const bool consolidation = (flags & ChangeFlag::ConsolidationMask) != 0;
     if (box)
+    {
         Invalidate();
+        Changed();
+    }
     if (IsNoCulling(node))
     {
         if (mNoCullingChange)
@@ -754,6 +822,7 @@ void ConsolidatedWorld::NodeChanged(Objects::ISpatialNode* spatial, unsigned int
 void ConsolidatedWorld::Clear()
 {
     ApplyDeferredEdits();
+    Changed();
     if (Count() < 1)
         return;
     RemoveConsolidation(mMainCell);

@@ -2,6 +2,7 @@
 
 #include "consolidation/world/ConsolidationBuckets.h"
 #include "core/bsp/BSPCell.h"
+#include "core/bsp/CellSettling.h"
 #include "core/nodes/FilterNode.h"
 #include "core/nodes/RenderNodeList.h"
 #include "core/worlds/AWorld.h"
@@ -38,10 +39,24 @@ class ListOfAgents;
 // few large meshes, grouped by bucket key and by BSP cell. Every node added
 // sits in the main scene (a BSP cell of every regular node); each is also run
 // once through a private pipeline whose consolidation agent files its items as
-// candidates in the bucket of their key. Iterating with the consolidated
-// filters merges every changed bucket cell by cell. Nodes that cannot be
+// candidates in the bucket of their key. The first iteration after an edit
+// merges every changed bucket cell by cell. Nodes that cannot be
 // merged go to the non-consolidated cell; nodes that are never culled to the
 // no-culling list. Nodes with levels of detail may be merged per LOD.
+//
+// Threads: edits (adding, removing, change notifications, Clear, the merges
+// that Consolidate asks for) come from one thread while no pass runs. The
+// first pass to start after an edit, whatever its filter, brings the world to
+// rest before any pass walks it: it files what earlier passes found to file,
+// closes the holes of the no-culling list, merges every bucket that needs it
+// (side by side on the task scheduler), splits every cell that has a split
+// pending and builds the cells' and merged nodes' boxes; passes starting
+// meanwhile wait for it. Until the next edit nothing a pass reads changes, so
+// any number of passes (serial or parallel, drawing passes and picks, on
+// separate threads) may walk the world at once. With per-LOD merging on, a
+// pass files the nodes with levels of detail that it realizes and merged LOD
+// nodes build finer levels as they are drawn: passes over such a world take
+// turns (the threads of one parallel pass share it).
 class VYX_GRAPHICS_API ConsolidatedWorld : public AWorld,
                                            public Objects::NetObjectCountImpl<ConsolidatedWorld>
 {
@@ -58,9 +73,10 @@ public:
 
     int Count() override;
     // 0: the main scene and the no-culling list; 1: the buckets, the
-    // non-consolidated cell and the no-culling list; 3: all of them. 1 and 3
-    // first merge every bucket that needs it. Any other filter is reported
-    // and answers null.
+    // non-consolidated cell and the no-culling list; 3: all of them. The
+    // first iterator after an edit settles the world first (see above),
+    // merging every bucket that needs it. Any other filter is reported and
+    // answers null.
     Objects::IWorldIterator* GetIterator(Objects::ESceneFilter filter) override;
     using AWorld::GetIterator;
     void NodeAboutToChange(Objects::ISpatialNode* node, unsigned int flags) override;
@@ -179,6 +195,15 @@ private:
     void DeferNonConsolidated(ARenderNode* node);
     void DeferLodConsolidation(CandidateItemNode* candidate);
     void ApplyDeferredEdits();
+    // Marks the world changed: the next pass settles it again.
+    void Changed();
+    // Brings the world to rest for the passes after an edit (see the class
+    // comment); run once, under the settling's mutex.
+    void SettleForPasses();
+    // Splits the pending cells of a tree and builds the boxes of its cells
+    // and, with `members`, of its members, which passes would otherwise
+    // build, each on its own, as they reach them.
+    static void SettleTree(BSPCell* cell, bool members);
     void InitializeInternalScenes();
     // The bucket of the item's key, made when none matches.
     ConsolidationBucket* FindBucket(bool lod, ARenderNode* node, Devices::IRenderItem* item);
@@ -245,6 +270,11 @@ private:
     Objects::Threads::Mutex mDeferredLock;
     ListOfNodes mDeferredNonConsolidated;
     ListOfNodes mDeferredLodCandidates;
+    // Edits mark the world changed; the first pass after them settles it.
+    // The main scene, which only passes of filters 0 and 3 walk, is split
+    // by the first of those, apart from the rest.
+    CellSettling mSettling;
+    CellSettling mMainSettling;
 
     VYX_NET_OBJECT_COUNT(ConsolidatedWorld);
 };

@@ -2,6 +2,7 @@
 
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
 #include "core/states/TraversalState.h"
+#include "platform/devices/VirtualDevice.h"
 
 namespace Vyx
 {
@@ -10,7 +11,7 @@ namespace Graphics
 ConsolidationTask::ConsolidationTask(Devices::ADrawContext* dc, LODConsolidationNode* node,
                                      TraversalState* state, const UnorderedListOfNodes& nodes, int first,
                                      int count, bool withLODBins)
-    : mDrawContext(dc), mNode(node), mState(state), mNodes(nodes), mFirst(first), mCount(count),
+    : mDevice(dc ? dc->VirtualDevice() : nullptr), mDrawContext(dc), mNode(node), mState(state), mNodes(nodes), mFirst(first), mCount(count),
       mWithLODBins(withLODBins)
 {
     if (node)
@@ -26,6 +27,7 @@ ConsolidationTask::~ConsolidationTask()
     if (LODConsolidationNode* node = mNode.Get())
         node->TaskEnded();
     mNode = nullptr;
+    mDevice = nullptr;
 }
 
 void ConsolidationTask::execute()

@@ -13,8 +13,9 @@ class TraversalState;
 
 // One merge of a LOD consolidation node run on the task scheduler, on a
 // draw context and a member list of its own. The task holds a reference on
-// the node, so that the node outlives it; the node's and the world's edits
-// wait for it to end.
+// the node, so that the node outlives it, and one on its context's device,
+// which a context does not hold, so that a host may let the device go while
+// merges run; the node's and the world's edits wait for it to end.
 class VYX_GRAPHICS_API ConsolidationTask : public Objects::HeapOperators
 {
 public:
@@ -29,6 +30,8 @@ public:
     LODConsolidationNode* Node() const { return mNode.Get(); }
 
 private:
+    // Released last, after the context that points at it.
+    Objects::AutoPtr<Devices::AVirtualDevice> mDevice;
     Objects::AutoPtr<Devices::ADrawContext> mDrawContext;
     Objects::AutoPtr<LODConsolidationNode> mNode;
     TraversalState* mState;

@@ -8,8 +8,10 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace LODWorldTests
 {
@@ -38,6 +40,55 @@ void InArena(tbb::task_arena* arena, F&& f)
     else
         f();
 }
+
+// A recording device that says when it goes.
+class WatchedDevice : public Devices::RecordingDevice
+{
+public:
+    explicit WatchedDevice(std::atomic<bool>& alive) : RecordingDevice(u"RecordingDevice", true, 64, 64), mAlive(alive)
+    {
+        mAlive = true;
+    }
+
+protected:
+    ~WatchedDevice() override { mAlive = false; }
+
+private:
+    std::atomic<bool>& mAlive;
+};
+
+// A geometry node that, realized away from the host's thread (by a
+// background merge), waits until the host has let the pass's device go and
+// notes whether the device lives then.
+class LateNode : public GeometryNode
+{
+public:
+    struct Watch
+    {
+        std::thread::id host = std::this_thread::get_id();
+        std::atomic<bool>* alive = nullptr;
+        std::atomic<bool> released{false};
+        std::atomic<int> realized{0};
+        std::atomic<int> deviceGone{0};
+    };
+    explicit LateNode(Watch& watch) : mWatch(watch) {}
+    void RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it) override
+    {
+        if (std::this_thread::get_id() != mWatch.host)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!mWatch.released.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ++mWatch.realized;
+            if (!mWatch.alive->load())
+                ++mWatch.deviceGone;
+        }
+        GeometryNode::RealizeNode(dc, state, it);
+    }
+
+private:
+    Watch& mWatch;
+};
 } // namespace
 
 // Parallel passes over LOD worlds of many cells on the recording device, with
@@ -179,5 +230,43 @@ TEST_F(LODBackgroundMergeTest, WorldsDestroyedWithMergesPendingWaitForThem)
             EXPECT_EQ(LODConsolidationNode::NetObjectCount(), 0) << "round " << round;
         }
     }
+}
+
+// A merge started in the background keeps the device of the pass that
+// started it: the host may let pass, context and device go at once, and the
+// merge, which realizes the nodes on that device's context, still finds the
+// device; the last merge to end lets it go.
+TEST_F(LODBackgroundMergeTest, AMergeKeepsItsPassesDeviceUntilItEnds)
+{
+    std::atomic<bool> alive{false};
+    LateNode::Watch watch;
+    watch.alive = &alive;
+    AutoPtr<LODConsolidatedWorld> world = NewWorld();
+    world->ConsolidationOption()->EnableBackgroundConsolidation(true);
+    for (int i = 0; i < 200; ++i)
+    {
+        LateNode* node = Objects::MakeShared<LateNode>(watch).Detach();
+        node->RenderItem(new Devices::RenderItem(effects[i % 2].Get(), Mesh(Objects::EPRIMITIVE_TRIANGLELIST, 2)));
+        node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation(
+                              {float(i % 20) * 2.0f, float(i / 20) * 2.0f, 0.0f})),
+                          true);
+        nodes.push_back(node);
+        world->Add(node);
+    }
+    {
+        AutoPtr<WatchedDevice> own = new WatchedDevice(alive);
+        AutoPtr<Devices::ADrawContext> context = new Devices::ADrawContext(own.Get());
+        std::unique_ptr<APipeline> pipeline = DrawingPipeline(false);
+        Devices::Sys::NextFrameStamp();
+        pipeline->Run(*context,
+                      TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
+                      world.Get());
+        EXPECT_EQ(TrianglesDrawn(own->Draws()), 400u) << "the frame draws the members";
+    }
+    watch.released = true;
+    world->WaitForBackgroundTasks();
+    EXPECT_GT(watch.realized.load(), 0) << "the merges realized the nodes";
+    EXPECT_EQ(watch.deviceGone.load(), 0) << "a merge ran on a device that was gone";
+    EXPECT_FALSE(alive.load()) << "the merges let the device go";
 }
 } // namespace LODWorldTests

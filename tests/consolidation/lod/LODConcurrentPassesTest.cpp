@@ -1,21 +1,14 @@
 #include "tests/consolidation/lod/LODWorldTestSupport.h"
+#include "tests/support/AtOnce.h"
 
-#include "picking/software/SelectionStage.h"
-#include "platform/devices/cameras/RenderCamera.h"
-#include "platform/devices/selection/Intersection.h"
-#include "platform/devices/selection/IntersectionList.h"
-#include "platform/devices/selection/PointRegion.h"
-#include "platform/devices/selection/SelectionContext.h"
 #include "platform/devices/system/Sys.h"
 #include "platform/objects/math/SharedMatrix.h"
 
 #include <algorithm>
-#include <atomic>
+#include <deque>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace LODWorldTests
 {
@@ -100,46 +93,8 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     constexpr int kThreads = 4;
     constexpr int kEdits = 25;
 
-    // The edits of every frame, made up front: the same for both worlds.
-    struct Edit
-    {
-        enum Kind
-        {
-            eAdd,
-            eMove,
-            eRemove
-        } kind;
-        int node;
-        float x, y;
-    };
-    std::mt19937 random(80);
-    std::uniform_real_distribution<float> px(-30.0f, 30.0f), py(-22.0f, 22.0f);
-    std::vector<GeometryNode*> all;
-    std::vector<vec3<float>> start;
-    for (int i = 0; i < kStart; ++i)
-    {
-        start.push_back({px(random), py(random), 0.0f});
-        all.push_back(Item(i, start.back().x, start.back().y));
-    }
-    std::vector<std::vector<Edit>> frames(kFrames);
-    {
-        std::vector<int> live(kStart);
-        for (int i = 0; i < kStart; ++i)
-            live[size_t(i)] = i;
-        for (std::vector<Edit>& edits : frames)
-            for (int e = 0; e < kEdits; ++e)
-            {
-                std::uniform_int_distribution<size_t> pick(0, live.size() - 1);
-                const size_t k = pick(random);
-                edits.push_back({Edit::eMove, live[k], px(random), py(random)});
-                const size_t r = pick(random);
-                edits.push_back({Edit::eRemove, live[r], 0, 0});
-                live.erase(live.begin() + std::ptrdiff_t(r));
-                all.push_back(Item(int(all.size()), 0, 0));
-                edits.push_back({Edit::eAdd, int(all.size()) - 1, px(random), py(random)});
-                live.push_back(int(all.size()) - 1);
-            }
-    }
+    const ConsolidationTests::EditScript script(kStart, kFrames, kEdits);
+    using Edit = ConsolidationTests::EditScript::Edit;
     // Each world has nodes of its own, made alike.
     struct Scene
     {
@@ -153,11 +108,11 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     {
         scene.world = NewWorld();
         scene.world->ConsolidationOption()->EnableBackgroundConsolidation(true);
-        for (size_t i = 0; i < all.size(); ++i)
+        for (size_t i = 0; i < script.nodes; ++i)
             scene.nodes.push_back(Item(int(i), 0, 0));
         for (int i = 0; i < kStart; ++i)
         {
-            place(scene.nodes[size_t(i)], start[size_t(i)].x, start[size_t(i)].y);
+            place(scene.nodes[size_t(i)], script.start[size_t(i)].x, script.start[size_t(i)].y);
             scene.world->Add(scene.nodes[size_t(i)]);
             scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[size_t(i)]));
         }
@@ -166,7 +121,7 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
     {
         for (const Edit& e : edits)
         {
-            GeometryNode* node = scene.nodes[size_t(e.node)];
+            GeometryNode* node = scene.nodes[e.node];
             if (e.kind != Edit::eAdd)
             {
                 ASSERT_TRUE(scene.world->Remove(node));
@@ -181,115 +136,58 @@ TEST_F(LODConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
             scene.live.insert(static_cast<Objects::ARefCounted*>(node));
         }
     };
-    auto pass = [](APipeline& pipeline, Devices::ADrawContext& dc, Devices::RecordingDevice& device,
-                   LODConsolidatedWorld* world)
-    {
-        device.ClearLog();
-        pipeline.Run(dc,
-                     TraversalState::NewTraversalState(static_cast<Objects::_ListBase<Objects::UString*>*>(nullptr)),
-                     world);
-        return TrianglesDrawn(device.Draws());
-    };
-
     Scene shared, replay;
     makeScene(shared);
     makeScene(replay);
 
-    // What each viewer thread keeps from frame to frame.
-    struct Viewer
-    {
-        AutoPtr<Devices::RecordingDevice> device;
-        AutoPtr<Devices::ADrawContext> dc;
-        std::unique_ptr<APipeline> pipeline;
-        AutoPtr<Devices::ARenderCamera> camera;
-        AutoPtr<SelectionStage> stage;
-        std::vector<std::string> faults;
-    };
-    std::vector<Viewer> viewers(kThreads);
+    std::deque<ConsolidationTests::PassViewer> viewers;
     for (int t = 0; t < kThreads; ++t)
     {
-        Viewer& v = viewers[size_t(t)];
-        v.device = new Devices::RecordingDevice(u"RecordingDevice", true, 640, 480);
-        v.dc = new Devices::ADrawContext(v.device.Get());
-        v.pipeline = DrawingPipeline(t % 2 == 1);
-        v.camera = Objects::MakeShared<Devices::ARenderCamera>(
-            new Objects::SharedMatrix(
-                Objects::ADevMatrix::LookAtMatrix({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})),
-            new Objects::SharedMatrix(Objects::ADevMatrix::ComputeOrthoProjection(64.0f, 48.0f, 1.0f, 100.0f, true)));
-        v.stage = Objects::MakeShared<SelectionStage>(v.device.Get());
-        ASSERT_TRUE(v.stage->Initialize(false));
+        viewers.emplace_back(t);
+        ASSERT_TRUE(viewers.back().stage->Initialize(false));
     }
-    std::unique_ptr<APipeline> serial = DrawingPipeline(false);
-    AutoPtr<Devices::RecordingDevice> replayDevice = new Devices::RecordingDevice(u"RecordingDevice", true, 64, 64);
-    AutoPtr<Devices::ADrawContext> replayDC = new Devices::ADrawContext(replayDevice.Get());
+    ConsolidationTests::PassViewer serial(0);
 
     for (int frame = 0; frame <= kFrames; ++frame)
     {
         if (frame > 0)
         {
-            applyEdits(shared, frames[size_t(frame - 1)]);
-            applyEdits(replay, frames[size_t(frame - 1)]);
+            applyEdits(shared, script.frames[size_t(frame - 1)]);
+            applyEdits(replay, script.frames[size_t(frame - 1)]);
         }
         Devices::Sys::NextFrameStamp();
         const size_t expected = 2 * shared.live.size();
         // The threads start their passes together, so that the first passes
         // after the edits meet in the cells the edits changed.
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back(
-                [&, t]
-                {
-                    Viewer& v = viewers[size_t(t)];
-                    ready.fetch_add(1);
-                    while (ready.load() < kThreads)
-                        std::this_thread::yield();
-                    for (int round = 0; round < 2; ++round)
-                    {
-                        const size_t drawn = pass(*v.pipeline, *v.dc, *v.device, shared.world.Get());
-                        if (drawn != expected)
-                            v.faults.push_back("frame " + std::to_string(frame) + ": " + std::to_string(drawn) +
-                                               " triangles drawn of " + std::to_string(expected));
-                        // A pick at a point of the scene (one of the nodes'
-                        // corners, on a pixel of its own for each thread).
-                        Devices::IIntersectionList hits;
-                        Devices::SelectionContext context;
-                        const float x = float(t * 7 - 12) + 0.05f, y = float(round * 9 - 4) + 0.5f;
-                        AutoPtr<Devices::PointRegion> region = Objects::MakeShared<Devices::PointRegion>(
-                            x * 10.0f / 320.0f, y * 10.0f / 240.0f, 3.0f);
-                        auto& args = v.stage->Arguments();
-                        args[Objects::Intern(u"World")]->AsWorld(shared.world.Get());
-                        args[Objects::Intern(u"Camera")]->AsCamera(v.camera.Get());
-                        args[Objects::Intern(u"Intersection List")]->AsPointer(&hits);
-                        args[Objects::Intern(u"Selection Region")]->AsPointer(region.Get());
-                        args[Objects::Intern(u"Selection Context")]->AsPointer(&context);
-                        if (!v.stage->Run(0.0, nullptr))
-                            v.faults.push_back("frame " + std::to_string(frame) + ": a pick failed");
-                        for (int h = 0; h < hits.Count(); ++h)
-                            if (!shared.live.count(hits[h]->HitNode()))
-                                v.faults.push_back("frame " + std::to_string(frame) +
-                                                   ": a pick named a node the world does not hold");
-                    }
-                });
-        for (std::thread& t : threads)
-            t.join();
-        for (Viewer& v : viewers)
+        VyxTest::RunAtOnce(kThreads,
+                           [&](int t)
+                           {
+                               ConsolidationTests::PassViewer& v = viewers[size_t(t)];
+                               const std::string when = "frame " + std::to_string(frame);
+                               for (int round = 0; round < 2; ++round)
+                               {
+                                   v.CheckedPass(shared.world.Get(), expected, when);
+                                   // A pick at a point of the scene (one of the nodes'
+                                   // corners, on a pixel of its own for each thread).
+                                   v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
+                                                 float(round * 9 - 4) + 0.5f, shared.live, when);
+                               }
+                           });
+        for (ConsolidationTests::PassViewer& v : viewers)
         {
             for (const std::string& fault : v.faults)
                 ADD_FAILURE() << fault;
             v.faults.clear();
         }
-        EXPECT_EQ(pass(*serial, *replayDC, *replayDevice, replay.world.Get()), 2 * replay.live.size())
-            << "frame " << frame;
+        EXPECT_EQ(serial.Pass(replay.world.Get()), 2 * replay.live.size()) << "frame " << frame;
     }
-    // The merges read the devices through their passes' contexts: they end
-    // before the devices go.
+    // Every merge has ended before the worlds are compared.
     shared.world->WaitForBackgroundTasks();
     replay.world->WaitForBackgroundTasks();
     // Both worlds hold the nodes alike (node i of one where node i of the
     // other is) in trees of one layout.
     std::map<ARenderNode*, size_t> index[2];
-    for (size_t i = 0; i < all.size(); ++i)
+    for (size_t i = 0; i < script.nodes; ++i)
     {
         index[0][shared.nodes[i]] = i;
         index[1][replay.nodes[i]] = i;

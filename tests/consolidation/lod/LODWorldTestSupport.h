@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/consolidation/ConsolidationTestSupport.h"
+#include "tests/consolidation/PassViewers.h"
 
 #include "consolidation/lod/cells/LODConsolidationCell.h"
 #include "consolidation/lod/nodes/LODConsolidationNode.h"
@@ -26,7 +27,10 @@ namespace LODWorldTests
 {
 using namespace Vyx;
 using namespace Vyx::Graphics;
+using ConsolidationTests::DrawingPipeline;
 using ConsolidationTests::ErrorCapture;
+using ConsolidationTests::MakeDrawingPipeline;
+using ConsolidationTests::TrianglesDrawn;
 using Objects::AutoPtr;
 
 // A change packet that runs `edit` on its node while it is applied.
@@ -66,33 +70,6 @@ inline std::vector<ARenderNode*> CellMembers(LODConsolidatedWorld& world)
     std::vector<ARenderNode*> out;
     CollectMembers(world.RootCell(), out);
     return out;
-}
-
-// The triangles of a frame's draws (each instance of an instanced draw).
-inline size_t TrianglesDrawn(const std::vector<Devices::RecordingDevice::DrawRecord>& draws)
-{
-    size_t n = 0;
-    for (const Devices::RecordingDevice::DrawRecord& d : draws)
-        n += size_t(d.indexCount > 0 ? d.indexCount : d.vertexCount) / 3 * size_t(std::max(1, d.instanceCount));
-    return n;
-}
-
-// A pipeline that draws what the world shows it: filter, realize box, swap,
-// draw; serial or parallel.
-inline void MakeDrawingPipeline(APipeline& pipeline, bool parallel)
-{
-    auto* list = new ListOfAgents();
-    for (const char16_t* name : {u"DrawFilterAgent", u"RealizeBoxAgent", u"SwapAgent", u"DrawAgent"})
-        list->AddAgent(Objects::Intern(name));
-    pipeline.Agents(list);
-    pipeline.MultiThreaded(parallel);
-}
-
-inline std::unique_ptr<APipeline> DrawingPipeline(bool parallel)
-{
-    auto pipeline = std::make_unique<APipeline>();
-    MakeDrawingPipeline(*pipeline, parallel);
-    return pipeline;
 }
 
 // What an iterator yields, in order (the iterator is deleted).
