@@ -519,7 +519,12 @@ void DepthMapHiddenLine::dropEndStubs()
     // next segment (a closed outline passing behind another surface close
     // to a joint).
     const int n = mChanges.Count();
-    if (n == 0 || mVisibleCounts.Count() != n + 1 || mTotalCounts.Count() != n + 1)
+    if (n == 0)
+    {
+        dropEndStubSegment();
+        return;
+    }
+    if (mVisibleCounts.Count() != n + 1 || mTotalCounts.Count() != n + 1)
         return;
     auto visible = [this](int k) { return LineCollector::Emits(mTotalCounts[k], mVisibleCounts[k]); };
     for (const int k : {0, n})
@@ -529,6 +534,33 @@ void DepthMapHiddenLine::dropEndStubs()
             !visible(next))
             mVisibleCounts[k] = 0;
     }
+}
+
+void DepthMapHiddenLine::dropEndStubSegment()
+{
+    // A stub may fill a short segment at the outline's end whole, the
+    // outline hidden from the joint with the next segment on: the
+    // segment's visible fragments, no more than the end's sample and the
+    // next one, are then too few against the hidden ones at the joint for a
+    // change. The outline at the joint's sample and a sample past it (the
+    // fragments a change would want) tells: hidden at both, the segment is
+    // taken as hidden.
+    if (mStartFree == mEndFree || mVisibleCount > kEndStubFragments ||
+        !LineCollector::Emits(mTotalCount, mVisibleCount))
+        return;
+    const double ex = mLineEnd.x - mLineStart.x, ey = mLineEnd.y - mLineStart.y;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0.0))
+        return;
+    const double joint = mStartFree ? 1.0 : 0.0, step = (mStartFree ? 1.0 : -1.0) / length;
+    for (const double t : {joint, joint + step})
+    {
+        const int x = std::clamp(static_cast<int>(std::floor(mLineStart.x + t * ex)), 0, mWidth - 1);
+        const int y = std::clamp(static_cast<int>(std::floor(mLineStart.y + t * ey)), 0, mHeight - 1);
+        if (withinFold(x, y, t))
+            return;
+    }
+    mVisibleCount = 0;
 }
 
 void DepthMapHiddenLine::addActive(const HLR::Point& p0, const HLR::Point& p1)

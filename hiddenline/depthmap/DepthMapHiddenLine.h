@@ -136,6 +136,10 @@ protected:
     // that end ends the outline, the run spans no more than the end's sample
     // and the next one and a hidden run follows it.
     void dropEndStubs();
+    // The same for a segment without a change that ends the outline at one
+    // end and is hidden at the other, where the next segment joins it, and
+    // a sample past it.
+    void dropEndStubSegment();
     // 1 when the segment at parameter t lies behind the plane of the nearest
     // surface of sample (x, y) beyond the tolerance (`reach` times that
     // surface's depth change across one sample), -1 when in front of it

@@ -291,8 +291,9 @@ TEST(HLROutline, AHolesContourStopsAtItsRim)
 
 // The plate at a few placements against the map's samples, its hole some
 // thirty samples across (a machined part's holes in a drawing of many parts
-// are about as many): the wall's contours, which run within a sample of the
-// rim's image for their first sample or two below it, leave no stub there.
+// are about half as many): the wall's contours, which run within a sample of
+// the rim's image for their first sample or two below it, leave no stub
+// there.
 TEST(HLROutline, AHolesContourLeavesNoStubAtItsRim)
 {
     struct Placement
@@ -300,8 +301,11 @@ TEST(HLROutline, AHolesContourLeavesNoStubAtItsRim)
         bool orthographic;
         double turn, shift;
     };
+    // In perspective and orthographic; in the second and third orthographic
+    // placements the stub fills the short end segment of the wall's contour.
     const Placement placements[] = {{false, 0.3, 0.011}, {false, 0.77, 0.023}, {false, 1.3, 0.037},
-                                    {false, 2.2, 0.049}, {false, 4.0, 0.071},  {true, 2.2, 0.049}};
+                                    {false, 2.2, 0.049}, {false, 4.0, 0.071},  {true, 0.77, 0.023},
+                                    {true, 1.3, 0.037},  {true, 2.2, 0.049}};
     for (const Placement& p : placements)
     {
         SCOPED_TRACE(testing::Message() << (p.orthographic ? "orthographic" : "perspective") << ", turn " << p.turn
