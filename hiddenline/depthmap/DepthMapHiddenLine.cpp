@@ -23,6 +23,10 @@ namespace
 {
 // The largest sample count the map takes: every index fits an int.
 constexpr long long kMaxSamples = INT_MAX;
+// The fragments of an outline's end stub: the end's sample and the next one.
+constexpr int kEndStubFragments = 2;
+// How close, in map samples, two segments' ends lie when they join.
+constexpr double kJoinSamples = 1e-3;
 
 bool Finite(const vec4<float>& p)
 {
@@ -68,6 +72,67 @@ double ClosedVolume(Devices::SimpleMesh& mesh)
             return 0.0;
     }
     return std::isfinite(volume) ? volume : 0.0;
+}
+
+// Marks the ends of a line mesh's segments that no other segment of it meets
+// in the map (within kJoinSamples): the ends of its chains. `h` holds the
+// mesh's vertices in clip space; bit kStartFree of a segment's entry is set
+// for its start, kEndFree for its end. An end that does not land in front of
+// the viewer, or lands far outside the map, counts as joined. The ends are
+// sorted by cells of kJoinSamples, so an end is compared with those in its
+// cell and the eight around it only. Out of memory, `free` is left empty.
+constexpr uint8_t kStartFree = 1;
+constexpr uint8_t kEndFree = 2;
+void MarkFreeEnds(const vec4<float>* h, const MeshPositions& positions, int segments, bool list, double width,
+                  double height, std::vector<uint8_t>& free)
+{
+    struct End
+    {
+        long long cx, cy;
+        double x, y;
+        int segment;
+        uint8_t bit;
+    };
+    auto before = [](const End& a, long long cx, long long cy) { return a.cx < cx || (a.cx == cx && a.cy < cy); };
+    const double reach = 1e6 * std::max(width, height); // far outside the map, still exact in cells
+    std::vector<End> ends;
+    try
+    {
+        ends.reserve(size_t(segments) * 2);
+        free.assign(size_t(segments), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        free.clear();
+        return;
+    }
+    for (int s = 0; s < segments; ++s)
+    {
+        const int k = list ? 2 * s : s;
+        for (int e = 0; e < 2; ++e)
+        {
+            const vec4<float>& p = h[positions.Index(k + e)];
+            const double x = (double(p.x) / p.w + 1.0) * 0.5 * width, y = (double(p.y) / p.w + 1.0) * 0.5 * height;
+            if (!(p.w > 0.0f) || !(std::fabs(x) < reach) || !(std::fabs(y) < reach))
+                continue;
+            const uint8_t bit = e == 0 ? kStartFree : kEndFree;
+            free[size_t(s)] |= bit;
+            ends.push_back(End{static_cast<long long>(std::floor(x / kJoinSamples)),
+                               static_cast<long long>(std::floor(y / kJoinSamples)), x, y, s, bit});
+        }
+    }
+    std::sort(ends.begin(), ends.end(), [&](const End& a, const End& b) { return before(a, b.cx, b.cy); });
+    for (const End& end : ends)
+        for (long long cx = end.cx - 1; cx <= end.cx + 1; ++cx)
+            for (long long cy = end.cy - 1; cy <= end.cy + 1; ++cy)
+            {
+                auto other = std::lower_bound(ends.begin(), ends.end(), end,
+                                              [&](const End& a, const End&) { return before(a, cx, cy); });
+                for (; other != ends.end() && other->cx == cx && other->cy == cy; ++other)
+                    if (other->segment != end.segment && std::fabs(other->x - end.x) <= kJoinSamples &&
+                        std::fabs(other->y - end.y) <= kJoinSamples)
+                        free[size_t(end.segment)] &= uint8_t(~end.bit);
+            }
 }
 } // namespace
 
@@ -362,6 +427,9 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
     }
     static const float kBounds[6] = {-1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 1.0f};
     const vec4<float>* h = mClipPoints.Data();
+    // Outline stubs are looked for only at the ends of the outline's chains.
+    if (mDrawingSilhouettes)
+        MarkFreeEnds(h, positions, segments, type == Objects::EPRIMITIVE_LINELIST, mWidth, mHeight, mFreeEnds);
     for (int s = 0; s < segments; ++s)
     {
         const int k = type == Objects::EPRIMITIVE_LINELIST ? 2 * s : s;
@@ -386,9 +454,14 @@ bool DepthMapHiddenLine::rasterizeLines(Devices::SimpleMesh& mesh, const Objects
             a = {a.x / a.w, a.y / a.w, a.z / a.w, a.w};
             b = {b.x / b.w, b.y / b.w, b.z / b.w, b.w};
         }
+        const uint8_t free = !mDrawingSilhouettes ? uint8_t(kStartFree | kEndFree)
+                                                  : (size_t(s) < mFreeEnds.size() ? mFreeEnds[size_t(s)] : 0);
+        mStartFree = (free & kStartFree) && !(info.flags & LineClipInfo::kStartMoved);
+        mEndFree = (free & kEndFree) && !(info.flags & LineClipInfo::kEndMoved);
         add({a.x, a.y, a.z}, {b.x, b.y, b.z});
         flush();
     }
+    mStartFree = mEndFree = true;
     return true;
 }
 
@@ -409,6 +482,8 @@ void DepthMapHiddenLine::add(const HLR::Point& p0, const HLR::Point& p1)
         return;
     }
     rasterize(p0, p1);
+    if (mDrawingSilhouettes)
+        dropEndStubs();
     const int n = mChanges.Count();
     if (n == 0)
     {
@@ -427,6 +502,65 @@ void DepthMapHiddenLine::add(const HLR::Point& p0, const HLR::Point& p1)
     }
     if (n < mVisibleCounts.Count() && n < mTotalCounts.Count())
         mCollector.Append(LineSeg{previous, p1, mTotalCounts[n], mVisibleCounts[n]});
+}
+
+void DepthMapHiddenLine::dropEndStubs()
+{
+    // An outline that ends at a crease and goes on under the face beyond it
+    // (a hole's wall contour below its rim) runs within a sample of the
+    // crease's image for its first sample or so: there the samples about it
+    // show either face, and the one it falls in may show the wall it lies
+    // on, or meet the face's plane within its tolerance; only past that does
+    // the face cover it. A visible run at an end of the outline (no other
+    // segment of it joins there) that lies within the end's sample and the
+    // next one, before a hidden run, is such a stub: it is taken as hidden.
+    // A run that goes on visible (an outline reaching a cap that meets it at
+    // a crease) is kept, and so is one where the outline goes on into the
+    // next segment (a closed outline passing behind another surface close
+    // to a joint).
+    const int n = mChanges.Count();
+    if (n == 0)
+    {
+        dropEndStubSegment();
+        return;
+    }
+    if (mVisibleCounts.Count() != n + 1 || mTotalCounts.Count() != n + 1)
+        return;
+    auto visible = [this](int k) { return LineCollector::Emits(mTotalCounts[k], mVisibleCounts[k]); };
+    for (const int k : {0, n})
+    {
+        const int next = k == 0 ? 1 : n - 1;
+        if ((k == 0 ? mStartFree : mEndFree) && mTotalCounts[k] <= kEndStubFragments && visible(k) &&
+            !visible(next))
+            mVisibleCounts[k] = 0;
+    }
+}
+
+void DepthMapHiddenLine::dropEndStubSegment()
+{
+    // A stub may fill a short segment at the outline's end whole, the
+    // outline hidden from the joint with the next segment on: the
+    // segment's visible fragments, no more than the end's sample and the
+    // next one, are then too few against the hidden ones at the joint for a
+    // change. The outline at the joint's sample and a sample past it (the
+    // fragments a change would want) tells: hidden at both, the segment is
+    // taken as hidden.
+    if (mStartFree == mEndFree || mVisibleCount > kEndStubFragments ||
+        !LineCollector::Emits(mTotalCount, mVisibleCount))
+        return;
+    const double ex = mLineEnd.x - mLineStart.x, ey = mLineEnd.y - mLineStart.y;
+    const double length = std::hypot(ex, ey);
+    if (!(length > 0.0))
+        return;
+    const double joint = mStartFree ? 1.0 : 0.0, step = (mStartFree ? 1.0 : -1.0) / length;
+    for (const double t : {joint, joint + step})
+    {
+        const int x = std::clamp(static_cast<int>(std::floor(mLineStart.x + t * ex)), 0, mWidth - 1);
+        const int y = std::clamp(static_cast<int>(std::floor(mLineStart.y + t * ey)), 0, mHeight - 1);
+        if (withinFold(x, y, t))
+            return;
+    }
+    mVisibleCount = 0;
 }
 
 void DepthMapHiddenLine::addActive(const HLR::Point& p0, const HLR::Point& p1)

@@ -132,6 +132,14 @@ public:
 
 protected:
     void addChange(double t);
+    // Takes a silhouette segment's visible run at either end as hidden when
+    // that end ends the outline, the run spans no more than the end's sample
+    // and the next one and a hidden run follows it.
+    void dropEndStubs();
+    // The same for a segment without a change that ends the outline at one
+    // end and is hidden at the other, where the next segment joins it, and
+    // a sample past it.
+    void dropEndStubSegment();
     // 1 when the segment at parameter t lies behind the plane of the nearest
     // surface of sample (x, y) beyond the tolerance (`reach` times that
     // surface's depth change across one sample), -1 when in front of it
@@ -208,6 +216,12 @@ private:
     int mFragCoherence = 2;
     float mDepthBiasRatio = 0.25f;
     Objects::_ArrayList<vec4<float>> mClipPoints;
+    // Which ends of the silhouette segments of the line mesh being tested
+    // end its chains, and whether the segment being tested starts and ends
+    // so (a segment given alone does both).
+    std::vector<uint8_t> mFreeEnds;
+    bool mStartFree = true;
+    bool mEndFree = true;
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -14,7 +14,7 @@ void LineCollector::Flush()
         total += pieces[i].total;
         visible += pieces[i].visible;
     }
-    if (total != 0 && visible != 0 && visible >= static_cast<long long>(static_cast<double>(total) * 0.5) && mEmit)
+    if (Emits(total, visible) && mEmit)
         for (int i = 0; i < n; ++i)
             mEmit(mAgent, pieces[i].start, pieces[i].end);
     mPending.Clear();

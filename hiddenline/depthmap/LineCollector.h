@@ -25,6 +25,11 @@ public:
     // False when the piece could not be kept (out of memory).
     bool Append(const LineSeg& piece) { return mPending.Add(piece); }
     void Flush();
+    // Whether pieces with these fragment counts are emitted by a flush.
+    static bool Emits(long long total, long long visible)
+    {
+        return total != 0 && visible != 0 && visible >= static_cast<long long>(static_cast<double>(total) * 0.5);
+    }
     bool Empty() const { return mPending.Count() == 0; }
     int Count() const { return mPending.Count(); }
 

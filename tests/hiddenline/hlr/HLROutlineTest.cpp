@@ -212,12 +212,14 @@ TEST(HLROutline, ACappedCylindersOutlineReachesItsCap)
 
 namespace HLRTests
 {
+namespace
+{
 // A plate (8 x 8, 3 thick) with a round through hole (radius 1.5, 48 sides)
-// seen from above and aside, in both projections: the wall's contours run
-// below the rim, under the top face (the same object, flat, just in front
-// of them near the rim), and only what the map's resolution cannot tell
-// from the rim may show of them.
-TEST(HLROutline, AHolesContourStopsAtItsRim)
+// about the z axis, its top face at z = 0, turned about that axis by `turn`
+// and moved by `shift` along x. Each face has vertices of its own (so the
+// rims are creases): the top and bottom faces as strips from the hole's
+// circle out to the square, the wall as a strip between the two circles.
+void AddHoledPlate(HLRRig& rig, double turn, double shift)
 {
     const int sides = 48;
     const double radius = 1.5, half = 4.0, thick = 3.0;
@@ -225,12 +227,10 @@ TEST(HLROutline, AHolesContourStopsAtItsRim)
     std::vector<uint32_t> f;
     auto add = [&](double x, double y, double z)
     {
-        v.insert(v.end(), {float(x), float(y), float(z)});
+        v.insert(v.end(), {float(shift + std::cos(turn) * x - std::sin(turn) * y),
+                           float(std::sin(turn) * x + std::cos(turn) * y), float(z)});
         return uint32_t(v.size() / 3 - 1);
     };
-    // Each face of its own vertices (so the rims are creases): the top and
-    // bottom faces as strips from the hole's circle out to the square, the
-    // wall as a strip between the two circles.
     std::vector<uint32_t> ring[4], edge[2];
     for (int i = 0; i < sides; ++i)
     {
@@ -253,23 +253,70 @@ TEST(HLROutline, AHolesContourStopsAtItsRim)
         f.insert(f.end(),
                  {ring[2][i], ring[2][j], ring[3][j], ring[2][i], ring[3][j], ring[3][i]}); // wall, inwards
     }
+    rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, 1, f);
+}
+
+// A camera above the plate's top, 50 degrees off its normal, 12 units wide
+// at the plate's centre.
+Objects::AutoPtr<Devices::ARenderCamera> PlateCamera(bool orthographic)
+{
+    const vec3<float> eye{0.0f, float(-20.0 * std::sin(0.87)), float(20.0 * std::cos(0.87))};
+    return Objects::MakeShared<Devices::ARenderCamera>(
+        new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, {0, 0, 0}, {0.0f, 0.0f, 1.0f})),
+        new Objects::SharedMatrix(
+            orthographic ? Objects::ADevMatrix::ComputeOrthoProjection(12.0f, 12.0f, 1.0f, 50.0f, true)
+                         : Objects::ADevMatrix::ComputeFOVProjection(0.6f, 1.0f, 1.0f, 50.0f, true)));
+}
+} // namespace
+
+// The plate seen from above and aside, in both projections: the wall's
+// contours run below the rim, under the top face (the same object, flat,
+// just in front of them near the rim), and only what the map's resolution
+// cannot tell from the rim may show of them.
+TEST(HLROutline, AHolesContourStopsAtItsRim)
+{
     for (const bool orthographic : {true, false})
     {
         SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
         HLRRig rig(orthographic, 2048);
         rig.settings = Objects::MakeShared<HLRControlParameter>();
-        rig.AddMesh(Objects::EPRIMITIVE_TRIANGLELIST, v, 1, f);
-        // From above the plate, 50 degrees off its normal.
-        const vec3<float> eye{0.0f, float(-20.0 * std::sin(0.87)), float(20.0 * std::cos(0.87))};
-        rig.camera = Objects::MakeShared<Devices::ARenderCamera>(
-            new Objects::SharedMatrix(Objects::ADevMatrix::LookAtMatrix(eye, {0, 0, 0}, {0.0f, 0.0f, 1.0f})),
-            new Objects::SharedMatrix(
-                orthographic ? Objects::ADevMatrix::ComputeOrthoProjection(12.0f, 12.0f, 1.0f, 50.0f, true)
-                             : Objects::ADevMatrix::ComputeFOVProjection(0.6f, 1.0f, 1.0f, 50.0f, true)));
+        AddHoledPlate(rig, 0.0, 0.0);
+        rig.camera = PlateCamera(orthographic);
         ASSERT_TRUE(rig.Run());
         const double length = LengthInSpace(*rig.output);
         // What the map's resolution leaves: a few samples below the rim.
         EXPECT_LT(length, 0.1);
+    }
+}
+
+// The plate at a few placements against the map's samples, its hole some
+// thirty samples across (a machined part's holes in a drawing of many parts
+// are about half as many): the wall's contours, which run within a sample of
+// the rim's image for their first sample or two below it, leave no stub
+// there.
+TEST(HLROutline, AHolesContourLeavesNoStubAtItsRim)
+{
+    struct Placement
+    {
+        bool orthographic;
+        double turn, shift;
+    };
+    // In perspective and orthographic; in the second and third orthographic
+    // placements the stub fills the short end segment of the wall's contour.
+    const Placement placements[] = {{false, 0.3, 0.011}, {false, 0.77, 0.023}, {false, 1.3, 0.037},
+                                    {false, 2.2, 0.049}, {false, 4.0, 0.071},  {true, 0.77, 0.023},
+                                    {true, 1.3, 0.037},  {true, 2.2, 0.049}};
+    for (const Placement& p : placements)
+    {
+        SCOPED_TRACE(testing::Message() << (p.orthographic ? "orthographic" : "perspective") << ", turn " << p.turn
+                                        << ", shift " << p.shift);
+        HLRRig rig(p.orthographic, 128);
+        rig.settings = Objects::MakeShared<HLRControlParameter>();
+        rig.settings->DepthMapsize(128);
+        AddHoledPlate(rig, p.turn, p.shift);
+        rig.camera = PlateCamera(p.orthographic);
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(LengthInSpace(*rig.output), 0.0);
     }
 }
 } // namespace HLRTests
