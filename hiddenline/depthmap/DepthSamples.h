@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,15 +53,14 @@ public:
     // Clears the tiles of row y from column x0 to x1 that were not yet
     // cleared in this run; then the row's samples there may be written.
     void Touch(int y, int x0, int x1);
-    // Asks the processor to bring sample (x, y) into the cache (a hint: no
-    // effect on any value); nothing outside the map.
-    void Prefetch(int x, int y) const
+    // Asks the processor to bring the sample of index y * width + x into the
+    // cache (a hint: no effect on any value); nothing outside the map.
+    void Prefetch(ptrdiff_t index) const
     {
-        if (x < 0 || x >= mWidth || y < 0 || y >= mHeight)
+        if (index < 0 || index >= ptrdiff_t(mWidth) * ptrdiff_t(mHeight))
             return;
-        const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
-        __builtin_prefetch(mDepth.get() + i);
-        __builtin_prefetch(mRecord.get() + i);
+        __builtin_prefetch(mDepth.get() + index);
+        __builtin_prefetch(mRecord.get() + index);
     }
     float* DepthRow(int y) { return mDepth.get() + size_t(y) * size_t(mWidth); }
     int32_t* RecordRow(int y) { return mRecord.get() + size_t(y) * size_t(mWidth); }
