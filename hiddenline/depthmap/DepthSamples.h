@@ -22,7 +22,7 @@ class VYX_GRAPHICS_API DepthSamples
 public:
     static constexpr int kTileShift = 5; // tiles of 32 x 32 samples
     static constexpr int kTile = 1 << kTileShift;
-    static constexpr int32_t kNoRecord = -1;
+    static constexpr int32_t kNoRecord = -1; // every byte 0xff
 
     DepthSamples() = default;
     DepthSamples(const DepthSamples&) = delete;
@@ -75,6 +75,7 @@ private:
     int mTilesX = 0, mTilesY = 0;
     std::unique_ptr<float[]> mDepth;
     std::unique_ptr<int32_t[]> mRecord;
+    std::unique_ptr<float[]> mEmptyRow; // width depths of 1.0, copied into cleared rows
     std::vector<uint32_t> mStamp; // the run a tile was last cleared in
     uint32_t mRun = 0;
 };
