@@ -70,7 +70,7 @@ inline int DepthMapHiddenLine::planeSide(int x, int y, double t, double reach) c
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
     // plane's extrapolation against a far clamped end.
-    auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
+    auto offset = [](double v) { return std::min(std::max(v, -2.0), 2.0); };
     const double px = offset(mLineStart.x + t * mLineDelta.x - (x + 0.5));
     const double py = offset(mLineStart.y + t * mLineDelta.y - (y + 0.5));
     const double surface = static_cast<double>(depth) + gx * px + gy * py;

@@ -18,6 +18,7 @@ bool DepthSamples::Begin(int width, int height)
         mRecord.reset();
         mEmptyRow.reset();
         mWidth = mHeight = 0;
+        mCount = 0;
         const size_t n = size_t(width) * size_t(height);
         mDepth.reset(new (std::nothrow) float[n]);
         mRecord.reset(new (std::nothrow) int32_t[n]);
@@ -32,6 +33,7 @@ bool DepthSamples::Begin(int width, int height)
         std::fill_n(mEmptyRow.get(), width, 1.0f);
         mWidth = width;
         mHeight = height;
+        mCount = n;
         mTilesX = (width + kTile - 1) >> kTileShift;
         mTilesY = (height + kTile - 1) >> kTileShift;
         mStamp.assign(size_t(mTilesX) * size_t(mTilesY), 0u);

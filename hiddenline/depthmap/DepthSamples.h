@@ -57,7 +57,7 @@ public:
     // cache (a hint: no effect on any value); nothing outside the map.
     void Prefetch(ptrdiff_t index) const
     {
-        if (index < 0 || index >= ptrdiff_t(mWidth) * ptrdiff_t(mHeight))
+        if (size_t(index) >= mCount)
             return;
         __builtin_prefetch(mDepth.get() + index);
         __builtin_prefetch(mRecord.get() + index);
@@ -72,6 +72,7 @@ private:
     }
 
     int mWidth = 0, mHeight = 0;
+    size_t mCount = 0; // width x height
     int mTilesX = 0, mTilesY = 0;
     std::unique_ptr<float[]> mDepth;
     std::unique_ptr<int32_t[]> mRecord;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "foundation/Export.h"
 #include "hiddenline/raster/HLRGeometry.h"
-#include "hiddenline/raster/Mathematics.h"
 
 namespace Vyx
 {
@@ -97,7 +97,7 @@ int LineScanConverter::bresenhams(int c0, int r0, int c1, int r1, bool fromStart
     for (int k = 0; k <= dmajor; ++k, major += majorStep)
     {
         const int column = steep ? minor : major, row = steep ? major : minor;
-        const double t = static_cast<float>(Mathematics::clamp(t0 + column * tc + row * tr, 0.0, 1.0));
+        const double t = static_cast<float>(std::min(std::max(t0 + column * tc + row * tr, 0.0), 1.0));
         visit(column, row, t, reversed);
         e += twiceMinor;
         if (e >= dmajor)
