@@ -592,43 +592,6 @@ void DepthMapHiddenLine::writingLine(void* engine, int x, int y, double t, bool)
     }
 }
 
-void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)
-{
-    mVisible = false;
-    mChanges.Clear();
-    mVisibleCounts.Clear();
-    mTotalCounts.Clear();
-    mVisibleCount = 0;
-    mTotalCount = 0;
-    mLastChange = -1.0;
-    mStreakStart = 0.0;
-    mPreviousT = -1.0;
-    if (!mSamples)
-        return;
-    flushFaces();
-    toMap(p0, mLineStart);
-    toMap(p1, mLineEnd);
-    mNormalizedLine = HLR::ParamLine({mLineStart.x * mInvWidth, mLineStart.y * mInvHeight, 0.0},
-                                     {mLineEnd.x * mInvWidth, mLineEnd.y * mInvHeight, 0.0});
-    const float x0 = static_cast<float>(mNormalizedLine.start.x), y0 = static_cast<float>(mNormalizedLine.start.y);
-    const float x1 = static_cast<float>(mNormalizedLine.end.x), y1 = static_cast<float>(mNormalizedLine.end.y);
-    if (x0 == x1 && y0 == y1)
-        return;
-    mReversed = false;
-    mTestConverter->scanLine(x0, y0, x1, y1);
-    if (mReversed)
-        while (mFragments.Count() > 0)
-        {
-            const FragInfo f = mFragments.Pop();
-            processFrag(f.x, f.y, f.t);
-        }
-    if (mChanges.Count() > 0)
-    {
-        mVisibleCounts.Add(mVisibleCount);
-        mTotalCounts.Add(mTotalCount);
-    }
-}
-
 void DepthMapHiddenLine::processLine(void* engine, int x, int y, double t, bool reversed)
 {
     auto* e = static_cast<DepthMapHiddenLine*>(engine);

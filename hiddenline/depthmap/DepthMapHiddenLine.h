@@ -164,6 +164,10 @@ private:
         void* object = nullptr;
     };
     int32_t addSurface(float gx, float gy, void* object);
+    // The fragment test of one sample (processFrag) and behindSurface,
+    // inlined into the test walk; defined with the fragment test.
+    inline void judgeFragment(int x, int y, double t);
+    inline int planeSide(int x, int y, double t, double reach) const;
     const Surface* surfaceAt(int x, int y) const;
     void clipParameter(float f0, float f1, bool strict, LineClipInfo& info);
     void toMap(const HLR::Point& p, HLR::Point& out) const;
@@ -187,6 +191,10 @@ private:
     Objects::_ArrayList<int> mVisibleCounts, mTotalCounts;
     bool mReversed = false;
     HLR::Point mLineStart, mLineEnd;
+    HLR::Point mLineDelta; // mLineEnd - mLineStart
+    // The index of the sample a few steps further along the test walk,
+    // relative to the current one (the walk's memory is fetched ahead).
+    ptrdiff_t mAheadOffset = 0;
     std::unique_ptr<LineScanConverter> mTestConverter, mWriteConverter;
     Objects::ADevMatrix mViewport;
     Objects::AutoPtr<Objects::SharedMatrix> mViewLocaleProj;

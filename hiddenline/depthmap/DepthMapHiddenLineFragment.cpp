@@ -58,26 +58,31 @@ void DepthMapHiddenLine::addChange(double t)
     mCoherenceCounter = 0;
 }
 
-int DepthMapHiddenLine::behindSurface(int x, int y, double t, double reach) const
+inline int DepthMapHiddenLine::planeSide(int x, int y, double t, double reach) const
 {
     float depth = 1.0f;
     int32_t record = DepthSamples::kNoRecord;
     if (!mSamples->Read(x, y, depth, record) || record < 0)
         return -1; // no surface: nothing to be behind
-    const double z = mLineStart.z + t * (mLineEnd.z - mLineStart.z);
+    const double z = mLineStart.z + t * mLineDelta.z;
     const Surface& nearest = mSurfaces[size_t(record)];
     const double gx = nearest.gx, gy = nearest.gy;
     // The segment's point nearest the sample centre, in samples from it: the
     // walk keeps within about a sample of the segment; the bound guards the
     // plane's extrapolation against a far clamped end.
-    auto offset = [](double v) { return v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v); };
-    const double px = offset(mLineStart.x + t * (mLineEnd.x - mLineStart.x) - (x + 0.5));
-    const double py = offset(mLineStart.y + t * (mLineEnd.y - mLineStart.y) - (y + 0.5));
+    auto offset = [](double v) { return std::min(std::max(v, -2.0), 2.0); };
+    const double px = offset(mLineStart.x + t * mLineDelta.x - (x + 0.5));
+    const double py = offset(mLineStart.y + t * mLineDelta.y - (y + 0.5));
     const double surface = static_cast<double>(depth) + gx * px + gy * py;
     const double tolerance = kDepthRounding + reach * (std::fabs(gx) + std::fabs(gy));
     if (z > surface + tolerance)
         return 1;
     return z < surface - tolerance ? -1 : 0;
+}
+
+int DepthMapHiddenLine::behindSurface(int x, int y, double t, double reach) const
+{
+    return planeSide(x, y, t, reach);
 }
 
 bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
@@ -125,36 +130,24 @@ bool DepthMapHiddenLine::withinFold(int x, int y, double t) const
                 if ((ex * qy - ey * qx) * mLeftSign >= 0.0)
                     continue;
             }
-            if (behindSurface(nx, ny, s, own ? (centre ? reach : kBackReach) : ratio) > 0)
+            if (planeSide(nx, ny, s, own ? (centre ? reach : kBackReach) : ratio) > 0)
                 return false;
         }
     return true;
 }
 
-void DepthMapHiddenLine::processFrag(int x, int y, double t)
+inline void DepthMapHiddenLine::judgeFragment(int x, int y, double t)
 {
     ++mTotalCount;
-    // A change lies halfway between the streak's first fragment and the one
-    // before it, where the visibility turned (at the first fragment, pieces
-    // would come out half a sample short at each cut).
-    const double turn = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
-    if (mPreviousT >= 0.0)
-    {
-        // The walk goes on as its last step did: its sample a few steps on
-        // is fetched now, since a line crosses rows a whole map row apart
-        // and each sample read would otherwise wait for memory.
-        constexpr double kAhead = 8.0;
-        const double ahead = t + kAhead * (t - mPreviousT);
-        mSamples->Prefetch(static_cast<int>(std::floor(mLineStart.x + ahead * (mLineEnd.x - mLineStart.x))),
-                           static_cast<int>(std::floor(mLineStart.y + ahead * (mLineEnd.y - mLineStart.y))));
-    }
-    mPreviousT = t;
+    // A line crosses rows a whole map row apart, and each sample read would
+    // wait for memory: the sample a few steps on is fetched now.
+    mSamples->Prefetch(ptrdiff_t(y) * mWidth + x + mAheadOffset);
     // Silhouettes extracted from a mesh run between its vertices' normals,
     // up to a sample or two inside the mesh's own fold, behind the steep
     // surface next to them, and in front of that surface's plane carried
     // past the fold: they are judged against the surfaces around them.
     const bool visible =
-        mDrawingSilhouettes ? withinFold(x, y, t) : behindSurface(x, y, t, mDepthBiasRatio) <= 0;
+        mDrawingSilhouettes ? withinFold(x, y, t) : planeSide(x, y, t, mDepthBiasRatio) <= 0;
     if (visible)
     {
         ++mVisibleCount;
@@ -188,11 +181,14 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
     case eHidden:
     case eVisibleRun:
         // A fragment that disagrees with the decided visibility extends the
-        // streak; one that agrees ends it.
+        // streak; one that agrees ends it. A change lies halfway between the
+        // streak's first fragment and the one before it, where the
+        // visibility turned (at the first fragment, pieces would come out
+        // half a sample short at each cut).
         if (visible == (mCoherenceState == eHidden))
         {
             if (mCoherenceCounter == 0)
-                mStreakStart = turn;
+                mStreakStart = mPreviousT < 0.0 ? t : 0.5 * (mPreviousT + t);
             if (++mCoherenceCounter >= C)
                 addChange(mStreakStart);
         }
@@ -203,6 +199,59 @@ void DepthMapHiddenLine::processFrag(int x, int y, double t)
         break;
     default:
         break;
+    }
+    mPreviousT = t;
+}
+
+void DepthMapHiddenLine::processFrag(int x, int y, double t)
+{
+    judgeFragment(x, y, t);
+}
+
+void DepthMapHiddenLine::rasterize(const HLR::Point& p0, const HLR::Point& p1)
+{
+    mVisible = false;
+    mChanges.Clear();
+    mVisibleCounts.Clear();
+    mTotalCounts.Clear();
+    mVisibleCount = 0;
+    mTotalCount = 0;
+    mLastChange = -1.0;
+    mStreakStart = 0.0;
+    mPreviousT = -1.0;
+    if (!mSamples)
+        return;
+    flushFaces();
+    toMap(p0, mLineStart);
+    toMap(p1, mLineEnd);
+    mLineDelta = {mLineEnd.x - mLineStart.x, mLineEnd.y - mLineStart.y, mLineEnd.z - mLineStart.z};
+    mNormalizedLine = HLR::ParamLine({mLineStart.x * mInvWidth, mLineStart.y * mInvHeight, 0.0},
+                                     {mLineEnd.x * mInvWidth, mLineEnd.y * mInvHeight, 0.0});
+    const float x0 = static_cast<float>(mNormalizedLine.start.x), y0 = static_cast<float>(mNormalizedLine.start.y);
+    const float x1 = static_cast<float>(mNormalizedLine.end.x), y1 = static_cast<float>(mNormalizedLine.end.y);
+    if (x0 == x1 && y0 == y1)
+        return;
+    // The walk takes one sample along its major axis per step: kAhead steps
+    // on it lies about kAhead times the segment's direction, scaled to a
+    // unit step on that axis, further.
+    constexpr double kAhead = 8.0;
+    const double major = std::max(std::fabs(mLineDelta.x), std::fabs(mLineDelta.y));
+    mAheadOffset = major > 0.0 ? std::lround(kAhead * mLineDelta.x / major) +
+                                     std::lround(kAhead * mLineDelta.y / major) * ptrdiff_t(mWidth)
+                               : 0;
+    mReversed = false;
+    mTestConverter->walk(x0, y0, x1, y1, [this](int x, int y, double t) { judgeFragment(x, y, t); });
+    // Fragments handed to processLine by a walk from the segment's end.
+    if (mReversed)
+        while (mFragments.Count() > 0)
+        {
+            const FragInfo f = mFragments.Pop();
+            judgeFragment(f.x, f.y, f.t);
+        }
+    if (mChanges.Count() > 0)
+    {
+        mVisibleCounts.Add(mVisibleCount);
+        mTotalCounts.Add(mTotalCount);
     }
 }
 } // namespace Graphics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,7 +22,7 @@ class VYX_GRAPHICS_API DepthSamples
 public:
     static constexpr int kTileShift = 5; // tiles of 32 x 32 samples
     static constexpr int kTile = 1 << kTileShift;
-    static constexpr int32_t kNoRecord = -1;
+    static constexpr int32_t kNoRecord = -1; // every byte 0xff
 
     DepthSamples() = default;
     DepthSamples(const DepthSamples&) = delete;
@@ -52,15 +53,14 @@ public:
     // Clears the tiles of row y from column x0 to x1 that were not yet
     // cleared in this run; then the row's samples there may be written.
     void Touch(int y, int x0, int x1);
-    // Asks the processor to bring sample (x, y) into the cache (a hint: no
-    // effect on any value); nothing outside the map.
-    void Prefetch(int x, int y) const
+    // Asks the processor to bring the sample of index y * width + x into the
+    // cache (a hint: no effect on any value); nothing outside the map.
+    void Prefetch(ptrdiff_t index) const
     {
-        if (x < 0 || x >= mWidth || y < 0 || y >= mHeight)
+        if (size_t(index) >= mCount)
             return;
-        const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
-        __builtin_prefetch(mDepth.get() + i);
-        __builtin_prefetch(mRecord.get() + i);
+        __builtin_prefetch(mDepth.get() + index);
+        __builtin_prefetch(mRecord.get() + index);
     }
     float* DepthRow(int y) { return mDepth.get() + size_t(y) * size_t(mWidth); }
     int32_t* RecordRow(int y) { return mRecord.get() + size_t(y) * size_t(mWidth); }
@@ -72,9 +72,11 @@ private:
     }
 
     int mWidth = 0, mHeight = 0;
+    size_t mCount = 0; // width x height
     int mTilesX = 0, mTilesY = 0;
     std::unique_ptr<float[]> mDepth;
     std::unique_ptr<int32_t[]> mRecord;
+    std::unique_ptr<float[]> mEmptyRow; // width depths of 1.0, copied into cleared rows
     std::vector<uint32_t> mStamp; // the run a tile was last cleared in
     uint32_t mRun = 0;
 };

@@ -32,18 +32,27 @@ public:
     // Writes every kept triangle and forgets them.
     void Rasterize(DepthSamples& samples);
 
-private:
+    // A kept triangle: its plane and the lines that bound its rows, in map
+    // samples.
     struct Face
     {
-        double x[3], y[3]; // counter-clockwise
-        double z0, gx, gy; // depth at corner 0 and its change per sample
+        double x0, y0, z0, gx, gy; // depth z0 at corner (x0, y0) and its change per sample
         double minX, maxX, minY, maxY;
-        double slope[3]; // of edge k (corner k to k + 1): x per unit of y, 0 when flat
+        // The edges that bound a row on its right (running up the
+        // counter-clockwise triangle) and on its left (running down), each
+        // as x, y and slope (x per unit of y): at the row's centre Y it lies
+        // at x + (Y - y) slope. A triangle has two of one kind and one of the
+        // other, or one of each and a flat edge; a spare slot lies at
+        // +-1e300 and bounds nothing.
+        double right[2][3], left[2][3];
+        // A flat edge's y and its run in x (0: none); a row on the side
+        // where (Y - y) run < 0 is outside the triangle.
+        double flatY, flatRun;
         int32_t record;
         bool back;
     };
-    void RasterizeBand(DepthSamples& samples, const Face& face, int r0, int r1) const;
 
+private:
     std::vector<Face> mFaces;
     std::vector<int> mBandStart, mBandFaces;
 };

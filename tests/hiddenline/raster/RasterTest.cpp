@@ -65,6 +65,40 @@ TEST(LineScanConverter, ReportsSamplesInWalkOrderWithParameterAndDirection)
     EXPECT_EQ(a.line().end.y, 0.5);
 }
 
+// The walk in segment order visits the samples of scanLine, with the same
+// parameters, from the segment's start: for a walk whose major coordinate
+// falls, scanLine's order backwards. Every pair of ends on a 9 x 7 map,
+// shallow, steep, diagonal and with the error term's ties, either way.
+TEST(LineScanConverter, WalksTheSameSamplesInSegmentOrder)
+{
+    const int width = 9, height = 7;
+    std::vector<Sample> scanned;
+    LineScanConverter scan(width, height, 0.5f, &Record, &scanned);
+    int reversedWalks = 0;
+    for (int a = 0; a < width * height; ++a)
+        for (int b = 0; b < width * height; ++b)
+        {
+            const float x0 = (a % width + 0.3f) / width, y0 = (a / width + 0.6f) / height;
+            const float x1 = (b % width + 0.7f) / width, y1 = (b / width + 0.4f) / height;
+            scanned.clear();
+            const int n = scan.scanLine(x0, y0, x1, y1);
+            std::vector<Sample> walked;
+            const int m = scan.walk(x0, y0, x1, y1, [&](int x, int y, double t) { walked.push_back({x, y, t, false}); });
+            ASSERT_EQ(m, n);
+            ASSERT_EQ(walked.size(), scanned.size());
+            const bool reversed = scanned[0].reversed;
+            reversedWalks += reversed ? 1 : 0;
+            for (size_t i = 0; i < walked.size(); ++i)
+            {
+                const Sample& s = scanned[reversed ? scanned.size() - 1 - i : i];
+                ASSERT_EQ(walked[i].x, s.x) << a << " " << b << " " << i;
+                ASSERT_EQ(walked[i].y, s.y) << a << " " << b << " " << i;
+                ASSERT_EQ(walked[i].t, s.t);
+            }
+        }
+    EXPECT_GT(reversedWalks, 1000);
+}
+
 TEST(Mathematics, NextFloatAndPointInTriangle)
 {
     EXPECT_EQ(Mathematics::nextafterf(1.0f, 2.0f), 1.0f + std::ldexp(1.0f, -23));
