@@ -353,7 +353,6 @@ void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 {
     Objects::Threads::Lock lock(mDeferredLock);
-    Changed();
     if (node && !mDeferredNonConsolidated.Add(node))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -362,7 +361,6 @@ void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferLodConsolidation(CandidateItemNode* candidate)
 {
     Objects::Threads::Lock lock(mDeferredLock);
-    Changed();
     if (candidate && !mDeferredLodCandidates.Add(candidate))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -611,13 +609,45 @@ Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter fi
         Objects::ObjModel::Error(u"Invalid scene filter for this world.");
         return nullptr;
     }
+    // With per-LOD merging, passes file what they realize: the pass is
+    // counted until nothing of it holds its iterator's sync object, and what
+    // earlier passes filed is settled only by a pass that starts while no
+    // other runs.
+    Objects::TraversalSyncObject* sync = nullptr;
+    if (mConsolidateLODs)
+    {
+        sync = new (std::nothrow) Objects::TraversalSyncObject(&ConsolidatedWorld::PassEnded, this);
+        if (!sync)
+        {
+            Objects::ObjModel::Error(u"Out of memory: no pass over the consolidated world.");
+            return nullptr;
+        }
+        AddRef(); // the pass holds the world until it ends
+        Objects::Threads::Lock lock(mDeferredLock);
+        if (mPassesRunning == 0 && (mDeferredNonConsolidated.Count() > 0 || mDeferredLodCandidates.Count() > 0))
+            Changed();
+        ++mPassesRunning;
+    }
     // Every filter settles the merges: a pass of filter 0 reads the source
     // nodes and items that merging writes, so no merge may start while one
     // walks.
     mSettling.Settle([this] { SettleForPasses(); });
     if (f != 1)
         mMainSettling.Settle([this] { SettleTree(mMainCell, false); });
-    return new (std::nothrow) ConsolidatedWorldIterator(this, f);
+    auto* iterator = new (std::nothrow) ConsolidatedWorldIterator(this, f, sync);
+    if (!iterator && sync)
+        sync->Release();
+    return iterator;
+}
+
+void ConsolidatedWorld::PassEnded(void* context)
+{
+    auto* world = static_cast<ConsolidatedWorld*>(context);
+    {
+        Objects::Threads::Lock lock(world->mDeferredLock);
+        --world->mPassesRunning;
+    }
+    world->ReleaseRef();
 }
 
 void ConsolidatedWorld::Changed()

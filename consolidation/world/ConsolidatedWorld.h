@@ -195,6 +195,9 @@ private:
     void DeferNonConsolidated(ARenderNode* node);
     void DeferLodConsolidation(CandidateItemNode* candidate);
     void ApplyDeferredEdits();
+    // Called when nothing of a pass over a world that merges per LOD holds
+    // its iterator's sync object any more.
+    static void PassEnded(void* world);
     // Marks the world changed: the next pass settles it again.
     void Changed();
     // Brings the world to rest for the passes after an edit (see the class
@@ -270,6 +273,9 @@ private:
     Objects::Threads::Mutex mDeferredLock;
     ListOfNodes mDeferredNonConsolidated;
     ListOfNodes mDeferredLodCandidates;
+    // Passes over the world while it merges per LOD that have started and
+    // not ended, guarded by mDeferredLock.
+    int mPassesRunning = 0;
     // Edits mark the world changed; the first pass after them settles it.
     // The main scene, which only passes of filters 0 and 3 walk, is split
     // by the first of those, apart from the rest.
