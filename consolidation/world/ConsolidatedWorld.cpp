@@ -407,25 +407,32 @@ void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
     mRawLODPending = true;
 }
 
-// Removes from a raw LOD cell tree every wrapper of `node`, or, for null,
-// every wrapper that has been realized; whether any was removed.
-static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
+// Removes from a cell tree every member that `match` names; whether any was
+// removed.
+template <class Match> static bool RemoveMatchingMembers(BSPCell* cell, const Match& match)
 {
     if (!cell)
         return false;
     bool removed = false;
     for (int i = cell->MemberCount() - 1; i >= 0; --i)
-    {
-        ARenderNode* member = cell->Member(i);
-        auto* raw =
-            member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID())) : nullptr;
-        if (raw && (node ? raw->WrappedNode() == node : raw->IsRealized()))
+        if (ARenderNode* member = cell->Member(i); member && match(member))
             removed |= cell->RemoveMember(i);
-    }
     if (!cell->IsLeaf())
         for (int c = 0; c < cell->ChildCount(); ++c)
-            removed |= SweepRawCell(static_cast<BSPCell*>(cell->Child(c)), node);
+            removed |= RemoveMatchingMembers(static_cast<BSPCell*>(cell->Child(c)), match);
     return removed;
+}
+
+// Removes from a raw LOD cell tree every wrapper of `node`, or, for null,
+// every wrapper that has been realized; whether any was removed.
+static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
+{
+    return RemoveMatchingMembers(cell,
+                                 [node](ARenderNode* member)
+                                 {
+                                     auto* raw = static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID()));
+                                     return raw && (node ? raw->WrappedNode() == node : raw->IsRealized());
+                                 });
 }
 
 void ConsolidatedWorld::SweepRawLODScene()
@@ -464,8 +471,17 @@ bool ConsolidatedWorld::RemoveFromConsolidationScene(ARenderNode* node)
     if (!node->Test(ItemFlag::DrawnByMergedBuffer))
     {
         // A wrapper still waiting for its first realization goes with its
-        // node, or it would file the removed node later.
+        // node, or it would file the removed node later; so do the
+        // candidates a realized wrapper filed that are not merged yet.
         bool removed = SweepRawCell(mRawLODCell, node);
+        for (int i = 0; i < mLodBuckets.Count(); ++i)
+            removed |= RemoveMatchingMembers(static_cast<BSPCell*>(mLodBuckets.EntryAt(i).bucket->Cell()),
+                                             [node](ARenderNode* member)
+                                             {
+                                                 auto* candidate = static_cast<CandidateItemNode*>(
+                                                     member->GetInterface(CandidateItemNode::InterfaceID()));
+                                                 return candidate && candidate->Node() == node;
+                                             });
         if (mNonConsolidatedCell)
             removed |= mNonConsolidatedCell->RemoveFromTree(node);
         return removed;

@@ -53,10 +53,12 @@ class ListOfAgents;
 // pending and builds the cells' and merged nodes' boxes; passes starting
 // meanwhile wait for it. Until the next edit nothing a pass reads changes, so
 // any number of passes (serial or parallel, drawing passes and picks, on
-// separate threads) may walk the world at once. With per-LOD merging on, a
-// pass files the nodes with levels of detail that it realizes and merged LOD
-// nodes build finer levels as they are drawn: passes over such a world take
-// turns (the threads of one parallel pass share it).
+// separate threads) may walk the world at once. With per-LOD merging on,
+// passes may overlap too: the first pass to realize a node with levels of
+// detail files it, and what passes filed is settled by a pass that starts
+// while none runs (a pass runs until nothing of it holds its iterator's sync
+// object); merged LOD nodes build finer levels as they are drawn, each into
+// a copy of their LODMesh, so a pass drawing the one before sees it unchanged.
 class VYX_GRAPHICS_API ConsolidatedWorld : public AWorld,
                                            public Objects::NetObjectCountImpl<ConsolidatedWorld>
 {

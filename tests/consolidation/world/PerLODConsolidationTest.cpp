@@ -345,5 +345,25 @@ TEST_F(LODTest, TransparentItemsAndRemovedWrappersFileNothing)
     ASSERT_EQ(Wrappers(*world).size(), 2u);
     EXPECT_TRUE(world->Remove(later.Get()));
     EXPECT_EQ(Wrappers(*world).size(), 1u);
+
+    // One removed after a pass filed it, before the next merged it, takes
+    // its candidates along: the merge draws only the node that stays.
+    AutoPtr<LODNode> kept = new LODNode(red, 0.0f);
+    AutoPtr<LODNode> gone = new LODNode(red, 3.0f);
+    world->Add(kept.Get());
+    world->Add(gone.Get());
+    for (RawLODNode* r : Wrappers(*world))
+    {
+        state = StateAt(5);
+        r->RealizeNode(*dc, *state, nullptr);
+        state->Delete();
+    }
+    EXPECT_TRUE(world->Remove(gone.Get()));
+    world->GetIterator(Objects::eSceneFilterDrawing)->Delete();
+    std::vector<ConsolidationLodNode*> merged = LodNodes(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    ASSERT_EQ(merged[0]->RenderItem()->Sources().size(), 1u);
+    EXPECT_EQ(merged[0]->RenderItem()->Sources()[0].node.Get(), kept.Get());
+    EXPECT_FALSE(gone->Test(ItemFlag::DrawnByMergedBuffer));
 }
 } // namespace ConsolidationTests
