@@ -21,11 +21,11 @@ namespace
 // `order`: per bucket, in map order, its cell tree's layout and the sources
 // of its merged nodes; the non-consolidated and main scenes' members; the
 // never-culled list; and which nodes merged buffers draw.
-std::string Summary(ConsolidatedWorld& world, const std::vector<GeometryNode*>& order)
+std::string Summary(ConsolidatedWorld& world, const std::vector<ARenderNode*>& order)
 {
     std::map<const void*, size_t> index;
     for (size_t i = 0; i < order.size(); ++i)
-        index[static_cast<ARenderNode*>(order[i])] = i;
+        index[order[i]] = i;
     auto name = [&](const void* n) -> std::string
     {
         auto at = index.find(n);
@@ -130,6 +130,111 @@ std::string LodSummary(ConsolidatedWorld& world, const std::vector<ARenderNode*>
         out += w + ",";
     return out;
 }
+
+// A world of a test of passes at once and the nodes its script names: each
+// world has nodes of its own, made alike.
+struct Scene
+{
+    AutoPtr<ConsolidatedWorld> world;
+    std::vector<ARenderNode*> nodes;
+    std::vector<AutoPtr<ARenderNode>> held;
+    std::set<Objects::IBaseInterface*> live;
+};
+
+void Place(ARenderNode* node, float x, float y)
+{
+    node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true);
+}
+
+// Adds the script's first nodes to the scene's world.
+void AddFirstNodes(Scene& scene, const EditScript& script)
+{
+    for (size_t i = 0; i < script.start.size(); ++i)
+    {
+        Place(scene.nodes[i], script.start[i].x, script.start[i].y);
+        scene.world->Add(scene.nodes[i]);
+        scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[i]));
+    }
+}
+
+void ApplyEdits(Scene& scene, const std::vector<EditScript::Edit>& edits)
+{
+    using Edit = EditScript::Edit;
+    for (const Edit& e : edits)
+    {
+        ARenderNode* node = scene.nodes[e.node];
+        switch (e.kind)
+        {
+        case Edit::eMove:
+            // As the object manager applies a new matrix.
+            scene.world->NodeAboutToChange(node, ChangeFlag::NewMatrix);
+            Place(node, e.x, e.y);
+            scene.world->NodeChanged(node, ChangeFlag::NewMatrix);
+            break;
+        case Edit::eRemove:
+            ASSERT_TRUE(scene.world->Remove(node));
+            scene.live.erase(static_cast<Objects::ARefCounted*>(node));
+            break;
+        case Edit::eAdd:
+            Place(node, e.x, e.y);
+            ASSERT_TRUE(scene.world->Add(node));
+            scene.live.insert(static_cast<Objects::ARefCounted*>(node));
+            break;
+        }
+    }
+}
+
+// Runs the script's frames: the edits of each frame (after the first) on both
+// worlds, then four threads of drawing passes (serial and parallel) and picks
+// over the shared world at the frame's LOD, and two serial passes over the
+// replay. A pass should draw what `expected` says of its world at that LOD,
+// and a pick name only nodes of the world.
+void RunFrames(const EditScript& script, Scene& shared, Scene& replay, const std::function<int(int)>& lodOf,
+               const std::function<size_t(const Scene&, int)>& expected)
+{
+    constexpr int kThreads = 4;
+    std::deque<PassViewer> viewers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        viewers.emplace_back(t);
+        ASSERT_TRUE(viewers.back().stage->Initialize(false));
+    }
+    PassViewer serial(0);
+    for (int frame = 0; frame <= int(script.frames.size()); ++frame)
+    {
+        if (frame > 0)
+        {
+            ApplyEdits(shared, script.frames[size_t(frame - 1)]);
+            ApplyEdits(replay, script.frames[size_t(frame - 1)]);
+        }
+        Devices::Sys::NextFrameStamp();
+        const int lod = lodOf(frame);
+        const size_t drawn = expected(shared, lod);
+        // The threads start together, so that the first passes after the
+        // edits meet while the world settles them; odd threads pick first, so
+        // that picks and drawing passes both come first.
+        VyxTest::RunAtOnce(kThreads,
+                           [&](int t)
+                           {
+                               PassViewer& v = viewers[size_t(t)];
+                               const std::string when = "frame " + std::to_string(frame);
+                               for (int step = 0; step < 4; ++step)
+                                   if ((step + t) % 2 == 0)
+                                       v.CheckedPass(shared.world.Get(), drawn, when, lod);
+                                   else
+                                       v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
+                                                     float(step * 4 - 6) + 0.5f, shared.live, when);
+                           });
+        for (PassViewer& v : viewers)
+        {
+            for (const std::string& fault : v.faults)
+                ADD_FAILURE() << fault;
+            v.faults.clear();
+        }
+        for (int step = 0; step < 2; ++step)
+            EXPECT_EQ(serial.Pass(replay.world.Get(), lod), expected(replay, lod)) << "frame " << frame;
+    }
+}
 } // namespace
 
 using ConsolidatedConcurrentPassesTest = ConsolidationTest;
@@ -142,10 +247,6 @@ using ConsolidatedConcurrentPassesTest = ConsolidationTest;
 // same edits leaves it.
 TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerialReplay)
 {
-    constexpr int kStart = 600;
-    constexpr int kFrames = 5;
-    constexpr int kThreads = 4;
-    constexpr int kEdits = 25;
     // Enough vertices per bucket for its tree to split by triangle count.
     constexpr size_t kTriangles = 24;
     // Every ninth node is never culled, and every eleventh is transparent
@@ -155,17 +256,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     effects[3]->IsTransparent(true);
     auto effectOf = [&](size_t i) { return effects[i % 11 == 7 ? 3 : i % 3].Get(); };
 
-    const EditScript script(kStart, kFrames, kEdits);
-    using Edit = EditScript::Edit;
-    auto place = [](GeometryNode* node, float x, float y)
-    { node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true); };
-    // Each world has nodes of its own, made alike.
-    struct Scene
-    {
-        AutoPtr<ConsolidatedWorld> world;
-        std::vector<GeometryNode*> nodes;
-        std::set<Objects::IBaseInterface*> live;
-    };
+    const EditScript script(600, 5, 25);
     auto makeScene = [&](Scene& scene)
     {
         scene.world = World();
@@ -177,83 +268,15 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
             node->SetFlags(ItemFlag::NoCulling, neverCulled(i));
             scene.nodes.push_back(node);
         }
-        for (size_t i = 0; i < kStart; ++i)
-        {
-            place(scene.nodes[i], script.start[i].x, script.start[i].y);
-            scene.world->Add(scene.nodes[i]);
-            scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[i]));
-        }
-    };
-    auto applyEdits = [&](Scene& scene, const std::vector<Edit>& edits)
-    {
-        for (const Edit& e : edits)
-        {
-            GeometryNode* node = scene.nodes[e.node];
-            switch (e.kind)
-            {
-            case Edit::eMove:
-                // As the object manager applies a new matrix.
-                scene.world->NodeAboutToChange(node, ChangeFlag::NewMatrix);
-                place(node, e.x, e.y);
-                scene.world->NodeChanged(node, ChangeFlag::NewMatrix);
-                break;
-            case Edit::eRemove:
-                ASSERT_TRUE(scene.world->Remove(node));
-                scene.live.erase(static_cast<Objects::ARefCounted*>(node));
-                break;
-            case Edit::eAdd:
-                place(node, e.x, e.y);
-                ASSERT_TRUE(scene.world->Add(node));
-                scene.live.insert(static_cast<Objects::ARefCounted*>(node));
-                break;
-            }
-        }
+        AddFirstNodes(scene, script);
     };
     Scene shared, replay;
     makeScene(shared);
     makeScene(replay);
+    RunFrames(
+        script, shared, replay, [](int) { return 15; },
+        [&](const Scene& scene, int) { return kTriangles * scene.live.size(); });
 
-    std::deque<PassViewer> viewers;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        viewers.emplace_back(t);
-        ASSERT_TRUE(viewers.back().stage->Initialize(false));
-    }
-    PassViewer serial(0);
-
-    for (int frame = 0; frame <= kFrames; ++frame)
-    {
-        if (frame > 0)
-        {
-            applyEdits(shared, script.frames[size_t(frame - 1)]);
-            applyEdits(replay, script.frames[size_t(frame - 1)]);
-        }
-        Devices::Sys::NextFrameStamp();
-        const size_t expected = kTriangles * shared.live.size();
-        // The threads start together, so that the first passes after the
-        // edits meet while the world settles them; odd threads pick first, so
-        // that picks and drawing passes both come first.
-        VyxTest::RunAtOnce(kThreads,
-                           [&](int t)
-                           {
-                               PassViewer& v = viewers[size_t(t)];
-                               const std::string when = "frame " + std::to_string(frame);
-                               for (int step = 0; step < 4; ++step)
-                                   if ((step + t) % 2 == 0)
-                                       v.CheckedPass(shared.world.Get(), expected, when, 15);
-                                   else
-                                       v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
-                                                     float(step * 4 - 6) + 0.5f, shared.live, when);
-                           });
-        for (PassViewer& v : viewers)
-        {
-            for (const std::string& fault : v.faults)
-                ADD_FAILURE() << fault;
-            v.faults.clear();
-        }
-        EXPECT_EQ(serial.Pass(replay.world.Get(), 15), kTriangles * replay.live.size())
-            << "frame " << frame;
-    }
     EXPECT_GT(shared.world->Buckets().Count(), 1) << "buckets merge side by side";
     bool split = false;
     for (int b = 0; b < shared.world->Buckets().Count(); ++b)
@@ -261,7 +284,6 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
     EXPECT_TRUE(split) << "the bucket trees split";
     EXPECT_GT(shared.world->NonConsolidatedCell()->TotalMemberCount(), 0) << "some nodes are drawn as they are";
     EXPECT_EQ(Summary(*shared.world, shared.nodes), Summary(*replay.world, replay.nodes));
-    viewers.clear();
     APipeline::Terminate();
 }
 
@@ -273,10 +295,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PassesAndPicksOnFourThreadsMatchASerial
 // once at its LOD, and the world ends as a serial replay leaves it.
 TEST_F(ConsolidatedConcurrentPassesTest, PerLODPassesAndPicksOnFourThreadsMatchASerialReplay)
 {
-    constexpr int kStart = 400;
     constexpr int kFrames = 5;
-    constexpr int kThreads = 4;
-    constexpr int kEdits = 20;
     constexpr size_t kTriangles = 24;
     constexpr int kFirstLOD = 3;
     auto hasLODs = [](size_t i) { return i % 4 == 1; };
@@ -284,17 +303,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PerLODPassesAndPicksOnFourThreadsMatchA
     AutoPtr<Devices::EffectInstance> effects[3] = {Solid(1, 0, 0), Solid(0, 1, 0), Solid(1, 1, 1)};
     effects[2]->IsTransparent(true);
 
-    const EditScript script(kStart, kFrames, kEdits);
-    using Edit = EditScript::Edit;
-    auto place = [](ARenderNode* node, float x, float y)
-    { node->WorldMatrix(new Objects::SharedMatrix(Objects::ADevMatrix::Translation({x, y, 0.0f})), true); };
-    struct Scene
-    {
-        AutoPtr<ConsolidatedWorld> world;
-        std::vector<AutoPtr<ARenderNode>> held;
-        std::vector<ARenderNode*> nodes;
-        std::set<Objects::IBaseInterface*> live;
-    };
+    const EditScript script(400, kFrames, 20);
     auto makeScene = [&](Scene& scene)
     {
         scene.world = World();
@@ -309,36 +318,7 @@ TEST_F(ConsolidatedConcurrentPassesTest, PerLODPassesAndPicksOnFourThreadsMatchA
                 scene.held.push_back(node);
             scene.nodes.push_back(node);
         }
-        for (size_t i = 0; i < kStart; ++i)
-        {
-            place(scene.nodes[i], script.start[i].x, script.start[i].y);
-            scene.world->Add(scene.nodes[i]);
-            scene.live.insert(static_cast<Objects::ARefCounted*>(scene.nodes[i]));
-        }
-    };
-    auto applyEdits = [&](Scene& scene, const std::vector<Edit>& edits)
-    {
-        for (const Edit& e : edits)
-        {
-            ARenderNode* node = scene.nodes[e.node];
-            switch (e.kind)
-            {
-            case Edit::eMove:
-                scene.world->NodeAboutToChange(node, ChangeFlag::NewMatrix);
-                place(node, e.x, e.y);
-                scene.world->NodeChanged(node, ChangeFlag::NewMatrix);
-                break;
-            case Edit::eRemove:
-                ASSERT_TRUE(scene.world->Remove(node));
-                scene.live.erase(static_cast<Objects::ARefCounted*>(node));
-                break;
-            case Edit::eAdd:
-                place(node, e.x, e.y);
-                ASSERT_TRUE(scene.world->Add(node));
-                scene.live.insert(static_cast<Objects::ARefCounted*>(node));
-                break;
-            }
-        }
+        AddFirstNodes(scene, script);
     };
     // The triangles a pass at the LOD draws: a node with levels of detail
     // gives lod + 1.
@@ -353,48 +333,12 @@ TEST_F(ConsolidatedConcurrentPassesTest, PerLODPassesAndPicksOnFourThreadsMatchA
     Scene shared, replay;
     makeScene(shared);
     makeScene(replay);
+    RunFrames(
+        script, shared, replay, [](int frame) { return kFirstLOD + frame; }, expectedAt);
 
-    std::deque<PassViewer> viewers;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        viewers.emplace_back(t);
-        ASSERT_TRUE(viewers.back().stage->Initialize(false));
-    }
-    PassViewer serial(0);
-
-    for (int frame = 0; frame <= kFrames; ++frame)
-    {
-        if (frame > 0)
-        {
-            applyEdits(shared, script.frames[size_t(frame - 1)]);
-            applyEdits(replay, script.frames[size_t(frame - 1)]);
-        }
-        Devices::Sys::NextFrameStamp();
-        const int lod = kFirstLOD + frame;
-        const size_t expected = expectedAt(shared, lod);
-        VyxTest::RunAtOnce(kThreads,
-                           [&](int t)
-                           {
-                               PassViewer& v = viewers[size_t(t)];
-                               const std::string when = "frame " + std::to_string(frame);
-                               for (int step = 0; step < 4; ++step)
-                                   if ((step + t) % 2 == 0)
-                                       v.CheckedPass(shared.world.Get(), expected, when, lod);
-                                   else
-                                       v.CheckedPick(shared.world.Get(), float(t * 7 - 12) + 0.05f,
-                                                     float(step * 4 - 6) + 0.5f, shared.live, when);
-                           });
-        for (PassViewer& v : viewers)
-        {
-            for (const std::string& fault : v.faults)
-                ADD_FAILURE() << fault;
-            v.faults.clear();
-        }
-        for (int step = 0; step < 2; ++step)
-            EXPECT_EQ(serial.Pass(replay.world.Get(), lod), expectedAt(replay, lod)) << "frame " << frame;
-    }
     // One more pass on each files what the last passes found.
     const int last = kFirstLOD + kFrames;
+    PassViewer serial(0);
     EXPECT_EQ(serial.Pass(shared.world.Get(), last), expectedAt(shared, last));
     EXPECT_EQ(serial.Pass(replay.world.Get(), last), expectedAt(replay, last));
     EXPECT_GT(shared.world->LodBuckets().Count(), 0) << "nodes merge per LOD";
@@ -413,7 +357,6 @@ TEST_F(ConsolidatedConcurrentPassesTest, PerLODPassesAndPicksOnFourThreadsMatchA
         finer(shared.world->LodBuckets().EntryAt(b).bucket->Cell());
     EXPECT_TRUE(built) << "merged LOD nodes build finer LODs as they are drawn";
     EXPECT_EQ(LodSummary(*shared.world, shared.nodes), LodSummary(*replay.world, replay.nodes));
-    viewers.clear();
     APipeline::Terminate();
 }
 } // namespace ConsolidationTests
