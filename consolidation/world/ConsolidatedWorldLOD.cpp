@@ -130,13 +130,12 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
     if (!node)
         return;
     const int lod = state.LOD();
+    // The container reads the node's cache, which the node's own passes may
+    // grow: it is read under the claim too.
+    NodeClaim claim(node);
+    node->RealizeNode(dc, state, it);
     CacheContainer container;
-    bool cached;
-    {
-        NodeClaim claim(node);
-        node->RealizeNode(dc, state, it);
-        cached = ItemsAt(node, lod, container);
-    }
+    const bool cached = ItemsAt(node, lod, container);
     // This frame draws the node's own items of the LOD.
     if (cached)
         for (int i = 0; i < container.Count(); ++i)
@@ -245,19 +244,16 @@ void ConsolidationLodNode::AppendLODConsolidation(Devices::ADrawContext& dc, Tra
         ARenderNode* node = source.node.Get();
         if (!node)
             continue;
-        CacheContainer container;
-        bool cached;
+        // The source's cache is read under its claim (see RawLODNode).
+        NodeClaim claim(node);
+        auto* clone = static_cast<TraversalState*>(state.Clone());
+        if (clone)
         {
-            NodeClaim claim(node);
-            auto* clone = static_cast<TraversalState*>(state.Clone());
-            if (clone)
-            {
-                node->RealizeNode(dc, *clone, it);
-                clone->Delete();
-            }
-            cached = ItemsAt(node, lod, container);
+            node->RealizeNode(dc, *clone, it);
+            clone->Delete();
         }
-        if (!cached)
+        CacheContainer container;
+        if (!ItemsAt(node, lod, container))
             return; // nothing of this LOD can be built now
         if (source.slotIndex < 0 || source.slotIndex >= container.Count())
             continue;
