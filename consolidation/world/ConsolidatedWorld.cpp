@@ -353,7 +353,6 @@ void ConsolidatedWorld::AddNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 {
     Objects::Threads::Lock lock(mDeferredLock);
-    Changed();
     if (node && !mDeferredNonConsolidated.Add(node))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -362,7 +361,6 @@ void ConsolidatedWorld::DeferNonConsolidated(ARenderNode* node)
 void ConsolidatedWorld::DeferLodConsolidation(CandidateItemNode* candidate)
 {
     Objects::Threads::Lock lock(mDeferredLock);
-    Changed();
     if (candidate && !mDeferredLodCandidates.Add(candidate))
         Objects::ObjModel::Error(
             u"Out of memory: a node with levels of detail is left out of the consolidated scene.");
@@ -409,25 +407,32 @@ void ConsolidatedWorld::AddRawLOD(ARenderNode* node)
     mRawLODPending = true;
 }
 
-// Removes from a raw LOD cell tree every wrapper of `node`, or, for null,
-// every wrapper that has been realized; whether any was removed.
-static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
+// Removes from a cell tree every member that `match` names; whether any was
+// removed.
+template <class Match> static bool RemoveMatchingMembers(BSPCell* cell, const Match& match)
 {
     if (!cell)
         return false;
     bool removed = false;
     for (int i = cell->MemberCount() - 1; i >= 0; --i)
-    {
-        ARenderNode* member = cell->Member(i);
-        auto* raw =
-            member ? static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID())) : nullptr;
-        if (raw && (node ? raw->WrappedNode() == node : raw->IsRealized()))
+        if (ARenderNode* member = cell->Member(i); member && match(member))
             removed |= cell->RemoveMember(i);
-    }
     if (!cell->IsLeaf())
         for (int c = 0; c < cell->ChildCount(); ++c)
-            removed |= SweepRawCell(static_cast<BSPCell*>(cell->Child(c)), node);
+            removed |= RemoveMatchingMembers(static_cast<BSPCell*>(cell->Child(c)), match);
     return removed;
+}
+
+// Removes from a raw LOD cell tree every wrapper of `node`, or, for null,
+// every wrapper that has been realized; whether any was removed.
+static bool SweepRawCell(BSPCell* cell, ARenderNode* node)
+{
+    return RemoveMatchingMembers(cell,
+                                 [node](ARenderNode* member)
+                                 {
+                                     auto* raw = static_cast<RawLODNode*>(member->GetInterface(RawLODNode::InterfaceID()));
+                                     return raw && (node ? raw->WrappedNode() == node : raw->IsRealized());
+                                 });
 }
 
 void ConsolidatedWorld::SweepRawLODScene()
@@ -466,8 +471,17 @@ bool ConsolidatedWorld::RemoveFromConsolidationScene(ARenderNode* node)
     if (!node->Test(ItemFlag::DrawnByMergedBuffer))
     {
         // A wrapper still waiting for its first realization goes with its
-        // node, or it would file the removed node later.
+        // node, or it would file the removed node later; so do the
+        // candidates a realized wrapper filed that are not merged yet.
         bool removed = SweepRawCell(mRawLODCell, node);
+        for (int i = 0; i < mLodBuckets.Count(); ++i)
+            removed |= RemoveMatchingMembers(static_cast<BSPCell*>(mLodBuckets.EntryAt(i).bucket->Cell()),
+                                             [node](ARenderNode* member)
+                                             {
+                                                 auto* candidate = static_cast<CandidateItemNode*>(
+                                                     member->GetInterface(CandidateItemNode::InterfaceID()));
+                                                 return candidate && candidate->Node() == node;
+                                             });
         if (mNonConsolidatedCell)
             removed |= mNonConsolidatedCell->RemoveFromTree(node);
         return removed;
@@ -611,13 +625,45 @@ Objects::IWorldIterator* ConsolidatedWorld::GetIterator(Objects::ESceneFilter fi
         Objects::ObjModel::Error(u"Invalid scene filter for this world.");
         return nullptr;
     }
+    // With per-LOD merging, passes file what they realize: the pass is
+    // counted until nothing of it holds its iterator's sync object, and what
+    // earlier passes filed is settled only by a pass that starts while no
+    // other runs.
+    Objects::TraversalSyncObject* sync = nullptr;
+    if (mConsolidateLODs)
+    {
+        sync = new (std::nothrow) Objects::TraversalSyncObject(&ConsolidatedWorld::PassEnded, this);
+        if (!sync)
+        {
+            Objects::ObjModel::Error(u"Out of memory: no pass over the consolidated world.");
+            return nullptr;
+        }
+        AddRef(); // the pass holds the world until it ends
+        Objects::Threads::Lock lock(mDeferredLock);
+        if (mPassesRunning == 0 && (mDeferredNonConsolidated.Count() > 0 || mDeferredLodCandidates.Count() > 0))
+            Changed();
+        ++mPassesRunning;
+    }
     // Every filter settles the merges: a pass of filter 0 reads the source
     // nodes and items that merging writes, so no merge may start while one
     // walks.
     mSettling.Settle([this] { SettleForPasses(); });
     if (f != 1)
         mMainSettling.Settle([this] { SettleTree(mMainCell, false); });
-    return new (std::nothrow) ConsolidatedWorldIterator(this, f);
+    auto* iterator = new (std::nothrow) ConsolidatedWorldIterator(this, f, sync);
+    if (!iterator && sync)
+        sync->Release();
+    return iterator;
+}
+
+void ConsolidatedWorld::PassEnded(void* context)
+{
+    auto* world = static_cast<ConsolidatedWorld*>(context);
+    {
+        Objects::Threads::Lock lock(world->mDeferredLock);
+        --world->mPassesRunning;
+    }
+    world->ReleaseRef();
 }
 
 void ConsolidatedWorld::Changed()

@@ -53,10 +53,12 @@ class ListOfAgents;
 // pending and builds the cells' and merged nodes' boxes; passes starting
 // meanwhile wait for it. Until the next edit nothing a pass reads changes, so
 // any number of passes (serial or parallel, drawing passes and picks, on
-// separate threads) may walk the world at once. With per-LOD merging on, a
-// pass files the nodes with levels of detail that it realizes and merged LOD
-// nodes build finer levels as they are drawn: passes over such a world take
-// turns (the threads of one parallel pass share it).
+// separate threads) may walk the world at once. With per-LOD merging on,
+// passes may overlap too: the first pass to realize a node with levels of
+// detail files it, and what passes filed is settled by a pass that starts
+// while none runs (a pass runs until nothing of it holds its iterator's sync
+// object); merged LOD nodes build finer levels as they are drawn, each into
+// a copy of their LODMesh, so a pass drawing the one before sees it unchanged.
 class VYX_GRAPHICS_API ConsolidatedWorld : public AWorld,
                                            public Objects::NetObjectCountImpl<ConsolidatedWorld>
 {
@@ -195,6 +197,9 @@ private:
     void DeferNonConsolidated(ARenderNode* node);
     void DeferLodConsolidation(CandidateItemNode* candidate);
     void ApplyDeferredEdits();
+    // Called when nothing of a pass over a world that merges per LOD holds
+    // its iterator's sync object any more.
+    static void PassEnded(void* world);
     // Marks the world changed: the next pass settles it again.
     void Changed();
     // Brings the world to rest for the passes after an edit (see the class
@@ -270,6 +275,9 @@ private:
     Objects::Threads::Mutex mDeferredLock;
     ListOfNodes mDeferredNonConsolidated;
     ListOfNodes mDeferredLodCandidates;
+    // Passes over the world while it merges per LOD that have started and
+    // not ended, guarded by mDeferredLock.
+    int mPassesRunning = 0;
     // Edits mark the world changed; the first pass after them settles it.
     // The main scene, which only passes of filters 0 and 3 walk, is split
     // by the first of those, apart from the rest.

@@ -7,10 +7,18 @@ namespace Vyx
 {
 namespace Graphics
 {
-ConsolidatedWorldIterator::ConsolidatedWorldIterator(ConsolidatedWorld* world, int filter) : mWorld(world)
+ConsolidatedWorldIterator::ConsolidatedWorldIterator(ConsolidatedWorld* world, int filter,
+                                                     Objects::ITraversalSyncObject* sync)
+    : mWorld(world), mSync(sync)
 {
     mVisitMain = filter == 0 || filter == 3;
     mVisitBuckets = filter == 1 || filter == 3;
+}
+
+ConsolidatedWorldIterator::~ConsolidatedWorldIterator()
+{
+    if (mSync)
+        mSync->Release();
 }
 
 void ConsolidatedWorldIterator::MoveFirst(vec3<float> eye)

@@ -5,6 +5,7 @@
 #include "consolidation/world/ConsolidatedWorld.h"
 #include "consolidation/world/ConsolidationBucket.h"
 #include "consolidation/world/ConsolidationItem.h"
+#include "consolidation/world/ConsolidationLodMesh.h"
 #include "consolidation/world/ConsolidationLodNode.h"
 #include "consolidation/world/ConsolidationLodRenderItem.h"
 #include "consolidation/world/RawLODNode.h"
@@ -18,6 +19,7 @@
 #include "platform/objects/model/ObjModel.h"
 
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace Vyx
@@ -56,6 +58,27 @@ Devices::IRenderItem* ItemOf(Objects::ARefCounted* entry)
                ? static_cast<Devices::IRenderItem*>(entry->GetInterface(Devices::IRenderItem::InterfaceID()))
                : nullptr;
 }
+
+// Holds a node's traversal mark while a wrapper or a merged LOD node realizes
+// it in its own visit, so that no pass walking the node itself (in the main
+// scene) realizes it at the same time. Only such visits wait for a mark while
+// holding one, and only for the mark of a plain node, whose own visit waits
+// for none: the wait ends.
+class NodeClaim
+{
+public:
+    explicit NodeClaim(ARenderNode* node) : mNode(node)
+    {
+        while (!mNode->BeginTraversal())
+            std::this_thread::yield();
+    }
+    NodeClaim(const NodeClaim&) = delete;
+    NodeClaim& operator=(const NodeClaim&) = delete;
+    ~NodeClaim() { mNode->EndTraversal(); }
+
+private:
+    ARenderNode* mNode;
+};
 
 int ListType(unsigned type)
 {
@@ -107,8 +130,10 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
     if (!node)
         return;
     const int lod = state.LOD();
+    // The container reads the node's cache, which the node's own passes may
+    // grow: it is read under the claim too.
+    NodeClaim claim(node);
     node->RealizeNode(dc, state, it);
-    mRealized = true;
     CacheContainer container;
     const bool cached = ItemsAt(node, lod, container);
     // This frame draws the node's own items of the LOD.
@@ -116,7 +141,9 @@ void RawLODNode::RealizeNode(Devices::ADrawContext& dc, TraversalState& state, O
         for (int i = 0; i < container.Count(); ++i)
             if (Devices::IRenderItem* item = ItemOf(container[i]))
                 state.RenderItems().Add(item);
-    if (!mWorld)
+    // Passes that reach the wrapper before the next settle each draw the
+    // node; the first files it.
+    if (!mWorld || mRealized.exchange(true, std::memory_order_acq_rel))
         return;
     if (node->ClippingPlanes())
     {
@@ -217,6 +244,8 @@ void ConsolidationLodNode::AppendLODConsolidation(Devices::ADrawContext& dc, Tra
         ARenderNode* node = source.node.Get();
         if (!node)
             continue;
+        // The source's cache is read under its claim (see RawLODNode).
+        NodeClaim claim(node);
         auto* clone = static_cast<TraversalState*>(state.Clone());
         if (clone)
         {
@@ -243,17 +272,12 @@ void ConsolidationLodNode::AppendLODConsolidation(Devices::ADrawContext& dc, Tra
     // A LOD that no source filled gets no mesh.
     if (vb.VertexCount() < 1 || !type)
         return;
-    auto* lodMesh = As<Devices::LODMesh>(RenderGeometry(), Devices::LODMesh::InterfaceID());
-    IRenderGeom* mesh = MeshWithoutDevice(ib, vb, type);
-    if (!lodMesh || !mesh)
-    {
-        if (mesh)
-            Objects::AutoPtr<IRenderGeom> drop = mesh;
-        return;
-    }
-    lodMesh->AddMesh(static_cast<float>(lod), mesh, nullptr);
-    RenderGeometry(lodMesh);
-    ConsolidatedWorld::PageToDisk(lodMesh);
+    // Passes may be drawing the node's LODMesh: the level goes to a copy,
+    // which takes its place.
+    auto* geometry = As<ConsolidationLodMesh>(RenderGeometry(), ConsolidationLodMesh::InterfaceID());
+    Objects::AutoPtr<IRenderGeom> mesh = MeshWithoutDevice(ib, vb, type);
+    if (geometry && mesh.Get() && geometry->AddLevel(static_cast<float>(lod), mesh.Get()))
+        ConsolidatedWorld::PageToDisk(geometry->Current());
 }
 
 // --- ConsolidateLODCell -----------------------------------------------------
@@ -392,18 +416,15 @@ bool ConsolidatedWorld::ConsolidateLODCell(BSPCell* cell, Devices::AVirtualDevic
         Objects::ObjModel::Error(u"Unsupported primitive type for consolidation.");
         return false;
     }
-    IRenderGeom* mesh = MeshWithoutDevice(ib, vb, type);
-    auto* lodMesh = new (std::nothrow) Devices::LODMesh();
-    if (lodMesh && mesh)
+    Objects::AutoPtr<IRenderGeom> mesh = MeshWithoutDevice(ib, vb, type);
+    Objects::AutoPtr<Devices::LODMesh> lodMesh = new (std::nothrow) Devices::LODMesh();
+    if (lodMesh.Get() && mesh.Get())
     {
-        lodMesh->AddMesh(static_cast<float>(node->EffectiveMaxLod()), mesh, nullptr);
-        node->RenderGeometry(lodMesh);
-        PageToDisk(lodMesh);
-    }
-    else
-    {
-        Objects::AutoPtr<IRenderGeom> dropMesh = mesh;
-        Objects::AutoPtr<IRenderGeom> dropLod = lodMesh;
+        lodMesh->AddMesh(static_cast<float>(node->EffectiveMaxLod()), mesh.Get(), nullptr);
+        PageToDisk(lodMesh.Get());
+        Objects::AutoPtr<ConsolidationLodMesh> geometry = new (std::nothrow) ConsolidationLodMesh(lodMesh.Get());
+        if (geometry.Get())
+            node->RenderGeometry(geometry.Get());
     }
     ListOfNodes only;
     (void)only.Add(node.Get());

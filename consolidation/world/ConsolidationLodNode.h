@@ -11,9 +11,11 @@ namespace Graphics
 {
 class ConsolidatedWorld;
 
-// A merged node of the per-LOD merging: its geometry is an LODMesh with one
-// merged mesh per LOD it was asked for; a traversal at a finer LOD than it
-// holds builds that LOD from its sources.
+// A merged node of the per-LOD merging: its geometry (a ConsolidationLodMesh)
+// answers as an LODMesh with one merged mesh per LOD it was asked for; a
+// traversal at a finer LOD than it holds builds that LOD from its sources,
+// once, under the node's lock, while other passes may draw the levels it
+// held before.
 class VYX_GRAPHICS_API ConsolidationLodNode : public ConsolidationNode
 {
 public:

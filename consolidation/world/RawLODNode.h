@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/nodes/ARenderNode.h"
 #include "foundation/Export.h"
 
@@ -34,7 +36,8 @@ public:
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it) override;
 
     ARenderNode* WrappedNode() const { return mNode.Get(); }
-    bool IsRealized() const { return mRealized; }
+    // Whether a pass has realized the wrapper and filed its node.
+    bool IsRealized() const { return mRealized.load(std::memory_order_acquire); }
 
 protected:
     ~RawLODNode() override = default;
@@ -42,7 +45,7 @@ protected:
 private:
     Objects::AutoPtr<ARenderNode> mNode;
     ConsolidatedWorld* mWorld;
-    bool mRealized = false;
+    std::atomic<bool> mRealized{false};
 };
 } // namespace Graphics
 } // namespace Vyx

@@ -11,6 +11,7 @@
 #include "consolidation/world/ConsolidationBucket.h"
 #include "consolidation/world/ConsolidationItem.h"
 #include "consolidation/world/ConsolidationNode.h"
+#include "core/nodes/AttributeCache.h"
 #include "core/nodes/GeometryNode.h"
 #include "core/states/TraversalState.h"
 #include "library/GFXToolkit.h"
@@ -25,6 +26,7 @@
 #include "platform/devices/meshes/SimpleMesh.h"
 #include "platform/devices/recording/RecordingDevice.h"
 #include "platform/devices/system/DevCacheManager.h"
+#include "platform/objects/math/SharedMatrix.h"
 #include "platform/objects/model/ObjModel.h"
 #include "platform/os/OS.h"
 
@@ -185,5 +187,43 @@ public:
 
     Devices::RecordingDevice* device = nullptr;
     std::vector<ARenderNode*> nodes;
+};
+
+// A node with levels of detail: realized at LOD l (up to 10) it caches one
+// item of l + 1 triangles for that LOD. Its box holds the items of every LOD.
+class LODNode : public GeometryNode
+{
+public:
+    LODNode(Devices::EffectInstance* effect, float x) : mEffect(effect), mX(x) { HasLODs(true); }
+    bool HasLODs() override { return true; }
+    using ARenderNode::HasLODs;
+    Objects::SBox3 WorldBox() override
+    {
+        Objects::SBox3 box({mX, 0.0, 0.0}, {mX + 1.2, 1.0, 0.0});
+        if (Objects::SharedMatrix* matrix = WorldMatrix())
+            box.TransformAndRebox(matrix);
+        return box;
+    }
+    using ARenderNode::WorldBox;
+    void RealizeNode(Devices::ADrawContext&, TraversalState& state, Objects::IWorldIterator**) override
+    {
+        const int lod = state.LOD();
+        AttributeCache* cache = Attributes();
+        CacheContainer existing;
+        if (lod > 10 || !cache ||
+            cache->GetCacheContainer(existing, AttributeLODList::BaseDataID(),
+                                     AttributeLODList::UnstylizedID(), lod, 0))
+            return;
+        AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(
+            mEffect.Get(), ConsolidationTest::Mesh(Objects::EPRIMITIVE_TRIANGLELIST, lod + 1, mX));
+        cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(),
+                        AsRefCounted(item.Get()), lod, false, 1);
+        ++realized;
+    }
+    int realized = 0;
+
+private:
+    AutoPtr<Devices::EffectInstance> mEffect;
+    float mX;
 };
 } // namespace ConsolidationTests

@@ -14,7 +14,11 @@ void TraversalSyncObject::Release()
 {
     ITraversalSyncObject* parent = mParent;
     if (mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        if (mEnded)
+            mEnded(mContext);
         delete this;
+    }
     // Every acquisition took the parent too (the creator's first one did not:
     // the link is made later and holds its own acquisition).
     if (parent)

@@ -28,7 +28,13 @@ protected:
 class VYX_OBJECTS_API TraversalSyncObject final : public ITraversalSyncObject, public HeapOperators
 {
 public:
+    using EndedCallback = void (*)(void* context);
+
     TraversalSyncObject() = default;
+    // `ended` is called with `context` at the last Release, on the thread
+    // that makes it, before the object goes: once nothing of the traversal
+    // holds it.
+    TraversalSyncObject(EndedCallback ended, void* context) : mEnded(ended), mContext(context) {}
     void Acquire() override;
     void Release() override;
     void ParentSync(ITraversalSyncObject* parent) override;
@@ -39,6 +45,8 @@ private:
     ~TraversalSyncObject() override;
     std::atomic<int> mCount{1};
     ITraversalSyncObject* mParent = nullptr;
+    EndedCallback mEnded = nullptr;
+    void* mContext = nullptr;
 };
 
 } // namespace Vyx::Objects

@@ -15,36 +15,6 @@ namespace ConsolidationTests
 {
 namespace
 {
-// A node with levels of detail: realized at LOD l (up to 10) it caches one
-// item of l + 1 triangles for that LOD.
-class LODNode : public GeometryNode
-{
-public:
-    LODNode(Devices::EffectInstance* effect, float x) : mEffect(effect), mX(x) { HasLODs(true); }
-    bool HasLODs() override { return true; }
-    using ARenderNode::HasLODs;
-    void RealizeNode(Devices::ADrawContext&, TraversalState& state, Objects::IWorldIterator**) override
-    {
-        const int lod = state.LOD();
-        AttributeCache* cache = Attributes();
-        CacheContainer existing;
-        if (lod > 10 || !cache ||
-            cache->GetCacheContainer(existing, AttributeLODList::BaseDataID(),
-                                     AttributeLODList::UnstylizedID(), lod, 0))
-            return;
-        AutoPtr<Devices::RenderItem> item = new Devices::RenderItem(
-            mEffect.Get(), ConsolidationTest::Mesh(Objects::EPRIMITIVE_TRIANGLELIST, lod + 1, mX));
-        cache->AddCache(AttributeLODList::BaseDataID(), AttributeLODList::UnstylizedID(),
-                        AsRefCounted(item.Get()), lod, false, 1);
-        ++realized;
-    }
-    int realized = 0;
-
-private:
-    AutoPtr<Devices::EffectInstance> mEffect;
-    float mX;
-};
-
 TraversalState* StateAt(int lod)
 {
     TraversalState* state =
@@ -63,16 +33,24 @@ std::vector<RawLODNode*> Wrappers(ConsolidatedWorld& world)
     return out;
 }
 
+// The merged LOD nodes of every LOD bucket's cell tree.
 std::vector<ConsolidationLodNode*> LodNodes(ConsolidatedWorld& world)
 {
     std::vector<ConsolidationLodNode*> out;
+    std::vector<ISpatialCell*> cells;
     for (int i = 0; i < world.LodBuckets().Count(); ++i)
+        cells.push_back(world.LodBuckets().EntryAt(i).bucket->Cell());
+    while (!cells.empty())
     {
-        auto* cell = static_cast<BSPCell*>(world.LodBuckets().EntryAt(i).bucket->Cell());
+        ISpatialCell* cell = cells.back();
+        cells.pop_back();
         for (int m = 0; m < cell->MemberCount(); ++m)
             if (auto* n = static_cast<ConsolidationLodNode*>(
                     cell->Member(m)->GetInterface(ConsolidationLodNode::InterfaceID())))
                 out.push_back(n);
+        if (!cell->IsLeaf())
+            for (int c = 0; c < cell->ChildCount(); ++c)
+                cells.push_back(cell->Child(c));
     }
     return out;
 }
@@ -242,14 +220,14 @@ TEST_F(LODTest, AMergedNodeBuildsAFinerLODOnceWhenTwoThreadsDrawIt)
             std::thread a(draw), b(draw);
             a.join();
             b.join();
-            auto* lodMesh = static_cast<Devices::LODMesh*>(
-                node->RenderGeometry()->GetInterface(Devices::LODMesh::InterfaceID()));
-            ASSERT_NE(lodMesh, nullptr);
             // The other thread may have found the node busy: drawing it
             // again at that LOD builds what is missing and nothing more.
             TraversalState* again = StateAt(lod);
             node->RealizeNode(*dc, *again, nullptr);
             again->Delete();
+            auto* lodMesh = static_cast<Devices::LODMesh*>(
+                node->RenderGeometry()->GetInterface(Devices::LODMesh::InterfaceID()));
+            ASSERT_NE(lodMesh, nullptr);
             EXPECT_EQ(lodMesh->MeshCount(), lod - 1) << "lod " << lod;
             EXPECT_EQ(node->EffectiveMaxLod(), lod);
         }
@@ -297,23 +275,28 @@ TEST_F(LODTest, NodesWithLODsMergePerLODAndGainFinerLODsWhenDrawn)
     EXPECT_EQ(node->RenderGeometry()->PrimitiveCount(), 12);
     EXPECT_TRUE(a->Test(ItemFlag::DrawnByMergedBuffer)) << "the source node is marked, not the candidate";
 
-    // Drawn at LOD 8 the node builds that LOD from its sources, once.
-    auto* lodMesh =
-        static_cast<Devices::LODMesh*>(node->RenderGeometry()->GetInterface(Devices::LODMesh::InterfaceID()));
-    ASSERT_NE(lodMesh, nullptr);
+    // Drawn at LOD 8 the node builds that LOD from its sources, once. The
+    // level goes to a new LODMesh: one that a pass read before is left as
+    // it was.
+    auto lodMesh = [&]
+    { return static_cast<Devices::LODMesh*>(node->RenderGeometry()->GetInterface(Devices::LODMesh::InterfaceID())); };
+    Devices::LODMesh* before = lodMesh();
+    ASSERT_NE(before, nullptr);
     TraversalState* fine = StateAt(8);
     node->RealizeNode(*dc, *fine, nullptr);
     EXPECT_EQ(node->EffectiveMaxLod(), 8);
-    EXPECT_EQ(lodMesh->MeshCount(), 2);
-    EXPECT_EQ(lodMesh->BestMesh()->PrimitiveCount(), 18);
+    EXPECT_EQ(lodMesh()->MeshCount(), 2);
+    EXPECT_EQ(lodMesh()->BestMesh()->PrimitiveCount(), 18);
+    EXPECT_EQ(before->MeshCount(), 1);
+    EXPECT_EQ(before->BestMesh()->PrimitiveCount(), 12);
     node->RealizeNode(*dc, *fine, nullptr);
-    EXPECT_EQ(lodMesh->MeshCount(), 2) << "the same LOD is not built again";
+    EXPECT_EQ(lodMesh()->MeshCount(), 2) << "the same LOD is not built again";
     fine->Delete();
 
     // At a LOD the sources cannot realize, no empty mesh is added.
     TraversalState* beyond = StateAt(12);
     node->RealizeNode(*dc, *beyond, nullptr);
-    EXPECT_EQ(lodMesh->MeshCount(), 2);
+    EXPECT_EQ(lodMesh()->MeshCount(), 2);
     beyond->Delete();
 
     // Removing a node detaches it and dissolves the merged node; the other
@@ -362,5 +345,25 @@ TEST_F(LODTest, TransparentItemsAndRemovedWrappersFileNothing)
     ASSERT_EQ(Wrappers(*world).size(), 2u);
     EXPECT_TRUE(world->Remove(later.Get()));
     EXPECT_EQ(Wrappers(*world).size(), 1u);
+
+    // One removed after a pass filed it, before the next merged it, takes
+    // its candidates along: the merge draws only the node that stays.
+    AutoPtr<LODNode> kept = new LODNode(red, 0.0f);
+    AutoPtr<LODNode> gone = new LODNode(red, 3.0f);
+    world->Add(kept.Get());
+    world->Add(gone.Get());
+    for (RawLODNode* r : Wrappers(*world))
+    {
+        state = StateAt(5);
+        r->RealizeNode(*dc, *state, nullptr);
+        state->Delete();
+    }
+    EXPECT_TRUE(world->Remove(gone.Get()));
+    world->GetIterator(Objects::eSceneFilterDrawing)->Delete();
+    std::vector<ConsolidationLodNode*> merged = LodNodes(*world);
+    ASSERT_EQ(merged.size(), 1u);
+    ASSERT_EQ(merged[0]->RenderItem()->Sources().size(), 1u);
+    EXPECT_EQ(merged[0]->RenderItem()->Sources()[0].node.Get(), kept.Get());
+    EXPECT_FALSE(gone->Test(ItemFlag::DrawnByMergedBuffer));
 }
 } // namespace ConsolidationTests

@@ -79,3 +79,16 @@ TEST(SpatialNode, SyncObjectOutlivesItsIteratorWhileAcquired)
     EXPECT_EQ(child->ParentSync(), parent);
     child->Release(); // the last release destroys both
 }
+
+TEST(SpatialNode, ASyncObjectSaysOnceWhenNothingHoldsItAnyMore)
+{
+    int ended = 0;
+    auto* sync = new TraversalSyncObject([](void* count) { ++*static_cast<int*>(count); }, &ended);
+    sync->Acquire(); // two states of the traversal
+    sync->Acquire();
+    sync->Release(); // the creator's
+    sync->Release();
+    EXPECT_EQ(ended, 0) << "a state still holds it";
+    sync->Release();
+    EXPECT_EQ(ended, 1);
+}
