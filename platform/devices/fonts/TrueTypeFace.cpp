@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <tuple>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -196,52 +197,100 @@ struct Decomposer
 
 } // namespace
 
-TrueTypeFace* TrueTypeFace::Open(const FontFaceRequest& request)
+namespace
+{
+// What fontconfig matched for a family, weight class and slant. Faces of
+// one family are opened at many heights (one device a text style), and a
+// match costs far more than opening the file, so matches are kept for the
+// process; fontconfig's configuration does not change while it runs. The
+// table is emptied when it grows past kMatchesKept families, so that texts
+// naming ever new families cannot make it grow without bound.
+struct FaceMatch
 {
     std::string path;
     int index = 0;
     std::u16string matched;
+    bool serves = false;
+};
+using MatchKey = std::tuple<std::u16string, bool, bool>;
+constexpr size_t kMatchesKept = 1024;
+uint64_t gMatchesMade = 0;
+
+std::map<MatchKey, FaceMatch>& Matches()
+{
+    static std::map<MatchKey, FaceMatch> matches;
+    return matches;
+}
+
+// Under FontconfigLock. False when fontconfig matches nothing.
+bool MatchFace(const FontFaceRequest& request, FaceMatch& out)
+{
+    const bool bold = request.weight > 500;
+    MatchKey key{request.family, bold, request.italic};
+    std::map<MatchKey, FaceMatch>& matches = Matches();
+    if (const auto it = matches.find(key); it != matches.end())
     {
-        std::lock_guard<std::mutex> guard(FontconfigLock());
-        FcPattern* pattern = FcPatternCreate();
-        if (!pattern)
-            return nullptr;
-        const std::string family = ToUtf8(request.family);
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, request.weight > 500 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
-        if (!match)
-            return nullptr;
+        out = it->second;
+        return !out.path.empty();
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    ++gMatchesMade;
+    const std::string family = ToUtf8(request.family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FaceMatch found;
+    if (match)
+    {
         FcChar8* file = nullptr;
         FcChar8* name = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            found.path = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &found.index);
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
-            matched = ToUtf16(reinterpret_cast<const char*>(name));
+            found.matched = ToUtf16(reinterpret_cast<const char*>(name));
         // A face may carry several family names (a condensed face names its
         // base family too): serving any of them serves the request.
-        bool serves = false;
         for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
             if (SameFamily(ToUtf16(reinterpret_cast<const char*>(name)), request.family))
-                serves = true;
+                found.serves = true;
         FcPatternDestroy(match);
-        if (path.empty())
-            return nullptr;
-        TrueTypeFace* face = OpenFile(path, index, request.height);
-        if (!face)
-            return nullptr;
-        face->mServes = serves;
-        if (!matched.empty())
-            face->mFamily = serves ? request.family : matched;
-        return face;
     }
+    if (matches.size() >= kMatchesKept)
+        matches.clear();
+    matches.emplace(std::move(key), found);
+    out = std::move(found);
+    return !out.path.empty();
+}
+} // namespace
+
+uint64_t TrueTypeFace::MatchesMade()
+{
+    std::lock_guard<std::mutex> guard(FontconfigLock());
+    return gMatchesMade;
+}
+
+TrueTypeFace* TrueTypeFace::Open(const FontFaceRequest& request)
+{
+    std::lock_guard<std::mutex> guard(FontconfigLock());
+    FaceMatch match;
+    if (!MatchFace(request, match))
+        return nullptr;
+    TrueTypeFace* face = OpenFile(match.path, match.index, request.height);
+    if (!face)
+        return nullptr;
+    face->mServes = match.serves;
+    if (!match.matched.empty())
+        face->mFamily = match.serves ? request.family : match.matched;
+    return face;
 }
 
 TrueTypeFace* TrueTypeFace::OpenFile(const std::string& path, int index, float height)

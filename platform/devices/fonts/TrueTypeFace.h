@@ -26,6 +26,9 @@ public:
     static constexpr float kLargestHeight = 1.0e6f;
 
     static TrueTypeFace* Open(const FontFaceRequest& request);
+    // The fontconfig matches made by this process: a family, weight class
+    // and slant is matched once, whatever the heights it is opened at.
+    static uint64_t MatchesMade();
     // The face of a file (and its index in a collection) at an em height.
     static TrueTypeFace* OpenFile(const std::string& path, int index, float height);
     ~TrueTypeFace();

@@ -52,6 +52,24 @@ TEST(TrueTypeFace, InstalledFamilyIsServedAndMissingOneReportsTheSubstitute)
     EXPECT_EQ(times->Family(), u"DejaVu Serif");
 }
 
+// A family opened at many heights (one device a text style) is matched by
+// fontconfig once: a text of thousands of heights took seconds in matches.
+TEST(TrueTypeFace, AFamilyOpenedAtManyHeightsIsMatchedOnce)
+{
+    const uint64_t before = TrueTypeFace::MatchesMade();
+    for (int i = 0; i < 200; ++i)
+    {
+        auto face = Open(u"DejaVu Serif", 5.0f + float(i) * 0.25f, 700);
+        ASSERT_TRUE(face) << i;
+        EXPECT_TRUE(face->Serves());
+        EXPECT_TRUE(face->Bold());
+    }
+    EXPECT_LE(TrueTypeFace::MatchesMade() - before, 1u);
+    auto italic = Open(u"DejaVu Serif", 12.0f, 700, true);
+    ASSERT_TRUE(italic);
+    EXPECT_TRUE(italic->Italic()) << "a match is kept per weight class and slant";
+}
+
 TEST(TrueTypeFace, MetricsIndicesAndAdvancesAtTheFaceHeight)
 {
     auto face = Open(u"DejaVu Sans", 20.0f);
