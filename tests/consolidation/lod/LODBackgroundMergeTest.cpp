@@ -74,7 +74,11 @@ public:
     explicit LateNode(Watch& watch) : mWatch(watch) {}
     void RealizeNode(Devices::ADrawContext& dc, TraversalState& state, Objects::IWorldIterator** it) override
     {
-        if (std::this_thread::get_id() != mWatch.host)
+        // The pass realizes its members on the host's thread before the
+        // host lets go; a merge realizes them on a worker, or on the host's
+        // thread when its wait for the merges runs one.
+        const bool onHost = std::this_thread::get_id() == mWatch.host;
+        if (!onHost || mWatch.released.load())
         {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!mWatch.released.load() && std::chrono::steady_clock::now() < deadline)
