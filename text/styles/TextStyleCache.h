@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/Export.h"
 #include "platform/objects/containers/ListBase.h"
@@ -13,7 +15,11 @@ namespace Vyx::Text
 // The process-wide interning table of styles: every distinct style gets one
 // small key, its position in the table. Keys are never reused and styles
 // never move or go while the cache lives, so a key and the reference Value
-// gives stay valid until Release.
+// gives stay valid until Release. Beside the table an index groups the keys
+// by a hash that equal styles share, so that Key compares a style only with
+// the few stored ones that can equal it, not with the whole table: a text of
+// thousands of sizes (or a long-running host) interns in time linear in its
+// styles. The answer is the one a walk of the whole table from key 0 gives.
 class VYX_GRAPHICS_API TextStyleCache : public Objects::_ArrayList<TextStyle*>
 {
 public:
@@ -37,6 +43,10 @@ public:
 
     Objects::Threads::SpinMutex& Mutex() { return mMutex; }
 
+    // How many stored styles Key has compared with the styles asked for since
+    // the cache was made.
+    uint64_t ComparisonsMade();
+
     ~TextStyleCache() override;
 
 private:
@@ -45,6 +55,9 @@ private:
     TextStyleCache& operator=(const TextStyleCache&) = delete;
 
     Objects::Threads::SpinMutex mMutex;
+    // The keys of the stored styles by IndexHash, each list in key order.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> mIndex;
+    uint64_t mComparisons = 0;
 };
 
 } // namespace Vyx::Text

@@ -67,6 +67,70 @@ TEST_F(TextStyleCacheTest, EqualStylesShareTheLowestKey)
     EXPECT_EQ(cache->Value(1).Height, b.Height);
 }
 
+TEST_F(TextStyleCacheTest, StylesOfThousandsOfSizesAreInternedWithAFewComparisonsEach)
+{
+    TextStyleCache* cache = TextStyleCache::Instance();
+    constexpr int kSizes = 4000;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kSizes; ++i)
+        {
+            TextStyle s;
+            s.Height = 1.0f + float(i) / 64.0f;
+            ASSERT_EQ(cache->Key(s), uint32_t(i));
+        }
+    // A walk of the whole table makes about kSizes * kSizes comparisons.
+    EXPECT_LT(cache->ComparisonsMade(), uint64_t(4 * kSizes));
+}
+
+TEST_F(TextStyleCacheTest, StylesEqualWithinTheToleranceShareTheLowestKey)
+{
+    TextStyleCache* cache = TextStyleCache::Instance();
+    struct Case
+    {
+        float first, second;
+        bool shared;
+    };
+    // Heights, then each case's pair under every float field the key judges.
+    const Case cases[] = {
+        {1e-20f, 3e-20f, true},       // within the tolerance, far apart in bits
+        {0.0f, -0.0f, true},          //
+        {5e-11f, -4e-11f, true},      // across zero
+        {0x1p-9f, std::nextafter(0x1p-9f, 0.0f), false}, // one step apart where steps pass the tolerance
+        {2.0f, std::nextafter(2.0f, 3.0f), false},
+        {std::nanf(""), std::nanf(""), false}, // NaN equals nothing, not even itself
+    };
+    for (const Case& c : cases)
+    {
+        for (float TextStyle::*field : {&TextStyle::Height, &TextStyle::Width, &TextStyle::BaselineOffset})
+        {
+            TextStyle a, b;
+            a.Typeface = u"Case";
+            b.Typeface = u"Case";
+            a.*field = c.first;
+            b.*field = c.second;
+            const uint32_t ka = cache->Key(a), kb = cache->Key(b);
+            EXPECT_EQ(ka == kb, c.shared) << c.first << " and " << c.second;
+            if (c.shared)
+            {
+                EXPECT_LE(ka, kb);
+            }
+        }
+        TextStyle a, b;
+        a.Color.y = c.first;
+        b.Color.y = c.second;
+        EXPECT_EQ(cache->Key(a) == cache->Key(b), c.shared) << "colour " << c.first << " and " << c.second;
+    }
+    // A style equal to two stored ones that differ (the tolerance does not
+    // chain) gets the lower key, as a walk from key 0 finds it.
+    TextStyle low, high, middle;
+    low.Height = 0.0f;
+    high.Height = 1.5e-10f;
+    middle.Height = 0.75e-10f;
+    const uint32_t kLow = cache->Key(low), kHigh = cache->Key(high);
+    ASSERT_NE(kLow, kHigh);
+    EXPECT_EQ(cache->Key(middle), kLow);
+}
+
 TEST_F(TextStyleCacheTest, ValueOfAKeyNotIssuedIsReportedNotRead)
 {
     VyxTextTest::ReportCapture reports;
