@@ -4,7 +4,7 @@
 # with the installed data folder, once pointed at another one by VYX_DATA_DIR.
 #
 # cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch folder> -DLIBDIR=<lib> \
-#       -DGENERATOR=<generator> -DCXX=<compiler> [-DLAUNCHER=<ccache>] \
+#       -DGENERATOR=<generator> -DCXX=<compiler> \
 #       [-DSANITIZE=<sanitizers the libraries are built with>] -P InstallTest.cmake
 
 foreach(var BUILD_DIR WORK_DIR LIBDIR GENERATOR CXX)
@@ -20,6 +20,23 @@ set(DATA ${PREFIX}/share/VyxGraphics)
 function(run what)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "InstallTest: ${what} failed (${rc})\n${out}\n${err}")
+  endif()
+  message(STATUS "${what}: ok")
+endfunction()
+
+# Builds a host. A compiler that fails without a word (killed by the machine,
+# not refusing the code) gets one more try, and the test says so; a failure
+# the compiler explains stops the test at once.
+function(build_host what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 AND NOT "${out}${err}" MATCHES "error|Error")
+    message(STATUS "${what}: the compiler stopped (${rc}) and said nothing; once more:\n${out}\n${err}")
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "InstallTest: ${what} failed (${rc})\n${out}\n${err}")
   endif()
@@ -51,13 +68,8 @@ foreach(file
 endforeach()
 
 # The host through the CMake package. VYX_DATA_DIR is unset so that the
-# installed library has to find its data by itself.
-set(launcher)
-set(launcher_option)
-if(LAUNCHER)
-  set(launcher ${LAUNCHER})
-  set(launcher_option -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
-endif()
+# installed library has to find its data by itself. The hosts are compiled
+# without the compiler cache: one source each, and one tool less that can fail.
 # Libraries built with sanitizers need their runtime linked into the host.
 set(sanitize_flags)
 set(sanitize_options)
@@ -66,9 +78,9 @@ if(SANITIZE)
   set(sanitize_options -DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE} -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
 endif()
 run("configure host" ${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host-build -G ${GENERATOR}
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX} ${launcher_option}
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${CXX}
   -DCMAKE_PREFIX_PATH=${PREFIX} ${sanitize_options})
-run("build host" ${CMAKE_COMMAND} --build ${WORK_DIR}/host-build)
+build_host("build host" ${CMAKE_COMMAND} --build ${WORK_DIR}/host-build --verbose)
 set(host ${WORK_DIR}/host-build/install_host)
 run("run host" ${CMAKE_COMMAND} -E env --unset=VYX_DATA_DIR ${host} ${PREFIX} ${DATA})
 
@@ -88,7 +100,7 @@ endif()
 execute_process(COMMAND ${PKG_CONFIG} --variable=libdir vyxgraphics
   OUTPUT_VARIABLE pc_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run("build host with pkg-config" ${launcher} ${CXX} -std=c++20 ${sanitize_flags} -o ${WORK_DIR}/install_host_pc
+build_host("build host with pkg-config" ${CXX} -std=c++20 ${sanitize_flags} -o ${WORK_DIR}/install_host_pc
   ${HOST_SOURCE}/main.cpp ${flags} -ldl -Wl,-rpath,${pc_libdir})
 run("run host built with pkg-config" ${CMAKE_COMMAND} -E env --unset=VYX_DATA_DIR
   ${WORK_DIR}/install_host_pc ${PREFIX} ${DATA})
