@@ -21,6 +21,7 @@
 #include "text/mtext/MTextParser.h"
 #include "text/richtext/Elements.h"
 #include "text/richtext/Interfaces.h"
+#include "text/styles/TextStyleCache.h"
 
 namespace Vyx::Fuzz
 {
@@ -154,12 +155,33 @@ bool LayOut(Text::CommonFullText& text, int& errors)
     errors = gLayoutErrors;
     return laidOut;
 }
+
+// The text system keeps every style a text asked for, with its font device
+// and metrics, for as long as it runs: a host's texts come back to their few
+// styles, while nearly every fuzzed input brings sizes never seen before. So
+// the target starts the system afresh once it holds this many styles, and a
+// campaign's hours measure the layout, not the age of the process.
+constexpr int kStylesBeforeRestart = 16384;
+
+bool StartTextSystem()
+{
+    static bool started = false;
+    Text::TextSystem* system = Text::TextSystem::Instance();
+    if (started && Text::TextStyleCache::Instance()->Count() > kStylesBeforeRestart)
+    {
+        if (!system->ShutDown())
+            Fault("markup layout: the text system did not shut down");
+        started = false;
+    }
+    if (!started)
+        started = system->Initialize(nullptr);
+    return started;
+}
 } // namespace
 
 bool LayOutMarkup(const uint8_t* data, size_t size, std::string& reason)
 {
-    static const bool started = Text::TextSystem::Instance()->Initialize(nullptr);
-    if (!started)
+    if (!StartTextSystem())
         Fault("markup layout: the text system did not start");
     const std::u16string markup =
         OS::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
