@@ -46,14 +46,22 @@ TextStyle& TextStyle::operator=(const TextStyle& other)
     return *this;
 }
 
+// Within the tolerance, and reflexive: an infinity equals itself and NaN
+// equals NaN, so that a style holding one still equals its own copy (the
+// style table would otherwise store a new copy at every lookup).
 bool TextStyle::Equal(float a, float b)
 {
-    return std::fabs(a - b) < kTolerance;
+    return a == b || std::fabs(a - b) < kTolerance || (std::isnan(a) && std::isnan(b));
 }
 
 bool TextStyle::Equal(double a, double b)
 {
-    return std::fabs(a - b) < double(kTolerance);
+    return a == b || std::fabs(a - b) < double(kTolerance) || (std::isnan(a) && std::isnan(b));
+}
+
+bool TextStyle::Same(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 bool TextStyle::Equal(const vec4<float>& a, const vec4<float>& b)
@@ -65,7 +73,7 @@ bool TextStyle::operator==(const TextStyle& o) const
 {
     return Typeface == o.Typeface && Equal(Charset, o.Charset) && Equal(Pitch, o.Pitch) &&
            Equal(Family, o.Family) && IsSHX == o.IsSHX && Equal(Color, o.Color) && Equal(Height, o.Height) &&
-           Equal(Width, o.Width) && Weight == o.Weight && Italic == o.Italic && ObliqueAngle == o.ObliqueAngle &&
+           Equal(Width, o.Width) && Weight == o.Weight && Italic == o.Italic && Same(ObliqueAngle, o.ObliqueAngle) &&
            Underline == o.Underline && Strikethrough == o.Strikethrough && Overline == o.Overline &&
            Equal(BaselineOffset, o.BaselineOffset) && Equal(CharacterSpace, o.CharacterSpace) &&
            Equal(BackgroundColor, o.BackgroundColor) && Equal(Orientation, o.Orientation) &&

@@ -27,7 +27,8 @@ struct VYX_GRAPHICS_API TextStyle : public Objects::IDelete, public Objects::IBa
     TextStyle& operator=(const TextStyle& other);
     ~TextStyle() override = default;
 
-    // Field by field; floats within 1e-10, ObliqueAngle exactly.
+    // Field by field; floats within 1e-10, ObliqueAngle exactly; an infinity
+    // equals itself and NaN equals NaN, so a style always equals its copy.
     bool operator==(const TextStyle& other) const;
     bool operator!=(const TextStyle& other) const { return !(*this == other); }
 
@@ -63,6 +64,8 @@ private:
     static bool Equal(int a, int b) { return a == b; }
     static bool Equal(float a, float b);
     static bool Equal(double a, double b);
+    // Exactly equal (0 and -0 alike), or both NaN.
+    static bool Same(float a, float b);
     static bool Equal(const vec4<float>& a, const vec4<float>& b);
 };
 

@@ -80,6 +80,25 @@ TEST_F(TextStyleCacheTest, StylesOfThousandsOfSizesAreInternedWithAFewComparison
         }
     // A walk of the whole table makes about kSizes * kSizes comparisons.
     EXPECT_LT(cache->ComparisonsMade(), uint64_t(4 * kSizes));
+
+    // Sizes so small that the tolerance spans several floats (3e-10 apart,
+    // distinct styles), and a style whose width is infinite, which must find
+    // its own copy rather than store a new one at every lookup.
+    const uint64_t before = cache->ComparisonsMade();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kSizes; ++i)
+        {
+            TextStyle s;
+            s.Height = float(i + 1) * 3e-10f;
+            ASSERT_EQ(cache->Key(s), uint32_t(kSizes + i)) << s.Height;
+        }
+    EXPECT_LT(cache->ComparisonsMade() - before, uint64_t(8 * kSizes));
+    TextStyle unbounded;
+    unbounded.Width = INFINITY;
+    const uint32_t key = cache->Key(unbounded);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(cache->Key(unbounded), key);
+    EXPECT_EQ(cache->Count(), 2 * kSizes + 1);
 }
 
 TEST_F(TextStyleCacheTest, StylesEqualWithinTheToleranceShareTheLowestKey)
@@ -97,7 +116,14 @@ TEST_F(TextStyleCacheTest, StylesEqualWithinTheToleranceShareTheLowestKey)
         {5e-11f, -4e-11f, true},      // across zero
         {0x1p-9f, std::nextafter(0x1p-9f, 0.0f), false}, // one step apart where steps pass the tolerance
         {2.0f, std::nextafter(2.0f, 3.0f), false},
-        {std::nanf(""), std::nanf(""), false}, // NaN equals nothing, not even itself
+        {std::nanf(""), std::nanf(""), true},  // a style always equals its copy
+        {INFINITY, INFINITY, true},
+        {INFINITY, -INFINITY, false},
+        {std::nanf(""), 1.0f, false},
+        // Tiny values a tolerance apart on the two sides of a multiple of 1e-9.
+        {0.5e-9f - 0.4e-10f, 0.5e-9f + 0.4e-10f, true},
+        {-1.5e-9f + 0.4e-10f, -1.5e-9f - 0.4e-10f, true},
+        {0.5e-9f - 0.6e-10f, 0.5e-9f + 0.6e-10f, false},
     };
     for (const Case& c : cases)
     {
