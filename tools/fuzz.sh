@@ -61,8 +61,16 @@ SEEDS=("$PWD/fuzz/corpus/$TARGET")
 DICT=()
 [ -f "fuzz/dict/$TARGET.dict" ] && DICT=("-dict=$PWD/fuzz/dict/$TARGET.dict")
 # Each input runs in a folder of its own for the temporary files of readers
-# that take a path.
-export TMPDIR="$PWD/$BUILD_DIR/tmp"
+# that take a path: in memory (/dev/shm) where the machine has it, since
+# targets that write a package or a library per input would otherwise spend
+# a third of their time in the file system (VYX_FUZZ_TMP sets the folder).
+if [ -z "${VYX_FUZZ_TMP:-}" ]; then
+  VYX_FUZZ_TMP="$PWD/$BUILD_DIR/tmp"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    VYX_FUZZ_TMP="/dev/shm/vyx-fuzz-$(id -u)/$(basename "$BUILD_DIR")-$TARGET"
+  fi
+fi
+export TMPDIR="$VYX_FUZZ_TMP"
 mkdir -p "$TMPDIR"
 
 echo "fuzz: $TARGET for $SECONDS_TOTAL s on $JOBS workers"

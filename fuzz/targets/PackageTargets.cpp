@@ -755,10 +755,11 @@ bool ReadPackagePart(const uint8_t* data, size_t size, std::string& reason)
             reason = "a repeated part without a body";
             return false;
         }
-        found->first->bytes()->assign(part.begin(), part.end());
+        found->first->bytes()->assign(reinterpret_cast<const uint8_t*>(part.data()),
+                                      reinterpret_cast<const uint8_t*>(part.data()) + part.size());
     }
     else
-        found->first->bytes()->assign(input.begin() + std::ptrdiff_t(line + 1), input.end());
+        found->first->bytes()->assign(data + line + 1, data + size);
     bool loaded = false;
     {
         Graphics::PersistentObjectManager manager(Device());

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 namespace quorvan::platform::core::io
 {
@@ -25,16 +26,18 @@ bool Deflate::Piece(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
     bool ok = true;
     try
     {
-        // Deflated into room for the worst case, then cut to its size (no
-        // buffer outlives the call: the threads that deflate keep nothing).
-        out.resize(deflateBound(&z, static_cast<uLong>(size)) + 16);
+        // Deflated into room for the worst case, left unfilled (content
+        // that deflates well touches little of it), then copied out at its
+        // size (no buffer outlives the call: the threads that deflate keep
+        // nothing).
+        const size_t room = deflateBound(&z, static_cast<uLong>(size)) + 16;
+        const std::unique_ptr<uint8_t[]> deflated = std::make_unique_for_overwrite<uint8_t[]>(room);
         z.next_in = const_cast<Bytef*>(data);
         z.avail_in = static_cast<uInt>(size);
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
+        z.next_out = deflated.get();
+        z.avail_out = static_cast<uInt>(room);
         ok = deflate(&z, Z_SYNC_FLUSH) == Z_OK && z.avail_in == 0;
-        out.resize(out.size() - z.avail_out);
-        out.shrink_to_fit();
+        out.assign(deflated.get(), deflated.get() + (room - z.avail_out));
         crc = Crc32::Update(0, data, size);
     }
     catch (...)

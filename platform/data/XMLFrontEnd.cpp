@@ -488,6 +488,25 @@ bool Space(char ch)
     return Is(ch, kSpaceByte);
 }
 
+// The first byte at or after `at` that is not whitespace, or `end`. A run of
+// one repeated whitespace byte (indentation, blank lines, the padding of a
+// long part) is stepped over eight bytes at a time.
+const char* SpaceEnd(const char* at, const char* const end)
+{
+    constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+    while (at < end && Space(*at))
+    {
+        const char* const from = at;
+        const uint64_t run = kEveryByte * static_cast<unsigned char>(*at);
+        uint64_t word = 0;
+        while (end - at >= 8 && (std::memcpy(&word, at, 8), word == run))
+            at += 8;
+        if (at == from)
+            ++at;
+    }
+    return at;
+}
+
 // One attribute of a tag: its raw value as it stands in the text.
 struct Attribute
 {
@@ -647,8 +666,7 @@ private:
 
     void SkipSpace()
     {
-        while (mAt < mEnd && Space(*mAt))
-            ++mAt;
+        mAt = SpaceEnd(mAt, mEnd);
     }
 
     // A tag from "<" on; the attributes of more than four are refused (no
@@ -683,8 +701,7 @@ private:
             return Fail("an element without a name");
         for (;;)
         {
-            while (at < end && Space(*at))
-                ++at;
+            at = SpaceEnd(at, end);
             if (at >= end)
                 return Fail("unterminated element tag");
             if (*at == '>')
@@ -706,13 +723,11 @@ private:
             while (at < end && !Is(*at, kNameEndByte))
                 ++at;
             const std::string_view name(nameStart, static_cast<size_t>(at - nameStart));
-            while (at < end && Space(*at))
-                ++at;
+            at = SpaceEnd(at, end);
             if (name.empty() || at >= end || *at != '=')
                 return Fail("an attribute without a value");
             ++at;
-            while (at < end && Space(*at))
-                ++at;
+            at = SpaceEnd(at, end);
             if (at >= end || (*at != '"' && *at != '\''))
                 return Fail("an attribute value without quotes");
             const char quote = *at++;
@@ -1116,8 +1131,7 @@ private:
     // it is only whitespace.
     void NotePiece(const char* from, const char* to)
     {
-        while (from < to && Space(*from))
-            ++from;
+        from = SpaceEnd(from, to);
         if (from < to)
             mOutline->pieces.push_back(
                 {static_cast<uint64_t>(from - mBegin), 0, static_cast<uint32_t>(to - from)});
@@ -1273,8 +1287,7 @@ public:
             out.tagRest.assign(mAt, from);
             out.contentLength = static_cast<uint64_t>(head - from);
             out.contentHex = AllHex(from, head);
-            for (const char* at = from; at < head && out.contentSpace; ++at)
-                out.contentSpace &= Space(*at);
+            out.contentSpace = out.contentSpace && SpaceEnd(from, head) == head;
             if (!lt)
                 return true;
             mAt = lt;
@@ -1452,9 +1465,7 @@ private:
     // which the next step refuses).
     uint32_t GapAfter(const char* at) const
     {
-        const char* next = at;
-        while (next < mEnd && Space(*next))
-            ++next;
+        const char* const next = SpaceEnd(at, mEnd);
         return next < mEnd && *next == '<' && static_cast<size_t>(next - at) < StorePiece::Event::kNoGap
                    ? static_cast<uint32_t>(next - at)
                    : StorePiece::Event::kNoGap;
@@ -1696,9 +1707,7 @@ private:
         const char* at = mAt;
         for (;;)
         {
-            const char* next = at;
-            while (next < mEnd && Space(*next))
-                ++next;
+            const char* const next = SpaceEnd(at, mEnd);
             if (mEnd - next <= 3 || next[0] != '<' || next[1] != 'c' || !Space(next[2]))
                 break;
             const char* end = ElementEnd(next);

@@ -275,6 +275,60 @@ TEST(DataStore, CheckingWithoutATreeRefusesWhatReadingRefuses)
     }
 }
 
+// Whitespace is stepped over eight bytes at a time while it repeats one
+// byte: gaps of every length around those steps, of one byte or mixed, read
+// (and check) as the text without them, and a byte that is not whitespace
+// after any of them is found where it stands.
+TEST(DataStore, GapsOfEveryLengthAndMixReadAsTheTextWithoutThem)
+{
+    // The places a gap may stand, marked '|'.
+    const std::string marked = "<store>|<c| n|=|\"a\"| k=\"0\"|>|<p n=\"x\" t=\"1\">12</p>|<c n=\"b\" k=\"0\"|/>|"
+                               "</c>|</store>";
+    auto filled = [&](const std::string& gap)
+    {
+        std::string text;
+        for (char ch : marked)
+            if (ch == '|')
+                text += gap;
+            else
+                text += ch;
+        return text;
+    };
+    auto read = [](const std::string& text, std::string& error)
+    {
+        std::unique_ptr<IDataStore> store(IDataStore::make(nullptr, 64, 0, 0));
+        std::string checked;
+        error.clear();
+        const bool parsed = IXMLFrontEnd::parseText(store.get(), text, &error);
+        data::format::xml::StoreOutline outline;
+        EXPECT_EQ(IXMLFrontEnd::outline(text.data(), text.size(), outline, &checked), parsed) << text;
+        EXPECT_EQ(checked, error) << text;
+        return parsed ? IXMLFrontEnd::serializeText(store.get()) : std::string();
+    };
+    std::string error;
+    const std::string expected = read(filled(""), error);
+    ASSERT_FALSE(expected.empty()) << error;
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        const std::string gaps[] = {
+            std::string(length, ' '),
+            std::string(length, '\n'),
+            "\n" + std::string(length - 1, ' '),
+            std::string(length - 1, ' ') + "\t",
+            std::string(length / 2, ' ') + "\r" + std::string(length - 1 - length / 2, ' '),
+        };
+        for (const std::string& gap : gaps)
+        {
+            EXPECT_EQ(read(filled(gap), error), expected) << length << ": " << error;
+            // Text where only records may stand, after the gap.
+            std::string bad = filled(gap);
+            bad.insert(bad.find("<p "), "x");
+            EXPECT_EQ(read(bad, error), "") << length;
+            EXPECT_FALSE(error.empty()) << length;
+        }
+    }
+}
+
 // Property values are read sixteen digits at a time and the rest one by
 // one, and attribute values are scanned the same way: every length around
 // those steps reads the bytes written, in either case of digit, and a bad
