@@ -64,7 +64,9 @@ DICT=()
 # that take a path: in memory (/dev/shm) where the machine has it, since
 # targets that write a package or a library per input would otherwise spend
 # a third of their time in the file system (VYX_FUZZ_TMP sets the folder).
+OWN_TMP=""
 if [ -z "${VYX_FUZZ_TMP:-}" ]; then
+  OWN_TMP=1
   VYX_FUZZ_TMP="$PWD/$BUILD_DIR/tmp"
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     VYX_FUZZ_TMP="/dev/shm/vyx-fuzz-$(id -u)/$(basename "$BUILD_DIR")-$TARGET"
@@ -87,6 +89,10 @@ done
 # The coverage of everything kept, measured once over the whole corpus.
 COVERAGE="$("$BINARY" -runs=0 -rss_limit_mb=2048 -timeout=10 "$WORK" "${SEEDS[@]}" 2>&1 |
   awk '/DONE/ { for (i = 1; i <= NF; ++i) if ($i == "cov:" || $i == "ft:") printf "%s %s ", $i, $(i + 1) }')"
+# What the inputs left there (the library's folders of extracted textures
+# grow with every world load) goes with the campaign, unless the folder
+# was given.
+[ -n "$OWN_TMP" ] && rm -rf "$TMPDIR"
 FOUND=("$FINDINGS"/*)
 echo "fuzz: $TARGET executions $EXECUTIONS, corpus $(ls "$WORK" | wc -l) inputs, coverage ${COVERAGE:-unknown}"
 if [ -e "${FOUND[0]}" ]; then
