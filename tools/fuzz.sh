@@ -67,7 +67,7 @@ DICT=()
 OWN_TMP=""
 if [ -z "${VYX_FUZZ_TMP:-}" ]; then
   OWN_TMP=1
-  VYX_FUZZ_TMP="$PWD/$BUILD_DIR/tmp"
+  VYX_FUZZ_TMP="$PWD/$BUILD_DIR/tmp/$TARGET"
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     VYX_FUZZ_TMP="/dev/shm/vyx-fuzz-$(id -u)/$(basename "$BUILD_DIR")-$TARGET"
   fi
